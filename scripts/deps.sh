@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need, only when some are missing.
+set -euo pipefail
+PKGS=(g++ clang cmake ninja-build ccache qt6-base-dev qtkeychain-qt6-dev libgtest-dev googletest libbenchmark-dev
+      libgl-dev xvfb gnome-keyring dbus dbus-user-session tinyproxy dante-server microsocks)
+missing=()
+for p in "${PKGS[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# The proxies are started by the tests themselves, never as system services.
+for svc in tinyproxy danted; do
+  (command -v systemctl >/dev/null && systemctl stop "$svc" 2>/dev/null) || true
+  (command -v service >/dev/null && service "$svc" stop >/dev/null 2>&1) || true
+done

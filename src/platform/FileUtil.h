@@ -1,0 +1,13 @@
+#pragma once
+// Every file the terminal writes goes through here: a temporary file beside the target, then a rename,
+// so that a crash or a full disk never leaves a half-written file behind.
+#include <QByteArray>
+#include <QString>
+
+bool WriteFileWhole(const QString& path, const QByteArray& bytes);
+// Appends by rewriting the whole file with the extra bytes at its end (used for small log-like files).
+bool AppendFileWhole(const QString& path, const QByteArray& bytes);
+// Reads a whole file; false when it cannot be opened.
+bool ReadFileWhole(const QString& path, QByteArray& bytes);
+// Creates a folder with its parents; false when it cannot.
+bool EnsureFolder(const QString& path);
