@@ -1,0 +1,7 @@
+#include "charts/OmegaExport.h"
+
+TOmegaExport* OmegaExport = nullptr;
+
+TOmegaExport::TOmegaExport() = default;
+
+TOmegaExport::~TOmegaExport() = default;

@@ -1,0 +1,7 @@
+#include "charts/TemplateMenuMan.h"
+
+TTemplateMenuMan* TemplateMenuMan = nullptr;
+
+TTemplateMenuMan::TTemplateMenuMan() = default;
+
+TTemplateMenuMan::~TTemplateMenuMan() = default;

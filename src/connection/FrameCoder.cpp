@@ -1,0 +1,7 @@
+#include "connection/FrameCoder.h"
+
+TFrameCoder* FrameCoder = nullptr;
+
+TFrameCoder::TFrameCoder() = default;
+
+TFrameCoder::~TFrameCoder() = default;

@@ -1,0 +1,7 @@
+#include "connection/Synchronizer.h"
+
+TSynchronizer* Synchronizer = nullptr;
+
+TSynchronizer::TSynchronizer() = default;
+
+TSynchronizer::~TSynchronizer() = default;

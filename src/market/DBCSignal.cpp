@@ -1,0 +1,7 @@
+#include "market/DBCSignal.h"
+
+TDBCSignal* DBCSignal = nullptr;
+
+TDBCSignal::TDBCSignal() = default;
+
+TDBCSignal::~TDBCSignal() = default;

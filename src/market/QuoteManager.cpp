@@ -1,0 +1,7 @@
+#include "market/QuoteManager.h"
+
+TQuoteManager* QuoteManager = nullptr;
+
+TQuoteManager::TQuoteManager() = default;
+
+TQuoteManager::~TQuoteManager() = default;

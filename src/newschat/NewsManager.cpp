@@ -1,0 +1,7 @@
+#include "newschat/NewsManager.h"
+
+TNewsManager* NewsManager = nullptr;
+
+TNewsManager::TNewsManager() = default;
+
+TNewsManager::~TNewsManager() = default;

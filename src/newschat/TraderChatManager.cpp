@@ -1,0 +1,7 @@
+#include "newschat/TraderChatManager.h"
+
+TTraderChatManager* TraderChatManager = nullptr;
+
+TTraderChatManager::TTraderChatManager() = default;
+
+TTraderChatManager::~TTraderChatManager() = default;

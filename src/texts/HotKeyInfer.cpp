@@ -1,0 +1,7 @@
+#include "texts/HotKeyInfer.h"
+
+THotKeyInfer* HotKeyInfer = nullptr;
+
+THotKeyInfer::THotKeyInfer() = default;
+
+THotKeyInfer::~THotKeyInfer() = default;

@@ -1,0 +1,7 @@
+#include "texts/LanManager.h"
+
+TLanManager* LanManager = nullptr;
+
+TLanManager::TLanManager() = default;
+
+TLanManager::~TLanManager() = default;

@@ -1,0 +1,7 @@
+#include "trading/AccountOpManager.h"
+
+TAccountOpManager* AccountOpManager = nullptr;
+
+TAccountOpManager::TAccountOpManager() = default;
+
+TAccountOpManager::~TAccountOpManager() = default;

@@ -1,0 +1,7 @@
+#include "trading/AlarmManager.h"
+
+TAlarmManager* AlarmManager = nullptr;
+
+TAlarmManager::TAlarmManager() = default;
+
+TAlarmManager::~TAlarmManager() = default;
