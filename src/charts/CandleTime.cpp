@@ -1,0 +1,191 @@
+#include "charts/CandleTime.h"
+
+#include "connection/IPString.h"
+#include "platform/DateTime.h"
+
+#include <cmath>
+
+namespace {
+
+const int PeriodMinutes[IntervCount] = {1, 5, 15, 30, 60, 240, 1440, 10080, 40320};
+const char* const PeriodCodes[IntervCount] = {"M1", "M5", "M15", "M30", "H1", "H4", "D1", "W1", "W4"};
+
+} // namespace
+
+int IntervMinutes(int period)
+{
+    return period >= 0 && period < IntervCount ? PeriodMinutes[period] : 0;
+}
+
+AnsiString PeriodCode(int period)
+{
+    return period >= 0 && period < IntervCount ? AnsiString(PeriodCodes[period]) : AnsiString();
+}
+
+int PeriodFromCode(const AnsiString& code)
+{
+    for (int i = 0; i < IntervCount; ++i)
+        if (code == PeriodCodes[i])
+            return i;
+    return 0;
+}
+
+double EncodeJDate(int year, int month, int day, int hour, int minute, double second)
+{
+    const double a = 100.0 * year + month - 190002.5;
+    double j = 367.0 * year - std::floor(7.0 * (year + (month + 9) / 12) / 4.0) + (275 * month) / 9 + day;
+    j = j + ((second / 60.0 + minute) / 60.0 + hour) / 24.0;
+    j = j + 1721013.5;
+    // The sign term divides by A truncated; A truncates to 0 only in February 1900, where its sign is used.
+    const double t = std::trunc(a);
+    j = j - 0.5 * a / (t != 0 ? std::fabs(t) : std::fabs(a));
+    j = j + 0.5;
+    return j;
+}
+
+TCandleTime::TCandleTime(short hour, short minute)
+    : Minute(static_cast<std::uint16_t>(hour * 60 + minute))
+{
+}
+
+TCandleTime::TCandleTime(TDateTime value)
+{
+    const TDateParts p = DecodeDateTime(value);
+    Day = static_cast<std::int32_t>(std::trunc(value));
+    Minute = static_cast<std::uint16_t>(p.Hour * 60 + p.Minute);
+    FDateTime = value;
+    FFlags = 1;
+}
+
+TCandleTime::TCandleTime(TIntervType period)
+{
+    switch (period) {
+    case itD1:
+    case itW4:
+        Day = 1;
+        break;
+    case itW1:
+        Day = 7;
+        break;
+    default:
+        Minute = static_cast<std::uint16_t>(IntervMinutes(period));
+        break;
+    }
+}
+
+TDateTime TCandleTime::GetDateTime() const
+{
+    if (!(FFlags & 1)) {
+        FDateTime = static_cast<double>(UDay()) + EncodeTime(Minute / 60, Minute % 60, 0);
+        FFlags |= 1;
+    }
+    return FDateTime;
+}
+
+double TCandleTime::GetJDate() const
+{
+    if (!(FFlags & 2)) {
+        const TDateParts p = DecodeDateTime(static_cast<double>(UDay()));
+        FJDate = EncodeJDate(p.Year, p.Month, p.Day, Minute / 60, Minute % 60, 0);
+        FFlags |= 2;
+    }
+    return FJDate;
+}
+
+TCandleTime& TCandleTime::operator+=(const TCandleTime& d)
+{
+    const int m = Minute + d.Minute;
+    Day += d.Day + m / 1440;
+    Minute = static_cast<std::uint16_t>(m % 1440);
+    Changed();
+    return *this;
+}
+
+TCandleTime TCandleTime::operator+(const TCandleTime& d) const
+{
+    TCandleTime r = *this;
+    r += d;
+    return r;
+}
+
+TCandleTime& TCandleTime::operator--()
+{
+    if (Minute == 0) {
+        Minute = 1439;
+        --Day;
+    } else
+        --Minute;
+    Changed();
+    return *this;
+}
+
+void TCandleTime::NextDay()
+{
+    ++Day;
+    Changed();
+}
+
+void TCandleTime::SetTimeOfDay(const TCandleTime& t)
+{
+    Minute = t.Minute;
+    Changed();
+}
+
+TCandleTime TCandleTime::TimeOfDay() const
+{
+    TCandleTime r;
+    r.Minute = Minute;
+    return r;
+}
+
+int TCandleTime::DayOfWeek() const
+{
+    return Day == 0 ? 0 : ::DayOfWeek(GetDateTime());
+}
+
+void TCandleTime::TruncToPeriod(int period)
+{
+    Changed();
+    switch (period) {
+    case itD1:
+    case itW4:
+        Minute = 0;
+        break;
+    case itW1: {
+        Minute = 0;
+        // Back to Monday; a Sunday stays on its own day (the week's bar starts with the Sunday session).
+        const int w = DayOfWeek();
+        if (w > 2)
+            Day -= w - 2;
+        Changed();
+        break;
+    }
+    default:
+        if (const int m = IntervMinutes(period))
+            Minute = static_cast<std::uint16_t>(Minute - Minute % m);
+        break;
+    }
+}
+
+TCandleTime TCandleTime::PeriodStart(int period) const
+{
+    TCandleTime r = *this;
+    r.TruncToPeriod(period);
+    return r;
+}
+
+// The six date-time bytes; the year byte is read unsigned so that bars after 2025 keep their year
+// (1899..2153). Invalid fields give the cleared value.
+TCandleTime TIPString::ReadCandleTime()
+{
+    int raw[6];
+    for (int& b : raw)
+        b = static_cast<unsigned char>(ReadByte() + 1);
+    int year = 1898 + raw[0];
+    if (year < 1899)
+        year = 1899;
+    const int month = raw[1] - 1, day = raw[2] - 1, hour = raw[3] - 1, minute = raw[4] - 1, second = raw[5] - 1;
+    if (!IsValidDateParts(year, month, day, hour, minute, second))
+        return TCandleTime();
+    return TCandleTime(EncodeDateTime(year, month, day, hour, minute, second));
+}
