@@ -1,0 +1,490 @@
+#include "connection/IPString.h"
+
+#include "platform/DateTime.h"
+#include "platform/FileUtil.h"
+
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+constexpr unsigned char SignByte = 0xFF;
+constexpr int PointCode = 10; // the decimal point's nibble, whatever the locale's separator is
+constexpr int MaxPairs = 10;  // 20 characters: the longest Int and the longest Curr text
+
+AnsiString CutAtZero(const AnsiString& text)
+{
+    const auto zero = text.indexOf('\0');
+    return zero < 0 ? text : text.left(zero);
+}
+
+// Packed decimal of a magnitude into out (at most 12 bytes); returns the byte count. The characters are
+// digit codes 0..9 and PointCode; the first of each pair goes into the low nibble.
+int EncodePacked(bool negative, std::uint64_t magnitude, bool currency, unsigned char* out)
+{
+    unsigned char text[24];
+    int len = 0;
+    // Digits are produced backwards, then reversed.
+    std::uint64_t whole = magnitude;
+    if (currency) {
+        whole = magnitude / CurrencyScale;
+        unsigned frac = static_cast<unsigned>(magnitude % CurrencyScale);
+        if (frac != 0) {
+            int digits = 4;
+            while (frac % 10 == 0) {
+                frac /= 10;
+                --digits;
+            }
+            for (int i = 0; i < digits; ++i) {
+                text[len++] = static_cast<unsigned char>(frac % 10);
+                frac /= 10;
+            }
+            text[len++] = PointCode;
+        }
+    }
+    do {
+        text[len++] = static_cast<unsigned char>(whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (len % 2 != 0)
+        text[len++] = 0;
+
+    int n = 0;
+    if (negative)
+        out[n++] = SignByte;
+    const int pairs = len / 2;
+    out[n++] = static_cast<unsigned char>(pairs);
+    for (int i = len - 1; i > 0; i -= 2)
+        out[n++] = static_cast<unsigned char>(text[i] + 16 * text[i - 1] + 1);
+    return n;
+}
+
+std::uint64_t Magnitude(qint64 value)
+{
+    // Unsigned negation keeps -2^63 defined; it encodes as 9223372036854775808 and reads back.
+    return value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+}
+
+// Turns a sign and magnitude back into a signed value; false when it does not fit.
+bool Signed(bool negative, std::uint64_t magnitude, qint64& out)
+{
+    constexpr std::uint64_t maxPos = static_cast<std::uint64_t>(std::numeric_limits<qint64>::max());
+    if (!negative) {
+        if (magnitude > maxPos)
+            return false;
+        out = static_cast<qint64>(magnitude);
+        return true;
+    }
+    if (magnitude > maxPos + 1)
+        return false;
+    out = magnitude == maxPos + 1 ? std::numeric_limits<qint64>::min() : -static_cast<qint64>(magnitude);
+    return true;
+}
+
+// Accumulates the characters of a packed Int or Curr text.
+class TPackedText
+{
+public:
+    explicit TPackedText(bool currency) : FCurrency(currency) {}
+
+    void Put(int code)
+    {
+        if (!FValid)
+            return;
+        if (code < 0 || code > PointCode) {
+            FValid = false;
+        } else if (code == PointCode) {
+            if (!FCurrency || FPoint)
+                FValid = false;
+            FPoint = true;
+        } else if (FPoint) {
+            // Ten-thousandths are the finest unit; a fifth fraction digit rounds, later ones are dropped.
+            if (FFracDigits < 4)
+                FFrac = FFrac * 10 + code;
+            else if (FFracDigits == 4 && code >= 5)
+                FRoundUp = true;
+            ++FFracDigits;
+        } else {
+            ++FWholeDigits;
+            if (FWhole > (std::numeric_limits<std::uint64_t>::max() - code) / 10)
+                FValid = false;
+            else
+                FWhole = FWhole * 10 + code;
+        }
+    }
+
+    bool Result(bool negative, qint64& out) const
+    {
+        if (!FValid || (FWholeDigits == 0 && FFracDigits == 0))
+            return false;
+        std::uint64_t magnitude = FWhole;
+        if (FCurrency) {
+            std::uint64_t frac = FFrac;
+            for (int i = FFracDigits; i < 4; ++i)
+                frac *= 10;
+            if (FRoundUp)
+                ++frac;
+            constexpr std::uint64_t limit = std::numeric_limits<std::uint64_t>::max() / CurrencyScale;
+            if (magnitude > limit)
+                return false;
+            magnitude = magnitude * CurrencyScale;
+            if (magnitude > std::numeric_limits<std::uint64_t>::max() - frac)
+                return false;
+            magnitude += frac;
+        }
+        return Signed(negative, magnitude, out);
+    }
+
+private:
+    bool FCurrency;
+    bool FValid = true;
+    bool FPoint = false;
+    bool FRoundUp = false;
+    int FWholeDigits = 0;
+    int FFracDigits = 0;
+    std::uint64_t FWhole = 0;
+    std::uint64_t FFrac = 0;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// TIP
+
+AnsiString TIP::EncodeInt(qint64 value)
+{
+    unsigned char buf[12];
+    const int n = EncodePacked(value < 0, Magnitude(value), false, buf);
+    return AnsiString(reinterpret_cast<const char*>(buf), n);
+}
+
+AnsiString TIP::EncodeString(const AnsiString& text)
+{
+    const AnsiString bytes = CutAtZero(text);
+    AnsiString out = EncodeInt(bytes.size());
+    const auto start = out.size();
+    out.resize(start + bytes.size());
+    char* dst = out.data() + start;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        // 0xFF would become a zero byte; it travels as itself.
+        dst[i] = static_cast<char>(b == 0xFF ? 0xFF : static_cast<unsigned char>(~b));
+    }
+    return out;
+}
+
+AnsiString TIP::EncodeBlock(const AnsiString& body)
+{
+    return EncodeInt(body.size()) + body;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// TIPCursor
+
+void TIPCursor::Advance(int n)
+{
+    const auto size = FBody->size();
+    if (n < 0)
+        n = 0;
+    FPos = static_cast<int>(qMin<qsizetype>(static_cast<qsizetype>(FPos) + n, size));
+    if (FPos > CompactThreshold)
+        Compact();
+}
+
+void TIPCursor::Compact()
+{
+    if (FPos <= 0)
+        return;
+    FBody->remove(0, qMin<qsizetype>(FPos, FBody->size()));
+    FPos = 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// TIPString: construction and whole-body operations
+
+TIPString::TIPString() : FCursor(&FBody) {}
+
+TIPString::TIPString(const TIPString& other) : TIP(), FBody(other.FBody), FCursor(&FBody)
+{
+    FCursor.SetPosition(other.FCursor.Position());
+}
+
+TIPString::TIPString(TIPString&& other) noexcept : TIP(), FBody(std::move(other.FBody)), FCursor(&FBody)
+{
+    FCursor.SetPosition(other.FCursor.Position());
+    other.FBody.clear();
+    other.FCursor.SetPosition(0);
+}
+
+TIPString& TIPString::operator=(const TIPString& other)
+{
+    Assign(other);
+    return *this;
+}
+
+TIPString& TIPString::operator=(TIPString&& other) noexcept
+{
+    if (this != &other) {
+        FBody = std::move(other.FBody);
+        FCursor.SetPosition(other.FCursor.Position());
+        other.FBody.clear();
+        other.FCursor.SetPosition(0);
+    }
+    return *this;
+}
+
+TIPString::TIPString(const AnsiString& text) : FBody(CutAtZero(text)), FCursor(&FBody) {}
+
+void TIPString::Assign(const TIPString& other)
+{
+    if (this == &other)
+        return;
+    FBody = other.FBody;
+    FCursor.SetBody(&FBody);
+    FCursor.SetPosition(other.FCursor.Position());
+}
+
+TIPString& TIPString::operator+=(const TIPString& other)
+{
+    FCursor.Compact();
+    // Taken first: other may be this very object.
+    const AnsiString tail = other.FBody.mid(other.FCursor.Position());
+    FBody.append(tail);
+    return *this;
+}
+
+TIPString TIPString::operator+(const TIPString& other) const
+{
+    TIPString result;
+    const int pos = FCursor.Position();
+    const int otherPos = other.FCursor.Position();
+    result.FBody.reserve(FBody.size() - pos + other.FBody.size() - otherPos);
+    result.FBody.append(FBody.constData() + pos, FBody.size() - pos);
+    result.FBody.append(other.FBody.constData() + otherPos, other.FBody.size() - otherPos);
+    return result;
+}
+
+void TIPString::Clear()
+{
+    FBody.clear();
+    FCursor.SetPosition(0);
+}
+
+bool TIPString::IsEmpty()
+{
+    FCursor.Compact();
+    return FBody.isEmpty();
+}
+
+int TIPString::Length()
+{
+    FCursor.Compact();
+    return static_cast<int>(FBody.size());
+}
+
+AnsiString TIPString::AsString()
+{
+    FCursor.Compact();
+    return CutAtZero(FBody);
+}
+
+AnsiString TIPString::Copy(int index, int count)
+{
+    FCursor.Compact();
+    if (index > FBody.size() + 1)
+        throw EIPStringError("TIPString::Copy: index out of range");
+    if (index < 1)
+        index = 1;
+    if (count <= 0)
+        return AnsiString();
+    return CutAtZero(FBody.mid(index - 1, count));
+}
+
+void TIPString::Delete(int index, int count)
+{
+    FCursor.Compact();
+    if (index > FBody.size() + 1)
+        throw EIPStringError("TIPString::Delete: index out of range");
+    if (index < 1 || count <= 0)
+        return;
+    FBody.remove(index - 1, count);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Writers
+
+void TIPString::AddByte(unsigned char value)
+{
+    // 255 + 1 wraps to 0x00, which a body must never hold.
+    FBody.append(static_cast<char>(value == 255 ? 0x01 : value + 1));
+}
+
+void TIPString::AddInt(qint64 value)
+{
+    unsigned char buf[12];
+    const int n = EncodePacked(value < 0, Magnitude(value), false, buf);
+    FBody.append(reinterpret_cast<const char*>(buf), n);
+}
+
+void TIPString::AddCurr(Currency value)
+{
+    unsigned char buf[12];
+    const int n = EncodePacked(value < 0, Magnitude(value), true, buf);
+    FBody.append(reinterpret_cast<const char*>(buf), n);
+}
+
+void TIPString::AddString(const AnsiString& text)
+{
+    FBody.append(EncodeString(text));
+}
+
+void TIPString::AddDateTime(TDateTime value)
+{
+    const TDateParts p = DecodeDateTime(value);
+    const int year = qBound(1, p.Year - 1898, 255);
+    const char bytes[6] = {static_cast<char>(year), static_cast<char>(p.Month + 1), static_cast<char>(p.Day + 1),
+                           static_cast<char>(p.Hour + 1), static_cast<char>(p.Minute + 1),
+                           static_cast<char>(p.Second + 1)};
+    FBody.append(bytes, 6);
+}
+
+TIPString TIPString::MakeBlock()
+{
+    FCursor.Compact();
+    FBody = EncodeBlock(FBody);
+    return *this;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Readers
+
+unsigned char TIPString::ReadByte()
+{
+    if (FCursor.Position() >= FBody.size())
+        return 255;
+    return static_cast<unsigned char>(static_cast<unsigned char>(FBody.constData()[FCursor.PostIncrement()]) - 1);
+}
+
+namespace {
+// Reads an Int or Curr field in place; a truncated or malformed field consumes what it covers and gives 0.
+qint64 ReadPacked(const AnsiString& body, TIPCursor& cursor, bool currency)
+{
+    const auto size = body.size();
+    const auto* data = reinterpret_cast<const unsigned char*>(body.constData());
+    if (cursor.Position() >= size)
+        return 0;
+    bool negative = false;
+    if (data[cursor.Position()] == SignByte) {
+        negative = true;
+        cursor.PostIncrement();
+        if (cursor.Position() >= size)
+            return 0;
+    }
+    const int start = cursor.Position();
+    const int pairs = data[start];
+    const bool complete = start + 1 + pairs <= size;
+    qint64 value = 0;
+    bool ok = false;
+    if (complete && pairs >= 1 && pairs <= MaxPairs) {
+        TPackedText text(currency);
+        for (int i = 1; i <= pairs; ++i) {
+            const unsigned char b = data[start + i];
+            text.Put((b & 0x0F) - 1);
+            text.Put(b >> 4);
+        }
+        ok = text.Result(negative, value);
+    }
+    cursor.Advance(1 + pairs);
+    return ok ? value : 0;
+}
+} // namespace
+
+qint64 TIPString::ReadInt()
+{
+    return ReadPacked(FBody, FCursor, false);
+}
+
+Currency TIPString::ReadCurr()
+{
+    return ReadPacked(FBody, FCursor, true);
+}
+
+AnsiString TIPString::ReadString()
+{
+    const qint64 n = ReadInt();
+    const int pos = FCursor.Position();
+    if (n < 0 || n > FBody.size() - pos)
+        throw EIPStringError("TIPString::ReadString: length past the end of the message");
+    const int len = static_cast<int>(n);
+    AnsiString out(len, Qt::Uninitialized);
+    const auto* src = reinterpret_cast<const unsigned char*>(FBody.constData()) + pos;
+    char* dst = out.data();
+    for (int i = 0; i < len; ++i) {
+        const auto b = static_cast<unsigned char>(~src[i]);
+        dst[i] = static_cast<char>(b == 0 ? 0xFF : b);
+    }
+    FCursor.Advance(len);
+    return out;
+}
+
+bool TIPString::ReadDateTimeChecked(TDateTime& out)
+{
+    out = 0;
+    const int pos = FCursor.Position();
+    if (FBody.size() - pos < 6) {
+        FCursor.Advance(6);
+        return false;
+    }
+    const auto* b = reinterpret_cast<const unsigned char*>(FBody.constData()) + pos;
+    // The year byte is unsigned: 0x80 and above are the years 2026 to 2153.
+    const int year = qMax(1898 + b[0], 1899);
+    const int month = b[1] - 1, day = b[2] - 1, hour = b[3] - 1, minute = b[4] - 1, second = b[5] - 1;
+    FCursor.Advance(6);
+    if (!IsValidDateParts(year, month, day, hour, minute, second))
+        return false;
+    out = EncodeDate(year, month, day) + EncodeTime(hour, minute, second);
+    return true;
+}
+
+TDateTime TIPString::ReadDateTime()
+{
+    TDateTime t = 0;
+    ReadDateTimeChecked(t);
+    return t;
+}
+
+TIPString TIPString::ReadBlock()
+{
+    const qint64 n = ReadInt();
+    const int pos = FCursor.Position();
+    const qsizetype take = n <= 0 ? 0 : qMin<qint64>(n, FBody.size() - pos);
+    TIPString block(AnsiString(FBody.constData() + pos, take));
+    FCursor.Advance(static_cast<int>(take));
+    return block;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Files
+
+bool TIPString::SaveToFile(const QString& fileName)
+{
+    FCursor.Compact();
+    return WriteFileWhole(fileName, FBody);
+}
+
+bool TIPString::AppendToFile(const QString& fileName)
+{
+    FCursor.Compact();
+    return AppendFileWhole(fileName, FBody);
+}
+
+bool TIPString::LoadFromFile(const QString& fileName)
+{
+    FCursor.Compact();
+    Clear();
+    AnsiString bytes;
+    if (!ReadFileWhole(fileName, bytes) || bytes.isEmpty())
+        return false;
+    FBody = CutAtZero(bytes);
+    return true;
+}

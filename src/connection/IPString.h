@@ -9,8 +9,8 @@
 
 struct TCandleTime; // chart time; ReadCandleTime is defined with it in the chart model
 
-// Raised by a read that cannot be completed (a string longer than the rest of the body) and by
-// Copy/Delete out of range. The dispatcher catches it for that one message.
+// Raised by a read that cannot be completed (a string whose declared length is negative or runs past the
+// end of the body) and by Copy/Delete out of range. The dispatcher catches it for that one message.
 class EIPStringError : public std::runtime_error
 {
 public:
@@ -31,9 +31,13 @@ public:
 class TIPCursor
 {
 public:
+    // A multi-byte read that leaves the position above this erases the consumed prefix.
+    static constexpr int CompactThreshold = 2000;
+
     explicit TIPCursor(AnsiString* body) : FBody(body) {}
     int Position() const { return FPos; }
     int PostIncrement() { return FPos++; }
+    // Never moves past the end of the body, whatever n says.
     void Advance(int n);
     void Compact();
     void SetBody(AnsiString* body) { FBody = body; }
@@ -50,6 +54,8 @@ public:
     TIPString();
     TIPString(const TIPString& other);
     TIPString& operator=(const TIPString& other);
+    TIPString(TIPString&& other) noexcept;
+    TIPString& operator=(TIPString&& other) noexcept;
     // Body = the text's bytes up to its first zero byte.
     explicit TIPString(const AnsiString& text);
     ~TIPString() override = default;
@@ -67,15 +73,26 @@ public:
     void AddInt(qint64 value);
     void AddCurr(Currency value);
     void AddString(const AnsiString& text);
+    // Years outside 1899..2153 are written as the nearest of the two, so that no zero byte can appear.
     void AddDateTime(TDateTime value);
     TIPString MakeBlock();
 
-    // Readers: read at the read position and advance it.
+    // Readers: read at the read position and advance it. None reads outside the body:
+    // - ReadByte with nothing left returns 255 (the value of a zero byte);
+    // - a truncated Int, Curr or DateTime consumes what is left and reads as 0; so does a malformed number
+    //   (a digit nibble out of range, a decimal point in an Int, a value beyond 64 bits);
+    // - a truncated Block takes the bytes that are left;
+    // - ReadString whose declared length is negative or runs past the end throws EIPStringError.
     unsigned char ReadByte();
     qint64 ReadInt();
     Currency ReadCurr();
     AnsiString ReadString();
+    // The year byte is unsigned: 1898 + byte, at least 1899, so the years 1899 to 2153 come back.
+    // An invalid date or time reads as 0.
     TDateTime ReadDateTime();
+    // The same six bytes; false (and out = 0) when they are not a valid date and time or are cut short.
+    // ReadCandleTime builds on this to give a cleared TCandleTime for invalid bytes.
+    bool ReadDateTimeChecked(TDateTime& out);
     TCandleTime ReadCandleTime();
     TIPString ReadBlock();
 
@@ -84,6 +101,7 @@ public:
     AnsiString Copy(int index, int count);
     void Delete(int index, int count);
 
+    // Both write through a temporary file and a rename, and report false unless every byte was written.
     bool SaveToFile(const QString& fileName);
     bool AppendToFile(const QString& fileName);
     bool LoadFromFile(const QString& fileName);
