@@ -270,16 +270,16 @@ void TIPString::Clear()
     FCursor.SetPosition(0);
 }
 
-bool TIPString::IsEmpty()
+// Reading loops test IsEmpty before every field; erasing the prefix there would copy the rest of a long
+// reply once per field. Counting the unread bytes answers the same without moving anything.
+bool TIPString::IsEmpty() const
 {
-    FCursor.Compact();
-    return FBody.isEmpty();
+    return FCursor.Position() >= FBody.size();
 }
 
-int TIPString::Length()
+int TIPString::Length() const
 {
-    FCursor.Compact();
-    return static_cast<int>(FBody.size());
+    return static_cast<int>(FBody.size() - FCursor.Position());
 }
 
 AnsiString TIPString::AsString()

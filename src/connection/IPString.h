@@ -65,8 +65,9 @@ public:
     TIPString operator+(const TIPString& other) const;
 
     void Clear();
-    bool IsEmpty();
-    int Length();
+    // The unread part only; neither erases the consumed prefix.
+    bool IsEmpty() const;
+    int Length() const;
 
     // Writers: append at the end.
     void AddByte(unsigned char value);
