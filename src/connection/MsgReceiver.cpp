@@ -1,7 +1,217 @@
 #include "connection/MsgReceiver.h"
 
+#include "connection/WireHost.h"
+
+#include <QRandomGenerator>
+
+#include <climits>
+
 TMsgReceiver* MsgReceiver = nullptr;
+
+// Part counts come from the server: no overflow on a hostile total.
+static int PlusOne(int value)
+{
+    return value == INT_MAX ? value : value + 1;
+}
+
+TReceiver::TReceiver()
+{
+    Counter = static_cast<int>(QRandomGenerator::global()->bounded(9999));
+    Timer.setInterval(1000);
+    QObject::connect(&Timer, &QTimer::timeout, [this] { OnTimer(); });
+    Timer.start();
+}
+
+TReceiver::~TReceiver() = default;
+
+void TReceiver::OnMessage(TIPString) {}
+void TReceiver::OnReply(TIPString) {}
+void TReceiver::OnProgress(int, int) {}
+void TReceiver::Send(TIPString) {}
+
+void TReceiver::AddRequest(unsigned char code, TProgressClosure progress, TIPString request)
+{
+    if (LastIndex >= Capacity - 1)
+        return;
+    TReqBuf& slot = Requests[++LastIndex];
+    slot.Code = code;
+    slot.Request = request;
+    slot.Reply.Clear();
+    Counter = PlusOne(Counter);
+    slot.Id = Counter;
+    slot.PartsReceived = 0;
+    slot.Progress = std::move(progress);
+    slot.Timeout = TimeoutTicks;
+    if (LastIndex == 0)
+        SendCurrent();
+}
+
+void TReceiver::SendCurrent()
+{
+    if (LastIndex < 0)
+        return;
+    TReqBuf& head = Requests[0];
+    TIPString message;
+    message.AddByte(head.Code);
+    message.AddInt(head.Id);
+    message.AddInt(head.PartsReceived);
+    TIPString request(head.Request);
+    message += request;
+    Send(message);
+}
+
+void TReceiver::PopRequest()
+{
+    Requests[0].Id = 0;
+    if (LastIndex < 0)
+        return;
+    for (int i = 0; i < LastIndex; ++i) {
+        Requests[i].Code = Requests[i + 1].Code;
+        Requests[i].Request = Requests[i + 1].Request;
+        Requests[i].Id = Requests[i + 1].Id;
+        Requests[i].PartsReceived = Requests[i + 1].PartsReceived;
+        Requests[i].Progress = Requests[i + 1].Progress;
+        Requests[i].Timeout = Requests[i + 1].Timeout;
+    }
+    Requests[LastIndex].Progress = TProgressClosure();
+    --LastIndex;
+    Requests[0].Reply.Clear();
+}
+
+// Only the first `length` unread bytes belong to the part; a negative length takes nothing.
+static TIPString TakePayload(TIPString& message, qint64 length)
+{
+    if (length <= 0)
+        return TIPString();
+    const AnsiString rest = message.AsString();
+    return TIPString(rest.left(static_cast<int>(qMin<qint64>(length, rest.size()))));
+}
+
+void TReceiver::OnReplyPart(TIPString message)
+{
+    const int id = static_cast<int>(message.ReadInt());
+    const int part = static_cast<int>(message.ReadInt());
+    const int total = static_cast<int>(message.ReadInt());
+    const qint64 length = message.ReadInt();
+    message.ReadByte();
+    if (LastIndex < 0)
+        return;
+    TReqBuf& head = Requests[0];
+    if (id != head.Id || part < head.PartsReceived)
+        return;
+    TIPString payload = TakePayload(message, length);
+    head.PartsReceived = PlusOne(head.PartsReceived);
+    head.Reply += payload;
+    head.Timeout = TimeoutTicks;
+    if (head.Progress)
+        head.Progress.Call(head.PartsReceived, PlusOne(total));
+    // The callback may have changed the queue (a window closing and clearing it).
+    if (LastIndex < 0 || Requests[0].Id != id)
+        return;
+    if (part == LastReplyPart) {
+        TIPString reply = Requests[0].Reply;
+        PopRequest();
+        OnReply(reply);
+        SendCurrent();
+    } else {
+        SendCurrent();
+        OnProgress(PlusOne(part), PlusOne(total));
+    }
+}
+
+void TReceiver::SendAck(unsigned char code, int id, int part)
+{
+    TIPString ack;
+    ack.AddByte(code);
+    ack.AddInt(id);
+    ack.AddInt(part);
+    Send(ack);
+}
+
+void TReceiver::OnPushPart(unsigned char code, TIPString message)
+{
+    const int id = static_cast<int>(message.ReadInt());
+    const int part = static_cast<int>(message.ReadInt());
+    const int total = static_cast<int>(message.ReadInt());
+    const qint64 length = message.ReadInt();
+    if (id != PushId) {
+        PushAccumulator.Clear();
+        PushId = id;
+        PushHighest = -1;
+    }
+    if (part > PushHighest) {
+        PushHighest = part;
+        PushAccumulator += TakePayload(message, length);
+        SendAck(code, id, part);
+        OnProgress(PlusOne(part), PlusOne(total));
+        if (part == total)
+            OnMessage(PushAccumulator);
+    } else {
+        SendAck(code, id, part);
+    }
+}
+
+void TReceiver::RemoveCallback(const TProgressClosure& progress)
+{
+    for (int i = 0; i <= LastIndex; ++i)
+        if (Requests[i].Progress && Requests[i].Progress.SameAs(progress))
+            Requests[i].Progress = TProgressClosure();
+}
+
+void TReceiver::OnTimer()
+{
+    if (LastIndex < 0)
+        return;
+    TReqBuf& head = Requests[0];
+    if (head.Timeout == 0) {
+        if (head.Progress)
+            head.Progress.Call(-1, -1);
+        PopRequest();
+        return;
+    }
+    --head.Timeout;
+    if (head.Timeout == ResendTick)
+        SendCurrent();
+}
 
 TMsgReceiver::TMsgReceiver() = default;
 
 TMsgReceiver::~TMsgReceiver() = default;
+
+void TMsgReceiver::Send(TIPString message)
+{
+    if (Host)
+        Host->SendToServer(message);
+}
+
+void TMsgReceiver::FeedBlocks(TIPString message, bool skipEmpty)
+{
+    while (!message.IsEmpty()) {
+        TIPString block = message.ReadBlock();
+        if (skipEmpty && block.IsEmpty())
+            continue;
+        // An empty block reads its code as 255, which the dispatcher ignores.
+        const unsigned char code = block.ReadByte();
+        if (Host)
+            Host->ProcessMessage(code, block);
+    }
+}
+
+void TMsgReceiver::OnMessage(TIPString message)
+{
+    FeedBlocks(message, true);
+}
+
+void TMsgReceiver::OnReply(TIPString message)
+{
+    FeedBlocks(message, false);
+}
+
+void TMsgReceiver::OnProgress(int done, int total)
+{
+    if (!Host || Host->IsOnline())
+        return;
+    // A part whose total field is -1 gives a total of 0.
+    const qint64 percent = total > 0 ? qint64(done) * 100 / total : 0;
+    Host->ShowConnectionText("Loading " + QByteArray::number(percent) + "%");
+}

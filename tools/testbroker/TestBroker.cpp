@@ -1,0 +1,226 @@
+#include "testbroker/TestBroker.h"
+
+#include "connection/FrameCoder.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace {
+const TFrameCoder& Coder()
+{
+    static const TFrameCoder coder;
+    return coder;
+}
+} // namespace
+
+TBrokerSession::TBrokerSession(TTestBroker* broker, QTcpSocket* socket, int number)
+    : QObject(broker), FBroker(broker), FSocket(socket), FNumber(number)
+{
+    socket->setParent(this);
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    connect(socket, &QTcpSocket::readyRead, this, &TBrokerSession::OnReadyRead);
+    connect(socket, &QTcpSocket::disconnected, this, [this] { FBroker->SessionGone(this); });
+}
+
+TBrokerSession::~TBrokerSession() = default;
+
+bool TBrokerSession::IsConnected() const
+{
+    return FSocket && FSocket->state() == QAbstractSocket::ConnectedState;
+}
+
+void TBrokerSession::Send(const TIPString& message)
+{
+    TIPString payload;
+    payload.AddByte(FSequence);
+    payload += message;
+    FSequence = FSequence >= 254 ? 0 : FSequence + 1;
+    SendRaw(Coder().Encode(payload.AsString()));
+}
+
+void TBrokerSession::SendRaw(const AnsiString& bytes)
+{
+    if (IsConnected())
+        FSocket->write(bytes);
+}
+
+void TBrokerSession::Drop()
+{
+    if (FSocket)
+        FSocket->abort();
+}
+
+void TBrokerSession::OnReadyRead()
+{
+    AnsiString data = FSocket->readAll();
+    FBytesIn += data;
+    // The broker is stricter than the terminal: it looks for the next frame after garbage, so that a
+    // test sees everything well-formed that was sent.
+    TIPString message;
+    while (!data.isEmpty()) {
+        if (Coder().DecodeFrame(data, FPending, message)) {
+            FBroker->Take(*this, message);
+            continue;
+        }
+        if (!FPending.isEmpty() || data.isEmpty())
+            break;
+        const int next = data.indexOf(char(TFrameCoder::StartByte), 1);
+        if (next < 0)
+            break;
+        data.remove(0, next);
+    }
+}
+
+TTestBroker::TTestBroker(QObject* parent) : QObject(parent), FServer(new QTcpServer(this))
+{
+    connect(FServer, &QTcpServer::newConnection, this, &TTestBroker::OnNewConnection);
+    InstallDefaultHandlers();
+}
+
+TTestBroker::~TTestBroker()
+{
+    for (const QPointer<TBrokerSession>& session : FSessions)
+        if (session)
+            session->disconnect(this);
+}
+
+void TTestBroker::InstallDefaultHandlers()
+{
+    RegisterWireHandlers(*this);
+    RegisterLoginHandlers(*this);
+}
+
+bool TTestBroker::Listen(quint16 port)
+{
+    return FServer->listen(QHostAddress::LocalHost, port);
+}
+
+quint16 TTestBroker::Port() const
+{
+    return FServer->serverPort();
+}
+
+void TTestBroker::OnMessage(unsigned char code, THandler handler)
+{
+    FHandlers[code] = std::move(handler);
+}
+
+void TTestBroker::OnRequest(unsigned char innerCode, TRequestHandler handler)
+{
+    FRequestHandlers[innerCode] = std::move(handler);
+}
+
+const TTestBroker::TRequestHandler* TTestBroker::RequestHandler(unsigned char innerCode) const
+{
+    auto it = FRequestHandlers.constFind(innerCode);
+    return it == FRequestHandlers.constEnd() ? nullptr : &it.value();
+}
+
+TBrokerSession* TTestBroker::Session() const
+{
+    return FSessions.isEmpty() ? nullptr : FSessions.last().data();
+}
+
+void TTestBroker::OnNewConnection()
+{
+    while (QTcpSocket* socket = FServer->nextPendingConnection()) {
+        auto* session = new TBrokerSession(this, socket, ++FSessionCount);
+        FSessions.append(session);
+        emit SessionStarted();
+    }
+}
+
+void TTestBroker::SessionGone(TBrokerSession*)
+{
+    emit SessionEnded();
+}
+
+void TTestBroker::Take(TBrokerSession& session, const TIPString& payload)
+{
+    TBrokerMessage record;
+    record.Session = session.Number();
+    TIPString body(payload);
+    record.Payload = body.AsString();
+    record.Code = body.ReadByte();
+    record.Body = body;
+    Received.append(record);
+    emit MessageReceived(record.Code);
+    if (Silent)
+        return;
+    auto it = FHandlers.find(record.Code);
+    if (it == FHandlers.end())
+        return;
+    TIPString message = record.Body;
+    try {
+        it.value()(session, record.Code, message);
+    } catch (const std::exception&) {
+        // A malformed message from the terminal is recorded and otherwise ignored.
+    }
+}
+
+QList<TBrokerMessage> TTestBroker::ReceivedWithCode(unsigned char code) const
+{
+    QList<TBrokerMessage> result;
+    for (const TBrokerMessage& message : Received)
+        if (message.Code == code)
+            result.append(message);
+    return result;
+}
+
+void TTestBroker::Send(const TIPString& message)
+{
+    if (TBrokerSession* session = Session())
+        session->Send(message);
+}
+
+void TTestBroker::SendRaw(const AnsiString& bytes)
+{
+    if (TBrokerSession* session = Session())
+        session->SendRaw(bytes);
+}
+
+void TTestBroker::DropLink()
+{
+    for (const QPointer<TBrokerSession>& session : FSessions)
+        if (session)
+            session->Drop();
+}
+
+AnsiString TTestBroker::NestedBody(const QList<TIPString>& messages)
+{
+    TIPString body;
+    for (TIPString message : messages)
+        body += message.MakeBlock();
+    return body.AsString();
+}
+
+AnsiString TTestBroker::GarbledFrame() const
+{
+    TIPString echo;
+    echo.AddByte(0);
+    echo.AddByte(9);
+    echo.AddByte(1);
+    return AnsiString("garbage") + Coder().Encode(echo.AsString());
+}
+
+AnsiString TTestBroker::WrongEndFrame() const
+{
+    TIPString echo;
+    echo.AddByte(0);
+    echo.AddByte(9);
+    echo.AddByte(1);
+    AnsiString frame = Coder().Encode(echo.AsString());
+    frame[frame.size() - 1] = char(0xAB);
+    return frame;
+}
+
+AnsiString TTestBroker::OversizedFrame() const
+{
+    // The high length byte 0x00 stands for 65280 and more: a length no sender can frame.
+    AnsiString frame;
+    frame.append(char(TFrameCoder::StartByte)).append(char(0xFF)).append(char(0x00));
+    frame.append(AnsiString(65535, 'x'));
+    frame.append(char(0xAB));
+    return frame;
+}
