@@ -1,13 +1,124 @@
 #pragma once
-// TQuoteManager: created once by the main window at start-up, reachable through the global `QuoteManager`.
+// TQuoteManager: the one entry to the symbol tables and live quotes of the six markets. Every call names
+// a market and a symbol (by name, or by the server's id in quote items and subscriptions) and is routed by
+// the market byte to that market's instrument manager; a market that is not routed gets a fixed answer
+// (0, false, the empty text, the text "0", the message "0" or null). Created once by the main window,
+// reachable through the global `QuoteManager`.
+#include "connection/IPString.h"
+#include "market/Quote.h"
+#include "platform/Types.h"
+
+#include <QString>
+#include <functional>
+#include <map>
+#include <vector>
+
+class TBreakTimeInf;
+class TDBCSignal;
+class TMarketHost;
+class TCMPManager;
+class TFXManager;
+class TCFDManager;
+class TInstrumentManager;
+
+// Futures grouping keys of GetFuturesGroups.
+constexpr unsigned char scExchange = 13;
+constexpr unsigned char scCategory = 16;
 
 class TQuoteManager
 {
 public:
-    TQuoteManager();
+    // programFolder: the terminal's home folder, where the instrument files live.
+    TQuoteManager(TDBCSignal* dbcSignal, const QString& programFolder, TMarketHost* host = nullptr);
     ~TQuoteManager();
     TQuoteManager(const TQuoteManager&) = delete;
     TQuoteManager& operator=(const TQuoteManager&) = delete;
+
+    // The main window hands itself in once it exists; every manager reads services, texts and DDE
+    // tables through it. Without a host no DDE item is set, no local client is fed and the spread is 0.
+    void SetHost(TMarketHost* host);
+    TMarketHost* Host() const { return FHost; }
+    const QString& ProgramFolder() const { return FProgramFolder; }
+
+    // Symbol tables: message 18, and message 1 after its services text and server time.
+    void ReadSymbols(TIPString msg);
+    // Option symbols, message 19.
+    void ReadOptionSymbols(TIPString msg);
+
+    // One item of message 16 / 17, the message positioned after [Byte market][Byte id].
+    // UpdateQuote answers null for an id not in the table (the item's fields are then skipped, so the
+    // batch can go on) and for a market whose item layout is unknown (nothing read: the batch must end).
+    TQuote* UpdateQuote(unsigned char market, unsigned char id, TIPString* msg, TDateTime time);
+    // Answers the symbol name; the empty text for an id not in the table (item skipped), the text "0"
+    // for a market outside the routing (nothing read).
+    AnsiString SetPrices(unsigned char market, unsigned char id, TIPString* msg, TDateTime time);
+    // Whether an item of this market can be read past (its layout is known).
+    static bool KnowsItemLayout(unsigned char market);
+
+    // A whole message 16 body: DateTime batch time, then items. onQuote is called for every symbol
+    // updated, in batch order. An unknown id skips its item; an unknown market ends the batch.
+    // Answers the batch time.
+    TDateTime ReadQuoteBatch(TIPString msg, const std::function<void(TQuote&)>& onQuote);
+    // A whole message 17 body; onPrice gets (market, name) of every symbol updated.
+    TDateTime ReadPriceBatch(TIPString msg, const std::function<void(unsigned char, const AnsiString&)>& onPrice);
+
+    TIPString GetSymbolList(unsigned char market);
+    TIPString GetQuoteRows(unsigned char market);
+    void GetNames(unsigned char market, std::vector<AnsiString>& names);
+    TIPString GetNameList(unsigned char market);
+    void LoadFromFile();
+
+    bool IsSymbol(unsigned char market, const AnsiString& name);
+    Currency GetBid(unsigned char market, const AnsiString& name);
+    Currency GetAsk(unsigned char market, const AnsiString& name);
+    AnsiString GetFileName(unsigned char market, const AnsiString& name);
+    AnsiString GetDBCSymbol(unsigned char market, const AnsiString& name);
+    int GetExportParam1(unsigned char market, const AnsiString& name);
+    int GetExportParam2(unsigned char market, const AnsiString& name);
+    AnsiString GetDescription(unsigned char market, const AnsiString& name);
+    int GetDigits(unsigned char market, const AnsiString& name);
+    TMarket GetMarket(const AnsiString& name);
+    AnsiString GetNameById(unsigned char market, unsigned char id);
+    unsigned char GetId(unsigned char market, const AnsiString& name);
+    AnsiString GetNameByCode(unsigned char market, const AnsiString& code);
+    bool HasChart(unsigned char market, const AnsiString& name);
+    void GetBreakTimes(unsigned char market, const AnsiString& name, TBreakTimeInf* breaks);
+    void GetHolidays(unsigned char market, const AnsiString& name, TBreakTimeInf* breaks);
+    TIPString GetSpecification(unsigned char market, const AnsiString& name);
+    AnsiString GetMarketName(unsigned char market);
+
+    // Every symbol of every market as (market, id) pairs: CMP, FX, FUT, CFD, INF, OPT.
+    void WriteSubscription(TIPString* msg);
+    void FreeDdeItems();
+    // Holiday list of message 69 and of the holiday file.
+    void UpdateHolidays(TIPString list);
+    void Clear();
+
+    // Futures attributes (messages 43, 97, 98, 99) and option underlyings.
+    void ReadOptionCounts(TIPString msg);
+    void ReadPointValues(TIPString msg);
+    void ReadOptionFlags(TIPString msg);
+    void ReadSessionFlags(TIPString msg);
+    TIPString GetUnderlyings();
+    Currency GetPointValue(const AnsiString& root, const AnsiString& option);
+    bool CanTrade(const AnsiString& contract);
+    bool HasOptions(const AnsiString& contract);
+
+    // Appends the market's names (OPT: the underlying roots) and sorts the whole list byte-wise, stably.
+    void GetSortedNames(unsigned char market, std::vector<AnsiString>& list);
+    void GetFuturesGroups(unsigned char key, std::map<AnsiString, std::vector<AnsiString>>& groups);
+    AnsiString GetSectorName(unsigned char sector);
+
+    TCMPManager* CMPManager = nullptr;
+    TFXManager* FXManager = nullptr;
+    TCFDManager* CFDManager = nullptr;
+
+private:
+    TInstrumentManager* Manager(unsigned char market) const;
+
+    TDBCSignal* FDBCSignal;
+    QString FProgramFolder;
+    TMarketHost* FHost;
 };
 
 extern TQuoteManager* QuoteManager;

@@ -1,0 +1,479 @@
+#include "market/InstrumentManager.h"
+
+#include "charts/BreakTime.h"
+#include "charts/CandleTime.h"
+#include "market/DBCSignal.h"
+#include "market/MarketHost.h"
+#include "market/PriceText.h"
+#include "market/QuoteManager.h"
+#include "platform/DdeServer.h"
+#include "platform/FileUtil.h"
+
+#include <QDir>
+
+TInstrumentManager::TInstrumentManager(TQuoteManager* owner, TDBCSignal* dbcSignal, unsigned char market,
+                                       const char* fileName, int holidayCapacity)
+    : Items(new TDataBuf[Capacity]), DBCSignal(dbcSignal), FOwner(owner), FMarket(market), FFileName(fileName),
+      FHolidayCapacity(holidayCapacity < HolidaySlots ? holidayCapacity : HolidaySlots)
+{
+}
+
+TInstrumentManager::~TInstrumentManager() = default;
+
+TMarketHost* TInstrumentManager::Host() const
+{
+    return FOwner ? FOwner->Host() : nullptr;
+}
+
+AnsiString TInstrumentManager::TimeText(unsigned char style, TDateTime value) const
+{
+    auto* host = Host();
+    return host ? host->TimeToText(style, value) : AnsiString();
+}
+
+void TInstrumentManager::Log(const AnsiString& text) const
+{
+    if (auto* host = Host())
+        host->LogLine(text);
+}
+
+int TInstrumentManager::FindByName(const AnsiString& name) const
+{
+    for (int i = 0; i <= LastIndex; ++i)
+        if (Items[i].Name == name)
+            return i;
+    return -1;
+}
+
+int TInstrumentManager::FindById(unsigned char id) const
+{
+    for (int i = 0; i <= LastIndex; ++i)
+        if (Items[i].Id == id)
+            return i;
+    return -1;
+}
+
+// ---- symbol table
+
+void TInstrumentManager::ReadRecord(TIPString* msg, TDataBuf& rec)
+{
+    rec.Name = msg->ReadString();
+    rec.Id = msg->ReadByte();
+    rec.Digits = static_cast<int>(msg->ReadInt());
+    rec.FileName = msg->ReadString();
+    rec.HasChart = msg->ReadByte() != 0;
+    rec.OpenTime = msg->ReadDateTime();
+    rec.CloseTime = msg->ReadDateTime();
+    rec.Bid = msg->ReadCurr();
+    rec.Ask = msg->ReadCurr();
+    rec.High = msg->ReadCurr();
+    rec.Low = msg->ReadCurr();
+    rec.PrevClose = msg->ReadCurr();
+    rec.DBCSymbol = msg->ReadString();
+    rec.Description = msg->ReadString();
+    rec.LastTime = msg->ReadDateTime();
+    rec.ExportParam1 = static_cast<int>(msg->ReadInt());
+    rec.ExportParam2 = static_cast<int>(msg->ReadInt());
+}
+
+void TInstrumentManager::ReadSymbols(TIPString* msg)
+{
+    // The count is one byte: read unsigned it never exceeds the table (a signed read would turn 128 and
+    // more into a negative count and the records into market bytes).
+    const int count = msg->ReadByte();
+    // A new table replaces the market's DDE items, so the items of an earlier block never linger.
+    FreeAllDdeSlots();
+    LastIndex = -1;
+    for (int i = 0; i < count && i < Capacity; ++i) {
+        TDataBuf& rec = Items[i];
+        ReadRecord(msg, rec); // a short message throws here; the records read so far stay the table
+        LastIndex = i;
+        rec.Snapshot.Market = FMarket;
+        rec.Snapshot.Symbol = rec.Name;
+        rec.Snapshot.Digits = static_cast<unsigned char>(rec.Digits);
+        CreateDdeItems(rec);
+    }
+}
+
+// ---- quotes
+
+TQuote* TInstrumentManager::UpdateQuote(unsigned char id, TIPString* msg, TDateTime time)
+{
+    const int index = FindById(id);
+    if (index < 0) {
+        SkipQuoteItem(msg);
+        return nullptr;
+    }
+    TDataBuf& rec = Items[index];
+    rec.Bid = msg->ReadCurr();
+    rec.Snapshot.TickHigh = msg->ReadCurr();
+    rec.Snapshot.TickLow = msg->ReadCurr();
+    const int spread = static_cast<signed char>(msg->ReadByte());
+    auto* host = Host();
+    rec.Ask = host ? host->AddPriceSteps(rec.Digits, spread, rec.Bid) : rec.Bid;
+    if (rec.Bid > rec.High)
+        rec.High = rec.Bid;
+    // A low of 0 is no low yet: the first price sets it.
+    if (rec.Bid < rec.Low || (rec.Low == 0 && rec.Bid != 0))
+        rec.Low = rec.Bid;
+    rec.LastTime = time;
+    rec.Snapshot.Last = rec.Bid;
+    rec.Snapshot.Bid = rec.Bid;
+    rec.Snapshot.Ask = rec.Ask;
+    rec.Snapshot.Time = time;
+    if (host && host->DBCSignalGranted() && DBCSignal)
+        DBCSignal->SendQuote(rec.DBCSymbol, rec.Digits, 0, rec.Bid, rec.Ask, rec.High, rec.Low, rec.LastTime);
+    if (host && host->DdeGranted()) {
+        if (TDdeItemPair* table = host->DdeItems(FMarket)) {
+            TDdeItemPair& slot = table[rec.Id];
+            if (slot.Bid)
+                slot.Bid->SetText(CurrToGeneral(rec.Bid));
+            if (slot.Ask)
+                slot.Ask->SetText(CurrToGeneral(rec.Ask));
+        }
+    }
+    return &rec.Snapshot;
+}
+
+AnsiString TInstrumentManager::SetPrices(unsigned char id, TIPString* msg, TDateTime)
+{
+    const int index = FindById(id);
+    if (index < 0) {
+        SkipPriceItem(msg);
+        return AnsiString();
+    }
+    TDataBuf& rec = Items[index];
+    rec.Bid = msg->ReadCurr();
+    const int spread = static_cast<signed char>(msg->ReadByte());
+    auto* host = Host();
+    rec.Ask = host ? host->AddPriceSteps(rec.Digits, spread, rec.Bid) : rec.Bid;
+    rec.High = msg->ReadCurr();
+    rec.Low = msg->ReadCurr();
+    return rec.Name;
+}
+
+void TInstrumentManager::SkipQuoteItem(TIPString* msg)
+{
+    msg->ReadCurr();
+    msg->ReadCurr();
+    msg->ReadCurr();
+    msg->ReadByte();
+}
+
+void TInstrumentManager::SkipPriceItem(TIPString* msg)
+{
+    msg->ReadCurr();
+    msg->ReadByte();
+    msg->ReadCurr();
+    msg->ReadCurr();
+}
+
+// ---- instrument file
+
+void TInstrumentManager::SaveToFile()
+{
+    TIPString body;
+    for (int i = 0; i <= LastIndex; ++i) {
+        const TDataBuf& rec = Items[i];
+        body.AddString(rec.Name);
+        body.AddInt(rec.Digits);
+        body.AddInt(rec.Id);
+        body.AddByte(rec.HasChart ? 1 : 0);
+        body.AddString(rec.FileName);
+    }
+    const QString path = QDir(FOwner->ProgramFolder()).filePath(QString::fromLatin1(FFileName));
+    WriteFileWhole(path, body.Body()); // a file that cannot be written is left as it was
+}
+
+void TInstrumentManager::LoadFromFile()
+{
+    LastIndex = -1;
+    const QString path = QDir(FOwner->ProgramFolder()).filePath(QString::fromLatin1(FFileName));
+    TIPString body;
+    if (!body.LoadFromFile(path))
+        return;
+    try {
+        while (!body.IsEmpty()) {
+            if (LastIndex + 1 >= Capacity) {
+                Log(AnsiString(FFileName) + ": symbols beyond " + AnsiString::number(Capacity) + " dropped");
+                break;
+            }
+            // Read into a spare record first so that a truncated last record never becomes part of the table.
+            TDataBuf& rec = Items[LastIndex + 1];
+            rec.Name = body.ReadString();
+            rec.Digits = static_cast<int>(body.ReadInt());
+            rec.Id = static_cast<unsigned char>(body.ReadInt());
+            rec.HasChart = body.ReadByte() != 0;
+            rec.FileName = body.ReadString();
+            ++LastIndex;
+        }
+    } catch (const EIPStringError&) {
+        Log(AnsiString(FFileName) + ": truncated file, last record dropped");
+    }
+}
+
+// ---- lists
+
+TIPString TInstrumentManager::GetSymbolList()
+{
+    TIPString list;
+    list.AddInt(LastIndex);
+    for (int i = 0; i <= LastIndex; ++i) {
+        list.AddString(Items[i].Name);
+        list.AddByte(Items[i].HasChart ? 1 : 0);
+        list.AddByte(Items[i].Id);
+    }
+    return list;
+}
+
+TIPString TInstrumentManager::GetNameList()
+{
+    TIPString list;
+    list.AddInt(LastIndex);
+    for (int i = 0; i <= LastIndex; ++i)
+        list.AddString(Items[i].Name);
+    return list;
+}
+
+void TInstrumentManager::GetNames(std::vector<AnsiString>& names)
+{
+    names.resize(static_cast<size_t>(LastIndex + 1));
+    for (int i = 0; i <= LastIndex; ++i)
+        names[static_cast<size_t>(i)] = Items[i].Name;
+}
+
+void TInstrumentManager::WriteQuoteRow(TIPString& rows, const TDataBuf& rec) const
+{
+    rows.AddByte(rec.Bid != 0 ? 1 : 0);
+    rows.AddString(rec.Name);
+    rows.AddString(CurrToFixed(rec.Bid, rec.Digits));
+    rows.AddString(CurrToFixed(rec.Ask, rec.Digits));
+    rows.AddString(CurrToFixed(rec.High, rec.Digits));
+    rows.AddString(CurrToFixed(rec.Low, rec.Digits));
+}
+
+void TInstrumentManager::WriteRowTail(TIPString&, const TDataBuf&) const {}
+
+TIPString TInstrumentManager::GetQuoteRows()
+{
+    TIPString rows;
+    rows.AddInt(LastIndex);
+    for (int i = 0; i <= LastIndex; ++i) {
+        const TDataBuf& rec = Items[i];
+        rows.AddByte(rec.HasChart ? 1 : 0);
+        rows.AddByte(rec.Id);
+        WriteQuoteRow(rows, rec);
+        rows.AddString(TimeText(1, rec.LastTime));
+        WriteRowTail(rows, rec);
+    }
+    return rows;
+}
+
+// ---- lookups
+
+bool TInstrumentManager::IsSymbol(const AnsiString& name) const
+{
+    return FindByName(name) >= 0;
+}
+
+Currency TInstrumentManager::GetBid(const AnsiString& name) const
+{
+    const int i = FindByName(name);
+    return i < 0 ? 0 : Items[i].Bid;
+}
+
+Currency TInstrumentManager::GetAsk(const AnsiString& name) const
+{
+    const int i = FindByName(name);
+    return i < 0 ? 0 : Items[i].Ask;
+}
+
+AnsiString TInstrumentManager::GetFileName(const AnsiString& name) const
+{
+    const int i = FindByName(name);
+    return i < 0 ? AnsiString() : Items[i].FileName;
+}
+
+AnsiString TInstrumentManager::GetDBCSymbol(const AnsiString& name) const
+{
+    const int i = FindByName(name);
+    return i < 0 ? AnsiString() : Items[i].DBCSymbol;
+}
+
+AnsiString TInstrumentManager::GetDescription(const AnsiString& name) const
+{
+    const int i = FindByName(name);
+    return i < 0 ? AnsiString() : Items[i].Description;
+}
+
+int TInstrumentManager::GetExportParam1(const AnsiString& name) const
+{
+    const int i = FindByName(name);
+    return i < 0 ? 0 : Items[i].ExportParam1;
+}
+
+int TInstrumentManager::GetExportParam2(const AnsiString& name) const
+{
+    const int i = FindByName(name);
+    return i < 0 ? 0 : Items[i].ExportParam2;
+}
+
+int TInstrumentManager::GetDigits(const AnsiString& name) const
+{
+    const int i = FindByName(name);
+    return i < 0 ? 0 : Items[i].Digits;
+}
+
+AnsiString TInstrumentManager::GetNameById(unsigned char id) const
+{
+    const int i = FindById(id);
+    return i < 0 ? AnsiString() : Items[i].Name;
+}
+
+unsigned char TInstrumentManager::GetId(const AnsiString& name) const
+{
+    const int i = FindByName(name);
+    return i < 0 ? 0 : Items[i].Id;
+}
+
+bool TInstrumentManager::HasChart(const AnsiString& name) const
+{
+    const int i = FindByName(name);
+    return i >= 0 && Items[i].HasChart;
+}
+
+TIPString TInstrumentManager::GetSpecification(const AnsiString& name)
+{
+    TIPString spec;
+    for (int i = 0; i <= LastIndex; ++i) {
+        const TDataBuf& rec = Items[i];
+        if (rec.Name != name)
+            continue;
+        spec.AddInt(rec.Digits);
+        AnsiString tail = CurrToFixed(rec.Ask, rec.Digits).right(2);
+        if (tail.startsWith('.'))
+            tail.remove(0, 1);
+        spec.AddString(CurrToFixed(rec.Bid, rec.Digits) + " / " + tail);
+        spec.AddCurr(rec.High);
+        spec.AddCurr(rec.Low);
+        spec.AddCurr(rec.Bid - rec.PrevClose);
+        Currency percent = 0;
+        if (rec.Bid != 0) {
+            // Two decimals, cut toward zero, relative to the bid.
+            const __int128 hundredths = static_cast<__int128>(rec.Bid - rec.PrevClose) * 10000 / rec.Bid;
+            percent = static_cast<Currency>(hundredths * (CurrencyScale / 100));
+        }
+        spec.AddCurr(percent);
+        spec.AddDateTime(rec.LastTime);
+        spec.AddString(rec.DBCSymbol);
+        spec.AddString(GetTradingHours(rec));
+        spec.AddString(rec.Description);
+        spec.AddCurr(rec.Bid);
+        spec.AddCurr(rec.Ask);
+    }
+    return spec;
+}
+
+// ---- non-trading times and holidays
+
+void TInstrumentManager::GetBreakTimes(const AnsiString& name, TBreakTimeInf* breaks) const
+{
+    if (!breaks)
+        return;
+    breaks->AddBreak(7, TCandleTime(0, 0), TCandleTime(23, 59));
+    breaks->AddBreak(1, TCandleTime(0, 0), TCandleTime(21, 0));
+    breaks->AddBreak(6, TCandleTime(22, 0), TCandleTime(23, 59));
+    const int i = FindByName(name);
+    if (i < 0)
+        return;
+    breaks->AddBreak(0, TCandleTime(0, 0), TCandleTime(Items[i].OpenTime));
+    breaks->AddBreak(0, TCandleTime(Items[i].CloseTime), TCandleTime(23, 59));
+}
+
+void TInstrumentManager::GetHolidays(const AnsiString& name, TBreakTimeInf* breaks) const
+{
+    if (!breaks)
+        return;
+    for (int i = 0; i <= LastIndex; ++i) {
+        const TDataBuf& rec = Items[i];
+        if (rec.Name != name)
+            continue;
+        for (int h = 0; h <= rec.HolidayLast; ++h)
+            breaks->AddBreak(0, TCandleTime(rec.Holidays[h].From), TCandleTime(rec.Holidays[h].To));
+    }
+}
+
+void TInstrumentManager::UpdateHolidays(int id, const AnsiString& name, TDateTime from, TDateTime to,
+                                        AnsiString list)
+{
+    for (int sep = list.indexOf(';'); sep >= 0; sep = list.indexOf(';')) {
+        const AnsiString symbol = list.left(sep);
+        list.remove(0, sep + 1);
+        const int index = FindByName(symbol);
+        if (index < 0)
+            continue;
+        TDataBuf& rec = Items[index];
+        int h = 0;
+        while (h <= rec.HolidayLast && rec.Holidays[h].Id != id)
+            ++h;
+        if (h > rec.HolidayLast) {
+            if (rec.HolidayLast + 1 >= FHolidayCapacity) {
+                Log(AnsiString("Holiday ") + AnsiString::number(id) + " of " + symbol + " dropped: " +
+                    AnsiString::number(FHolidayCapacity) + " holidays already");
+                continue;
+            }
+            h = ++rec.HolidayLast;
+            rec.Holidays[h].Id = id;
+        }
+        rec.Holidays[h].Name = name;
+        rec.Holidays[h].From = from;
+        rec.Holidays[h].To = to;
+    }
+}
+
+// ---- DDE items
+
+AnsiString TInstrumentManager::DdeBaseName(const TDataBuf& rec) const
+{
+    return rec.Name;
+}
+
+void TInstrumentManager::CreateDdeItems(const TDataBuf& rec)
+{
+    auto* host = Host();
+    if (!host)
+        return;
+    TDdeItemPair* table = host->DdeItems(FMarket);
+    if (!table)
+        return;
+    // Two records with one id share a slot: the later one's items replace the earlier ones.
+    FreeDdeSlot(rec.Id);
+    TDdeServerConv* conv = host->DdeConversation();
+    const AnsiString base = DdeBaseName(rec);
+    table[rec.Id].Bid = new TDdeServerItem(conv, base + "BID");
+    table[rec.Id].Ask = new TDdeServerItem(conv, base + "ASK");
+}
+
+void TInstrumentManager::FreeDdeSlot(int slot)
+{
+    auto* host = Host();
+    TDdeItemPair* table = host ? host->DdeItems(FMarket) : nullptr;
+    if (!table || slot < 0 || slot >= DdeSlotCount)
+        return;
+    delete table[slot].Bid;
+    table[slot].Bid = nullptr;
+    delete table[slot].Ask;
+    table[slot].Ask = nullptr;
+}
+
+void TInstrumentManager::FreeAllDdeSlots()
+{
+    for (int slot = 0; slot < DdeSlotCount; ++slot)
+        FreeDdeSlot(slot);
+}
+
+void TInstrumentManager::FreeDdeItems()
+{
+    // Every slot, not only those of the current records: a table emptied by a new login still has items.
+    FreeAllDdeSlots();
+}

@@ -1,0 +1,134 @@
+#pragma once
+// TInstrumentManager: the symbol table of one market, shared by the composite, FX and CFD managers: a fixed
+// table of 256 records with a last index; each record keeps its identity, texts, prices, its quote snapshot
+// and its holidays. It reads the market's block of the symbol-table messages, applies quote and price items,
+// writes and reads the market's instrument file, creates and feeds the DDE items, feeds the local quote
+// server and answers the lookups that TQuoteManager routes to it. Lookups by name take the first record
+// of that name (byte-wise, case-sensitive); lookups by id the first record with that id.
+#include "connection/IPString.h"
+#include "market/Quote.h"
+#include "platform/Types.h"
+
+#include <memory>
+#include <vector>
+
+class TBreakTimeInf;
+class TDBCSignal;
+class TMarketHost;
+class TQuoteManager;
+
+class TInstrumentManager
+{
+public:
+    static constexpr int Capacity = 256;
+    static constexpr int HolidaySlots = 150;
+
+    struct THolydaysBuf
+    {
+        int Id = 0;
+        AnsiString Name;
+        TDateTime From = 0;
+        TDateTime To = 0;
+    };
+
+    struct TDataBuf
+    {
+        AnsiString Name;
+        unsigned char Id = 0;
+        int Digits = 0;
+        AnsiString DBCSymbol;
+        int ExportParam1 = 0;
+        int ExportParam2 = 0;
+        AnsiString Description;
+        AnsiString FileName;
+        bool HasChart = false;
+        TDateTime OpenTime = 0;  // time of day
+        TDateTime CloseTime = 0; // time of day
+        Currency Bid = 0;
+        Currency Ask = 0;
+        Currency High = 0;
+        Currency Low = 0; // 0 = no low yet
+        Currency PrevClose = 0;
+        TDateTime LastTime = 0;
+        TQuote Snapshot;
+        int HolidayLast = -1;
+        THolydaysBuf Holidays[HolidaySlots];
+    };
+
+    virtual ~TInstrumentManager();
+    TInstrumentManager(const TInstrumentManager&) = delete;
+    TInstrumentManager& operator=(const TInstrumentManager&) = delete;
+
+    int LastIndex = -1;
+    std::unique_ptr<TDataBuf[]> Items; // Capacity records, allocated once; the storage never moves
+    TDBCSignal* DBCSignal;
+
+    unsigned char Market() const { return FMarket; }
+    const char* InstrumentFile() const { return FFileName; }
+    int HolidayCapacity() const { return FHolidayCapacity; }
+
+    // The market's table block, the message positioned after the market byte.
+    void ReadSymbols(TIPString* msg);
+    TQuote* UpdateQuote(unsigned char id, TIPString* msg, TDateTime time);
+    AnsiString SetPrices(unsigned char id, TIPString* msg, TDateTime time);
+    // Reading past an item whose id is not in the table.
+    static void SkipQuoteItem(TIPString* msg);
+    static void SkipPriceItem(TIPString* msg);
+
+    void SaveToFile();
+    void LoadFromFile();
+
+    TIPString GetSymbolList();
+    TIPString GetNameList();
+    void GetNames(std::vector<AnsiString>& names);
+    TIPString GetQuoteRows();
+    bool IsSymbol(const AnsiString& name) const;
+    Currency GetBid(const AnsiString& name) const;
+    Currency GetAsk(const AnsiString& name) const;
+    AnsiString GetFileName(const AnsiString& name) const;
+    AnsiString GetDBCSymbol(const AnsiString& name) const;
+    AnsiString GetDescription(const AnsiString& name) const;
+    int GetExportParam1(const AnsiString& name) const;
+    int GetExportParam2(const AnsiString& name) const;
+    int GetDigits(const AnsiString& name) const;
+    AnsiString GetNameById(unsigned char id) const;
+    unsigned char GetId(const AnsiString& name) const;
+    bool HasChart(const AnsiString& name) const;
+    TIPString GetSpecification(const AnsiString& name);
+    void GetBreakTimes(const AnsiString& name, TBreakTimeInf* breaks) const;
+    void GetHolidays(const AnsiString& name, TBreakTimeInf* breaks) const;
+    // One holiday applied to every symbol named in the list (each name followed by ";").
+    void UpdateHolidays(int id, const AnsiString& name, TDateTime from, TDateTime to, AnsiString list);
+    void FreeDdeItems();
+    void Clear() { LastIndex = -1; }
+
+    int FindByName(const AnsiString& name) const;
+    int FindById(unsigned char id) const;
+
+protected:
+    TInstrumentManager(TQuoteManager* owner, TDBCSignal* dbcSignal, unsigned char market, const char* fileName,
+                       int holidayCapacity);
+
+    // Fields of one record of the table block, in the market's order.
+    virtual void ReadRecord(TIPString* msg, TDataBuf& rec);
+    // The base of the two DDE item names ("BID", "ASK" follow).
+    virtual AnsiString DdeBaseName(const TDataBuf& rec) const;
+    // Fields the market adds at the end of a quote row.
+    virtual void WriteRowTail(TIPString& rows, const TDataBuf& rec) const;
+    virtual AnsiString GetTradingHours(const TDataBuf& rec) const = 0;
+
+    TMarketHost* Host() const;
+    AnsiString TimeText(unsigned char style, TDateTime value) const;
+    void Log(const AnsiString& text) const;
+
+private:
+    void WriteQuoteRow(TIPString& rows, const TDataBuf& rec) const;
+    void CreateDdeItems(const TDataBuf& rec);
+    void FreeDdeSlot(int slot);
+    void FreeAllDdeSlots();
+
+    TQuoteManager* FOwner;
+    unsigned char FMarket;
+    const char* FFileName;
+    int FHolidayCapacity;
+};
