@@ -174,18 +174,11 @@ TCandleTime TCandleTime::PeriodStart(int period) const
     return r;
 }
 
-// The six date-time bytes; the year byte is read unsigned so that bars after 2025 keep their year
-// (1899..2153). Invalid fields give the cleared value.
+// The six date-time bytes as chart time; invalid fields give the cleared value.
 TCandleTime TIPString::ReadCandleTime()
 {
-    int raw[6];
-    for (int& b : raw)
-        b = static_cast<unsigned char>(ReadByte() + 1);
-    int year = 1898 + raw[0];
-    if (year < 1899)
-        year = 1899;
-    const int month = raw[1] - 1, day = raw[2] - 1, hour = raw[3] - 1, minute = raw[4] - 1, second = raw[5] - 1;
-    if (!IsValidDateParts(year, month, day, hour, minute, second))
+    TDateTime t = 0;
+    if (!ReadDateTimeChecked(t))
         return TCandleTime();
-    return TCandleTime(EncodeDateTime(year, month, day, hour, minute, second));
+    return TCandleTime(t);
 }

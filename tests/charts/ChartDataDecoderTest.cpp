@@ -1,0 +1,314 @@
+#include "charts/ChartDataDecoder.h"
+#include "ChartDoubles.h"
+#include "ChartTestUtil.h"
+#include "connection/IPString.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// 2024-03-04 is a Monday; 03-08 Friday; 03-10 Sunday.
+TDateTime At(int month, int day, int hour = 0, int minute = 0)
+{
+    return EncodeDateTime(2024, month, day, hour, minute, 0);
+}
+
+struct TPlainBar
+{
+    Currency Open, High, Low, Close;
+    int Volume;
+};
+
+TIPString PlainBody(TDateTime start, TDateTime step, qint64 count, const std::vector<TPlainBar>& bars)
+{
+    TIPString s;
+    s.AddByte(0);
+    s.AddDateTime(start);
+    s.AddDateTime(step);
+    s.AddInt(count);
+    for (const TPlainBar& b : bars) {
+        s.AddCurr(b.Open);
+        s.AddCurr(b.High);
+        s.AddCurr(b.Low);
+        s.AddCurr(b.Close);
+        s.AddInt(b.Volume);
+    }
+    return s;
+}
+
+// A compact byte from its low and high nibble.
+unsigned char Nib(int low, int high)
+{
+    return static_cast<unsigned char>(high * 16 + low);
+}
+
+TIPString CompactHeader(TDateTime start, TDateTime step, qint64 count, int point, int scale, int running)
+{
+    TIPString s;
+    s.AddByte(1);
+    s.AddDateTime(start);
+    s.AddDateTime(step);
+    s.AddInt(count);
+    s.AddByte(static_cast<unsigned char>(point));
+    s.AddByte(static_cast<unsigned char>(scale));
+    s.AddInt(running);
+    return s;
+}
+
+void AddPrice(TIPString& s, std::initializer_list<unsigned char> bytes)
+{
+    for (unsigned char b : bytes)
+        s.AddByte(b);
+}
+
+const TDateTime FiveMinutes = EncodeTime(0, 5, 0);
+const TDateTime OneDay = 1;
+
+struct DecoderTest : ::testing::Test
+{
+    TFakeBreakSource Source;
+    TLogRecorder Log;
+    TChartDataDecoder Decoder{&Source, Log.Fn()};
+    TChartInf Symbol{1, "EURUSD", "EURUSD", 7, 4};
+    TCandles Out;
+};
+
+} // namespace
+
+TEST_F(DecoderTest, PlainBarsAreNumberedFromTheStart)
+{
+    TIPString body = PlainBody(At(3, 4, 10, 0), FiveMinutes, 3,
+                               {{12000, 12100, 11900, 12050, 10}, {12050, 12060, 12000, 12010, 11}, {1, 0, 0, 2, 0}});
+    ASSERT_TRUE(Decoder.Decode(itM5, body, Out, Symbol));
+    ASSERT_EQ(Out.size(), 3u);
+    EXPECT_EQ(Out[0].Time, TCandleTime(At(3, 4, 10, 0)));
+    EXPECT_EQ(Out[1].Time, TCandleTime(At(3, 4, 10, 5)));
+    EXPECT_EQ(Out[2].Time, TCandleTime(At(3, 4, 10, 10)));
+    EXPECT_EQ(Out[0].High, 12100);
+    EXPECT_EQ(Out[1].Volume, 11);
+    // Plain bars are stored as received, even incomplete ones.
+    EXPECT_EQ(Out[2].Open, 1);
+    EXPECT_EQ(Out[2].High, 0);
+    EXPECT_EQ(Source.Asked, QByteArrayList({"B 1 EURUSD", "H 1 EURUSD"}));
+}
+
+TEST_F(DecoderTest, BarTimesSkipTheWeekend)
+{
+    struct Row
+    {
+        const char* Name;
+        TDateTime Start;
+        std::vector<TDateTime> Times;
+    } rows[] = {
+        {"start inside the Sunday break", At(3, 10, 5, 0), {At(3, 10, 21, 0), At(3, 10, 21, 5)}},
+        {"step into the Friday break", At(3, 8, 21, 55), {At(3, 8, 21, 55), At(3, 10, 21, 0)}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Name);
+        TIPString body = PlainBody(r.Start, FiveMinutes, 2, {{1, 1, 1, 1, 1}, {2, 2, 2, 2, 2}});
+        ASSERT_TRUE(Decoder.Decode(itM5, body, Out, Symbol));
+        ASSERT_EQ(Out.size(), r.Times.size());
+        for (std::size_t i = 0; i < r.Times.size(); ++i)
+            EXPECT_EQ(Out[i].Time, TCandleTime(r.Times[i]));
+    }
+}
+
+TEST_F(DecoderTest, HolidayRecordsAreDropped)
+{
+    Source.Weekend = false;
+    // Tuesday 5th to Friday 8th: records of the 5th and 6th are dropped, the 7th's record becomes a bar.
+    Source.AddHoliday(At(3, 5), At(3, 8));
+    TIPString body = PlainBody(At(3, 4), OneDay, 5,
+                               {{1, 1, 1, 1, 1}, {2, 2, 2, 2, 2}, {3, 3, 3, 3, 3}, {4, 4, 4, 4, 4}, {5, 5, 5, 5, 5}});
+    ASSERT_TRUE(Decoder.Decode(itD1, body, Out, Symbol));
+    ASSERT_EQ(Out.size(), 3u);
+    EXPECT_EQ(Out[0].Close, 1);
+    EXPECT_EQ(Out[0].Time, TCandleTime(At(3, 4)));
+    EXPECT_EQ(Out[1].Close, 4);
+    EXPECT_EQ(Out[1].Time, TCandleTime(At(3, 7)));
+    EXPECT_EQ(Out[2].Close, 5);
+    EXPECT_EQ(Out[2].Time, TCandleTime(At(3, 8)));
+
+    // A one-day holiday drops nothing.
+    Source.HolidayList.clear();
+    Source.AddHoliday(At(3, 5), At(3, 6));
+    TIPString again = PlainBody(At(3, 4), OneDay, 3, {{1, 1, 1, 1, 1}, {2, 2, 2, 2, 2}, {3, 3, 3, 3, 3}});
+    ASSERT_TRUE(Decoder.Decode(itD1, again, Out, Symbol));
+    EXPECT_EQ(Out.size(), 3u);
+}
+
+TEST_F(DecoderTest, CompactPricesOfTheWorkedExamples)
+{
+    TIPString body = CompactHeader(At(3, 4, 10, 0), FiveMinutes, 2, 2, 0, 123);
+    AddPrice(body, {Nib(5, 7)});             // 1.2347
+    AddPrice(body, {Nib(13, 1), Nib(6, 0)}); // r = 124: 1.2450
+    AddPrice(body, {Nib(15, 0), Nib(6, 0)}); // 1.2450 again, the filler byte changes nothing
+    AddPrice(body, {Nib(14, 2), Nib(1, 9)}); // r = 122: 1.2209
+    body.AddInt(42);
+    ASSERT_TRUE(Decoder.Decode(itM5, body, Out, Symbol));
+    ASSERT_EQ(Out.size(), 1u);
+    EXPECT_EQ(Out[0].Open, 12347);
+    EXPECT_EQ(Out[0].High, 12450);
+    EXPECT_EQ(Out[0].Low, 12450);
+    EXPECT_EQ(Out[0].Close, 12209);
+    EXPECT_EQ(Out[0].Volume, 42);
+
+    // Leading zeros: scale 1 and one more zero make "00", then 0.0125; they stay for the next price.
+    TIPString zeros = CompactHeader(At(3, 4, 10, 0), FiveMinutes, 1, 2, 1, 1);
+    AddPrice(zeros, {Nib(11, 3), Nib(3, 5)});
+    AddPrice(zeros, {Nib(3, 5)});
+    AddPrice(zeros, {Nib(11, 2), Nib(3, 5)}); // one zero left: 0.125
+    AddPrice(zeros, {Nib(11, 1), Nib(3, 5)}); // point one further right: 01.25
+    zeros.AddInt(7);
+    ASSERT_TRUE(Decoder.Decode(itM5, zeros, Out, Symbol));
+    ASSERT_EQ(Out.size(), 1u);
+    EXPECT_EQ(Out[0].Open, 125);
+    EXPECT_EQ(Out[0].High, 125);
+    EXPECT_EQ(Out[0].Low, 1250);
+    EXPECT_EQ(Out[0].Close, 12500);
+    EXPECT_EQ(Out[0].Volume, 7);
+}
+
+TEST_F(DecoderTest, CompactZeroPriceEmptiesTheBar)
+{
+    TIPString body = CompactHeader(At(3, 4, 10, 0), FiveMinutes, 1, 2, 0, 123);
+    AddPrice(body, {Nib(5, 7)});
+    AddPrice(body, {Nib(12, 0)});
+    AddPrice(body, {Nib(5, 7)});
+    AddPrice(body, {Nib(5, 7)});
+    body.AddInt(3);
+    ASSERT_TRUE(Decoder.Decode(itM5, body, Out, Symbol));
+    ASSERT_EQ(Out.size(), 1u);
+    EXPECT_EQ(Out[0].Open, 0);
+    EXPECT_EQ(Out[0].High, 0);
+    EXPECT_EQ(Out[0].Low, 0);
+    EXPECT_EQ(Out[0].Close, 0);
+}
+
+TEST_F(DecoderTest, BadRepliesAreDroppedAndLogged)
+{
+    struct Row
+    {
+        const char* Name;
+        TIPString Body;
+    };
+    std::vector<Row> rows;
+    {
+        TIPString b = PlainBody(At(3, 4, 10, 0), FiveMinutes, 2, {{1, 1, 1, 1, 1}});
+        b.AddCurr(5); // a second record cut after its open
+        rows.push_back({"plain record cut short", b});
+    }
+    {
+        TIPString b = CompactHeader(At(3, 4, 10, 0), FiveMinutes, 1, 2, 0, 123);
+        AddPrice(b, {Nib(5, 7), Nib(5, 7)});
+        rows.push_back({"compact record cut short", b});
+    }
+    {
+        TIPString b = CompactHeader(At(3, 4, 10, 0), FiveMinutes, 1, 2, 0, 123);
+        AddPrice(b, {Nib(0, 7), Nib(5, 7), Nib(5, 7), Nib(5, 7)});
+        b.AddInt(1);
+        rows.push_back({"last byte with digit -1", b});
+    }
+    {
+        TIPString b = CompactHeader(At(3, 4, 10, 0), FiveMinutes, 1, 2, 0, 123);
+        AddPrice(b, {Nib(5, 10), Nib(5, 7), Nib(5, 7), Nib(5, 7)});
+        b.AddInt(1);
+        rows.push_back({"last byte with digit 10", b});
+    }
+    {
+        TIPString b = CompactHeader(At(3, 4, 10, 0), FiveMinutes, 1, 2, 0, -5);
+        AddPrice(b, {Nib(11, 3), Nib(5, 7), Nib(5, 7), Nib(5, 7), Nib(5, 7)});
+        b.AddInt(1);
+        rows.push_back({"minus sign after a leading zero", b});
+    }
+    for (Row& r : rows) {
+        SCOPED_TRACE(r.Name);
+        Log.Lines.clear();
+        Out.assign(3, TCandle());
+        EXPECT_FALSE(Decoder.Decode(itM5, r.Body, Out, Symbol));
+        EXPECT_TRUE(Out.empty());
+        ASSERT_EQ(Log.Lines.size(), 1);
+        EXPECT_TRUE(Log.Lines[0].startsWith("History reply of EURUSD M5 dropped")) << Log.Lines[0].constData();
+    }
+}
+
+TEST_F(DecoderTest, NoBarsForZeroCountOrUnknownFormat)
+{
+    TIPString zero = PlainBody(At(3, 4, 10, 0), FiveMinutes, 0, {{1, 1, 1, 1, 1}});
+    Out.assign(2, TCandle());
+    ASSERT_TRUE(Decoder.Decode(itM5, zero, Out, Symbol));
+    EXPECT_TRUE(Out.empty());
+
+    TIPString other;
+    other.AddByte(2);
+    other.AddInt(5);
+    Out.assign(2, TCandle());
+    ASSERT_TRUE(Decoder.Decode(itM5, other, Out, Symbol));
+    EXPECT_EQ(Out.size(), 2u); // left as it was
+
+    // A huge announced count is only a capacity hint.
+    TIPString huge = PlainBody(At(3, 4, 10, 0), FiveMinutes, qint64(1) << 60, {{1, 1, 1, 1, 1}});
+    ASSERT_TRUE(Decoder.Decode(itM5, huge, Out, Symbol));
+    EXPECT_EQ(Out.size(), 1u);
+}
+
+TEST_F(DecoderTest, DailyBarsMergeIntoMonths)
+{
+    Source.Weekend = false;
+    struct Day
+    {
+        int Year, Month, Day;
+        TPlainBar Bar;
+    };
+    struct Row
+    {
+        const char* Name;
+        std::vector<Day> Days;
+        std::vector<std::pair<TDateTime, TPlainBar>> Months;
+    } rows[] = {
+        {"end of January into February",
+         {{2024, 1, 30, {100, 150, 90, 120, 5}}, {2024, 1, 31, {120, 170, 80, 130, 6}}, {2024, 2, 1, {130, 140, 125, 135, 7}}},
+         {{EncodeDate(2024, 1, 1), {100, 170, 80, 130, 5}}, {EncodeDate(2024, 2, 1), {130, 140, 125, 135, 7}}}},
+        {"a year apart",
+         {{2023, 3, 15, {100, 110, 90, 105, 1}}, {2024, 3, 15, {200, 210, 190, 205, 2}}},
+         {{EncodeDate(2023, 3, 1), {100, 110, 90, 105, 1}}, {EncodeDate(2024, 3, 1), {200, 210, 190, 205, 2}}}},
+        {"days without a close are skipped; a day without a low keeps the close",
+         {{2024, 1, 2, {0, 0, 0, 0, 0}}, {2024, 1, 3, {100, 110, 90, 105, 1}}, {2024, 1, 4, {105, 300, 0, 999, 1}}},
+         {{EncodeDate(2024, 1, 1), {100, 300, 90, 105, 1}}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Name);
+        // Each day is its own reply record: give the days as consecutive records from a start, one day apart,
+        // by decoding them through a holiday-free calendar and rewriting the times before the merge.
+        TCandles days;
+        for (const Day& d : r.Days) {
+            TCandle c;
+            c.Open = d.Bar.Open;
+            c.High = d.Bar.High;
+            c.Low = d.Bar.Low;
+            c.Close = d.Bar.Close;
+            c.Volume = d.Bar.Volume;
+            c.Time = TCandleTime(EncodeDate(d.Year, d.Month, d.Day));
+            days.push_back(c);
+        }
+        TChartDataDecoder::MergeMonths(days);
+        ASSERT_EQ(days.size(), r.Months.size());
+        for (std::size_t i = 0; i < days.size(); ++i) {
+            EXPECT_EQ(days[i].Time, TCandleTime(r.Months[i].first));
+            EXPECT_EQ(days[i].Open, r.Months[i].second.Open);
+            EXPECT_EQ(days[i].High, r.Months[i].second.High);
+            EXPECT_EQ(days[i].Low, r.Months[i].second.Low);
+            EXPECT_EQ(days[i].Close, r.Months[i].second.Close);
+            EXPECT_EQ(days[i].Volume, r.Months[i].second.Volume);
+        }
+    }
+
+    // Through a whole reply: W4 decodes daily bars and merges them.
+    TIPString body = PlainBody(EncodeDate(2024, 1, 30), OneDay, 3,
+                               {{100, 150, 90, 120, 5}, {120, 170, 80, 130, 6}, {130, 140, 125, 135, 7}});
+    ASSERT_TRUE(Decoder.Decode(itW4, body, Out, Symbol));
+    ASSERT_EQ(Out.size(), 2u);
+    EXPECT_EQ(Out[0].Time, TCandleTime(EncodeDate(2024, 1, 1)));
+    EXPECT_EQ(Out[0].Close, 130);
+    EXPECT_EQ(Out[1].Time, TCandleTime(EncodeDate(2024, 2, 1)));
+}
