@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds every libFuzzer target under fuzz/ with clang and runs each for FUZZ_SECONDS (default 60) on a
+# copy of its seed corpus. Fails on any crash, leak or sanitizer report.
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+BUILD="${FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
+SECONDS_PER_TARGET="${FUZZ_SECONDS:-60}"
+
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER=clang++ -DTL_BUILD_FUZZ=ON -DTL_BUILD_TESTS=OFF -DTL_BUILD_BENCH=OFF >/dev/null
+
+targets=()
+for src in "$ROOT"/fuzz/*.cpp; do
+  [ -e "$src" ] || continue
+  targets+=("$(basename "$src" .cpp)")
+done
+if [ ${#targets[@]} -eq 0 ]; then
+  echo "fuzz: no targets"
+  exit 0
+fi
+
+cmake --build "$BUILD" --target "${targets[@]}" -j"${FUZZ_JOBS:-4}"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+failed=0
+for name in "${targets[@]}"; do
+  # The repo's seeds stay untouched: the fuzzer grows a copy.
+  work="$BUILD/fuzz-run/$name"
+  rm -rf "$work"
+  mkdir -p "$work/corpus" "$work/artifacts"
+  if [ -d "$ROOT/fuzz/corpus/$name" ]; then
+    cp -r "$ROOT/fuzz/corpus/$name/." "$work/corpus/"
+  fi
+  echo "fuzz: $name for ${SECONDS_PER_TARGET}s"
+  if ! "$BUILD/fuzz/$name" -max_total_time="$SECONDS_PER_TARGET" -print_final_stats=1 \
+      -artifact_prefix="$work/artifacts/" "$work/corpus" >"$work/log.txt" 2>&1; then
+    echo "fuzz: $name FAILED (log: $work/log.txt, inputs: $work/artifacts/)"
+    tail -n 40 "$work/log.txt"
+    failed=1
+  else
+    grep -E "^stat::number_of_executed_units|^Done" "$work/log.txt" || true
+  fi
+done
+exit $failed
