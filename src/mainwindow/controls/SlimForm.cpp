@@ -1,0 +1,769 @@
+#include "mainwindow/controls/SlimForm.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cstdlib>
+
+QWidget* TSlimForm::MainWindow = nullptr;
+
+// ---- Geometry rules ---------------------------------------------------------------------------------
+
+QPoint SlimPositionRule(int x, int y, int cx, int cy, const TSlimArea& a)
+{
+    const int left = a.Left, top = a.Top;
+    const int rightEdge = a.Right - 4 - a.H;
+    const int bottomEdge = a.Bottom - 4 - a.V;
+    const int s = a.StickSize;
+    int newX = x, newY = y;
+    if (a.Sticking) {
+        if (std::abs(x) <= s && x != left)
+            newX = left;
+        else if (std::abs(rightEdge - (x + cx)) <= s && rightEdge - cx != x && x != left)
+            newX = rightEdge - cx;
+        // Not the absolute value: anything above the top edge snaps to it.
+        if (y <= s && y != top)
+            newY = top;
+        else if (std::abs(bottomEdge - (y + cy)) <= s && bottomEdge - cy != y && y != top)
+            newY = bottomEdge - cy;
+    }
+    if (a.FixedParentArea) {
+        if (x < 0 && x != left)
+            newX = left;
+        else if (x + cx > rightEdge && rightEdge - cx != x && x != left)
+            newX = rightEdge - cx;
+        if (y < 0 && y != top)
+            newY = top;
+        else if (y + cy > bottomEdge && bottomEdge - cy != y && y != top)
+            newY = bottomEdge - cy;
+    }
+    return QPoint(newX, newY);
+}
+
+int SlimSizingEdge(TSlimPart part, int x, int y, int cw, int ch, int lh)
+{
+    switch (part) {
+    case TSlimPart::RightBorder:
+        return y < 7 ? seTopRight : y > ch - lh - 24 ? seBottomRight : seRight;
+    case TSlimPart::LeftBorder:
+        return y < 7 ? seTopLeft : y > ch - lh - 24 ? seBottomLeft : seLeft;
+    case TSlimPart::BottomBorder:
+        return x < 22 ? seBottomLeft : x > cw - 22 ? seBottomRight : seBottom;
+    case TSlimPart::Skin: {
+        const int t = ch >= 44 ? 22 : ch / 2;
+        const int b = ch >= 44 ? 22 : ch - t;
+        if (x > cw - 22 && y < t) return seTopRight;
+        if (x < 22 && y < b) return seTopLeft;
+        if (x > cw - 22 && y > ch - t) return seBottomRight;
+        if (x < 22 && y > ch - b) return seBottomLeft;
+        if (x > cw - 6) return seRight;
+        if (x < 6) return seLeft;
+        if (y > ch - 6) return seBottom;
+        if (y < 6) return seTop;
+        return seNone;
+    }
+    }
+    return seNone;
+}
+
+int SlimSizingCursor(TSlimPart part, int x, int y, int cw, int ch, int lh)
+{
+    switch (part) {
+    case TSlimPart::RightBorder:
+        return y < 7 ? scSizeNESW : y > ch - lh - 24 ? scSizeNWSE : scSizeWE;
+    case TSlimPart::LeftBorder:
+        return y < 7 ? scSizeNWSE : y > ch - lh - 24 ? scSizeNESW : scSizeWE;
+    case TSlimPart::BottomBorder:
+        return x < 22 ? scSizeNESW : x > cw - 22 ? scSizeNWSE : scSizeNS;
+    case TSlimPart::Skin: {
+        const int c = ch >= 66 ? 22 : ch / 3;
+        if (x > cw - 22 && y < c) return scSizeNESW;
+        if (x < 22 && y < c) return scSizeNWSE;
+        if (x > cw - 22 && y > ch - c) return scSizeNWSE;
+        if (x < 22 && y > ch - c) return scSizeNESW;
+        if (x > cw - 6 || x < 6) return scSizeWE;
+        if (y > ch - 6 || y < 6) return scSizeNS;
+        return scDefault;
+    }
+    }
+    return scDefault;
+}
+
+QRect SlimResizeRect(const QRect& start, int edge, const QPoint& delta, const QSize& minSize, const QSize& maxSize)
+{
+    const bool left = edge == seLeft || edge == seTopLeft || edge == seBottomLeft;
+    const bool right = edge == seRight || edge == seTopRight || edge == seBottomRight;
+    const bool top = edge == seTop || edge == seTopLeft || edge == seTopRight;
+    const bool bottom = edge == seBottom || edge == seBottomLeft || edge == seBottomRight;
+    auto clampW = [&](int w) { return std::max(minSize.width(), std::min(maxSize.width(), w)); };
+    auto clampH = [&](int h) { return std::max(minSize.height(), std::min(maxSize.height(), h)); };
+    int x = start.x(), y = start.y(), w = start.width(), h = start.height();
+    if (left) {
+        w = clampW(start.width() - delta.x());
+        x = start.x() + start.width() - w;
+    } else if (right) {
+        w = clampW(start.width() + delta.x());
+    }
+    if (top) {
+        h = clampH(start.height() - delta.y());
+        y = start.y() + start.height() - h;
+    } else if (bottom) {
+        h = clampH(start.height() + delta.y());
+    }
+    return QRect(x, y, w, h);
+}
+
+// ---- Window commands --------------------------------------------------------------------------------
+
+QEvent::Type TWindowCommandEvent::EventType()
+{
+    static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType(QEvent::User + 1));
+    return type;
+}
+
+void PostWindowCommand(QWidget* form, int command)
+{
+    if (form)
+        QCoreApplication::postEvent(form, new TWindowCommandEvent(command));
+}
+
+void SendWindowCommand(QWidget* form, int command)
+{
+    if (!form)
+        return;
+    TWindowCommandEvent event(command);
+    QCoreApplication::sendEvent(form, &event);
+}
+
+// ---- The skin ---------------------------------------------------------------------------------------
+
+namespace {
+
+// The four 8 x 8 caption glyphs.
+QIcon Glyph(char kind)
+{
+    QPixmap pix(8, 8);
+    pix.fill(Qt::transparent);
+    QPainter p(&pix);
+    p.setPen(Qt::black);
+    switch (kind) {
+    case 'm': // menu: a small down arrow
+        for (int i = 0; i < 4; ++i)
+            p.drawLine(i, 2 + i, 7 - i, 2 + i);
+        break;
+    case 'n': // minimise: a bar at the bottom
+        p.drawLine(1, 6, 6, 6);
+        p.drawLine(1, 7, 6, 7);
+        break;
+    case 'x': // maximise: a box with a thick top
+        p.drawRect(0, 0, 7, 7);
+        p.drawLine(0, 1, 7, 1);
+        break;
+    default: // close: a cross
+        p.drawLine(0, 0, 7, 7);
+        p.drawLine(1, 0, 7, 6);
+        p.drawLine(7, 0, 0, 7);
+        p.drawLine(6, 0, 0, 6);
+        break;
+    }
+    return QIcon(pix);
+}
+
+QToolButton* CaptionButton(QWidget* parent, char kind)
+{
+    auto* b = new QToolButton(parent);
+    b->setIcon(Glyph(kind));
+    b->setIconSize(QSize(8, 8));
+    b->setAutoRaise(false);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setFixedSize(12, 12);
+    b->setStyleSheet("QToolButton { border: 1px outset #d4d0c8; background: #d4d0c8; padding: 0; }");
+    return b;
+}
+
+QWidget* BorderPanel(QWidget* parent)
+{
+    auto* w = new QWidget(parent);
+    w->setAutoFillBackground(true);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, ColorToQt(clActiveBorder));
+    w->setPalette(pal);
+    w->setMouseTracking(true);
+    return w;
+}
+
+bool IsFormWindow(QWidget* w)
+{
+    return w && (w->isWindow() || qobject_cast<QMdiSubWindow*>(w));
+}
+
+} // namespace
+
+TSlimForm::TSlimForm(QWidget* owner) : QFrame(owner), FOwner(owner)
+{
+    setMouseTracking(true);
+    setAutoFillBackground(true);
+
+    LeftBorder = BorderPanel(this);
+    RightBorder = BorderPanel(this);
+    BottomBorder = BorderPanel(this);
+    TopPanel = new QWidget(this);
+    TopPanel->setObjectName("TopPanel");
+    CaptionLabel = new QLabel(TopPanel);
+    CaptionLabel->setAutoFillBackground(true);
+    QFont font("Tahoma");
+    font.setPixelSize(11);
+    font.setBold(true);
+    CaptionLabel->setFont(font);
+    CaptionLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    BtnMenu = CaptionButton(TopPanel, 'm');
+    BtnMinimize = CaptionButton(TopPanel, 'n');
+    BtnMaximize = CaptionButton(TopPanel, 'x');
+    BtnClose = CaptionButton(TopPanel, 'c');
+    BtnMenu->hide();
+    FClient = new QWidget(this);
+
+    for (QWidget* w : {static_cast<QWidget*>(LeftBorder), RightBorder, BottomBorder, static_cast<QWidget*>(CaptionLabel)})
+        w->installEventFilter(this);
+    connect(BtnMenu, &QToolButton::clicked, this, &TSlimForm::BtnMenuClick);
+    connect(BtnMinimize, &QToolButton::clicked, this, &TSlimForm::BtnMinimizeClick);
+    connect(BtnMaximize, &QToolButton::clicked, this, &TSlimForm::BtnMaximizeClick);
+    connect(BtnClose, &QToolButton::clicked, this, &TSlimForm::BtnCloseClick);
+
+    SetCaptionColor(clNavy);
+    UpdateCaptionText();
+
+    if (owner) {
+        if (!owner->layout()) {
+            auto* layout = new QVBoxLayout(owner);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(0);
+            // The skin's constraints, not the controls', limit the window.
+            layout->setSizeConstraint(QLayout::SetNoConstraint);
+        }
+        owner->layout()->addWidget(this);
+        HideTitlebar();
+        owner->resize(350, 270);
+        owner->installEventFilter(this);
+        HookWindow(OwnerWindow());
+    }
+    FTitleState = 0;
+}
+
+TSlimForm::~TSlimForm()
+{
+    if (FOwner)
+        FOwner->removeEventFilter(this);
+    if (FHookedWindow && FHookedWindow != FOwner)
+        FHookedWindow->removeEventFilter(this);
+}
+
+QWidget* TSlimForm::OwnerWindow() const
+{
+    if (FOwner && qobject_cast<QMdiSubWindow*>(FOwner->parentWidget()))
+        return FOwner->parentWidget();
+    return FOwner;
+}
+
+void TSlimForm::HookWindow(QWidget* window)
+{
+    if (!window || window == FHookedWindow)
+        return;
+    if (FHookedWindow && FHookedWindow != FOwner)
+        FHookedWindow->removeEventFilter(this);
+    FHookedWindow = window;
+    if (window != FOwner)
+        window->installEventFilter(this);
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window)) {
+        connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates oldState, Qt::WindowStates newState) {
+            if ((oldState ^ newState) & Qt::WindowActive)
+                SetCaptionColor(newState & Qt::WindowActive ? clNavy : clBackground);
+        });
+    }
+    if (FTitleState != 2 && FTitleState != 3 && IsFormWindow(window) && !(window->windowFlags() & Qt::FramelessWindowHint))
+        SetFrameless(true);
+    ApplyConstraints();
+}
+
+void TSlimForm::SetMinimize(bool value)
+{
+    FMinimize = value;
+    BtnMinimize->setVisible(value && FTopHeight > 0);
+    PlaceButtons();
+}
+
+void TSlimForm::SetMaximize(bool value)
+{
+    FMaximize = value;
+    BtnMaximize->setVisible(value && FTopHeight > 0);
+    PlaceButtons();
+}
+
+void TSlimForm::SetCaption(const QString& value)
+{
+    FCaption = value;
+    UpdateCaptionText();
+}
+
+void TSlimForm::UpdateCaptionText()
+{
+    // Room for the menu button when there is a menu.
+    CaptionLabel->setText((FPopupMenu ? QString(7, ' ') : QString(" ")) + FCaption);
+}
+
+void TSlimForm::SetPopupMenu(QMenu* menu)
+{
+    FPopupMenu = menu;
+    BtnMenu->setVisible(menu && FTopHeight > 0);
+    UpdateCaptionText();
+}
+
+void TSlimForm::SetBorder(bool value)
+{
+    FBorder = value;
+    if (FTopHeight > 0) {
+        FInnerBevel = value;
+        FTopHeight = value ? 14 : 15;
+    }
+    CaptionLabel->setMinimumHeight(value ? 14 : 15);
+    PlaceChildren();
+    update();
+}
+
+void TSlimForm::SetFixedParentArea(bool value)
+{
+    FFixedParentArea = value;
+    ApplyPositionRule();
+}
+
+void TSlimForm::SetCaptionColor(TColor value)
+{
+    FCaptionColor = value;
+    QPalette pal = CaptionLabel->palette();
+    pal.setColor(QPalette::Window, ColorToQt(value));
+    pal.setColor(QPalette::WindowText, Qt::white);
+    CaptionLabel->setPalette(pal);
+}
+
+void TSlimForm::SetConstraints(const TSizeConstraints& value)
+{
+    FConstraints = value;
+    ApplyConstraints();
+}
+
+void TSlimForm::ApplyConstraints()
+{
+    QWidget* w = OwnerWindow();
+    if (!w)
+        return;
+    MaxTrackWidth = FConstraints.MaxWidth ? FConstraints.MaxWidth : 999999;
+    MaxTrackHeight = FConstraints.MaxHeight ? FConstraints.MaxHeight : 999999;
+    w->setMinimumSize(FConstraints.MinWidth, FConstraints.MinHeight);
+    w->setMaximumSize(std::min(MaxTrackWidth, QWIDGETSIZE_MAX), std::min(MaxTrackHeight, QWIDGETSIZE_MAX));
+}
+
+bool TSlimForm::SystemCaption() const
+{
+    QWidget* w = OwnerWindow();
+    return IsFormWindow(w) && !(w->windowFlags() & Qt::FramelessWindowHint);
+}
+
+void TSlimForm::SetFrameless(bool frameless)
+{
+    QWidget* w = OwnerWindow();
+    if (!IsFormWindow(w))
+        return;
+    if (bool(w->windowFlags() & Qt::FramelessWindowHint) == frameless)
+        return;
+    const bool visible = w->isVisible();
+    const Qt::WindowStates state = w->windowState();
+    Qt::WindowFlags flags = w->windowFlags();
+    flags.setFlag(Qt::FramelessWindowHint, frameless);
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+        sub->setWindowFlags(flags);
+        return;
+    }
+    // Changing the flags re-creates a top-level window hidden; bring it back as it was, without taking
+    // the state changes this causes for the user's.
+    FInFlags = true;
+    w->setWindowFlags(flags);
+    if (visible) {
+        w->setWindowState(state);
+        w->show();
+    }
+    FInFlags = false;
+}
+
+void TSlimForm::HideTitlebar()
+{
+    CaptionLabel->show();
+    FOuterBevel = true;
+    FInnerBevel = FBorder;
+    FTopHeight = FBorder ? 14 : 15;
+    BtnMenu->setVisible(FPopupMenu != nullptr);
+    BtnMinimize->setVisible(FMinimize);
+    BtnMaximize->setVisible(FMaximize);
+    BtnClose->show();
+    if (SystemCaption())
+        SetFrameless(true);
+    PlaceChildren();
+    update();
+}
+
+void TSlimForm::ShowTitlebar(unsigned char mode)
+{
+    CaptionLabel->hide();
+    FOuterBevel = FInnerBevel = false;
+    BtnMenu->hide();
+    BtnMinimize->hide();
+    BtnMaximize->hide();
+    BtnClose->hide();
+    FTopHeight = 0;
+    if (!SystemCaption() && mode <= 2)
+        SetFrameless(false);
+    PlaceChildren();
+    update();
+}
+
+void TSlimForm::ExecuteWindowCommand(int wParam)
+{
+    FHidden = false;
+    QWidget* w = OwnerWindow();
+    if (!w)
+        return;
+    switch (wParam) {
+    case wcMinimize:
+        w->hide();
+        ShowTitlebar(1);
+        w->showMinimized();
+        FollowWindowState();
+        break;
+    case wcMaximize:
+        w->hide();
+        ShowTitlebar(2);
+        w->showMaximized();
+        FollowWindowState();
+        break;
+    case wcClose:
+        BtnCloseClick();
+        break;
+    case wcRestore:
+        w->showNormal();
+        HideTitlebar();
+        FollowWindowState();
+        break;
+    case wcHide:
+        w->hide();
+        if (w->windowState() & Qt::WindowMaximized) {
+            w->showNormal();
+            w->hide();
+        }
+        FHidden = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void TSlimForm::BtnMenuClick()
+{
+    if (!FPopupMenu)
+        return;
+    QWidget* w = OwnerWindow();
+    QWidget* main = MainWindow ? MainWindow : w->window();
+    const QPoint mainPos = main->geometry().topLeft();
+    const QPoint ownerPos = w->isWindow() ? QPoint(0, 0) : w->pos();
+    const QPoint at(mainPos.x() + ownerPos.x() + 8, mainPos.y() + ownerPos.y() + FMenuShift - (FBorder ? 0 : 1));
+    FPopupMenu->popup(w->isWindow() ? w->geometry().topLeft() + QPoint(8, FMenuShift) : at);
+}
+
+void TSlimForm::BtnMinimizeClick()
+{
+    QWidget* w = OwnerWindow();
+    w->setUpdatesEnabled(false);
+    w->setWindowState((w->windowState() & ~Qt::WindowMaximized) | Qt::WindowMinimized);
+    ShowTitlebar(1);
+    w->setUpdatesEnabled(true);
+    update();
+}
+
+void TSlimForm::BtnMaximizeClick()
+{
+    ShowTitlebar(2);
+    QWidget* w = OwnerWindow();
+    w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+}
+
+void TSlimForm::BtnCloseClick()
+{
+    if (QWidget* w = OwnerWindow())
+        w->close();
+}
+
+TSlimArea TSlimForm::Area() const
+{
+    TSlimArea a;
+    QWidget* w = OwnerWindow();
+    QRect r;
+    if (w && !w->isWindow() && w->parentWidget())
+        r = w->parentWidget()->rect(); // the MDI area the child lives in
+    else if (MainWindow)
+        r = MainWindow->rect();
+    else if (w && w->screen())
+        r = w->screen()->availableGeometry();
+    a.Left = r.left();
+    a.Top = r.top();
+    a.Right = r.left() + r.width();
+    a.Bottom = r.top() + r.height();
+    a.H = FHorizontalControl ? FHorizontalControl->property("Tag").toInt() : 0;
+    a.V = FVerticalControl ? FVerticalControl->property("Tag").toInt() : 0;
+    a.Sticking = FSticking;
+    a.StickSize = FStickSize;
+    a.FixedParentArea = FFixedParentArea;
+    return a;
+}
+
+void TSlimForm::ApplyPositionRule()
+{
+    QWidget* w = OwnerWindow();
+    if (!w || FInRule || FTitleState != 1 || (w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+        return;
+    const QRect g = w->geometry();
+    const QPoint p = SlimPositionRule(g.x(), g.y(), g.width(), g.height(), Area());
+    if (p != g.topLeft()) {
+        FInRule = true;
+        w->move(p);
+        FInRule = false;
+    }
+}
+
+bool TSlimForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == CaptionLabel) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            // Any button on the caption starts moving the window.
+            auto* me = static_cast<QMouseEvent*>(event);
+            if (QWidget* w = OwnerWindow()) {
+                FDrag = dmMove;
+                FDragStart = me->globalPosition().toPoint();
+                FDragGeometry = w->geometry();
+            }
+            return true;
+        }
+        if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease)
+            return MouseEvent(TSlimPart::Skin, CaptionLabel, static_cast<QMouseEvent*>(event));
+        return false;
+    }
+    if (watched == LeftBorder || watched == RightBorder || watched == BottomBorder) {
+        const TSlimPart part = watched == LeftBorder ? TSlimPart::LeftBorder
+                               : watched == RightBorder ? TSlimPart::RightBorder
+                                                        : TSlimPart::BottomBorder;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+            return MouseEvent(part, static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(event));
+        default:
+            return false;
+        }
+    }
+    if (watched == FOwner || watched == FHookedWindow) {
+        if (event->type() == TWindowCommandEvent::EventType()) {
+            ExecuteWindowCommand(static_cast<TWindowCommandEvent*>(event)->WParam);
+            return true;
+        }
+        if (watched == FOwner && event->type() == QEvent::ParentChange)
+            HookWindow(OwnerWindow());
+        if (watched == OwnerWindow())
+            OwnerEvent(static_cast<QWidget*>(watched), event);
+    }
+    return false;
+}
+
+void TSlimForm::OwnerEvent(QWidget* w, QEvent* event)
+{
+    if (FInFlags)
+        return;
+    switch (event->type()) {
+    case QEvent::Resize:
+    case QEvent::Move:
+        if (FTitleState == 0) {
+            // After the first placement the skin owns the caption.
+            FTitleState = 1;
+            w->resize(w->width() + 1, w->height());
+        } else {
+            ApplyPositionRule();
+        }
+        if (event->type() == QEvent::Resize)
+            PlaceButtons();
+        break;
+    case QEvent::WindowStateChange:
+        // Switched after the state change has settled: changing the window's flags inside it upsets the
+        // MDI area's own handling of the same change.
+        QMetaObject::invokeMethod(this, &TSlimForm::FollowWindowState, Qt::QueuedConnection);
+        break;
+    case QEvent::WindowActivate:
+        SetCaptionColor(clNavy);
+        break;
+    case QEvent::WindowDeactivate:
+        SetCaptionColor(clBackground);
+        break;
+    default:
+        break;
+    }
+}
+
+void TSlimForm::FollowWindowState()
+{
+    QWidget* w = OwnerWindow();
+    if (!w)
+        return;
+    const Qt::WindowStates s = w->windowState();
+    if (s & Qt::WindowMinimized) {
+        if (FTitleState == 3)
+            return;
+        FTitleState = 3;
+        w->setUpdatesEnabled(false);
+        ShowTitlebar(1);
+        w->setUpdatesEnabled(true);
+    } else if (s & Qt::WindowMaximized) {
+        if (FTitleState == 2)
+            return;
+        FTitleState = 2;
+        ShowTitlebar(2);
+    } else if (FTitleState == 2 || FTitleState == 3) {
+        FTitleState = 1;
+        HideTitlebar();
+    }
+}
+
+bool TSlimForm::MouseEvent(TSlimPart part, QWidget* sender, QMouseEvent* event)
+{
+    QWidget* w = OwnerWindow();
+    if (!w)
+        return false;
+    const QPoint local = event->position().toPoint();
+    const QPoint global = event->globalPosition().toPoint();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        if (event->button() != Qt::LeftButton || !FSizable)
+            return false;
+        const int edge = SlimSizingEdge(part, local.x(), local.y(), width(), height(), CaptionLabel->height());
+        if (edge == seNone)
+            return false;
+        FDrag = dmSize;
+        FDragEdge = edge;
+        FDragStart = global;
+        FDragGeometry = w->geometry();
+        return true;
+    }
+    case QEvent::MouseMove:
+        if (FDrag == dmMove) {
+            w->move(FDragGeometry.topLeft() + (global - FDragStart));
+            return true;
+        }
+        if (FDrag == dmSize) {
+            w->setGeometry(SlimResizeRect(FDragGeometry, FDragEdge, global - FDragStart, w->minimumSize(), w->maximumSize()));
+            return true;
+        }
+        if (FSizable && sender != CaptionLabel) {
+            switch (SlimSizingCursor(part, local.x(), local.y(), width(), height(), CaptionLabel->height())) {
+            case scSizeNESW: sender->setCursor(Qt::SizeBDiagCursor); break;
+            case scSizeNWSE: sender->setCursor(Qt::SizeFDiagCursor); break;
+            case scSizeWE: sender->setCursor(Qt::SizeHorCursor); break;
+            case scSizeNS: sender->setCursor(Qt::SizeVerCursor); break;
+            default: sender->unsetCursor(); break;
+            }
+        }
+        return false;
+    case QEvent::MouseButtonRelease:
+        if (FDrag != dmNone) {
+            FDrag = dmNone;
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+void TSlimForm::mousePressEvent(QMouseEvent* event)
+{
+    if (!MouseEvent(TSlimPart::Skin, this, event))
+        QFrame::mousePressEvent(event);
+}
+
+void TSlimForm::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!MouseEvent(TSlimPart::Skin, this, event))
+        QFrame::mouseMoveEvent(event);
+}
+
+void TSlimForm::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!MouseEvent(TSlimPart::Skin, this, event))
+        QFrame::mouseReleaseEvent(event);
+}
+
+void TSlimForm::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    PlaceChildren();
+}
+
+void TSlimForm::PlaceChildren()
+{
+    const int m = (FOuterBevel ? 1 : 0) + (FInnerBevel ? 1 : 0);
+    const QRect in = rect().adjusted(m, m, -m, -m);
+    const int bw = FTopHeight > 0 ? 2 : 0; // the sizing borders go with the skin's caption
+    TopPanel->setGeometry(in.x(), in.y(), in.width(), FTopHeight);
+    CaptionLabel->setGeometry(0, 0, in.width(), FTopHeight);
+    BottomBorder->setGeometry(in.x(), in.bottom() + 1 - bw, in.width(), bw);
+    const int midTop = in.y() + FTopHeight;
+    const int midHeight = std::max(0, in.height() - FTopHeight - bw);
+    LeftBorder->setGeometry(in.x(), midTop, bw, midHeight);
+    RightBorder->setGeometry(in.right() + 1 - bw, midTop, bw, midHeight);
+    FClient->setGeometry(in.x() + bw, midTop, std::max(0, in.width() - 2 * bw), midHeight);
+    LeftBorder->setVisible(bw > 0);
+    RightBorder->setVisible(bw > 0);
+    BottomBorder->setVisible(bw > 0);
+    PlaceButtons();
+}
+
+void TSlimForm::PlaceButtons()
+{
+    const int ow = FOwner ? FOwner->width() : width();
+    BtnMinimize->move(FMinimize && !FMaximize ? ow - 31 : ow - 43, 1);
+    BtnMaximize->move(ow - 31, 1);
+    BtnClose->move(ow - 18, 1);
+    BtnMenu->move(3, 1);
+}
+
+void TSlimForm::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    QPainter p(this);
+    const QPalette& pal = palette();
+    QRect r = rect().adjusted(0, 0, -1, -1);
+    auto bevel = [&](const QColor& tl, const QColor& br) {
+        p.setPen(tl);
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.setPen(br);
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomRight());
+        r.adjust(1, 1, -1, -1);
+    };
+    if (FOuterBevel)
+        bevel(pal.color(QPalette::Light), pal.color(QPalette::Dark));
+    if (FInnerBevel)
+        bevel(pal.color(QPalette::Dark), pal.color(QPalette::Light));
+}
