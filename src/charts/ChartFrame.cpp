@@ -1,0 +1,183 @@
+#include "charts/ChartFrame.h"
+
+#include "charts/ChartFields.h"
+#include "platform/Clock.h"
+#include "platform/FileUtil.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+std::uint64_t NextHandle()
+{
+    static std::uint64_t counter = 0;
+    return ++counter;
+}
+
+// A block this long replaces a cache it does not connect to; a shorter one means the cache is stale.
+constexpr std::size_t FullHistoryBars = 800;
+
+} // namespace
+
+TChartSaver::TChartSaver(TCandles* series, TIntervType* period, TChartInf* symbol, const TChartEnv* env)
+    : FSeries(series), FPeriod(period), FSymbol(symbol), FEnv(env)
+{
+}
+
+bool TChartSaver::IsPlainFileName(const AnsiString& name)
+{
+    if (name.isEmpty() || name == "." || name == "..")
+        return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_'
+            || c == '-';
+    });
+}
+
+QString TChartSaver::FilePath() const
+{
+    const AnsiString code = PeriodCode(*FPeriod);
+    if (!IsPlainFileName(FSymbol->FileName) || code.isEmpty() || FEnv->Home.isEmpty())
+        return QString();
+    return QDir(FEnv->Home).filePath(QStringLiteral("Data/") + QString::fromLatin1(FSymbol->FileName) + QLatin1Char('/')
+                                     + QString::fromLatin1(code) + QStringLiteral(".dat"));
+}
+
+bool TChartSaver::Load()
+{
+    if (FEnv->Home.isEmpty())
+        return false;
+    const QString path = FilePath();
+    if (path.isEmpty()) {
+        FEnv->WriteLog("Candle file of " + FSymbol->Symbol + " not read: file name \"" + FSymbol->FileName
+                       + "\" refused");
+        return false;
+    }
+    QByteArray bytes;
+    if (!ReadFileWhole(path, bytes))
+        return false;
+    TIPString body(bytes);
+    if (body.IsEmpty() || FEnv->IsOnline())
+        return false;
+    TFieldReader r(body);
+    try {
+        const qint64 last = r.Int();
+        if (last < 0)
+            return false;
+        r.Time(); // saved at
+        FSeries->clear();
+        FSeries->reserve(static_cast<std::size_t>(std::min<qint64>(last + 1, body.Length() / 16 + 1)));
+        while (!r.AtEnd()) {
+            TCandle c;
+            c.Time = r.Time();
+            c.Open = r.Curr();
+            c.High = r.Curr();
+            c.Low = r.Curr();
+            c.Close = r.Curr();
+            c.Volume = static_cast<std::int32_t>(r.Int());
+            FSeries->push_back(c);
+        }
+    } catch (const TBadReply&) {
+        // A cut file keeps the bars read before the cut.
+    } catch (const EIPStringError&) {
+    }
+    return true;
+}
+
+bool TChartSaver::Save()
+{
+    if (FEnv->Home.isEmpty())
+        return false;
+    const QString path = FilePath();
+    if (path.isEmpty()) {
+        FEnv->WriteLog("Candle file of " + FSymbol->Symbol + " not written: file name \"" + FSymbol->FileName
+                       + "\" refused");
+        return false;
+    }
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!EnsureFolder(folder)) {
+        FEnv->WriteLog("Cannot create " + folder.toLocal8Bit());
+        return false;
+    }
+    if (!FSeries->empty())
+        FSeries->back().Time.TruncToPeriod(*FPeriod);
+    TIPString body;
+    body.AddInt(static_cast<qint64>(FSeries->size()) - 1);
+    body.AddDateTime(FEnv->Clock ? FEnv->Clock->Now() : AppClock().Now());
+    for (const TCandle& c : *FSeries) {
+        body.AddDateTime(c.Time.GetDateTime());
+        body.AddCurr(c.Open);
+        body.AddCurr(c.High);
+        body.AddCurr(c.Low);
+        body.AddCurr(c.Close);
+        body.AddInt(c.Volume);
+    }
+    if (!WriteFileWhole(path, body.Body())) {
+        FEnv->WriteLog("Cannot write " + path.toLocal8Bit());
+        return false;
+    }
+    return true;
+}
+
+TChartFrame::TChartFrame(const TChartEnv* env, TIntervType period, TUpdateQueue* updates, const TChartInf& symbol)
+    : TChartSaver(&Candles, &Period, &Info, env),
+      TChartTicker(env->Breaks, period, updates, &Candles, &Info, NextHandle()), Period(period), Info(symbol),
+      FExt(std::make_unique<TExtChartInf>())
+{
+    Info.Ext = FExt.get();
+    LoadBreaks();
+    Load();
+    FExt->Waiting = env->IsChartMarketAllowed(Info.Market) && env->IsOnline();
+}
+
+TChartFrame::~TChartFrame()
+{
+    if (FExt->Waiting || Candles.empty())
+        return;
+    try {
+        Save();
+    } catch (const std::exception& e) {
+        FEnv->WriteLog(AnsiString("Candle file not written: ") + e.what());
+    } catch (...) {
+    }
+}
+
+bool TChartFrame::MergeHistory(const TCandles& block)
+{
+    FExt->Waiting = false;
+    if (block.empty())
+        return true;
+    const TCandleTime& first = block.front().Time;
+    std::size_t found = Candles.size();
+    for (std::size_t i = Candles.size(); i-- > 0;)
+        if (Candles[i].Time == first) {
+            found = i;
+            break;
+        }
+    if (!Candles.empty() && found == Candles.size() && block.size() < FullHistoryBars) {
+        ClearAndWait();
+        return false;
+    }
+    if (!Candles.empty() && found < Candles.size()) {
+        Candles.erase(Candles.begin() + static_cast<std::ptrdiff_t>(found), Candles.end());
+        Candles.insert(Candles.end(), block.begin(), block.end());
+        return true;
+    }
+    Candles = block;
+    return true;
+}
+
+void TChartFrame::ClearAndWait()
+{
+    Candles.clear();
+    FExt->Waiting = true;
+    FExt->LastTime = 0;
+}
+
+int TChartFrame::GetCount() const
+{
+    return FExt->Waiting ? 0 : static_cast<int>(Candles.size());
+}

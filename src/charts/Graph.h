@@ -1,0 +1,50 @@
+#pragma once
+// The series of every symbol of one chart window in one period, in the order of the window's symbols,
+// with the history decoder and the update queue of that period.
+#include "charts/ChartDataDecoder.h"
+#include "charts/ChartFrame.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+struct TQuote;
+class TIPString;
+
+using TSeriesList = std::vector<std::pair<TCandles*, TChartInf*>>;
+
+class TGraph
+{
+public:
+    TGraph(const TChartEnv* env, TIntervType period, const std::vector<TChartInf>& symbols);
+    ~TGraph();
+    TGraph(const TGraph&) = delete;
+    TGraph& operator=(const TGraph&) = delete;
+
+    void AddSymbol(const TChartInf& symbol);
+    void RemoveSymbol(unsigned char market, const AnsiString& symbol);
+    void AlignSeries(int position); // 1-based
+    void GetExtInfs(std::vector<TChartInf>& symbols);
+    // False: the block did not connect to the cache; the series is empty and waits, request it anew.
+    bool OnHistoryReply(TIntervType period, TIPString& reply, const TChartInf& header);
+    void ClearSeries();
+    void GetSeries(TSeriesList& list);
+    int GetBarCount() const;
+    TCandles* GetCandles(unsigned char market, const AnsiString& symbol);
+    TCandle GetLastCandle(unsigned char market, const AnsiString& symbol);
+    void OnQuote(const TQuote& q);
+    void OnCandle(unsigned char market, const AnsiString& symbol, const TCandle& c);
+    void OpenBarsTo(const TCandleTime& t);
+    TUpdateQueue& GetUpdates() { return Updates; }
+    // The symbol of a queue entry; null when its series has been removed.
+    TChartInf* FindInfo(std::uint64_t handle);
+
+    TIntervType Period;
+    std::vector<std::unique_ptr<TChartFrame>> Frames;
+    TChartDataDecoder Decoder;
+    TUpdateQueue Updates;
+
+private:
+    TChartFrame* Find(unsigned char market, const AnsiString& symbol) const;
+    const TChartEnv* FEnv;
+};
