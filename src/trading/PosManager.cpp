@@ -1,7 +1,351 @@
 #include "trading/PosManager.h"
 
+#include "trading/TradeFormat.h"
+#include "trading/TradingEnv.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 TPosManager* PosManager = nullptr;
 
-TPosManager::TPosManager() = default;
+namespace {
+
+struct TTruncated
+{
+};
+
+Currency Saturate(__int128 v)
+{
+    return static_cast<Currency>(std::clamp<__int128>(v, std::numeric_limits<Currency>::min(), std::numeric_limits<Currency>::max()));
+}
+
+int ClampInt(qint64 v)
+{
+    return static_cast<int>(std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// 10^digits as a currency value (10^digits * 10000 rounded), kept inside the 64-bit range.
+Currency PowerOfTen(int digits)
+{
+    digits = std::min(digits, 14);
+    return static_cast<Currency>(std::llround(std::pow(10.0, digits) * CurrencyScale));
+}
+
+// The close price moved down by minimal price steps of 10^-digits (1.0 for 0 digits; none for 5 and more).
+Currency PriceStepsDown(int digits, int steps, Currency price)
+{
+    const double step = std::round(std::pow(10.0, -digits) * CurrencyScale);
+    if (!(step < 1.0e15))
+        return price;
+    return Saturate(static_cast<__int128>(price) - static_cast<__int128>(steps) * static_cast<Currency>(step));
+}
+
+qint64 DayOf(TDateTime t)
+{
+    return static_cast<qint64>(std::trunc(t));
+}
+
+} // namespace
+
+TPosManager::TPosManager(TQuoteManager* quoteManager) : QuoteManager(quoteManager), Env(&DefaultTradingEnv())
+{
+}
 
 TPosManager::~TPosManager() = default;
+
+void TPosManager::SetEnv(TTradingEnv* env)
+{
+    Env = env ? env : &DefaultTradingEnv();
+}
+
+int TPosManager::AddChangeHook(TChangeHook hook)
+{
+    const int token = NextHookToken++;
+    Hooks.emplace_back(token, std::move(hook));
+    return token;
+}
+
+void TPosManager::RemoveChangeHook(int token)
+{
+    Hooks.erase(std::remove_if(Hooks.begin(), Hooks.end(), [token](const auto& h) { return h.first == token; }), Hooks.end());
+}
+
+void TPosManager::Changed(int mode)
+{
+    const auto hooks = Hooks;
+    for (const auto& h : hooks)
+        if (h.second)
+            h.second(mode);
+}
+
+void TPosManager::Clear()
+{
+    LastIndex = -1;
+}
+
+void TPosManager::ClearFigures()
+{
+    Balance = 0;
+    UsedMargin = 0;
+    FreeMargin = 0;
+    ProfitLoss = 0;
+    Equity = 0;
+}
+
+bool TPosManager::ReadPosition(TIPString& body, TPosBuf& pos)
+{
+    auto need = [&body](int bytes = 1) {
+        if (body.Length() < bytes)
+            throw TTruncated{};
+    };
+    try {
+        TPosBuf p;
+        need();
+        p.Id = LowInt(body.ReadInt());
+        need();
+        p.SubId = LowInt(body.ReadInt());
+        need();
+        p.Market = body.ReadByte();
+        need();
+        p.Symbol = body.ReadString();
+        need();
+        p.Digits = LowInt(body.ReadInt());
+        need();
+        p.Lots = LowInt(body.ReadInt());
+        need();
+        p.Side = body.ReadByte();
+        need();
+        p.Standard = body.ReadByte() != 0;
+        need();
+        p.OpenPrice = body.ReadCurr();
+        need();
+        const Currency marginPerLot = body.ReadCurr();
+        p.Margin = ClampInt(CurrTimes(marginPerLot / CurrencyScale, p.Lots));
+        need();
+        p.ConvKind = body.ReadByte();
+        need();
+        p.ConvSymbol = body.ReadString();
+        need();
+        p.ConvUseBid = body.ReadByte() != 0;
+        need();
+        p.PointValue = body.ReadCurr();
+        need();
+        p.SwapRate = body.ReadCurr();
+        need();
+        p.CommissionRate = body.ReadCurr();
+        need(6);
+        p.OpenTime = body.ReadDateTime();
+        pos = p;
+        return true;
+    } catch (const TTruncated&) {
+        return false;
+    } catch (const EIPStringError&) {
+        return false;
+    }
+}
+
+void TPosManager::SyncPositions(TIPString body)
+{
+    try {
+        Balance = body.IsEmpty() ? 0 : body.ReadCurr();
+        UsedMargin = body.IsEmpty() ? 0 : LowInt(body.ReadInt());
+    } catch (const EIPStringError&) {
+    }
+    LastIndex = -1;
+    int dropped = 0;
+    TPosBuf p;
+    while (!body.IsEmpty()) {
+        if (!ReadPosition(body, p)) {
+            Env->Log("Sync Open Positions: incomplete position record dropped");
+            break;
+        }
+        if (LastIndex + 1 >= Capacity) {
+            ++dropped;
+            continue;
+        }
+        // The received fields replace the slot's; its computed fields wait for the recalculation.
+        TPosBuf& s = Items[++LastIndex];
+        s.Id = p.Id;
+        s.SubId = p.SubId;
+        s.Market = p.Market;
+        s.Symbol = p.Symbol;
+        s.Digits = p.Digits;
+        s.Lots = p.Lots;
+        s.Side = p.Side;
+        s.Standard = p.Standard;
+        s.OpenPrice = p.OpenPrice;
+        s.Margin = p.Margin;
+        s.ConvKind = p.ConvKind;
+        s.ConvSymbol = p.ConvSymbol;
+        s.ConvUseBid = p.ConvUseBid;
+        s.PointValue = p.PointValue;
+        s.SwapRate = p.SwapRate;
+        s.CommissionRate = p.CommissionRate;
+        s.OpenTime = p.OpenTime;
+        s.Changed = true;
+    }
+    if (dropped > 0)
+        Env->Log("Sync Open Positions: list full, " + AnsiString::number(dropped) + " positions dropped");
+    Recalc();
+    Changed(0);
+}
+
+void TPosManager::OnQuotes()
+{
+    Recalc();
+    Changed(1);
+}
+
+void TPosManager::Recalc()
+{
+    UpdateClosePrices();
+    CalcProfit();
+    CalcTotals();
+    SortByOpenTime();
+}
+
+void TPosManager::UpdateClosePrices()
+{
+    for (int i = 0; i <= LastIndex; ++i) {
+        TPosBuf& p = Items[i];
+        p.ClosePrice = p.Side == 0 ? Env->GetBid(p.Market, p.Symbol) : Env->GetAsk(p.Market, p.Symbol);
+    }
+}
+
+void TPosManager::CalcProfit()
+{
+    const TDateTime serverTime = Env->ServerTime();
+    for (int i = 0; i <= LastIndex; ++i)
+        CalcPosition(Items[i], serverTime);
+}
+
+void TPosManager::CalcPosition(TPosBuf& p, TDateTime serverTime)
+{
+    const bool option = p.Market == 5;
+    if (p.ClosePrice == 0 && !option)
+        return; // no price yet: the slot keeps what it had
+    Currency diff = option ? p.ClosePrice : p.ClosePrice - p.OpenPrice;
+    if (p.Side == 1)
+        diff = -diff;
+    if (option) {
+        p.Points = diff;
+    } else {
+        const Currency raw = CurrProduct(diff, PowerOfTen(p.Digits));
+        p.Points = CurrTimes(raw / CurrencyScale, CurrencyScale);
+    }
+    const Currency amount = CurrTimes(CurrProduct(diff, p.PointValue), p.Lots);
+
+    switch (p.ConvKind) {
+    case 0:
+        p.Profit = amount;
+        break;
+    case 1: {
+        if (p.ClosePrice == 0)
+            return;
+        const Currency divisor = p.Side == 0 ? p.ClosePrice : PriceStepsDown(p.Digits, 5, p.ClosePrice);
+        // A zero divisor (a sell at exactly five steps) values the position at 0 rather than failing.
+        p.Profit = divisor == 0 ? 0 : CurrQuotient(amount, divisor);
+        break;
+    }
+    case 2: {
+        const Currency bid = Env->GetBid(1, p.ConvSymbol);
+        if (bid == 0)
+            return;
+        const Currency rate = p.ConvUseBid ? bid : Env->GetAsk(1, p.ConvSymbol);
+        if (p.ConvSymbol.startsWith("USD"))
+            p.Profit = rate == 0 ? 0 : CurrQuotient(amount, rate);
+        else
+            p.Profit = CurrProduct(amount, rate);
+        break;
+    }
+    default:
+        break; // an unknown kind keeps the profit it had
+    }
+
+    p.Commission = -CurrTimes(p.CommissionRate, p.Lots);
+    // One swap charge per server-day boundary passed since the opening day.
+    p.Swap = CurrTimes(CurrTimes(p.SwapRate, p.Lots), DayOf(p.OpenTime) - DayOf(serverTime));
+    const Currency total = Saturate(static_cast<__int128>(p.Profit) + p.Commission + p.Swap);
+    if (total != p.Total)
+        p.Changed = true;
+    p.Total = total;
+}
+
+void TPosManager::CalcTotals()
+{
+    __int128 sum = 0;
+    for (int i = 0; i <= LastIndex; ++i)
+        sum += Items[i].Total;
+    ProfitLoss = Saturate(sum);
+    FreeMargin = Saturate(static_cast<__int128>(Balance) - CurrTimes(UsedMargin, CurrencyScale) + ProfitLoss);
+    Equity = Saturate(static_cast<__int128>(Balance) + ProfitLoss);
+}
+
+void TPosManager::SortByOpenTime()
+{
+    // Newest first; equal times keep their received order.
+    std::stable_sort(Items.begin(), Items.begin() + (LastIndex + 1),
+                     [](const TPosBuf& a, const TPosBuf& b) { return a.OpenTime > b.OpenTime; });
+}
+
+TIPString TPosManager::GetGridRow(int index)
+{
+    TIPString row;
+    if (index < 0 || index > LastIndex)
+        return row;
+    TPosBuf& p = Items[index];
+    const bool option = p.Market == 5;
+    auto price = [&](Currency v) { return option ? CurrToShortest(v) : CurrToFixed(v, p.Digits); };
+    row.AddByte(p.Changed ? 1 : 0);
+    row.AddString(p.Symbol);
+    row.AddString(p.Side == 0 ? Env->Text(73) : p.Side == 1 ? Env->Text(75) : AnsiString());
+    row.AddString(p.Market == 3 ? AnsiString::number(p.Lots)
+                                : AnsiString::number(p.Lots) + " " + Env->Text(p.Standard ? 79 : 80));
+    row.AddString(CurrToGrouped(CurrTimes(p.Margin, CurrencyScale), 0));
+    row.AddString(CurrToGrouped(p.Commission, 2));
+    row.AddString(CurrToGrouped(p.Swap, 2));
+    row.AddString(price(p.OpenPrice));
+    row.AddString(price(p.ClosePrice));
+    row.AddString(option ? AnsiString() : AnsiString::number(p.Points / CurrencyScale));
+    row.AddString(CurrToGrouped(p.Total, 2));
+    row.AddString(DateTimeShortText(p.OpenTime, Env->HourOffset()));
+    row.AddString(AnsiString::number(p.Id) + "-" + AnsiString::number(p.SubId));
+    p.Changed = false;
+    return row;
+}
+
+TIPString TPosManager::GetChartPositionMarks(unsigned char market, const AnsiString& symbol)
+{
+    TIPString marks;
+    for (int i = 0; i <= LastIndex; ++i) {
+        const TPosBuf& p = Items[i];
+        if (p.Market != market || p.Symbol != symbol)
+            continue;
+        const AnsiString price = p.Market == 5 ? CurrToShortest(p.OpenPrice) : CurrToFixed(p.OpenPrice, p.Digits);
+        marks.AddByte(p.Side);
+        marks.AddCurr(p.OpenPrice);
+        marks.AddString("#" + AnsiString::number(p.Id) + "-" + AnsiString::number(p.SubId)
+                        + (p.Side == 0 ? " Buy " : " Sell ") + price);
+    }
+    return marks;
+}
+
+void TPosManager::MeasureColumns(const QFont& font, int* widths)
+{
+    static const char* const Samples[11] = {"SP3VC103000oXXX", "Прод.XXX",   "100 СтандартXXX", "88888.88XXX",
+                                            "888.88XXX",       "-888.88XXX", "8888.88XXX",      "8888.88XXX",
+                                            "8888.88XXX",      "8888.88XXX", "888888 88:88:88XXX"};
+    const QFontMetrics metrics(font);
+    for (int i = 0; i < 11; ++i)
+        widths[i] = metrics.horizontalAdvance(QString::fromUtf8(Samples[i]));
+}
+
+void TPosManager::MeasureRowHeight(const QFont& font, int& height)
+{
+    height = QFontMetrics(font).height() + 3;
+}

@@ -1,13 +1,100 @@
 #pragma once
-// TPosManager: created once by the main window at start-up, reachable through the global `PosManager`.
+// TPosManager: the account's open positions and figures as the server last reported them (message 48),
+// revalued after every quote. Created once by the main window at start-up, reachable through the global
+// `PosManager`.
+#include "connection/IPString.h"
+#include "platform/Types.h"
+
+#include <array>
+#include <functional>
+#include <vector>
+
+class QFont;
+class TQuoteManager;
+class TTradingEnv;
 
 class TPosManager
 {
 public:
-    TPosManager();
+    static constexpr int Capacity = 200;
+
+    struct TPosBuf
+    {
+        int Id = 0;
+        int SubId = 0;
+        unsigned char Market = 0;
+        AnsiString Symbol;
+        int Digits = 0;
+        int Lots = 0;
+        unsigned char Side = 0;
+        bool Standard = false;
+        Currency OpenPrice = 0;
+        Currency ClosePrice = 0;
+        int Margin = 0;
+        Currency PointValue = 0;
+        Currency SwapRate = 0;
+        Currency CommissionRate = 0;
+        unsigned char ConvKind = 0;
+        AnsiString ConvSymbol;
+        bool ConvUseBid = false;
+        Currency Swap = 0;
+        Currency Commission = 0;
+        Currency Points = 0;
+        Currency Profit = 0;
+        Currency Total = 0;
+        TDateTime OpenTime = 0;
+        bool Changed = false;
+    };
+
+    // A window's refresh hook: 0 after message 48 (refill every row), 1 after a quote (changed rows).
+    using TChangeHook = std::function<void(int mode)>;
+
+    explicit TPosManager(TQuoteManager* quoteManager = nullptr);
     ~TPosManager();
     TPosManager(const TPosManager&) = delete;
     TPosManager& operator=(const TPosManager&) = delete;
+
+    // Message 48: the figures and the complete list of positions.
+    void SyncPositions(TIPString body);
+    // After every quote item that updated a symbol.
+    void OnQuotes();
+    void Recalc();
+    void UpdateClosePrices();
+    void CalcProfit();
+    void CalcTotals();
+    void SortByOpenTime();
+    // Empties the list (start of a login).
+    void Clear();
+    // The five account figures to zero (disconnect); the positions stay.
+    void ClearFigures();
+
+    TIPString GetGridRow(int index);
+    TIPString GetChartPositionMarks(unsigned char market, const AnsiString& symbol);
+    void MeasureColumns(const QFont& font, int* widths);
+    void MeasureRowHeight(const QFont& font, int& height);
+
+    int AddChangeHook(TChangeHook hook);
+    void RemoveChangeHook(int token);
+    // The neighbours' seam; the running terminal's by default.
+    void SetEnv(TTradingEnv* env);
+
+    TQuoteManager* QuoteManager = nullptr;
+    Currency Balance = 0;
+    int UsedMargin = 0;
+    Currency FreeMargin = 0;
+    Currency ProfitLoss = 0;
+    Currency Equity = 0;
+    int LastIndex = -1;
+    std::array<TPosBuf, Capacity> Items;
+
+private:
+    bool ReadPosition(TIPString& body, TPosBuf& pos);
+    void CalcPosition(TPosBuf& pos, TDateTime serverTime);
+    void Changed(int mode);
+
+    TTradingEnv* Env;
+    std::vector<std::pair<int, TChangeHook>> Hooks;
+    int NextHookToken = 1;
 };
 
 extern TPosManager* PosManager;

@@ -1,0 +1,137 @@
+#include "trading/TradeFormat.h"
+
+#include "platform/DateTime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+Currency Saturate(__int128 v)
+{
+    if (v > std::numeric_limits<Currency>::max())
+        return std::numeric_limits<Currency>::max();
+    if (v < std::numeric_limits<Currency>::min())
+        return std::numeric_limits<Currency>::min();
+    return static_cast<Currency>(v);
+}
+
+unsigned __int128 Pow10(int n)
+{
+    unsigned __int128 p = 1;
+    for (int i = 0; i < n; ++i)
+        p *= 10;
+    return p;
+}
+
+// Digits of an unsigned 128-bit value.
+AnsiString UDigits(unsigned __int128 v)
+{
+    char buf[48];
+    int n = 0;
+    do {
+        buf[n++] = static_cast<char>('0' + static_cast<int>(v % 10));
+        v /= 10;
+    } while (v != 0);
+    AnsiString out;
+    out.reserve(n);
+    while (n > 0)
+        out.append(buf[--n]);
+    return out;
+}
+
+// |value| scaled to `decimals` places from the ten-thousandths, rounded half away from zero.
+unsigned __int128 ScaledMagnitude(Currency value, int decimals)
+{
+    unsigned __int128 mag = value < 0 ? static_cast<unsigned __int128>(-static_cast<__int128>(value))
+                                      : static_cast<unsigned __int128>(value);
+    if (decimals >= 4)
+        return mag * Pow10(decimals - 4);
+    const unsigned __int128 div = Pow10(4 - decimals);
+    return (mag + div / 2) / div;
+}
+
+AnsiString WithDecimals(unsigned __int128 scaled, int decimals, bool grouped)
+{
+    AnsiString digits = UDigits(scaled);
+    if (digits.size() <= decimals)
+        digits.prepend(AnsiString(decimals - digits.size() + 1, '0'));
+    AnsiString whole = digits.left(digits.size() - decimals);
+    if (grouped) {
+        AnsiString g;
+        const int n = whole.size();
+        for (int i = 0; i < n; ++i) {
+            if (i > 0 && (n - i) % 3 == 0)
+                g.append(',');
+            g.append(whole[i]);
+        }
+        whole = g;
+    }
+    if (decimals > 0)
+        return whole + '.' + digits.right(decimals);
+    return whole;
+}
+
+AnsiString Two(int v)
+{
+    AnsiString s = AnsiString::number(v < 0 ? -v : v);
+    if (s.size() < 2)
+        s.prepend('0');
+    return v < 0 ? "-" + s : s;
+}
+
+} // namespace
+
+AnsiString CurrToFixed(Currency value, int digits)
+{
+    // More than 18 decimals would only show noise and could overflow the scaling.
+    digits = std::clamp(digits, 0, 18);
+    const unsigned __int128 scaled = ScaledMagnitude(value, digits);
+    AnsiString text = WithDecimals(scaled, digits, false);
+    return (value < 0 && scaled != 0) ? "-" + text : text;
+}
+
+AnsiString CurrToShortest(Currency value)
+{
+    AnsiString text = CurrToFixed(value, 4);
+    if (text.contains('.')) {
+        while (text.endsWith('0'))
+            text.chop(1);
+        if (text.endsWith('.'))
+            text.chop(1);
+    }
+    return text;
+}
+
+AnsiString CurrToGrouped(Currency value, int decimals)
+{
+    decimals = std::clamp(decimals, 0, 4);
+    const unsigned __int128 scaled = ScaledMagnitude(value, decimals);
+    AnsiString text = WithDecimals(scaled, decimals, true);
+    return (value < 0 && scaled != 0) ? "-" + text : text;
+}
+
+AnsiString DateTimeShortText(TDateTime value, int hourOffset)
+{
+    const TDateParts p = DecodeDateTime(value + static_cast<double>(hourOffset) * (1.0 / 24.0));
+    return Two(p.Day) + "/" + Two(p.Month) + "/" + Two(p.Year - 2000) + " " + Two(p.Hour) + ":" + Two(p.Minute) + ":"
+        + Two(p.Second);
+}
+
+Currency CurrTimes(Currency value, qint64 count)
+{
+    return Saturate(static_cast<__int128>(value) * count);
+}
+
+Currency CurrProduct(Currency a, Currency b)
+{
+    return Saturate((static_cast<__int128>(a) * b) / CurrencyScale);
+}
+
+Currency CurrQuotient(Currency a, Currency b)
+{
+    if (b == 0)
+        return 0;
+    return Saturate((static_cast<__int128>(a) * CurrencyScale) / b);
+}

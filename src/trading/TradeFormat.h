@@ -1,0 +1,24 @@
+#pragma once
+// Number and time texts of the trading stores: prices in fixed and shortest decimal form, money with
+// grouped thousands, and the checked integer arithmetic the stores need on currency values.
+#include "platform/Types.h"
+
+// Fixed form with exactly `digits` decimals (rounded half away from zero), "." separator, no grouping.
+AnsiString CurrToFixed(Currency value, int digits);
+// Shortest decimal form: no trailing zeros, no separator for a whole value.
+AnsiString CurrToShortest(Currency value);
+// Number pattern "#,##0" (decimals 0) or "#,##0.00" (decimals 2): grouped thousands.
+AnsiString CurrToGrouped(Currency value, int decimals);
+// Date-time as dd/mm/yy hh:mm:ss after adding `hourOffset` hours.
+AnsiString DateTimeShortText(TDateTime value, int hourOffset);
+
+// Currency times a count through a 128-bit intermediate, saturated to the 64-bit range.
+Currency CurrTimes(Currency value, qint64 count);
+// (a * b) / 10000 and (a * 10000) / b through 128 bits, saturated; a zero divisor gives 0.
+Currency CurrProduct(Currency a, Currency b);
+Currency CurrQuotient(Currency a, Currency b);
+// The low 32 bits of a wire integer, as the stores keep their Int fields.
+inline int LowInt(qint64 value)
+{
+    return static_cast<int>(static_cast<quint32>(static_cast<quint64>(value)));
+}

@@ -1,0 +1,31 @@
+#pragma once
+// What the order and position stores need of their neighbours (the interface-text table, the main
+// window's settings and server clock, the market data prices, the system log) behind one narrow seam,
+// so that the stores run the same against the live terminal and against a recording double in tests.
+#include "platform/Types.h"
+
+#include <QString>
+
+class TTradingEnv
+{
+public:
+    virtual ~TTradingEnv() = default;
+    // Interface text of a slot in the active language.
+    virtual AnsiString Text(int slot) = 0;
+    // The "YellOrdExe" setting: play the fill sound.
+    virtual bool YellOrdExe() = 0;
+    // The program's home folder, where the sound files live.
+    virtual QString HomeFolder() = 0;
+    // The server clock, without the display offset.
+    virtual TDateTime ServerTime() = 0;
+    // The "HourOffset" setting, added to every time shown.
+    virtual int HourOffset() = 0;
+    // Prices of a symbol by market and name; 0 when the symbol is not in its table.
+    virtual Currency GetBid(unsigned char market, const AnsiString& symbol) = 0;
+    virtual Currency GetAsk(unsigned char market, const AnsiString& symbol) = 0;
+    // One line for the system log.
+    virtual void Log(const AnsiString& line) = 0;
+};
+
+// The running terminal's neighbours, reached through their globals.
+TTradingEnv& DefaultTradingEnv();
