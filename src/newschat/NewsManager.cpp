@@ -5,3 +5,5 @@ TNewsManager* NewsManager = nullptr;
 TNewsManager::TNewsManager() = default;
 
 TNewsManager::~TNewsManager() = default;
+
+void TNewsManager::LoadFromFile() {}

@@ -8,6 +8,9 @@ public:
     ~TNewsManager();
     TNewsManager(const TNewsManager&) = delete;
     TNewsManager& operator=(const TNewsManager&) = delete;
+
+    // Loads the stored sections and headlines; a missing file leaves none. Once, at start-up.
+    void LoadFromFile();
 };
 
 extern TNewsManager* NewsManager;

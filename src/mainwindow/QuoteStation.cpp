@@ -1,0 +1,426 @@
+#include "mainwindow/QuoteStation.h"
+
+#include "charts/HistoryManager.h"
+#include "charts/OmegaExport.h"
+#include "charts/TemplateMenuMan.h"
+#include "connection/FrameCoder.h"
+#include "connection/IPString.h"
+#include "connection/MsgReceiver.h"
+#include "connection/Synchronizer.h"
+#include "market/DBCSignal.h"
+#include "market/QuoteManager.h"
+#include "newschat/NewsManager.h"
+#include "newschat/TraderChatManager.h"
+#include "platform/Codepage.h"
+#include "platform/DateTime.h"
+#include "platform/HomeFolder.h"
+#include "texts/HotKeyInfer.h"
+#include "texts/LanManager.h"
+#include "trading/AccountOpManager.h"
+#include "trading/AlarmManager.h"
+#include "trading/OrdManager.h"
+#include "trading/PosManager.h"
+#include "trading/TradeManager.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+
+#include <type_traits>
+
+#ifndef TL_VERSION_MAJOR
+#define TL_VERSION_MAJOR 0
+#define TL_VERSION_MINOR 0
+#define TL_VERSION_PATCH 0
+#endif
+#ifndef TL_BUILD_NUMBER
+#define TL_BUILD_NUMBER 0
+#endif
+
+TQuoteStation* QuoteStation = nullptr;
+
+namespace {
+
+// The designed rectangle of the main window, used until the settings hold one.
+constexpr int DesignLeft = 304, DesignTop = 240, DesignWidth = 722, DesignHeight = 618;
+
+// Creates a manager from the objects created before it, followed by the program folder when the class
+// wants it. A class that does not take them (yet) is created without arguments, so the start-up order
+// stays in one place while the classes grow.
+template <class T, class... A>
+T* CreateManager(const QString& home, A*... earlier)
+{
+    if constexpr (std::is_constructible_v<T, A*...>)
+        return new T(earlier...);
+    else if constexpr (std::is_constructible_v<T, A*..., const QString&>)
+        return new T(earlier..., home);
+    else if constexpr (std::is_constructible_v<T, A&...>)
+        return new T(*earlier...);
+    else if constexpr (std::is_constructible_v<T, const QString&>)
+        return new T(home);
+    else {
+        static_assert(std::is_default_constructible_v<T>, "a manager must take the earlier objects or nothing");
+        return new T();
+    }
+}
+
+template <class T>
+void DeleteManager(T*& global)
+{
+    delete global;
+    global = nullptr;
+}
+
+} // namespace
+
+// ==================================================================================================
+// Life of the window
+// ==================================================================================================
+
+TQuoteStation::TQuoteStation(const QString& homePath, QWidget* parent) : QMainWindow(parent)
+{
+    SetHomeFolder(homePath);
+    FHomePath = HomeFolder();
+    QuoteStation = this;
+
+    FMdiArea = new QMdiArea(this);
+    FMdiArea->setObjectName(QStringLiteral("MdiArea"));
+    setCentralWidget(FMdiArea);
+    setObjectName(QStringLiteral("QuoteStation"));
+    move(DesignLeft, DesignTop);
+    resize(DesignWidth, DesignHeight);
+
+    try {
+        FormCreate();
+    } catch (...) {
+        // No half-made main window stays reachable.
+        QuoteStation = nullptr;
+        throw;
+    }
+}
+
+void TQuoteStation::FormCreate()
+{
+    setWindowTitle(QString::fromLatin1(ApplicationTitle));
+    OneSecond = EncodeTime(0, 0, 1, 0);
+    ChartCounter = 1;
+
+    for (const char* folder : {"/ChatStatistics/", "/Templates/", "/ExtraParam"})
+        ForceFolder(HomeFile(QString::fromLatin1(folder)));
+
+    // The locale stays as it is: numbers are formatted by our own helpers, never by the locale.
+
+    static const char* const Names[19] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct",
+                                          "Nov", "Dec", "Su",  "Mo",  "Tu",  "We",  "Th",  "Fr",  "Sa"};
+    for (size_t i = 0; i < MonthNames.size(); ++i)
+        MonthNames[i] = Names[i];
+
+    // TODO(window properties): default display properties of the 40 window kinds.
+    // TODO(active chart): follow the focused window (QApplication::focusChanged) for the active chart.
+
+    Unlocked = true;
+    ChatSplitPercent = 30;
+    TraderChatSplitPercent = 30;
+
+    VersionNumber = TL_VERSION_MAJOR * 100 + TL_VERSION_MINOR * 10 + TL_VERSION_PATCH;
+    VersionText = AnsiString::number(TL_VERSION_MAJOR) + '.' + AnsiString::number(TL_VERSION_MINOR) +
+                  AnsiString::number(TL_VERSION_PATCH);
+    BuildNumber = TL_BUILD_NUMBER;
+    ConfigVersion = BuildNumber + 10000 * VersionNumber;
+
+    ConfigName.clear();
+    ReadProxySettings();
+    ServerHourOffset = 0;
+    TrafficBytes = 0;
+    ReadWindowRect();
+    LoadToolbarPositions();
+}
+
+void TQuoteStation::FormShow()
+{
+    if (FShown)
+        return;
+    FShown = true;
+    CreateManagers();
+    // TODO(dialogs): hand the managers to the start-up dialogs once they exist.
+    // TODO(news and chat): the administrator chat window pointer starts null.
+    LoadSettings();
+    UserName = Settings().ReadString("User", "Login", "");
+    if (BuildNumber >= 500 && UserName.isEmpty())
+        ShowWebPage(WelcomePageURL(), AnsiString());
+}
+
+void TQuoteStation::CreateManagers()
+{
+    // Each global is set at once, so that every later constructor can be given the earlier objects.
+    FrameCoder = CreateManager<TFrameCoder>(FHomePath);
+    LanManager = CreateManager<TLanManager>(FHomePath);
+    MsgReceiver = CreateManager<TMsgReceiver>(FHomePath);
+    DBCSignal = CreateManager<TDBCSignal>(FHomePath, LanManager);
+    // TODO(market): DBCSignal's client-change callback := DBCStatusChanged of this window.
+    QuoteManager = CreateManager<TQuoteManager>(FHomePath, DBCSignal);
+    OrdManager = CreateManager<TOrdManager>(FHomePath, QuoteManager, LanManager);
+    PosManager = CreateManager<TPosManager>(FHomePath, QuoteManager);
+    TradeManager = CreateManager<TTradeManager>(FHomePath, QuoteManager, LanManager);
+    NewsManager = CreateManager<TNewsManager>(FHomePath);
+    AlarmManager = CreateManager<TAlarmManager>(FHomePath, QuoteManager, LanManager);
+    AccountOpManager = CreateManager<TAccountOpManager>(FHomePath);
+    Synchronizer = CreateManager<TSynchronizer>(FHomePath);
+    TraderChatManager = CreateManager<TTraderChatManager>(FHomePath);
+    HistoryManager = CreateManager<THistoryManager>(FHomePath, QuoteManager, MsgReceiver);
+    OmegaExport = CreateManager<TOmegaExport>(FHomePath, DBCSignal, HistoryManager, QuoteManager);
+    HotKeyInfer = CreateManager<THotKeyInfer>(FHomePath, LanManager);
+    TemplateMenuMan = CreateManager<TTemplateMenuMan>(FHomePath);
+    FManagersCreated = true;
+}
+
+void TQuoteStation::DeleteManagers()
+{
+    DeleteManager(TemplateMenuMan);
+    DeleteManager(HotKeyInfer);
+    DeleteManager(OmegaExport);
+    DeleteManager(HistoryManager);
+    DeleteManager(TraderChatManager);
+    DeleteManager(Synchronizer);
+    DeleteManager(AccountOpManager);
+    DeleteManager(AlarmManager);
+    DeleteManager(NewsManager);
+    DeleteManager(TradeManager);
+    DeleteManager(PosManager);
+    DeleteManager(OrdManager);
+    DeleteManager(QuoteManager);
+    DeleteManager(DBCSignal);
+    DeleteManager(MsgReceiver);
+    DeleteManager(LanManager);
+    DeleteManager(FrameCoder);
+    FManagersCreated = false;
+}
+
+TQuoteStation::~TQuoteStation()
+{
+    // Child windows unhook from their managers when destroyed, so they go before the managers.
+    if (FMdiArea)
+        qDeleteAll(FMdiArea->subWindowList());
+    if (FManagersCreated)
+        DeleteManagers();
+    // TODO(quote tables): delete the quote tables that are left.
+    WriteWindowRect();
+    if (QuoteStation == this)
+        QuoteStation = nullptr;
+}
+
+bool TQuoteStation::FormCloseQuery()
+{
+    if (IsSocketActive()) {
+        const int answer = MessageBox(Text(110, "You are online! Exit anyway?"), Text(84, "Verify"), QMessageBox::NoIcon,
+                                      QMessageBox::Yes | QMessageBox::No);
+        if (answer != QMessageBox::Yes)
+            return false;
+    }
+    return AskSaveConfig();
+}
+
+void TQuoteStation::FormClose()
+{
+    // Offline first: the socket's close event then starts no reconnection.
+    ConnectionState = csOffline;
+    CloseClientSocket();
+    // TODO(market): DBCSignal->Close() stops the local quote feed server.
+    CloseAllWindows();
+    SaveToolbarPositions();
+}
+
+void TQuoteStation::Exit1Click()
+{
+    close();
+}
+
+void TQuoteStation::closeEvent(QCloseEvent* event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+void TQuoteStation::PostMessage(int message, qintptr wParam, qintptr lParam)
+{
+    QMetaObject::invokeMethod(
+        this, [this, message, wParam, lParam] { Dispatch(message, wParam, lParam); }, Qt::QueuedConnection);
+}
+
+void TQuoteStation::Dispatch(int message, qintptr wParam, qintptr lParam)
+{
+    switch (message) {
+    case WM_OmegaExport:
+        // TODO(charts): OmegaExport->Export(wParam, lParam) serves the request through the shared block.
+        Q_UNUSED(wParam);
+        Q_UNUSED(lParam);
+        break;
+    case WM_OmegaOffline:
+    case WM_OmegaRunning:
+        // The platform asked while we are minimised or behind it: come to the front before the box.
+        if (isMinimized())
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+        raise();
+        activateWindow();
+        if (message == WM_OmegaOffline)
+            MessageBox(Text(129, "To import data into ZeviriRezodi set Offline mode, please"), Text(91, "Message"),
+                       QMessageBox::Critical, QMessageBox::Ok);
+        else
+            MessageBox(Text(130, "To import data into ZeviriRezodi shut down Omega Research"), Text(91, "Message"),
+                       QMessageBox::Critical, QMessageBox::Ok);
+        break;
+    default:
+        break;
+    }
+}
+
+// ==================================================================================================
+// Window rectangle, [Desktop] of the settings file
+// ==================================================================================================
+
+void TQuoteStation::ReadWindowRect()
+{
+    // Each key defaults to the current value and is applied at once, in this order.
+    move(x(), Settings().ReadInteger("Desktop", "Top", y()));
+    move(Settings().ReadInteger("Desktop", "Left", x()), y());
+    resize(Settings().ReadInteger("Desktop", "Width", width()), height());
+    resize(width(), Settings().ReadInteger("Desktop", "Height", height()));
+    FNormalRect = QRect(pos(), size());
+}
+
+void TQuoteStation::WriteWindowRect()
+{
+    // A maximised window keeps its normal rectangle for the next start.
+    if (IsNormalState())
+        FNormalRect = QRect(pos(), size());
+    Settings().WriteInteger("Desktop", "Top", FNormalRect.top());
+    Settings().WriteInteger("Desktop", "Left", FNormalRect.left());
+    Settings().WriteInteger("Desktop", "Width", FNormalRect.width());
+    Settings().WriteInteger("Desktop", "Height", FNormalRect.height());
+}
+
+bool TQuoteStation::IsNormalState() const
+{
+    return !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+}
+
+// The normal rectangle is followed as it changes: normalGeometry() measures without the frame while
+// move() places the frame, so writing it would shift the window at every start.
+void TQuoteStation::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    if (IsNormalState())
+        FNormalRect.moveTopLeft(pos());
+}
+
+void TQuoteStation::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (IsNormalState())
+        FNormalRect.setSize(size());
+}
+
+// ==================================================================================================
+// Home folder, messages, texts
+// ==================================================================================================
+
+QString TQuoteStation::SettingsPath() const
+{
+    return HomeFile(QStringLiteral("/KL_setup.ini"));
+}
+
+int TQuoteStation::MessageBox(const QString& text, const QString& caption, int icon, int buttons)
+{
+    if (MessageBoxHook)
+        return MessageBoxHook(text, caption, icon, buttons);
+    QMessageBox box(static_cast<QMessageBox::Icon>(icon), caption, text,
+                    static_cast<QMessageBox::StandardButtons>(buttons), this);
+    return box.exec();
+}
+
+QString TQuoteStation::Text(int slot, const char* english) const
+{
+    // TODO(texts): the slot's text from LanManager once the text table is in.
+    Q_UNUSED(slot);
+    return QString::fromLatin1(english);
+}
+
+// ==================================================================================================
+// Start-up settings
+// ==================================================================================================
+
+AnsiString TQuoteStation::DefaultHelpURL()
+{
+    return "https://www.brinvaldex.com/bv_doc/bv_doc.html";
+}
+
+AnsiString TQuoteStation::WelcomePageURL()
+{
+    return "https://www.brinvaldex.com/bv_vestral.html?shell=n";
+}
+
+void TQuoteStation::LoadSettings()
+{
+    ConnectionState = csOffline;
+
+    // Every read opens the file anew: nothing of it is kept between accesses.
+    const TIniFile ini = Settings();
+    const AnsiString offlineServices = ini.ReadString("OFFLINE", "Services", "");
+    DefDesktop = ini.ReadString("Settings", "DefDesktop", "");
+    LoadDefDesktop = ini.ReadBool("Settings", "LoadDefDesktop", false);
+    SaveDefDesktop = ini.ReadBool("Settings", "SaveDefDesktop", false);
+    FixedDesktopArea = ini.ReadBool("Settings", "FixedDesktopArea", true);
+    StickingDesktopBorder = ini.ReadBool("Settings", "StickingDesktopBorder", true);
+    DefOrdType = static_cast<unsigned char>(ini.ReadInteger("Settings", "DefOrdType", 2));
+    AdminChatYell = ini.ReadBool("Settings", "AdminChatYell", true);
+    PrivateChatYell = ini.ReadBool("Settings", "PrivateChatYell", true);
+    RoomChatYell = ini.ReadBool("Settings", "RoomChatYell", true);
+    YellOrdExe = ini.ReadBool("Settings", "YellOrdExe", false);
+    AutoReconnect = ini.ReadBool("Settings", "AutoReconnect", true);
+    HideBottomChartPanel = ini.ReadBool("Settings", "HideBottomChartPanel", false);
+    ChartWinCountInc = ini.ReadInteger("Settings", "ChartWinCountInc", 20);
+    HourOffset = ini.ReadInteger("Settings", "HourOffset", 0);
+    NewsBodyType = static_cast<unsigned char>(ini.ReadInteger("Settings", "NewsBodyType", 0));
+    ChatSortBy = static_cast<unsigned char>(ini.ReadInteger("Settings", "ChatSortBy", 0));
+    ChatFontSize = static_cast<unsigned char>(ini.ReadInteger("Settings", "ChatFontSize", 3));
+    FDesktop = ini.ReadBool("Settings", "FDesktop", false);
+    HelpURL = ini.ReadString("Settings", "HelpURL", DefaultHelpURL());
+    ChatMode = static_cast<unsigned char>(ini.ReadInteger("Settings", "ChatMode", 0));
+    ShowStatusBarBalance = ini.ReadBool("Settings", "ShowStatusBarBalance", true);
+
+    // A bare file name is a file of the program folder; an empty one gives the folder itself.
+    if (!DefDesktop.contains('/'))
+        DefDesktop = QtToAnsi(HomePath()) + '/' + DefDesktop;
+
+    if (NewsManager)
+        NewsManager->LoadFromFile();
+    ParseServices(offlineServices);
+    // TODO(market): QuoteManager->LoadFromFile() loads the six symbol tables.
+    BuildGraphicMenus();
+    UpdateControls();
+    ApplyInterfaceTexts();
+    CloseAllWindows();
+    ResetDesktop();
+    RebuildRecentMenu();
+    LoadHolidays();
+    if (ConfigName.isEmpty())
+        setWindowState(windowState() | Qt::WindowMaximized);
+    show();
+    LoadToolbarSettings();
+    if (FDesktop)
+        FastConnect1Click();
+}
+
+void TQuoteStation::LoadHolidays()
+{
+    TIPString holidays;
+    if (!holidays.LoadFromFile(HomeFile(QStringLiteral("/Holydays.dat"))) || holidays.IsEmpty())
+        return;
+    // TODO(market): QuoteManager->UpdateHolidays(holidays) and HolydaysForm->ApplyHolydays(holidays),
+    // each with its own copy.
+}

@@ -1,0 +1,185 @@
+#pragma once
+// TQuoteStation: the main MDI window. It owns the manager objects and the settings and is reached by every
+// window through the global `QuoteStation`. Its members are grouped by the file that implements them;
+// add a member to the group of its file.
+#include "connection/ConnectionState.h"
+#include "platform/IniFile.h"
+#include "platform/Types.h"
+
+#include <QMainWindow>
+#include <QRect>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+class QMdiArea;
+
+// The application title: the main window's caption.
+inline constexpr const char* ApplicationTitle = "Brinvaldex 8";
+
+class TQuoteStation : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // ================================================================================================
+    // Life of the window (QuoteStation.cpp)
+    // ================================================================================================
+    // Construction runs FormCreate in the given home folder; raises EFolderError when a program folder
+    // cannot be made.
+    explicit TQuoteStation(const QString& homePath, QWidget* parent = nullptr);
+    // FormDestroy: the manager objects go in reverse creation order, the rectangle goes to the settings.
+    ~TQuoteStation() override;
+    TQuoteStation(const TQuoteStation&) = delete;
+    TQuoteStation& operator=(const TQuoteStation&) = delete;
+
+    // The first show: creates the manager objects, loads the settings and shows the window. Runs once.
+    void FormShow();
+    // May the window close? Asks while online and offers to save a changed configuration.
+    bool FormCloseQuery();
+    // Closing was allowed: goes offline without reconnecting and clears the workspace.
+    void FormClose();
+    // File > Exit: closes exactly as the close button does.
+    void Exit1Click();
+
+    // Window messages of the outside charting platform's export, handled on the next turn of the loop.
+    static constexpr int WM_OmegaExport = 1026;  // an export request
+    static constexpr int WM_OmegaOffline = 1027; // refused: the local feed has clients
+    static constexpr int WM_OmegaRunning = 1028; // refused: the platform is running
+    void PostMessage(int message, qintptr wParam = 0, qintptr lParam = 0);
+    void Dispatch(int message, qintptr wParam = 0, qintptr lParam = 0);
+
+    QMdiArea* MdiArea() const { return FMdiArea; }
+    bool ManagersCreated() const { return FManagersCreated; }
+
+    // ================================================================================================
+    // Home folder and settings file (QuoteStation.cpp)
+    // ================================================================================================
+    // The program folder, without a trailing slash.
+    const QString& HomePath() const { return FHomePath; }
+    // HomePath() followed by name, which begins with "/" ("/hotkey.dat").
+    QString HomeFile(const QString& name) const { return FHomePath + name; }
+    // The settings file "/KL_setup.ini".
+    QString SettingsPath() const;
+    // A new ini-file object for one access: Settings().ReadInteger("Settings", "HourOffset", 0).
+    TIniFile Settings() const { return TIniFile(SettingsPath()); }
+
+    // ================================================================================================
+    // Messages to the user (QuoteStation.cpp)
+    // ================================================================================================
+    // A modal message box; icon and buttons are QMessageBox values, the result the button pressed.
+    int MessageBox(const QString& text, const QString& caption, int icon, int buttons);
+    // Answers message boxes instead of the user when set (tests, the headless screenshot run).
+    std::function<int(const QString& text, const QString& caption, int icon, int buttons)> MessageBoxHook;
+    // The interface text of a slot; english is the slot's English text.
+    QString Text(int slot, const char* english) const;
+
+    // ================================================================================================
+    // Version and start values (QuoteStation.cpp)
+    // ================================================================================================
+    int VersionNumber = 0;  // major × 100 + minor × 10 + release
+    AnsiString VersionText; // major "." minor release, e.g. "5.03"
+    int BuildNumber = 0;
+    int ConfigVersion = 0;  // build + 10000 × VersionNumber: configuration files, login message
+    TDateTime OneSecond = 0;
+    int ChartCounter = 1;   // each new chart window takes its id from it and increments it
+    std::array<AnsiString, 19> MonthNames; // "Jan".."Dec", then "Su".."Sa"
+    bool Unlocked = true;
+    int ChatSplitPercent = 30;
+    int TraderChatSplitPercent = 30;
+    AnsiString ConfigName;  // the open configuration file; empty when none
+    int ServerHourOffset = 0;
+    int TrafficBytes = 0;
+    bool ReconnectCancelled = false;
+    AnsiString UserName;    // [User] Login, read at the first show
+
+    // ================================================================================================
+    // Start-up settings, [Settings] of the settings file (QuoteStation.cpp)
+    // ================================================================================================
+    // Reads the start-up settings and brings the window up; once, from FormShow.
+    void LoadSettings();
+    AnsiString DefDesktop;
+    bool LoadDefDesktop = false;
+    bool SaveDefDesktop = false;
+    bool FixedDesktopArea = true;
+    bool StickingDesktopBorder = true;
+    unsigned char DefOrdType = 2;
+    bool AdminChatYell = true;
+    bool PrivateChatYell = true;
+    bool RoomChatYell = true;
+    bool YellOrdExe = false;
+    bool AutoReconnect = true;
+    bool HideBottomChartPanel = false;
+    int ChartWinCountInc = 20;
+    int HourOffset = 0;
+    unsigned char NewsBodyType = 0;
+    unsigned char ChatSortBy = 0;
+    unsigned char ChatFontSize = 3;
+    bool FDesktop = false;
+    AnsiString HelpURL;
+    unsigned char ChatMode = 0;
+    bool ShowStatusBarBalance = true;
+
+    // The built-in documentation page, the HelpURL default.
+    static AnsiString DefaultHelpURL();
+    // The broker's welcome page, opened at the first show of a build with no stored login.
+    static AnsiString WelcomePageURL();
+
+    // ================================================================================================
+    // Connection and session (QuoteStationSession.cpp; placeholders in QuoteStationPending.cpp)
+    // ================================================================================================
+    TConnectionState ConnectionState = csOffline;
+    // True while the client socket is connecting, connected or logged in.
+    bool IsSocketActive() const;
+    void CloseClientSocket();
+    void ReadProxySettings();
+    void ParseServices(const AnsiString& services);
+    void UpdateControls();
+    void FastConnect1Click();
+
+    // ================================================================================================
+    // Menus, toolbars and interface texts (placeholders in QuoteStationPending.cpp)
+    // ================================================================================================
+    void BuildGraphicMenus();
+    void ApplyInterfaceTexts();
+    void LoadToolbarSettings();
+    void LoadToolbarPositions();
+    void SaveToolbarPositions();
+
+    // ================================================================================================
+    // Configuration files and desktop pages (placeholders in QuoteStationPending.cpp)
+    // ================================================================================================
+    // False when the user cancels.
+    bool AskSaveConfig();
+    void CloseAllWindows();
+    void ResetDesktop();
+    void RebuildRecentMenu();
+
+    // ================================================================================================
+    // Child windows (placeholders in QuoteStationPending.cpp)
+    // ================================================================================================
+    void ShowWebPage(const AnsiString& address, const AnsiString& postData);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void FormCreate();
+    void CreateManagers();
+    void DeleteManagers();
+    void ReadWindowRect();
+    void WriteWindowRect();
+    bool IsNormalState() const;
+    void LoadHolidays();
+
+    QString FHomePath;
+    QMdiArea* FMdiArea = nullptr;
+    bool FShown = false;
+    bool FManagersCreated = false;
+    QRect FNormalRect; // the last rectangle of the window in its normal state
+};
+
+extern TQuoteStation* QuoteStation;

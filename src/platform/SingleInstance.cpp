@@ -1,0 +1,56 @@
+#include "platform/SingleInstance.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QStandardPaths>
+
+#include <unistd.h>
+
+QString TSingleInstance::LockPathFor(const QString& homeFolder)
+{
+    // The same folder reached by another spelling (a symbolic link, "..") is the same terminal.
+    const QFileInfo info(homeFolder);
+    QString key = info.canonicalFilePath();
+    if (key.isEmpty())
+        key = QDir::cleanPath(info.absoluteFilePath());
+    const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(20);
+
+    // Without a runtime folder the shared temporary folder is used; the user id keeps users apart there.
+    QString folder;
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return folder + QStringLiteral("/quotestation-") + QString::number(getuid()) + QLatin1Char('-') +
+           QString::fromLatin1(hash) + QStringLiteral(".lock");
+}
+
+TSingleInstance::TSingleInstance(const QString& homeFolder) : FLockPath(LockPathFor(homeFolder)) {}
+
+TSingleInstance::~TSingleInstance()
+{
+    Release();
+}
+
+bool TSingleInstance::TryAcquire()
+{
+    if (FHeld)
+        return true;
+    FLock = std::make_unique<QLockFile>(FLockPath);
+    // Age never makes a lock stale: a terminal runs for days. Only a dead owner does.
+    FLock->setStaleLockTime(0);
+    FHeld = FLock->tryLock(0);
+    if (!FHeld)
+        FLock.reset();
+    return FHeld;
+}
+
+void TSingleInstance::Release()
+{
+    if (FLock)
+        FLock->unlock();
+    FLock.reset();
+    FHeld = false;
+}

@@ -1,0 +1,84 @@
+// The real program, started as a person would start it.
+#include "platform/FileUtil.h"
+#include "platform/SingleInstance.h"
+#include "support/TempHome.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+void StartProgram(QProcess& process, const QStringList& args)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(env);
+    process.start(QString::fromUtf8(TL_QUOTESTATION_BIN), args);
+    ASSERT_TRUE(process.waitForStarted(30000));
+}
+
+// True once a running terminal holds the lock of the home folder.
+bool WaitForLockHeld(const QString& home, const QProcess& process)
+{
+    for (int i = 0; i < 600 && process.state() == QProcess::Running; ++i) {
+        TSingleInstance probe(home);
+        if (!probe.TryAcquire())
+            return true;
+        probe.Release();
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(Program, SecondStartOnTheSameHomeEndsAtOnceAndLeavesTheFirstRunning)
+{
+    TTempHome home;
+    QProcess first;
+    StartProgram(first, {"--home", home.Path()});
+    ASSERT_TRUE(WaitForLockHeld(home.Path(), first));
+
+    QProcess second;
+    StartProgram(second, {"--home", home.Path()});
+    ASSERT_TRUE(second.waitForFinished(60000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    first.kill();
+    first.waitForFinished(30000);
+    // A lock left by a dead terminal is taken over.
+    TSingleInstance next(home.Path());
+    EXPECT_TRUE(next.TryAcquire());
+}
+
+TEST(Program, ScreenshotRunShowsTheMainWindowAndSavesItsPicture)
+{
+    TTempHome home;
+    const QString shot = home.File("shot.png");
+    QProcess run;
+    StartProgram(run, {"--home", home.Path(), "--screenshot", shot});
+    ASSERT_TRUE(run.waitForFinished(60000));
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    const QImage image(shot);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GT(image.width(), 100);
+    // The window wrote its rectangle on the way out.
+    QByteArray ini;
+    ASSERT_TRUE(ReadFileWhole(home.File("KL_setup.ini"), ini));
+    EXPECT_TRUE(ini.contains("[Desktop]"));
+}
+
+TEST(Program, AFolderThatCannotBeMadeEndsTheStartWithItsPath)
+{
+    TTempHome home;
+    ASSERT_TRUE(WriteFileWhole(home.File("Templates"), "x"));
+    QProcess run;
+    StartProgram(run, {"--home", home.Path(), "--screenshot", home.File("shot.png")});
+    ASSERT_TRUE(run.waitForFinished(60000));
+    EXPECT_EQ(run.exitCode(), 1);
+    EXPECT_TRUE(run.readAllStandardError().contains(("Cannot create " + home.Path() + "/Templates/").toUtf8()));
+}

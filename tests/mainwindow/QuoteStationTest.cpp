@@ -1,0 +1,328 @@
+#include "charts/HistoryManager.h"
+#include "charts/OmegaExport.h"
+#include "charts/TemplateMenuMan.h"
+#include "connection/FrameCoder.h"
+#include "connection/MsgReceiver.h"
+#include "connection/Synchronizer.h"
+#include "mainwindow/QuoteStation.h"
+#include "market/DBCSignal.h"
+#include "market/QuoteManager.h"
+#include "newschat/NewsManager.h"
+#include "newschat/TraderChatManager.h"
+#include "platform/FileUtil.h"
+#include "platform/HomeFolder.h"
+#include "support/TempHome.h"
+#include "texts/HotKeyInfer.h"
+#include "texts/LanManager.h"
+#include "trading/AccountOpManager.h"
+#include "trading/AlarmManager.h"
+#include "trading/OrdManager.h"
+#include "trading/PosManager.h"
+#include "trading/TradeManager.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct TBoxCall
+{
+    QString Text;
+    QString Caption;
+    bool WasMinimized = false;
+};
+
+// The main window in a temporary home; message boxes are answered by the test.
+class QuoteStationTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<TQuoteStation> Start(bool show = true)
+    {
+        auto w = std::make_unique<TQuoteStation>(Home.Path());
+        w->MessageBoxHook = [this, win = w.get()](const QString& text, const QString& caption, int, int) {
+            Boxes.push_back({text, caption, win->isMinimized()});
+            return Answer;
+        };
+        if (show)
+            w->FormShow();
+        return w;
+    }
+    void PutSettings(const QByteArray& bytes) { ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), bytes)); }
+
+    TTempHome Home;
+    std::vector<TBoxCall> Boxes;
+    int Answer = QMessageBox::Yes;
+};
+
+} // namespace
+
+TEST_F(QuoteStationTest, StartUpMakesTheProgramFolders)
+{
+    auto w = Start(false);
+    for (const char* folder : {"ChatStatistics", "Templates", "ExtraParam"})
+        EXPECT_TRUE(QFileInfo(Home.File(folder)).isDir()) << folder;
+    EXPECT_EQ(w->HomePath(), Home.Path());
+    EXPECT_EQ(w->SettingsPath(), Home.Path() + "/KL_setup.ini");
+    EXPECT_EQ(QuoteStation, w.get());
+    w.reset();
+    EXPECT_EQ(QuoteStation, nullptr);
+}
+
+TEST_F(QuoteStationTest, AFolderThatCannotBeMadeStopsStartUpWithItsPath)
+{
+    // A file where the folder should be; the folders before it are made, the ones after it are not.
+    struct Case
+    {
+        const char* Blocked;
+        QString Path;
+        const char* NotMade;
+    } cases[] = {
+        {"ChatStatistics", "/ChatStatistics/", "Templates"},
+        {"Templates", "/Templates/", "ExtraParam"},
+        {"ExtraParam", "/ExtraParam", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Blocked);
+        TTempHome home;
+        ASSERT_TRUE(WriteFileWhole(home.File(c.Blocked), "x"));
+        try {
+            TQuoteStation w(home.Path());
+            ADD_FAILURE() << "start-up went on";
+        } catch (const EFolderError& e) {
+            EXPECT_EQ(e.Text(), "Cannot create " + home.Path() + c.Path);
+            EXPECT_EQ(QString::fromStdString(e.what()), e.Text());
+        }
+        if (c.NotMade) {
+            EXPECT_FALSE(QFileInfo::exists(home.File(c.NotMade)));
+        }
+        EXPECT_EQ(QuoteStation, nullptr);
+    }
+}
+
+TEST_F(QuoteStationTest, VersionNumbersComeFromTheProgramVersion)
+{
+    auto w = Start(false);
+    EXPECT_EQ(w->VersionNumber, 503);
+    EXPECT_EQ(w->VersionText, "5.03");
+    EXPECT_EQ(w->ConfigVersion, w->BuildNumber + 10000 * 503);
+    EXPECT_EQ(w->windowTitle(), "Brinvaldex 8");
+    EXPECT_DOUBLE_EQ(w->OneSecond * 86400.0, 1.0);
+    EXPECT_EQ(w->MonthNames[0], "Jan");
+    EXPECT_EQ(w->MonthNames[11], "Dec");
+    EXPECT_EQ(w->MonthNames[12], "Su");
+    EXPECT_EQ(w->MonthNames[18], "Sa");
+}
+
+TEST_F(QuoteStationTest, FirstShowCreatesTheManagersAndDestructionDeletesThem)
+{
+    auto w = Start(false);
+    EXPECT_EQ(QuoteManager, nullptr);
+    w->FormShow();
+    const void* globals[] = {FrameCoder,    LanManager,   MsgReceiver,      DBCSignal,       QuoteManager,
+                             OrdManager,    PosManager,   TradeManager,     NewsManager,     AlarmManager,
+                             AccountOpManager, Synchronizer, TraderChatManager, HistoryManager, OmegaExport,
+                             HotKeyInfer,   TemplateMenuMan};
+    for (size_t i = 0; i < std::size(globals); ++i)
+        EXPECT_NE(globals[i], nullptr) << "manager " << i + 1;
+    // A second show creates nothing new.
+    const void* quotes = QuoteManager;
+    w->FormShow();
+    EXPECT_EQ(QuoteManager, quotes);
+    EXPECT_TRUE(w->isVisible());
+
+    w.reset();
+    const void* after[] = {FrameCoder,    LanManager,   MsgReceiver,      DBCSignal,       QuoteManager,
+                           OrdManager,    PosManager,   TradeManager,     NewsManager,     AlarmManager,
+                           AccountOpManager, Synchronizer, TraderChatManager, HistoryManager, OmegaExport,
+                           HotKeyInfer,   TemplateMenuMan};
+    for (size_t i = 0; i < std::size(after); ++i)
+        EXPECT_EQ(after[i], nullptr) << "manager " << i + 1;
+}
+
+TEST_F(QuoteStationTest, MissingOrEmptySettingsGiveEveryDefault)
+{
+    for (const bool emptyFile : {false, true}) {
+        SCOPED_TRACE(emptyFile ? "empty file" : "no file");
+        if (emptyFile)
+            PutSettings("");
+        auto w = Start();
+        EXPECT_EQ(w->DefDesktop, Home.Path().toLatin1() + "/");
+        EXPECT_FALSE(w->LoadDefDesktop);
+        EXPECT_FALSE(w->SaveDefDesktop);
+        EXPECT_TRUE(w->FixedDesktopArea);
+        EXPECT_TRUE(w->StickingDesktopBorder);
+        EXPECT_EQ(w->DefOrdType, 2);
+        EXPECT_TRUE(w->AdminChatYell);
+        EXPECT_TRUE(w->PrivateChatYell);
+        EXPECT_TRUE(w->RoomChatYell);
+        EXPECT_FALSE(w->YellOrdExe);
+        EXPECT_TRUE(w->AutoReconnect);
+        EXPECT_FALSE(w->HideBottomChartPanel);
+        EXPECT_EQ(w->ChartWinCountInc, 20);
+        EXPECT_EQ(w->HourOffset, 0);
+        EXPECT_EQ(w->NewsBodyType, 0);
+        EXPECT_EQ(w->ChatSortBy, 0);
+        EXPECT_EQ(w->ChatFontSize, 3);
+        EXPECT_FALSE(w->FDesktop);
+        EXPECT_EQ(w->HelpURL, TQuoteStation::DefaultHelpURL());
+        EXPECT_TRUE(w->HelpURL.endsWith("/bv_doc/bv_doc.html"));
+        EXPECT_EQ(w->ChatMode, 0);
+        EXPECT_TRUE(w->ShowStatusBarBalance);
+        EXPECT_EQ(w->UserName, "");
+        EXPECT_EQ(w->ConnectionState, csOffline);
+        // No configuration is open: the window comes up maximised.
+        EXPECT_TRUE(w->isMaximized());
+        // The first start has the designed rectangle.
+        EXPECT_EQ(w->normalGeometry().size(), QSize(722, 618));
+    }
+}
+
+TEST_F(QuoteStationTest, StoredSettingsAreReadWhateverTheirCase)
+{
+    PutSettings("[settings]\r\n"
+                "defdesktop=work.bv\r\nLOADDEFDESKTOP=1\r\nsavedefdesktop=1\r\nfixeddesktoparea=0\r\n"
+                "stickingdesktopborder=0\r\ndefordtype=1\r\nadminchatyell=0\r\nprivatechatyell=0\r\n"
+                "roomchatyell=0\r\nyellordexe=1\r\nautoreconnect=0\r\nhidebottomchartpanel=1\r\n"
+                "chartwincountinc=0x10\r\nhouroffset=-3\r\nnewsbodytype=1\r\nchatsortby=1\r\nchatfontsize=4\r\n"
+                "helpurl=http://help.local/x.html\r\nchatmode=2\r\nshowstatusbarbalance=0\r\n"
+                "[USER]\r\nlogin=\xC8\xE2\xE0\xED\r\n");
+    auto w = Start();
+    EXPECT_EQ(w->DefDesktop, Home.Path().toLatin1() + "/work.bv");
+    EXPECT_TRUE(w->LoadDefDesktop);
+    EXPECT_TRUE(w->SaveDefDesktop);
+    EXPECT_FALSE(w->FixedDesktopArea);
+    EXPECT_FALSE(w->StickingDesktopBorder);
+    EXPECT_EQ(w->DefOrdType, 1);
+    EXPECT_FALSE(w->AdminChatYell);
+    EXPECT_FALSE(w->PrivateChatYell);
+    EXPECT_FALSE(w->RoomChatYell);
+    EXPECT_TRUE(w->YellOrdExe);
+    EXPECT_FALSE(w->AutoReconnect);
+    EXPECT_TRUE(w->HideBottomChartPanel);
+    EXPECT_EQ(w->ChartWinCountInc, 16);
+    EXPECT_EQ(w->HourOffset, -3);
+    EXPECT_EQ(w->NewsBodyType, 1);
+    EXPECT_EQ(w->ChatSortBy, 1);
+    EXPECT_EQ(w->ChatFontSize, 4);
+    EXPECT_EQ(w->HelpURL, "http://help.local/x.html");
+    EXPECT_EQ(w->ChatMode, 2);
+    EXPECT_FALSE(w->ShowStatusBarBalance);
+    EXPECT_EQ(w->UserName, "\xC8\xE2\xE0\xED");
+}
+
+TEST_F(QuoteStationTest, DefaultConfigurationPathRule)
+{
+    struct Case
+    {
+        const char* Stored;
+        QByteArray Expected; // empty: the stored value unchanged
+    } cases[] = {
+        {"", "/"},
+        {"mine.bv", "/mine.bv"},
+        {"/opt/configs/mine.bv", ""},
+        {"configs/mine.bv", ""}, // a relative path is used as it stands
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Stored);
+        PutSettings(QByteArray("[Settings]\r\nDefDesktop=") + c.Stored + "\r\n");
+        auto w = Start();
+        EXPECT_EQ(w->DefDesktop, c.Expected.isEmpty() ? QByteArray(c.Stored) : Home.Path().toLatin1() + c.Expected);
+    }
+}
+
+TEST_F(QuoteStationTest, MalformedValuesFallBackToTheirDefaults)
+{
+    PutSettings("[Settings]\r\nChartWinCountInc=twenty\r\nHourOffset=\r\nFixedDesktopArea=yes\r\nDefOrdType=1.5\r\n");
+    auto w = Start();
+    EXPECT_EQ(w->ChartWinCountInc, 20);
+    EXPECT_EQ(w->HourOffset, 0);
+    EXPECT_TRUE(w->FixedDesktopArea);
+    EXPECT_EQ(w->DefOrdType, 2);
+}
+
+TEST_F(QuoteStationTest, WindowRectangleSurvivesARestart)
+{
+    {
+        auto w = Start();
+        w->showNormal();
+        w->move(111, 97);
+        w->resize(640, 480);
+        w->showMaximized(); // quitting maximised keeps the normal rectangle
+    }
+    EXPECT_EQ(TIniFile(Home.File("KL_setup.ini")).ReadInteger("desktop", "left", 0), 111);
+    EXPECT_EQ(TIniFile(Home.File("KL_setup.ini")).ReadInteger("DESKTOP", "TOP", 0), 97);
+    {
+        auto w = Start(false);
+        EXPECT_EQ(w->pos(), QPoint(111, 97));
+        EXPECT_EQ(w->size(), QSize(640, 480));
+        w->FormShow();
+        w->showNormal();
+        w->move(20, 30);
+        w->resize(500, 400);
+    }
+    auto w = Start(false);
+    EXPECT_EQ(w->pos(), QPoint(20, 30));
+    EXPECT_EQ(w->size(), QSize(500, 400));
+}
+
+TEST_F(QuoteStationTest, FirstStartHasTheDesignedRectangle)
+{
+    auto w = Start(false);
+    EXPECT_EQ(w->pos(), QPoint(304, 240));
+    EXPECT_EQ(w->size(), QSize(722, 618));
+}
+
+TEST_F(QuoteStationTest, ClosingWhileOnlineAsksFirst)
+{
+    auto w = Start();
+    w->ConnectionState = csOnline;
+    Answer = QMessageBox::No;
+    EXPECT_FALSE(w->close());
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, "You are online! Exit anyway?");
+    EXPECT_EQ(Boxes[0].Caption, "Verify");
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->ConnectionState, csOnline); // the session is left alone
+
+    Answer = QMessageBox::Yes;
+    w->Exit1Click();
+    EXPECT_EQ(Boxes.size(), 2u);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->ConnectionState, csOffline); // offline before the socket closes: no reconnection
+}
+
+TEST_F(QuoteStationTest, ClosingOfflineAsksNothing)
+{
+    auto w = Start();
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(Boxes.empty());
+}
+
+TEST_F(QuoteStationTest, ExportWarningsRestoreTheWindowBeforeTheBox)
+{
+    struct Case
+    {
+        int Message;
+        const char* Text;
+    } cases[] = {
+        {TQuoteStation::WM_OmegaOffline, "To import data into ZeviriRezodi set Offline mode, please"},
+        {TQuoteStation::WM_OmegaRunning, "To import data into ZeviriRezodi shut down Omega Research"},
+    };
+    auto w = Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Message);
+        Boxes.clear();
+        w->showMinimized();
+        w->PostMessage(c.Message);
+        EXPECT_TRUE(Boxes.empty()); // posted, not sent
+        QApplication::processEvents();
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].Text, c.Text);
+        EXPECT_EQ(Boxes[0].Caption, "Message");
+        EXPECT_FALSE(Boxes[0].WasMinimized);
+    }
+}
