@@ -1,0 +1,246 @@
+#include "connection/MsgReceiver.h"
+
+#include "WireTestHost.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A window with a progress callback.
+struct TProgressWindow
+{
+    QList<QPair<int, int>> Calls;
+    void Progress(int done, int total) { Calls.append({done, total}); }
+};
+
+struct ReceiverFixture : ::testing::Test
+{
+    TWireTestHost Host;
+    TMsgReceiver Receiver;
+    TProgressWindow Window;
+
+    ReceiverFixture()
+    {
+        Receiver.SetHost(&Host);
+        Receiver.TickTimer().stop(); // the tests tick it themselves
+    }
+
+    TProgressClosure Closure() { return TProgressClosure::Make(&Window, &TProgressWindow::Progress); }
+
+    static TIPString Request(unsigned char code, const AnsiString& login)
+    {
+        TIPString m;
+        m.AddByte(code);
+        m.AddString(login);
+        return m;
+    }
+
+    // What a sent envelope carries: id, parts received and the inner code.
+    struct Envelope
+    {
+        unsigned char Code;
+        int Id, Parts;
+        unsigned char Inner;
+    };
+    Envelope SentEnvelope(int index)
+    {
+        TIPString m(Host.Sent.at(index));
+        Envelope e {};
+        e.Code = m.ReadByte();
+        e.Id = static_cast<int>(m.ReadInt());
+        e.Parts = static_cast<int>(m.ReadInt());
+        e.Inner = m.ReadByte();
+        return e;
+    }
+
+    static TIPString ReplyPart(int id, int part, int total, const AnsiString& payload, const AnsiString& tail = {})
+    {
+        TIPString m;
+        m.AddInt(id);
+        m.AddInt(part);
+        m.AddInt(total);
+        m.AddInt(payload.size());
+        m.AddByte(0);
+        m += TIPString(payload + tail);
+        return m;
+    }
+
+    static TIPString PushPart(int id, int part, int total, const AnsiString& payload)
+    {
+        TIPString m;
+        m.AddInt(id);
+        m.AddInt(part);
+        m.AddInt(total);
+        m.AddInt(payload.size());
+        m += TIPString(payload);
+        return m;
+    }
+
+    static AnsiString Nested(QList<TIPString> messages)
+    {
+        TIPString body;
+        for (TIPString& m : messages)
+            body += m.MakeBlock();
+        return body.AsString();
+    }
+};
+
+} // namespace
+
+TEST_F(ReceiverFixture, RequestsTakeTheCounterPlusOneAndOnlyTheHeadIsSent)
+{
+    Receiver.SetRequestCounter(41);
+    Receiver.AddRequest(39, Closure(), Request(42, "joe"));
+    Receiver.AddRequest(39, Closure(), Request(58, "joe"));
+    EXPECT_EQ(Receiver.Slot(0).Id, 42);
+    EXPECT_EQ(Receiver.Slot(1).Id, 43);
+    ASSERT_EQ(Host.Sent.size(), 1);
+    const auto e = SentEnvelope(0);
+    EXPECT_EQ(e.Code, 39);
+    EXPECT_EQ(e.Id, 42);
+    EXPECT_EQ(e.Parts, 0);
+    EXPECT_EQ(e.Inner, 42);
+    // The envelope ends with the request's bytes as built.
+    EXPECT_TRUE(Host.Sent.at(0).endsWith(Request(42, "joe").AsString()));
+}
+
+TEST_F(ReceiverFixture, ThreePartReplyIsAskedForPartByPartAndDispatchedInOrder)
+{
+    Receiver.SetRequestCounter(0);
+    Receiver.AddRequest(39, Closure(), Request(58, "joe"));
+    Receiver.AddRequest(39, {}, Request(82, "joe"));
+    TIPString a, b;
+    a.AddByte(58);
+    a.AddString("first");
+    b.AddByte(40);
+    b.AddInt(7);
+    const AnsiString body = Nested({a, b});
+    const int third = static_cast<int>(body.size()) / 3;
+
+    // A trailing byte after the declared length belongs to no part.
+    Receiver.OnReplyPart(ReplyPart(1, 0, 2, body.left(third), "\x7f"));
+    Receiver.OnReplyPart(ReplyPart(1, 0, 2, body.left(third))); // repeated: ignored
+    Receiver.OnReplyPart(ReplyPart(9, 1, 2, body.mid(third, third))); // another id: ignored
+    Receiver.OnReplyPart(ReplyPart(1, 1, 2, body.mid(third, third)));
+    EXPECT_TRUE(Host.Dispatched.isEmpty());
+    Receiver.OnReplyPart(ReplyPart(1, 999, 2, body.mid(2 * third)));
+
+    // Sent three times in all, with 0, 1 and 2 parts received, then the next request at once.
+    ASSERT_EQ(Host.Sent.size(), 4);
+    EXPECT_EQ(SentEnvelope(0).Parts, 0);
+    EXPECT_EQ(SentEnvelope(1).Parts, 1);
+    EXPECT_EQ(SentEnvelope(2).Parts, 2);
+    EXPECT_EQ(SentEnvelope(3).Id, 2);
+    EXPECT_EQ(SentEnvelope(3).Inner, 82);
+
+    ASSERT_EQ(Host.Dispatched.size(), 2);
+    EXPECT_EQ(Host.Dispatched[0].Code, 58);
+    EXPECT_EQ(TIPString(Host.Dispatched[0].Body).ReadString(), "first");
+    EXPECT_EQ(Host.Dispatched[1].Code, 40);
+    EXPECT_EQ(TIPString(Host.Dispatched[1].Body).ReadInt(), 7);
+    EXPECT_EQ(Window.Calls, (QList<QPair<int, int>> {{1, 3}, {2, 3}, {3, 3}}));
+    EXPECT_EQ(Host.Texts, (QList<AnsiString> {"Loading 33%", "Loading 66%"}));
+}
+
+TEST_F(ReceiverFixture, SilentRequestIsSentAgainAt8SecondsAndGivenUpAt16)
+{
+    Receiver.AddRequest(39, Closure(), Request(42, "joe"));
+    Receiver.AddRequest(39, {}, Request(58, "joe"));
+    QList<int> sentAt;
+    for (int second = 1; second <= 24; ++second) {
+        const int before = static_cast<int>(Host.Sent.size());
+        Receiver.OnTimer();
+        if (Host.Sent.size() > before)
+            sentAt.append(second);
+        if (second == 15) {
+            EXPECT_TRUE(Window.Calls.isEmpty());
+        }
+        if (second == 16) {
+            EXPECT_EQ(Window.Calls, (QList<QPair<int, int>> {{-1, -1}}));
+            EXPECT_EQ(Receiver.QueueLastIndex(), 0);
+        }
+    }
+    // The first request again at 8 s; the next head keeps its counter 15: first sent 8 s after it
+    // became the head.
+    EXPECT_EQ(sentAt, (QList<int> {8, 24}));
+    EXPECT_EQ(SentEnvelope(1).Inner, 42);
+    EXPECT_EQ(SentEnvelope(2).Inner, 58);
+}
+
+TEST_F(ReceiverFixture, FullQueueDropsTheNewRequestSilently)
+{
+    for (int i = 0; i < TReceiver::Capacity; ++i)
+        Receiver.AddRequest(39, {}, Request(42, "joe"));
+    Receiver.AddRequest(39, Closure(), Request(58, "joe"));
+    EXPECT_EQ(Receiver.QueueLastIndex(), TReceiver::Capacity - 1);
+    for (int i = 0; i < TReceiver::Capacity; ++i)
+        EXPECT_NE(Receiver.Slot(i).Request.Body(), Request(58, "joe").Body());
+    EXPECT_EQ(Host.Sent.size(), 1);
+    EXPECT_TRUE(Window.Calls.isEmpty());
+}
+
+TEST_F(ReceiverFixture, RemovedCallbackLeavesTheRequestQueued)
+{
+    TProgressWindow other;
+    Receiver.AddRequest(39, Closure(), Request(42, "joe"));
+    Receiver.AddRequest(39, TProgressClosure::Make(&other, &TProgressWindow::Progress), Request(58, "joe"));
+    Receiver.RemoveCallback(Closure());
+    EXPECT_EQ(Receiver.QueueLastIndex(), 1);
+    TIPString m;
+    m.AddByte(41);
+    Receiver.OnReplyPart(ReplyPart(Receiver.Slot(0).Id, 999, 0, Nested({m})));
+    EXPECT_TRUE(Window.Calls.isEmpty());
+    ASSERT_EQ(Host.Dispatched.size(), 1);
+    EXPECT_EQ(Host.Dispatched[0].Code, 41);
+    // The other window's closure is still there.
+    EXPECT_TRUE(static_cast<bool>(Receiver.Slot(0).Progress));
+    Receiver.ClearQueue();
+    EXPECT_EQ(Receiver.QueueLastIndex(), -1);
+}
+
+TEST_F(ReceiverFixture, PushPartsAreAcknowledgedOneByOne)
+{
+    TIPString a, b;
+    a.AddByte(64);
+    a.AddString("news");
+    b.AddByte(88);
+    const AnsiString body = Nested({a, TIPString(), b});
+    const int third = static_cast<int>(body.size()) / 3;
+    Receiver.OnPushPart(37, PushPart(5, 0, 2, body.left(third)));
+    Receiver.OnPushPart(37, PushPart(5, 1, 2, body.mid(third, third)));
+    Receiver.OnPushPart(37, PushPart(5, 1, 2, body.mid(third, third))); // repeated: acknowledged again
+    EXPECT_TRUE(Host.Dispatched.isEmpty());
+    Receiver.OnPushPart(37, PushPart(5, 2, 2, body.mid(2 * third)));
+
+    ASSERT_EQ(Host.Sent.size(), 4);
+    const QList<int> parts = {0, 1, 1, 2};
+    for (int i = 0; i < 4; ++i) {
+        TIPString ack(Host.Sent[i]);
+        EXPECT_EQ(ack.ReadByte(), 37);
+        EXPECT_EQ(ack.ReadInt(), 5);
+        EXPECT_EQ(ack.ReadInt(), parts[i]);
+        EXPECT_TRUE(ack.IsEmpty());
+    }
+    // The empty block inside the push is skipped.
+    ASSERT_EQ(Host.Dispatched.size(), 2);
+    EXPECT_EQ(Host.Dispatched[0].Code, 64);
+    EXPECT_EQ(Host.Dispatched[1].Code, 88);
+
+    // A new push id starts a new accumulator.
+    Receiver.OnPushPart(38, PushPart(6, 0, 0, Nested({b})));
+    ASSERT_EQ(Host.Dispatched.size(), 3);
+    EXPECT_EQ(Host.Dispatched[2].Code, 88);
+}
+
+TEST_F(ReceiverFixture, ReplyWithEmptyBlockHandsItOnAndZeroTotalDividesNothing)
+{
+    Receiver.AddRequest(39, Closure(), Request(42, "joe"));
+    TIPString m;
+    m.AddByte(42);
+    Receiver.OnReplyPart(ReplyPart(Receiver.Slot(0).Id, 0, -1, Nested({TIPString()})));
+    EXPECT_EQ(Host.Texts, QList<AnsiString> {"Loading 0%"});
+    Receiver.OnReplyPart(ReplyPart(Receiver.Slot(0).Id, 999, -1, Nested({m})));
+    ASSERT_EQ(Host.Dispatched.size(), 2);
+    EXPECT_EQ(Host.Dispatched[0].Code, 255); // the empty block: ignored by the dispatcher
+    EXPECT_EQ(Host.Dispatched[1].Code, 42);
+}
