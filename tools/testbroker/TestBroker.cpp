@@ -89,6 +89,7 @@ void TTestBroker::InstallDefaultHandlers()
 {
     RegisterWireHandlers(*this);
     RegisterLoginHandlers(*this);
+    RegisterTradingHandlers(*this);
 }
 
 bool TTestBroker::Listen(quint16 port)

@@ -147,3 +147,4 @@ private:
 // Handler sets, one per subject, each in its own file.
 void RegisterWireHandlers(TTestBroker& broker);  // ping, requests in parts, push acknowledgements
 void RegisterLoginHandlers(TTestBroker& broker); // the scripted login answer
+void RegisterTradingHandlers(TTestBroker& broker); // orders and positions (BrokerTrading.cpp)

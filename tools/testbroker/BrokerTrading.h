@@ -1,0 +1,79 @@
+#pragma once
+// The trading side of the test broker, as a simple broker would run it: a market order is accepted,
+// filled at the current price and becomes a position (or closes the position it names); a limit, stop or
+// trailing order (and each leg of an OCO order) rests as active, an order attached to another waits as
+// if-done until its parent fills; changes re-price, cancels delete. Every change goes to the terminal as
+// message 40 records, and every fill as a new message 48; requests 41 and 42 answer the order lists.
+#include "connection/IPString.h"
+#include "platform/Types.h"
+#include "trading/OrdManager.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+
+class TTestBroker;
+class TBrokerSession;
+
+struct TBrokerPosition
+{
+    int Id = 0;
+    int SubId = 1;
+    unsigned char Market = 1;
+    AnsiString Symbol;
+    int Digits = 4;
+    int Lots = 0;
+    unsigned char Side = 0;
+    bool Standard = true;
+    Currency OpenPrice = 0;
+    TDateTime OpenTime = 0;
+};
+
+class TBrokerTrading : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TBrokerTrading(TTestBroker* broker);
+    // The broker's trading side, created with its default handlers.
+    static TBrokerTrading* Of(TTestBroker& broker);
+
+    // Prices the broker fills at; a symbol without a price refuses market orders.
+    void SetPrice(unsigned char market, const AnsiString& symbol, int digits, Currency bid, Currency ask);
+    // Fills a resting order (both legs' order id; the leg given) at the current price, as the market
+    // would when it reaches the order.
+    bool FillOrder(int id, bool rightLeg = false);
+
+    TIPString PositionsMessage() const;
+
+    Currency Balance = 100000 * CurrencyScale;
+    Currency MarginPerLot = 1000 * CurrencyScale;
+    int NextOrderId = 1001;
+    int NextPositionId = 501;
+    // Resting orders (active and if-done) and every order that reached a final state.
+    QList<TOrder> Book;
+    QList<TOrder> Finished;
+    QList<TBrokerPosition> Positions;
+
+private:
+    struct TPrice
+    {
+        int Digits = 4;
+        Currency Bid = 0;
+        Currency Ask = 0;
+    };
+    void OnNewOrder(TBrokerSession& session, TIPString& message, int replaceId);
+    void OnCancel(TBrokerSession& session, TIPString& message);
+    // Fills the order at the price and sends what follows from it; the records go into `out`.
+    void Fill(TOrder order, Currency price, TIPString& out);
+    void Finish(TOrder order, unsigned char status, TIPString& out);
+    void ApplyToPositions(const TOrder& order, Currency price);
+    static void AddRecord(TIPString& message, const TOrder& order);
+    const TPrice* PriceOf(unsigned char market, const AnsiString& symbol) const;
+
+    TTestBroker* FBroker;
+    QMap<QPair<int, AnsiString>, TPrice> FPrices;
+};
+
+// Installs the trading handlers (messages 40, 45, 47; requests 41, 42).
+void RegisterTradingHandlers(TTestBroker& broker);
