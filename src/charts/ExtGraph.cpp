@@ -37,18 +37,23 @@ void TGraphWin::ScrollToEnd()
     }
 }
 
-void TGraphWin::IncCount()
+// One step, or what is left to the next multiple of the step (63 with a step of 20 moves by 17).
+int TGraphWin::ZoomAmount() const
 {
     const int s = ZoomStep();
-    const int a = Count % s == 0 ? s : 2 * s - Count % s;
+    return Count % s == 0 ? s : s - Count % s;
+}
+
+void TGraphWin::IncCount()
+{
+    const int a = ZoomAmount();
     Count += a;
     First = First - a > 0 ? First - a : 0;
 }
 
 void TGraphWin::DecCount()
 {
-    const int s = ZoomStep();
-    int a = Count % s == 0 ? s : 2 * s - Count % s;
+    int a = ZoomAmount();
     if (Count - a < 5)
         a = Count - 5;
     Count -= a;

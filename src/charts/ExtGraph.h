@@ -53,6 +53,8 @@ public:
     int LastWidth = 0;
 
 private:
+    int ZoomAmount() const;
+
     TGraphMap* FGraphs;
     TIntervType* FPeriod;
     int FZoomStep = 20;

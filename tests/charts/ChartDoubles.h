@@ -46,3 +46,22 @@ struct TLogRecorder
         return [this](const AnsiString& line) { Lines << line; };
     }
 };
+
+// A plain history reply body of n records from start, one step apart, prices counting up from base.
+#include "connection/IPString.h"
+inline TIPString PlainReply(TDateTime start, TDateTime step, int n, Currency base = 10000)
+{
+    TIPString s;
+    s.AddByte(0);
+    s.AddDateTime(start);
+    s.AddDateTime(step);
+    s.AddInt(n);
+    for (int i = 0; i < n; ++i) {
+        s.AddCurr(base + i);
+        s.AddCurr(base + i + 5);
+        s.AddCurr(base + i - 5);
+        s.AddCurr(base + i + 1);
+        s.AddInt(i);
+    }
+    return s;
+}
