@@ -23,6 +23,7 @@ void TCFDManager::ReadRecord(TIPString* msg, TDataBuf& rec)
     rec.DBCSymbol = msg->ReadString();
     rec.LastTime = msg->ReadDateTime();
     rec.ExportParam1 = static_cast<int>(msg->ReadInt());
+    RequireField(msg);
     rec.ExportParam2 = static_cast<int>(msg->ReadInt());
 }
 

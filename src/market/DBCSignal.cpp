@@ -103,6 +103,14 @@ AnsiString TDBCSignal::GetClientNames() const
     return names;
 }
 
+int TDBCSignal::PendingBytes() const
+{
+    int n = 0;
+    for (const auto& conn : FConnections)
+        n += static_cast<int>(conn->Pending.size());
+    return n;
+}
+
 TDBCSignal::TConnection* TDBCSignal::FindConnection(QTcpSocket* socket)
 {
     for (auto& conn : FConnections)

@@ -56,6 +56,8 @@ public:
     AnsiString GetClientNames() const;
     // Any open connection, registered or not.
     bool HasConnections() const { return !FConnections.empty(); }
+    // Bytes taken from the connections that do not form a whole message yet.
+    int PendingBytes() const;
 
     TLanManager* LanManager;
     unsigned char LastHeader[48] = {};

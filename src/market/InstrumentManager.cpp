@@ -73,7 +73,15 @@ void TInstrumentManager::ReadRecord(TIPString* msg, TDataBuf& rec)
     rec.Description = msg->ReadString();
     rec.LastTime = msg->ReadDateTime();
     rec.ExportParam1 = static_cast<int>(msg->ReadInt());
+    RequireField(msg);
     rec.ExportParam2 = static_cast<int>(msg->ReadInt());
+}
+
+void TInstrumentManager::RequireField(TIPString* msg)
+{
+    // Reads past the end answer 0: a record whose last field is missing was cut short.
+    if (msg->IsEmpty())
+        throw EIPStringError("symbol record cut short");
 }
 
 void TInstrumentManager::ReadSymbols(TIPString* msg)
@@ -204,6 +212,7 @@ void TInstrumentManager::LoadFromFile()
             rec.Digits = static_cast<int>(body.ReadInt());
             rec.Id = static_cast<unsigned char>(body.ReadInt());
             rec.HasChart = body.ReadByte() != 0;
+            RequireField(&body);
             rec.FileName = body.ReadString();
             ++LastIndex;
         }

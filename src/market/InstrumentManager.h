@@ -111,6 +111,8 @@ protected:
 
     // Fields of one record of the table block, in the market's order.
     virtual void ReadRecord(TIPString* msg, TDataBuf& rec);
+    // Raises the codec's error when the message has no field left (a record cut short).
+    static void RequireField(TIPString* msg);
     // The base of the two DDE item names ("BID", "ASK" follow).
     virtual AnsiString DdeBaseName(const TDataBuf& rec) const;
     // Fields the market adds at the end of a quote row.
