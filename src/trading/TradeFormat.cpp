@@ -83,15 +83,6 @@ AnsiString Two(int v)
 
 } // namespace
 
-AnsiString CurrToFixed(Currency value, int digits)
-{
-    // More than 18 decimals would only show noise and could overflow the scaling.
-    digits = std::clamp(digits, 0, 18);
-    const unsigned __int128 scaled = ScaledMagnitude(value, digits);
-    AnsiString text = WithDecimals(scaled, digits, false);
-    return (value < 0 && scaled != 0) ? "-" + text : text;
-}
-
 AnsiString CurrToShortest(Currency value)
 {
     AnsiString text = CurrToFixed(value, 4);

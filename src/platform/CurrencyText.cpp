@@ -1,4 +1,4 @@
-#include "market/PriceText.h"
+#include "platform/CurrencyText.h"
 
 #include <cstdint>
 
