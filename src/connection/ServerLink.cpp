@@ -1,0 +1,376 @@
+#include "connection/ServerLink.h"
+
+#include "connection/FrameCoder.h"
+
+namespace {
+
+const char CRLF[] = "\r\n";
+
+bool IsProxyState(TConnectionState state)
+{
+    return state >= csHttpProxy && state <= csSocks5Connect;
+}
+
+// The frame coder is stateless; the global one may not exist yet in a test.
+const TFrameCoder& Coder()
+{
+    static const TFrameCoder own;
+    return FrameCoder ? *FrameCoder : own;
+}
+
+} // namespace
+
+TServerLink::TServerLink(TServerLinkOwner* owner, TConnectionState& state, QObject* parent)
+    : QObject(parent), FOwner(owner), FState(state)
+{
+    connect(&FSocket, &QTcpSocket::hostFound, this, &TServerLink::OnHostFound);
+    connect(&FSocket, &QTcpSocket::connected, this, &TServerLink::OnConnected);
+    connect(&FSocket, &QTcpSocket::readyRead, this, &TServerLink::OnReadyRead);
+    connect(&FSocket, &QTcpSocket::disconnected, this, &TServerLink::OnDisconnected);
+    connect(&FSocket, &QTcpSocket::errorOccurred, this, &TServerLink::OnErrorOccurred);
+}
+
+TServerLink::~TServerLink()
+{
+    // No reports to an owner that is going away.
+    FSocket.disconnect(this);
+    FSocket.abort();
+}
+
+bool TServerLink::DecimalToInt(const AnsiString& text, int& value)
+{
+    bool ok = false;
+    const int result = text.trimmed().toInt(&ok, 10);
+    if (!ok)
+        return false;
+    value = result;
+    return true;
+}
+
+bool TServerLink::DottedIPv4(const AnsiString& host, unsigned char (&parts)[4])
+{
+    const QList<QByteArray> numbers = host.split('.');
+    if (numbers.size() != 4)
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        int value = 0;
+        if (!DecimalToInt(numbers[i], value))
+            return false;
+        parts[i] = static_cast<unsigned char>(value & 0xFF);
+    }
+    return true;
+}
+
+AnsiString TServerLink::HttpConnectRequest(const TLinkTarget& target)
+{
+    AnsiString request = "CONNECT " + target.ServerHost + ":" + target.ServerPort + " HTTP/1.0" + CRLF;
+    if (target.ProxyAuthentication)
+        request += "Proxy-Authorization: Basic " + (target.ProxyUser + ":" + target.ProxyPassw).toBase64() + CRLF;
+    request += AnsiString("User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)") + CRLF;
+    request += CRLF;
+    return request;
+}
+
+bool TServerLink::Socks4Request(const TLinkTarget& target, AnsiString& request)
+{
+    int port = 0;
+    unsigned char address[4];
+    if (!DecimalToInt(target.ServerPort, port) || !DottedIPv4(target.ServerHost, address))
+        return false;
+    request.clear();
+    request.append(char(0x04)).append(char(0x01));
+    request.append(char((port >> 8) & 0xFF)).append(char(port & 0xFF));
+    for (unsigned char part : address)
+        request.append(char(part));
+    request.append('a').append(char(0x00));
+    return true;
+}
+
+AnsiString TServerLink::Socks5Greeting()
+{
+    return AnsiString("\x05\x01\x00", 3);
+}
+
+bool TServerLink::Socks5ConnectRequest(const TLinkTarget& target, AnsiString& request)
+{
+    int port = 0;
+    unsigned char address[4];
+    if (!DecimalToInt(target.ServerPort, port) || !DottedIPv4(target.ServerHost, address))
+        return false;
+    request = AnsiString("\x05\x01\x00\x01", 4);
+    for (unsigned char part : address)
+        request.append(char(part));
+    request.append(char((port >> 8) & 0xFF)).append(char(port & 0xFF));
+    return true;
+}
+
+bool TServerLink::ShouldReconnect(TConnectionState stateBefore, bool byError, bool autoReconnect)
+{
+    if (byError)
+        return true;
+    return stateBefore != csOffline && autoReconnect;
+}
+
+bool TServerLink::IsActive() const
+{
+    return FSocket.state() != QAbstractSocket::UnconnectedState;
+}
+
+bool TServerLink::Connect(const TLinkTarget& target, QString* error)
+{
+    FSocket.abort();
+    ++FGeneration;
+    FTarget = target;
+    FGreeting.clear();
+    FSocks5Request.clear();
+    FHandshake.clear();
+    FPending.clear();
+
+    auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    int serverPort = 0;
+    if (!DecimalToInt(target.ServerPort, serverPort))
+        return fail(QStringLiteral("'%1' is not a valid integer value").arg(QString::fromLatin1(target.ServerPort)));
+    AnsiString host = target.ServerHost;
+    int port = serverPort;
+    switch (target.ProxyType) {
+    case ptDirect:
+        break;
+    case ptHttp:
+        FGreeting = HttpConnectRequest(target);
+        break;
+    case ptSocks4:
+        if (!Socks4Request(target, FGreeting))
+            return fail(QStringLiteral("'%1' is not a valid IPv4 address").arg(QString::fromLatin1(target.ServerHost)));
+        break;
+    case ptSocks5:
+        FGreeting = Socks5Greeting();
+        if (!Socks5ConnectRequest(target, FSocks5Request))
+            return fail(QStringLiteral("'%1' is not a valid IPv4 address").arg(QString::fromLatin1(target.ServerHost)));
+        break;
+    default:
+        if (error)
+            error->clear();
+        return false;
+    }
+    if (target.ProxyType != ptDirect) {
+        host = target.ProxyHost;
+        if (!DecimalToInt(target.ProxyPort, port))
+            return fail(QStringLiteral("'%1' is not a valid integer value").arg(QString::fromLatin1(target.ProxyPort)));
+    }
+    FClosedReported = false;
+    FSocket.connectToHost(QString::fromLatin1(host), static_cast<quint16>(port & 0xFFFF));
+    return true;
+}
+
+void TServerLink::CloseConnection()
+{
+    FState = csOffline;
+    FSocket.abort();
+}
+
+void TServerLink::Send(const TIPString& message)
+{
+    TIPString copy(message);
+    const AnsiString frame = Coder().Encode(copy.AsString());
+    if (!frame.isEmpty())
+        SendRaw(frame);
+}
+
+void TServerLink::SendRaw(const AnsiString& bytes)
+{
+    // A frame for a socket that is not connected is lost, as it would be on the wire.
+    if (FSocket.state() == QAbstractSocket::ConnectedState)
+        FSocket.write(bytes);
+}
+
+void TServerLink::OnHostFound()
+{
+    if (FOwner)
+        FOwner->OnLinkLookup();
+}
+
+void TServerLink::SendLogin()
+{
+    FState = csAuthorising;
+    if (FOwner)
+        FOwner->OnLinkReadyToLogin();
+}
+
+void TServerLink::OnConnected()
+{
+    FSocket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    switch (FTarget.ProxyType) {
+    case ptDirect:
+        SendLogin();
+        return;
+    case ptHttp:
+        FState = csHttpProxy;
+        break;
+    case ptSocks4:
+        FState = csSocks4;
+        break;
+    case ptSocks5:
+        FState = csSocks5Method;
+        break;
+    default:
+        return;
+    }
+    FSocket.write(FGreeting);
+}
+
+void TServerLink::Refuse()
+{
+    // Offline before the close: a refusing proxy is not retried.
+    FHandshake.clear();
+    CloseConnection();
+}
+
+bool TServerLink::RunHandshake(AnsiString& data)
+{
+    FHandshake += data;
+    data.clear();
+    for (;;) {
+        const AnsiString& reply = FHandshake;
+        int length = 0;
+        bool passed = false;
+        switch (FState) {
+        case csHttpProxy: {
+            // Only a status line carrying 200 opens the tunnel; a refusal that merely mentions 200 must
+            // not get the login.
+            int end = reply.indexOf("\r\n\r\n");
+            int endLength = 4;
+            if (end < 0) {
+                end = reply.indexOf("\n\n");
+                endLength = 2;
+            }
+            if (end < 0) {
+                if (reply.size() > MaxProxyReply) {
+                    Refuse();
+                    return false;
+                }
+                return true;
+            }
+            length = end + endLength;
+            int lineEnd = reply.indexOf('\n');
+            const QList<QByteArray> words = reply.left(lineEnd).trimmed().split(' ');
+            passed = words.size() >= 2 && words[0].startsWith("HTTP/") && words[1] == "200";
+            break;
+        }
+        case csSocks4:
+            length = 8;
+            if (reply.size() < length)
+                return true;
+            passed = static_cast<unsigned char>(reply[1]) == 0x5A;
+            break;
+        case csSocks5Method:
+            length = 2;
+            if (reply.size() < length)
+                return true;
+            passed = static_cast<unsigned char>(reply[1]) == 0x00;
+            break;
+        case csSocks5Connect: {
+            if (reply.size() < 5)
+                return true;
+            const auto addressType = static_cast<unsigned char>(reply[3]);
+            if (addressType == 0x01)
+                length = 4 + 4 + 2;
+            else if (addressType == 0x04)
+                length = 4 + 16 + 2;
+            else if (addressType == 0x03)
+                length = 4 + 1 + static_cast<unsigned char>(reply[4]) + 2;
+            else {
+                Refuse();
+                return false;
+            }
+            if (reply.size() < length)
+                return true;
+            passed = static_cast<unsigned char>(reply[1]) == 0x00;
+            break;
+        }
+        default:
+            data = FHandshake;
+            FHandshake.clear();
+            return true;
+        }
+        if (!passed) {
+            Refuse();
+            return false;
+        }
+        AnsiString rest = FHandshake.mid(length);
+        FHandshake.clear();
+        if (FState == csSocks5Method) {
+            FState = csSocks5Connect;
+            FSocket.write(FSocks5Request);
+            FHandshake = rest;
+            continue;
+        }
+        const unsigned generation = FGeneration;
+        SendLogin();
+        if (generation != FGeneration)
+            return false;
+        data = rest;
+        return true;
+    }
+}
+
+void TServerLink::OnReadyRead()
+{
+    AnsiString data = FSocket.readAll();
+    if (data.isEmpty())
+        return;
+    const unsigned generation = FGeneration;
+    if (FOwner)
+        FOwner->OnLinkTraffic(data.size());
+    if (generation != FGeneration)
+        return;
+    if (IsProxyState(FState)) {
+        if (!RunHandshake(data) || generation != FGeneration)
+            return;
+    }
+    TIPString message;
+    while (!data.isEmpty()) {
+        if (!Coder().DecodeFrame(data, FPending, message))
+            break;
+        if (FOwner)
+            FOwner->OnLinkFrame(message);
+        // A handler that started a new connection ends the old connection's bytes.
+        if (generation != FGeneration)
+            return;
+    }
+}
+
+void TServerLink::ReportClosed(bool byError)
+{
+    if (FClosedReported)
+        return;
+    FClosedReported = true;
+    TConnectionState before = FState;
+    // A proxy reply cut short by the proxy's close is a refusal.
+    if (IsProxyState(before) && !FHandshake.isEmpty() && !byError)
+        before = csOffline;
+    FHandshake.clear();
+    FState = csOffline;
+    if (FOwner)
+        FOwner->OnLinkClosed(before, byError);
+}
+
+void TServerLink::OnDisconnected()
+{
+    ReportClosed(false);
+}
+
+void TServerLink::OnErrorOccurred(QAbstractSocket::SocketError error)
+{
+    // The peer's close comes as this error followed by the disconnected signal: a close, not an error.
+    if (error == QAbstractSocket::RemoteHostClosedError)
+        return;
+    // A connected socket whose error also disconnects it reports once, here.
+    const unsigned generation = FGeneration;
+    ReportClosed(true);
+    if (generation == FGeneration && FSocket.state() != QAbstractSocket::UnconnectedState)
+        FSocket.abort();
+}

@@ -1,0 +1,121 @@
+#pragma once
+// TServerLink: the one TCP connection to the broker's server, directly or through an HTTP (CONNECT),
+// SOCKS4 or SOCKS5 proxy. Driven by the socket's signals on the GUI thread, never by blocking waits: it
+// runs the proxy handshake, moves the connection state through 0..6 up to the login, cuts frames out of
+// the byte stream and reports to its owner through TServerLinkOwner. The state variable is the owner's
+// (the main window's ConnectionState), so that everyone reads the same value.
+#include "connection/ConnectionState.h"
+#include "connection/IPString.h"
+#include "platform/Types.h"
+
+#include <QObject>
+#include <QString>
+#include <QTcpSocket>
+
+// How the connection is made; any other value makes no attempt.
+enum TProxyType : unsigned char
+{
+    ptDirect = 0,
+    ptHttp = 1,
+    ptSocks4 = 3,
+    ptSocks5 = 4,
+};
+
+// Where to connect; ports are decimal texts as the settings hold them.
+struct TLinkTarget
+{
+    unsigned char ProxyType = ptDirect;
+    AnsiString ProxyHost;
+    AnsiString ProxyPort;
+    bool ProxyAuthentication = false;
+    AnsiString ProxyUser;
+    AnsiString ProxyPassw;
+    AnsiString ServerHost;
+    AnsiString ServerPort;
+};
+
+class TServerLinkOwner
+{
+public:
+    virtual ~TServerLinkOwner() = default;
+    // The socket found the host it connects to ("Connecting").
+    virtual void OnLinkLookup() {}
+    // Connected straight to the server or through a finished proxy handshake; the state is already
+    // csAuthorising. The owner sends the login.
+    virtual void OnLinkReadyToLogin() = 0;
+    // One frame's payload: the sequence byte, the code, the fields.
+    virtual void OnLinkFrame(TIPString payload) = 0;
+    // The connection ended. `stateBefore` is the state it was in (csOffline when the terminal ended it
+    // itself or a proxy refused); `byError` for socket errors. The state is already csOffline.
+    virtual void OnLinkClosed(TConnectionState stateBefore, bool byError) = 0;
+    // Bytes read from the socket, for the traffic counter.
+    virtual void OnLinkTraffic(qint64 bytes) { (void)bytes; }
+};
+
+class TServerLink : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Longest proxy reply header taken before the tunnel is given up.
+    static constexpr int MaxProxyReply = 16384;
+
+    TServerLink(TServerLinkOwner* owner, TConnectionState& state, QObject* parent = nullptr);
+    ~TServerLink() override;
+
+    // Closes the socket, builds the handshake and opens the socket towards the server or the proxy.
+    // False, with the reason and nothing attempted, when a port is not a decimal number, a SOCKS server
+    // host is not a dotted IPv4 address, or the proxy type is unknown (error left empty then).
+    bool Connect(const TLinkTarget& target, QString* error = nullptr);
+    // State offline first, then the socket closed: the close that follows starts no reconnection.
+    void CloseConnection();
+    // One frame with one write; dropped when the socket is not connected or the message is too long.
+    void Send(const TIPString& message);
+    void SendRaw(const AnsiString& bytes);
+
+    TConnectionState State() const { return FState; }
+    // While connecting, connected or logged in.
+    bool IsActive() const;
+    // The incomplete frame kept between reads.
+    AnsiString& TcpPending() { return FPending; }
+    QTcpSocket& Socket() { return FSocket; }
+    const TLinkTarget& Target() const { return FTarget; }
+
+    // Whether the end of a connection starts the reconnect timer: a socket error always does; a close
+    // does when the link was not offline and automatic reconnection is on.
+    static bool ShouldReconnect(TConnectionState stateBefore, bool byError, bool autoReconnect);
+
+    // Handshake bytes. Hosts and ports must convert (see Connect).
+    static AnsiString HttpConnectRequest(const TLinkTarget& target);
+    static bool Socks4Request(const TLinkTarget& target, AnsiString& request);
+    static AnsiString Socks5Greeting();
+    static bool Socks5ConnectRequest(const TLinkTarget& target, AnsiString& request);
+    // Decimal text to int as the settings give it; false when it is no number.
+    static bool DecimalToInt(const AnsiString& text, int& value);
+    static bool DottedIPv4(const AnsiString& host, unsigned char (&parts)[4]);
+
+private:
+    void OnHostFound();
+    void OnConnected();
+    void OnReadyRead();
+    void OnDisconnected();
+    void OnErrorOccurred(QAbstractSocket::SocketError error);
+
+    void SendLogin();
+    void Refuse();
+    // The proxy reply gathered so far: true while the handshake goes on (more bytes wanted or the next
+    // exchange under way), false when it failed and the link was closed. Leftover tunnel bytes go to data.
+    bool RunHandshake(AnsiString& data);
+    void ReportClosed(bool byError);
+
+    TServerLinkOwner* FOwner;
+    TConnectionState& FState;
+    QTcpSocket FSocket;
+    TLinkTarget FTarget;
+    AnsiString FGreeting;
+    AnsiString FSocks5Request;
+    AnsiString FHandshake; // proxy reply bytes gathered until the reply is whole
+    AnsiString FPending;
+    bool FClosedReported = true;
+    unsigned FGeneration = 0;
+};

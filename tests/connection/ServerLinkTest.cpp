@@ -1,0 +1,521 @@
+// The connection against the local test broker on loopback: directly and through real proxies, every
+// byte in its own read through the relay, the session's requests, pushes and ping, and malformed input.
+#include "connection/FrameCoder.h"
+#include "support/ByteRelay.h"
+#include "support/ProxyProcess.h"
+#include "testbroker/TestBroker.h"
+#include "TestTerminal.h"
+
+#include <QHostAddress>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int WaitMs = 10000;
+
+// Spins the event loop until the condition holds or the generous limit passes.
+template <class F>
+bool WaitFor(F condition, int timeoutMs = WaitMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(2);
+    }
+    return true;
+}
+
+AnsiString Hex(const char* hex)
+{
+    return AnsiString::fromHex(hex);
+}
+
+AnsiString LoginFrame()
+{
+    TIPString login;
+    login.AddByte(MsgLogin);
+    login.AddString("joe");
+    return TFrameCoder().Encode(login.AsString());
+}
+
+TIPString WebPage(const AnsiString& url)
+{
+    TIPString m;
+    m.AddByte(MsgWebPageUrl);
+    m.AddString(url);
+    return m;
+}
+
+TLinkTarget Direct(quint16 port)
+{
+    TLinkTarget t;
+    t.ProxyType = ptDirect;
+    t.ServerHost = "127.0.0.1";
+    t.ServerPort = QByteArray::number(port);
+    return t;
+}
+
+TLinkTarget Proxied(unsigned char type, quint16 proxyPort, quint16 serverPort)
+{
+    TLinkTarget t = Direct(serverPort);
+    t.ProxyType = type;
+    t.ProxyHost = "127.0.0.1";
+    t.ProxyPort = QByteArray::number(proxyPort);
+    return t;
+}
+
+// A proxy that answers with scripted bytes once the greeting has come, then optionally closes.
+class TScriptedProxy : public QObject
+{
+public:
+    QByteArray Reply;
+    int ReplyAfter = 1; // bytes of the greeting to wait for
+    bool CloseAfterReply = false;
+    QByteArray Received;
+
+    TScriptedProxy()
+    {
+        Server.listen(QHostAddress::LocalHost, 0);
+        connect(&Server, &QTcpServer::newConnection, this, [this] {
+            Socket.reset(Server.nextPendingConnection());
+            connect(Socket.get(), &QTcpSocket::readyRead, this, [this] {
+                Received += Socket->readAll();
+                if (!Replied && Received.size() >= ReplyAfter) {
+                    Replied = true;
+                    if (!Reply.isEmpty())
+                        Socket->write(Reply);
+                    Socket->flush();
+                    if (CloseAfterReply)
+                        Socket->disconnectFromHost();
+                }
+            });
+        });
+    }
+    quint16 Port() const { return Server.serverPort(); }
+
+private:
+    QTcpServer Server;
+    std::unique_ptr<QTcpSocket> Socket;
+    bool Replied = false;
+};
+
+struct LinkFixture : ::testing::Test
+{
+    TTestBroker Broker;
+    TTestTerminal Terminal;
+
+    LinkFixture()
+    {
+        EXPECT_TRUE(Broker.Listen(0));
+        Broker.LoginReply = {WebPage("http://welcome")};
+    }
+
+    bool WaitForLogin()
+    {
+        return WaitFor([&] { return Terminal.WebPageUrl == "http://welcome"; });
+    }
+    qint64 BytesRead() const
+    {
+        qint64 total = 0;
+        for (qint64 n : Terminal.Reads)
+            total += n;
+        return total;
+    }
+};
+
+} // namespace
+
+TEST(ServerLinkHandshake, RequestBytesFollowTheProxyProtocols)
+{
+    TLinkTarget t = Proxied(ptSocks4, 1080, 11080);
+    t.ServerHost = "192.0.2.5";
+    AnsiString request;
+    ASSERT_TRUE(TServerLink::Socks4Request(t, request));
+    EXPECT_EQ(request, Hex("04012B48C000020561" "00"));
+    ASSERT_TRUE(TServerLink::Socks5ConnectRequest(t, request));
+    EXPECT_EQ(request, Hex("050100 01C0000205 2B48"));
+    EXPECT_EQ(TServerLink::Socks5Greeting(), Hex("050100"));
+
+    t.ServerHost = "quotes.example";
+    t.ServerPort = "7000";
+    EXPECT_EQ(TServerLink::HttpConnectRequest(t),
+              "CONNECT quotes.example:7000 HTTP/1.0\r\n"
+              "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)\r\n\r\n");
+    t.ProxyAuthentication = true;
+    t.ProxyUser = "alice";
+    t.ProxyPassw = "s3cret";
+    EXPECT_EQ(TServerLink::HttpConnectRequest(t),
+              "CONNECT quotes.example:7000 HTTP/1.0\r\n"
+              "Proxy-Authorization: Basic YWxpY2U6czNjcmV0\r\n"
+              "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)\r\n\r\n");
+}
+
+TEST(ServerLinkHandshake, UnconvertibleTargetsMakeNoAttempt)
+{
+    struct Case
+    {
+        const char* Name;
+        TLinkTarget Target;
+        bool HasReason;
+    };
+    TLinkTarget badServerPort = Direct(1);
+    badServerPort.ServerPort = "80a";
+    TLinkTarget badProxyPort = Proxied(ptHttp, 1, 1);
+    badProxyPort.ProxyPort = "";
+    TLinkTarget namedSocksHost = Proxied(ptSocks5, 1, 1);
+    namedSocksHost.ServerHost = "quotes.example";
+    TLinkTarget shortSocksHost = Proxied(ptSocks4, 1, 1);
+    shortSocksHost.ServerHost = "10.0.1";
+    TLinkTarget unknownKind = Proxied(2, 1, 1);
+    const QList<Case> cases = {
+        {"server port not a number", badServerPort, true},
+        {"proxy port empty", badProxyPort, true},
+        {"SOCKS with a host name", namedSocksHost, true},
+        {"SOCKS with three numbers", shortSocksHost, true},
+        {"proxy type 2", unknownKind, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTestTerminal terminal;
+        terminal.ConnectionState = csOffline;
+        QString reason;
+        EXPECT_FALSE(terminal.Link.Connect(c.Target, &reason));
+        EXPECT_EQ(!reason.isEmpty(), c.HasReason);
+        EXPECT_FALSE(terminal.Link.IsActive());
+        EXPECT_EQ(terminal.ConnectionState, csOffline);
+    }
+}
+
+TEST(ServerLinkHandshake, ReconnectDecision)
+{
+    struct Case
+    {
+        TConnectionState Before;
+        bool ByError, AutoReconnect, Reconnect;
+    };
+    const QList<Case> cases = {
+        {csOnline, true, false, true},       // a socket error always
+        {csOffline, true, false, true},
+        {csOnline, false, true, true},       // the peer closed a live session
+        {csSocks4, false, true, true},       // a proxy dropped the connection
+        {csOnline, false, false, false},     // ... unless automatic reconnection is off
+        {csOffline, false, true, false},     // the terminal or a refusing proxy ended it
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TServerLink::ShouldReconnect(c.Before, c.ByError, c.AutoReconnect), c.Reconnect)
+            << int(c.Before) << c.ByError << c.AutoReconnect;
+}
+
+// Every route through the one-byte relay: the greeting, the proxy's reply and the login each arrive a
+// byte at a time, and the bytes between terminal and proxy are exactly the handshake and the login.
+struct Route
+{
+    const char* Name;
+    unsigned char Type;
+    TProxyKind Proxy;
+    QByteArray User;
+};
+
+class LinkRoutes : public LinkFixture, public ::testing::WithParamInterface<Route>
+{
+};
+
+TEST_P(LinkRoutes, LogsInWithEveryByteInItsOwnRead)
+{
+    const Route route = GetParam();
+    std::unique_ptr<TProxyProcess> proxy;
+    quint16 peerPort = Broker.Port();
+    if (route.Type != ptDirect) {
+        proxy = std::make_unique<TProxyProcess>(route.Proxy, route.User, route.User.isEmpty() ? QByteArray() : "s3cret");
+        TL_START_PROXY(*proxy);
+        peerPort = proxy->Port();
+    }
+    TByteRelay relay("127.0.0.1", peerPort);
+    // microsocks takes its greeting from one read; the terminal's side stays split.
+    relay.SplitToServer = route.Proxy != TProxyKind::Microsocks;
+    TLinkTarget target = route.Type == ptDirect ? Direct(relay.Port()) : Proxied(route.Type, relay.Port(), Broker.Port());
+    if (!route.User.isEmpty()) {
+        target.ProxyAuthentication = true;
+        target.ProxyUser = route.User;
+        target.ProxyPassw = "s3cret";
+    }
+    ASSERT_TRUE(Terminal.Link.Connect(target));
+    ASSERT_TRUE(WaitForLogin()) << (proxy ? proxy->Log().toStdString() : "");
+    EXPECT_EQ(Terminal.ConnectionState, csAuthorising);
+    EXPECT_EQ(Terminal.LoginsSent, 1);
+    EXPECT_GE(Terminal.Lookups, 1);
+    ASSERT_EQ(Broker.ReceivedWithCode(MsgLogin).size(), 1);
+    EXPECT_EQ(Broker.ReceivedWithCode(MsgLogin)[0].Body.ReadString(), "joe");
+
+    AnsiString handshake;
+    AnsiString request;
+    switch (route.Type) {
+    case ptHttp:
+        handshake = TServerLink::HttpConnectRequest(target);
+        break;
+    case ptSocks4:
+        TServerLink::Socks4Request(target, handshake);
+        break;
+    case ptSocks5:
+        TServerLink::Socks5ConnectRequest(target, request);
+        handshake = TServerLink::Socks5Greeting() + request;
+        break;
+    }
+    EXPECT_EQ(relay.ClientToServer.toHex(), (handshake + LoginFrame()).toHex());
+    for (qint64 n : Terminal.Reads)
+        ASSERT_EQ(n, 1);
+    EXPECT_TRUE(Terminal.Closed.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, LinkRoutes,
+    ::testing::Values(Route {"Direct", ptDirect, TProxyKind::Tinyproxy, {}},
+                      Route {"Tinyproxy", ptHttp, TProxyKind::Tinyproxy, {}},
+                      Route {"TinyproxyBasicAuth", ptHttp, TProxyKind::Tinyproxy, "alice"},
+                      Route {"DanteSocks4", ptSocks4, TProxyKind::Dante, {}},
+                      Route {"DanteSocks5", ptSocks5, TProxyKind::Dante, {}},
+                      Route {"MicrosocksSocks5", ptSocks5, TProxyKind::Microsocks, {}}),
+    [](const ::testing::TestParamInfo<Route>& info) { return std::string(info.param.Name); });
+
+TEST_F(LinkFixture, ProxyAskingForAuthenticationEndsOfflineWithoutReconnect)
+{
+    TProxyProcess proxy(TProxyKind::Tinyproxy, "alice", "s3cret");
+    TL_START_PROXY(proxy);
+    TLinkTarget target = Proxied(ptHttp, proxy.Port(), Broker.Port());
+    target.ProxyAuthentication = true;
+    target.ProxyUser = "alice";
+    target.ProxyPassw = "wrong";
+    ASSERT_TRUE(Terminal.Link.Connect(target));
+    ASSERT_TRUE(WaitFor([&] { return !Terminal.Closed.isEmpty(); }));
+    EXPECT_EQ(Terminal.Closed[0].Before, csOffline);
+    EXPECT_FALSE(Terminal.Closed[0].Reconnect);
+    EXPECT_EQ(Terminal.ConnectionState, csOffline);
+    EXPECT_EQ(Terminal.LoginsSent, 0);
+    EXPECT_TRUE(Broker.Received.isEmpty());
+}
+
+TEST_F(LinkFixture, ProxyRefusalsAndDropsFollowTheReconnectRules)
+{
+    struct Case
+    {
+        const char* Name;
+        unsigned char Type;
+        QByteArray Reply;
+        bool CloseAfterReply;
+        TConnectionState Before; // csOnline here: the handshake passes
+        bool Reconnect;
+    };
+    const QList<Case> cases = {
+        {"a refusal that mentions 200 is no success", ptHttp,
+         "HTTP/1.0 403 Forbidden\r\nX-Note: 200 tries\r\n\r\n", false, csOffline, false},
+        {"a status line with 200 lets the login out", ptHttp,
+         "HTTP/1.1 200 Connection established\r\n\r\n", false, csOnline, false},
+        {"SOCKS4 request rejected", ptSocks4, Hex("005B000000000000"), false, csOffline, false},
+        {"SOCKS5 no acceptable method", ptSocks5, Hex("05FF"), false, csOffline, false},
+        {"SOCKS4 reply cut short is a refusal", ptSocks4, Hex("005A"), true, csOffline, false},
+        {"proxy closes without a word", ptSocks4, {}, true, csSocks4, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScriptedProxy proxy;
+        proxy.Reply = c.Reply;
+        proxy.CloseAfterReply = c.CloseAfterReply;
+        TTestTerminal terminal;
+        ASSERT_TRUE(terminal.Link.Connect(Proxied(c.Type, proxy.Port(), 7000)));
+        if (c.Before == csOnline) {
+            // Success: the login goes into the tunnel.
+            ASSERT_TRUE(WaitFor([&] { return terminal.LoginsSent == 1; }));
+            EXPECT_EQ(terminal.ConnectionState, csAuthorising);
+            ASSERT_TRUE(WaitFor([&] { return proxy.Received.endsWith(LoginFrame()); }));
+            continue;
+        }
+        ASSERT_TRUE(WaitFor([&] { return !terminal.Closed.isEmpty(); }));
+        EXPECT_EQ(terminal.Closed[0].Before, c.Before);
+        EXPECT_EQ(terminal.Closed[0].Reconnect, c.Reconnect);
+        EXPECT_EQ(terminal.LoginsSent, 0);
+        EXPECT_FALSE(proxy.Received.contains(LoginFrame()));
+    }
+
+    // Nothing listens on the proxy's port: a socket error, which always reconnects.
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        closedPort = probe.serverPort();
+    }
+    Terminal.AutoReconnect = false;
+    ASSERT_TRUE(Terminal.Link.Connect(Proxied(ptSocks5, closedPort, 7000)));
+    ASSERT_TRUE(WaitFor([&] { return !Terminal.Closed.isEmpty(); }));
+    EXPECT_TRUE(Terminal.Closed[0].ByError);
+    EXPECT_TRUE(Terminal.Closed[0].Reconnect);
+    EXPECT_EQ(Terminal.ConnectionState, csOffline);
+}
+
+TEST_F(LinkFixture, WholeSessionThroughTheOneByteRelay)
+{
+    TIPString accepted;
+    accepted.AddByte(MsgLoginAccepted);
+    Broker.LoginReply = {WebPage("http://welcome"), accepted};
+    TByteRelay relay("127.0.0.1", Broker.Port());
+    ASSERT_TRUE(Terminal.Link.Connect(Direct(relay.Port())));
+    ASSERT_TRUE(WaitFor([&] { return Terminal.ConnectionState == csOnline; }));
+    Terminal.Sync.Start();
+
+    // Ping and echo: the clock is stepped while the echo is on its way.
+    Terminal.Sync.SendPing();
+    Terminal.Clock.AdvanceMs(120);
+    ASSERT_TRUE(WaitFor([&] { return Terminal.Sync.PingTime() != 0; }));
+    EXPECT_EQ(Terminal.Sync.PingTime(), 120);
+    EXPECT_EQ(Terminal.Sync.GetStatusText(), "120ms");
+    ASSERT_EQ(Broker.ReceivedWithCode(MsgPing).size(), 1);
+    EXPECT_EQ(Broker.ReceivedWithCode(MsgPing)[0].Body.ReadByte(), 1);
+
+    // A 3-part reply with another message before every part.
+    Broker.ReplyParts = 3;
+    Broker.BeforeEachReplyPart = {WebPage("between")};
+    Broker.OnRequest(MsgTrades, [](TBrokerSession&, TIPString& request) {
+        TIPString trades, orders;
+        trades.AddByte(MsgTrades);
+        trades.AddString(request.ReadString() + " trades");
+        orders.AddByte(MsgSyncOrders);
+        orders.AddInt(7);
+        return QList<TIPString> {trades, orders};
+    });
+    QList<QPair<int, int>> progress;
+    struct TWindow
+    {
+        QList<QPair<int, int>>* Calls;
+        void Progress(int d, int t) { Calls->append({d, t}); }
+    } window {&progress};
+    TIPString request;
+    request.AddByte(MsgTrades);
+    request.AddString("joe");
+    Terminal.Handlers.Calls.clear();
+    Terminal.Receiver.AddRequest(MsgRequest, TProgressClosure::Make(&window, &TWindow::Progress), request);
+    ASSERT_TRUE(WaitFor([&] { return Terminal.HandlersCalled().contains("HandleSyncOrders"); }));
+    EXPECT_EQ(Terminal.HandlersCalled(),
+              (QList<QByteArray> {"HandleWebPageUrl", "HandleReplyPart", "HandleWebPageUrl", "HandleReplyPart",
+                                  "HandleWebPageUrl", "HandleReplyPart", "HandleTrades", "HandleSyncOrders"}));
+    EXPECT_EQ(TIPString(Terminal.Handlers.Calls[6].Body).ReadString(), "joe trades");
+    EXPECT_EQ(progress, (QList<QPair<int, int>> {{1, 3}, {2, 3}, {3, 3}}));
+    const auto envelopes = Broker.ReceivedWithCode(MsgRequest);
+    ASSERT_EQ(envelopes.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        TIPString e = envelopes[i].Body;
+        e.ReadInt();
+        EXPECT_EQ(e.ReadInt(), i);
+    }
+
+    // A push in three parts, each acknowledged before the next comes.
+    TIPString news, alarms;
+    news.AddByte(MsgNewsHeadlines);
+    news.AddString("headline");
+    alarms.AddByte(MsgSyncAlarms);
+    Terminal.Handlers.Calls.clear();
+    Broker.SendPush(38, 77, {news, alarms}, 3);
+    ASSERT_TRUE(WaitFor([&] { return Terminal.HandlersCalled().contains("HandleSyncAlarms"); }));
+    EXPECT_EQ(Terminal.HandlersCalled(), (QList<QByteArray> {"HandlePushPart", "HandlePushPart", "HandlePushPart",
+                                                             "HandleNewsHeadlines", "HandleSyncAlarms"}));
+    ASSERT_TRUE(WaitFor([&] { return Broker.ReceivedWithCode(38).size() == 3; }));
+    const auto acks = Broker.ReceivedWithCode(38);
+    for (int i = 0; i < 3; ++i) {
+        TIPString ack = acks[i].Body;
+        EXPECT_EQ(ack.ReadInt(), 77);
+        EXPECT_EQ(ack.ReadInt(), i);
+    }
+    EXPECT_EQ(Terminal.SilenceCounter, 0);
+    for (qint64 n : Terminal.Reads)
+        ASSERT_EQ(n, 1);
+
+    // The server goes away while online: a reconnection when it is set.
+    Broker.DropLink();
+    ASSERT_TRUE(WaitFor([&] { return !Terminal.Closed.isEmpty(); }));
+    EXPECT_EQ(Terminal.Closed[0].Before, csOnline);
+    EXPECT_FALSE(Terminal.Closed[0].ByError);
+    EXPECT_TRUE(Terminal.Closed[0].Reconnect);
+    EXPECT_EQ(Terminal.Receiver.QueueLastIndex(), -1);
+    EXPECT_FALSE(Terminal.Sync.PingTimer().isActive());
+}
+
+TEST_F(LinkFixture, MalformedInputIsDroppedAndTheSessionStaysUp)
+{
+    ASSERT_TRUE(Terminal.Link.Connect(Direct(Broker.Port())));
+    ASSERT_TRUE(WaitForLogin());
+
+    TIPString truncated;
+    truncated.AddByte(0); // sequence
+    truncated.AddByte(MsgWebPageUrl);
+    truncated.AddInt(50);
+    truncated += TIPString(AnsiString("abc"));
+    TIPString unknown;
+    unknown.AddByte(0);
+    unknown.AddByte(200);
+    unknown.AddString("x");
+    TFrameCoder coder;
+    struct Case
+    {
+        const char* Name;
+        AnsiString Bytes;
+    };
+    const QList<Case> cases = {
+        {"garbage before a frame", Broker.GarbledFrame()},
+        {"a wrong end byte", Broker.WrongEndFrame()},
+        {"a string past the end of its body", coder.Encode(truncated.AsString())},
+        {"an unknown code", coder.Encode(unknown.AsString())},
+        {"a length past the largest frame", Broker.OversizedFrame()},
+        {"an empty payload", Hex("AD0001AC")},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const qint64 before = BytesRead();
+        Broker.SendRaw(c.Bytes);
+        // The bad bytes must be read on their own before the good message follows.
+        ASSERT_TRUE(WaitFor([&] { return BytesRead() == before + c.Bytes.size(); }));
+        const AnsiString url = "after " + QByteArray::number(++n);
+        Broker.Send(WebPage(url));
+        ASSERT_TRUE(WaitFor([&] { return Terminal.WebPageUrl == url; }));
+        EXPECT_EQ(Terminal.ConnectionState, csAuthorising);
+        EXPECT_TRUE(Terminal.Closed.isEmpty());
+    }
+
+    // A frame with an empty payload does not drop the frame after it in the same read.
+    const qint64 before = BytesRead();
+    TIPString echoed;
+    echoed.AddByte(Broker.Session()->NextSequence());
+    echoed += WebPage("same read");
+    const AnsiString both = Hex("AD0001AC") + coder.Encode(echoed.AsString());
+    Broker.SendRaw(both);
+    ASSERT_TRUE(WaitFor([&] { return BytesRead() == before + both.size(); }));
+    ASSERT_TRUE(WaitFor([&] { return Terminal.WebPageUrl == "same read"; }));
+
+    // The server's close message: offline at once, no reconnection.
+    TIPString close;
+    close.AddByte(MsgServerClose);
+    Broker.Send(close);
+    ASSERT_TRUE(WaitFor([&] { return !Terminal.Closed.isEmpty(); }));
+    EXPECT_EQ(Terminal.Closed[0].Before, csOffline);
+    EXPECT_FALSE(Terminal.Closed[0].Reconnect);
+    EXPECT_FALSE(Terminal.Link.IsActive());
+}
+
+TEST_F(LinkFixture, ClosingItselfStartsNoReconnection)
+{
+    ASSERT_TRUE(Terminal.Link.Connect(Direct(Broker.Port())));
+    ASSERT_TRUE(WaitForLogin());
+    Terminal.Link.CloseConnection();
+    ASSERT_EQ(Terminal.Closed.size(), 1);
+    EXPECT_EQ(Terminal.Closed[0].Before, csOffline);
+    EXPECT_FALSE(Terminal.Closed[0].Reconnect);
+    // A frame sent now is lost, not an error.
+    Terminal.SendToServer(WebPage("lost"));
+    EXPECT_FALSE(Terminal.Link.IsActive());
+}
