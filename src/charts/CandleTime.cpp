@@ -50,6 +50,9 @@ TCandleTime::TCandleTime(short hour, short minute)
 
 TCandleTime::TCandleTime(TDateTime value)
 {
+    // Beyond the calendar the value has no day number; it stays cleared.
+    if (!(value > -693594.0 && value < 2958466.0))
+        return;
     const TDateParts p = DecodeDateTime(value);
     Day = static_cast<std::int32_t>(std::trunc(value));
     Minute = static_cast<std::uint16_t>(p.Hour * 60 + p.Minute);

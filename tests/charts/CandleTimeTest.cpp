@@ -3,6 +3,7 @@
 #include "connection/IPString.h"
 #include "platform/DateTime.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 TEST(CandleTime, ConstructorsAndCaches)
@@ -27,6 +28,9 @@ TEST(CandleTime, ConstructorsAndCaches)
     TCandleTime truncated = t;
     truncated.TruncToPeriod(itM1);
     EXPECT_EQ(truncated.GetDateTime(), EncodeDateTime(2024, 3, 5, 14, 37, 0));
+    // A value beyond the calendar gives the cleared time instead of an undefined day number.
+    EXPECT_EQ(TCandleTime(1e300), TCandleTime());
+    EXPECT_EQ(TCandleTime(std::nan("")), TCandleTime());
     // The Julian date never carries the seconds of the value it was built from.
     EXPECT_EQ(t.GetJDate(), TCandleTime(EncodeDateTime(2024, 3, 5, 14, 37, 0)).GetJDate());
 }
