@@ -3,6 +3,7 @@
 #include "platform/SingleInstance.h"
 #include "support/TempHome.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTest>
@@ -19,14 +20,13 @@ void StartProgram(QProcess& process, const QStringList& args)
     ASSERT_TRUE(process.waitForStarted(30000));
 }
 
-// True once a running terminal holds the lock of the home folder.
-bool WaitForLockHeld(const QString& home, const QProcess& process)
+// True once the terminal runs past its single-instance guard: it makes its program folders only then.
+// (Probing the lock itself could take it for a moment and send the terminal away.)
+bool WaitForStartUp(const QString& home, const QProcess& process)
 {
     for (int i = 0; i < 600 && process.state() == QProcess::Running; ++i) {
-        TSingleInstance probe(home);
-        if (!probe.TryAcquire())
+        if (QFileInfo(home + "/ExtraParam").isDir())
             return true;
-        probe.Release();
         QTest::qWait(50);
     }
     return false;
@@ -39,7 +39,7 @@ TEST(Program, SecondStartOnTheSameHomeEndsAtOnceAndLeavesTheFirstRunning)
     TTempHome home;
     QProcess first;
     StartProgram(first, {"--home", home.Path()});
-    ASSERT_TRUE(WaitForLockHeld(home.Path(), first));
+    ASSERT_TRUE(WaitForStartUp(home.Path(), first));
 
     QProcess second;
     StartProgram(second, {"--home", home.Path()});
