@@ -232,3 +232,27 @@ TEST_F(FrameTest, HostileFileNamesWriteNothing)
     EXPECT_FALSE(QFile::exists(Home.File("../evil/M5.dat")));
     EXPECT_TRUE(TChartSaver::IsPlainFileName("EUR_USD-1.x"));
 }
+
+TEST_F(FrameTest, CandleFileGoldenBytes)
+{
+    // Last index, saved-at time, then time, open, high, low, close and volume of every bar; the live
+    // last bar is written at its period start.
+    Clock.NowValue = EncodeDateTime(2024, 3, 6, 12, 30, 15);
+    TCandles series(2);
+    series[0] = {12345, 12400, 12300, 12350, 17, TCandleTime(EncodeDate(2024, 3, 4))};
+    series[1] = {12350, 12500, -5, 12480, 0, TCandleTime(EncodeDateTime(2024, 3, 5, 13, 0, 0))};
+    TIntervType period = itD1;
+    TChartSaver saver(&series, &period, &Symbol, &Env);
+    ASSERT_TRUE(saver.Save());
+    QByteArray written, golden;
+    ASSERT_TRUE(ReadFileWhole(CandleFile("EURUSD", "D1"), written));
+    ASSERT_TRUE(ReadFileWhole(QStringLiteral(TL_FIXTURES_DIR "/charts/candles-D1.dat"), golden));
+    EXPECT_EQ(written.toHex(' '), golden.toHex(' '));
+
+    series.clear();
+    ASSERT_TRUE(saver.Load());
+    ASSERT_EQ(series.size(), 2u);
+    EXPECT_EQ(series[1].Time, TCandleTime(EncodeDate(2024, 3, 5)));
+    EXPECT_EQ(series[1].Low, -5);
+    EXPECT_EQ(series[0].Volume, 17);
+}
