@@ -280,7 +280,7 @@ void TOrdManager::NotifyOrder(const TOrder& order)
             text = Env->Text(178);
             break;
         case osExecuted:
-            text = Env->Text(179) + CurrToShortest(order.ExecPrice);
+            text = Env->Text(179) + CurrToGeneral(order.ExecPrice);
             break;
         case osRefused:
             text = Env->Text(180) + order.Comment;
@@ -366,7 +366,7 @@ void TOrdManager::LotKindText(bool standard, AnsiString* text)
 
 AnsiString TOrdManager::PriceText(const TOrder& order, Currency price) const
 {
-    return order.Market == 5 ? CurrToShortest(price) : CurrToFixed(price, order.Digits);
+    return order.Market == 5 ? CurrToGeneral(price) : CurrToFixed(price, order.Digits);
 }
 
 // Cells 1 to 7, shared by the three row kinds.
@@ -502,6 +502,6 @@ void TOrdManager::GetChartOrderMarks(unsigned char market, const AnsiString& sym
             continue;
         marks->AddByte(o.Type);
         marks->AddCurr(o.Price);
-        marks->AddString("#" + AnsiString::number(o.Id) + (o.Side == sdBuy ? " Buy " : " Sell ") + CurrToShortest(o.Price));
+        marks->AddString("#" + AnsiString::number(o.Id) + (o.Side == sdBuy ? " Buy " : " Sell ") + CurrToGeneral(o.Price));
     }
 }

@@ -29,11 +29,16 @@ int ClampInt(qint64 v)
     return static_cast<int>(std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-// 10^digits as a currency value (10^digits * 10000 rounded), kept inside the 64-bit range.
+// 10^digits as a currency value (10^digits * 10000, rounded: 0 below 10^-4), kept inside the 64-bit range.
 Currency PowerOfTen(int digits)
 {
+    if (digits < -4)
+        return 0;
     digits = std::min(digits, 14);
-    return static_cast<Currency>(std::llround(std::pow(10.0, digits) * CurrencyScale));
+    Currency p = 1;
+    for (int i = -4; i < digits; ++i)
+        p *= 10;
+    return p;
 }
 
 // The close price moved down by minimal price steps of 10^-digits (1.0 for 0 digits; none for 5 and more).
@@ -288,9 +293,12 @@ void TPosManager::CalcTotals()
 
 void TPosManager::SortByOpenTime()
 {
-    // Newest first; equal times keep their received order.
-    std::stable_sort(Items.begin(), Items.begin() + (LastIndex + 1),
-                     [](const TPosBuf& a, const TPosBuf& b) { return a.OpenTime > b.OpenTime; });
+    // Newest first; equal times keep their received order. Quotes never change the order, so the
+    // usual call finds the list sorted already.
+    auto newer = [](const TPosBuf& a, const TPosBuf& b) { return a.OpenTime > b.OpenTime; };
+    if (std::is_sorted(Items.begin(), Items.begin() + (LastIndex + 1), newer))
+        return;
+    std::stable_sort(Items.begin(), Items.begin() + (LastIndex + 1), newer);
 }
 
 TIPString TPosManager::GetGridRow(int index)
@@ -300,7 +308,7 @@ TIPString TPosManager::GetGridRow(int index)
         return row;
     TPosBuf& p = Items[index];
     const bool option = p.Market == 5;
-    auto price = [&](Currency v) { return option ? CurrToShortest(v) : CurrToFixed(v, p.Digits); };
+    auto price = [&](Currency v) { return option ? CurrToGeneral(v) : CurrToFixed(v, p.Digits); };
     row.AddByte(p.Changed ? 1 : 0);
     row.AddString(p.Symbol);
     row.AddString(p.Side == 0 ? Env->Text(73) : p.Side == 1 ? Env->Text(75) : AnsiString());
@@ -326,7 +334,7 @@ TIPString TPosManager::GetChartPositionMarks(unsigned char market, const AnsiStr
         const TPosBuf& p = Items[i];
         if (p.Market != market || p.Symbol != symbol)
             continue;
-        const AnsiString price = p.Market == 5 ? CurrToShortest(p.OpenPrice) : CurrToFixed(p.OpenPrice, p.Digits);
+        const AnsiString price = p.Market == 5 ? CurrToGeneral(p.OpenPrice) : CurrToFixed(p.OpenPrice, p.Digits);
         marks.AddByte(p.Side);
         marks.AddCurr(p.OpenPrice);
         marks.AddString("#" + AnsiString::number(p.Id) + "-" + AnsiString::number(p.SubId)

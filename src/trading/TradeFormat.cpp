@@ -83,18 +83,6 @@ AnsiString Two(int v)
 
 } // namespace
 
-AnsiString CurrToShortest(Currency value)
-{
-    AnsiString text = CurrToFixed(value, 4);
-    if (text.contains('.')) {
-        while (text.endsWith('0'))
-            text.chop(1);
-        if (text.endsWith('.'))
-            text.chop(1);
-    }
-    return text;
-}
-
 AnsiString CurrToGrouped(Currency value, int decimals)
 {
     decimals = std::clamp(decimals, 0, 4);

@@ -1,11 +1,9 @@
 #pragma once
-// Number and time texts of the trading stores: prices in fixed and shortest decimal form, money with
+// Number and time texts of the trading stores (prices come from platform/CurrencyText.h): money with
 // grouped thousands, and the checked integer arithmetic the stores need on currency values.
 #include "platform/CurrencyText.h"
 #include "platform/Types.h"
 
-// Shortest decimal form: no trailing zeros, no separator for a whole value.
-AnsiString CurrToShortest(Currency value);
 // Number pattern "#,##0" (decimals 0) or "#,##0.00" (decimals 2): grouped thousands.
 AnsiString CurrToGrouped(Currency value, int decimals);
 // Date-time as dd/mm/yy hh:mm:ss after adding `hourOffset` hours.

@@ -1,24 +1,36 @@
 #include "trading/TradingEnv.h"
 
+#include "mainwindow/QuoteStation.h"
+#include "market/QuoteManager.h"
 #include "platform/Clock.h"
+#include "texts/LanManager.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 
 namespace {
 
-// The running terminal's neighbours. Lookups whose owner does not offer them yet answer the
-// defaults of an empty terminal: empty texts, no sound, no price.
+// The running terminal's neighbours, through their globals; before the main window has created them
+// the answers are those of an empty terminal: empty texts, no sound, no price.
 class TTerminalEnv : public TTradingEnv
 {
 public:
-    AnsiString Text(int) override { return AnsiString(); }
-    bool YellOrdExe() override { return false; }
-    QString HomeFolder() override { return QCoreApplication::applicationDirPath(); }
+    AnsiString Text(int slot) override { return LanManager ? LanManager->Text(slot) : AnsiString(); }
+    bool YellOrdExe() override { return QuoteStation && QuoteStation->YellOrdExe; }
+    QString HomeFolder() override
+    {
+        return QuoteStation ? QuoteStation->HomePath() : QCoreApplication::applicationDirPath();
+    }
     TDateTime ServerTime() override { return AppClock().Now(); }
-    int HourOffset() override { return 0; }
-    Currency GetBid(unsigned char, const AnsiString&) override { return 0; }
-    Currency GetAsk(unsigned char, const AnsiString&) override { return 0; }
+    int HourOffset() override { return QuoteStation ? QuoteStation->HourOffset : 0; }
+    Currency GetBid(unsigned char market, const AnsiString& symbol) override
+    {
+        return QuoteManager ? QuoteManager->GetBid(market, symbol) : 0;
+    }
+    Currency GetAsk(unsigned char market, const AnsiString& symbol) override
+    {
+        return QuoteManager ? QuoteManager->GetAsk(market, symbol) : 0;
+    }
     void Log(const AnsiString& line) override { qInfo("%s", line.constData()); }
 };
 

@@ -37,7 +37,7 @@ TEST(TradeFormat, PriceAndMoneyTexts)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Fixed);
         EXPECT_EQ(CurrToFixed(c.Value, c.Digits), c.Fixed);
-        EXPECT_EQ(CurrToShortest(c.Value), c.Shortest);
+        EXPECT_EQ(CurrToGeneral(c.Value), c.Shortest);
         EXPECT_EQ(CurrToGrouped(c.Value, 2), c.Money);
         EXPECT_EQ(CurrToGrouped(c.Value, 0), c.Whole);
     }
