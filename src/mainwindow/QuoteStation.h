@@ -2,7 +2,11 @@
 // TQuoteStation: the main MDI window. It owns the manager objects and the settings and is reached by every
 // window through the global `QuoteStation`. Its members are grouped by the file that implements them;
 // add a member to the group of its file.
+#include "charts/CandleTime.h"
 #include "connection/ConnectionState.h"
+#include "connection/IPString.h"
+#include "connection/ServiceFlags.h"
+#include "mainwindow/SessionTimer.h"
 #include "platform/IniFile.h"
 #include "platform/Types.h"
 
@@ -12,11 +16,25 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
+class QLabel;
 class QMdiArea;
+class QNetworkAccessManager;
+class TPasswordDlg;
 
 // The application title: the main window's caption.
 inline constexpr const char* ApplicationTitle = "Brinvaldex 8";
+
+// One row of the rule table of TQuoteStation::UpdateControls: the state an action, menu or item named
+// Name takes; -1 leaves that side alone.
+struct TControlState
+{
+    const char* Name;
+    int Visible;
+    int Enabled;
+};
+std::vector<TControlState> SessionControlStates(const TServiceBits& services, bool online);
 
 class TQuoteStation : public QMainWindow
 {
@@ -137,6 +155,53 @@ public:
     void ParseServices(const AnsiString& services);
     void UpdateControls();
     void FastConnect1Click();
+    // The connection the session uses (placeholders in QuoteStationPending.cpp until the link is in).
+    void SendToServer(TIPString message);
+    void CloseConnection();
+    void ConnectServer(const TPasswordDlg& dialog);
+    void AddSysLog(const AnsiString& text);
+    // Session: login, services, timers and reconnection (QuoteStationSession.cpp).
+    // The secret store, the login dialog and the reconnect box; once, at the first show.
+    void CreateSessionDialogs();
+    AnsiString Password;            // as typed; for this session only, never in a file
+    TServiceBits Services {};       // TServiceFlag bits granted at login
+    bool HasService(int flag) const { return ::HasService(Services, flag); }
+    TDateTime ServerTime = 0;
+    bool StatusOnline = false;
+    AnsiString WebPageUrl;          // message 8
+    AnsiString TrafficText;
+    int ServerChoice = 0;           // 0..5, the server of the next automatic attempt
+    AnsiString ServerAddress;       // host and port of the last automatic attempt
+    void SendLogin();
+    TIPString LoginMessage() const;
+    void BeginSession();
+    void OnLoginAccepted(TIPString& message);
+    void OnLoginRefused(unsigned char code);
+    void OnSessionReady();
+    void OnSymbolTables(TIPString& message);
+    void OnDisconnected();
+    void OnServerClock(TIPString& message);
+    AnsiString ServicesToText() const;
+    void SaveOfflineServices();
+    void StartReconnectTimer();
+    void ReconnectTimerTimer();
+    void TickTimerTimer();
+    void AuthoriseTimerTimer();
+    void LoadingTimerTimer();
+    TSessionTimer TickTimer {1000, [this] { TickTimerTimer(); }};
+    TSessionTimer AuthoriseTimer {1000, [this] { AuthoriseTimerTimer(); }};
+    TSessionTimer LoadingTimer {1000, [this] { LoadingTimerTimer(); }};
+    TSessionTimer ReconnectTimer {500, [this] { ReconnectTimerTimer(); }};
+    // Every chart window starts a new bar at a new minute of the server clock; the charts fill it in.
+    std::function<void(const TCandleTime&)> ChartMinuteHook;
+    // The server's web page of message 8 is visited with a plain GET, never run.
+    void OpenServerWebPage();
+    int WebPageVisits = 0;
+    // The server address of a choice (0..5) for the demo or the real account.
+    AnsiString ServerForChoice(int choice, bool demo, const AnsiString& previous) const;
+    // Panels 0..8 of the status bar.
+    void SetStatusPanel(int panel, const AnsiString& text);
+    AnsiString StatusPanel(int panel) const;
 
     // ================================================================================================
     // Menus, toolbars and interface texts (placeholders in QuoteStationPending.cpp)
@@ -180,6 +245,11 @@ private:
     bool FShown = false;
     bool FManagersCreated = false;
     QRect FNormalRect; // the last rectangle of the window in its normal state
+    // Session (QuoteStationSession.cpp)
+    std::array<AnsiString, 9> FStatusPanels;
+    std::array<QLabel*, 9> FStatusLabels {};
+    QNetworkAccessManager* FWebPageNetwork = nullptr;
+    bool FConnectWhenLoaded = false;
 };
 
 extern TQuoteStation* QuoteStation;

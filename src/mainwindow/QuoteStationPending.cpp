@@ -10,17 +10,20 @@ bool TQuoteStation::IsSocketActive() const
 // Closes the connection to the server.
 void TQuoteStation::CloseClientSocket() {}
 
-// The system's proxy server, for the login dialog's defaults.
-void TQuoteStation::ReadProxySettings() {}
+// One message to the server, framed and written at once.
+void TQuoteStation::SendToServer(TIPString) {}
 
-// The granted services as bits.
-void TQuoteStation::ParseServices(const AnsiString&) {}
+// Offline first, then the socket closed: no reconnection follows.
+void TQuoteStation::CloseConnection()
+{
+    ConnectionState = csOffline;
+}
 
-// Menus, actions and toolbar items enabled by state and services.
-void TQuoteStation::UpdateControls() {}
+// Opens the client socket towards the login dialog's server or proxy.
+void TQuoteStation::ConnectServer(const TPasswordDlg&) {}
 
-// Connects with the stored login settings.
-void TQuoteStation::FastConnect1Click() {}
+// A line of the system log.
+void TQuoteStation::AddSysLog(const AnsiString&) {}
 
 // The "Graphic" submenus of the markets.
 void TQuoteStation::BuildGraphicMenus() {}

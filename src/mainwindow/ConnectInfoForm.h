@@ -1,0 +1,32 @@
+#pragma once
+// TConnectInfoForm: the reconnect box shown while the terminal reconnects on its own. Cancel stops the
+// reconnecting and closes the connection under way.
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class TQuoteStation;
+class TSlimForm;
+
+class TConnectInfoForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TConnectInfoForm(TQuoteStation* station, QWidget* parent = nullptr);
+
+    TSlimForm* SlimForm;
+    QLabel* Label1;
+    QPushButton* Button1;
+
+    void FormShow();
+    void Button1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    TQuoteStation* FStation;
+};
+
+extern TConnectInfoForm* ConnectInfoForm;

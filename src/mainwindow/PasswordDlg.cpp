@@ -1,0 +1,234 @@
+#include "mainwindow/PasswordDlg.h"
+
+#include "mainwindow/QuoteStation.h"
+#include "mainwindow/controls/SlimForm.h"
+#include "platform/Base64.h"
+#include "platform/Codepage.h"
+#include "platform/SecretStore.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+TPasswordDlg* PasswordDlg = nullptr;
+
+TPasswordDlg::TPasswordDlg(TQuoteStation* station, QWidget* parent) : QDialog(parent), FStation(station)
+{
+    setObjectName("PasswordDlg");
+    setModal(true);
+    SlimPass = new TSlimForm(this);
+    SlimPass->setObjectName("SlimPass");
+    SlimPass->SetMinimize(false);
+    SlimPass->SetMaximize(false);
+    SlimPass->SetSizable(false);
+    QWidget* c = SlimPass->Client();
+    Label2 = new QLabel("Enter Login", c);
+    Login = new QLineEdit(c);
+    Login->setObjectName("Login");
+    Label1 = new QLabel("Enter Password:", c);
+    Passw = new QLineEdit(c);
+    Passw->setObjectName("Passw");
+    Passw->setEchoMode(QLineEdit::Password);
+    RemPass = new QCheckBox("Remember Password", c);
+    DemoAccount = new QCheckBox("Demo Account", c);
+    Autoreconnect = new QCheckBox("Auto Reconnect", c);
+    Autoreconnect->hide();
+    Label3 = new QLabel("Change network setting (if need)", c);
+    Label3->hide();
+    IPAddr = new QLineEdit(c);
+    IPAddr->hide();
+    CBIPAddr = new QComboBox(c);
+    CBIPAddr->setEditable(true);
+    CBIPAddr->hide();
+    BtnOK = new QPushButton("ok", c);
+    BtnOK->setDefault(true);
+    BtnOK->setAutoDefault(true);
+    CancelBtn = new QPushButton("Cancel", c);
+    CancelBtn->setAutoDefault(false);
+
+    auto* grid = new QGridLayout(c);
+    grid->setContentsMargins(12, 10, 12, 10);
+    grid->addWidget(Label2, 0, 0, 1, 2);
+    grid->addWidget(Login, 1, 0, 1, 2);
+    grid->addWidget(Label1, 2, 0, 1, 2);
+    grid->addWidget(Passw, 3, 0, 1, 2);
+    grid->addWidget(RemPass, 4, 0, 1, 2);
+    grid->addWidget(DemoAccount, 5, 0, 1, 2);
+    grid->addWidget(Autoreconnect, 6, 0, 1, 2);
+    grid->addWidget(Label3, 7, 0, 1, 2);
+    grid->addWidget(IPAddr, 8, 0, 1, 2);
+    grid->addWidget(CBIPAddr, 9, 0, 1, 2);
+    grid->addWidget(BtnOK, 10, 0);
+    grid->addWidget(CancelBtn, 10, 1);
+    resize(260, 210);
+
+    connect(BtnOK, &QPushButton::clicked, this, &TPasswordDlg::BtnOKClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(RemPass, &QCheckBox::clicked, this, &TPasswordDlg::RemPassClick);
+    connect(DemoAccount, &QCheckBox::clicked, this, &TPasswordDlg::DemoAccountClick);
+    connect(Autoreconnect, &QCheckBox::clicked, this, &TPasswordDlg::AutoreconnectClick);
+    if (SecretStore) {
+        // A remembered password read from the keyring after the dialog opened.
+        connect(SecretStore, &TSecretStore::Loaded, this, [this](const QString& name, bool found) {
+            if (found && name == TSecretStore::AccountPassword && isVisible() && RemPass->isChecked() && Passw->text().isEmpty())
+                Passw->setText(AnsiToQt(SecretStore->Value(name)));
+        });
+    }
+    ApplyInterfaceTexts();
+}
+
+void TPasswordDlg::ApplyInterfaceTexts()
+{
+    const QString caption = FStation->Text(144, "Password Dialog");
+    setWindowTitle(caption);
+    SlimPass->SetCaption(caption);
+    Label2->setText(FStation->Text(145, "Enter Login:"));
+    Label1->setText(FStation->Text(146, "Enter Password:"));
+    Label3->setText(FStation->Text(147, "Change network setting (if need):"));
+    RemPass->setText(FStation->Text(148, "Remember Password"));
+    CancelBtn->setText(FStation->Text(209, "Cancel"));
+}
+
+void TPasswordDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (parentWidget() && parentWidget()->isVisible())
+        move(parentWidget()->geometry().center() - rect().center());
+    FormShow();
+    FormActivate();
+}
+
+void TPasswordDlg::FormShow()
+{
+    Autoreconnect->setChecked(FStation->AutoReconnect);
+}
+
+AnsiString TPasswordDlg::LastServer(bool demo) const
+{
+    const TIniFile ini = FStation->Settings();
+    return demo ? ini.ReadString("User", "LastConnectDemo", AnsiString(DefaultServerHost1) + ":443")
+                : ini.ReadString("User", "LastConnect", AnsiString(DefaultServerHost1) + ":11080");
+}
+
+void TPasswordDlg::FormActivate()
+{
+    SlimPass->SetCaptionColor(clNavy);
+    const TIniFile ini = FStation->Settings();
+    Login->setText(AnsiToQt(ini.ReadString("User", "Login", "")));
+    Passw->clear();
+    DemoAccount->setChecked(ini.ReadBool("Settings", "DemoAccount", true));
+    const AnsiString server = LastServer(DemoAccount->isChecked());
+    if (ini.ReadString("User", "AutoLogin", "0") == "1") {
+        RemPass->setChecked(true);
+        FillPasswordFromStore();
+    }
+    CBIPAddr->hide();
+    IPAddr->setText(AnsiToQt(server));
+    if (!Login->text().isEmpty())
+        Passw->setFocus();
+}
+
+void TPasswordDlg::FillPasswordFromStore()
+{
+    if (!SecretStore)
+        return;
+    if (SecretStore->Has(TSecretStore::AccountPassword))
+        Passw->setText(AnsiToQt(SecretStore->Value(TSecretStore::AccountPassword)));
+    else if (!SecretStore->Loading(TSecretStore::AccountPassword))
+        SecretStore->Load(TSecretStore::AccountPassword);
+}
+
+void TPasswordDlg::BtnOKClick()
+{
+    const QString server = CBIPAddr->isVisible() ? CBIPAddr->currentText() : IPAddr->text();
+    if (Login->text().isEmpty() || Passw->text().isEmpty() || !server.contains(':'))
+        return;
+    accept();
+    const AnsiString login = QtToAnsi(Login->text());
+    const AnsiString password = QtToAnsi(Passw->text());
+    TIniFile ini = FStation->Settings();
+    ini.WriteString("User", "Login", login);
+    ini.WriteBool("Settings", "DemoAccount", DemoAccount->isChecked());
+    // Kept for automatic reconnection; on disk only in the keyring, and only when remembered.
+    if (SecretStore)
+        SecretStore->Store(TSecretStore::AccountPassword, password, RemPass->isChecked());
+    ReadProxyMembers("");
+    const AnsiString target = QtToAnsi(server);
+    const qsizetype colon = target.indexOf(':');
+    ServerHost = target.left(colon);
+    ServerPort = target.mid(colon + 1);
+    FStation->Password = password;
+    FStation->UserName = login;
+    Connect();
+}
+
+void TPasswordDlg::ReadProxyMembers(const AnsiString& hostPortDefault)
+{
+    const TIniFile ini = FStation->Settings();
+    ProxyType = static_cast<unsigned char>(ini.ReadInteger("Settings", "ProxyType", 0));
+    ProxyHost = ini.ReadString("Settings", "ProxyHost", hostPortDefault);
+    ProxyPort = ini.ReadString("Settings", "ProxyPort", hostPortDefault);
+    ProxyAuthentication = ini.ReadBool("Settings", "ProxyAuthentication", false);
+    ProxyUser = ini.ReadString("Settings", "ProxyUser", "");
+    ProxyPassw = SecretStore ? SecretStore->Value(TSecretStore::ProxyPassword) : AnsiString();
+}
+
+void TPasswordDlg::RemPassClick()
+{
+    TIniFile ini = FStation->Settings();
+    if (RemPass->isChecked()) {
+        ini.WriteString("User", "AutoLogin", "1");
+        // The password of this session becomes the remembered one.
+        if (SecretStore && SecretStore->Has(TSecretStore::AccountPassword))
+            SecretStore->Store(TSecretStore::AccountPassword, SecretStore->Value(TSecretStore::AccountPassword), true);
+    } else {
+        Passw->clear();
+        if (SecretStore)
+            SecretStore->Remove(TSecretStore::AccountPassword);
+        ini.WriteString("User", "AutoLogin", "0");
+    }
+}
+
+void TPasswordDlg::DemoAccountClick()
+{
+    const QString server = AnsiToQt(LastServer(DemoAccount->isChecked()));
+    IPAddr->setText(server);
+    CBIPAddr->setEditText(server);
+}
+
+void TPasswordDlg::AutoreconnectClick()
+{
+    FStation->AutoReconnect = Autoreconnect->isChecked();
+}
+
+void TPasswordDlg::MoveStoredPasswords(TQuoteStation* station)
+{
+    TIniFile ini = station->Settings();
+    if (!SecretStore)
+        return;
+    const bool remember = ini.ReadString("User", "AutoLogin", "0") == "1";
+    if (ini.ValueExists("User", "KeyID")) {
+        const AnsiString password = Base64Decode(ini.ReadString("User", "KeyID", ""));
+        if (!password.isEmpty())
+            SecretStore->Store(TSecretStore::AccountPassword, password, remember);
+        ini.DeleteKey("User", "KeyID");
+    } else if (remember) {
+        SecretStore->Load(TSecretStore::AccountPassword);
+    }
+    if (ini.ValueExists("Settings", "ProxyPassw")) {
+        const AnsiString password = ini.ReadString("Settings", "ProxyPassw", "");
+        if (!password.isEmpty())
+            SecretStore->Store(TSecretStore::ProxyPassword, password, true);
+        ini.DeleteKey("Settings", "ProxyPassw");
+    } else {
+        SecretStore->Load(TSecretStore::ProxyPassword);
+    }
+}
+
+void TPasswordDlg::Connect()
+{
+    FStation->ConnectServer(*this);
+}
