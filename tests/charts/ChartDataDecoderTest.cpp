@@ -4,6 +4,7 @@
 #include "connection/IPString.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -311,4 +312,19 @@ TEST_F(DecoderTest, DailyBarsMergeIntoMonths)
     EXPECT_EQ(Out[0].Time, TCandleTime(EncodeDate(2024, 1, 1)));
     EXPECT_EQ(Out[0].Close, 130);
     EXPECT_EQ(Out[1].Time, TCandleTime(EncodeDate(2024, 2, 1)));
+}
+
+TEST_F(DecoderTest, GarbageBodiesNeverThrow)
+{
+    std::mt19937 rng(12345);
+    for (int i = 0; i < 500; ++i) {
+        QByteArray bytes;
+        const int n = static_cast<int>(rng() % 120);
+        for (int k = 0; k < n; ++k)
+            bytes.append(static_cast<char>(1 + rng() % 255));
+        // Keep a valid head now and then so that the record loop is reached.
+        TIPString body = (i % 2) ? CompactHeader(At(3, 4, 10, 0), FiveMinutes, 5, 2, 0, 123) : TIPString();
+        body += TIPString(bytes);
+        EXPECT_NO_THROW(Decoder.Decode(i % 3 ? itM5 : itW4, body, Out, Symbol));
+    }
 }
