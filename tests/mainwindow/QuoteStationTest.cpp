@@ -278,6 +278,7 @@ TEST_F(QuoteStationTest, FirstStartHasTheDesignedRectangle)
 
 TEST_F(QuoteStationTest, ClosingWhileOnlineAsksFirst)
 {
+    PutSettings("[Translator]\r\nInterfaceLanguage=0\r\n");
     auto w = Start();
     w->ConnectionState = csOnline;
     Answer = QMessageBox::No;
@@ -309,9 +310,10 @@ TEST_F(QuoteStationTest, ExportWarningsRestoreTheWindowBeforeTheBox)
         int Message;
         const char* Text;
     } cases[] = {
-        {TQuoteStation::WM_OmegaOffline, "To import data into ZeviriRezodi set Offline mode, please"},
-        {TQuoteStation::WM_OmegaRunning, "To import data into ZeviriRezodi shut down Omega Research"},
+        {TQuoteStation::WM_OmegaOffline, "Для импорта данных в ZeviriRezodi, пожалуйста, перейдите в режим офлайн"},
+        {TQuoteStation::WM_OmegaRunning, "Для импорта данных в ZeviriRezodi закройте Omega Research"},
     };
+    // No language stored: the texts are Russian.
     auto w = Start();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Message);
@@ -321,8 +323,8 @@ TEST_F(QuoteStationTest, ExportWarningsRestoreTheWindowBeforeTheBox)
         EXPECT_TRUE(Boxes.empty()); // posted, not sent
         QApplication::processEvents();
         ASSERT_EQ(Boxes.size(), 1u);
-        EXPECT_EQ(Boxes[0].Text, c.Text);
-        EXPECT_EQ(Boxes[0].Caption, "Message");
+        EXPECT_EQ(Boxes[0].Text, QString::fromUtf8(c.Text));
+        EXPECT_EQ(Boxes[0].Caption, QString::fromUtf8("Сообщение"));
         EXPECT_FALSE(Boxes[0].WasMinimized);
     }
 }
