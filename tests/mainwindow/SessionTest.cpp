@@ -1,0 +1,348 @@
+// The session of the main window without a server: the rule table of the controls, the server choices,
+// the stepped session timers, the refusals, the clean-up, the proxy from the environment and the
+// server's web page.
+#include "charts/CandleTime.h"
+#include "connection/MsgCodes.h"
+#include "connection/MsgReceiver.h"
+#include "connection/Synchronizer.h"
+#include "mainwindow/ConnectInfoForm.h"
+#include "mainwindow/PasswordDlg.h"
+#include "mainwindow/QuoteStation.h"
+#include "platform/DateTime.h"
+#include "platform/FileUtil.h"
+#include "platform/SecretStore.h"
+#include "support/TempHome.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class SessionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { TSessionTimer::RealTime = false; }
+    void TearDown() override { TSessionTimer::RealTime = true; }
+
+    // The settings file begins with the English interface.
+    std::unique_ptr<TQuoteStation> Start(const QByteArray& settings = QByteArray())
+    {
+        EXPECT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), "[Translator]\r\nInterfaceLanguage=0\r\n" + settings));
+        auto w = std::make_unique<TQuoteStation>(Home.Path());
+        w->MessageBoxHook = [this](const QString& text, const QString& caption, int icon, int) {
+            Boxes.push_back({text, caption, icon});
+            return int(QMessageBox::Ok);
+        };
+        w->FormShow();
+        return w;
+    }
+    QByteArray SettingsText() const
+    {
+        QByteArray bytes;
+        ReadFileWhole(Home.File("KL_setup.ini"), bytes);
+        return bytes;
+    }
+
+    struct TBox
+    {
+        QString Text, Caption;
+        int Icon;
+    };
+    TTempHome Home;
+    std::vector<TBox> Boxes;
+};
+
+// The controls the rule table names, as the menus will hold them.
+const char* const ControlNames[] = {"Connect", "Disconnect", "TBAlarm", "Alarm2", "ChatItem", "ChatLogItem",
+    "GraphicCMP1", "GraphicFX1", "GraphicCFD1", "GraphicFUT1", "GraphicINF1", "Trading1", "ActiveOrd", "OpenPos",
+    "OrdStat", "TradesStat", "BalanceStat", "SetOrdFX", "SetOrdCFD", "SetOrdFUT", "NewsItem", "Quotes",
+    "TableManagerOpen", "FX1", "CFD1", "FUT1", "INF1", "OPT1", "SetAlarmFX", "SetAlarmCFD", "SetAlarmFUT",
+    "SetAlarmINF", "HistoryManager1", "Byfuture1", "Bysymbol1", "DBCLog1"};
+
+TEST_F(SessionTest, UpdateControlsFollowsTheRuleTable)
+{
+    auto w = Start();
+    for (const char* name : ControlNames) {
+        auto* action = new QAction(QString::fromLatin1(name), w.get());
+        action->setObjectName(QString::fromLatin1(name));
+    }
+    auto state = [&w](const char* name) {
+        auto* a = w->findChild<QAction*>(QString::fromLatin1(name));
+        return QString("%1%2").arg(a->isVisible() ? 'V' : '-').arg(a->isEnabled() ? 'E' : '-');
+    };
+    const struct { const char* Name; AnsiString Services; bool Online; const char* Control; const char* Want; } cases[] = {
+        {"TradingOnlineEnablesOrderEntry", "Trading;", true, "SetOrdFX", "VE"},
+        {"TradingOfflineKeepsListsButNotOrderEntry", "Trading;", false, "SetOrdFX", "V-"},
+        {"TradingOfflineLists", "Trading;", false, "ActiveOrd", "VE"},
+        {"NoTradingHidesTradingMenu", "FX;", true, "Trading1", "--"},
+        {"TradingShowsTradingMenu", "Trading;", true, "Trading1", "VE"},
+        {"PerMarketTradingIsNotTrading", "FXTrading;", true, "SetOrdFX", "V-"},
+        {"TraderChatIsNotChat", "TraderChat;", true, "ChatItem", "V-"},
+        {"ChatEnablesChat", "Chat;", true, "ChatLogItem", "VE"},
+        {"GraphWithoutCFDExtShowsDisabledCFDCharts", "Graph;", true, "GraphicCFD1", "V-"},
+        {"GraphAndCFDExt", "Graph;CFDExt;", true, "GraphicCFD1", "VE"},
+        {"NoGraphHidesCharts", "CFDExt;", true, "GraphicCFD1", "--"},
+        {"CMPShowsForexMenu", "CMP;", true, "FX1", "VE"},
+        {"AnyMarketEnablesQuotes", "INF;", false, "Quotes", "VE"},
+        {"NoMarketDisablesQuotes", "News;", true, "TableManagerOpen", "V-"},
+        {"AlarmFXNeedsOnline", "FX;", false, "SetAlarmFX", "V-"},
+        {"AlarmINFOnline", "INFExt;", true, "SetAlarmINF", "VE"},
+        {"HistoryMiniShowsHistoryManager", "HistoryMini;", true, "HistoryManager1", "VE"},
+        {"OPTExtEnablesOptionTables", "OPTExt;", true, "Bysymbol1", "VE"},
+        {"DBCSignalShowsItsLog", "DBCSignal;", true, "DBCLog1", "VE"},
+        {"OnlineDisablesConnect", "", true, "Connect", "V-"},
+        {"OfflineEnablesConnect", "", false, "Connect", "VE"},
+        {"OfflineDisablesDisconnect", "", false, "Disconnect", "V-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        w->ParseServices(c.Services);
+        w->ConnectionState = c.Online ? csOnline : csOffline;
+        w->UpdateControls();
+        EXPECT_EQ(state(c.Control), c.Want);
+    }
+    // The result does not depend on earlier calls: everything granted, then nothing.
+    w->ParseServices("Graph;CFDExt;Trading;Chat;");
+    w->UpdateControls();
+    w->ParseServices("");
+    w->ConnectionState = csOnline;
+    w->UpdateControls();
+    EXPECT_EQ(state("GraphicCFD1"), "--");
+    EXPECT_EQ(state("Trading1"), "--");
+    // The alarm items are switched on online and left alone offline.
+    EXPECT_EQ(state("TBAlarm"), "VE");
+    w->ConnectionState = csOffline;
+    w->UpdateControls();
+    EXPECT_EQ(state("TBAlarm"), "VE");
+    EXPECT_EQ(w->StatusPanel(8), "Offline");
+    EXPECT_FALSE(w->StatusOnline);
+}
+
+TEST_F(SessionTest, ServerChoicesOfRealAndDemoAccounts)
+{
+    auto w = Start("[User]\r\nAddress1=a1.example\r\nAddress2=a2.example\r\nAddress3=a3.example\r\n"
+                   "LastConnect=last.example:1\r\nLastConnectDemo=lastdemo.example:2\r\n");
+    const struct { int Choice; bool Demo; const char* Want; } cases[] = {
+        {0, false, "last.example:1"}, {1, false, "a1.example:11080"}, {2, false, "a2.example:11080"},
+        {3, false, "a2.example:443"}, {4, false, "a3.example:11080"}, {5, false, "previous:9"},
+        {0, true, "lastdemo.example:2"}, {1, true, "a1.example:443"}, {2, true, "a2.example:16080"},
+        {3, true, "a1.example:16080"}, {4, true, "a3.example:16080"}, {5, true, "a3.example:443"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString("choice %1 demo %2").arg(c.Choice).arg(c.Demo).toStdString());
+        EXPECT_EQ(w->ServerForChoice(c.Choice, c.Demo, "previous:9"), c.Want);
+    }
+}
+
+TEST_F(SessionTest, ServerChoicesWithoutSettingsUseTheDefaultHosts)
+{
+    auto w = Start();
+    EXPECT_EQ(w->ServerForChoice(0, false, ""), AnsiString(TPasswordDlg::DefaultServerHost1) + ":11080");
+    EXPECT_EQ(w->ServerForChoice(0, true, ""), AnsiString(TPasswordDlg::DefaultServerHost1) + ":443");
+    EXPECT_EQ(w->ServerForChoice(3, false, ""), AnsiString(TPasswordDlg::DefaultServerHost2) + ":443");
+    EXPECT_EQ(w->ServerForChoice(5, true, ""), AnsiString(TPasswordDlg::DefaultServerHost3) + ":443");
+}
+
+TEST_F(SessionTest, ReconnectTimerWalksTheChoicesAndStopsWhenCancelled)
+{
+    auto w = Start("[User]\r\nLogin=joe\r\nAddress1=a1\r\nAddress2=a2\r\nAddress3=a3\r\n");
+    PasswordDlg->DemoAccount->setChecked(false);
+    SecretStore->Store(TSecretStore::AccountPassword, "pw", false);
+    w->StartReconnectTimer();
+    EXPECT_TRUE(w->ReconnectTimer.Enabled());
+    EXPECT_EQ(w->ReconnectTimer.Interval(), 500);
+    QStringList seen;
+    for (int i = 0; i < 7; ++i) {
+        w->ReconnectTimerTimer();
+        EXPECT_FALSE(w->ReconnectTimer.Enabled()); // one attempt per arming
+        seen << QString::fromLatin1(PasswordDlg->ServerHost + ":" + PasswordDlg->ServerPort);
+    }
+    const QString last = QString::fromLatin1(TPasswordDlg::DefaultServerHost1) + ":11080";
+    EXPECT_EQ(seen, QStringList({"a1:11080", "a2:11080", "a2:443", "a3:11080", "a3:11080", last, "a1:11080"}));
+    EXPECT_EQ(w->UserName, "joe");
+    EXPECT_EQ(w->Password, "pw");
+
+    // Cancel in the reconnect box: the next tick makes no attempt.
+    ConnectInfoForm->Button1->click();
+    EXPECT_TRUE(w->ReconnectCancelled);
+    PasswordDlg->ServerHost.clear();
+    w->ReconnectTimerTimer();
+    EXPECT_TRUE(PasswordDlg->ServerHost.isEmpty());
+}
+
+TEST_F(SessionTest, AuthorisationWatchGivesUpAfterTwentyTwoSilentTicks)
+{
+    auto w = Start();
+    w->SendLogin();
+    EXPECT_EQ(w->ConnectionState, csAuthorising);
+    EXPECT_EQ(w->StatusPanel(8), "Authorising");
+    ASSERT_TRUE(w->AuthoriseTimer.Enabled());
+    for (int i = 0; i < 21; ++i)
+        w->AuthoriseTimerTimer();
+    EXPECT_EQ(w->StatusPanel(8), "Authorising");
+    EXPECT_TRUE(w->AuthoriseTimer.Enabled());
+    w->AuthoriseTimerTimer();
+    EXPECT_EQ(w->StatusPanel(8), "Offline");
+    EXPECT_FALSE(w->AuthoriseTimer.Enabled());
+    EXPECT_FALSE(w->StatusOnline);
+}
+
+TEST_F(SessionTest, AuthorisationWatchWhileOnlineShowsHeartbeatThenNoSignal)
+{
+    auto w = Start();
+    w->SendLogin();
+    w->ConnectionState = csOnline;
+    Synchronizer->Start(); // its status is "Online" until a ping comes back
+    w->TrafficText = "12 Kb";
+    for (int i = 0; i < 26; ++i)
+        w->AuthoriseTimerTimer();
+    EXPECT_EQ(w->StatusPanel(8), "Online");
+    EXPECT_TRUE(w->StatusOnline);
+    w->AuthoriseTimerTimer();
+    EXPECT_EQ(w->StatusPanel(8), "No signal");
+    // A message from the server resets the count; the heartbeat text returns on the next tick.
+    w->AuthoriseTimer.Tag = 0;
+    w->AuthoriseTimerTimer();
+    EXPECT_EQ(w->StatusPanel(8), "Online");
+    Synchronizer->Stop();
+}
+
+TEST_F(SessionTest, EndOfSessionStopsTheWatchAndTheLoader)
+{
+    auto w = Start();
+    w->SendLogin();
+    w->ConnectionState = csOnline;
+    w->ParseServices("Trading;Chat;Graph;FX;CMP;History;WebSpam;TraderChat;FXTrading;");
+    w->LoadingTimer.SetEnabled(true);
+    w->TickTimer.SetEnabled(true);
+    w->OnDisconnected();
+    EXPECT_EQ(w->ConnectionState, csOffline);
+    EXPECT_FALSE(w->AuthoriseTimer.Enabled());
+    EXPECT_FALSE(w->LoadingTimer.Enabled());
+    EXPECT_FALSE(w->TickTimer.Enabled());
+    EXPECT_EQ(w->StatusPanel(8), "Offline");
+    // Only the offline-kept services remain, and the settings file holds them for the next start.
+    EXPECT_EQ(w->ServicesToText(), "Graph;History;CMP;FX;");
+    EXPECT_TRUE(SettingsText().contains("Services=Graph;History;CMP;FX;"));
+    auto again = std::make_unique<TQuoteStation>(Home.Path());
+    again->FormShow();
+    EXPECT_TRUE(again->HasService(sfGraph));
+    EXPECT_FALSE(again->HasService(sfTrading));
+}
+
+TEST_F(SessionTest, RefusalsShowTheirTextAndLeaveTheTerminalOffline)
+{
+    auto w = Start();
+    const struct { unsigned char Code; const char* Text; int Icon; } cases[] = {
+        {2, "Your password is wrong", QMessageBox::Critical},
+        {3, "Your password is wrong", QMessageBox::Critical},
+        {4, "Your login is wrong", QMessageBox::Critical},
+        {5, "This version of Brinvaldex is not provide now.\n Please, replace it.", QMessageBox::NoIcon},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.Code));
+        Boxes.clear();
+        w->SendLogin();
+        w->OnLoginRefused(c.Code);
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0].Text, c.Text);
+        EXPECT_EQ(Boxes[0].Caption, "Error");
+        EXPECT_EQ(Boxes[0].Icon, c.Icon);
+        EXPECT_EQ(w->ConnectionState, csOffline);
+    }
+}
+
+TEST_F(SessionTest, ClockTickStartsNewBarsAtEachMinute)
+{
+    auto w = Start();
+    QList<TCandleTime> minutes;
+    w->ChartMinuteHook = [&minutes](const TCandleTime& t) { minutes.append(t); };
+    w->ServerTime = EncodeDate(2024, 3, 5) + EncodeTime(10, 15, 58, 0);
+    w->TickTimerTimer();
+    EXPECT_TRUE(minutes.isEmpty());
+    w->TickTimerTimer();
+    ASSERT_EQ(minutes.size(), 1);
+    EXPECT_EQ(minutes[0].Minute, 10 * 60 + 16);
+    EXPECT_EQ(minutes[0].Day, int(EncodeDate(2024, 3, 5)));
+    // A whole hour of steps meets every minute once.
+    for (int i = 0; i < 3600; ++i)
+        w->TickTimerTimer();
+    EXPECT_EQ(minutes.size(), 61);
+
+    // Message 27 at 10:15:59 sets the clock and moves it to the next minute at once.
+    minutes.clear();
+    TIPString m;
+    m.AddDateTime(EncodeDate(2024, 3, 5) + EncodeTime(10, 15, 59, 0));
+    w->OnServerClock(m);
+    EXPECT_TRUE(w->TickTimer.Enabled());
+    ASSERT_EQ(minutes.size(), 1);
+    EXPECT_EQ(minutes[0].Minute, 10 * 60 + 16);
+}
+
+TEST_F(SessionTest, ProxyFromTheEnvironmentOnlyWhenTheSettingIsMissing)
+{
+    qputenv("http_proxy", "http://someone:secret@proxy.example:3128/");
+    {
+        auto w = Start("[Settings]\r\nProxyType=0\r\n");
+        const QByteArray text = SettingsText();
+        EXPECT_TRUE(text.contains("ProxyHost=proxy.example"));
+        EXPECT_TRUE(text.contains("ProxyPort=3128"));
+        EXPECT_FALSE(text.contains("secret"));
+    }
+    {
+        auto w = Start("[Settings]\r\nProxyHost=\r\n");
+        EXPECT_FALSE(SettingsText().contains("proxy.example"));
+    }
+    qunsetenv("http_proxy");
+}
+
+TEST_F(SessionTest, WebPageIsOnlyFetchedWithAPlainGet)
+{
+    QTcpServer web;
+    ASSERT_TRUE(web.listen(QHostAddress::LocalHost));
+    QByteArray request;
+    QObject::connect(&web, &QTcpServer::newConnection, [&] {
+        QTcpSocket* s = web.nextPendingConnection();
+        QObject::connect(s, &QTcpSocket::readyRead, [s, &request] {
+            request += s->readAll();
+            if (request.contains("\r\n\r\n")) {
+                s->write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<script>alert(1)</script>");
+                s->disconnectFromHost();
+            }
+        });
+    });
+    auto w = Start();
+    w->ParseServices("WebSpam;");
+    w->LoadingTimer.SetEnabled(true);
+    for (const char* address : {"file:///etc/passwd", "javascript:alert(1)", "ftp://127.0.0.1/x"}) {
+        w->WebPageUrl = address;
+        w->LoadingTimer.Tag = 50;
+        w->LoadingTimerTimer();
+    }
+    EXPECT_EQ(w->WebPageVisits, 0);
+    w->WebPageUrl = "http://127.0.0.1:" + AnsiString::number(web.serverPort()) + "/promo.html";
+    w->LoadingTimer.Tag = 50;
+    w->LoadingTimer.SetEnabled(true);
+    w->LoadingTimerTimer();
+    EXPECT_EQ(w->WebPageVisits, 1);
+    EXPECT_FALSE(w->LoadingTimer.Enabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return request.contains("\r\n\r\n"); }, 10000));
+    EXPECT_TRUE(request.startsWith("GET /promo.html HTTP/1.1\r\n"));
+    // Without the service the page is never visited.
+    w->ParseServices("");
+    w->LoadingTimer.Tag = 50;
+    w->LoadingTimerTimer();
+    EXPECT_EQ(w->WebPageVisits, 1);
+}
+
+} // namespace
