@@ -4,6 +4,7 @@
 #include "platform/DateTime.h"
 #include "testbroker/TestBroker.h"
 
+#include <QDateTime>
 #include <QTimer>
 
 namespace {
@@ -153,7 +154,10 @@ QList<TBrokerQuote> ScriptedQuotes(int step)
 
 TBrokerQuoteFeed::TBrokerQuoteFeed(TTestBroker* broker) : QObject(broker), FBroker(broker), FTimer(new QTimer(this))
 {
-    connect(FTimer, &QTimer::timeout, this, [this] { Step(NowDateTime()); });
+    // Server time is UTC, as in the login answer.
+    connect(FTimer, &QTimer::timeout, this, [this] {
+        Step(QDateTime::currentDateTimeUtc().toMSecsSinceEpoch() / 86400000.0 + 25569.0);
+    });
 }
 
 void TBrokerQuoteFeed::Step(TDateTime time)

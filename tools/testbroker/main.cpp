@@ -1,4 +1,5 @@
 // testbroker --port N: the local test broker on its own, so that a person can try the terminal.
+#include "testbroker/BrokerMarket.h"
 #include "testbroker/TestBroker.h"
 
 #include <QCommandLineParser>
@@ -29,5 +30,8 @@ int main(int argc, char* argv[])
         return 1;
     }
     out << "testbroker listening on 127.0.0.1:" << broker.Port() << Qt::endl;
+    // The scripted symbols' quotes, once a second, to whoever is connected.
+    TBrokerQuoteFeed feed(&broker);
+    feed.Start(1000);
     return app.exec();
 }
