@@ -1,0 +1,145 @@
+#include "mainwindow/ChildForm.h"
+
+#include <QCloseEvent>
+#include <QMdiSubWindow>
+
+TLayoutScale LayoutScale;
+
+TChildForm::TChildForm(unsigned char kind, QWidget* parent) : QWidget(parent), Tag(kind)
+{
+}
+
+TChildForm::~TChildForm()
+{
+    if (FTracked)
+        FTracked->removeEventFilter(this);
+}
+
+QMdiSubWindow* TChildForm::SubWindow() const
+{
+    return qobject_cast<QMdiSubWindow*>(parentWidget());
+}
+
+QWidget* TChildForm::Frame() const
+{
+    if (QMdiSubWindow* sub = SubWindow())
+        return sub;
+    return const_cast<TChildForm*>(this);
+}
+
+bool TChildForm::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange)
+        TrackFrame();
+    return QWidget::event(event);
+}
+
+void TChildForm::TrackFrame()
+{
+    QWidget* frame = Frame();
+    if (frame == FTracked)
+        return;
+    if (FTracked)
+        FTracked->removeEventFilter(this);
+    FTracked = frame;
+    if (FTracked && FTracked != this)
+        FTracked->installEventFilter(this);
+    FrameAttached();
+}
+
+bool TChildForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FTracked && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        const QWidget* frame = FTracked;
+        if (!frame->isMinimized() && !frame->isMaximized())
+            FNormalRect = frame->geometry();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QRect TChildForm::NormalRect() const
+{
+    const QWidget* frame = Frame();
+    if (!frame->isMinimized() && !frame->isMaximized())
+        return frame->geometry();
+    return FNormalRect.isValid() ? FNormalRect : frame->geometry();
+}
+
+void TChildForm::SetNormalRect(const QRect& rect)
+{
+    FNormalRect = rect;
+    QWidget* frame = Frame();
+    if (!frame->isMinimized() && !frame->isMaximized())
+        frame->setGeometry(rect);
+}
+
+void TChildForm::WriteNormalRect(TIPString& msg) const
+{
+    const QRect r = NormalRect();
+    msg.AddInt(r.left());
+    msg.AddInt(r.top());
+    msg.AddInt(r.width());
+    msg.AddInt(r.height());
+}
+
+void TChildForm::ReadNormalRect(TIPString& msg)
+{
+    const qint64 left = msg.ReadInt(), top = msg.ReadInt(), width = msg.ReadInt(), height = msg.ReadInt();
+    // Truncated toward zero, as the saved rectangle always was.
+    const int l = static_cast<int>(static_cast<float>(left) * LayoutScale.WidthRatio);
+    const int t = static_cast<int>(static_cast<float>(top) * LayoutScale.HeightRatio);
+    const int w = static_cast<int>(static_cast<float>(width) * LayoutScale.WidthRatio);
+    const int h = static_cast<int>(static_cast<float>(height) * LayoutScale.HeightRatio);
+    SetNormalRect(QRect(l, t, w, h));
+}
+
+void TChildForm::StreamLayout(unsigned char mode, TIPString& msg, int /*version*/)
+{
+    if (mode == 0)
+        WriteNormalRect(msg);
+    else if (mode == 1)
+        ReadNormalRect(msg);
+}
+
+int TChildForm::WindowStateByte() const
+{
+    const QWidget* frame = Frame();
+    if (frame->isMinimized())
+        return 1;
+    if (frame->isMaximized())
+        return 2;
+    return 0;
+}
+
+bool TChildForm::IsShown() const
+{
+    // Not hidden on purpose; the main window itself may not be on screen (tests, start-up).
+    return !Frame()->isHidden();
+}
+
+void TChildForm::ShowFrame()
+{
+    Frame()->show();
+    if (Frame() != this)
+        show();
+}
+
+void TChildForm::ApplyWindowCommand(int command)
+{
+    QWidget* frame = Frame();
+    switch (command) {
+    case 0: frame->showMinimized(); break;
+    case 1: frame->showMaximized(); break;
+    case 2: frame->close(); break;
+    case 3: frame->showNormal(); break;
+    case 4: frame->hide(); break;
+    default: break;
+    }
+}
+
+void TChildForm::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        emit FormClosed(this);
+}

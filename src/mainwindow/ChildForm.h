@@ -1,0 +1,76 @@
+#pragma once
+// TChildForm: the base of every working window of the main window's MDI area. The form keeps its window
+// kind in Tag; the main window finds windows by it, streams their layout records into desktops and
+// configurations, refreshes them by kind and moves them between desktop pages.
+#include "connection/IPString.h"
+#include "mainwindow/WindowKind.h"
+
+#include <QRect>
+#include <QWidget>
+
+class QMdiSubWindow;
+
+// Scale of the configuration being read: rectangles saved at another screen size are stretched by it.
+struct TLayoutScale
+{
+    float WidthRatio = 1.0f;
+    float HeightRatio = 1.0f;
+};
+extern TLayoutScale LayoutScale;
+
+class TChildForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TChildForm(unsigned char kind, QWidget* parent = nullptr);
+    ~TChildForm() override;
+
+    // The window kind (TWindowKind).
+    unsigned char Tag;
+
+    // The MDI window around the form once it is in the MDI area; otherwise null.
+    QMdiSubWindow* SubWindow() const;
+    // What moves, shows and hides: the MDI window, else the form itself.
+    QWidget* Frame() const;
+
+    // The layout record of desktops and configurations: mode 0 writes, mode 1 reads (other modes do
+    // nothing). The base record is the normal rectangle as four Ints, read back scaled by LayoutScale;
+    // windows with fields of their own write them after it.
+    virtual void StreamLayout(unsigned char mode, TIPString& msg, int version);
+    // New data for the window's kind arrived: refill what it shows (the main window's RefreshForms).
+    virtual void RefreshContents() {}
+    // The window's page is being shown: rebuild what a hidden window let go stale.
+    virtual void RefreshOnShow() {}
+    // False for a window whose content the account's services do not allow now (it stays hidden).
+    virtual bool HasServiceRights() const { return true; }
+
+    // 0 normal, 1 minimised, 2 maximised.
+    int WindowStateByte() const;
+    // The window command of the skin: 0 minimise, 1 maximise, 2 close, 3 normal, 4 hide.
+    void ApplyWindowCommand(int command);
+    bool IsShown() const;
+    void ShowFrame();
+
+    // The rectangle the window has in the normal state, also while minimised or maximised.
+    QRect NormalRect() const;
+    void SetNormalRect(const QRect& rect);
+    void WriteNormalRect(TIPString& msg) const;
+    void ReadNormalRect(TIPString& msg);
+
+signals:
+    // Emitted from the close event; the main window takes the window off its page.
+    void FormClosed(TChildForm* form);
+
+protected:
+    // The form was put into (or taken out of) its MDI window.
+    virtual void FrameAttached() {}
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void TrackFrame();
+    QWidget* FTracked = nullptr;
+    QRect FNormalRect;
+};

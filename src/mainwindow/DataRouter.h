@@ -1,0 +1,85 @@
+#pragma once
+// TDataRouter: the main window's handlers of the server's data messages (quotes 16, prices 17, history
+// 24 and 28, live candles 10, orders 40, alarms 88, positions 48, option tables 96), the subscriptions it
+// builds (chart subscription 10, quote subscription 11, option request 96) and the fan-out of new data to
+// the windows of a kind. The main window fills in its collaborators; tests fill them with real stores and
+// recording doubles.
+#include "connection/IPString.h"
+#include "market/Quote.h"
+
+#include <QString>
+#include <array>
+#include <functional>
+
+class QTimer;
+class TFormRegistry;
+class TQuoteManager;
+class TPosManager;
+class TOrdManager;
+class TAlarmSeam;
+class THistorySeam;
+class TDBCSignal;
+class TTradeSeam;
+class TChildForm;
+
+class TDataRouter
+{
+public:
+    explicit TDataRouter(TFormRegistry* forms);
+
+    // Collaborators; any of them may be missing, and then its part of the road is left out.
+    TFormRegistry* Forms;
+    TQuoteManager* Quotes = nullptr;
+    TPosManager* Positions = nullptr;
+    TOrdManager* Orders = nullptr;
+    TAlarmSeam* Alarms = nullptr;
+    THistorySeam* History = nullptr;
+    TDBCSignal* LocalFeed = nullptr; // while it has clients every symbol is subscribed
+    TTradeSeam* Trades = nullptr;
+    std::function<void(TIPString)> Send;  // SendToServer
+    std::function<bool()> IsOnline;       // connection state csOnline
+    std::function<int()> QuoteTableLast;  // last index of the quote tables, -1 when none
+    std::function<AnsiString()> UserName;
+    // The 1-second clock: restarted by every quote batch so that the next tick comes a second later.
+    QTimer* TickTimer = nullptr;
+    TDateTime ServerTime = 0;
+    QString AlarmSoundFile; // "<home>/Alarm.wav"
+    // Creates an option table window of one underlying (kind wkOptionTable) from its reply.
+    std::function<TChildForm*(const AnsiString& name, TIPString msg)> OptionTableCreator;
+    // Texts of message 14: telephone, telephone and fax, ICQ, e-mail, web address.
+    std::array<AnsiString, 5> ReportTexts;
+
+    // Incoming data; each message is positioned after its code.
+    void OnQuoteBatch(TIPString& msg);
+    void OnPriceBatch(TIPString& msg);
+    void OnHistoryData(unsigned char code, TIPString& msg);
+    void OnChartCandles(TIPString& msg);
+    void OnSyncOrders(TIPString& msg);
+    void OnSyncAlarms(TIPString& msg);
+    void OnSyncPositions(TIPString& msg);
+    void OnOptionData(TIPString& msg);
+
+    // Outgoing subscriptions and requests.
+    void SubscribeCharts();
+    void UpdateSubscriptions();
+    void OpenOptionTable(const AnsiString& symbol, bool refresh);
+    void CreateOptionTable(const AnsiString& name, TIPString msg);
+
+    // Fan-out of new data to the windows of a kind.
+    void ReceiveReportTexts(TIPString& msg);
+    void ReceiveTradeReport(unsigned char code, TIPString& msg);
+    void ReceiveTraderStats(TIPString& msg);
+    void RefreshOptionForms();
+    void RefillOptionForms();
+    int SelectedPositionId() const;
+    void RefreshActiveOrders();
+    void RefreshChartTradeItems();
+
+private:
+    bool Online() const { return IsOnline && IsOnline(); }
+    int LastQuoteTable() const { return QuoteTableLast ? QuoteTableLast() : 14; }
+    void SendMessage(const TIPString& msg);
+};
+
+// The underlying of an option symbol: its text before the first digit.
+AnsiString UnderlyingRoot(const AnsiString& symbol);

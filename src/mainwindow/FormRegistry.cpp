@@ -1,0 +1,263 @@
+#include "mainwindow/FormRegistry.h"
+
+#include "mainwindow/FormSeams.h"
+
+#include "platform/Codepage.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSignalBlocker>
+#include <QTabBar>
+
+TFormRegistry::TFormRegistry(QMdiArea* area, TUserDesktop* desktop, QObject* parent)
+    : QObject(parent), FArea(area), FDesktop(desktop)
+{
+    connect(FArea, &QMdiArea::subWindowActivated, this, &TFormRegistry::Activated);
+}
+
+TFormRegistry::~TFormRegistry() = default;
+
+void TFormRegistry::SetCreator(int kind, TCreator creator)
+{
+    if (kind >= 0 && kind < WindowKindCount)
+        FCreators[kind] = std::move(creator);
+}
+
+void TFormRegistry::SetPageTabs(QTabBar* tabs)
+{
+    if (FTabs)
+        disconnect(FTabs, nullptr, this, nullptr);
+    FTabs = tabs;
+    if (FTabs)
+        connect(FTabs, &QTabBar::currentChanged, this, &TFormRegistry::PageChange);
+}
+
+bool TFormRegistry::CanCreate(int kind) const
+{
+    const TWindowKindInfo* info = WindowKindInfo(kind);
+    return info && info->ByFactory && FCreators[kind];
+}
+
+std::vector<TChildForm*> TFormRegistry::Forms(int kind) const
+{
+    std::vector<TChildForm*> out;
+    for (QMdiSubWindow* sub : FArea->subWindowList(QMdiArea::CreationOrder)) {
+        TChildForm* form = qobject_cast<TChildForm*>(sub->widget());
+        if (form && (kind == wkNone || form->Tag == kind))
+            out.push_back(form);
+    }
+    return out;
+}
+
+TChildForm* TFormRegistry::FirstForm(int kind) const
+{
+    const std::vector<TChildForm*> forms = Forms(kind);
+    return forms.empty() ? nullptr : forms.front();
+}
+
+bool TFormRegistry::HasFormOfKind(int kind) const
+{
+    return FirstForm(kind) != nullptr;
+}
+
+void TFormRegistry::ShowFormsOfKind(int kind)
+{
+    for (TChildForm* form : Forms(kind)) {
+        form->update();
+        QWidget* frame = form->Frame();
+        if (frame->isMinimized() || frame->isMaximized())
+            frame->showNormal();
+        frame->raise();
+        if (QMdiSubWindow* sub = form->SubWindow())
+            FArea->setActiveSubWindow(sub);
+    }
+}
+
+bool TFormRegistry::OpenForm(int kind, bool show)
+{
+    CurrentKind = static_cast<unsigned char>(kind);
+    if (kind != wkChart && HasFormOfKind(kind)) {
+        const int page = FDesktop->FindPageOfKind(kind);
+        if (page != -1 && page != FDesktop->GetCurrent())
+            SelectPage(page);
+        ShowFormsOfKind(kind);
+        CurrentKind = wkNone;
+        return false;
+    }
+    TChildForm* form = CreateChildForm(kind, show);
+    if (!form) {
+        CurrentKind = wkNone;
+        return false;
+    }
+    FDesktop->AddForm(static_cast<unsigned char>(kind), form, 0);
+    const TWindowKindInfo* info = WindowKindInfo(kind);
+    if (FDesktop->HasCurrentPage() && info && info->Subscribes && OnSubscriptionsChanged)
+        OnSubscriptionsChanged();
+    CurrentKind = wkNone;
+    WindowListChanged();
+    return true;
+}
+
+TChildForm* TFormRegistry::CreateChildForm(int kind, bool show)
+{
+    if (!CanCreate(kind))
+        return nullptr;
+    TChildForm* form = FCreators[kind](kind);
+    if (!form)
+        return nullptr;
+    form->Tag = static_cast<unsigned char>(kind);
+    QMdiSubWindow* sub = FArea->addSubWindow(form);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    connect(form, &TChildForm::FormClosed, this, &TFormRegistry::ChildClosed);
+    connect(form, &QObject::destroyed, this, [this]() {
+        // A window that went without closing (deleted with its page) leaves no entry behind.
+        FDesktop->RemoveDeadForms();
+    });
+    if (OnFormCreated)
+        OnFormCreated(form, show);
+    if (show) {
+        sub->show();
+        form->show();
+    } else {
+        form->show();
+        sub->hide();
+    }
+    return form;
+}
+
+void TFormRegistry::ChildClosed(TChildForm* form)
+{
+    FDesktop->RemoveForm(form);
+    if (form && form->Tag == wkChart && RemoveRequestCallback)
+        if (TChartFormSeam* chart = dynamic_cast<TChartFormSeam*>(form))
+            RemoveRequestCallback(chart->HistoryCallback());
+    WindowListChanged();
+}
+
+void TFormRegistry::Activated(QMdiSubWindow* sub)
+{
+    if (!sub)
+        return;
+    if (TChildForm* form = qobject_cast<TChildForm*>(sub->widget()))
+        ChildActivated(form);
+}
+
+void TFormRegistry::ChildActivated(TChildForm* form)
+{
+    if (FDesktop->HasCurrentPage())
+        FDesktop->FormActivated(form);
+}
+
+void TFormRegistry::StreamFormLayout(unsigned char mode, int kind, TChildForm* form, TIPString& msg, int version)
+{
+    const TWindowKindInfo* info = WindowKindInfo(kind);
+    if (!form || !info || !info->HasLayout)
+        return;
+    form->StreamLayout(mode, msg, version);
+}
+
+void TFormRegistry::RefreshFormOfKind(int /*kind*/, TChildForm* form)
+{
+    if (form)
+        form->RefreshOnShow();
+}
+
+void TFormRegistry::RefreshForms(int kind)
+{
+    CurrentKind = static_cast<unsigned char>(kind);
+    for (TChildForm* form : Forms(kind))
+        form->RefreshContents();
+    CurrentKind = wkNone;
+}
+
+void TFormRegistry::ArrangeWindows(int mode, int width, int height)
+{
+    FDesktop->Arrange(mode, width, height);
+}
+
+void TFormRegistry::CloseChildForm(TChildForm* form)
+{
+    if (!form)
+        return;
+    ChildClosed(form);
+    disconnect(form, &TChildForm::FormClosed, this, &TFormRegistry::ChildClosed);
+    delete form->Frame();
+}
+
+void TFormRegistry::CloseAllForms()
+{
+    for (TChildForm* form : Forms())
+        CloseChildForm(form);
+}
+
+void TFormRegistry::SelectPage(int index)
+{
+    if (FTabs) {
+        const QSignalBlocker block(FTabs);
+        FTabs->setCurrentIndex(index);
+    }
+    PageChange(index);
+}
+
+void TFormRegistry::PageChange(int tabIndex)
+{
+    FDesktop->HideCurrentPage();
+    FDesktop->ShowPage(tabIndex);
+    FDesktop->SetCurrent(tabIndex);
+    FDesktop->ShowCurrentPage(this);
+    if (OnSubscriptionsChanged)
+        OnSubscriptionsChanged();
+    if (OnPageSwitched)
+        OnPageSwitched();
+    WindowListChanged();
+}
+
+void TFormRegistry::AddPageTab(const AnsiString& name)
+{
+    if (!FTabs)
+        return;
+    const QSignalBlocker block(FTabs);
+    const int index = FTabs->addTab(AnsiToQt(name));
+    FTabs->setCurrentIndex(index);
+}
+
+void TFormRegistry::RebuildPageTabs()
+{
+    if (!FTabs)
+        return;
+    {
+        const QSignalBlocker block(FTabs);
+        while (FTabs->count() > 0)
+            FTabs->removeTab(0);
+    }
+    for (const AnsiString& name : FDesktop->PageNames())
+        AddPageTab(name);
+}
+
+void TFormRegistry::ResetDesktop()
+{
+    if (FTabs) {
+        const QSignalBlocker block(FTabs);
+        while (FTabs->count() > 0)
+            FTabs->removeTab(0);
+        FTabs->addTab("Standard");
+    }
+    FDesktop->Clear();
+    FDesktop->AddPage("Standard", DefaultPageColor);
+    FDesktop->SetCurrent(FTabs ? FTabs->currentIndex() : 0);
+}
+
+std::vector<TChildForm*> TFormRegistry::WindowList() const
+{
+    std::vector<TChildForm*> out;
+    for (const TUserForm& f : FDesktop->PageForms(FDesktop->GetCurrent()))
+        if (f.Form)
+            out.push_back(f.Form);
+    return out;
+}
+
+void TFormRegistry::WindowListChanged()
+{
+    if (OnWindowListChanged)
+        OnWindowListChanged();
+}

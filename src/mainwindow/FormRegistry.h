@@ -1,0 +1,106 @@
+#pragma once
+// TFormRegistry: the main window's child windows by kind. The registry of open windows is the MDI area's
+// window list (searched by Tag) together with the desktop pages; this class creates windows through the
+// factory rows, opens or brings forward a kind, follows activation and closing, streams layout records,
+// refreshes windows by kind and switches desktop pages.
+#include "mainwindow/ChildForm.h"
+#include "mainwindow/UserDesktop.h"
+
+#include <QObject>
+#include <array>
+#include <functional>
+#include <vector>
+
+class QMdiArea;
+class QTabBar;
+struct TProgressClosure;
+
+class TFormRegistry : public QObject, public TDesktopHost
+{
+    Q_OBJECT
+
+public:
+    using TCreator = std::function<TChildForm*(int kind)>;
+
+    TFormRegistry(QMdiArea* area, TUserDesktop* desktop, QObject* parent = nullptr);
+    ~TFormRegistry() override;
+
+    QMdiArea* Area() const { return FArea; }
+    TUserDesktop* Desktop() const { return FDesktop; }
+    // The page tabs; optional (the desktop works without them).
+    void SetPageTabs(QTabBar* tabs);
+    QTabBar* PageTabs() const { return FTabs; }
+
+    // Factory rows: the window class of a kind. A kind without a row is not offered by the menus.
+    void SetCreator(int kind, TCreator creator);
+    bool CanCreate(int kind) const;
+
+    // The kind being opened or refreshed; wkNone at all other times.
+    unsigned char CurrentKind = wkNone;
+
+    // Called when the set of windows that decide the quote subscription may have changed.
+    std::function<void()> OnSubscriptionsChanged;
+    // Called when the current page's list of windows changed (the Window menu).
+    std::function<void()> OnWindowListChanged;
+    // Called at the end of a page switch: the active chart is cleared.
+    std::function<void()> OnPageSwitched;
+    // Called for every new window with its show flag (skin settings of the desktop).
+    std::function<void(TChildForm*, bool show)> OnFormCreated;
+    // Removes a closing chart's request callbacks from the request queue.
+    std::function<void(const TProgressClosure&)> RemoveRequestCallback;
+
+    // Opens a window of the kind, or brings the existing one of a single-instance kind forward (switching
+    // to its page). True when a new window was created.
+    bool OpenForm(int kind, bool show = true);
+    TChildForm* CreateChildForm(int kind, bool show) override;
+    void ChildClosed(TChildForm* form);
+    void ChildActivated(TChildForm* form);
+    void StreamFormLayout(unsigned char mode, int kind, TChildForm* form, TIPString& msg, int version) override;
+    void RefreshFormOfKind(int kind, TChildForm* form) override;
+    // Every window of the kind refills what it shows, before this returns.
+    void RefreshForms(int kind);
+    // Arranges the current page in columns inside the client area width x height.
+    void ArrangeWindows(int mode, int width, int height);
+    // Takes the window off its page, drops a chart's request callbacks and destroys the window.
+    void CloseChildForm(TChildForm* form);
+    // Closes every child window (a configuration is closed or replaced).
+    void CloseAllForms();
+
+    // Windows of a kind in the MDI area's order (creation order); every window with kind wkNone.
+    std::vector<TChildForm*> Forms(int kind = wkNone) const;
+    TChildForm* FirstForm(int kind) const;
+    bool HasFormOfKind(int kind) const;
+    void ShowFormsOfKind(int kind);
+    // Seams of the windows of one kind, for the fan-out helpers.
+    template <class Seam>
+    std::vector<Seam*> SeamsOf(int kind) const
+    {
+        std::vector<Seam*> out;
+        for (TChildForm* f : Forms(kind))
+            if (Seam* s = dynamic_cast<Seam*>(f))
+                out.push_back(s);
+        return out;
+    }
+
+    // Page switching: selects the page's tab and runs the page change.
+    void SelectPage(int index);
+    // The page change of the tabs: hides the current page, shows the selected one.
+    void PageChange(int tabIndex);
+    // Back to one page "Standard" with no windows listed.
+    void ResetDesktop();
+    // The tabs rebuilt from the desktop's page names; the last one added is selected.
+    void RebuildPageTabs();
+    void AddPageTab(const AnsiString& name);
+    // The current page's windows, in page order (the Window menu's list).
+    std::vector<TChildForm*> WindowList() const;
+
+private:
+    void Activated(class QMdiSubWindow* sub);
+    void WindowListChanged();
+
+    QMdiArea* FArea;
+    TUserDesktop* FDesktop;
+    QTabBar* FTabs = nullptr;
+    std::array<TCreator, WindowKindCount> FCreators;
+    bool FChangingTabs = false;
+};

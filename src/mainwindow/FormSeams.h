@@ -1,0 +1,107 @@
+#pragma once
+// What the main window asks of the windows of each kind, and of the stores whose subsystems reach it
+// through narrow calls. A window class derives from TChildForm and from the seam of its kind; the main
+// window finds it by kind and talks to it through the seam. Tests record these calls with doubles.
+#include "charts/Candle.h"
+#include "connection/IPString.h"
+#include "connection/MsgReceiver.h"
+#include "market/Quote.h"
+
+#include <utility>
+#include <vector>
+
+// wkChart (the chart window).
+class TChartFormSeam
+{
+public:
+    virtual ~TChartFormSeam() = default;
+    virtual void OnQuote(const TQuote& quote) = 0;
+    // The id its history requests carry; distinct per window.
+    virtual int RequestId() const = 0;
+    virtual void OnHistoryReply(TIPString& msg, unsigned char code) = 0;
+    virtual void OnCandleUpdate(unsigned char period, unsigned char market, const TCandle& candle,
+                                const AnsiString& name) = 0;
+    // Appends Byte market, Byte id of its symbols to the chart subscription while n < 254.
+    virtual void CollectSymbols(TIPString& list, int& n) = 0;
+    // (market, symbol id) of every symbol of the chart, in the chart's order.
+    virtual std::vector<std::pair<unsigned char, int>> GetChartInfs() const = 0;
+    virtual void DrawTradeItems() = 0;
+    virtual void ReloadStudyDefaults() = 0;
+    // The progress callback its history requests were queued with, removed when the window closes.
+    virtual TProgressClosure HistoryCallback() = 0;
+};
+
+// wkQuoteTable .. wkQuoteTableLast (the quote table windows).
+class TQuoteFormSeam
+{
+public:
+    virtual ~TQuoteFormSeam() = default;
+    // Names of the symbols a quote batch updated (a TIPString of Strings).
+    virtual void UpdateSymbols(const TIPString& names) = 0;
+    virtual void UpdateSymbol(unsigned char market, const AnsiString& name) = 0;
+    // Clears the scratch and appends Byte market, Byte id for every row of its table.
+    virtual void WriteSubscription(TIPString& scratch) = 0;
+};
+
+// wkOptionTable and wkActiveOptionTable.
+class TOptionFormSeam
+{
+public:
+    virtual ~TOptionFormSeam() = default;
+    virtual AnsiString UnderlyingName() const = 0;
+    virtual void FillGrid(int mode) = 0;
+    virtual void LoadTable(TIPString msg) = 0;
+};
+
+// wkOpenPositions.
+class TOpenPosFormSeam
+{
+public:
+    virtual ~TOpenPosFormSeam() = default;
+    // 0 all rows, 1 changed rows only.
+    virtual void FillGrid(int mode) = 0;
+    // Id of the position in the selected row, -1 when none.
+    virtual int SelectedPositionId() const = 0;
+};
+
+// wkTradeReport.
+class TTradeReportFormSeam
+{
+public:
+    virtual ~TTradeReportFormSeam() = default;
+    virtual void BuildReport(unsigned char code, TIPString msg) = 0;
+};
+
+// wkBrowser.
+class TBrowserFormSeam
+{
+public:
+    virtual ~TBrowserFormSeam() = default;
+    virtual void NavigatePost(const AnsiString& address, const AnsiString& postData) = 0;
+};
+
+// The price alarms (message 88 and the local test of every quote).
+class TAlarmSeam
+{
+public:
+    virtual ~TAlarmSeam() = default;
+    // True when the quote set off a local alarm.
+    virtual bool CheckQuote(const TQuote& quote) = 0;
+    virtual void SyncAlarms(TIPString msg) = 0;
+};
+
+// The history manager window: replies 28 with request id 0.
+class THistorySeam
+{
+public:
+    virtual ~THistorySeam() = default;
+    virtual void OnHistoryData(TIPString& msg) = 0;
+};
+
+// The trade list (message 58).
+class TTradeSeam
+{
+public:
+    virtual ~TTradeSeam() = default;
+    virtual void SyncTrades(TIPString msg) = 0;
+};

@@ -1,0 +1,202 @@
+#include "mainwindow/LogForms.h"
+
+#include "mainwindow/FormRegistry.h"
+#include "mainwindow/SysLog.h"
+#include "market/DBCSignal.h"
+#include "platform/Codepage.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+class TLogView : public QTextEdit
+{
+public:
+    TLogView(QWidget* focusTarget, QWidget* parent) : QTextEdit(parent), FFocusTarget(focusTarget)
+    {
+        setReadOnly(true);
+        setFrameShape(QFrame::NoFrame);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    }
+    void SetFocusTarget(QWidget* target) { FFocusTarget = target; }
+
+protected:
+    // The log is read-only: every typed character is dropped.
+    void keyPressEvent(QKeyEvent* event) override { event->accept(); }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        QTextEdit::mousePressEvent(event);
+        if (FFocusTarget)
+            FFocusTarget->setFocus();
+    }
+
+private:
+    QWidget* FFocusTarget;
+};
+
+namespace {
+
+void ScrollViewToEnd(QTextEdit* view)
+{
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+}
+
+} // namespace
+
+// ---- System log ------------------------------------------------------------------------------------
+
+TSysLogForm::TSysLogForm(int kind, const TSysLog* log, std::function<AnsiString(const AnsiString&)> stamp,
+                         QWidget* parent)
+    : TChildForm(static_cast<unsigned char>(kind), parent), FStamp(std::move(stamp))
+{
+    setWindowTitle("System log");
+    resize(434, 282);
+    setFocusPolicy(Qt::StrongFocus);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FView = new TLogView(this, this);
+    layout->addWidget(FView);
+    if (log)
+        FView->setPlainText(AnsiToQt(log->Text()));
+}
+
+void TSysLogForm::AddLine(const AnsiString& text)
+{
+    FView->append(AnsiToQt(FStamp ? FStamp(text) : text));
+    ScrollToEnd();
+}
+
+void TSysLogForm::ScrollToEnd()
+{
+    if (Frame()->isHidden())
+        return;
+    ScrollViewToEnd(FView);
+}
+
+QString TSysLogForm::LogText() const
+{
+    return FView->toPlainText();
+}
+
+QTextEdit* TSysLogForm::LogView() const
+{
+    return FView;
+}
+
+// ---- Local feed log --------------------------------------------------------------------------------
+
+TDBCLogForm::TDBCLogForm(int kind, const QString& caption, TDBCSignal* feed, int* rememberedWidth,
+                         int* rememberedHeight, QWidget* parent)
+    : TChildForm(static_cast<unsigned char>(kind), parent), FFeed(feed), FRememberedWidth(rememberedWidth),
+      FRememberedHeight(rememberedHeight)
+{
+    setWindowTitle(caption);
+    resize(437, 170);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    FStatusBar = new QStatusBar(this);
+    FStatusBar->setSizeGripEnabled(false);
+    FStatusBar->setFocusPolicy(Qt::StrongFocus);
+    FView = new TLogView(FStatusBar, this);
+    FView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    FView->setLineWrapMode(QTextEdit::NoWrap);
+    for (int i = 0; i < 2; ++i) {
+        FPanels[i] = new QLabel(FStatusBar);
+        FStatusBar->addWidget(FPanels[i], i == 0 ? 0 : 1);
+    }
+    FPanels[0]->setMinimumWidth(60);
+    layout->addWidget(FView);
+    layout->addWidget(FStatusBar);
+}
+
+void TDBCLogForm::showEvent(QShowEvent* event)
+{
+    TChildForm::showEvent(event);
+    if (FSizeApplied)
+        return;
+    // The MDI window takes its final size when it is first shown; the remembered size goes on top of it.
+    FSizeApplied = true;
+    QWidget* frame = Frame();
+    FSizeTracking = false;
+    const int w = FRememberedWidth && *FRememberedWidth ? *FRememberedWidth : frame->width();
+    const int h = FRememberedHeight && *FRememberedHeight ? *FRememberedHeight : frame->height();
+    frame->resize(w, h);
+    FSizeTracking = true;
+}
+
+void TDBCLogForm::FrameAttached()
+{
+    if (QMdiSubWindow* sub = SubWindow())
+        connect(sub, &QMdiSubWindow::aboutToActivate, this, &TDBCLogForm::FormActivate, Qt::UniqueConnection);
+}
+
+bool TDBCLogForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (FSizeTracking && watched == Frame() && event->type() == QEvent::Resize) {
+        if (FRememberedWidth)
+            *FRememberedWidth = Frame()->width();
+        if (FRememberedHeight)
+            *FRememberedHeight = Frame()->height();
+    }
+    return TChildForm::eventFilter(watched, event);
+}
+
+void TDBCLogForm::FormActivate()
+{
+    if (!FFeed)
+        return;
+    SetStatus(FFeed->Log, FFeed->GetClientCount(), FFeed->GetClientNames());
+    FStatusBar->setFocus();
+}
+
+void TDBCLogForm::SetStatus(const std::vector<AnsiString>& log, int clients, const AnsiString& names)
+{
+    AnsiString text;
+    for (size_t i = 0; i < log.size(); ++i)
+        text += (i ? "\n" : "") + log[i];
+    FView->setPlainText(AnsiToQt(text));
+    FPanels[0]->setText("Con: " + QString::number(clients));
+    FPanels[1]->setText(AnsiToQt(names));
+    ScrollToEnd();
+}
+
+void TDBCLogForm::ScrollToEnd()
+{
+    if (Frame()->isHidden())
+        return;
+    ScrollViewToEnd(FView);
+}
+
+QString TDBCLogForm::LogText() const
+{
+    return FView->toPlainText();
+}
+
+QString TDBCLogForm::StatusText(int panel) const
+{
+    return panel >= 0 && panel < 2 ? FPanels[panel]->text() : QString();
+}
+
+// ---- Fan-out ---------------------------------------------------------------------------------------
+
+void AppendSysLog(TSysLog& log, TFormRegistry& forms, const AnsiString& text, TDateTime now, int hourOffset)
+{
+    log.Add(TSysLog::Stamp(text, now, hourOffset));
+    for (TChildForm* form : forms.Forms(wkSysLog))
+        if (auto* view = qobject_cast<TSysLogForm*>(form))
+            view->AddLine(text);
+}
+
+void ShowLocalFeedStatus(TFormRegistry& forms, const std::vector<AnsiString>& log, int clients,
+                         const AnsiString& names)
+{
+    for (TChildForm* form : forms.Forms(wkDBCLog))
+        if (auto* view = qobject_cast<TDBCLogForm*>(form))
+            view->SetStatus(log, clients, names);
+}

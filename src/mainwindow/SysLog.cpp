@@ -1,0 +1,19 @@
+#include "mainwindow/SysLog.h"
+
+#include "mainwindow/Helpers.h"
+
+AnsiString TSysLog::Stamp(const AnsiString& text, TDateTime now, int hourOffset)
+{
+    return TimeToText(1, now, hourOffset) + ": " + text;
+}
+
+AnsiString TSysLog::Text() const
+{
+    AnsiString all;
+    for (size_t i = 0; i < FLines.size(); ++i) {
+        if (i)
+            all += "\n";
+        all += FLines[i];
+    }
+    return all;
+}

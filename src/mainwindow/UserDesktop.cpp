@@ -1,0 +1,369 @@
+#include "mainwindow/UserDesktop.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <cmath>
+
+void TUserDesktop::Clear()
+{
+    Pages.clear();
+    Current = -1;
+}
+
+void TUserDesktop::AddPage(const AnsiString& name, TColor color)
+{
+    TUserPage page;
+    page.Name = name;
+    page.Color = color;
+    Pages.push_back(std::move(page));
+}
+
+void TUserDesktop::DeletePage(int index)
+{
+    if (!ValidPage(index))
+        return;
+    Pages.erase(Pages.begin() + index);
+    if (index < Current)
+        --Current;
+}
+
+void TUserDesktop::MovePageUp(int index)
+{
+    if (index <= 0 || index >= PageCount())
+        return;
+    std::swap(Pages[index], Pages[index - 1]);
+    if (Current == index)
+        Current = index - 1;
+    else if (Current == index - 1)
+        Current = index;
+}
+
+void TUserDesktop::MovePageDown(int index)
+{
+    if (index < 0 || index >= PageCount() - 1)
+        return;
+    std::swap(Pages[index], Pages[index + 1]);
+    if (Current == index)
+        Current = index + 1;
+    else if (Current == index + 1)
+        Current = index;
+}
+
+AnsiString TUserDesktop::PageName(int index) const
+{
+    return ValidPage(index) ? Pages[index].Name : AnsiString();
+}
+
+void TUserDesktop::RenamePage(int index, const AnsiString& name)
+{
+    if (ValidPage(index))
+        Pages[index].Name = name;
+}
+
+TColor TUserDesktop::PageColor(int index) const
+{
+    return ValidPage(index) ? Pages[index].Color : DefaultPageColor;
+}
+
+void TUserDesktop::SetPageColor(int index, TColor color)
+{
+    if (ValidPage(index))
+        Pages[index].Color = color;
+}
+
+std::vector<AnsiString> TUserDesktop::PageNames() const
+{
+    std::vector<AnsiString> names;
+    for (const TUserPage& p : Pages)
+        names.push_back(p.Name);
+    return names;
+}
+
+bool TUserDesktop::HasCurrentPage() const
+{
+    return !Pages.empty() && Current != -1;
+}
+
+void TUserDesktop::AddForm(unsigned char kind, TChildForm* form, unsigned char state)
+{
+    if (!ValidPage(Current))
+        return;
+    Pages[Current].Forms.push_back(TUserForm{kind, form, state});
+}
+
+int TUserDesktop::FindPageOfKind(int kind) const
+{
+    for (int i = 0; i < PageCount(); ++i)
+        for (const TUserForm& f : Pages[i].Forms)
+            if (f.Kind == kind)
+                return i;
+    return -1;
+}
+
+bool TUserDesktop::IsKindOnCurrentPage(int kind) const
+{
+    return FindPageOfKind(kind) == Current;
+}
+
+int TUserDesktop::FindPageOfForm(const TChildForm* form) const
+{
+    for (int i = 0; i < PageCount(); ++i)
+        for (const TUserForm& f : Pages[i].Forms)
+            if (f.Form == form)
+                return i;
+    return -1;
+}
+
+void TUserDesktop::RemoveForm(const TChildForm* form)
+{
+    for (TUserPage& page : Pages)
+        for (auto it = page.Forms.begin(); it != page.Forms.end(); ++it)
+            if (it->Form == form) {
+                page.Forms.erase(it);
+                return;
+            }
+}
+
+void TUserDesktop::RemoveDeadForms()
+{
+    for (TUserPage& page : Pages)
+        std::erase_if(page.Forms, [](const TUserForm& f) { return f.Form.isNull(); });
+}
+
+bool TUserDesktop::AllCurrentShown() const
+{
+    if (!ValidPage(Current))
+        return false;
+    for (const TUserForm& f : Pages[Current].Forms) {
+        // A window held back for lack of service rights stays hidden and must not freeze the order.
+        if (f.Form && !f.Form->IsShown() && f.Form->HasServiceRights())
+            return false;
+    }
+    return true;
+}
+
+void TUserDesktop::FormActivated(TChildForm* form)
+{
+    if (Switching || !AllCurrentShown())
+        return;
+    auto& forms = Pages[Current].Forms;
+    for (auto it = forms.begin(); it != forms.end(); ++it)
+        if (it->Form == form) {
+            TUserForm entry = *it;
+            forms.erase(it);
+            forms.push_back(entry);
+            return;
+        }
+}
+
+std::vector<TUserForm> TUserDesktop::PageForms(int index) const
+{
+    return ValidPage(index) ? Pages[index].Forms : std::vector<TUserForm>();
+}
+
+namespace {
+
+void BringToFront(TChildForm* form)
+{
+    if (QMdiSubWindow* sub = form->SubWindow()) {
+        sub->raise();
+        if (QMdiArea* area = sub->mdiArea())
+            area->setActiveSubWindow(sub);
+    } else {
+        form->raise();
+        form->activateWindow();
+    }
+}
+
+} // namespace
+
+void TUserDesktop::ShowNextWindow()
+{
+    if (!ValidPage(Current) || Pages[Current].Forms.empty())
+        return;
+    if (TChildForm* form = Pages[Current].Forms.front().Form)
+        BringToFront(form);
+}
+
+void TUserDesktop::SelectFormByCaption(const QString& text)
+{
+    if (!ValidPage(Current))
+        return;
+    // Copy first: activation reorders the page while we walk it.
+    const std::vector<TUserForm> forms = Pages[Current].Forms;
+    for (const TUserForm& entry : forms) {
+        TChildForm* form = entry.Form;
+        if (!form || form->windowTitle() != text)
+            continue;
+        for (TUserForm& live : Pages[Current].Forms)
+            if (live.Form == form)
+                live.WindowState = 0;
+        BringToFront(form);
+        if (AllCurrentShown()) {
+            auto& live = Pages[Current].Forms;
+            for (auto it = live.begin(); it != live.end(); ++it)
+                if (it->Form == form) {
+                    TUserForm moved = *it;
+                    live.erase(it);
+                    live.push_back(moved);
+                    break;
+                }
+        }
+    }
+}
+
+std::vector<int> ArrangeColumns(int mode, int n)
+{
+    std::vector<int> counts;
+    if (n <= 0 || (mode != 0 && mode != 1))
+        return counts;
+    const int s = static_cast<int>(std::sqrt(static_cast<double>(n)));
+    const int columns = mode == 0 ? s : n / s;
+    int remaining = n;
+    for (int i = 1; i <= columns; ++i) {
+        const int count = remaining / (columns - i + 1);
+        counts.push_back(count);
+        remaining -= count;
+    }
+    return counts;
+}
+
+void TUserDesktop::Arrange(int mode, int width, int height)
+{
+    if (!HasCurrentPage() || !ValidPage(Current))
+        return;
+    const std::vector<TUserForm>& forms = Pages[Current].Forms;
+    const std::vector<int> counts = ArrangeColumns(mode, static_cast<int>(forms.size()));
+    if (counts.empty())
+        return;
+    const int cw = (width - 10) / static_cast<int>(counts.size());
+    size_t next = 0;
+    for (size_t i = 0; i < counts.size(); ++i) {
+        const int h = height / counts[i];
+        // The first window of a column takes its lowest slot.
+        for (int k = counts[i]; k >= 1; --k) {
+            TChildForm* form = forms[next++].Form;
+            if (!form)
+                continue;
+            const QRect r(static_cast<int>(i) * cw + 3, (k - 1) * h, cw, h);
+            if (form->Frame()->isMinimized() || form->Frame()->isMaximized())
+                form->Frame()->showNormal();
+            form->SetNormalRect(r);
+        }
+    }
+}
+
+void TUserDesktop::HideCurrentPage()
+{
+    if (!ValidPage(Current))
+        return;
+    for (TUserForm& entry : Pages[Current].Forms) {
+        TChildForm* form = entry.Form;
+        if (!form || !form->IsShown())
+            continue;
+        entry.WindowState = static_cast<unsigned char>(form->WindowStateByte());
+        form->ApplyWindowCommand(4);
+    }
+}
+
+void TUserDesktop::ShowPage(int index)
+{
+    // Windows whose content the services do not allow stay hidden but keep their place on the page, so
+    // that a session with fewer services (offline) never loses them from the workspace; the rest is
+    // shown with its recorded state by ShowCurrentPage.
+    (void)index;
+}
+
+void TUserDesktop::ShowCurrentPage(TDesktopHost* host)
+{
+    if (!ValidPage(Current))
+        return;
+    Switching = true;
+    const std::vector<TUserForm> forms = Pages[Current].Forms;
+    for (const TUserForm& entry : forms) {
+        TChildForm* form = entry.Form;
+        if (!form || !form->HasServiceRights())
+            continue;
+        form->ShowFrame();
+        switch (entry.WindowState) {
+        case 0: form->ApplyWindowCommand(3); break;
+        case 1: form->ApplyWindowCommand(0); break;
+        case 2: form->ApplyWindowCommand(1); break;
+        default: break;
+        }
+        if (host)
+            host->RefreshFormOfKind(entry.Kind, form);
+    }
+    Switching = false;
+}
+
+void TUserDesktop::SavePageRecord(TIPString& msg, const TUserPage& page, bool chartsOnly, TDesktopHost* host) const
+{
+    std::vector<const TUserForm*> entries;
+    for (const TUserForm& f : page.Forms) {
+        if (!f.Form || f.Kind == wkOptionTable)
+            continue;
+        if (chartsOnly && f.Kind != wkChart)
+            continue;
+        entries.push_back(&f);
+    }
+    msg.AddString(page.Name);
+    msg.AddInt(static_cast<qint32>(page.Color));
+    msg.AddInt(static_cast<qint64>(entries.size()) - 1);
+    for (const TUserForm* f : entries) {
+        msg.AddByte(f->Kind);
+        msg.AddByte(f->WindowState);
+        if (host)
+            host->StreamFormLayout(0, f->Kind, f->Form, msg, 0);
+    }
+}
+
+void TUserDesktop::Save(TIPString& msg, TDesktopHost* host) const
+{
+    // The count is written as an unsigned 32-bit value: no pages gives 4294967295.
+    msg.AddInt(static_cast<qint64>(static_cast<quint32>(PageCount() - 1)));
+    msg.AddByte(static_cast<unsigned char>(Current & 0xFF));
+    for (const TUserPage& page : Pages)
+        SavePageRecord(msg, page, false, host);
+}
+
+void TUserDesktop::SavePage(TIPString& msg, int index, TDesktopHost* host) const
+{
+    if (ValidPage(index))
+        SavePageRecord(msg, Pages[index], true, host);
+}
+
+void TUserDesktop::Load(TIPString& msg, int version, TDesktopHost* host)
+{
+    Clear();
+    const qint32 last = static_cast<qint32>(msg.ReadInt());
+    const unsigned char current = msg.ReadByte();
+    for (qint32 i = 0; i <= last; ++i) {
+        // A file cut short ends the pages here instead of making empty ones.
+        if (msg.IsEmpty())
+            break;
+        LoadPage(msg, version, host);
+    }
+    Current = static_cast<signed char>(current);
+}
+
+void TUserDesktop::LoadPage(TIPString& msg, int version, TDesktopHost* host)
+{
+    TUserPage page;
+    page.Name = msg.ReadString();
+    page.Color = version >= PageColorVersion ? static_cast<TColor>(msg.ReadInt()) : DefaultPageColor;
+    Pages.push_back(page);
+    const int index = PageCount() - 1;
+    const qint32 last = static_cast<qint32>(msg.ReadInt());
+    for (qint32 i = 0; i <= last; ++i) {
+        if (msg.IsEmpty())
+            break;
+        const unsigned char kind = msg.ReadByte();
+        const unsigned char state = msg.ReadByte();
+        TChildForm* form = host ? host->CreateChildForm(kind, false) : nullptr;
+        if (!form)
+            continue;
+        Pages[index].Forms.push_back(TUserForm{kind, form, state});
+        host->StreamFormLayout(1, kind, form, msg, version);
+    }
+}

@@ -1,0 +1,98 @@
+#include "mainwindow/FormRegistry.h"
+#include "mainwindow/LogForms.h"
+#include "mainwindow/SysLog.h"
+#include "market/DBCSignal.h"
+#include "platform/DateTime.h"
+
+#include <QMdiArea>
+#include <QTest>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TLogFixture
+{
+    QMdiArea Area;
+    TUserDesktop Desktop;
+    TFormRegistry Registry{&Area, &Desktop};
+    TSysLog Log;
+    TDateTime Now = EncodeDateTime(2024, 5, 6, 21, 30, 15);
+    int HourOffset = 3;
+
+    TLogFixture()
+    {
+        Registry.SetCreator(wkSysLog, [this](int kind) {
+            return new TSysLogForm(kind, &Log, [this](const AnsiString& text) {
+                return TSysLog::Stamp(text, Now, HourOffset);
+            });
+        });
+        Registry.ResetDesktop();
+    }
+    void Add(const AnsiString& text) { AppendSysLog(Log, Registry, text, Now, HourOffset); }
+    TSysLogForm* Window() const { return qobject_cast<TSysLogForm*>(Registry.FirstForm(wkSysLog)); }
+};
+
+} // namespace
+
+TEST(SysLog, WindowOpenedLateShowsEarlierLinesAndFollowsNewOnes)
+{
+    TLogFixture fx;
+    fx.Add("50: Sync Orders");
+    fx.Now += 1.0 / 86400;
+    fx.Add("60: Sync Open Positions");
+    ASSERT_EQ(fx.Log.Lines().size(), 2u);
+    // Style 1 with the hour offset, then ": ".
+    EXPECT_EQ(fx.Log.Lines()[0], AnsiString("00:30:15: 50: Sync Orders"));
+
+    ASSERT_TRUE(fx.Registry.OpenForm(wkSysLog, true));
+    TSysLogForm* window = fx.Window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->LogText(), QString("00:30:15: 50: Sync Orders\n00:30:16: 60: Sync Open Positions"));
+    EXPECT_EQ(window->windowTitle(), QString("System log"));
+
+    fx.Now += 1.0 / 86400;
+    fx.Add("130: Sync Alarms");
+    EXPECT_TRUE(window->LogText().endsWith("\n00:30:17: 130: Sync Alarms"));
+    EXPECT_EQ(fx.Log.Lines().size(), 3u);
+
+    // Typing into the log changes nothing.
+    QTest::keyClicks(window->LogView(), "typed");
+    EXPECT_FALSE(window->LogText().contains("typed"));
+
+    // One window only; a second open brings it forward.
+    EXPECT_FALSE(fx.Registry.OpenForm(wkSysLog, true));
+    EXPECT_EQ(fx.Registry.Forms(wkSysLog).size(), 1u);
+}
+
+TEST(DBCLog, StatusOfEveryOpenWindowAndRememberedSize)
+{
+    QMdiArea area;
+    TUserDesktop desktop;
+    TFormRegistry registry(&area, &desktop);
+    registry.ResetDesktop();
+    area.show();
+    TDBCSignal feed(nullptr, nullptr, 0);
+    int width = 0, height = 0;
+    registry.SetCreator(wkDBCLog, [&](int kind) {
+        return new TDBCLogForm(kind, "DBC Log", &feed, &width, &height);
+    });
+    // Without a window the callback changes nothing.
+    ShowLocalFeedStatus(registry, {"a connected"}, 1, "a; ");
+    ASSERT_TRUE(registry.OpenForm(wkDBCLog, true));
+    auto* window = qobject_cast<TDBCLogForm*>(registry.FirstForm(wkDBCLog));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->LogText(), QString());
+    ShowLocalFeedStatus(registry, {"Omega connected", "Meta connected"}, 2, "Omega; Meta; ");
+    EXPECT_EQ(window->StatusText(0), QString("Con: 2"));
+    EXPECT_EQ(window->StatusText(1), QString("Omega; Meta; "));
+    EXPECT_EQ(window->LogText(), QString("Omega connected\nMeta connected"));
+
+    window->Frame()->resize(500, 300);
+    EXPECT_EQ(width, 500);
+    EXPECT_EQ(height, 300);
+    window->Frame()->close();
+    ASSERT_FALSE(registry.HasFormOfKind(wkDBCLog));
+    ASSERT_TRUE(registry.OpenForm(wkDBCLog, true));
+    EXPECT_EQ(registry.FirstForm(wkDBCLog)->Frame()->size(), QSize(500, 300));
+}
