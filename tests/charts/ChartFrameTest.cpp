@@ -97,10 +97,12 @@ TEST_F(FrameTest, MergeHistoryTable)
         EXPECT_EQ(static_cast<int>(f.Candles.size()), r.Bars);
         EXPECT_EQ(f.IsWaiting(), r.Waiting);
         EXPECT_EQ(f.GetCount(), r.Waiting ? 0 : r.Bars);
-        if (!r.Merged)
+        if (!r.Merged) {
             EXPECT_EQ(f.Info.Ext->LastTime, 0);
-        if (r.Merged && r.BlockBars)
+        }
+        if (r.Merged && r.BlockBars) {
             EXPECT_EQ(f.Candles.back().Close, block.back().Close);
+        }
         f.ClearAndWait(); // nothing to write
     }
     // The overlapping block starts at 11:50: the cache keeps its bars up to 11:45.
