@@ -1,0 +1,399 @@
+#include "RecordingForms.h"
+
+#include "mainwindow/DataRouter.h"
+#include "market/DBCSignal.h"
+#include "market/QuoteManager.h"
+#include "platform/DateTime.h"
+#include "platform/Sound.h"
+#include "support/TempHome.h"
+#include "testbroker/BrokerMarket.h"
+#include "trading/PosManager.h"
+
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TRecordingAlarms : public TAlarmSeam
+{
+public:
+    AnsiString HitSymbol;
+    bool CheckQuote(const TQuote& quote) override
+    {
+        CallLog().push_back("Alarms.CheckQuote " + quote.Symbol.toStdString());
+        return quote.Symbol == HitSymbol;
+    }
+    void SyncAlarms(TIPString msg) override { CallLog().push_back("Alarms.Sync " + std::to_string(msg.Length())); }
+};
+
+class TRecordingHistory : public THistorySeam
+{
+public:
+    void OnHistoryData(TIPString& msg) override { CallLog().push_back("History " + std::to_string(msg.Length())); }
+};
+
+// The quote road over the real market data stores, loaded with the test broker's symbol tables.
+struct TRoadFixture : TRegistryFixture
+{
+    TTempHome Home;
+    TQuoteManager Quotes{nullptr, Home.Path()};
+    TPosManager Positions{&Quotes};
+    TRecordingAlarms Alarms;
+    TRecordingHistory History;
+    TDataRouter Router{&Registry};
+    std::vector<TIPString> Sent;
+    bool Online = true;
+
+    TRoadFixture()
+    {
+        TIPString tables = SymbolTablesMessage();
+        tables.ReadByte();
+        Quotes.ReadSymbols(tables);
+        Router.Quotes = &Quotes;
+        Router.Positions = &Positions;
+        Router.Alarms = &Alarms;
+        Router.History = &History;
+        Router.IsOnline = [this] { return Online; };
+        Router.Send = [this](TIPString m) { Sent.push_back(m); };
+        Router.UserName = [] { return AnsiString("trader"); };
+        Router.AlarmSoundFile = Home.File("Alarm.wav");
+        Registry.OnSubscriptionsChanged = [this] { Router.UpdateSubscriptions(); };
+        Positions.AddChangeHook([](int mode) { CallLog().push_back("Positions.Changed " + std::to_string(mode)); });
+    }
+    static TIPString Body(TIPString message)
+    {
+        message.ReadByte(); // the code
+        return message;
+    }
+    static TBrokerQuote Item(unsigned char market, unsigned char id, Currency bid)
+    {
+        TBrokerQuote q;
+        q.Market = market;
+        q.Id = id;
+        q.Bid = bid;
+        q.TickHigh = bid + 10;
+        q.TickLow = bid - 10;
+        q.Spread = 2;
+        return q;
+    }
+};
+
+const TDateTime T0 = EncodeDateTime(2024, 5, 6, 10, 0, 0);
+
+} // namespace
+
+TEST(DataRouter, QuoteBatchFansOutInRoadOrder)
+{
+    TRoadFixture fx;
+    TRecordingForm* chart = fx.Open(wkChart);
+    TRecordingForm* positions = fx.Open(wkOpenPositions);
+    TRecordingForm* table0 = fx.Open(wkQuoteTable);
+    TRecordingForm* table3 = fx.Open(wkQuoteTable + 3);
+    TRecordingForm* options = fx.Open(wkActiveOptionTable);
+    (void)options;
+    fx.Alarms.HitSymbol = "USDJPY";
+    ResetSoundRequests();
+    CallLog().clear();
+
+    TIPString msg = TRoadFixture::Body(QuoteBatchMessage(
+        T0, {TRoadFixture::Item(0, 1, 10851), TRoadFixture::Item(1, 5, 1512400), TRoadFixture::Item(1, 99, 5),
+             TRoadFixture::Item(2, 3, 2251600)}));
+    fx.Router.OnQuoteBatch(msg);
+
+    const std::string c = chart->Name(), p = positions->Name();
+    const auto alarmsWindow = fx.Registry.FirstForm(wkAlarms);
+    ASSERT_NE(alarmsWindow, nullptr);
+    const std::string a = static_cast<TRecordingForm*>(alarmsWindow)->Name();
+    const std::vector<std::string> expected{
+        "Alarms.CheckQuote EURUSDCMP", c + ".OnQuote EURUSDCMP", "Positions.Changed 1", p + ".FillGrid 1",
+        "Alarms.CheckQuote USDJPY", a + ".RefreshContents", c + ".OnQuote USDJPY", "Positions.Changed 1",
+        p + ".FillGrid 1",
+        // the unknown id 99 is skipped by the store and the batch goes on
+        "Alarms.CheckQuote IBM", c + ".OnQuote IBM", "Positions.Changed 1", p + ".FillGrid 1",
+        table0->Name() + ".UpdateSymbols EURUSDCMP USDJPY IBM", table3->Name() + ".UpdateSymbols EURUSDCMP USDJPY IBM",
+    };
+    EXPECT_EQ(CallLog(), expected);
+    EXPECT_EQ(fx.Quotes.GetBid(1, "USDJPY"), 1512400);
+    EXPECT_EQ(fx.Quotes.GetBid(2, "IBM"), 2251600);
+    EXPECT_EQ(SoundRequestCount(), 1);
+    EXPECT_EQ(LastSoundRequest(), fx.Home.File("Alarm.wav"));
+}
+
+TEST(DataRouter, MarketAboveFiveEndsTheBatch)
+{
+    TRoadFixture fx;
+    TRecordingForm* table = fx.Open(wkQuoteTable);
+    CallLog().clear();
+    TIPString msg = TRoadFixture::Body(QuoteBatchMessage(
+        T0, {TRoadFixture::Item(1, 1, 10860), TRoadFixture::Item(7, 5, 999), TRoadFixture::Item(1, 5, 1500000)}));
+    fx.Router.OnQuoteBatch(msg);
+    EXPECT_EQ(fx.Quotes.GetBid(1, "EURUSD"), 10860);
+    EXPECT_NE(fx.Quotes.GetBid(1, "USDJPY"), 1500000);
+    EXPECT_EQ(CallLog().back(), table->Name() + ".UpdateSymbols EURUSD");
+
+    // The same for the short price items of message 17: Curr bid, Byte spread, Curr high, Curr low.
+    CallLog().clear();
+    TIPString prices;
+    prices.AddDateTime(T0);
+    for (const auto& [market, id, bid] : {std::tuple<int, int, Currency>{2, 4, 4302600}, {1, 99, 1}, {6, 5, 7},
+                                          {1, 5, 1400000}}) {
+        prices.AddByte(static_cast<unsigned char>(market));
+        prices.AddByte(static_cast<unsigned char>(id));
+        prices.AddCurr(bid);
+        prices.AddByte(2);
+        prices.AddCurr(bid + 5);
+        prices.AddCurr(bid - 5);
+    }
+    fx.Router.OnPriceBatch(prices);
+    EXPECT_EQ(CallLog(), std::vector<std::string>{table->Name() + ".UpdateSymbol 2 MSFT"});
+    EXPECT_EQ(fx.Quotes.GetBid(2, "MSFT"), 4302600);
+    EXPECT_NE(fx.Quotes.GetBid(1, "USDJPY"), 1400000);
+}
+
+TEST(DataRouter, ServerClockFollowsBatchesOnlyBeyondFifteenSeconds)
+{
+    const struct
+    {
+        const char* name;
+        double shiftSeconds;
+        bool online;
+        bool moves;
+    } rows[] = {
+        {"20 seconds", 20, true, true},
+        {"10 seconds", 10, true, false},
+        {"one hour and 5 seconds", 3605, true, false},
+        {"20 seconds behind", -20, true, true},
+        {"authorising", 20, false, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        TRoadFixture fx;
+        QTimer tick;
+        tick.setInterval(1000);
+        fx.Router.TickTimer = &tick;
+        fx.Online = r.online;
+        fx.Router.ServerTime = T0;
+        const TDateTime t = T0 + r.shiftSeconds / 86400.0;
+        TIPString msg = TRoadFixture::Body(QuoteBatchMessage(t, {TRoadFixture::Item(1, 1, 10870)}));
+        fx.Router.OnQuoteBatch(msg);
+        EXPECT_EQ(fx.Router.ServerTime == T0, !r.moves);
+        EXPECT_EQ(tick.isActive(), r.online);
+        EXPECT_EQ(fx.Quotes.GetBid(1, "EURUSD") == 10870, r.online);
+    }
+}
+
+TEST(DataRouter, HistoryRepliesCandlesAndListsReachTheirWindows)
+{
+    TRoadFixture fx;
+    TRecordingForm* a = fx.Open(wkChart);
+    TRecordingForm* b = fx.Open(wkChart);
+    a->ReqId = 5;
+    b->ReqId = 6;
+    TRecordingForm* positions = fx.Open(wkOpenPositions);
+    TRecordingForm* alarms = fx.Open(wkAlarms);
+    CallLog().clear();
+
+    TIPString reply;
+    reply.AddInt(6);
+    reply.AddString("bars");
+    fx.Router.OnHistoryData(24, reply);
+    TIPString daily;
+    daily.AddInt(0);
+    daily.AddString("daily");
+    fx.Router.OnHistoryData(28, daily);
+    TIPString nowhere;
+    nowhere.AddInt(0);
+    fx.Router.OnHistoryData(24, nowhere);
+    // Each receiver gets the reply positioned after the id.
+    TIPString bars, dailyBody;
+    bars.AddString("bars");
+    dailyBody.AddString("daily");
+    EXPECT_EQ(CallLog(), (std::vector<std::string>{b->Name() + ".OnHistoryReply 24 " + std::to_string(bars.Length()),
+                                                   "History " + std::to_string(dailyBody.Length())}));
+
+    CallLog().clear();
+    TIPString candles;
+    for (const auto& [market, id, close] : {std::tuple<int, int, Currency>{1, 5, 1512000}, {2, 77, 9}}) {
+        candles.AddByte(static_cast<unsigned char>(market));
+        candles.AddByte(static_cast<unsigned char>(id));
+        candles.AddByte(4);
+        candles.AddDateTime(T0);
+        candles.AddCurr(close);
+        candles.AddCurr(close);
+        candles.AddCurr(close);
+        candles.AddCurr(close);
+        candles.AddInt(12);
+    }
+    fx.Router.OnChartCandles(candles);
+    EXPECT_EQ(CallLog(), (std::vector<std::string>{
+                             a->Name() + ".OnCandleUpdate 4 1 USDJPY 1512000", b->Name() + ".OnCandleUpdate 4 1 USDJPY 1512000",
+                             a->Name() + ".OnCandleUpdate 4 2  9", b->Name() + ".OnCandleUpdate 4 2  9"}));
+
+    CallLog().clear();
+    TIPString alarmList("\x05\x06\x07");
+    fx.Router.OnSyncAlarms(alarmList);
+    TIPString positionList;
+    fx.Router.OnSyncPositions(positionList);
+    EXPECT_EQ(CallLog(), (std::vector<std::string>{"Alarms.Sync 3", alarms->Name() + ".RefreshContents",
+                                                   "Positions.Changed 0", positions->Name() + ".FillGrid 0"}));
+}
+
+TEST(DataRouter, ChartSubscriptionCountsAndCaps)
+{
+    const struct
+    {
+        int windows;
+        int sent;
+    } rows[] = {{0, -1}, {1, 4}, {63, 252}, {64, 253}, {80, 253}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.windows);
+        TRoadFixture fx;
+        for (int i = 0; i < r.windows; ++i) {
+            auto* chart = new TRecordingForm(wkChart);
+            chart->Symbols = {{1, 1}, {1, 5}, {2, 3}, {0, 2}};
+            fx.Area.addSubWindow(chart);
+        }
+        fx.Router.SubscribeCharts();
+        if (r.sent < 0) {
+            EXPECT_TRUE(fx.Sent.empty());
+            continue;
+        }
+        ASSERT_EQ(fx.Sent.size(), 1u);
+        TIPString m = fx.Sent[0];
+        EXPECT_EQ(m.ReadByte(), 10);
+        EXPECT_EQ(m.ReadByte(), r.sent);
+        int pairs = 0;
+        while (!m.IsEmpty()) {
+            const unsigned char market = m.ReadByte(), id = m.ReadByte();
+            const std::vector<std::pair<int, int>> order{{1, 1}, {1, 5}, {2, 3}, {0, 2}};
+            const auto expect = order[pairs % 4];
+            EXPECT_EQ(std::make_pair(int(market), int(id)), expect);
+            ++pairs;
+        }
+        EXPECT_EQ(pairs, r.sent);
+    }
+}
+
+namespace {
+
+std::vector<std::pair<int, int>> SubscribedPairs(TIPString m, int* lastIndex = nullptr)
+{
+    EXPECT_EQ(m.ReadByte(), 11);
+    const int last = static_cast<int>(m.ReadInt());
+    if (lastIndex)
+        *lastIndex = last;
+    std::vector<std::pair<int, int>> pairs;
+    while (!m.IsEmpty()) {
+        const int market = m.ReadByte();
+        const int id = m.ReadByte();
+        pairs.emplace_back(market, id);
+    }
+    EXPECT_EQ(static_cast<int>(pairs.size()), last + 1);
+    return pairs;
+}
+
+} // namespace
+
+TEST(DataRouter, QuoteSubscriptionEdgeCases)
+{
+    TRoadFixture fx;
+    int last = 0;
+    fx.Router.UpdateSubscriptions();
+    ASSERT_EQ(fx.Sent.size(), 1u);
+    EXPECT_TRUE(SubscribedPairs(fx.Sent.back(), &last).empty());
+    EXPECT_EQ(last, -1);
+    TIPString bare;
+    bare.AddByte(11);
+    bare.AddInt(-1);
+    EXPECT_EQ(fx.Sent.back().Body(), bare.Body()); // nothing else
+
+    // Charts first (two periods of one symbol give one pair), then the current page's tables in page order.
+    TRecordingForm* h1 = fx.Open(wkChart);
+    h1->Symbols = {{1, 5}, {1, 0x105}}; // the id's low byte travels
+    TRecordingForm* d1 = fx.Open(wkChart);
+    d1->Symbols = {{1, 5}};
+    TRecordingForm* table = fx.Open(wkQuoteTable);
+    table->Rows = {{2, 3}, {1, 5}, {0, 1}};
+    TRecordingForm* table2 = fx.Open(wkQuoteTable + 1);
+    table2->Rows = {{1, 5}, {2, 4}};
+    fx.Router.UpdateSubscriptions();
+    EXPECT_EQ(SubscribedPairs(fx.Sent.back()), (std::vector<std::pair<int, int>>{{1, 5}, {2, 3}, {0, 1}, {2, 4}}));
+
+    // Positions count only while their window is on the current page; an unknown symbol gives id 0.
+    fx.Positions.LastIndex = 1;
+    fx.Positions.Items[0].Market = 2;
+    fx.Positions.Items[0].Symbol = "MSFT";
+    fx.Positions.Items[1].Market = 3;
+    fx.Positions.Items[1].Symbol = "ZZZ";
+    fx.Router.UpdateSubscriptions();
+    EXPECT_EQ(SubscribedPairs(fx.Sent.back()).size(), 4u);
+    fx.Open(wkOpenPositions);
+    fx.Router.UpdateSubscriptions();
+    EXPECT_EQ(SubscribedPairs(fx.Sent.back()),
+              (std::vector<std::pair<int, int>>{{1, 5}, {2, 3}, {0, 1}, {2, 4}, {3, 0}}));
+
+    // Another page: its tables and positions fall away, the charts of every page stay.
+    fx.Desktop.AddPage("B");
+    const size_t before = fx.Sent.size();
+    fx.Registry.SelectPage(1); // the page switch sends the update itself
+    ASSERT_EQ(fx.Sent.size(), before + 1);
+    EXPECT_EQ(SubscribedPairs(fx.Sent.back()), (std::vector<std::pair<int, int>>{{1, 5}}));
+
+    // A local quote feed client: every symbol of every market, in the market order 0, 1, 3, 2, 4, 5.
+    TDBCSignal feed(nullptr, nullptr, 0);
+    fx.Router.LocalFeed = &feed;
+    feed.ClientLast = 0;
+    fx.Router.UpdateSubscriptions();
+    EXPECT_EQ(SubscribedPairs(fx.Sent.back()),
+              (std::vector<std::pair<int, int>>{{0, 1}, {0, 2}, {1, 1}, {1, 5}, {1, 7}, {2, 3}, {2, 4}}));
+    feed.ClientLast = -1;
+    fx.Router.UpdateSubscriptions();
+    EXPECT_EQ(SubscribedPairs(fx.Sent.back()), (std::vector<std::pair<int, int>>{{1, 5}}));
+}
+
+TEST(DataRouter, OptionTablesByUnderlying)
+{
+    TRoadFixture fx;
+    std::vector<TRecordingForm*> created;
+    fx.Router.OptionTableCreator = [&](const AnsiString& name, TIPString) {
+        auto* form = new TRecordingForm(wkOptionTable);
+        form->Underlying = name;
+        fx.Area.addSubWindow(form);
+        created.push_back(form);
+        return form;
+    };
+    // No window yet: a waiting window of kind 30 opens on the current page and the request goes out.
+    fx.Router.OpenOptionTable("ABC2406", false);
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0]->Underlying, AnsiString("ABC"));
+    EXPECT_EQ(fx.Desktop.PageForms(0).size(), 1u);
+    ASSERT_EQ(fx.Sent.size(), 1u);
+    TIPString req = fx.Sent[0];
+    EXPECT_EQ(req.ReadByte(), 96);
+    EXPECT_EQ(req.ReadString(), AnsiString("trader"));
+    EXPECT_EQ(req.ReadString(), AnsiString("ABC"));
+    // Open again: brought forward, nothing sent; with refresh the request goes out again.
+    fx.Router.OpenOptionTable("ABC2409", false);
+    EXPECT_EQ(fx.Sent.size(), 1u);
+    fx.Router.OpenOptionTable("ABC", true);
+    EXPECT_EQ(fx.Sent.size(), 2u);
+    EXPECT_EQ(created.size(), 1u);
+
+    // The reply goes to the window of its underlying; another underlying opens a new window.
+    CallLog().clear();
+    TIPString reply;
+    reply.AddString("ABC2406");
+    reply.AddInt(1);
+    fx.Router.OnOptionData(reply);
+    EXPECT_EQ(CallLog(), std::vector<std::string>{created[0]->Name() + ".LoadTable " + std::to_string(reply.Length())});
+    TIPString other;
+    other.AddString("XYZ1");
+    fx.Router.OnOptionData(other);
+    EXPECT_EQ(created.size(), 2u);
+    // Option tables of one underlying are never written into desktops.
+    TIPString saved;
+    fx.Desktop.Save(saved, &fx.Registry);
+    TUserDesktop back;
+    back.Load(saved, 8430116, &fx.Registry);
+    EXPECT_TRUE(back.PageForms(0).empty());
+}
