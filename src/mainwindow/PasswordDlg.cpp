@@ -32,6 +32,7 @@ TPasswordDlg::TPasswordDlg(TQuoteStation* station, QWidget* parent) : QDialog(pa
     Passw = new QLineEdit(c);
     Passw->setObjectName("Passw");
     Passw->setEchoMode(QLineEdit::Password);
+    Passw->setStyleSheet("lineedit-password-character: 42"); // "*"
     RemPass = new QCheckBox("Remember Password", c);
     DemoAccount = new QCheckBox("Demo Account", c);
     Autoreconnect = new QCheckBox("Auto Reconnect", c);

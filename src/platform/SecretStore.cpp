@@ -10,6 +10,9 @@ TSecretStore* SecretStore = nullptr;
 
 namespace {
 const QString KeyringService = QStringLiteral("Brinvaldex 8");
+// Jobs are not children of the store: the keyring answers asynchronously, and a job deleted before its
+// answer arrives would be called back dead. Each deletes itself when done; its answer reaches the store
+// only while the store lives.
 }
 
 TSecretStore::TSecretStore(const QString& scope, QObject* parent) : QObject(parent), FScope(scope) {}
@@ -31,7 +34,7 @@ void TSecretStore::Store(const QString& name, const AnsiString& value, bool reme
         return;
     }
 #ifdef TL_HAVE_KEYCHAIN
-    auto* job = new QKeychain::WritePasswordJob(KeyringService, this);
+    auto* job = new QKeychain::WritePasswordJob(KeyringService);
     job->setAutoDelete(true);
     // Never the library's plain-file fallback: a keyring or nothing.
     job->setInsecureFallback(false);
@@ -56,7 +59,7 @@ void TSecretStore::Remove(const QString& name)
 void TSecretStore::Forget(const QString& name)
 {
 #ifdef TL_HAVE_KEYCHAIN
-    auto* job = new QKeychain::DeletePasswordJob(KeyringService, this);
+    auto* job = new QKeychain::DeletePasswordJob(KeyringService);
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
     job->setKey(KeyringKey(name));
@@ -75,7 +78,7 @@ void TSecretStore::Load(const QString& name)
 {
     FLoading.insert(name);
 #ifdef TL_HAVE_KEYCHAIN
-    auto* job = new QKeychain::ReadPasswordJob(KeyringService, this);
+    auto* job = new QKeychain::ReadPasswordJob(KeyringService);
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
     job->setKey(KeyringKey(name));

@@ -1,0 +1,183 @@
+// The login dialog driven like a user: typed keys, ticked boxes, ok. Passwords never reach the settings
+// file; old files that held them give them up.
+#include "mainwindow/PasswordDlg.h"
+#include "mainwindow/QuoteStation.h"
+#include "mainwindow/controls/SlimForm.h"
+#include "platform/Base64.h"
+#include "platform/Codepage.h"
+#include "platform/FileUtil.h"
+#include "platform/SecretStore.h"
+#include "support/TempHome.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class PasswordDlgTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { TSessionTimer::RealTime = false; }
+    void TearDown() override { TSessionTimer::RealTime = true; }
+
+    std::unique_ptr<TQuoteStation> Start(const QByteArray& settings)
+    {
+        EXPECT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), "[Translator]\r\nInterfaceLanguage=0\r\n" + settings));
+        auto w = std::make_unique<TQuoteStation>(Home.Path());
+        w->FormShow();
+        return w;
+    }
+    QByteArray SettingsText() const
+    {
+        QByteArray bytes;
+        ReadFileWhole(Home.File("KL_setup.ini"), bytes);
+        return bytes;
+    }
+    void Open()
+    {
+        PasswordDlg->open();
+        QApplication::processEvents();
+    }
+    TTempHome Home;
+};
+
+TEST_F(PasswordDlgTest, TypedLoginConnectsAndKeepsThePasswordOutOfTheFile)
+{
+    auto w = Start("[User]\r\nLogin=demo\r\nLastConnectDemo=127.0.0.1:5555\r\n");
+    Open();
+    ASSERT_TRUE(PasswordDlg->isVisible());
+    EXPECT_EQ(PasswordDlg->Login->text(), "demo");
+    EXPECT_TRUE(PasswordDlg->DemoAccount->isChecked()); // the default
+    EXPECT_EQ(PasswordDlg->IPAddr->text(), "127.0.0.1:5555");
+    EXPECT_TRUE(PasswordDlg->Passw->text().isEmpty());
+    EXPECT_EQ(PasswordDlg->SlimPass->Caption(), "Password Dialog");
+    EXPECT_EQ(PasswordDlg->Label1->text(), "Enter Password:");
+    EXPECT_EQ(PasswordDlg->Passw->echoMode(), QLineEdit::Password);
+
+    // ok without a password does nothing.
+    QTest::keyClick(PasswordDlg->Passw, Qt::Key_Return);
+    EXPECT_TRUE(PasswordDlg->isVisible());
+
+    QTest::keyClicks(PasswordDlg->Passw, "demo123");
+    QTest::keyClick(PasswordDlg->Passw, Qt::Key_Return);
+    EXPECT_FALSE(PasswordDlg->isVisible());
+    EXPECT_EQ(PasswordDlg->result(), QDialog::Accepted);
+    EXPECT_EQ(w->UserName, "demo");
+    EXPECT_EQ(w->Password, "demo123");
+    EXPECT_EQ(PasswordDlg->ServerHost, "127.0.0.1");
+    EXPECT_EQ(PasswordDlg->ServerPort, "5555");
+    // Kept for automatic reconnection, in memory only.
+    EXPECT_EQ(SecretStore->Value(TSecretStore::AccountPassword), "demo123");
+    const QByteArray text = SettingsText();
+    EXPECT_TRUE(text.contains("Login=demo"));
+    EXPECT_TRUE(text.contains("DemoAccount=1"));
+    EXPECT_FALSE(text.contains("KeyID"));
+    EXPECT_FALSE(text.contains("demo123"));
+    EXPECT_FALSE(text.contains(Base64Encode("demo123")));
+
+    // Not remembered: the next showing asks again.
+    Open();
+    EXPECT_TRUE(PasswordDlg->Passw->text().isEmpty());
+    PasswordDlg->reject();
+}
+
+TEST_F(PasswordDlgTest, IncompleteInputAndServerTextsWithSeveralColons)
+{
+    auto w = Start("[User]\r\nLastConnectDemo=host:1:2\r\n");
+    Open();
+    QTest::keyClicks(PasswordDlg->Passw, "pw");
+    QTest::keyClick(PasswordDlg->Passw, Qt::Key_Return);
+    EXPECT_TRUE(PasswordDlg->isVisible()) << "no login";
+    QTest::keyClicks(PasswordDlg->Login, "joe");
+    PasswordDlg->IPAddr->setText("nocolon");
+    PasswordDlg->BtnOK->click();
+    EXPECT_TRUE(PasswordDlg->isVisible()) << "server without a colon";
+    PasswordDlg->IPAddr->setText("host:1:2");
+    PasswordDlg->BtnOK->click();
+    EXPECT_FALSE(PasswordDlg->isVisible());
+    EXPECT_EQ(PasswordDlg->ServerHost, "host");
+    EXPECT_EQ(PasswordDlg->ServerPort, "1:2");
+}
+
+TEST_F(PasswordDlgTest, DemoAccountBoxSwitchesTheServer)
+{
+    auto w = Start("[User]\r\nLastConnect=real.example:11080\r\n");
+    Open();
+    ASSERT_TRUE(PasswordDlg->DemoAccount->isChecked());
+    EXPECT_EQ(PasswordDlg->IPAddr->text(), QString(TPasswordDlg::DefaultServerHost1) + ":443");
+    QTest::keyClick(PasswordDlg->DemoAccount, Qt::Key_Space);
+    EXPECT_FALSE(PasswordDlg->DemoAccount->isChecked());
+    EXPECT_EQ(PasswordDlg->IPAddr->text(), "real.example:11080");
+    QTest::keyClick(PasswordDlg->DemoAccount, Qt::Key_Space);
+    EXPECT_EQ(PasswordDlg->IPAddr->text(), QString(TPasswordDlg::DefaultServerHost1) + ":443");
+    PasswordDlg->reject();
+}
+
+TEST_F(PasswordDlgTest, RememberedPasswordComesBackAndUntickingForgetsIt)
+{
+    auto w = Start("[User]\r\nLogin=joe\r\n");
+    Open();
+    QTest::keyClick(PasswordDlg->RemPass, Qt::Key_Space);
+    EXPECT_TRUE(SettingsText().contains("AutoLogin=1"));
+    QSignalSpy stored(SecretStore, &TSecretStore::Stored);
+    QTest::keyClicks(PasswordDlg->Passw, "s3cret");
+    QTest::keyClick(PasswordDlg->Passw, Qt::Key_Return);
+    ASSERT_FALSE(PasswordDlg->isVisible());
+    ASSERT_TRUE(stored.wait(20000));
+    const bool keyring = stored.last().at(1).toBool();
+    RecordProperty("keyring", keyring ? "yes" : "no");
+
+    // Shown again: filled from the session's copy.
+    Open();
+    EXPECT_TRUE(PasswordDlg->RemPass->isChecked());
+    EXPECT_EQ(PasswordDlg->Passw->text(), "s3cret");
+    PasswordDlg->reject();
+
+    // The next start reads it from the keyring, when there is one.
+    w.reset();
+    w = std::make_unique<TQuoteStation>(Home.Path());
+    w->FormShow();
+    QSignalSpy loaded(SecretStore, &TSecretStore::Loaded);
+    Open();
+    if (SecretStore->Loading(TSecretStore::AccountPassword))
+        ASSERT_TRUE(loaded.wait(20000));
+    EXPECT_EQ(PasswordDlg->Passw->text(), keyring ? "s3cret" : "");
+
+    // Unticking forgets it at once.
+    QSignalSpy removed(SecretStore, &TSecretStore::Stored);
+    QTest::keyClick(PasswordDlg->RemPass, Qt::Key_Space);
+    EXPECT_TRUE(PasswordDlg->Passw->text().isEmpty());
+    EXPECT_FALSE(SecretStore->Has(TSecretStore::AccountPassword));
+    EXPECT_TRUE(SettingsText().contains("AutoLogin=0"));
+    ASSERT_TRUE(removed.wait(20000));
+    PasswordDlg->reject();
+    EXPECT_FALSE(SettingsText().contains("s3cret"));
+}
+
+TEST_F(PasswordDlgTest, PasswordsOfOldSettingsFilesLeaveTheFile)
+{
+    const AnsiString cyrillic("\xD1\xE5\xEA\xF0\xE5\xF2"); // a windows-1251 password
+    auto w = Start("[User]\r\nLogin=joe\r\nAutoLogin=0\r\nKeyID=" + Base64Encode(cyrillic) +
+                   "\r\n[Settings]\r\nProxyUser=pu\r\nProxyPassw=proxy-pw\r\n");
+    const QByteArray text = SettingsText();
+    EXPECT_FALSE(text.contains("KeyID"));
+    EXPECT_FALSE(text.contains("ProxyPassw"));
+    EXPECT_FALSE(text.contains("proxy-pw"));
+    EXPECT_TRUE(text.contains("ProxyUser=pu"));
+    EXPECT_EQ(SecretStore->Value(TSecretStore::AccountPassword), cyrillic);
+    EXPECT_EQ(SecretStore->Value(TSecretStore::ProxyPassword), "proxy-pw");
+    // The automatic connect still finds both.
+    w->FastConnect1Click();
+    EXPECT_EQ(w->Password, cyrillic);
+    EXPECT_EQ(PasswordDlg->ProxyPassw, "proxy-pw");
+    EXPECT_EQ(PasswordDlg->ProxyHost, "0");
+}
+
+} // namespace
