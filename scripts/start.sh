@@ -7,14 +7,26 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 BUILD=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTL_SANITIZE=OFF
-cmake --build "$BUILD" --target quotestation -j"$(nproc)"
+cmake --build "$BUILD" --target quotestation testbroker -j"$(nproc)"
 BIN="$PWD/$BUILD/src/quotestation"
 HOME_DIR="$PWD/$BUILD/home"
 mkdir -p "$HOME_DIR"
 
+# The local test broker with its demo account (login "demo", password "demo123"), and on the first start
+# a settings file that points the terminal at it.
+BROKER_PORT=${BROKER_PORT:-18080}
+"$PWD/$BUILD/tools/testbroker/testbroker" --port "$BROKER_PORT" &
+BROKER_PID=$!
+trap 'kill "$BROKER_PID" 2>/dev/null || true' EXIT
+if [ ! -f "$HOME_DIR/KL_setup.ini" ]; then
+  printf '[Translator]\r\nInterfaceLanguage=0\r\n[User]\r\nLogin=demo\r\nLastConnectDemo=127.0.0.1:%s\r\nLastConnect=127.0.0.1:%s\r\nAddress1=127.0.0.1\r\nAddress2=127.0.0.1\r\nAddress3=127.0.0.1\r\nPort1=:%s\r\nPort2=:%s\r\nPort3=:%s\r\n[Settings]\r\nDemoAccount=1\r\nProxyType=0\r\nProxyHost=\r\n' \
+    "$BROKER_PORT" "$BROKER_PORT" "$BROKER_PORT" "$BROKER_PORT" "$BROKER_PORT" > "$HOME_DIR/KL_setup.ini"
+fi
+
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   echo "Starting the terminal; home folder $HOME_DIR"
-  exec "$BIN" --home "$HOME_DIR" "$@"
+  "$BIN" --home "$HOME_DIR" "$@"
+  exit $?
 fi
 
 SHOT="$PWD/$BUILD/screenshot.png"

@@ -1,4 +1,5 @@
 // testbroker --port N: the local test broker on its own, so that a person can try the terminal.
+#include "testbroker/BrokerLogin.h"
 #include "testbroker/BrokerMarket.h"
 #include "testbroker/TestBroker.h"
 
@@ -25,6 +26,8 @@ int main(int argc, char* argv[])
         return 2;
     }
     TTestBroker broker;
+    // The demo account the README gives a newcomer.
+    BrokerLogin(broker).Accounts.append(TBrokerLogin::DemoAccount());
     if (!broker.Listen(static_cast<quint16>(port))) {
         err << "testbroker: cannot listen on 127.0.0.1:" << port << "\n";
         return 1;
