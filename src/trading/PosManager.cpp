@@ -1,5 +1,6 @@
 #include "trading/PosManager.h"
 
+#include "mainwindow/Helpers.h"
 #include "trading/TradeFormat.h"
 #include "trading/TradingEnv.h"
 
@@ -39,15 +40,6 @@ Currency PowerOfTen(int digits)
     for (int i = -4; i < digits; ++i)
         p *= 10;
     return p;
-}
-
-// The close price moved down by minimal price steps of 10^-digits (1.0 for 0 digits; none for 5 and more).
-Currency PriceStepsDown(int digits, int steps, Currency price)
-{
-    const double step = std::round(std::pow(10.0, -digits) * CurrencyScale);
-    if (!(step < 1.0e15))
-        return price;
-    return Saturate(static_cast<__int128>(price) - static_cast<__int128>(steps) * static_cast<Currency>(step));
 }
 
 qint64 DayOf(TDateTime t)
@@ -252,7 +244,7 @@ void TPosManager::CalcPosition(TPosBuf& p, TDateTime serverTime)
     case 1: {
         if (p.ClosePrice == 0)
             return;
-        const Currency divisor = p.Side == 0 ? p.ClosePrice : PriceStepsDown(p.Digits, 5, p.ClosePrice);
+        const Currency divisor = p.Side == 0 ? p.ClosePrice : AddPriceSteps(p.Digits, -5, p.ClosePrice);
         // A zero divisor (a sell at exactly five steps) values the position at 0 rather than failing.
         p.Profit = divisor == 0 ? 0 : CurrQuotient(amount, divisor);
         break;
@@ -321,7 +313,7 @@ TIPString TPosManager::GetGridRow(int index)
     row.AddString(price(p.ClosePrice));
     row.AddString(option ? AnsiString() : AnsiString::number(p.Points / CurrencyScale));
     row.AddString(CurrToGrouped(p.Total, 2));
-    row.AddString(DateTimeShortText(p.OpenTime, Env->HourOffset()));
+    row.AddString(TimeToText(2, p.OpenTime, Env->HourOffset()));
     row.AddString(AnsiString::number(p.Id) + "-" + AnsiString::number(p.SubId));
     p.Changed = false;
     return row;

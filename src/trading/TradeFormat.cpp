@@ -1,6 +1,5 @@
 #include "trading/TradeFormat.h"
 
-#include "platform/DateTime.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,14 +72,6 @@ AnsiString WithDecimals(unsigned __int128 scaled, int decimals, bool grouped)
     return whole;
 }
 
-AnsiString Two(int v)
-{
-    AnsiString s = AnsiString::number(v < 0 ? -v : v);
-    if (s.size() < 2)
-        s.prepend('0');
-    return v < 0 ? "-" + s : s;
-}
-
 } // namespace
 
 AnsiString CurrToGrouped(Currency value, int decimals)
@@ -91,11 +82,18 @@ AnsiString CurrToGrouped(Currency value, int decimals)
     return (value < 0 && scaled != 0) ? "-" + text : text;
 }
 
-AnsiString DateTimeShortText(TDateTime value, int hourOffset)
+Currency AddPriceSteps(int digits, int steps, Currency price)
 {
-    const TDateParts p = DecodeDateTime(value + static_cast<double>(hourOffset) * (1.0 / 24.0));
-    return Two(p.Day) + "/" + Two(p.Month) + "/" + Two(p.Year - 2000) + " " + Two(p.Hour) + ":" + Two(p.Minute) + ":"
-        + Two(p.Second);
+    // 10^-digits * 10000 rounded: 10000 for 0 digits, 1 for 4, 0 from 5 on.
+    if (digits > 4)
+        return price;
+    Currency step = 1;
+    for (int i = digits; i < 4; ++i) {
+        if (step > std::numeric_limits<Currency>::max() / 10)
+            return price;
+        step *= 10;
+    }
+    return Saturate(static_cast<__int128>(price) + static_cast<__int128>(steps) * step);
 }
 
 Currency CurrTimes(Currency value, qint64 count)

@@ -6,8 +6,9 @@
 
 // Number pattern "#,##0" (decimals 0) or "#,##0.00" (decimals 2): grouped thousands.
 AnsiString CurrToGrouped(Currency value, int decimals);
-// Date-time as dd/mm/yy hh:mm:ss after adding `hourOffset` hours.
-AnsiString DateTimeShortText(TDateTime value, int hourOffset);
+// A price moved by `steps` minimal price steps of 10^-digits (1.0 when digits is 0); the step rounds
+// to 0 for 5 and more digits.
+Currency AddPriceSteps(int digits, int steps, Currency price);
 
 // Currency times a count through a 128-bit intermediate, saturated to the 64-bit range.
 Currency CurrTimes(Currency value, qint64 count);

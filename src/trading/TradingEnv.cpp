@@ -21,7 +21,7 @@ public:
     {
         return QuoteStation ? QuoteStation->HomePath() : QCoreApplication::applicationDirPath();
     }
-    TDateTime ServerTime() override { return AppClock().Now(); }
+    TDateTime ServerTime() override { return QuoteStation ? QuoteStation->ServerTime : AppClock().Now(); }
     int HourOffset() override { return QuoteStation ? QuoteStation->HourOffset : 0; }
     Currency GetBid(unsigned char market, const AnsiString& symbol) override
     {
@@ -31,7 +31,13 @@ public:
     {
         return QuoteManager ? QuoteManager->GetAsk(market, symbol) : 0;
     }
-    void Log(const AnsiString& line) override { qInfo("%s", line.constData()); }
+    void Log(const AnsiString& line) override
+    {
+        if (QuoteStation)
+            QuoteStation->AddSysLog(line);
+        else
+            qInfo("%s", line.constData());
+    }
 };
 
 } // namespace

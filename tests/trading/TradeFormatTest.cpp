@@ -1,6 +1,5 @@
 #include "TradingTestEnv.h"
 
-#include "platform/DateTime.h"
 #include "trading/TradeFormat.h"
 
 #include <gtest/gtest.h>
@@ -43,8 +42,13 @@ TEST(TradeFormat, PriceAndMoneyTexts)
     }
 }
 
-TEST(TradeFormat, CheckedProducts)
+TEST(TradeFormat, PriceStepsAndCheckedProducts)
 {
+    EXPECT_EQ(AddPriceSteps(4, -5, C(1.2100)), C(1.2095));
+    EXPECT_EQ(AddPriceSteps(0, 3, C(10)), C(13));
+    EXPECT_EQ(AddPriceSteps(2, 1, C(1)), C(1.01));
+    EXPECT_EQ(AddPriceSteps(5, -5, C(1.2)), C(1.2)); // a step of 10^-5 rounds to nothing
+    EXPECT_EQ(AddPriceSteps(-1, 1, C(1)), C(11));
     EXPECT_EQ(CurrProduct(C(1e7), C(1e7)), C(1e14));  // the raw product exceeds 64 bits
     EXPECT_EQ(CurrQuotient(C(1e10), C(0.0001)), C(1e14));
     EXPECT_EQ(CurrQuotient(C(5), 0), 0);
@@ -52,14 +56,6 @@ TEST(TradeFormat, CheckedProducts)
     EXPECT_EQ(CurrTimes(C(-1.5), 3), C(-4.5));
     EXPECT_EQ(LowInt(0x100000005LL), 5);
     EXPECT_EQ(LowInt(-7), -7);
-}
-
-TEST(TradeFormat, ShortDateTimeAddsTheHourOffset)
-{
-    const TDateTime t = EncodeDateTime(2026, 12, 31, 22, 30, 5);
-    EXPECT_EQ(DateTimeShortText(t, 0), "31/12/26 22:30:05");
-    EXPECT_EQ(DateTimeShortText(t, 3), "01/01/27 01:30:05");
-    EXPECT_EQ(DateTimeShortText(t, -23), "30/12/26 23:30:05");
 }
 
 } // namespace
