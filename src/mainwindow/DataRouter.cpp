@@ -9,7 +9,6 @@
 #include "trading/OrdManager.h"
 #include "trading/PosManager.h"
 
-#include <QTimer>
 #include <bitset>
 #include <cmath>
 
@@ -47,14 +46,12 @@ void TDataRouter::OnQuoteBatch(TIPString& msg)
         return;
     const TDateTime t = msg.ReadDateTime();
     // Only minutes and seconds of the difference count: a clock a whole hour off is left alone.
-    const long long ms = std::llround(std::fabs(ServerTime - t) * 86400000.0);
+    const long long ms = std::llround(std::fabs(*ServerTime - t) * 86400000.0);
     const long long withinHour = (ms % 86400000) % 3600000;
     if (withinHour / 1000 > 15)
-        ServerTime = t;
-    if (TickTimer) {
-        TickTimer->stop();
-        TickTimer->start();
-    }
+        *ServerTime = t;
+    if (RestartClock)
+        RestartClock();
     TIPString names;
     const auto charts = Forms->SeamsOf<TChartFormSeam>(wkChart);
     const auto options = Forms->SeamsOf<TOptionFormSeam>(wkActiveOptionTable);

@@ -11,7 +11,6 @@
 #include <array>
 #include <functional>
 
-class QTimer;
 class TFormRegistry;
 class TQuoteManager;
 class TPosManager;
@@ -41,8 +40,10 @@ public:
     std::function<int()> QuoteTableLast;  // last index of the quote tables, -1 when none
     std::function<AnsiString()> UserName;
     // The 1-second clock: restarted by every quote batch so that the next tick comes a second later.
-    QTimer* TickTimer = nullptr;
-    TDateTime ServerTime = 0;
+    std::function<void()> RestartClock;
+    // The server clock the batches correct; the router's own unless the main window hands in its own.
+    TDateTime OwnServerTime = 0;
+    TDateTime* ServerTime = &OwnServerTime;
     QString AlarmSoundFile; // "<home>/Alarm.wav"
     // Creates an option table window of one underlying (kind wkOptionTable) from its reply.
     std::function<TChildForm*(const AnsiString& name, TIPString msg)> OptionTableCreator;

@@ -15,6 +15,13 @@ TFormRegistry::TFormRegistry(QMdiArea* area, TUserDesktop* desktop, QObject* par
     connect(FArea, &QMdiArea::subWindowActivated, this, &TFormRegistry::Activated);
 }
 
+TFormRegistry::TFormRegistry(QMdiArea* area, QObject* parent)
+    : TFormRegistry(area, nullptr, parent)
+{
+    FOwnDesktop = std::make_unique<TUserDesktop>();
+    FDesktop = FOwnDesktop.get();
+}
+
 TFormRegistry::~TFormRegistry() = default;
 
 void TFormRegistry::SetCreator(int kind, TCreator creator)

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QMdiArea;
@@ -23,6 +24,8 @@ public:
     using TCreator = std::function<TChildForm*(int kind)>;
 
     TFormRegistry(QMdiArea* area, TUserDesktop* desktop, QObject* parent = nullptr);
+    // With a desktop of its own, which lives exactly as long as the registry.
+    explicit TFormRegistry(QMdiArea* area, QObject* parent = nullptr);
     ~TFormRegistry() override;
 
     QMdiArea* Area() const { return FArea; }
@@ -102,5 +105,6 @@ private:
     TUserDesktop* FDesktop;
     QTabBar* FTabs = nullptr;
     std::array<TCreator, WindowKindCount> FCreators;
+    std::unique_ptr<TUserDesktop> FOwnDesktop;
     bool FChangingTabs = false;
 };

@@ -7,6 +7,7 @@
 #include "connection/IPString.h"
 #include "connection/ServiceFlags.h"
 #include "mainwindow/SessionTimer.h"
+#include "mainwindow/SysLog.h"
 #include "platform/IniFile.h"
 #include "platform/Types.h"
 
@@ -16,10 +17,16 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QLabel;
 class QMdiArea;
+class QTabBar;
+class TChildForm;
+class TDataRouter;
+class TFormRegistry;
+class TUserDesktop;
 class QNetworkAccessManager;
 class TPasswordDlg;
 
@@ -225,6 +232,93 @@ public:
     // Child windows (placeholders in QuoteStationPending.cpp)
     // ================================================================================================
     void ShowWebPage(const AnsiString& address, const AnsiString& postData);
+
+    // ================================================================================================
+    // Child windows and desktop pages (QuoteStationForms.cpp)
+    // ================================================================================================
+    // The registry of child windows by kind over the MDI area, and the desktop pages; made at first use.
+    TFormRegistry& Forms();
+    TUserDesktop& Desktop();
+    bool OpenForm(int kind, bool show = true);
+    TChildForm* CreateChildForm(int kind, bool show);
+    void ChildClosed(TChildForm* form);
+    void ChildActivated(TChildForm* form);
+    void StreamFormLayout(unsigned char mode, int kind, TChildForm* form, TIPString& msg, int version);
+    void RefreshForms(int kind);
+    void RefreshFormOfKind(int kind, TChildForm* form);
+    void ShowFormsOfKind(int kind);
+    bool HasFormOfKind(int kind);
+    void CloseChildForm(TChildForm* form);
+    // "The vertically" (0) and "The horizontally" (1) of the Window menu.
+    void ArrangeWindows(int mode);
+    int ClientAreaWidth() const;
+    int ClientAreaHeight() const;
+    void RebuildWindowMenu();
+    void ApplyStudyDefaultsToCharts();
+    void ResetOnDisconnect();
+    // The page tabs: a change of the selected tab switches the page.
+    void PageControl1Change();
+    void RebuildPageTabs();
+    void AddPageTab(const AnsiString& name);
+    QTabBar* PageControl1 = nullptr;
+    // View commands of the menus and toolbars.
+    void ViewAlarmsExecute();
+    void ChatLogItemExecute();
+    void ActiveOrdExecute();
+    void OrdStatExecute();
+    void OpenPosExecute();
+    void TradesStatExecute();
+    void BalanceStatExecute();
+    void NewsItemExecute();
+    void SlimBrowserExecute();
+    void TradeReportExecute();
+    void DBCLog1Click();
+    void ShowSysLog1Click();
+    void AutoLogin1Click();
+
+    // ================================================================================================
+    // Data message handlers and subscriptions (QuoteStationData.cpp)
+    // ================================================================================================
+    TDataRouter& Data();
+    void OnQuoteBatch(TIPString& message);
+    void OnPriceBatch(TIPString& message);
+    void OnServerDate(TDateTime) {}
+    void OnHistoryData(unsigned char code, TIPString& message);
+    void OnChartCandles(TIPString& message);
+    void OnSyncOrders(TIPString& message);
+    void OnSyncAlarms(TIPString& message);
+    void OnSyncPositions(TIPString& message);
+    void OnOptionData(TIPString& message);
+    void SubscribeCharts();
+    void UpdateSubscriptions();
+    void OpenOptionTable(const AnsiString& symbol, bool refresh);
+    void CreateOptionTable(const AnsiString& name, TIPString message);
+    void ReceiveReportTexts(TIPString& message);
+    void ReceiveTradeReport(unsigned char code, TIPString& message);
+    void ReceiveTraderStats(TIPString& message);
+    void RefreshOptionForms();
+    void RefillOptionForms();
+    void MarkNewsArrived();
+    int SelectedPositionId();
+    void RefreshActiveOrders();
+    void RefreshChartTradeItems();
+    // Set when news arrived while the news window was closed (the News button's picture 17).
+    bool NewsArrivedMark = false;
+
+    // ================================================================================================
+    // System log and local feed status (QuoteStationLog.cpp)
+    // ================================================================================================
+    // Every system log line since start (WinSysLog); a log window opened late shows them all.
+    TSysLog WinSysLog;
+    void DBCStatusChanged(const std::vector<AnsiString>& log, int clients, const AnsiString& names);
+
+    // Called after the current page's window list changed (the Window menu is rebuilt from WindowList).
+    std::function<void()> WindowMenuHook;
+    // The local feed log window's remembered size.
+    int FDBCLogWidth = 0;
+    int FDBCLogHeight = 0;
+    TFormRegistry* FFormRegistry = nullptr;
+    std::shared_ptr<TDataRouter> FDataRouter;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

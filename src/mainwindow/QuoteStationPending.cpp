@@ -22,9 +22,6 @@ void TQuoteStation::CloseConnection()
 // Opens the client socket towards the login dialog's server or proxy.
 void TQuoteStation::ConnectServer(const TPasswordDlg&) {}
 
-// A line of the system log.
-void TQuoteStation::AddSysLog(const AnsiString&) {}
-
 // The "Graphic" submenus of the markets.
 void TQuoteStation::BuildGraphicMenus() {}
 
@@ -47,11 +44,6 @@ bool TQuoteStation::AskSaveConfig()
 // Every child window, quote table and desktop page removed.
 void TQuoteStation::CloseAllWindows() {}
 
-// One desktop page "Standard".
-void TQuoteStation::ResetDesktop() {}
-
 // The recent configurations of the File menu.
 void TQuoteStation::RebuildRecentMenu() {}
 
-// The browser window on an address.
-void TQuoteStation::ShowWebPage(const AnsiString&, const AnsiString&) {}

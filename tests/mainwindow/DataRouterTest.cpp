@@ -9,7 +9,6 @@
 #include "testbroker/BrokerMarket.h"
 #include "trading/PosManager.h"
 
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -168,16 +167,15 @@ TEST(DataRouter, ServerClockFollowsBatchesOnlyBeyondFifteenSeconds)
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         TRoadFixture fx;
-        QTimer tick;
-        tick.setInterval(1000);
-        fx.Router.TickTimer = &tick;
+        int restarts = 0;
+        fx.Router.RestartClock = [&] { ++restarts; };
         fx.Online = r.online;
-        fx.Router.ServerTime = T0;
+        *fx.Router.ServerTime = T0;
         const TDateTime t = T0 + r.shiftSeconds / 86400.0;
         TIPString msg = TRoadFixture::Body(QuoteBatchMessage(t, {TRoadFixture::Item(1, 1, 10870)}));
         fx.Router.OnQuoteBatch(msg);
-        EXPECT_EQ(fx.Router.ServerTime == T0, !r.moves);
-        EXPECT_EQ(tick.isActive(), r.online);
+        EXPECT_EQ(*fx.Router.ServerTime == T0, !r.moves);
+        EXPECT_EQ(restarts, r.online ? 1 : 0);
         EXPECT_EQ(fx.Quotes.GetBid(1, "EURUSD") == 10870, r.online);
     }
 }

@@ -1,0 +1,40 @@
+#include "mainwindow/FormRegistry.h"
+#include "mainwindow/LogForms.h"
+#include "mainwindow/QuoteStation.h"
+#include "support/TempHome.h"
+
+#include <QTabBar>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+TEST(QuoteStationCore, LogLinesBeforeTheLogWindowAreShownWhenItOpens)
+{
+    TTempHome home;
+    auto station = std::make_unique<TQuoteStation>(home.Path());
+    station->MessageBoxHook = [](const QString&, const QString&, int, int) { return 0; };
+    station->FormShow();
+    const size_t before = station->WinSysLog.Lines().size();
+    station->AddSysLog("50: Sync Orders");
+    station->AddSysLog("130: Sync Alarms");
+    ASSERT_EQ(station->WinSysLog.Lines().size(), before + 2);
+    EXPECT_TRUE(station->WinSysLog.Lines().back().endsWith(": 130: Sync Alarms"));
+
+    EXPECT_TRUE(station->OpenForm(wkSysLog, true));
+    auto* log = qobject_cast<TSysLogForm*>(station->Forms().FirstForm(wkSysLog));
+    ASSERT_NE(log, nullptr);
+    EXPECT_TRUE(log->LogText().contains("50: Sync Orders\n"));
+    station->AddSysLog("60: Sync Open Positions");
+    EXPECT_TRUE(log->LogText().endsWith(": 60: Sync Open Positions"));
+    EXPECT_FALSE(station->OpenForm(wkSysLog, true));
+
+    // One page "Standard" with its tab; the log window is its entry.
+    ASSERT_NE(station->PageControl1, nullptr);
+    EXPECT_EQ(station->PageControl1->count(), 1);
+    EXPECT_EQ(station->PageControl1->tabText(0), QString("Standard"));
+    EXPECT_EQ(station->Desktop().PageForms(0).size(), 1u);
+    // A kind whose window class is not built yet is not offered and opens nothing.
+    EXPECT_FALSE(station->Forms().CanCreate(wkAlarms));
+    EXPECT_FALSE(station->OpenForm(wkAlarms, true));
+    station->FormClose();
+}
