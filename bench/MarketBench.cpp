@@ -30,14 +30,7 @@ public:
     std::unique_ptr<TDdeItemTables> Tables = std::make_unique<TDdeItemTables>();
     bool DdeGranted() const override { return true; }
     bool DBCSignalGranted() const override { return true; }
-    AnsiString TimeToText(unsigned char, TDateTime) const override { return AnsiString(); }
-    Currency AddPriceSteps(int digits, int steps, Currency price) const override
-    {
-        Currency step = 10000;
-        for (int i = 0; i < digits && step > 0; ++i)
-            step /= 10;
-        return price + steps * step;
-    }
+    int HourOffset() const override { return 0; }
     TDdeServerConv* DdeConversation() override { return &Conv; }
     TDdeItemPair* DdeItems(unsigned char market) override { return market < 6 ? Tables->Slots[market] : nullptr; }
     void UpdateSubscriptions() override {}

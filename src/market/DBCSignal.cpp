@@ -1,5 +1,6 @@
 #include "market/DBCSignal.h"
 
+#include "mainwindow/Helpers.h"
 #include "market/MarketHost.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
@@ -205,7 +206,7 @@ bool TDBCSignal::HandleMessages(TConnection& conn)
 
 AnsiString TDBCSignal::LogTime() const
 {
-    return FHost ? FHost->TimeToText(2, AppClock().Now()) : AnsiString();
+    return TimeToText(2, AppClock().Now(), FHost ? FHost->HourOffset() : 0);
 }
 
 bool TDBCSignal::AddClient(int handle, const AnsiString& name)

@@ -6,6 +6,7 @@
 #include "market/MarketHost.h"
 #include "market/PriceText.h"
 #include "market/QuoteManager.h"
+#include "mainwindow/Helpers.h"
 #include "platform/DdeServer.h"
 #include "platform/FileUtil.h"
 
@@ -28,7 +29,7 @@ TMarketHost* TInstrumentManager::Host() const
 AnsiString TInstrumentManager::TimeText(unsigned char style, TDateTime value) const
 {
     auto* host = Host();
-    return host ? host->TimeToText(style, value) : AnsiString();
+    return TimeToText(style, value, host ? host->HourOffset() : 0);
 }
 
 void TInstrumentManager::Log(const AnsiString& text) const
@@ -117,8 +118,7 @@ TQuote* TInstrumentManager::UpdateQuote(unsigned char id, TIPString* msg, TDateT
     rec.Snapshot.TickHigh = msg->ReadCurr();
     rec.Snapshot.TickLow = msg->ReadCurr();
     const int spread = static_cast<signed char>(msg->ReadByte());
-    auto* host = Host();
-    rec.Ask = host ? host->AddPriceSteps(rec.Digits, spread, rec.Bid) : rec.Bid;
+    rec.Ask = AddPriceSteps(rec.Digits, spread, rec.Bid);
     if (rec.Bid > rec.High)
         rec.High = rec.Bid;
     // A low of 0 is no low yet: the first price sets it.
@@ -129,6 +129,7 @@ TQuote* TInstrumentManager::UpdateQuote(unsigned char id, TIPString* msg, TDateT
     rec.Snapshot.Bid = rec.Bid;
     rec.Snapshot.Ask = rec.Ask;
     rec.Snapshot.Time = time;
+    auto* host = Host();
     if (host && host->DBCSignalGranted() && DBCSignal)
         DBCSignal->SendQuote(rec.DBCSymbol, rec.Digits, 0, rec.Bid, rec.Ask, rec.High, rec.Low, rec.LastTime);
     if (host && host->DdeGranted()) {
@@ -153,8 +154,7 @@ AnsiString TInstrumentManager::SetPrices(unsigned char id, TIPString* msg, TDate
     TDataBuf& rec = Items[index];
     rec.Bid = msg->ReadCurr();
     const int spread = static_cast<signed char>(msg->ReadByte());
-    auto* host = Host();
-    rec.Ask = host ? host->AddPriceSteps(rec.Digits, spread, rec.Bid) : rec.Bid;
+    rec.Ask = AddPriceSteps(rec.Digits, spread, rec.Bid);
     rec.High = msg->ReadCurr();
     rec.Low = msg->ReadCurr();
     return rec.Name;

@@ -1,7 +1,7 @@
 #pragma once
-// What the market-data stores need of the main window: the granted services, its time texts and price
-// steps, the DDE conversation with its item tables, the quote subscription and the error box. The main
-// window implements it; tests use a recording double.
+// What the market-data stores need of the main window: the granted services, the hour offset of its time
+// texts, the DDE conversation with its item tables, the quote subscription, the error box and the system
+// log. The main window implements it; tests use a recording double.
 #include "platform/Types.h"
 
 class TDdeServerConv;
@@ -16,9 +16,8 @@ public:
     virtual bool DdeGranted() const = 0;
     virtual bool DBCSignalGranted() const = 0;
 
-    // The main window's shared helpers (with its HourOffset setting).
-    virtual AnsiString TimeToText(unsigned char style, TDateTime value) const = 0;
-    virtual Currency AddPriceSteps(int digits, int steps, Currency price) const = 0;
+    // The HourOffset setting, added to every time shown.
+    virtual int HourOffset() const = 0;
 
     // The DDE conversation "Quote" and the per-market tables of 256 slots indexed by symbol id.
     virtual TDdeServerConv* DdeConversation() = 0;

@@ -353,6 +353,17 @@ void TQuoteManager::WriteSubscription(TIPString* msg)
 
 void TQuoteManager::UpdateHolidays(TIPString list)
 {
+    // The list also comes from the holiday file: a damaged one applies what it holds before the damage.
+    try {
+        ApplyHolidayList(list);
+    } catch (const EIPStringError&) {
+        if (FHost)
+            FHost->LogLine("Holiday list cut short");
+    }
+}
+
+void TQuoteManager::ApplyHolidayList(TIPString& list)
+{
     const int last = static_cast<int>(list.ReadInt());
     for (int i = 0; i <= last && !list.IsEmpty(); ++i) {
         const int id = static_cast<int>(list.ReadInt());

@@ -34,8 +34,8 @@ public:
     TQuoteManager(const TQuoteManager&) = delete;
     TQuoteManager& operator=(const TQuoteManager&) = delete;
 
-    // The main window hands itself in once it exists; every manager reads services, texts and DDE
-    // tables through it. Without a host no DDE item is set, no local client is fed and the spread is 0.
+    // The main window hands itself in once it exists; every manager reads services, the hour offset and
+    // the DDE tables through it. Without a host no DDE item is made or set and no local client is fed.
     void SetHost(TMarketHost* host);
     TMarketHost* Host() const { return FHost; }
     const QString& ProgramFolder() const { return FProgramFolder; }
@@ -115,6 +115,7 @@ public:
 
 private:
     TInstrumentManager* Manager(unsigned char market) const;
+    void ApplyHolidayList(TIPString& list);
 
     TDBCSignal* FDBCSignal;
     QString FProgramFolder;

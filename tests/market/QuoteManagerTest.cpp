@@ -495,6 +495,9 @@ TEST_F(QuoteManagerTest, SpecificationFigures)
         return spec.ReadString();
     };
     EXPECT_EQ(hours(2, "IBM"), "09:30-16:00");
+    Host.Hours = 3; // the HourOffset setting shifts the shown hours
+    EXPECT_EQ(hours(2, "IBM"), "12:30-19:00");
+    Host.Hours = 0;
     EXPECT_EQ(hours(0, "GDUSDCMP"), "Mn-Fr (02:00-20:00)");
     EXPECT_EQ(hours(0, "GDUSD"), "Mn(00:15)-Fr(22:00)");
     EXPECT_TRUE(Qm.GetSpecification(1, "NOSUCH").IsEmpty());
@@ -560,6 +563,19 @@ TEST_F(QuoteManagerTest, BreakTimesAndHolidays)
     Qm.GetHolidays(1, "EURUSD", &none);
     EXPECT_TRUE(none.Breaks.empty());
     EXPECT_EQ(rec.HolidayLast, 0);
+
+    // A damaged list (a file cut in the middle of a name) applies what comes before the damage.
+    TIPString damaged;
+    damaged.AddInt(1);
+    holiday(damaged, 6, "EURUSD;", "", from, to);
+    TIPString tail;
+    tail.AddInt(7);
+    tail.AddString("New Year");
+    TIPString cutList(damaged.Body() + tail.Body().left(tail.Body().size() - 3));
+    EXPECT_NO_THROW(Qm.UpdateHolidays(cutList));
+    EXPECT_EQ(rec.HolidayLast, 1);
+    ASSERT_FALSE(Host.LogLines.isEmpty());
+    EXPECT_EQ(Host.LogLines.back(), "Holiday list cut short");
 }
 
 TEST_F(QuoteManagerTest, FullStoresDropWhatDoesNotFitAndSayWhy)

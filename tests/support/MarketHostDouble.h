@@ -3,12 +3,10 @@
 // test, the DDE conversation and tables held here, and every subscription request, error box and log
 // line recorded.
 #include "market/MarketHost.h"
-#include "platform/DateTime.h"
 #include "platform/DdeServer.h"
 
 #include <QList>
 #include <QPair>
-#include <cmath>
 #include <memory>
 
 class TMarketHostDouble : public TMarketHost
@@ -16,7 +14,7 @@ class TMarketHostDouble : public TMarketHost
 public:
     bool Dde = true;
     bool DBC = true;
-    int HourOffset = 0;
+    int Hours = 0; // the HourOffset setting
     int SubscriptionRequests = 0;
     QList<QPair<int, int>> ErrorBoxes; // (caption slot, text slot)
     QList<AnsiString> LogLines;
@@ -32,28 +30,7 @@ public:
     bool DdeGranted() const override { return Dde; }
     bool DBCSignalGranted() const override { return DBC; }
 
-    // Styles 0, 1 and 2 are all the market stores use.
-    AnsiString TimeToText(unsigned char style, TDateTime value) const override
-    {
-        const TDateParts p = DecodeDateTime(value + HourOffset / 24.0);
-        auto nn = [](int v) { return AnsiString::number(v).rightJustified(2, '0'); };
-        switch (style) {
-        case 0: return nn(p.Hour) + ":" + nn(p.Minute);
-        case 1: return nn(p.Hour) + ":" + nn(p.Minute) + ":" + nn(p.Second);
-        case 2:
-            return nn(p.Day) + "/" + nn(p.Month) + "/" + nn(p.Year - 2000) + " " + nn(p.Hour) + ":" + nn(p.Minute) +
-                   ":" + nn(p.Second);
-        default: return AnsiString();
-        }
-    }
-
-    Currency AddPriceSteps(int digits, int steps, Currency price) const override
-    {
-        Currency step = 10000;
-        if (digits != 0)
-            step = static_cast<Currency>(std::nearbyint(10000.0 * (1.0 / std::pow(10.0, digits))));
-        return price + steps * step;
-    }
+    int HourOffset() const override { return Hours; }
 
     TDdeServerConv* DdeConversation() override { return &Conv; }
     TDdeItemPair* DdeItems(unsigned char market) override
