@@ -311,6 +311,8 @@ public:
     // Every system log line since start (WinSysLog); a log window opened late shows them all.
     TSysLog WinSysLog;
     void DBCStatusChanged(const std::vector<AnsiString>& log, int clients, const AnsiString& names);
+    // Panels 1 to 5 of the status bar: the account figures of the positions store.
+    void ShowBalance();
 
     // Called after the current page's window list changed (the Window menu is rebuilt from WindowList).
     std::function<void()> WindowMenuHook;

@@ -4,6 +4,11 @@
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/LogForms.h"
 #include "platform/Clock.h"
+#include "platform/Codepage.h"
+#include "trading/PosManager.h"
+#include "trading/TradeFormat.h"
+
+#include <QStatusBar>
 
 void TQuoteStation::AddSysLog(const AnsiString& text)
 {
@@ -13,4 +18,29 @@ void TQuoteStation::AddSysLog(const AnsiString& text)
 void TQuoteStation::DBCStatusChanged(const std::vector<AnsiString>& log, int clients, const AnsiString& names)
 {
     ShowLocalFeedStatus(Forms(), log, clients, names);
+}
+
+namespace {
+
+// "#,##0.00" with the run's thousands separator, a blank, and "." as the decimal separator.
+AnsiString MoneyText(Currency value, int decimals)
+{
+    return CurrToGrouped(value, decimals).replace(',', ' ');
+}
+
+} // namespace
+
+void TQuoteStation::ShowBalance()
+{
+    if (!PosManager)
+        return;
+    const TPosManager& p = *PosManager;
+    // Money with two decimals; the used margin is kept in whole units.
+    SetStatusPanel(1, QtToAnsi(Text(336, "Balance : ")) + MoneyText(p.Balance, 2));
+    SetStatusPanel(2, QtToAnsi(Text(337, "Used Margin : ")) + MoneyText(Currency(p.UsedMargin) * CurrencyScale, 0));
+    SetStatusPanel(3, QtToAnsi(Text(338, "Usable Margin : ")) + MoneyText(p.FreeMargin, 2));
+    SetStatusPanel(4, QtToAnsi(Text(339, "$P/L : ")) + MoneyText(p.ProfitLoss, 2));
+    SetStatusPanel(5, QtToAnsi(Text(340, "Equity : ")) + MoneyText(p.Equity, 2));
+    if (statusBar())
+        statusBar()->repaint();
 }

@@ -1,7 +1,9 @@
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/LogForms.h"
 #include "mainwindow/QuoteStation.h"
+#include "platform/Codepage.h"
 #include "support/TempHome.h"
+#include "trading/PosManager.h"
 
 #include <QTabBar>
 #include <gtest/gtest.h>
@@ -36,5 +38,29 @@ TEST(QuoteStationCore, LogLinesBeforeTheLogWindowAreShownWhenItOpens)
     // A kind whose window class is not built yet is not offered and opens nothing.
     EXPECT_FALSE(station->Forms().CanCreate(wkAlarms));
     EXPECT_FALSE(station->OpenForm(wkAlarms, true));
+    station->FormClose();
+}
+
+TEST(QuoteStationCore, BalancePanels)
+{
+    TTempHome home;
+    auto station = std::make_unique<TQuoteStation>(home.Path());
+    station->MessageBoxHook = [](const QString&, const QString&, int, int) { return 0; };
+    station->FormShow();
+    ASSERT_NE(PosManager, nullptr);
+    PosManager->Balance = 12345678900;
+    PosManager->UsedMargin = 0;
+    PosManager->FreeMargin = -15000;
+    PosManager->ProfitLoss = 5;
+    PosManager->Equity = 10000000;
+    station->ShowBalance();
+    // The slot's text in the interface language, then the figure grouped by blanks.
+    const auto label = [&](int slot) { return QtToAnsi(station->Text(slot, "")); };
+    EXPECT_EQ(station->StatusPanel(1), label(336) + "1 234 567.89");
+    EXPECT_EQ(station->StatusPanel(2), label(337) + "0");
+    EXPECT_EQ(station->StatusPanel(3), label(338) + "-1.50");
+    EXPECT_EQ(station->StatusPanel(4), label(339) + "0.00");
+    EXPECT_EQ(station->StatusPanel(5), label(340) + "1 000.00");
+    EXPECT_FALSE(label(336).isEmpty());
     station->FormClose();
 }
