@@ -69,7 +69,9 @@ bool TChartSaver::Load()
             return false;
         r.Time(); // saved at
         FSeries->clear();
-        FSeries->reserve(static_cast<std::size_t>(std::min<qint64>(last + 1, body.Length() / 16 + 1)));
+        // The last index only sizes the series; a corrupt one must not overflow or ask for the impossible.
+        const qint64 room = body.Length() / 16 + 1;
+        FSeries->reserve(static_cast<std::size_t>(last < room ? last + 1 : room));
         while (!r.AtEnd()) {
             TCandle c;
             c.Time = r.Time();

@@ -8,6 +8,7 @@
 
 #include <QDirIterator>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -257,4 +258,30 @@ TEST_F(FrameTest, CandleFileGoldenBytes)
     EXPECT_EQ(series[1].Time, TCandleTime(EncodeDate(2024, 3, 5)));
     EXPECT_EQ(series[1].Low, -5);
     EXPECT_EQ(series[0].Volume, 17);
+}
+
+TEST_F(FrameTest, LastIndexOfAnyValueReadsTheBarsThatFollow)
+{
+    // The last index only sizes the series; a corrupt one must neither throw nor overflow.
+    for (qint64 last : {std::numeric_limits<qint64>::max(), qint64(1) << 40, qint64(0)}) {
+        SCOPED_TRACE(last);
+        TIPString body;
+        body.AddInt(last);
+        body.AddDateTime(EncodeDate(2024, 3, 6));
+        for (int i = 0; i < 2; ++i) {
+            body.AddDateTime(EncodeDate(2024, 3, 4 + i));
+            for (int k = 0; k < 4; ++k)
+                body.AddCurr(12000 + i);
+            body.AddInt(i);
+        }
+        ASSERT_TRUE(EnsureFolder(Home.File("Data/EURUSD")));
+        ASSERT_TRUE(WriteFileWhole(CandleFile("EURUSD", "D1"), body.Body()));
+        TCandles series;
+        TIntervType period = itD1;
+        TChartSaver saver(&series, &period, &Symbol, &Env);
+        EXPECT_TRUE(saver.Load());
+        ASSERT_EQ(series.size(), 2u);
+        EXPECT_EQ(series[1].Close, 12001);
+        EXPECT_EQ(series[1].Time, TCandleTime(EncodeDate(2024, 3, 5)));
+    }
 }
