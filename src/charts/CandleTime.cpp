@@ -98,7 +98,10 @@ double TCandleTime::GetJDate() const
 TCandleTime& TCandleTime::operator+=(const TCandleTime& d)
 {
     const int m = Minute + d.Minute;
-    Day += d.Day + m / 1440;
+    // Day numbers wrap as the unsigned values they are compared as: a reply stepping far past the
+    // calendar must not overflow.
+    const std::uint32_t days = static_cast<std::uint32_t>(d.Day) + static_cast<std::uint32_t>(m / 1440);
+    Day = static_cast<std::int32_t>(UDay() + days);
     Minute = static_cast<std::uint16_t>(m % 1440);
     Changed();
     return *this;
@@ -115,7 +118,7 @@ TCandleTime& TCandleTime::operator--()
 {
     if (Minute == 0) {
         Minute = 1439;
-        --Day;
+        Day = static_cast<std::int32_t>(UDay() - 1u);
     } else
         --Minute;
     Changed();
@@ -124,7 +127,7 @@ TCandleTime& TCandleTime::operator--()
 
 void TCandleTime::NextDay()
 {
-    ++Day;
+    Day = static_cast<std::int32_t>(UDay() + 1u);
     Changed();
 }
 

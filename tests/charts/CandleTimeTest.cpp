@@ -4,6 +4,7 @@
 #include "platform/DateTime.h"
 
 #include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 
 TEST(CandleTime, ConstructorsAndCaches)
@@ -49,6 +50,22 @@ TEST(CandleTime, StepsCrossMidnight)
     --m;
     EXPECT_EQ(m.Day, d - 1);
     EXPECT_EQ(m.Minute, 1439);
+
+    // Day numbers wrap as the unsigned values they are compared as, without overflowing.
+    TCandleTime top;
+    top.Day = std::numeric_limits<std::int32_t>::max();
+    top.Minute = 1430;
+    TCandleTime past = top;
+    past += TCandleTime(EncodeTime(0, 20, 0) + 1);
+    EXPECT_EQ(static_cast<std::uint32_t>(past.Day), 0x80000001u);
+    EXPECT_EQ(past.Minute, 10);
+    EXPECT_TRUE(top < past);
+    past.NextDay();
+    EXPECT_EQ(static_cast<std::uint32_t>(past.Day), 0x80000002u);
+    TCandleTime wrapped;
+    wrapped.Day = std::numeric_limits<std::int32_t>::min();
+    --wrapped;
+    EXPECT_EQ(wrapped.Day, std::numeric_limits<std::int32_t>::max());
 
     EXPECT_TRUE(TCandleTime(EncodeDate(2024, 3, 4)) < TCandleTime(EncodeDateTime(2024, 3, 5, 0, 0, 0)));
     EXPECT_TRUE(TCandleTime(0, 1) < TCandleTime(EncodeDate(2024, 3, 4)));
