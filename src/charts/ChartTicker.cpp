@@ -2,6 +2,8 @@
 
 #include "market/Quote.h"
 
+#include <limits>
+
 TChartTicker::TChartTicker(TChartBreakSource* quoteManager, TIntervType period, TUpdateQueue* updates,
                            TCandles* candles, TChartInf* info, std::uint64_t handle)
     : FQuoteManager(quoteManager), FPeriod(period), FUpdates(updates), FCandles(candles), FInfo(info),
@@ -84,7 +86,9 @@ void TChartTicker::OnQuote(const TQuote& q)
         if (q.TickHigh > last.High)
             last.High = q.TickHigh;
         last.Close = q.Last;
-        ++last.Volume;
+        // The volume of a history bar is the server's; a tick count never runs it past its range.
+        if (last.Volume < std::numeric_limits<std::int32_t>::max())
+            ++last.Volume;
     }
     last.Time = qt;
     Queue(0, static_cast<int>(FCandles->size()), last);

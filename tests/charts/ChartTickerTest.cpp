@@ -4,6 +4,7 @@
 #include "market/Quote.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -104,6 +105,12 @@ TEST_F(TickerTest, QuotesWidenAndOpenBars)
             {"EURUSD", 1, 4, At(4, 10, 15), 125, 125, 125, 125, 0},
             {"EURUSD", 0, 4, At(4, 10, 16), 125, 131, 124, 130, 1}});
     EXPECT_EQ(Series(0)[1].Time.GetDateTime(), At(4, 10, 5));
+
+    // A server volume at the top of its range is not run past it by ticks.
+    Series(0).back().Volume = std::numeric_limits<std::int32_t>::max();
+    Graph->OnQuote(Quote("EURUSD", At(4, 10, 17), 130, 131, 124));
+    EXPECT_EQ(Series(0).back().Volume, std::numeric_limits<std::int32_t>::max());
+    Graph->Updates.clear();
 
     // A quote of an earlier period is dropped.
     Graph->OnQuote(Quote("EURUSD", At(4, 10, 3), 1, 1, 1));
