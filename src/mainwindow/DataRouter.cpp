@@ -40,6 +40,21 @@ void TDataRouter::SendMessage(const TIPString& msg)
         Send(msg);
 }
 
+std::vector<TQuoteFormSeam*> TDataRouter::QuoteTables() const
+{
+    // Table 0 first, then 1 and so on; within a table in the MDI area's order. One walk of the windows.
+    std::vector<std::vector<TQuoteFormSeam*>> byTable(wkQuoteTableLast - wkQuoteTable + 1);
+    const int last = LastQuoteTable();
+    for (TChildForm* form : Forms->Forms())
+        if (IsQuoteTableKind(form->Tag) && form->Tag - wkQuoteTable <= last)
+            if (auto* table = dynamic_cast<TQuoteFormSeam*>(form))
+                byTable[form->Tag - wkQuoteTable].push_back(table);
+    std::vector<TQuoteFormSeam*> out;
+    for (const auto& tables : byTable)
+        out.insert(out.end(), tables.begin(), tables.end());
+    return out;
+}
+
 void TDataRouter::OnQuoteBatch(TIPString& msg)
 {
     if (!Online() || !Quotes)
@@ -84,9 +99,8 @@ void TDataRouter::OnQuoteBatch(TIPString& msg)
         for (TOpenPosFormSeam* pos : positions)
             pos->FillGrid(1);
     }
-    for (int i = 0; i <= LastQuoteTable(); ++i)
-        for (TQuoteFormSeam* table : Forms->SeamsOf<TQuoteFormSeam>(wkQuoteTable + i))
-            table->UpdateSymbols(names);
+    for (TQuoteFormSeam* table : QuoteTables())
+        table->UpdateSymbols(names);
 }
 
 void TDataRouter::OnPriceBatch(TIPString& msg)
@@ -94,6 +108,7 @@ void TDataRouter::OnPriceBatch(TIPString& msg)
     if (!Online() || !Quotes)
         return;
     const TDateTime t = msg.ReadDateTime();
+    const auto tables = QuoteTables();
     while (!msg.IsEmpty()) {
         const unsigned char market = msg.ReadByte();
         const unsigned char id = msg.ReadByte();
@@ -103,9 +118,8 @@ void TDataRouter::OnPriceBatch(TIPString& msg)
         const AnsiString name = Quotes->SetPrices(market, id, &msg, t);
         if (name.isEmpty())
             continue; // an id missing from the tables: the manager skipped its item
-        for (int i = 0; i <= LastQuoteTable(); ++i)
-            for (TQuoteFormSeam* table : Forms->SeamsOf<TQuoteFormSeam>(wkQuoteTable + i))
-                table->UpdateSymbol(market, name);
+        for (TQuoteFormSeam* table : tables)
+            table->UpdateSymbol(market, name);
     }
 }
 

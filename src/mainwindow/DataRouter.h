@@ -10,6 +10,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <vector>
 
 class TFormRegistry;
 class TQuoteManager;
@@ -20,6 +21,7 @@ class THistorySeam;
 class TDBCSignal;
 class TTradeSeam;
 class TChildForm;
+class TQuoteFormSeam;
 
 class TDataRouter
 {
@@ -80,6 +82,8 @@ private:
     bool Online() const { return IsOnline && IsOnline(); }
     int LastQuoteTable() const { return QuoteTableLast ? QuoteTableLast() : 14; }
     void SendMessage(const TIPString& msg);
+    // The quote table windows of tables 0 .. QuoteTableLast, in table order.
+    std::vector<TQuoteFormSeam*> QuoteTables() const;
 };
 
 // The underlying of an option symbol: its text before the first digit.

@@ -1,0 +1,192 @@
+// The quote road: message 16 batches of 1 to 50 items through the dispatcher's code table into the quote
+// handler, the market data stores and N open chart windows and quote tables. Reports items per second
+// and the longest single batch.
+#include "connection/MsgCodes.h"
+#include "mainwindow/DataRouter.h"
+#include "mainwindow/FormRegistry.h"
+#include "mainwindow/FormSeams.h"
+#include "market/QuoteManager.h"
+#include "platform/DateTime.h"
+#include "trading/PosManager.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace {
+
+constexpr int SymbolsPerMarket = 200;
+
+// A chart window as the road sees it: it keeps the last price of its symbol.
+class TBenchChart : public TChildForm, public TChartFormSeam
+{
+public:
+    TBenchChart() : TChildForm(wkChart) {}
+    Currency Last = 0;
+    int Quotes = 0;
+    void OnQuote(const TQuote& quote) override
+    {
+        if (quote.Symbol.size() == Symbol.size())
+            Last = quote.Bid;
+        ++Quotes;
+    }
+    int RequestId() const override { return 0; }
+    void OnHistoryReply(TIPString&, unsigned char) override {}
+    void OnCandleUpdate(unsigned char, unsigned char, const TCandle&, const AnsiString&) override {}
+    void CollectSymbols(TIPString&, int&) override {}
+    std::vector<std::pair<unsigned char, int>> GetChartInfs() const override { return {}; }
+    void DrawTradeItems() override {}
+    void ReloadStudyDefaults() override {}
+    TProgressClosure HistoryCallback() override { return {}; }
+    AnsiString Symbol = "SYM1_1";
+};
+
+// A quote table window: it takes the names of the symbols a batch updated.
+class TBenchTable : public TChildForm, public TQuoteFormSeam
+{
+public:
+    explicit TBenchTable(int kind) : TChildForm(static_cast<unsigned char>(kind)) {}
+    int Names = 0;
+    void UpdateSymbols(const TIPString& names) override { Names += TIPString(names).Length(); }
+    void UpdateSymbol(unsigned char, const AnsiString&) override {}
+    void WriteSubscription(TIPString&) override {}
+};
+
+// The dispatcher's rows: only the quote batch does anything here.
+class TBenchHandlers : public TMsgHandlers
+{
+public:
+    explicit TBenchHandlers(TDataRouter& router) : Router(router) {}
+    TDataRouter& Router;
+    bool IsOnline() const override { return true; }
+    void AddSysLog(const AnsiString&) override {}
+    void HandleQuoteBatch(unsigned char, TIPString& message) override { Router.OnQuoteBatch(message); }
+#define TL_IGNORE(name) \
+    void name(unsigned char, TIPString&) override {}
+    TL_IGNORE(HandleLoginAccepted) TL_IGNORE(HandleLoginRefused) TL_IGNORE(HandleServerClose)
+    TL_IGNORE(HandleSessionReady) TL_IGNORE(HandleWebPageUrl) TL_IGNORE(HandlePing) TL_IGNORE(HandleChartCandles)
+    TL_IGNORE(HandleUnusedText) TL_IGNORE(HandleAlarmContacts) TL_IGNORE(HandleReportTexts) TL_IGNORE(HandleHelpUrl)
+    TL_IGNORE(HandlePriceBatch) TL_IGNORE(HandleSymbolTables) TL_IGNORE(HandleOptionSymbols)
+    TL_IGNORE(HandleServerDate) TL_IGNORE(HandleHistory) TL_IGNORE(HandleServerClock)
+    TL_IGNORE(HandleServerHourOffset) TL_IGNORE(HandleChatEcho) TL_IGNORE(HandleAdminChat) TL_IGNORE(HandlePushPart)
+    TL_IGNORE(HandleReplyPart) TL_IGNORE(HandleSyncOrders) TL_IGNORE(HandleActiveOrders)
+    TL_IGNORE(HandleOrderStatistic) TL_IGNORE(HandleSessionFlags) TL_IGNORE(HandleSyncPositions)
+    TL_IGNORE(HandleTradeReport) TL_IGNORE(HandleLockMode) TL_IGNORE(HandleTrades) TL_IGNORE(HandleNewsHeadlines)
+    TL_IGNORE(HandleNewsBody) TL_IGNORE(HandleNewsSections) TL_IGNORE(HandleHolidays) TL_IGNORE(HandleLinkTree)
+    TL_IGNORE(HandleWebHost) TL_IGNORE(HandleAccountOps) TL_IGNORE(HandleSyncAlarms) TL_IGNORE(HandleOptionTable)
+    TL_IGNORE(HandleOptionCounts) TL_IGNORE(HandlePointValues) TL_IGNORE(HandleOptionFlags)
+    TL_IGNORE(HandleTraderLogins) TL_IGNORE(HandleTraderRoomHistory) TL_IGNORE(HandleTraderPrivateHistory)
+    TL_IGNORE(HandleTraderIdentity) TL_IGNORE(HandleTraderMessage) TL_IGNORE(HandleTraderProfile)
+    TL_IGNORE(HandleAltMarketCaptions)
+#undef TL_IGNORE
+};
+
+// [market][count][records] of one table in the layout of markets 0 and 1 (CFD: description moved up).
+void AddTable(TIPString& m, unsigned char market)
+{
+    m.AddByte(market);
+    m.AddByte(SymbolsPerMarket);
+    for (int i = 0; i < SymbolsPerMarket; ++i) {
+        const AnsiString name = "SYM" + AnsiString::number(market) + "_" + AnsiString::number(i);
+        m.AddString(name);
+        m.AddByte(static_cast<unsigned char>(i));
+        m.AddInt(4);
+        m.AddString(name);
+        m.AddByte(1);
+        if (market == 2)
+            m.AddString("description");
+        m.AddDateTime(EncodeTime(0, 15, 0));
+        m.AddDateTime(EncodeTime(22, 0, 0));
+        for (int k = 0; k < 5; ++k)
+            m.AddCurr(12000 + i);
+        m.AddString(name + ".DBC");
+        if (market != 2)
+            m.AddString("description");
+        m.AddDateTime(EncodeDateTime(2026, 12, 11, 22, 0, 0));
+        m.AddInt(0);
+        m.AddInt(0);
+    }
+}
+
+// Message 16 as the dispatcher gets it (after the code): batch time, then items over the three markets.
+TIPString QuoteBatch(int seed, int items)
+{
+    TIPString m;
+    m.AddDateTime(EncodeDateTime(2026, 12, 12, 10, 0, seed % 60));
+    for (int i = 0; i < items; ++i) {
+        m.AddByte(static_cast<unsigned char>(i % 3));
+        m.AddByte(static_cast<unsigned char>((i * 7 + seed) % SymbolsPerMarket));
+        const Currency bid = 12000 + (i * 13 + seed) % 97;
+        m.AddCurr(bid);
+        m.AddCurr(bid + 2);
+        m.AddCurr(bid - 2);
+        m.AddByte(3);
+    }
+    return m;
+}
+
+// Arguments: items per batch, open chart windows (plus five quote tables).
+void BM_QuoteRoad(benchmark::State& state)
+{
+    const int items = static_cast<int>(state.range(0));
+    const int windows = static_cast<int>(state.range(1));
+    QTemporaryDir home;
+    TQuoteManager quotes(nullptr, home.path());
+    TIPString tables;
+    for (unsigned char market = 0; market < 3; ++market)
+        AddTable(tables, market);
+    quotes.ReadSymbols(tables);
+    TPosManager positions(&quotes);
+
+    QMdiArea area;
+    TFormRegistry forms(&area);
+    forms.ResetDesktop();
+    for (int i = 0; i < windows; ++i)
+        area.addSubWindow(new TBenchChart);
+    for (int i = 0; i < 5; ++i)
+        area.addSubWindow(new TBenchTable(wkQuoteTable + i));
+    TDataRouter router(&forms);
+    router.Quotes = &quotes;
+    router.Positions = &positions;
+    router.IsOnline = [] { return true; };
+    TBenchHandlers handlers(router);
+
+    std::vector<TIPString> batches;
+    for (int s = 0; s < 16; ++s)
+        batches.push_back(QuoteBatch(s, items));
+    size_t next = 0;
+    double longest = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        DispatchMessage(handlers, MsgQuoteBatch, batches[next]);
+        const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+        longest = std::max(longest, took.count());
+        next = (next + 1) % batches.size();
+    }
+    state.SetItemsProcessed(state.iterations() * items);
+    state.counters["longest_batch_us"] = longest;
+}
+BENCHMARK(BM_QuoteRoad)
+    ->ArgsProduct({{1, 10, 50}, {0, 10, 50}})
+    ->ArgNames({"items", "charts"})
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
