@@ -61,6 +61,8 @@ Currency PriceFromText(const std::string& text, int point)
     return negative ? -value : value;
 }
 
+constexpr int MaxLeadingZeros = 160;
+
 Currency ReadCompactPrice(TFieldReader& r, TCompactState& st)
 {
     for (;;) {
@@ -90,7 +92,10 @@ Currency ReadCompactPrice(TFieldReader& r, TCompactState& st)
         default: {
             if (lo == 0 || hi > 9)
                 throw TBadReply{"compact price is not a number"};
-            std::string text(static_cast<std::size_t>(st.Zeros), '0');
+            // The decimal position reaches at most character 127: zeros beyond 160 only push the digits
+            // past the fourth decimal, so the text is bounded there instead of growing with every zero a
+            // reply adds.
+            std::string text(static_cast<std::size_t>(std::min(st.Zeros, MaxLeadingZeros)), '0');
             text += std::to_string(st.Running);
             text += static_cast<char>('0' + lo - 1);
             text += static_cast<char>('0' + hi);

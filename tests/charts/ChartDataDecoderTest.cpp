@@ -170,6 +170,36 @@ TEST_F(DecoderTest, CompactPricesOfTheWorkedExamples)
     EXPECT_EQ(Out[0].Volume, 7);
 }
 
+TEST_F(DecoderTest, LeadingZerosFarBeyondTheDecimalPosition)
+{
+    // Decimal position 127, the furthest: with 130 zeros the digit 5 is the fifth decimal and rounds to
+    // 0.0001; 300 zeros leave nothing of the price; taking 170 away gives 0.0001 again.
+    TIPString body = CompactHeader(At(3, 4, 10, 0), FiveMinutes, 3, 127, 0, 5);
+    auto zeros = [&body](int n, int high) {
+        for (int i = 0; i < n; ++i)
+            body.AddByte(Nib(11, high));
+    };
+    auto record = [&body] {
+        for (int i = 0; i < 4; ++i)
+            AddPrice(body, {Nib(1, 0)});
+        body.AddInt(1);
+    };
+    zeros(130, 3);
+    record();
+    zeros(170, 3);
+    record();
+    zeros(170, 2);
+    record();
+    ASSERT_TRUE(Decoder.Decode(itM5, body, Out, Symbol));
+    ASSERT_EQ(Out.size(), 3u);
+    EXPECT_EQ(Out[0].Open, 1);
+    EXPECT_EQ(Out[0].Close, 1);
+    EXPECT_EQ(Out[1].Open, 0);
+    EXPECT_EQ(Out[1].Close, 0);
+    EXPECT_EQ(Out[2].Open, 1);
+    EXPECT_EQ(Out[2].Close, 1);
+}
+
 TEST_F(DecoderTest, CompactZeroPriceEmptiesTheBar)
 {
     TIPString body = CompactHeader(At(3, 4, 10, 0), FiveMinutes, 1, 2, 0, 123);
