@@ -226,9 +226,11 @@ void TPosManager::CalcPosition(TPosBuf& p, TDateTime serverTime)
     const bool option = p.Market == 5;
     if (p.ClosePrice == 0 && !option)
         return; // no price yet: the slot keeps what it had
-    Currency diff = option ? p.ClosePrice : p.ClosePrice - p.OpenPrice;
+    // Wire values are not bounded: the difference and its sign are taken wide and saturated.
+    __int128 wide = option ? static_cast<__int128>(p.ClosePrice) : static_cast<__int128>(p.ClosePrice) - p.OpenPrice;
     if (p.Side == 1)
-        diff = -diff;
+        wide = -wide;
+    const Currency diff = Saturate(wide);
     if (option) {
         p.Points = diff;
     } else {
@@ -264,7 +266,7 @@ void TPosManager::CalcPosition(TPosBuf& p, TDateTime serverTime)
         break; // an unknown kind keeps the profit it had
     }
 
-    p.Commission = -CurrTimes(p.CommissionRate, p.Lots);
+    p.Commission = CurrTimes(p.CommissionRate, -static_cast<qint64>(p.Lots));
     // One swap charge per server-day boundary passed since the opening day.
     p.Swap = CurrTimes(CurrTimes(p.SwapRate, p.Lots), DayOf(p.OpenTime) - DayOf(serverTime));
     const Currency total = Saturate(static_cast<__int128>(p.Profit) + p.Commission + p.Swap);

@@ -4,6 +4,7 @@
 #include "trading/PosManager.h"
 
 #include <QFont>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -141,6 +142,33 @@ TEST_F(PosManagerTest, LargeProductsNeedNoMoreThanTheirResult)
     Store.SyncPositions(PositionMessage(0, 0, {p}));
     EXPECT_EQ(Store.Items[0].Profit, C(3000000000000.0L));
     EXPECT_EQ(Store.Items[0].Points, C(100000000));
+}
+
+TEST_F(PosManagerTest, ExtremeWireValuesSaturateInsteadOfOverflowing)
+{
+    const Currency big = std::numeric_limits<Currency>::max();
+    TWirePosition p;
+    p.Side = 1;
+    p.Lots = std::numeric_limits<int>::min();
+    p.OpenPrice = std::numeric_limits<Currency>::min();
+    p.PointValue = big;
+    p.CommissionRate = std::numeric_limits<Currency>::min();
+    p.SwapRate = big;
+    p.MarginPerLot = big;
+    p.ConvKind = 1;
+    p.OpenTime = Today - 400000;
+    Env.SetPrice(1, "EURUSD", big, big);
+    TWirePosition q = p;
+    q.Id = 2;
+    q.Side = 0;
+    q.Lots = std::numeric_limits<int>::max();
+    Store.SyncPositions(PositionMessage(big, std::numeric_limits<int>::min(), {p, q}));
+    EXPECT_EQ(Store.LastIndex, 1);
+    // Every figure is clamped to the 64-bit range; nothing wraps to the other sign.
+    EXPECT_EQ(Store.Items[0].Commission, std::numeric_limits<Currency>::min());
+    EXPECT_LT(Store.Items[0].Points, 0);
+    EXPECT_GT(Store.Items[1].Points, 0);
+    EXPECT_EQ(Store.Items[1].Commission, big);
 }
 
 TEST_F(PosManagerTest, PositionsWithoutAPriceKeepTheirValuesOptionsAreValuedAtZero)
