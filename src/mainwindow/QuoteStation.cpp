@@ -9,6 +9,7 @@
 #include "connection/Synchronizer.h"
 #include "market/DBCSignal.h"
 #include "market/QuoteManager.h"
+#include "mainwindow/StationMarketHost.h"
 #include "newschat/NewsManager.h"
 #include "newschat/TraderChatManager.h"
 #include "platform/Codepage.h"
@@ -158,8 +159,9 @@ void TQuoteStation::CreateManagers()
     LanManager = CreateManager<TLanManager>(FHomePath);
     MsgReceiver = CreateManager<TMsgReceiver>(FHomePath);
     DBCSignal = CreateManager<TDBCSignal>(FHomePath, LanManager);
-    // TODO(market): DBCSignal's client-change callback := DBCStatusChanged of this window.
     QuoteManager = CreateManager<TQuoteManager>(FHomePath, DBCSignal);
+    // The stores see this window through their host; the feed's client changes go to DBCStatusChanged.
+    ConnectMarketData(*this);
     OrdManager = CreateManager<TOrdManager>(FHomePath, QuoteManager, LanManager);
     PosManager = CreateManager<TPosManager>(FHomePath, QuoteManager);
     TradeManager = CreateManager<TTradeManager>(FHomePath, QuoteManager, LanManager);
@@ -226,7 +228,8 @@ void TQuoteStation::FormClose()
     // Offline first: the socket's close event then starts no reconnection.
     ConnectionState = csOffline;
     CloseClientSocket();
-    // TODO(market): DBCSignal->Close() stops the local quote feed server.
+    if (DBCSignal)
+        DBCSignal->Close();
     CloseAllWindows();
     SaveToolbarPositions();
 }
@@ -402,7 +405,8 @@ void TQuoteStation::LoadSettings()
     if (NewsManager)
         NewsManager->LoadFromFile();
     ParseServices(offlineServices);
-    // TODO(market): QuoteManager->LoadFromFile() loads the six symbol tables.
+    if (QuoteManager)
+        QuoteManager->LoadFromFile();
     BuildGraphicMenus();
     UpdateControls();
     ApplyInterfaceTexts();
@@ -423,6 +427,7 @@ void TQuoteStation::LoadHolidays()
     TIPString holidays;
     if (!holidays.LoadFromFile(HomeFile(QStringLiteral("/Holydays.dat"))) || holidays.IsEmpty())
         return;
-    // TODO(market): QuoteManager->UpdateHolidays(holidays) and HolydaysForm->ApplyHolydays(holidays),
-    // each with its own copy.
+    if (QuoteManager)
+        QuoteManager->UpdateHolidays(holidays);
+    // TODO(market): HolydaysForm->ApplyHolydays(holidays) with its own copy, once the holiday window exists.
 }
