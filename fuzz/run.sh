@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds every libFuzzer target under fuzz/ with clang and runs each for FUZZ_SECONDS (default 60) on a
-# copy of its seed corpus. Fails on any crash, leak or sanitizer report.
+# copy of its seed corpus. Fails on any crash, leak, hang or sanitizer report.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
 SECONDS_PER_TARGET="${FUZZ_SECONDS:-60}"
+UNIT_SECONDS="${FUZZ_UNIT_SECONDS:-10}"
 
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DTL_BUILD_FUZZ=ON -DTL_BUILD_TESTS=OFF -DTL_BUILD_BENCH=OFF >/dev/null
@@ -33,7 +34,10 @@ for name in "${targets[@]}"; do
     cp -r "$ROOT/fuzz/corpus/$name/." "$work/corpus/"
   fi
   echo "fuzz: $name for ${SECONDS_PER_TARGET}s"
-  if ! "$BUILD/fuzz/$name" -max_total_time="$SECONDS_PER_TARGET" -print_final_stats=1 \
+  # -max_total_time is only checked between inputs: a hanging input would hold the run for libFuzzer's
+  # default 20 minutes per input, so each input gets UNIT_SECONDS and the whole run a hard limit too.
+  if ! timeout -k 10 "$((SECONDS_PER_TARGET + UNIT_SECONDS + 30))" \
+      "$BUILD/fuzz/$name" -max_total_time="$SECONDS_PER_TARGET" -timeout="$UNIT_SECONDS" -print_final_stats=1 \
       -artifact_prefix="$work/artifacts/" "$work/corpus" >"$work/log.txt" 2>&1; then
     echo "fuzz: $name FAILED (log: $work/log.txt, inputs: $work/artifacts/)"
     tail -n 40 "$work/log.txt"
