@@ -130,6 +130,24 @@ TEST_F(DecoderTest, HolidayRecordsAreDropped)
     EXPECT_EQ(Out[2].Close, 5);
     EXPECT_EQ(Out[2].Time, TCandleTime(At(3, 8)));
 
+    // Dropped compact records still move the running value: the record after the holiday reads from it.
+    TIPString compact = CompactHeader(At(3, 4), OneDay, 3, 2, 0, 123);
+    for (int record = 0; record < 3; ++record) {
+        if (record == 1)
+            AddPrice(compact, {Nib(13, 2)}); // in the dropped record: r = 125
+        for (int i = 0; i < 4; ++i)
+            AddPrice(compact, {Nib(5, 7)});
+        compact.AddInt(1);
+    }
+    // Records for the 4th, 5th (dropped) and 6th: only two bars, the second at 1.2547.
+    Source.HolidayList.clear();
+    Source.AddHoliday(At(3, 5), At(3, 7));
+    ASSERT_TRUE(Decoder.Decode(itD1, compact, Out, Symbol));
+    ASSERT_EQ(Out.size(), 2u);
+    EXPECT_EQ(Out[0].Close, 12347);
+    EXPECT_EQ(Out[1].Close, 12547);
+    EXPECT_EQ(Out[1].Time, TCandleTime(At(3, 6)));
+
     // A one-day holiday drops nothing.
     Source.HolidayList.clear();
     Source.AddHoliday(At(3, 5), At(3, 6));
@@ -277,7 +295,10 @@ TEST_F(DecoderTest, NoBarsForZeroCountOrUnknownFormat)
     ASSERT_TRUE(Decoder.Decode(itM5, other, Out, Symbol));
     EXPECT_EQ(Out.size(), 2u); // left as it was
 
-    // A huge announced count is only a capacity hint.
+    // The count is only a capacity hint, both ways: records are read to the end of the body.
+    TIPString fewer = PlainBody(At(3, 4, 10, 0), FiveMinutes, 1, {{1, 1, 1, 1, 1}, {2, 2, 2, 2, 2}});
+    ASSERT_TRUE(Decoder.Decode(itM5, fewer, Out, Symbol));
+    EXPECT_EQ(Out.size(), 2u);
     TIPString huge = PlainBody(At(3, 4, 10, 0), FiveMinutes, qint64(1) << 60, {{1, 1, 1, 1, 1}});
     ASSERT_TRUE(Decoder.Decode(itM5, huge, Out, Symbol));
     EXPECT_EQ(Out.size(), 1u);

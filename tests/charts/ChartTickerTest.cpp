@@ -186,6 +186,19 @@ TEST_F(TickerTest, DailyBarsOverTheWeekend)
     Expect({});
 }
 
+TEST_F(TickerTest, NewBarsStepOverHolidays)
+{
+    // Tuesday 5th and Wednesday 6th are holidays: the bar after Monday's lands on the holiday's first day,
+    // the next one steps over the holiday to Thursday.
+    Source.Weekend = false;
+    Source.AddHoliday(At(5, 0, 0), At(7, 0, 0));
+    Make(itD1, {{Bar(At(4, 0, 0), 100, 110)}});
+    Graph->OpenBarsTo(TCandleTime(At(8, 12, 0)));
+    Expect({{"EURUSD", 1, 2, At(5, 0, 0), 110, 110, 110, 110, 0},
+            {"EURUSD", 1, 3, At(7, 0, 0), 110, 110, 110, 110, 0},
+            {"EURUSD", 1, 4, At(8, 0, 0), 110, 110, 110, 110, 0}});
+}
+
 TEST_F(TickerTest, MonthSeriesNeverOpensBars)
 {
     Make(itW4, {{Bar(EncodeDate(2024, 2, 1), 100, 110)}});

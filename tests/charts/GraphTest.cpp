@@ -234,3 +234,35 @@ TEST_F(GraphTest, QueuedUpdatesOfARemovedSymbolAreNeverApplied)
     for (const TCandleUpdate& u : *chart.GetUpdates())
         EXPECT_EQ(chart.FindInfo(u.Handle)->Symbol, "EURUSD");
 }
+
+TEST_F(GraphTest, ReloadAndReplaceTheSymbols)
+{
+    WriteCache("EURUSD", 100);
+    WriteCache("GBPUSD", 100);
+    TExtGraph chart(Env);
+    chart.AddSymbol(Sym("EURUSD"));
+    chart.AddSymbol(Sym("GBPUSD"));
+    chart.SelectPeriod(itD1);
+    ASSERT_TRUE(chart.IsComplete());
+    EXPECT_EQ(chart.GetLastCandle(1, "GBPUSD").Close, 199);
+    EXPECT_EQ(chart.Symbols[1].Ext->LastTime, Day1 + 99);
+
+    // A live candle of a period never shown creates nothing.
+    chart.OnCandle(itH1, 1, TCandle(), "EURUSD");
+    EXPECT_EQ(chart.Graphs.count(itH1), 0u);
+
+    // Reload: every series of the period empties and waits for its full history.
+    chart.ClearSeries();
+    EXPECT_EQ(chart.GetBarCount(), 0);
+    EXPECT_FALSE(chart.IsComplete());
+    for (const TChartInf& s : chart.Symbols) {
+        EXPECT_TRUE(s.Ext->Waiting);
+        EXPECT_EQ(s.Ext->LastTime, 0);
+    }
+
+    chart.RemoveAllSymbols();
+    EXPECT_TRUE(chart.Symbols.empty());
+    EXPECT_TRUE(chart.Graphs[itD1]->Frames.empty());
+    EXPECT_EQ(chart.GetBarCount(), 0);
+    EXPECT_EQ(chart.GetSymbolsText(), "");
+}
