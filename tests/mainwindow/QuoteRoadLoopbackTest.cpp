@@ -1,0 +1,155 @@
+// The quote road on loopback: the test broker logs the terminal in with its symbol tables, records the
+// subscription that the open windows make, and streams quote and price batches of the subscribed
+// symbols; the frames go through the dispatcher's code table to the quote handler, the market data
+// stores and the windows, in the order of the road.
+#include "RecordingForms.h"
+
+#include "connection/MsgCodes.h"
+#include "connection/ServerLink.h"
+#include "mainwindow/DataRouter.h"
+#include "market/QuoteManager.h"
+#include "platform/DateTime.h"
+#include "support/TempHome.h"
+#include "testbroker/BrokerStream.h"
+#include "testbroker/TestBroker.h"
+#include "trading/PosManager.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The terminal's side: the link, the dispatcher's table and the handlers of messages 1, 16 and 17.
+class TRoadTerminal : public TServerLinkOwner, public TMsgHandlers
+{
+public:
+    explicit TRoadTerminal(TDataRouter& router) : Router(router) {}
+    TDataRouter& Router;
+    TConnectionState State = csOffline;
+    TServerLink Link{this, State};
+    int Logins = 0;
+    int Batches = 0;
+
+    void OnLinkReadyToLogin() override
+    {
+        TIPString login;
+        login.AddByte(MsgLogin);
+        login.AddString("joe");
+        Link.Send(login);
+    }
+    void OnLinkFrame(TIPString payload) override
+    {
+        payload.ReadByte(); // sequence
+        const unsigned char code = payload.ReadByte();
+        DispatchMessage(*this, code, payload);
+    }
+    void OnLinkClosed(TConnectionState, bool) override {}
+
+    bool IsOnline() const override { return State == csOnline; }
+    void AddSysLog(const AnsiString&) override {}
+    void HandleLoginAccepted(unsigned char, TIPString& message) override
+    {
+        message.ReadString();
+        *Router.ServerTime = message.ReadDateTime();
+        Router.Quotes->ReadSymbols(message);
+        State = csOnline;
+        ++Logins;
+    }
+    void HandleQuoteBatch(unsigned char, TIPString& message) override
+    {
+        Router.OnQuoteBatch(message);
+        ++Batches;
+    }
+    void HandlePriceBatch(unsigned char, TIPString& message) override
+    {
+        Router.OnPriceBatch(message);
+        ++Batches;
+    }
+#define TL_IGNORE(name) \
+    void name(unsigned char, TIPString&) override {}
+    TL_IGNORE(HandleLoginRefused) TL_IGNORE(HandleServerClose) TL_IGNORE(HandleSessionReady)
+    TL_IGNORE(HandleWebPageUrl) TL_IGNORE(HandlePing) TL_IGNORE(HandleChartCandles) TL_IGNORE(HandleUnusedText)
+    TL_IGNORE(HandleAlarmContacts) TL_IGNORE(HandleReportTexts) TL_IGNORE(HandleHelpUrl) TL_IGNORE(HandleSymbolTables)
+    TL_IGNORE(HandleOptionSymbols) TL_IGNORE(HandleServerDate) TL_IGNORE(HandleHistory) TL_IGNORE(HandleServerClock)
+    TL_IGNORE(HandleServerHourOffset) TL_IGNORE(HandleChatEcho) TL_IGNORE(HandleAdminChat) TL_IGNORE(HandlePushPart)
+    TL_IGNORE(HandleReplyPart) TL_IGNORE(HandleSyncOrders) TL_IGNORE(HandleActiveOrders)
+    TL_IGNORE(HandleOrderStatistic) TL_IGNORE(HandleSessionFlags) TL_IGNORE(HandleSyncPositions)
+    TL_IGNORE(HandleTradeReport) TL_IGNORE(HandleLockMode) TL_IGNORE(HandleTrades) TL_IGNORE(HandleNewsHeadlines)
+    TL_IGNORE(HandleNewsBody) TL_IGNORE(HandleNewsSections) TL_IGNORE(HandleHolidays) TL_IGNORE(HandleLinkTree)
+    TL_IGNORE(HandleWebHost) TL_IGNORE(HandleAccountOps) TL_IGNORE(HandleSyncAlarms) TL_IGNORE(HandleOptionTable)
+    TL_IGNORE(HandleOptionCounts) TL_IGNORE(HandlePointValues) TL_IGNORE(HandleOptionFlags)
+    TL_IGNORE(HandleTraderLogins) TL_IGNORE(HandleTraderRoomHistory) TL_IGNORE(HandleTraderPrivateHistory)
+    TL_IGNORE(HandleTraderIdentity) TL_IGNORE(HandleTraderMessage) TL_IGNORE(HandleTraderProfile)
+    TL_IGNORE(HandleAltMarketCaptions)
+#undef TL_IGNORE
+};
+
+} // namespace
+
+TEST(QuoteRoadLoopback, StreamedQuotesOfTheSubscribedSymbolsReachTheWindowsInRoadOrder)
+{
+    TTempHome home;
+    TQuoteManager quotes(nullptr, home.Path());
+    TPosManager positions(&quotes);
+    TRegistryFixture fx;
+    TDataRouter router(&fx.Registry);
+    router.Quotes = &quotes;
+    router.Positions = &positions;
+    positions.AddChangeHook([](int mode) { CallLog().push_back("Positions.Changed " + std::to_string(mode)); });
+
+    TTestBroker broker;
+    ASSERT_TRUE(broker.Listen());
+    const TDateTime serverTime = EncodeDateTime(2026, 12, 12, 10, 0, 0);
+    broker.LoginReply = {LoginAcceptedMessage("Trading;", serverTime)};
+    TBrokerSubscriptions subscriptions(&broker);
+    TBrokerStream stream(&broker);
+    stream.OnlySubscribed = &subscriptions;
+    stream.PriceEvery = 3;
+
+    TRoadTerminal terminal(router);
+    router.IsOnline = [&] { return terminal.State == csOnline; };
+    router.Send = [&](TIPString m) { terminal.Link.Send(m); };
+    fx.Registry.OnSubscriptionsChanged = [&] { router.UpdateSubscriptions(); };
+    TLinkTarget target;
+    target.ServerHost = "127.0.0.1";
+    target.ServerPort = AnsiString::number(broker.Port());
+    ASSERT_TRUE(terminal.Link.Connect(target));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return terminal.Logins == 1; }, 5000));
+
+    // A chart of USDJPY and a quote table of EURUSD and IBM: the broker records what they subscribe.
+    TRecordingForm* chart = fx.Open(wkChart);
+    chart->Symbols = {{1, 5}};
+    TRecordingForm* table = fx.Open(wkQuoteTable);
+    table->Rows = {{1, 1}, {2, 3}, {1, 5}};
+    router.UpdateSubscriptions(); // as the table does after its rows were edited
+    ASSERT_TRUE(QTest::qWaitFor([&] { return subscriptions.Quotes.size() == 3; }, 5000));
+    const TBrokerPairs expected{{1, 5}, {1, 1}, {2, 3}};
+    EXPECT_EQ(subscriptions.LastQuotes(), expected);
+    EXPECT_EQ(subscriptions.Malformed, 0);
+
+    CallLog().clear();
+    for (int i = 1; i <= 3; ++i)
+        stream.Step(serverTime + i / 86400.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return terminal.Batches == 3; }, 5000));
+
+    // Two quote batches: per item the chart's bar, then the positions, then the tables once per batch;
+    // the third step is a price batch, which only tells the tables.
+    const std::string c = chart->Name(), t = table->Name();
+    std::vector<std::string> road;
+    for (int batch = 0; batch < 2; ++batch) {
+        for (const char* symbol : {"EURUSD", "USDJPY", "IBM"}) {
+            road.push_back(c + ".OnQuote " + symbol);
+            road.push_back("Positions.Changed 1");
+        }
+        road.push_back(t + ".UpdateSymbols EURUSD USDJPY IBM");
+    }
+    for (const char* item : {"1 EURUSD", "1 USDJPY", "2 IBM"})
+        road.push_back(t + ".UpdateSymbol " + item);
+    EXPECT_EQ(CallLog(), road);
+
+    // The stores hold the last items sent: step 2's prices of message 17.
+    const QList<TBrokerQuote> last = stream.Items(2);
+    ASSERT_EQ(last.size(), 3);
+    for (const TBrokerQuote& q : last)
+        EXPECT_EQ(quotes.GetBid(q.Market, quotes.GetNameById(q.Market, q.Id)), q.Bid);
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The streaming side of the test broker: quote batches (message 16) and short price batches (message 17)
+// of a scripted symbol set at a chosen rate, and a record of the subscriptions the terminal sends
+// (quotes, message 11; charts, message 10).
+#include "testbroker/BrokerMarket.h"
+
+#include <QList>
+#include <QObject>
+#include <QPair>
+
+class QTimer;
+class TTestBroker;
+
+using TBrokerPairs = QList<QPair<unsigned char, unsigned char>>;
+
+// Message 17: Byte 17, DateTime batch time, then items of Byte market, Byte id, Curr bid, Byte spread
+// (signed, in price steps), Curr high, Curr low.
+TIPString PriceBatchMessage(TDateTime time, const QList<TBrokerQuote>& prices);
+
+// Every subscription the terminal sent, in order, read into (market, id) pairs.
+class TBrokerSubscriptions : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TBrokerSubscriptions(TTestBroker* broker);
+    QList<TBrokerPairs> Quotes; // message 11: Int last index, pairs
+    QList<TBrokerPairs> Charts; // message 10: Byte count, pairs
+    // The pairs of the last quote subscription (empty before the first).
+    TBrokerPairs LastQuotes() const { return Quotes.isEmpty() ? TBrokerPairs() : Quotes.last(); }
+    // Malformed subscriptions (the count disagrees with the pairs that follow).
+    int Malformed = 0;
+
+signals:
+    void Subscribed();
+};
+
+// Streams the scripted symbols: each step one batch with one item per symbol; every PriceEvery-th step
+// (0: never) is a message 17 instead of a message 16. Tests call Step; Start runs it on a timer.
+class TBrokerStream : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TBrokerStream(TTestBroker* broker, const QList<TBrokerSymbol>& symbols = BrokerSymbols());
+    int PriceEvery = 0;
+    // Only the symbols of the last quote subscription, when one is set.
+    TBrokerSubscriptions* OnlySubscribed = nullptr;
+
+    void Step(TDateTime time);
+    // batchesPerSecond from 1 to 1000.
+    void Start(int batchesPerSecond);
+    void Stop();
+    int Steps() const { return FStep; }
+    // The items of step n, as Step sends them.
+    QList<TBrokerQuote> Items(int step) const;
+
+private:
+    TTestBroker* FBroker;
+    QList<TBrokerSymbol> FSymbols;
+    QTimer* FTimer;
+    int FStep = 0;
+};
