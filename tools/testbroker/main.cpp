@@ -1,6 +1,7 @@
 // testbroker --port N: the local test broker on its own, so that a person can try the terminal.
 #include "testbroker/BrokerLogin.h"
 #include "testbroker/BrokerMarket.h"
+#include "testbroker/BrokerStream.h"
 #include "testbroker/TestBroker.h"
 
 #include <QCommandLineParser>
@@ -15,6 +16,10 @@ int main(int argc, char* argv[])
     parser.addHelpOption();
     QCommandLineOption portOption("port", "Port to listen on (0: a free port).", "N", "0");
     parser.addOption(portOption);
+    QCommandLineOption rateOption("rate", "Quote batches per second (1 to 1000).", "N", "1");
+    parser.addOption(rateOption);
+    QCommandLineOption pricesOption("prices-every", "Every N-th batch is a short price batch (0: never).", "N", "0");
+    parser.addOption(pricesOption);
     parser.process(app);
 
     bool ok = false;
@@ -33,8 +38,21 @@ int main(int argc, char* argv[])
         return 1;
     }
     out << "testbroker listening on 127.0.0.1:" << broker.Port() << Qt::endl;
-    // The scripted symbols' quotes, once a second, to whoever is connected.
-    TBrokerQuoteFeed feed(&broker);
-    feed.Start(1000);
+    // The scripted symbols' quotes, at the chosen rate, to whoever is connected; the subscriptions the
+    // terminal sends are recorded.
+    const int rate = parser.value(rateOption).toInt(&ok);
+    if (!ok || rate < 1 || rate > 1000) {
+        err << "testbroker: --rate wants a number from 1 to 1000\n";
+        return 2;
+    }
+    const int pricesEvery = parser.value(pricesOption).toInt(&ok);
+    if (!ok || pricesEvery < 0) {
+        err << "testbroker: --prices-every wants a number from 0 on\n";
+        return 2;
+    }
+    TBrokerSubscriptions subscriptions(&broker);
+    TBrokerStream stream(&broker);
+    stream.PriceEvery = pricesEvery;
+    stream.Start(rate);
     return app.exec();
 }
