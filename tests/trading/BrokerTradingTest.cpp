@@ -53,7 +53,7 @@ protected:
     }
 
     static TIPString NewOrder(unsigned char type, unsigned char side, int lots, Currency price, int parentId = 0,
-                              int positionId = 0)
+                              int positionId = 0, const AnsiString& symbol = "EURUSD")
     {
         TIPString m;
         m.AddByte(MsgNewOrder);
@@ -62,7 +62,7 @@ protected:
         m.AddByte(0);
         m.AddInt(positionId);
         m.AddByte(1);
-        m.AddString("EURUSD");
+        m.AddString(symbol);
         m.AddByte(1);
         m.AddInt(lots);
         m.AddByte(side);
@@ -105,6 +105,21 @@ TEST_F(BrokerTradingTest, MarketOrderIsFilledAndBecomesAPositionThatACloseRemove
     Exchange(NewOrder(0, 1, 2, 0, 0, positionId), 2);
     EXPECT_EQ(Positions.LastIndex, -1);
     EXPECT_EQ(Positions.Balance, C(100000 + 2000));
+}
+
+TEST_F(BrokerTradingTest, UnknownSymbolIsRefusedScriptedSymbolsFillAtTheirTablePrice)
+{
+    Exchange(NewOrder(0, 0, 1, 0, 0, 0, "XXXYYY"), 1);
+    ASSERT_EQ(Orders.ActiveLast, 0);
+    EXPECT_EQ(Orders.ActiveOrders[0].Status, osRefused);
+    EXPECT_EQ(Replies.back(), "Refused. No price");
+    EXPECT_EQ(Orders.StatLast, 0);
+
+    Exchange(NewOrder(0, 1, 1, 0, 0, 0, "USDJPY"), 2);
+    ASSERT_EQ(Positions.LastIndex, 0);
+    EXPECT_EQ(Positions.Items[0].Symbol, "USDJPY");
+    EXPECT_EQ(Positions.Items[0].OpenPrice, C(151.23)); // a sell fills at the table bid
+    EXPECT_EQ(Positions.Items[0].Digits, 2);
 }
 
 TEST_F(BrokerTradingTest, IfDoneOrderIsPromotedWhenItsParentFillsAndCancelDeletesIt)

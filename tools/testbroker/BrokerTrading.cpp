@@ -2,6 +2,7 @@
 
 #include "connection/MsgCodes.h"
 #include "platform/Clock.h"
+#include "testbroker/BrokerMarket.h"
 #include "testbroker/TestBroker.h"
 
 namespace {
@@ -18,6 +19,9 @@ Currency PointValueOf(const TBrokerPosition& p)
 
 TBrokerTrading::TBrokerTrading(TTestBroker* broker) : QObject(broker), FBroker(broker)
 {
+    // Fills at the scripted symbols' table prices until a test sets its own.
+    for (const TBrokerSymbol& s : BrokerSymbols())
+        SetPrice(s.Market, s.Name, s.Digits, s.Bid, s.Ask);
     broker->OnMessage(MsgNewOrder, [this](TBrokerSession& session, unsigned char, TIPString& message) {
         OnNewOrder(session, message, 0);
     });

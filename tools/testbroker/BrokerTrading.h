@@ -38,7 +38,8 @@ public:
     // The broker's trading side, created with its default handlers.
     static TBrokerTrading* Of(TTestBroker& broker);
 
-    // Prices the broker fills at; a symbol without a price refuses market orders.
+    // Prices the broker fills at, the scripted symbols' table prices at first; a symbol without a price
+    // refuses market orders.
     void SetPrice(unsigned char market, const AnsiString& symbol, int digits, Currency bid, Currency ask);
     // Fills a resting order (both legs' order id; the leg given) at the current price, as the market
     // would when it reaches the order.
