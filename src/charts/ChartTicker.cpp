@@ -54,6 +54,10 @@ void TChartTicker::AppendBar()
 
 bool TChartTicker::OpenWhileBefore(const TCandleTime& t)
 {
+    // A period byte outside the nine (a corrupt desktop record) has no length: its bars would never move
+    // forward, and every quote would append the whole bound of them.
+    if (FStep == TCandleTime())
+        return !(Start(FCandles->back().Time) < t);
     for (int i = 0; i < MaxOpenBars; ++i) {
         if (!(Start(FCandles->back().Time) < t))
             return true;

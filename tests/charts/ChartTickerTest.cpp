@@ -223,6 +223,13 @@ TEST_F(TickerTest, ClockJumpIsBounded)
     EXPECT_EQ(Series(0).size(), std::size_t(1 + 3 * TChartTicker::MaxOpenBars));
     Graph->Updates.clear();
 
+    // A period outside the nine has no bar length: nothing is opened.
+    Make(static_cast<TIntervType>(IntervCount), {{Bar(At(4, 10, 0), 100, 110)}});
+    Graph->OnQuote(Quote("EURUSD", At(4, 11, 0), 1, 1, 1));
+    Graph->OpenBarsTo(TCandleTime(far));
+    EXPECT_EQ(Series(0).size(), 1u);
+    Expect({});
+
     // A symbol whose table leaves no trading minute still ends.
     Source.Extra = {TBreakTime(0, TCandleTime(0, 0), TCandleTime(10, 0)), TBreakTime(0, TCandleTime(10, 0), TCandleTime(23, 59))};
     Make(itM1, {{Bar(At(4, 9, 0), 100, 110)}});
