@@ -31,9 +31,9 @@ bool TChartSaver::IsPlainFileName(const AnsiString& name)
 {
     if (name.isEmpty() || name == "." || name == "..")
         return false;
-    return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_'
-            || c == '-';
+    return std::all_of(name.begin(), name.end(), [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return c >= 0x20 && c != 0x7F && c != '/' && c != '\\' && c != ':';
     });
 }
 

@@ -23,8 +23,8 @@ public:
     // The file of the series; empty when the symbol's file name is not one plain folder name.
     QString FilePath() const;
 
-    // A file name from the server names one folder under Data/: letters, digits, ".", "_" and "-", and
-    // neither "." nor "..".
+    // A file name from the server names one folder under Data/: no separator, drive colon or control
+    // character, and neither "." nor "..". Symbols' own characters ("#ES", "US 30") stay allowed.
     static bool IsPlainFileName(const AnsiString& name);
 
 protected:

@@ -220,7 +220,7 @@ TEST_F(FrameTest, OnlineFrameWaitsAndKeepsTheFileItFound)
 TEST_F(FrameTest, HostileFileNamesWriteNothing)
 {
     // A folder beside the home that a "../" name would reach.
-    const char* names[] = {"../evil", "..", ".", "", "a/b", "a\\b", "C:evil", "EUR USD", "/tmp/evil"};
+    const char* names[] = {"../evil", "..", ".", "", "a/b", "a\\b", "C:evil", "/tmp/evil", "EUR\tUSD"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         Log.Lines.clear();
@@ -234,6 +234,18 @@ TEST_F(FrameTest, HostileFileNamesWriteNothing)
     }
     EXPECT_FALSE(QFile::exists(Home.File("../evil/M5.dat")));
     EXPECT_TRUE(TChartSaver::IsPlainFileName("EUR_USD-1.x"));
+
+    // Any other one-folder name is a symbol's own and keeps its cache.
+    for (const char* name : {"#ES", "US 30", "DAX&Co", "...", "\xc5\xc2\xd0\xce"}) {
+        SCOPED_TRACE(name);
+        TChartInf s(1, name, name, 9, 4);
+        {
+            TChartFrame f(&Env, itM5, nullptr, s);
+            f.Candles = M5Bars(10, EncodeDateTime(2024, 3, 6, 12, 0, 0));
+        }
+        TChartFrame g(&Env, itM5, nullptr, s);
+        EXPECT_EQ(g.Candles.size(), 10u);
+    }
 }
 
 TEST_F(FrameTest, CandleFileGoldenBytes)
