@@ -1,14 +1,19 @@
 // Quote revaluation of the open positions: every quote item revalues all positions (close prices,
 // profit with conversion, commission, swap, totals, newest-first order).
 #include "connection/IPString.h"
+#include "market/QuoteManager.h"
 #include "platform/DateTime.h"
 #include "trading/PosManager.h"
 #include "trading/TradingEnv.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -36,14 +41,9 @@ public:
 
 const char* const Symbols[] = {"EURUSD", "GBPUSD", "USDJPY", "USDCHF", "AUDUSD", "EURJPY", "EURGBP", "NZDUSD"};
 
-void BM_QuoteRevaluation(benchmark::State& state)
+// Message 48 with `positions` positions over the eight symbols, of every conversion kind.
+TIPString PositionsMessage(int positions)
 {
-    const int positions = static_cast<int>(state.range(0));
-    TBenchEnv env;
-    for (int s = 0; s < 8; ++s)
-        env.Prices[{1, Symbols[s]}] = {12000 + s * 100, 12002 + s * 100};
-    TPosManager store;
-    store.SetEnv(&env);
     TIPString message;
     message.AddCurr(100000LL * 10000);
     message.AddInt(1000);
@@ -59,7 +59,7 @@ void BM_QuoteRevaluation(benchmark::State& state)
         message.AddByte(1);
         message.AddCurr(11900 + i);
         message.AddCurr(1000LL * 10000);
-        message.AddByte(i % 3);                       // conversion kinds 0, 1, 2
+        message.AddByte(i % 3); // conversion kinds 0, 1, 2
         message.AddString(i % 2 ? "USDJPY" : "GBPUSD");
         message.AddByte(i % 2);
         message.AddCurr(100000LL * 10000);
@@ -67,10 +67,20 @@ void BM_QuoteRevaluation(benchmark::State& state)
         message.AddCurr(5 * 10000);
         message.AddDateTime(now - (i % 7) - (i % 24) / 24.0);
     }
-    store.SyncPositions(message);
+    return message;
+}
+
+// The store alone: one symbol's prices move, then every position is revalued.
+void BM_QuoteRevaluation(benchmark::State& state)
+{
+    TBenchEnv env;
+    for (int s = 0; s < 8; ++s)
+        env.Prices[{1, Symbols[s]}] = {12000 + s * 100, 12002 + s * 100};
+    TPosManager store;
+    store.SetEnv(&env);
+    store.SyncPositions(PositionsMessage(static_cast<int>(state.range(0))));
     int step = 0;
     for (auto _ : state) {
-        // One quote item: one symbol's prices move, then every position is revalued.
         auto& price = env.Prices[{1, Symbols[step % 8]}];
         const Currency move = (step % 2) ? 3 : -3;
         price.first += move;
@@ -83,6 +93,75 @@ void BM_QuoteRevaluation(benchmark::State& state)
 }
 BENCHMARK(BM_QuoteRevaluation)->Arg(200);
 
+// The terminal's road of one FX quote item: the market data facade takes it, then the position store
+// revalues its positions at the facade's prices.
+void BM_QuoteItemThroughFacadeIntoPositions(benchmark::State& state)
+{
+    QTemporaryDir home;
+    TQuoteManager quotes(nullptr, home.path());
+    TIPString table;
+    table.AddByte(1);
+    table.AddByte(8);
+    for (int s = 0; s < 8; ++s) {
+        table.AddString(Symbols[s]);
+        table.AddByte(static_cast<unsigned char>(s));
+        table.AddInt(4);
+        table.AddString(Symbols[s]);
+        table.AddByte(1);
+        table.AddDateTime(EncodeTime(0, 15, 0));
+        table.AddDateTime(EncodeTime(22, 0, 0));
+        for (int k = 0; k < 5; ++k)
+            table.AddCurr(12000 + s * 100);
+        table.AddString(AnsiString(Symbols[s]) + ".DBC");
+        table.AddString("description");
+        table.AddDateTime(EncodeDateTime(2026, 12, 9, 22, 0, 0));
+        table.AddInt(0);
+        table.AddInt(0);
+    }
+    quotes.ReadSymbols(table);
+    TQuoteManager* saved = QuoteManager;
+    QuoteManager = &quotes;
+    TPosManager store; // the terminal's own neighbours: prices from the global facade
+    store.SyncPositions(PositionsMessage(static_cast<int>(state.range(0))));
+    std::vector<TIPString> items;
+    for (int i = 0; i < 16; ++i) {
+        TIPString m;
+        m.AddDateTime(EncodeDateTime(2026, 12, 10, 12, 0, i));
+        m.AddByte(1);
+        m.AddByte(static_cast<unsigned char>(i % 8));
+        const Currency bid = 12000 + (i % 8) * 100 + (i % 3) - 1;
+        m.AddCurr(bid);
+        m.AddCurr(bid + 2);
+        m.AddCurr(bid - 2);
+        m.AddByte(3);
+        items.push_back(m);
+    }
+    quotes.ReadQuoteBatch(items[0], [&](TQuote&) { store.OnQuotes(); });
+    if (store.Items[0].ClosePrice == 0) {
+        QuoteManager = saved;
+        state.SkipWithError("the facade did not take the symbol table");
+        return;
+    }
+    size_t next = 0;
+    for (auto _ : state) {
+        quotes.ReadQuoteBatch(items[next], [&](TQuote&) { store.OnQuotes(); });
+        next = (next + 1) % items.size();
+        benchmark::DoNotOptimize(store.ProfitLoss);
+    }
+    QuoteManager = saved;
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_QuoteItemThroughFacadeIntoPositions)->Arg(200);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
