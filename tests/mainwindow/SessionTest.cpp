@@ -234,6 +234,7 @@ TEST_F(SessionTest, EndOfSessionStopsTheWatchAndTheLoader)
     // Only the offline-kept services remain, and the settings file holds them for the next start.
     EXPECT_EQ(w->ServicesToText(), "Graph;History;CMP;FX;");
     EXPECT_TRUE(SettingsText().contains("Services=Graph;History;CMP;FX;"));
+    w.reset(); // one main window at a time: the managers are globals
     auto again = std::make_unique<TQuoteStation>(Home.Path());
     again->FormShow();
     EXPECT_TRUE(again->HasService(sfGraph));
