@@ -1,6 +1,7 @@
 #include "connection/ServerLink.h"
 
 #include "connection/FrameCoder.h"
+#include "platform/Base64.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ AnsiString TServerLink::HttpConnectRequest(const TLinkTarget& target)
 {
     AnsiString request = "CONNECT " + target.ServerHost + ":" + target.ServerPort + " HTTP/1.0" + CRLF;
     if (target.ProxyAuthentication)
-        request += "Proxy-Authorization: Basic " + (target.ProxyUser + ":" + target.ProxyPassw).toBase64() + CRLF;
+        request += "Proxy-Authorization: Basic " + Base64Encode(target.ProxyUser + ":" + target.ProxyPassw) + CRLF;
     request += AnsiString("User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)") + CRLF;
     request += CRLF;
     return request;
