@@ -442,7 +442,8 @@ bool TIPString::ReadDateTimeChecked(TDateTime& out)
     FCursor.Advance(6);
     if (!IsValidDateParts(year, month, day, hour, minute, second))
         return false;
-    out = EncodeDate(year, month, day) + EncodeTime(hour, minute, second);
+    // Not date + time: before the epoch the time counts away from the (negative) date.
+    out = EncodeDateTime(year, month, day, hour, minute, second);
     return true;
 }
 

@@ -251,6 +251,23 @@ TEST(IPStringDateTime, YearByteIsUnsigned)
     EXPECT_EQ(DecodeDateTime(m.ReadDateTime()).Year, 1899);
 }
 
+TEST(IPStringDateTime, DatesBeforeTheEpochKeepTheirDay)
+{
+    // Before 30 December 1899 the whole part is the date and the fraction the time counted away from it;
+    // adding the time to the date would move such a value to the next day.
+    for (const TDateTime t : {EncodeDateTime(1899, 6, 2, 12, 0, 0), EncodeDateTime(1899, 12, 29, 23, 59, 59),
+                              EncodeDateTime(1899, 1, 1, 0, 0, 1), EncodeDateTime(1899, 12, 30, 6, 0, 0)}) {
+        SCOPED_TRACE(t);
+        TIPString m;
+        m.AddDateTime(t);
+        EXPECT_DOUBLE_EQ(m.ReadDateTime(), t);
+    }
+    const TDateParts p = DecodeDateTime(Message("0107030D0101").ReadDateTime()); // 2 June 1899 12:00
+    EXPECT_EQ(p.Month, 6);
+    EXPECT_EQ(p.Day, 2);
+    EXPECT_EQ(p.Hour, 12);
+}
+
 TEST(IPStringDateTime, YearsBeyondTheRangeAreClampedNotZero)
 {
     TIPString m;
