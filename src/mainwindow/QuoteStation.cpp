@@ -174,6 +174,7 @@ void TQuoteStation::CreateManagers()
     OmegaExport = CreateManager<TOmegaExport>(FHomePath, DBCSignal, HistoryManager, QuoteManager);
     HotKeyInfer = CreateManager<THotKeyInfer>(FHomePath, LanManager);
     TemplateMenuMan = CreateManager<TTemplateMenuMan>(FHomePath);
+    ConnectWire();
     FManagersCreated = true;
 }
 

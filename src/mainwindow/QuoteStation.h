@@ -29,6 +29,8 @@ class TFormRegistry;
 class TUserDesktop;
 class QNetworkAccessManager;
 class TPasswordDlg;
+class TServerLink;
+class TStationWire;
 
 // The application title: the main window's caption.
 inline constexpr const char* ApplicationTitle = "Brinvaldex 8";
@@ -162,11 +164,28 @@ public:
     void ParseServices(const AnsiString& services);
     void UpdateControls();
     void FastConnect1Click();
-    // The connection the session uses (placeholders in QuoteStationPending.cpp until the link is in).
+    // The connection the session uses (QuoteStationDispatch.cpp).
     void SendToServer(TIPString message);
     void CloseConnection();
     void ConnectServer(const TPasswordDlg& dialog);
     void AddSysLog(const AnsiString& text);
+    // Link to the server and the dispatcher (QuoteStationDispatch.cpp). The client socket, its events
+    // and the dispatcher's rows live in TStationWire, made at the first use.
+    TStationWire& Wire();
+    TServerLink& Client();
+    // The request queue and the heartbeat send through the link; once the managers exist.
+    void ConnectWire();
+    // Every incoming message by its code: the silence counter is reset, then the code's row runs.
+    void ProcessMessage(unsigned char code, TIPString message);
+    void ClientLookup();
+    // One frame: its sequence byte to the heartbeat, then its code to ProcessMessage.
+    void ClientRead(TIPString frame);
+    // ClientError (byError) and ClientDisconnect: the reconnection rule, then the clean-up.
+    void ClientClosed(TConnectionState stateBefore, bool byError);
+    AnsiString AlarmEmail;          // message 12
+    AnsiString AlarmSmsNumber;
+    AnsiString WebHost;             // message 71
+    TStationWire* FWire = nullptr;
     // Session: login, services, timers and reconnection (QuoteStationSession.cpp).
     // The secret store, the login dialog and the reconnect box; once, at the first show.
     void CreateSessionDialogs();

@@ -2,26 +2,6 @@
 // they belong to. Each does nothing until its part moves it into its own file.
 #include "mainwindow/QuoteStation.h"
 
-bool TQuoteStation::IsSocketActive() const
-{
-    return ConnectionState != csOffline;
-}
-
-// Closes the connection to the server.
-void TQuoteStation::CloseClientSocket() {}
-
-// One message to the server, framed and written at once.
-void TQuoteStation::SendToServer(TIPString) {}
-
-// Offline first, then the socket closed: no reconnection follows.
-void TQuoteStation::CloseConnection()
-{
-    ConnectionState = csOffline;
-}
-
-// Opens the client socket towards the login dialog's server or proxy.
-void TQuoteStation::ConnectServer(const TPasswordDlg&) {}
-
 // The "Graphic" submenus of the markets.
 void TQuoteStation::BuildGraphicMenus() {}
 

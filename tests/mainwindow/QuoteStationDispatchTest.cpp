@@ -1,0 +1,144 @@
+// The main window's dispatcher and socket events against the local test broker: the inline rows, their
+// acknowledgements, the server's close and the reconnection rule of a dropped link.
+#include "connection/MsgCodes.h"
+#include "connection/ServerLink.h"
+#include "mainwindow/QuoteStation.h"
+#include "mainwindow/SessionTimer.h"
+#include "support/TempHome.h"
+#include "testbroker/TestBroker.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+template <class F>
+bool WaitFor(F condition, int timeoutMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(2);
+    }
+    return true;
+}
+
+class DispatchTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TSessionTimer::RealTime = false;
+        ASSERT_TRUE(Broker.Listen(0));
+        // No answer to the login: the tests play the server's side message by message.
+        Broker.OnMessage(MsgLogin, [](TBrokerSession&, unsigned char, TIPString&) {});
+        Station = std::make_unique<TQuoteStation>(Home.Path());
+        Station->MessageBoxHook = [](const QString&, const QString&, int, int) { return 0; };
+        Station->FormShow();
+        TLinkTarget target;
+        target.ServerHost = "127.0.0.1";
+        target.ServerPort = QByteArray::number(Broker.Port());
+        ASSERT_TRUE(Station->Client().Connect(target));
+        ASSERT_TRUE(WaitFor([&] { return !Broker.ReceivedWithCode(MsgLogin).isEmpty(); }));
+        ASSERT_EQ(Station->ConnectionState, csAuthorising);
+    }
+    void TearDown() override { TSessionTimer::RealTime = true; }
+
+    static TIPString Message(unsigned char code)
+    {
+        TIPString m;
+        m.AddByte(code);
+        return m;
+    }
+    // Sends and waits until the terminal has dispatched it (the silence counter is reset by it).
+    bool Deliver(const TIPString& message)
+    {
+        Station->AuthoriseTimer.Tag = 7;
+        Broker.Send(message);
+        return WaitFor([&] { return Station->AuthoriseTimer.Tag == 0; });
+    }
+
+    TTempHome Home;
+    TTestBroker Broker;
+    std::unique_ptr<TQuoteStation> Station;
+};
+
+} // namespace
+
+TEST_F(DispatchTest, InlineRowsSetTheWindowsFields)
+{
+    TIPString url = Message(MsgWebPageUrl);
+    url.AddString("http://page");
+    TIPString contacts = Message(MsgAlarmContacts);
+    contacts.AddString("joe@example.com");
+    contacts.AddString("+100");
+    TIPString help = Message(MsgHelpUrl);
+    help.AddString("http://help");
+    TIPString offset = Message(MsgServerHourOffset);
+    offset.AddInt(-3);
+    TIPString host = Message(MsgWebHost);
+    host.AddString("web.example");
+    TIPString locked = Message(MsgLockMode);
+    locked.AddByte(1);
+    for (const TIPString& m : {url, contacts, help, offset, host, locked})
+        ASSERT_TRUE(Deliver(m));
+    EXPECT_EQ(Station->WebPageUrl, "http://page");
+    EXPECT_EQ(Station->AlarmEmail, "joe@example.com");
+    EXPECT_EQ(Station->AlarmSmsNumber, "+100");
+    EXPECT_EQ(Station->HelpURL, "http://help");
+    EXPECT_EQ(Station->ServerHourOffset, -3);
+    EXPECT_EQ(Station->WebHost, "web.example");
+    EXPECT_FALSE(Station->Unlocked);
+    TIPString unlocked = Message(MsgLockMode);
+    unlocked.AddByte(0);
+    ASSERT_TRUE(Deliver(unlocked));
+    EXPECT_TRUE(Station->Unlocked);
+
+    // A code without a row and a string past its body's end reset the silence counter and nothing more.
+    ASSERT_TRUE(Deliver(Message(200)));
+    TIPString broken = Message(MsgWebPageUrl);
+    broken.AddInt(40);
+    broken += TIPString(AnsiString("abc"));
+    ASSERT_TRUE(Deliver(broken));
+    EXPECT_EQ(Station->WebPageUrl, "http://page");
+    EXPECT_EQ(Station->ConnectionState, csAuthorising);
+}
+
+TEST_F(DispatchTest, ChatAndTraderMessagesAreAcknowledged)
+{
+    TIPString chat = Message(MsgAdminChat);
+    chat.AddString("hello");
+    TIPString notice = Message(MsgAdminNotice);
+    notice.AddString("notice");
+    for (const TIPString& m : {chat, notice, Message(108), Message(109), Message(110)})
+        ASSERT_TRUE(Deliver(m));
+    ASSERT_TRUE(WaitFor([&] { return Broker.ReceivedWithCode(MsgTraderAck).size() == 3; }));
+    const auto acks = Broker.ReceivedWithCode(MsgChatAck);
+    ASSERT_EQ(acks.size(), 1);
+    EXPECT_EQ(acks[0].Payload.toHex(), "21");
+    for (const auto& ack : Broker.ReceivedWithCode(MsgTraderAck))
+        EXPECT_EQ(ack.Payload.toHex(), "6e");
+}
+
+TEST_F(DispatchTest, ServerCloseGoesOfflineWithoutReconnecting)
+{
+    Station->AutoReconnect = true;
+    Broker.Send(Message(MsgServerClose));
+    ASSERT_TRUE(WaitFor([&] { return !Station->IsSocketActive(); }));
+    EXPECT_EQ(Station->ConnectionState, csOffline);
+    EXPECT_FALSE(Station->ReconnectTimer.Enabled());
+}
+
+TEST_F(DispatchTest, DroppedLinkStartsTheReconnectTimerWhenSet)
+{
+    Station->AutoReconnect = true;
+    Broker.DropLink();
+    ASSERT_TRUE(WaitFor([&] { return Station->ReconnectTimer.Enabled(); }));
+    EXPECT_EQ(Station->ConnectionState, csOffline);
+}
