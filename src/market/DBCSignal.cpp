@@ -34,6 +34,21 @@ bool CouldBeStart(const QByteArray& bytes)
     return n < 4 && std::memcmp(bytes.constData(), MagicBytes, static_cast<size_t>(n)) == 0;
 }
 
+// Where a message could begin after the first byte: the handshake stem, the command magic, or a piece of
+// either at the very end; -1 when nowhere.
+int NextStart(const QByteArray& bytes)
+{
+    const int n = static_cast<int>(bytes.size());
+    for (int i = 1; i < n; ++i) {
+        const int rest = n - i;
+        const char* at = bytes.constData() + i;
+        if (std::memcmp(at, HandshakeStem, static_cast<size_t>(std::min(rest, 8))) == 0 ||
+            std::memcmp(at, MagicBytes, static_cast<size_t>(std::min(rest, 4))) == 0)
+            return i;
+    }
+    return -1;
+}
+
 // The text up to the first zero byte, within the field.
 AnsiString FieldText(const unsigned char* at, int fieldSize)
 {
@@ -41,6 +56,16 @@ AnsiString FieldText(const unsigned char* at, int fieldSize)
     while (n < fieldSize && at[n] != 0)
         ++n;
     return AnsiString(reinterpret_cast<const char*>(at), n);
+}
+
+// Drops the bytes before the next place a message could begin.
+void Resync(QByteArray& bytes)
+{
+    const int next = NextStart(bytes);
+    if (next < 0)
+        bytes.clear();
+    else
+        bytes.remove(0, next);
 }
 
 } // namespace
@@ -158,15 +183,15 @@ bool TDBCSignal::HandleMessages(TConnection& conn)
                 return true; // wait for the rest of the header
             const std::int32_t body = GetInt32(data + 8);
             if (body < 0 || body > MaxCommandBody) {
-                conn.Pending.clear(); // not a command of ours
-                return true;
+                Resync(conn.Pending); // not a command of ours
+                continue;
             }
             need = CommandHeaderSize + body;
         } else if (CouldBeStart(conn.Pending)) {
             return true;
         } else {
-            conn.Pending.clear(); // unrecognised data is ignored
-            return true;
+            Resync(conn.Pending); // unrecognised data is ignored
+            continue;
         }
         if (have < need)
             return true;

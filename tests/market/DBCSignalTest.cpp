@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 
 using namespace QuotePacket;
 
@@ -180,7 +181,7 @@ TEST_F(DBCSignalTest, StatusCommandGetsTwoRepliesHoweverTheBytesArrive)
 
     // Joined in one read, with an ignored command and garbage between them: each handled.
     TLocalClient& d = Connect();
-    d.Write(Handshake("DBCQSHdr0140", "Gamma") + Command("OTHER", 1, "xyz") + Command("MESSAGE_STATUS"));
+    d.Write(Handshake("DBCQSHdr0140", "Gamma") + Command("OTHER", 1, "xyz") + "garbage" + Command("MESSAGE_STATUS"));
     EXPECT_EQ(Int32At(d.Take(CommandHeaderSize), 4), pkHandshake);
     EXPECT_EQ(Int32At(d.Take(CommandHeaderSize), 4), pkStatus);
     EXPECT_EQ(Int32At(d.Take(CommandHeaderSize), 4), pkCommandOp);
@@ -256,6 +257,22 @@ TEST_F(DBCSignalTest, AnEleventhClientIsRefused)
     EXPECT_TRUE(eleventh.Socket.readAll().isEmpty());
     EXPECT_EQ(Server.GetClientCount(), TDBCSignal::MaxClients);
     EXPECT_FALSE(Server.GetClientNames().contains("Late"));
+}
+
+TEST_F(DBCSignalTest, GarbageIsIgnoredAndTheClientCanStillRegister)
+{
+    TLocalClient& c = Connect();
+    std::mt19937 random(2189);
+    QByteArray noise;
+    for (int i = 0; i < 3000; ++i)
+        noise += static_cast<char>(random() % 256);
+    // A command header that announces more body than any command has.
+    QByteArray huge = Command("MESSAGE_STATUS");
+    PutInt32(reinterpret_cast<unsigned char*>(huge.data()) + 8, 1 << 30);
+    // Whatever comes before it, in the same read or not, a message is still found.
+    c.Write(noise + huge + noise.left(7) + Handshake("DBCQSHdr0140", "Survivor"));
+    EXPECT_EQ(Int32At(c.Take(CommandHeaderSize), 4), pkHandshake);
+    EXPECT_EQ(Server.GetClientNames(), "Survivor; ");
 }
 
 TEST_F(DBCSignalTest, ListensOnLoopbackOnly)

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 constexpr Currency C(double units)
@@ -631,6 +633,44 @@ TEST_F(QuoteManagerTest, FullStoresDropWhatDoesNotFitAndSayWhy)
     TQuoteManager fresh(nullptr, empty.Path());
     fresh.LoadFromFile();
     EXPECT_EQ(fresh.CMPManager->LastIndex, -1);
+}
+
+TEST_F(QuoteManagerTest, GarbageFromTheServerOrAFileNeverBreaksTheTables)
+{
+    // Random bodies (never a zero byte: the frame layer cuts there) through every reader of outside data.
+    std::mt19937 random(20261212);
+    for (int round = 0; round < 120; ++round) {
+        if (round % 10 == 0)
+            LoadTables();
+        AnsiString bytes;
+        const int length = 1 + static_cast<int>(random() % 300);
+        for (int i = 0; i < length; ++i)
+            bytes += static_cast<char>(1 + random() % 255);
+        const TIPString body(bytes);
+        try {
+            Qm.ReadSymbols(body);
+        } catch (const EIPStringError&) {
+        }
+        try {
+            Qm.ReadQuoteBatch(body, nullptr);
+        } catch (const EIPStringError&) {
+        }
+        try {
+            Qm.ReadPriceBatch(body, nullptr);
+        } catch (const EIPStringError&) {
+        }
+        Qm.UpdateHolidays(body);
+        WriteFileWhole(Home.File("cfd.dat"), bytes);
+        Qm.LoadFromFile();
+        for (auto* manager : {static_cast<TInstrumentManager*>(Qm.CMPManager),
+                              static_cast<TInstrumentManager*>(Qm.FXManager),
+                              static_cast<TInstrumentManager*>(Qm.CFDManager)}) {
+            ASSERT_GE(manager->LastIndex, -1);
+            ASSERT_LT(manager->LastIndex, TInstrumentManager::Capacity);
+            for (int i = 0; i <= manager->LastIndex; ++i)
+                ASSERT_LT(manager->Items[i].HolidayLast, manager->HolidayCapacity());
+        }
+    }
 }
 
 TEST_F(QuoteManagerTest, ClearEmptiesTheTablesButKeepsTheRecords)
