@@ -16,6 +16,10 @@
 //     8   Int32  length of the body that follows the header (0..MaxCommandBody)
 //     12  8      0
 //     20  28     command name, NUL-terminated: "MESSAGE_STATUS" asks for the server's status
+//   Messages may be split over reads or several sent at once; bytes that begin neither a handshake
+//   ("DBCQSHdr") nor a command (0xABCD) are skipped up to the next place where one begins. A second
+//   handshake on the same connection is answered but registers nothing more; an eleventh client is
+//   disconnected without an answer.
 //
 // Terminal to client (every packet begins with the same 16 bytes):
 //     0   Int32  0xABCD
