@@ -79,6 +79,8 @@ TPasswordDlg::TPasswordDlg(TQuoteStation* station, QWidget* parent) : QDialog(pa
         });
     }
     ApplyInterfaceTexts();
+    // An automatic connect before the first showing goes to the account kind last used.
+    DemoAccount->setChecked(FStation->Settings().ReadBool("Settings", "DemoAccount", true));
 }
 
 void TPasswordDlg::ApplyInterfaceTexts()
@@ -98,6 +100,8 @@ void TPasswordDlg::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (parentWidget() && parentWidget()->isVisible())
         move(parentWidget()->geometry().center() - rect().center());
+    // The text table is filled after the dialog is made; its language shows from the first showing.
+    ApplyInterfaceTexts();
     FormShow();
     FormActivate();
 }
