@@ -22,6 +22,7 @@
 
 class QLabel;
 class QMdiArea;
+class QMenu;
 class QTabBar;
 class TChildForm;
 class TDataRouter;
@@ -335,6 +336,8 @@ public:
 
     // Called after the current page's window list changed (the Window menu is rebuilt from WindowList).
     std::function<void()> WindowMenuHook;
+    // The Window menu: its items with data 777 are fixed, the rest list the current page's windows.
+    QMenu* Window1 = nullptr;
     // The local feed log window's remembered size.
     int FDBCLogWidth = 0;
     int FDBCLogHeight = 0;

@@ -4,12 +4,15 @@
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/FormSeams.h"
 #include "mainwindow/LogForms.h"
+#include "mainwindow/PageTabs.h"
 #include "mainwindow/SysLog.h"
 #include "mainwindow/controls/SlimForm.h"
 #include "market/DBCSignal.h"
 #include "platform/Clock.h"
 
+#include <QAction>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QStatusBar>
 #include <QTabBar>
@@ -23,10 +26,10 @@ TFormRegistry& TQuoteStation::Forms()
     FFormRegistry = forms;
 
     // The page tabs sit under the MDI area, above the status bar.
-    PageControl1 = new QTabBar(this);
+    auto* tabs = new TPageTabBar(this);
+    tabs->PageColor = [forms](int page) { return forms->Desktop()->PageColor(page); };
+    PageControl1 = tabs;
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->setExpanding(false);
-    PageControl1->setDrawBase(false);
     auto* tabDock = new QToolBar(this);
     tabDock->setObjectName(QStringLiteral("PageTabs"));
     tabDock->setMovable(false);
@@ -137,8 +140,23 @@ void TQuoteStation::ArrangeWindows(int mode)
 
 void TQuoteStation::RebuildWindowMenu()
 {
-    // The Window menu lists the current page's windows in page order; the menus are built from
-    // Forms().WindowList() when the menu bar is in place.
+    if (Window1) {
+        // The fixed items (the two arrangements and their separator) carry 777 and stay.
+        for (QAction* action : Window1->actions())
+            if (action->data().toInt() != 777) {
+                Window1->removeAction(action);
+                action->deleteLater();
+            }
+        if (Desktop().HasCurrentPage())
+            for (TChildForm* form : Forms().WindowList()) {
+                const QString caption = form->windowTitle();
+                QAction* item = Window1->addAction(caption);
+                connect(item, &QAction::triggered, this, [this, caption] {
+                    // A menu caption may carry an accelerator mark.
+                    Desktop().SelectFormByCaption(QString(caption).remove('&'));
+                });
+            }
+    }
     if (WindowMenuHook)
         WindowMenuHook();
 }

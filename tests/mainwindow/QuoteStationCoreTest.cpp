@@ -5,6 +5,9 @@
 #include "support/TempHome.h"
 #include "trading/PosManager.h"
 
+#include <QAction>
+#include <QImage>
+#include <QMenu>
 #include <QTabBar>
 #include <gtest/gtest.h>
 
@@ -35,6 +38,23 @@ TEST(QuoteStationCore, LogLinesBeforeTheLogWindowAreShownWhenItOpens)
     EXPECT_EQ(station->PageControl1->count(), 1);
     EXPECT_EQ(station->PageControl1->tabText(0), QString("Standard"));
     EXPECT_EQ(station->Desktop().PageForms(0).size(), 1u);
+    // The Window menu keeps its fixed items and lists the page's windows.
+    QMenu window;
+    window.addAction("The vertically")->setData(777);
+    station->Window1 = &window;
+    station->RebuildWindowMenu();
+    ASSERT_EQ(window.actions().size(), 2);
+    EXPECT_EQ(window.actions()[1]->text(), QString("System log"));
+    window.actions()[1]->trigger();
+    station->Window1 = nullptr;
+
+    // Tabs are drawn in their page's colour.
+    station->Desktop().SetPageColor(0, 0x0000FF);
+    station->PageControl1->resize(200, 30);
+    const QImage tabs = station->PageControl1->grab().toImage();
+    const QRect tab = station->PageControl1->tabRect(0);
+    EXPECT_EQ(tabs.pixelColor(tab.left() + 1, tab.bottom() - 1), QColor(255, 0, 0));
+
     // A kind whose window class is not built yet is not offered and opens nothing.
     EXPECT_FALSE(station->Forms().CanCreate(wkAlarms));
     EXPECT_FALSE(station->OpenForm(wkAlarms, true));
