@@ -322,7 +322,7 @@ TEST(IPStringReading, StringPastTheEndThrows)
 
 TEST(IPStringReading, CompactsAfterTwoThousandBytes)
 {
-    // 1000 Ints of two bytes each: 3000 bytes, every read multi-byte.
+    // 1500 Ints of two bytes each: 3000 bytes, every read multi-byte.
     TIPString m;
     for (int i = 0; i < 1500; ++i)
         m.AddInt(i % 10);
@@ -456,15 +456,30 @@ TEST(IPStringFile, SaveAppendAndLoad)
 
 TEST(IPStringFile, ZeroByteCutsTheLoadedBody)
 {
+    struct Case { const char* name; AnsiString bytes; const char* body; };
+    const Case cases[] = {
+        {"fifth byte zero", AnsiString("\x01\x02\x03\x04\x00\x05\x06", 7), "01020304"},
+        // The file is not empty, so the load succeeds with nothing to read.
+        {"first byte zero", AnsiString("\x00\x05\x06", 3), ""},
+    };
     TTempHome home;
-    const QString path = home.File("damaged.dat");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(AnsiString("\x01\x02\x03\x04\x00\x05\x06", 7));
-    f.close();
-    TIPString m;
-    ASSERT_TRUE(m.LoadFromFile(path));
-    EXPECT_EQ(m.Length(), 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = home.File("damaged.dat");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        TIPString m = Message("0A0B");
+        m.ReadByte();
+        ASSERT_TRUE(m.LoadFromFile(path));
+        EXPECT_EQ(ToHex(m.AsString()), ToHex(Hex(c.body)));
+        EXPECT_EQ(m.Position(), 0);
+    }
+    // A folder cannot be read as a file.
+    TIPString m = Message("0A");
+    EXPECT_FALSE(m.LoadFromFile(home.Path()));
+    EXPECT_TRUE(m.IsEmpty());
 }
 
 TEST(IPStringFile, UnwritableTargetReportsFailure)
