@@ -93,6 +93,8 @@ TEST(IPStringEncoding, CurrFields)
         {0, "0101"},
         {-1, "FF03A10111"},          // -0.0001
         {12340, "03112B44"},         // 1.234: text 01.234, pairs 01 .2 34
+        {500, "02A151"},             // 0.05: the zero after the point stays
+        {101000, "02021B"},          // 10.1: text 10.1, no padding
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
