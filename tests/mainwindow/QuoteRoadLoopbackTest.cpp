@@ -7,6 +7,8 @@
 #include "connection/MsgCodes.h"
 #include "connection/ServerLink.h"
 #include "mainwindow/DataRouter.h"
+#include "mainwindow/LogForms.h"
+#include "mainwindow/SysLog.h"
 #include "market/QuoteManager.h"
 #include "platform/DateTime.h"
 #include "support/TempHome.h"
@@ -46,7 +48,27 @@ public:
     void OnLinkClosed(TConnectionState, bool) override {}
 
     bool IsOnline() const override { return State == csOnline; }
-    void AddSysLog(const AnsiString&) override {}
+    TSysLog* Log = nullptr;
+    void AddSysLog(const AnsiString& text) override
+    {
+        if (Log)
+            AppendSysLog(*Log, *Router.Forms, text, EncodeDateTime(2026, 12, 12, 10, 0, 0), 0);
+    }
+    void HandleSyncOrders(unsigned char, TIPString& message) override
+    {
+        Router.OnSyncOrders(message);
+        ++Batches;
+    }
+    void HandleSyncAlarms(unsigned char, TIPString& message) override
+    {
+        Router.OnSyncAlarms(message);
+        ++Batches;
+    }
+    void HandleSyncPositions(unsigned char, TIPString& message) override
+    {
+        Router.OnSyncPositions(message);
+        ++Batches;
+    }
     void HandleLoginAccepted(unsigned char, TIPString& message) override
     {
         message.ReadString();
@@ -72,11 +94,11 @@ public:
     TL_IGNORE(HandleAlarmContacts) TL_IGNORE(HandleReportTexts) TL_IGNORE(HandleHelpUrl) TL_IGNORE(HandleSymbolTables)
     TL_IGNORE(HandleOptionSymbols) TL_IGNORE(HandleServerDate) TL_IGNORE(HandleHistory) TL_IGNORE(HandleServerClock)
     TL_IGNORE(HandleServerHourOffset) TL_IGNORE(HandleChatEcho) TL_IGNORE(HandleAdminChat) TL_IGNORE(HandlePushPart)
-    TL_IGNORE(HandleReplyPart) TL_IGNORE(HandleSyncOrders) TL_IGNORE(HandleActiveOrders)
-    TL_IGNORE(HandleOrderStatistic) TL_IGNORE(HandleSessionFlags) TL_IGNORE(HandleSyncPositions)
+    TL_IGNORE(HandleReplyPart) TL_IGNORE(HandleActiveOrders)
+    TL_IGNORE(HandleOrderStatistic) TL_IGNORE(HandleSessionFlags)
     TL_IGNORE(HandleTradeReport) TL_IGNORE(HandleLockMode) TL_IGNORE(HandleTrades) TL_IGNORE(HandleNewsHeadlines)
     TL_IGNORE(HandleNewsBody) TL_IGNORE(HandleNewsSections) TL_IGNORE(HandleHolidays) TL_IGNORE(HandleLinkTree)
-    TL_IGNORE(HandleWebHost) TL_IGNORE(HandleAccountOps) TL_IGNORE(HandleSyncAlarms) TL_IGNORE(HandleOptionTable)
+    TL_IGNORE(HandleWebHost) TL_IGNORE(HandleAccountOps) TL_IGNORE(HandleOptionTable)
     TL_IGNORE(HandleOptionCounts) TL_IGNORE(HandlePointValues) TL_IGNORE(HandleOptionFlags)
     TL_IGNORE(HandleTraderLogins) TL_IGNORE(HandleTraderRoomHistory) TL_IGNORE(HandleTraderPrivateHistory)
     TL_IGNORE(HandleTraderIdentity) TL_IGNORE(HandleTraderMessage) TL_IGNORE(HandleTraderProfile)
@@ -152,4 +174,46 @@ TEST(QuoteRoadLoopback, StreamedQuotesOfTheSubscribedSymbolsReachTheWindowsInRoa
     ASSERT_EQ(last.size(), 3);
     for (const TBrokerQuote& q : last)
         EXPECT_EQ(quotes.GetBid(q.Market, quotes.GetNameById(q.Market, q.Id)), q.Bid);
+}
+
+TEST(QuoteRoadLoopback, ListMessagesWriteTheirLogLinesForALogWindowOpenedLater)
+{
+    TTempHome home;
+    TQuoteManager quotes(nullptr, home.Path());
+    TPosManager positions(&quotes);
+    TRegistryFixture fx;
+    TSysLog log;
+    fx.Registry.SetCreator(wkSysLog, [&](int kind) {
+        return new TSysLogForm(kind, &log, [](const AnsiString& text) { return text; });
+    });
+    TDataRouter router(&fx.Registry);
+    router.Quotes = &quotes;
+    router.Positions = &positions;
+
+    TTestBroker broker;
+    ASSERT_TRUE(broker.Listen());
+    broker.LoginReply = {LoginAcceptedMessage("Trading;", EncodeDateTime(2026, 12, 12, 10, 0, 0))};
+    TRoadTerminal terminal(router);
+    terminal.Log = &log;
+    router.IsOnline = [&] { return terminal.State == csOnline; };
+    TLinkTarget target;
+    target.ServerHost = "127.0.0.1";
+    target.ServerPort = AnsiString::number(broker.Port());
+    ASSERT_TRUE(terminal.Link.Connect(target));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return terminal.Logins == 1; }, 5000));
+    TRecordingForm* positionsWindow = fx.Open(wkOpenPositions);
+
+    for (unsigned char code : {40, 88, 48}) {
+        TIPString m;
+        m.AddByte(code);
+        broker.Send(m);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return terminal.Batches == 3; }, 5000));
+    ASSERT_TRUE(fx.Registry.OpenForm(wkSysLog, true));
+    auto* window = qobject_cast<TSysLogForm*>(fx.Registry.FirstForm(wkSysLog));
+    ASSERT_NE(window, nullptr);
+    const QString text = window->LogText();
+    for (const char* line : {"50: Sync Orders", "130: Sync Alarms", "60: Sync Open Positions"})
+        EXPECT_TRUE(text.contains(line)) << line;
+    EXPECT_EQ(CallLog().back(), positionsWindow->Name() + ".FillGrid 0");
 }
