@@ -10,6 +10,7 @@
 #include "market/QuoteManager.h"
 #include "mainwindow/ConnectInfoForm.h"
 #include "mainwindow/PasswordDlg.h"
+#include "mainwindow/controls/SlimForm.h"
 #include "newschat/TraderChatManager.h"
 #include "platform/Codepage.h"
 #include "platform/SecretStore.h"
@@ -38,6 +39,8 @@
 
 void TQuoteStation::CreateSessionDialogs()
 {
+    // Skinned windows keep to this window's client area.
+    TSlimForm::MainWindow = this;
     if (!SecretStore) {
         SecretStore = new TSecretStore(HomePath(), this);
         connect(SecretStore, &QObject::destroyed, [] { SecretStore = nullptr; });

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 #include <cstdlib>
 
-QWidget* TSlimForm::MainWindow = nullptr;
+QPointer<QWidget> TSlimForm::MainWindow;
 
 // ---- Geometry rules ---------------------------------------------------------------------------------
 
@@ -478,7 +478,7 @@ void TSlimForm::BtnMenuClick()
     if (!FPopupMenu)
         return;
     QWidget* w = OwnerWindow();
-    QWidget* main = MainWindow ? MainWindow : w->window();
+    QWidget* main = MainWindow ? MainWindow.data() : w->window();
     const QPoint mainPos = main->geometry().topLeft();
     const QPoint ownerPos = w->isWindow() ? QPoint(0, 0) : w->pos();
     const QPoint at(mainPos.x() + ownerPos.x() + 8, mainPos.y() + ownerPos.y() + FMenuShift - (FBorder ? 0 : 1));

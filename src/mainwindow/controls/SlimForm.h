@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -86,7 +87,7 @@ public:
     ~TSlimForm() override;
 
     // The main window whose client rectangle is the free area; set once by the main window.
-    static QWidget* MainWindow;
+    static QPointer<QWidget> MainWindow;
 
     // Where the form's own controls go.
     QWidget* Client() const { return FClient; }
