@@ -362,12 +362,12 @@ QString TQuoteStation::Text(int slot, const char* english) const
 
 AnsiString TQuoteStation::DefaultHelpURL()
 {
-    return "https://www.brinvaldex.com/bv_doc/bv_doc.html";
+    return "https://broker.example.com/bv_doc/bv_doc.html";
 }
 
 AnsiString TQuoteStation::WelcomePageURL()
 {
-    return "https://www.brinvaldex.com/bv_vestral.html?shell=n";
+    return "https://broker.example.com/bv_vestral.html?shell=n";
 }
 
 void TQuoteStation::LoadSettings()
