@@ -8,6 +8,9 @@
 #include "connection/MsgReceiver.h"
 #include "connection/Synchronizer.h"
 #include "market/QuoteManager.h"
+#include "newschat/NewsManager.h"
+#include "newschat/TraderChatManager.h"
+#include "trading/AccountOpManager.h"
 #include "mainwindow/PasswordDlg.h"
 #include "trading/OrdManager.h"
 #include "trading/PosManager.h"
@@ -382,19 +385,22 @@ void TStationWire::HandleTrades(unsigned char, TIPString& message)
     FStation->ReceiveTraderStats(message);
 }
 
-void TStationWire::HandleNewsHeadlines(unsigned char, TIPString&)
+void TStationWire::HandleNewsHeadlines(unsigned char, TIPString& message)
 {
-    // TODO(news): TNewsManager::ProcessHeadlines (message).
+    if (NewsManager)
+        NewsManager->ProcessHeadlines(message);
 }
 
-void TStationWire::HandleNewsBody(unsigned char, TIPString&)
+void TStationWire::HandleNewsBody(unsigned char, TIPString& message)
 {
-    // TODO(news): TNewsManager::ProcessBody (message).
+    if (NewsManager)
+        NewsManager->ProcessBody(message);
 }
 
-void TStationWire::HandleNewsSections(unsigned char, TIPString&)
+void TStationWire::HandleNewsSections(unsigned char, TIPString& message)
 {
-    // TODO(news): TNewsManager::ProcessSections (message).
+    if (NewsManager)
+        NewsManager->ProcessSections(message);
 }
 
 void TStationWire::HandleHolidays(unsigned char, TIPString& message)
@@ -414,9 +420,11 @@ void TStationWire::HandleWebHost(unsigned char, TIPString& message)
     FStation->WebHost = message.ReadString();
 }
 
-void TStationWire::HandleAccountOps(unsigned char, TIPString&)
+void TStationWire::HandleAccountOps(unsigned char, TIPString& message)
 {
-    // TODO(account operations): TAccountOpManager::SyncOps (message); RefreshForms (wkAccountOps).
+    if (AccountOpManager)
+        AccountOpManager->SyncOps(message);
+    FStation->RefreshForms(wkAccountOps);
 }
 
 void TStationWire::HandleSyncAlarms(unsigned char, TIPString& message)
@@ -447,24 +455,31 @@ void TStationWire::HandleOptionFlags(unsigned char, TIPString& message)
         QuoteManager->ReadOptionFlags(message);
 }
 
-void TStationWire::HandleTraderLogins(unsigned char, TIPString&)
+void TStationWire::HandleTraderLogins(unsigned char, TIPString& message)
 {
-    // TODO(trader chat): TTraderChatManager::OnLoginList (message), then OnTraderLogins.
+    if (TraderChatManager)
+        TraderChatManager->OnLoginList(message);
+    // TODO(trader chat): OnTraderLogins.
 }
 
-void TStationWire::HandleTraderRoomHistory(unsigned char, TIPString&)
+void TStationWire::HandleTraderRoomHistory(unsigned char, TIPString& message)
 {
-    // TODO(trader chat): TTraderChatManager::OnRoomHistory (message), then OnTraderRoomHistory.
+    if (TraderChatManager)
+        TraderChatManager->OnRoomHistory(message);
+    // TODO(trader chat): OnTraderRoomHistory.
 }
 
-void TStationWire::HandleTraderPrivateHistory(unsigned char, TIPString&)
+void TStationWire::HandleTraderPrivateHistory(unsigned char, TIPString& message)
 {
-    // TODO(trader chat): TTraderChatManager::OnPrivateHistory (message), then OnTraderPrivateHistory.
+    if (TraderChatManager)
+        TraderChatManager->OnPrivateHistory(message);
+    // TODO(trader chat): OnTraderPrivateHistory.
 }
 
-void TStationWire::HandleTraderIdentity(unsigned char, TIPString&)
+void TStationWire::HandleTraderIdentity(unsigned char, TIPString& message)
 {
-    // TODO(trader chat): TTraderChatManager::OnLoginInfo (message).
+    if (TraderChatManager)
+        TraderChatManager->OnLoginInfo(message);
 }
 
 void TStationWire::HandleTraderMessage(unsigned char, TIPString&)

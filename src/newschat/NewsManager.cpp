@@ -7,3 +7,7 @@ TNewsManager::TNewsManager() = default;
 TNewsManager::~TNewsManager() = default;
 
 void TNewsManager::LoadFromFile() {}
+
+void TNewsManager::ProcessHeadlines(TIPString) {}
+void TNewsManager::ProcessBody(TIPString) {}
+void TNewsManager::ProcessSections(TIPString) {}

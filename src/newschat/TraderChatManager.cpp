@@ -5,3 +5,8 @@ TTraderChatManager* TraderChatManager = nullptr;
 TTraderChatManager::TTraderChatManager() = default;
 
 TTraderChatManager::~TTraderChatManager() = default;
+
+void TTraderChatManager::OnLoginList(TIPString) {}
+void TTraderChatManager::OnRoomHistory(TIPString) {}
+void TTraderChatManager::OnPrivateHistory(TIPString) {}
+void TTraderChatManager::OnLoginInfo(TIPString) {}

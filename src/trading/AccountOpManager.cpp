@@ -5,3 +5,5 @@ TAccountOpManager* AccountOpManager = nullptr;
 TAccountOpManager::TAccountOpManager() = default;
 
 TAccountOpManager::~TAccountOpManager() = default;
+
+void TAccountOpManager::SyncOps(TIPString) {}

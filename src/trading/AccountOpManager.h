@@ -1,5 +1,6 @@
 #pragma once
 // TAccountOpManager: created once by the main window at start-up, reachable through the global `AccountOpManager`.
+#include "connection/IPString.h"
 
 class TAccountOpManager
 {
@@ -8,6 +9,9 @@ public:
     ~TAccountOpManager();
     TAccountOpManager(const TAccountOpManager&) = delete;
     TAccountOpManager& operator=(const TAccountOpManager&) = delete;
+
+    // Messages 82 and 83: the account operations (the store reads them once it is built).
+    void SyncOps(TIPString message);
 };
 
 extern TAccountOpManager* AccountOpManager;
