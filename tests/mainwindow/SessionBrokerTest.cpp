@@ -1,0 +1,325 @@
+// The session against the local test broker on loopback: a user logs in through the dialog, the granted
+// services switch the controls, the loader's requests reach the broker, refusals leave the terminal
+// offline, a silent server is given up, and a killed broker is found again over the server choices
+// without the password being typed again or written anywhere in the home folder.
+#include "connection/MsgCodes.h"
+#include "connection/ServerLink.h"
+#include "mainwindow/ConnectInfoForm.h"
+#include "mainwindow/PasswordDlg.h"
+#include "mainwindow/QuoteStation.h"
+#include "mainwindow/controls/SlimForm.h"
+#include "platform/Base64.h"
+#include "platform/FileUtil.h"
+#include "platform/SecretStore.h"
+#include "support/TempHome.h"
+#include "testbroker/BrokerLogin.h"
+#include "testbroker/TestBroker.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDirIterator>
+#include <QSet>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTcpServer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int WaitMs = 15000;
+
+// A port nothing listens on.
+quint16 DeadPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost);
+    return s.serverPort();
+}
+
+class SessionBrokerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TSessionTimer::RealTime = false;
+        StartBroker(0);
+        Port = Broker->Port();
+        Dead = DeadPort();
+    }
+    void TearDown() override
+    {
+        Station.reset();
+        Broker.reset();
+        TSessionTimer::RealTime = true;
+    }
+
+    void StartBroker(quint16 port)
+    {
+        Broker = std::make_unique<TTestBroker>();
+        ASSERT_TRUE(Broker->Listen(port));
+        BrokerLogin(*Broker).Accounts.append(TBrokerLogin::DemoAccount());
+    }
+    // The broker goes away as a crashed server would: listening stops and every connection drops.
+    void KillBroker()
+    {
+        Broker->DropLink();
+        Broker.reset();
+    }
+
+    // Demo account: choice 0 and the third port text lead to the broker, the second port text nowhere.
+    void StartStation()
+    {
+        const QByteArray p = QByteArray::number(Port), d = QByteArray::number(Dead);
+        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"),
+                                   "[Translator]\r\nInterfaceLanguage=0\r\n[User]\r\nLogin=demo\r\nLastConnectDemo=127.0.0.1:" +
+                                       p + "\r\nAddress1=127.0.0.1\r\nAddress2=127.0.0.1\r\nAddress3=127.0.0.1\r\nPort2=:" + d +
+                                       "\r\nPort3=:" + p + "\r\n[Settings]\r\nDemoAccount=1\r\nAutoReconnect=1\r\nProxyType=0\r\n"));
+        Station = std::make_unique<TQuoteStation>(Home.Path());
+        Station->MessageBoxHook = [this](const QString& text, const QString&, int icon, int) {
+            Boxes.append({text, icon});
+            return int(QMessageBox::Ok);
+        };
+        Station->FormShow();
+        // The controls of the rule table, where the menus have not made them yet.
+        for (const TControlState& row : SessionControlStates({}, false)) {
+            if (!Station->findChild<QObject*>(row.Name)) {
+                auto* action = new QAction(QString::fromLatin1(row.Name), Station.get());
+                action->setObjectName(QString::fromLatin1(row.Name));
+            }
+        }
+    }
+
+    // Types the password into the login dialog and presses Enter, as a user does.
+    void LogInByHand(const char* password)
+    {
+        PasswordDlg->open();
+        QApplication::processEvents();
+        ASSERT_EQ(PasswordDlg->Login->text(), "demo");
+        QTest::keyClicks(PasswordDlg->Passw, password);
+        QTest::keyClick(PasswordDlg->Passw, Qt::Key_Return);
+        ASSERT_FALSE(PasswordDlg->isVisible());
+    }
+    bool WaitOnline()
+    {
+        return QTest::qWaitFor([this] { return Station->ConnectionState == csOnline && Station->LoadingTimer.Enabled(); }, WaitMs);
+    }
+
+    // Every file of the home folder that holds the text.
+    QStringList FilesHolding(const QByteArray& text) const
+    {
+        QStringList found;
+        QDirIterator it(Home.Path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QByteArray bytes;
+            if (ReadFileWhole(path, bytes) && bytes.contains(text))
+                found << path;
+        }
+        return found;
+    }
+
+    struct TBox
+    {
+        QString Text;
+        int Icon;
+    };
+    TTempHome Home;
+    std::unique_ptr<TTestBroker> Broker;
+    std::unique_ptr<TQuoteStation> Station;
+    quint16 Port = 0, Dead = 0;
+    QList<TBox> Boxes;
+};
+
+TEST_F(SessionBrokerTest, UserLogsInAndServicesSwitchTheControls)
+{
+    StartStation();
+    LogInByHand("demo123");
+    ASSERT_TRUE(WaitOnline());
+    EXPECT_EQ(Station->StatusPanel(0), "        demo");
+    ASSERT_EQ(BrokerLogin(*Broker).Seen.size(), 1);
+    EXPECT_EQ(BrokerLogin(*Broker).Seen[0].Password, "demo123");
+    EXPECT_EQ(BrokerLogin(*Broker).Seen[0].Version, Station->ConfigVersion);
+
+    const TServiceBits granted = ParseServicesText(TBrokerLogin::DemoAccount().Services);
+    EXPECT_EQ(Station->Services, granted);
+    for (const TControlState& row : SessionControlStates(granted, true)) {
+        SCOPED_TRACE(row.Name);
+        auto* action = Station->findChild<QAction*>(row.Name);
+        if (!action)
+            continue;
+        if (row.Visible >= 0)
+            EXPECT_EQ(action->isVisible(), bool(row.Visible));
+        if (row.Enabled >= 0 && action->isVisible())
+            EXPECT_EQ(action->isEnabled(), bool(row.Enabled));
+    }
+    // The demo account has Trading and CFDExt, not FUTExt.
+    EXPECT_TRUE(Station->findChild<QAction*>("SetOrdFX")->isEnabled());
+    EXPECT_TRUE(Station->findChild<QAction*>("SetOrdCFD")->isEnabled());
+    EXPECT_FALSE(Station->findChild<QAction*>("SetOrdFUT")->isEnabled());
+    EXPECT_FALSE(Station->findChild<QAction*>("Connect")->isEnabled());
+    EXPECT_TRUE(Station->findChild<QAction*>("Disconnect")->isEnabled());
+    // The session's server is remembered as the server's own address.
+    QByteArray ini;
+    ReadFileWhole(Home.File("KL_setup.ini"), ini);
+    EXPECT_TRUE(ini.contains("LastConnectDemo=127.0.0.1:" + QByteArray::number(Port)));
+}
+
+TEST_F(SessionBrokerTest, LoaderSendsItsRequestsAtTheirTicks)
+{
+    StartStation();
+    LogInByHand("demo123");
+    ASSERT_TRUE(WaitOnline());
+    // Empty replies, so that the queue moves on to its next request.
+    for (unsigned char code : {MsgTrades, MsgOrderStatistic, MsgAccountOps})
+        Broker->OnRequest(code, [](TBrokerSession&, TIPString&) { return QList<TIPString>(); });
+    QSet<qint64> ids;
+    QList<int> sentAt; // tick at which each message of interest reached the broker
+    QList<unsigned char> codes;
+    int seen = 0;
+    int tick = 0;
+    // Takes the messages the broker got since the last look.
+    auto collect = [&] {
+        for (; seen < Broker->Received.size(); ++seen) {
+            const TBrokerMessage& m = Broker->Received[seen];
+            if (m.Code != MsgRequest && m.Code != MsgTraderLogins)
+                continue;
+            TIPString body = m.Body;
+            unsigned char code = m.Code;
+            if (code == MsgRequest) {
+                const qint64 id = body.ReadInt();
+                if (body.ReadInt() != 0 || ids.contains(id))
+                    continue; // a later part's acknowledgement or a re-send
+                ids.insert(id);
+                code = body.ReadByte();
+            }
+            if (body.ReadString() == "demo") {
+                codes.append(code);
+                sentAt.append(tick);
+            }
+        }
+        return codes.size();
+    };
+    for (tick = 0; tick <= 12; ++tick) {
+        Station->LoadingTimerTimer();
+        if (tick >= 7 && tick <= 9)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return collect() == tick - 6; }, WaitMs));
+        else
+            collect();
+    }
+    QTest::qWait(50);
+    collect();
+    // No TraderChat for the demo account: no trader list at tick 6.
+    EXPECT_EQ(codes, QList<unsigned char>({MsgTrades, MsgOrderStatistic, MsgAccountOps}));
+    EXPECT_EQ(sentAt, QList<int>({7, 8, 9}));
+}
+
+TEST_F(SessionBrokerTest, RefusalsShowTheirTextAndStayOffline)
+{
+    StartStation();
+    const struct { unsigned char Code; const char* Text; } cases[] = {
+        {2, "Your password is wrong"},
+        {3, "Your password is wrong"},
+        {4, "Your login is wrong"},
+        {5, "This version of Brinvaldex is not provide now.\n Please, replace it."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.Code));
+        Boxes.clear();
+        BrokerLogin(*Broker).RefuseCode = c.Code;
+        LogInByHand("demo123");
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !Boxes.isEmpty(); }, WaitMs));
+        EXPECT_EQ(Boxes[0].Text, c.Text);
+        QTest::qWait(0);
+        EXPECT_EQ(Station->ConnectionState, csOffline);
+        EXPECT_FALSE(Station->ReconnectTimer.Enabled()) << "a refusal is not retried";
+    }
+    // The real check: a wrong password and an unknown login.
+    BrokerLogin(*Broker).RefuseCode = 0;
+    Boxes.clear();
+    LogInByHand("wrong");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Boxes.isEmpty(); }, WaitMs));
+    EXPECT_EQ(Boxes[0].Text, "Your password is wrong");
+    EXPECT_EQ(Station->ConnectionState, csOffline);
+}
+
+TEST_F(SessionBrokerTest, SilentServerIsGivenUpAfterTwentyTwoTicks)
+{
+    StartStation();
+    BrokerLogin(*Broker).Silent = true;
+    LogInByHand("demo123");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Station->ConnectionState == csAuthorising; }, WaitMs));
+    for (int i = 0; i < 21; ++i)
+        Station->AuthoriseTimerTimer();
+    EXPECT_EQ(Station->ConnectionState, csAuthorising);
+    Station->AuthoriseTimerTimer();
+    EXPECT_EQ(Station->StatusPanel(8), "Offline");
+    EXPECT_FALSE(Station->AuthoriseTimer.Enabled());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Station->ConnectionState == csOffline && !Station->IsSocketActive(); }, WaitMs));
+}
+
+TEST_F(SessionBrokerTest, KilledBrokerIsFoundAgainOverTheServerChoices)
+{
+    StartStation();
+    LogInByHand("demo123");
+    ASSERT_TRUE(WaitOnline());
+    EXPECT_EQ(Station->ServerChoice, 0);
+
+    KillBroker();
+    QStringList tried;
+    auto nextAttempt = [&] {
+        if (!QTest::qWaitFor([this] { return Station->ReconnectTimer.Enabled(); }, WaitMs))
+            return false;
+        EXPECT_EQ(Station->ReconnectTimer.Interval(), 500);
+        Station->ReconnectTimerTimer();
+        tried << QString::fromLatin1(Station->ServerAddress);
+        return true;
+    };
+    // Down: choices 1 (the broker's port, nobody there now), 2 and 3 (the dead port).
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(nextAttempt());
+    EXPECT_TRUE(ConnectInfoForm->isVisible());
+    StartBroker(Port);
+    // Back: choice 4 still leads nowhere, choice 5 to the broker.
+    ASSERT_TRUE(nextAttempt());
+    ASSERT_TRUE(nextAttempt());
+    ASSERT_TRUE(WaitOnline());
+    const QString p = QString::number(Port), d = QString::number(Dead);
+    EXPECT_EQ(tried, QStringList({"127.0.0.1:" + p, "127.0.0.1:" + d, "127.0.0.1:" + d, "127.0.0.1:" + d, "127.0.0.1:" + p}));
+    EXPECT_EQ(Station->ServerChoice, 0);
+    EXPECT_FALSE(ConnectInfoForm->isVisible());
+    // Logged in again with the password of the session, not typed again.
+    ASSERT_EQ(BrokerLogin(*Broker).Seen.size(), 1);
+    EXPECT_EQ(BrokerLogin(*Broker).Seen[0].Password, "demo123");
+    EXPECT_FALSE(PasswordDlg->isVisible());
+
+    // Nothing of the home folder holds the password, plain or coded.
+    Station->SaveOfflineServices();
+    EXPECT_EQ(FilesHolding("demo123"), QStringList());
+    EXPECT_EQ(FilesHolding(Base64Encode("demo123")), QStringList());
+}
+
+TEST_F(SessionBrokerTest, ScreenshotsOfTheLoginDialogAndTheOnlineWindow)
+{
+    StartStation();
+    Station->resize(1000, 700);
+    Station->show();
+    PasswordDlg->open();
+    QApplication::processEvents();
+    QTest::keyClicks(PasswordDlg->Passw, "demo123");
+    const QString dir = QStringLiteral(TL_BUILD_DIR);
+    const QImage login = PasswordDlg->grab().toImage();
+    ASSERT_FALSE(login.isNull());
+    EXPECT_TRUE(login.save(dir + "/session-login.png"));
+    QTest::keyClick(PasswordDlg->Passw, Qt::Key_Return);
+    ASSERT_TRUE(WaitOnline());
+    Station->AuthoriseTimerTimer(); // the status panel shows the heartbeat
+    QApplication::processEvents();
+    const QImage online = Station->grab().toImage();
+    ASSERT_FALSE(online.isNull());
+    EXPECT_TRUE(online.save(dir + "/session-online.png"));
+}
+
+} // namespace
