@@ -1,8 +1,13 @@
+#include "RecordingForms.h"
+
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/LogForms.h"
 #include "mainwindow/QuoteStation.h"
 #include "platform/Codepage.h"
+#include "market/QuoteManager.h"
+#include "platform/DateTime.h"
 #include "support/TempHome.h"
+#include "testbroker/BrokerStream.h"
 #include "trading/PosManager.h"
 
 #include <QAction>
@@ -82,5 +87,62 @@ TEST(QuoteStationCore, BalancePanels)
     EXPECT_EQ(station->StatusPanel(4), label(339) + "0.00");
     EXPECT_EQ(station->StatusPanel(5), label(340) + "1 000.00");
     EXPECT_FALSE(label(336).isEmpty());
+    station->FormClose();
+}
+
+TEST(QuoteStationCore, DispatcherRoutesQuotesPricesAndListsThroughTheMainWindow)
+{
+    TTempHome home;
+    auto station = std::make_unique<TQuoteStation>(home.Path());
+    station->MessageBoxHook = [](const QString&, const QString&, int, int) { return 0; };
+    station->FormShow();
+    ASSERT_NE(QuoteManager, nullptr);
+    TIPString tables = SymbolTablesMessage();
+    tables.ReadByte();
+    QuoteManager->ReadSymbols(tables);
+    for (int kind : {int(wkChart), int(wkQuoteTable)})
+        station->Forms().SetCreator(kind, [](int k) { return new TRecordingForm(k); });
+    TRecordingForm* chart = static_cast<TRecordingForm*>(station->Forms().FirstForm(wkChart));
+    ASSERT_EQ(chart, nullptr);
+    station->OpenForm(wkChart, true);
+    station->OpenForm(wkQuoteTable, true);
+    chart = static_cast<TRecordingForm*>(station->Forms().FirstForm(wkChart));
+    auto* table = static_cast<TRecordingForm*>(station->Forms().FirstForm(wkQuoteTable));
+    ASSERT_TRUE(chart && table);
+
+    const TDateTime t = EncodeDateTime(2026, 12, 12, 10, 0, 0);
+    TBrokerQuote q;
+    q.Market = 1;
+    q.Id = 5;
+    q.Bid = 1512400;
+    q.TickHigh = q.Bid + 10;
+    q.TickLow = q.Bid - 10;
+    TIPString batch = QuoteBatchMessage(t, {q});
+    batch.ReadByte();
+    // Not online: the batch changes nothing.
+    CallLog().clear();
+    station->ProcessMessage(16, batch);
+    EXPECT_TRUE(CallLog().empty());
+
+    station->ConnectionState = csOnline;
+    station->ProcessMessage(16, batch);
+    EXPECT_EQ(CallLog(), (std::vector<std::string>{chart->Name() + ".OnQuote USDJPY",
+                                                   table->Name() + ".UpdateSymbols USDJPY"}));
+    EXPECT_EQ(QuoteManager->GetBid(1, "USDJPY"), 1512400);
+
+    CallLog().clear();
+    q.Bid = 1512500;
+    TIPString prices = PriceBatchMessage(t, {q});
+    prices.ReadByte();
+    station->ProcessMessage(17, prices);
+    EXPECT_EQ(CallLog(), std::vector<std::string>{table->Name() + ".UpdateSymbol 1 USDJPY"});
+    EXPECT_EQ(QuoteManager->GetBid(1, "USDJPY"), 1512500);
+
+    // A list message writes its log line and reaches its windows.
+    CallLog().clear();
+    station->ProcessMessage(40, TIPString());
+    EXPECT_TRUE(station->WinSysLog.Lines().back().endsWith(": 50: Sync Orders"));
+    EXPECT_EQ(CallLog(), std::vector<std::string>{chart->Name() + ".DrawTradeItems"});
+    station->ConnectionState = csOffline;
     station->FormClose();
 }
