@@ -5,6 +5,7 @@
 
 #include "connection/MsgCodes.h"
 #include "connection/MsgReceiver.h"
+#include "connection/ServerLink.h"
 #include "connection/Synchronizer.h"
 #include "market/DBCSignal.h"
 #include "market/QuoteManager.h"
@@ -388,7 +389,9 @@ void TQuoteStation::AuthoriseTimerTimer()
             StatusOnline = false;
             if (statusBar())
                 statusBar()->repaint();
-            CloseClientSocket();
+            // Closed as the network would close it, the state left as it is: the close event then cleans
+            // up and, with AutoReconnect, walks on to the next server.
+            Client().Socket().abort();
         }
         return;
     }

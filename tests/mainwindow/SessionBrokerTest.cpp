@@ -258,6 +258,8 @@ TEST_F(SessionBrokerTest, SilentServerIsGivenUpAfterTwentyTwoTicks)
     EXPECT_EQ(Station->StatusPanel(8), "Offline");
     EXPECT_FALSE(Station->AuthoriseTimer.Enabled());
     ASSERT_TRUE(QTest::qWaitFor([this] { return Station->ConnectionState == csOffline && !Station->IsSocketActive(); }, WaitMs));
+    // Given up like a dropped line: with AutoReconnect the next server is tried.
+    EXPECT_TRUE(Station->ReconnectTimer.Enabled());
 }
 
 TEST_F(SessionBrokerTest, KilledBrokerIsFoundAgainOverTheServerChoices)
