@@ -353,34 +353,34 @@ bool TInstrumentManager::HasChart(const AnsiString& name) const
 
 TIPString TInstrumentManager::GetSpecification(const AnsiString& name)
 {
-    TIPString spec;
+    TIPString figures;
     for (int i = 0; i <= LastIndex; ++i) {
         const TDataBuf& rec = Items[i];
         if (rec.Name != name)
             continue;
-        spec.AddInt(rec.Digits);
+        figures.AddInt(rec.Digits);
         AnsiString tail = CurrToFixed(rec.Ask, rec.Digits).right(2);
         if (tail.startsWith('.'))
             tail.remove(0, 1);
-        spec.AddString(CurrToFixed(rec.Bid, rec.Digits) + " / " + tail);
-        spec.AddCurr(rec.High);
-        spec.AddCurr(rec.Low);
-        spec.AddCurr(rec.Bid - rec.PrevClose);
+        figures.AddString(CurrToFixed(rec.Bid, rec.Digits) + " / " + tail);
+        figures.AddCurr(rec.High);
+        figures.AddCurr(rec.Low);
+        figures.AddCurr(rec.Bid - rec.PrevClose);
         Currency percent = 0;
         if (rec.Bid != 0) {
             // Two decimals, cut toward zero, relative to the bid.
             const __int128 hundredths = static_cast<__int128>(rec.Bid - rec.PrevClose) * 10000 / rec.Bid;
             percent = static_cast<Currency>(hundredths * (CurrencyScale / 100));
         }
-        spec.AddCurr(percent);
-        spec.AddDateTime(rec.LastTime);
-        spec.AddString(rec.DBCSymbol);
-        spec.AddString(GetTradingHours(rec));
-        spec.AddString(rec.Description);
-        spec.AddCurr(rec.Bid);
-        spec.AddCurr(rec.Ask);
+        figures.AddCurr(percent);
+        figures.AddDateTime(rec.LastTime);
+        figures.AddString(rec.DBCSymbol);
+        figures.AddString(GetTradingHours(rec));
+        figures.AddString(rec.Description);
+        figures.AddCurr(rec.Bid);
+        figures.AddCurr(rec.Ask);
     }
-    return spec;
+    return figures;
 }
 
 // ---- non-trading times and holidays

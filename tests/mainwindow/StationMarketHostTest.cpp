@@ -43,14 +43,14 @@ TEST(StationMarketHost, TheStoresSeeTheMainWindow)
     EXPECT_EQ(host->Quote.ItemText("EURUSDASK"), "1.2503");
 
     station->HourOffset = 2;
-    TIPString spec = QuoteManager->GetSpecification(2, "IBM");
-    spec.ReadInt();
-    spec.ReadString();
+    TIPString figures = QuoteManager->GetSpecification(2, "IBM");
+    figures.ReadInt();
+    figures.ReadString();
     for (int i = 0; i < 4; ++i)
-        spec.ReadCurr();
-    spec.ReadDateTime();
-    spec.ReadString();
-    EXPECT_EQ(spec.ReadString(), "11:30-18:00");
+        figures.ReadCurr();
+    figures.ReadDateTime();
+    figures.ReadString();
+    EXPECT_EQ(figures.ReadString(), "11:30-18:00");
 
     host->ShowErrorBox(127, 128);
     ASSERT_EQ(boxes.size(), 1);

@@ -487,14 +487,14 @@ TEST_F(QuoteManagerTest, SpecificationFigures)
     EXPECT_EQ(g.ReadString(), "Mn-Fr (02:00-20:00)");
 
     auto hours = [&](unsigned char market, const char* name) {
-        TIPString spec = Qm.GetSpecification(market, name);
-        spec.ReadInt();
-        spec.ReadString();
+        TIPString figures = Qm.GetSpecification(market, name);
+        figures.ReadInt();
+        figures.ReadString();
         for (int i = 0; i < 4; ++i)
-            spec.ReadCurr();
-        spec.ReadDateTime();
-        spec.ReadString();
-        return spec.ReadString();
+            figures.ReadCurr();
+        figures.ReadDateTime();
+        figures.ReadString();
+        return figures.ReadString();
     };
     EXPECT_EQ(hours(2, "IBM"), "09:30-16:00");
     Host.Hours = 3; // the HourOffset setting shifts the shown hours
