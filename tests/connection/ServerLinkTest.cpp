@@ -526,3 +526,33 @@ TEST_F(LinkFixture, ClosingItselfStartsNoReconnection)
     Terminal.SendToServer(WebPage("lost"));
     EXPECT_FALSE(Terminal.Link.IsActive());
 }
+
+TEST_F(LinkFixture, SilentServerGetsTheRequestAgainAt8SecondsAndItIsGivenUpAt16)
+{
+    ASSERT_TRUE(Terminal.Link.Connect(Direct(Broker.Port())));
+    ASSERT_TRUE(WaitForLogin());
+    Broker.Silent = true;
+    QList<QPair<int, int>> progress;
+    struct TWindow
+    {
+        QList<QPair<int, int>>* Calls;
+        void Progress(int d, int t) { Calls->append({d, t}); }
+    } window {&progress};
+    TIPString request;
+    request.AddByte(MsgOrderStatistic);
+    request.AddString("joe");
+    Terminal.Receiver.AddRequest(MsgRequest, TProgressClosure::Make(&window, &TWindow::Progress), request);
+    ASSERT_TRUE(WaitFor([&] { return Broker.ReceivedWithCode(MsgRequest).size() == 1; }));
+    for (int second = 1; second <= 7; ++second)
+        Terminal.Receiver.OnTimer();
+    EXPECT_EQ(Broker.ReceivedWithCode(MsgRequest).size(), 1);
+    Terminal.Receiver.OnTimer(); // 8 s
+    ASSERT_TRUE(WaitFor([&] { return Broker.ReceivedWithCode(MsgRequest).size() == 2; }));
+    for (int second = 9; second <= 15; ++second)
+        Terminal.Receiver.OnTimer();
+    EXPECT_TRUE(progress.isEmpty());
+    Terminal.Receiver.OnTimer(); // 16 s
+    EXPECT_EQ(progress, (QList<QPair<int, int>> {{-1, -1}}));
+    EXPECT_EQ(Terminal.Receiver.QueueLastIndex(), -1);
+    EXPECT_EQ(Terminal.ConnectionState, csAuthorising);
+}
