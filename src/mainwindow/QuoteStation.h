@@ -190,6 +190,10 @@ public:
     // Session: login, services, timers and reconnection (QuoteStationSession.cpp).
     // The secret store, the login dialog and the reconnect box; once, at the first show.
     void CreateSessionDialogs();
+    // The Connect action: the login dialog, unless a connection is under way. The Disconnect action:
+    // offline, without reconnection. Both actions are made here when the menus have not made them.
+    void ConnectExecute();
+    void DisconnectExecute();
     AnsiString Password;            // as typed; for this session only, never in a file
     TServiceBits Services {};       // TServiceFlag bits granted at login
     bool HasService(int flag) const { return ::HasService(Services, flag); }

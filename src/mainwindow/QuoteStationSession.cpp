@@ -23,6 +23,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -56,6 +57,34 @@ void TQuoteStation::CreateSessionDialogs()
         ConnectInfoForm = new TConnectInfoForm(this, this);
         connect(ConnectInfoForm, &QObject::destroyed, [] { ConnectInfoForm = nullptr; });
     }
+    // The two connection actions; the menus pick them up by name.
+    if (!findChild<QAction*>(QStringLiteral("Connect"))) {
+        auto* connectAction = new QAction(Text(8, "Connect"), this);
+        connectAction->setObjectName(QStringLiteral("Connect"));
+        connect(connectAction, &QAction::triggered, this, &TQuoteStation::ConnectExecute);
+        menuBar()->addAction(connectAction);
+    }
+    if (!findChild<QAction*>(QStringLiteral("Disconnect"))) {
+        auto* disconnectAction = new QAction(Text(10, "Disconnect"), this);
+        disconnectAction->setObjectName(QStringLiteral("Disconnect"));
+        disconnectAction->setEnabled(false);
+        connect(disconnectAction, &QAction::triggered, this, &TQuoteStation::DisconnectExecute);
+        menuBar()->addAction(disconnectAction);
+    }
+}
+
+void TQuoteStation::ConnectExecute()
+{
+    ReconnectCancelled = false;
+    if (IsSocketActive())
+        return;
+    CreateSessionDialogs();
+    PasswordDlg->open();
+}
+
+void TQuoteStation::DisconnectExecute()
+{
+    CloseConnection();
 }
 
 // ==================================================================================================

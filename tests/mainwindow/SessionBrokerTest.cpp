@@ -95,7 +95,7 @@ protected:
     // Types the password into the login dialog and presses Enter, as a user does.
     void LogInByHand(const char* password)
     {
-        PasswordDlg->open();
+        Station->findChild<QAction*>("Connect")->trigger();
         QApplication::processEvents();
         ASSERT_EQ(PasswordDlg->Login->text(), "demo");
         QTest::keyClicks(PasswordDlg->Passw, password);
@@ -161,6 +161,14 @@ TEST_F(SessionBrokerTest, UserLogsInAndServicesSwitchTheControls)
     EXPECT_FALSE(Station->findChild<QAction*>("SetOrdFUT")->isEnabled());
     EXPECT_FALSE(Station->findChild<QAction*>("Connect")->isEnabled());
     EXPECT_TRUE(Station->findChild<QAction*>("Disconnect")->isEnabled());
+    // Connect while the socket is active does nothing; Disconnect ends the session without reconnecting.
+    Station->ConnectExecute();
+    EXPECT_FALSE(PasswordDlg->isVisible());
+    Station->findChild<QAction*>("Disconnect")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Station->IsSocketActive(); }, WaitMs));
+    EXPECT_EQ(Station->ConnectionState, csOffline);
+    EXPECT_FALSE(Station->ReconnectTimer.Enabled());
+    EXPECT_TRUE(Station->findChild<QAction*>("Connect")->isEnabled());
     // The session's server is remembered as the server's own address.
     QByteArray ini;
     ReadFileWhole(Home.File("KL_setup.ini"), ini);
@@ -308,7 +316,7 @@ TEST_F(SessionBrokerTest, ScreenshotsOfTheLoginDialogAndTheOnlineWindow)
     StartStation();
     Station->resize(1000, 700);
     Station->show();
-    PasswordDlg->open();
+    Station->findChild<QAction*>("Connect")->trigger();
     QApplication::processEvents();
     QTest::keyClicks(PasswordDlg->Passw, "demo123");
     const QString dir = QStringLiteral(TL_BUILD_DIR);
