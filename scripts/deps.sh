@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only when some are missing.
 set -euo pipefail
-PKGS=(g++ clang cmake ninja-build ccache qt6-base-dev qtkeychain-qt6-dev libgtest-dev googletest libbenchmark-dev
+PKGS=(g++ clang libclang-rt-14-dev cmake ninja-build ccache qt6-base-dev qtkeychain-qt6-dev libgtest-dev googletest libbenchmark-dev
       libgl-dev xvfb gnome-keyring dbus dbus-user-session tinyproxy dante-server microsocks)
 missing=()
 for p in "${PKGS[@]}"; do

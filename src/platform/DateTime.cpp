@@ -58,6 +58,9 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int
 TDateParts DecodeDateTime(TDateTime value)
 {
     TDateParts p;
+    // NaN or a value far beyond year 9999 would overflow the millisecond count.
+    if (!std::isfinite(value) || std::fabs(value) > 3000000.0)
+        return p;
     // Milliseconds since the epoch, rounded, as the class library's time decoding does.
     long long ms = std::llround(value * 86400000.0);
     long long dayNum = ms / 86400000;

@@ -1,6 +1,7 @@
 #include "platform/DateTime.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 TEST(DateTime, EncodeDecodeRoundTrip)
 {
@@ -33,4 +34,13 @@ TEST(DateTime, DayOfWeekAndInvalidDates)
     EXPECT_FALSE(TryEncodeDate(2023, 2, 29, r));
     EXPECT_FALSE(TryEncodeDate(2024, 13, 1, r));
     EXPECT_TRUE(TryEncodeDate(2024, 2, 29, r));
+}
+
+TEST(DateTime, ValuesBeyondTheCalendarDecodeAsZeroParts)
+{
+    for (double v : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300, -1e300}) {
+        const TDateParts p = DecodeDateTime(v);
+        EXPECT_EQ(p.Year, 0);
+        EXPECT_EQ(p.Month, 0);
+    }
 }
