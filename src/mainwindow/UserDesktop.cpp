@@ -299,6 +299,8 @@ void TUserDesktop::ShowCurrentPage(TDesktopHost* host)
 
 void TUserDesktop::SavePageRecord(TIPString& msg, const TUserPage& page, bool chartsOnly, TDesktopHost* host) const
 {
+    // The shown windows of the current page are saved as they are now, not as their page was last left.
+    const bool live = ValidPage(Current) && &page == &Pages[Current];
     std::vector<const TUserForm*> entries;
     for (const TUserForm& f : page.Forms) {
         if (!f.Form || f.Kind == wkOptionTable)
@@ -312,7 +314,8 @@ void TUserDesktop::SavePageRecord(TIPString& msg, const TUserPage& page, bool ch
     msg.AddInt(static_cast<qint64>(entries.size()) - 1);
     for (const TUserForm* f : entries) {
         msg.AddByte(f->Kind);
-        msg.AddByte(f->WindowState);
+        const bool shown = live && f->Form->IsShown() && f->Form->HasServiceRights();
+        msg.AddByte(shown ? static_cast<unsigned char>(f->Form->WindowStateByte()) : f->WindowState);
         if (host)
             host->StreamFormLayout(0, f->Kind, f->Form, msg, 0);
     }

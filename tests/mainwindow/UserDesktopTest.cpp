@@ -152,6 +152,22 @@ TEST(UserDesktop, SwitchingABARestoresEveryWindowState)
     EXPECT_EQ(fx.Subscriptions, 2 + 5); // two subscribing windows opened, five switches
 }
 
+TEST(UserDesktop, ShownWindowsOfTheCurrentPageAreSavedInTheirLiveState)
+{
+    TRegistryFixture fx;
+    fx.Area.show();
+    TRecordingForm* a = fx.Open(wkAlarms);
+    fx.Open(wkTrades);
+    a->Frame()->showMinimized(); // after it was added with state 0
+    TIPString saved;
+    fx.Desktop.Save(saved, &fx.Registry);
+    TRegistryFixture other;
+    other.Desktop.Load(saved, 8430116, &other.Registry);
+    ASSERT_EQ(other.Desktop.PageForms(0).size(), 2u);
+    for (const TUserForm& f : other.Desktop.PageForms(0))
+        EXPECT_EQ(f.WindowState, f.Kind == wkAlarms ? 1 : 0) << int(f.Kind);
+}
+
 TEST(UserDesktop, ChartWithoutServiceRightsStaysHiddenButKeepsItsPlace)
 {
     TRegistryFixture fx;
