@@ -25,7 +25,7 @@ namespace {
 // "#,##0.00" with the run's thousands separator, a blank, and "." as the decimal separator.
 AnsiString MoneyText(Currency value, int decimals)
 {
-    return CurrToGrouped(value, decimals).replace(',', ' ');
+    return CurrToGrouped(value, decimals);
 }
 
 } // namespace

@@ -62,7 +62,7 @@ AnsiString WithDecimals(unsigned __int128 scaled, int decimals, bool grouped)
         const int n = whole.size();
         for (int i = 0; i < n; ++i) {
             if (i > 0 && (n - i) % 3 == 0)
-                g.append(',');
+                g.append(' '); // the terminal's thousand separator is a blank
             g.append(whole[i]);
         }
         whole = g;

@@ -4,7 +4,8 @@
 #include "platform/CurrencyText.h"
 #include "platform/Types.h"
 
-// Number pattern "#,##0" (decimals 0) or "#,##0.00" (decimals 2): grouped thousands.
+// Number pattern "#,##0" (decimals 0) or "#,##0.00" (decimals 2): thousands grouped by a blank, the
+// terminal's thousand separator.
 AnsiString CurrToGrouped(Currency value, int decimals);
 // A price moved by `steps` minimal price steps of 10^-digits (1.0 when digits is 0); the step rounds
 // to 0 for 5 and more digits.

@@ -191,11 +191,11 @@ TEST(MessageFixtures, PositionMessageGivesTheWorkedProfitAndRows)
     // USDJPY bought at 110.00, bid 111.00: 100 points, 100000 yen, 900.9009 in the account currency.
     TIPString yen = store.GetGridRow(0);
     yen.ReadByte();
-    EXPECT_EQ(RowCells(yen), (std::vector<AnsiString>{"USDJPY", "Buy", "1 Standard", "1,000", "0.00", "0.00", "110.00",
+    EXPECT_EQ(RowCells(yen), (std::vector<AnsiString>{"USDJPY", "Buy", "1 Standard", "1 000", "0.00", "0.00", "110.00",
                                                       "111.00", "100", "900.90", "10/12/26 09:00:00", "502-1"}));
     TIPString worked = store.GetGridRow(1);
     worked.ReadByte();
-    EXPECT_EQ(RowCells(worked), (std::vector<AnsiString>{"EURUSD", "Sell", "2 Standard", "2,000", "-10.00", "-12.00",
+    EXPECT_EQ(RowCells(worked), (std::vector<AnsiString>{"EURUSD", "Sell", "2 Standard", "2 000", "-10.00", "-12.00",
                                                          "1.2000", "1.1950", "50", "978.00", "07/12/26 10:00:00", "501-1"}));
     EXPECT_EQ(store.Items[1].Profit, C(1000));
     EXPECT_EQ(store.ProfitLoss, C(978) + C(900.9009));
