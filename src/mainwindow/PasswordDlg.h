@@ -21,9 +21,9 @@ class TPasswordDlg : public QDialog
 
 public:
     // The broker's own servers, for settings files that name none.
-    static constexpr const char* DefaultServerHost1 = "quotes1.brinvaldex.com";
-    static constexpr const char* DefaultServerHost2 = "quotes2.brinvaldex.com";
-    static constexpr const char* DefaultServerHost3 = "quotes3.brinvaldex.com";
+    static constexpr const char* DefaultServerHost1 = "quotes1.broker.example.com";
+    static constexpr const char* DefaultServerHost2 = "quotes2.broker.example.com";
+    static constexpr const char* DefaultServerHost3 = "quotes3.broker.example.com";
 
     explicit TPasswordDlg(TQuoteStation* station, QWidget* parent = nullptr);
 
