@@ -28,8 +28,6 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 
-#include <type_traits>
-
 #ifndef TL_VERSION_MAJOR
 #define TL_VERSION_MAJOR 0
 #define TL_VERSION_MINOR 0
@@ -45,26 +43,6 @@ namespace {
 
 // The designed rectangle of the main window, used until the settings hold one.
 constexpr int DesignLeft = 304, DesignTop = 240, DesignWidth = 722, DesignHeight = 618;
-
-// Creates a manager from the objects created before it, followed by the program folder when the class
-// wants it. A class that does not take them (yet) is created without arguments, so the start-up order
-// stays in one place while the classes grow.
-template <class T, class... A>
-T* CreateManager(const QString& home, A*... earlier)
-{
-    if constexpr (std::is_constructible_v<T, A*...>)
-        return new T(earlier...);
-    else if constexpr (std::is_constructible_v<T, A*..., const QString&>)
-        return new T(earlier..., home);
-    else if constexpr (std::is_constructible_v<T, A&...>)
-        return new T(*earlier...);
-    else if constexpr (std::is_constructible_v<T, const QString&>)
-        return new T(home);
-    else {
-        static_assert(std::is_default_constructible_v<T>, "a manager must take the earlier objects or nothing");
-        return new T();
-    }
-}
 
 template <class T>
 void DeleteManager(T*& global)
@@ -154,26 +132,26 @@ void TQuoteStation::FormShow()
 
 void TQuoteStation::CreateManagers()
 {
-    // Each global is set at once, so that every later constructor can be given the earlier objects.
-    FrameCoder = CreateManager<TFrameCoder>(FHomePath);
-    LanManager = CreateManager<TLanManager>(FHomePath);
-    MsgReceiver = CreateManager<TMsgReceiver>(FHomePath);
-    DBCSignal = CreateManager<TDBCSignal>(FHomePath, LanManager);
-    QuoteManager = CreateManager<TQuoteManager>(FHomePath, DBCSignal);
+    // In this order: each global is set at once, as later managers are given the earlier ones.
+    FrameCoder = new TFrameCoder();
+    LanManager = new TLanManager(FHomePath);
+    MsgReceiver = new TMsgReceiver();
+    DBCSignal = new TDBCSignal(LanManager);
+    QuoteManager = new TQuoteManager(DBCSignal, FHomePath);
     // The stores see this window through their host; the feed's client changes go to DBCStatusChanged.
     ConnectMarketData(*this);
-    OrdManager = CreateManager<TOrdManager>(FHomePath, QuoteManager, LanManager);
-    PosManager = CreateManager<TPosManager>(FHomePath, QuoteManager);
-    TradeManager = CreateManager<TTradeManager>(FHomePath, QuoteManager, LanManager);
-    NewsManager = CreateManager<TNewsManager>(FHomePath);
-    AlarmManager = CreateManager<TAlarmManager>(FHomePath, QuoteManager, LanManager);
-    AccountOpManager = CreateManager<TAccountOpManager>(FHomePath);
-    Synchronizer = CreateManager<TSynchronizer>(FHomePath);
-    TraderChatManager = CreateManager<TTraderChatManager>(FHomePath);
-    HistoryManager = CreateManager<THistoryManager>(FHomePath, QuoteManager, MsgReceiver);
-    OmegaExport = CreateManager<TOmegaExport>(FHomePath, DBCSignal, HistoryManager, QuoteManager);
-    HotKeyInfer = CreateManager<THotKeyInfer>(FHomePath, LanManager);
-    TemplateMenuMan = CreateManager<TTemplateMenuMan>(FHomePath);
+    OrdManager = new TOrdManager(QuoteManager, LanManager);
+    PosManager = new TPosManager(QuoteManager);
+    TradeManager = new TTradeManager();
+    NewsManager = new TNewsManager();
+    AlarmManager = new TAlarmManager();
+    AccountOpManager = new TAccountOpManager();
+    Synchronizer = new TSynchronizer();
+    TraderChatManager = new TTraderChatManager();
+    HistoryManager = new THistoryManager();
+    OmegaExport = new TOmegaExport();
+    HotKeyInfer = new THotKeyInfer();
+    TemplateMenuMan = new TTemplateMenuMan();
     ConnectWire();
     FManagersCreated = true;
 }
