@@ -1,17 +1,15 @@
 // Quote dispatch into the symbol tables (message 16 items into the composite, FX and CFD managers, with
 // their DDE items and the local quote server fed) and quote packets to 10 local clients on loopback.
+#include "BenchSupport.h"
 #include "market/DBCSignal.h"
 #include "market/MarketHost.h"
 #include "market/QuoteManager.h"
-#include "platform/DateTime.h"
 #include "platform/DdeServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <memory>
@@ -38,50 +36,6 @@ public:
     void LogLine(const AnsiString&) override {}
 };
 
-// [market][count][records] of one table in the layout of markets 0 and 1 (CFD: description moved up).
-void AddTable(TIPString& m, unsigned char market)
-{
-    m.AddByte(market);
-    m.AddByte(SymbolsPerMarket);
-    for (int i = 0; i < SymbolsPerMarket; ++i) {
-        const AnsiString name = "SYM" + AnsiString::number(market) + "_" + AnsiString::number(i);
-        m.AddString(name);
-        m.AddByte(static_cast<unsigned char>(i));
-        m.AddInt(4);
-        m.AddString(name);
-        m.AddByte(1);
-        if (market == 2)
-            m.AddString("description");
-        m.AddDateTime(EncodeTime(0, 15, 0));
-        m.AddDateTime(EncodeTime(22, 0, 0));
-        for (int k = 0; k < 5; ++k)
-            m.AddCurr(12000 + i);
-        m.AddString(name + ".DBC");
-        if (market != 2)
-            m.AddString("description");
-        m.AddDateTime(EncodeDateTime(2026, 12, 11, 22, 0, 0));
-        m.AddInt(0);
-        m.AddInt(0);
-    }
-}
-
-// Message 16 without its code: batch time, then items spread over the three markets and the tables.
-TIPString QuoteBatch(int seed)
-{
-    TIPString m;
-    m.AddDateTime(EncodeDateTime(2026, 12, 12, 10, 0, seed % 60));
-    for (int i = 0; i < ItemsPerBatch; ++i) {
-        m.AddByte(static_cast<unsigned char>(i % 3));
-        m.AddByte(static_cast<unsigned char>((i * 7 + seed) % SymbolsPerMarket));
-        const Currency bid = 12000 + (i * 13 + seed) % 97;
-        m.AddCurr(bid);
-        m.AddCurr(bid + 2);
-        m.AddCurr(bid - 2);
-        m.AddByte(3);
-    }
-    return m;
-}
-
 void BM_QuoteBatchIntoManagers(benchmark::State& state)
 {
     QTemporaryDir home;
@@ -90,11 +44,11 @@ void BM_QuoteBatchIntoManagers(benchmark::State& state)
     TQuoteManager qm(&dbc, home.path(), &host);
     TIPString tables;
     for (unsigned char market = 0; market < 3; ++market)
-        AddTable(tables, market);
+        bench::AddTable(tables, market, SymbolsPerMarket);
     qm.ReadSymbols(tables);
     std::vector<TIPString> batches;
     for (int s = 0; s < 16; ++s)
-        batches.push_back(QuoteBatch(s));
+        batches.push_back(bench::QuoteBatch(s, ItemsPerBatch, SymbolsPerMarket));
     size_t next = 0;
     Currency sum = 0;
     for (auto _ : state) {
@@ -154,10 +108,5 @@ BENCHMARK(BM_QuotePacketsToLocalClients);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv);
 }

@@ -1,19 +1,17 @@
 // The quote road: message 16 batches of 1 to 50 items through the dispatcher's code table into the quote
 // handler, the market data stores and N open chart windows and quote tables. Reports items per second
 // and the longest single batch.
+#include "BenchSupport.h"
 #include "connection/MsgCodes.h"
 #include "mainwindow/DataRouter.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/FormSeams.h"
 #include "market/QuoteManager.h"
-#include "platform/DateTime.h"
 #include "trading/PosManager.h"
 
 #include <QApplication>
 #include <QMdiArea>
 #include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
@@ -87,50 +85,6 @@ public:
 #undef TL_IGNORE
 };
 
-// [market][count][records] of one table in the layout of markets 0 and 1 (CFD: description moved up).
-void AddTable(TIPString& m, unsigned char market)
-{
-    m.AddByte(market);
-    m.AddByte(SymbolsPerMarket);
-    for (int i = 0; i < SymbolsPerMarket; ++i) {
-        const AnsiString name = "SYM" + AnsiString::number(market) + "_" + AnsiString::number(i);
-        m.AddString(name);
-        m.AddByte(static_cast<unsigned char>(i));
-        m.AddInt(4);
-        m.AddString(name);
-        m.AddByte(1);
-        if (market == 2)
-            m.AddString("description");
-        m.AddDateTime(EncodeTime(0, 15, 0));
-        m.AddDateTime(EncodeTime(22, 0, 0));
-        for (int k = 0; k < 5; ++k)
-            m.AddCurr(12000 + i);
-        m.AddString(name + ".DBC");
-        if (market != 2)
-            m.AddString("description");
-        m.AddDateTime(EncodeDateTime(2026, 12, 11, 22, 0, 0));
-        m.AddInt(0);
-        m.AddInt(0);
-    }
-}
-
-// Message 16 as the dispatcher gets it (after the code): batch time, then items over the three markets.
-TIPString QuoteBatch(int seed, int items)
-{
-    TIPString m;
-    m.AddDateTime(EncodeDateTime(2026, 12, 12, 10, 0, seed % 60));
-    for (int i = 0; i < items; ++i) {
-        m.AddByte(static_cast<unsigned char>(i % 3));
-        m.AddByte(static_cast<unsigned char>((i * 7 + seed) % SymbolsPerMarket));
-        const Currency bid = 12000 + (i * 13 + seed) % 97;
-        m.AddCurr(bid);
-        m.AddCurr(bid + 2);
-        m.AddCurr(bid - 2);
-        m.AddByte(3);
-    }
-    return m;
-}
-
 // Arguments: items per batch, open chart windows (plus five quote tables).
 void BM_QuoteRoad(benchmark::State& state)
 {
@@ -140,7 +94,7 @@ void BM_QuoteRoad(benchmark::State& state)
     TQuoteManager quotes(nullptr, home.path());
     TIPString tables;
     for (unsigned char market = 0; market < 3; ++market)
-        AddTable(tables, market);
+        bench::AddTable(tables, market, SymbolsPerMarket);
     quotes.ReadSymbols(tables);
     TPosManager positions(&quotes);
 
@@ -159,7 +113,7 @@ void BM_QuoteRoad(benchmark::State& state)
 
     std::vector<TIPString> batches;
     for (int s = 0; s < 16; ++s)
-        batches.push_back(QuoteBatch(s, items));
+        batches.push_back(bench::QuoteBatch(s, items, SymbolsPerMarket));
     size_t next = 0;
     double longest = 0;
     for (auto _ : state) {
@@ -183,10 +137,5 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv);
 }

@@ -1,5 +1,6 @@
 // Quote revaluation of the open positions: every quote item revalues all positions (close prices,
 // profit with conversion, commission, swap, totals, newest-first order).
+#include "BenchSupport.h"
 #include "connection/IPString.h"
 #include "market/QuoteManager.h"
 #include "platform/DateTime.h"
@@ -8,8 +9,6 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 #include <map>
 #include <utility>
@@ -102,22 +101,9 @@ void BM_QuoteItemThroughFacadeIntoPositions(benchmark::State& state)
     TIPString table;
     table.AddByte(1);
     table.AddByte(8);
-    for (int s = 0; s < 8; ++s) {
-        table.AddString(Symbols[s]);
-        table.AddByte(static_cast<unsigned char>(s));
-        table.AddInt(4);
-        table.AddString(Symbols[s]);
-        table.AddByte(1);
-        table.AddDateTime(EncodeTime(0, 15, 0));
-        table.AddDateTime(EncodeTime(22, 0, 0));
-        for (int k = 0; k < 5; ++k)
-            table.AddCurr(12000 + s * 100);
-        table.AddString(AnsiString(Symbols[s]) + ".DBC");
-        table.AddString("description");
-        table.AddDateTime(EncodeDateTime(2026, 12, 9, 22, 0, 0));
-        table.AddInt(0);
-        table.AddInt(0);
-    }
+    for (int s = 0; s < 8; ++s)
+        bench::AddSymbolRecord(table, 1, Symbols[s], static_cast<unsigned char>(s), 12000 + s * 100,
+                               EncodeDateTime(2026, 12, 9, 22, 0, 0));
     quotes.ReadSymbols(table);
     TQuoteManager* saved = QuoteManager;
     QuoteManager = &quotes;
@@ -127,13 +113,7 @@ void BM_QuoteItemThroughFacadeIntoPositions(benchmark::State& state)
     for (int i = 0; i < 16; ++i) {
         TIPString m;
         m.AddDateTime(EncodeDateTime(2026, 12, 10, 12, 0, i));
-        m.AddByte(1);
-        m.AddByte(static_cast<unsigned char>(i % 8));
-        const Currency bid = 12000 + (i % 8) * 100 + (i % 3) - 1;
-        m.AddCurr(bid);
-        m.AddCurr(bid + 2);
-        m.AddCurr(bid - 2);
-        m.AddByte(3);
+        bench::AddQuoteItem(m, 1, static_cast<unsigned char>(i % 8), 12000 + (i % 8) * 100 + (i % 3) - 1);
         items.push_back(m);
     }
     quotes.ReadQuoteBatch(items[0], [&](TQuote&) { store.OnQuotes(); });
@@ -158,10 +138,5 @@ BENCHMARK(BM_QuoteItemThroughFacadeIntoPositions)->Arg(200);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv);
 }
