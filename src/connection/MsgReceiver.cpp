@@ -186,6 +186,14 @@ void TMsgReceiver::Send(TIPString message)
 
 void TMsgReceiver::FeedBlocks(TIPString message, bool skipEmpty)
 {
+    if (Nesting >= MaxNesting)
+        return;
+    struct TLevel
+    {
+        int& Depth;
+        explicit TLevel(int& depth) : Depth(depth) { ++Depth; }
+        ~TLevel() { --Depth; }
+    } level(Nesting);
     while (!message.IsEmpty()) {
         TIPString block = message.ReadBlock();
         if (skipEmpty && block.IsEmpty())

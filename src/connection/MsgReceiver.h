@@ -114,10 +114,15 @@ protected:
     void OnProgress(int done, int total) override;
     void Send(TIPString message) override;
 
+    // Pushes and replies nested inside completed ones are followed this many levels deep; deeper ones
+    // are dropped, so a server cannot grow the stack and the copies kept at every level.
+    static constexpr int MaxNesting = 4;
+
 private:
     void FeedBlocks(TIPString message, bool skipEmpty);
 
     TWireHost* Host = nullptr;
+    int Nesting = 0;
 };
 
 extern TMsgReceiver* MsgReceiver;

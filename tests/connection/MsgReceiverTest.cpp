@@ -244,3 +244,65 @@ TEST_F(ReceiverFixture, ReplyWithEmptyBlockHandsItOnAndZeroTotalDividesNothing)
     EXPECT_EQ(Host.Dispatched[0].Code, 255); // the empty block: ignored by the dispatcher
     EXPECT_EQ(Host.Dispatched[1].Code, 42);
 }
+
+// ---------------------------------------------------------------------------------------------------------
+// A hostile server: pushes nested inside pushes, through the real dispatcher.
+
+#include "TestTerminal.h"
+
+namespace {
+
+// A push (code 38) whose payload is one block holding the next push, `depth` times, around a news
+// headline message (code 64). Built from the inside out in one pass: each level's header only needs
+// the size of what it wraps.
+AnsiString NestedPushes(int depth)
+{
+    TIPString headline;
+    headline.AddByte(64);
+    headline.AddString("deep");
+    AnsiString inner = headline.AsString();
+    TIPString code38;
+    code38.AddByte(38);
+    QList<AnsiString> headers;
+    qint64 size = inner.size();
+    for (int level = depth; level >= 1; --level) {
+        // The block around the wrapped message, then the push part fields before it.
+        const AnsiString block = TIP::EncodeInt(size);
+        const qint64 payload = block.size() + size;
+        AnsiString header = TIP::EncodeInt(level) + TIP::EncodeInt(0) + TIP::EncodeInt(0) + TIP::EncodeInt(payload) + block;
+        if (level > 1)
+            header = code38.AsString() + header; // the code of this push inside the outer block
+        headers.append(header);
+        size = header.size() + size;
+    }
+    AnsiString all;
+    for (qsizetype i = headers.size() - 1; i >= 0; --i)
+        all += headers[i];
+    return all + inner;
+}
+
+int HeadlinesSeen(const TTestTerminal& terminal)
+{
+    int seen = 0;
+    for (const auto& call : terminal.Handlers.Calls)
+        seen += call.Handler == "HandleNewsHeadlines";
+    return seen;
+}
+
+} // namespace
+
+TEST(ReceiverNesting, PushesInsidePushesAreFollowedOnlyAFewLevelsDeep)
+{
+    struct Case
+    {
+        int Depth;
+        int Headlines;
+    };
+    // A few levels are followed; a server that nests deeper is cut off, so neither the stack nor the
+    // copies kept at every level grow with what it sends.
+    for (const Case c : {Case {1, 1}, Case {4, 1}, Case {5, 0}, Case {50, 0}, Case {200000, 0}}) {
+        TTestTerminal terminal;
+        terminal.ProcessMessage(38, TIPString(NestedPushes(c.Depth)));
+        EXPECT_EQ(HeadlinesSeen(terminal), c.Headlines) << "depth " << c.Depth;
+    }
+}
