@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "testbroker/BrokerMarket.h"
 #include "testbroker/TestBroker.h"
+#include "testbroker/TradingWire.h"
 
 namespace {
 
@@ -37,14 +38,14 @@ TBrokerTrading::TBrokerTrading(TTestBroker* broker) : QObject(broker), FBroker(b
         TIPString reply;
         reply.AddByte(MsgActiveOrders);
         for (const TOrder& o : Book)
-            AddRecord(reply, o);
+            AddOrderRecord(reply, o);
         return QList<TIPString>{reply};
     });
     broker->OnRequest(MsgOrderStatistic, [this](TBrokerSession&, TIPString&) {
         TIPString reply;
         reply.AddByte(MsgOrderStatistic);
         for (const TOrder& o : Finished)
-            AddRecord(reply, o);
+            AddOrderRecord(reply, o);
         return QList<TIPString>{reply};
     });
 }
@@ -63,54 +64,6 @@ const TBrokerTrading::TPrice* TBrokerTrading::PriceOf(unsigned char market, cons
 {
     auto it = FPrices.constFind(qMakePair(int(market), symbol));
     return it == FPrices.constEnd() ? nullptr : &it.value();
-}
-
-void TBrokerTrading::AddRecord(TIPString& m, const TOrder& o)
-{
-    m.AddInt(o.Id);
-    m.AddInt(o.ParentId);
-    m.AddByte(o.ParentRightLeg ? 1 : 0);
-    m.AddInt(o.PositionId);
-    m.AddByte(o.IfDone ? 1 : 0);
-    m.AddByte(o.Standard ? 1 : 0);
-    m.AddByte(o.Type);
-    m.AddByte(o.Market);
-    m.AddString(o.Symbol);
-    m.AddInt(o.Digits);
-    m.AddInt(o.Lots);
-    m.AddByte(o.Side);
-    m.AddCurr(o.Price);
-    m.AddByte(o.Status);
-    m.AddByte(o.RightLeg ? 1 : 0);
-    switch (o.Status) {
-    case osActive:
-    case osDeleting:
-    case osWaiting:
-        m.AddDateTime(o.ActiveTime);
-        break;
-    case osExecuted:
-        m.AddDateTime(o.ActiveTime);
-        if (o.Type != otMarket)
-            m.AddDateTime(o.FinalTime);
-        m.AddCurr(o.ExecPrice);
-        break;
-    case osDeleted:
-    case osSplitted:
-        m.AddDateTime(o.ActiveTime);
-        m.AddDateTime(o.FinalTime);
-        break;
-    case osRefused:
-        m.AddDateTime(o.FinalTime);
-        break;
-    default:
-        break;
-    }
-    if (o.Comment.isEmpty()) {
-        m.AddByte(0);
-    } else {
-        m.AddByte(1);
-        m.AddString(o.Comment);
-    }
 }
 
 void TBrokerTrading::OnNewOrder(TBrokerSession& session, TIPString& message, int replaceId)
@@ -152,7 +105,7 @@ void TBrokerTrading::OnNewOrder(TBrokerSession& session, TIPString& message, int
                 continue;
             listed.Price = listed.RightLeg && o.Type == otOCO ? right.Price : o.Price;
             listed.Lots = listed.RightLeg && o.Type == otOCO ? right.Lots : o.Lots;
-            AddRecord(out, listed);
+            AddOrderRecord(out, listed);
         }
         session.Send(out);
         return;
@@ -174,7 +127,7 @@ void TBrokerTrading::OnNewOrder(TBrokerSession& session, TIPString& message, int
             return;
         }
         o.Status = osProcess;
-        AddRecord(out, o);
+        AddOrderRecord(out, o);
         o.ActiveTime = now;
         Fill(o, o.Side == sdBuy ? price->Ask : price->Bid, out);
         session.Send(out);
@@ -184,10 +137,10 @@ void TBrokerTrading::OnNewOrder(TBrokerSession& session, TIPString& message, int
     o.Status = right.Status = parentRests ? osWaiting : osActive;
     o.ActiveTime = right.ActiveTime = now;
     Book.append(o);
-    AddRecord(out, o);
+    AddOrderRecord(out, o);
     if (o.Type == otOCO) {
         Book.append(right);
-        AddRecord(out, right);
+        AddOrderRecord(out, right);
     }
     session.Send(out);
 }
@@ -228,7 +181,7 @@ void TBrokerTrading::Fill(TOrder order, Currency price, TIPString& out)
             listed.IfDone = false;
             listed.Status = osActive;
             listed.ActiveTime = now;
-            AddRecord(out, listed);
+            AddOrderRecord(out, listed);
         }
     }
     ApplyToPositions(order, price);
@@ -243,7 +196,7 @@ void TBrokerTrading::Finish(TOrder order, unsigned char status, TIPString& out)
         if (Book[i].Id == order.Id && Book[i].RightLeg == order.RightLeg)
             Book.removeAt(i);
     Finished.append(order);
-    AddRecord(out, order);
+    AddOrderRecord(out, order);
 }
 
 void TBrokerTrading::ApplyToPositions(const TOrder& order, Currency price)
@@ -287,23 +240,20 @@ TIPString TBrokerTrading::PositionsMessage() const
         used += MarginPerLot / CurrencyScale * p.Lots;
     m.AddInt(used);
     for (const TBrokerPosition& p : Positions) {
-        m.AddInt(p.Id);
-        m.AddInt(p.SubId);
-        m.AddByte(p.Market);
-        m.AddString(p.Symbol);
-        m.AddInt(p.Digits);
-        m.AddInt(p.Lots);
-        m.AddByte(p.Side);
-        m.AddByte(p.Standard ? 1 : 0);
-        m.AddCurr(p.OpenPrice);
-        m.AddCurr(MarginPerLot);
-        m.AddByte(0); // profit already in the account currency
-        m.AddString(AnsiString());
-        m.AddByte(0);
-        m.AddCurr(PointValueOf(p));
-        m.AddCurr(0); // no swap
-        m.AddCurr(0); // no commission
-        m.AddDateTime(p.OpenTime);
+        TWirePosition w;
+        w.Id = p.Id;
+        w.SubId = p.SubId;
+        w.Market = p.Market;
+        w.Symbol = p.Symbol;
+        w.Digits = p.Digits;
+        w.Lots = p.Lots;
+        w.Side = p.Side;
+        w.Standard = p.Standard;
+        w.OpenPrice = p.OpenPrice;
+        w.MarginPerLot = MarginPerLot;
+        w.PointValue = PointValueOf(p); // profit already in the account currency; no swap, no commission
+        w.OpenTime = p.OpenTime;
+        AddPositionRecord(m, w);
     }
     return m;
 }

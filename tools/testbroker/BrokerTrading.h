@@ -69,7 +69,6 @@ private:
     void Fill(TOrder order, Currency price, TIPString& out);
     void Finish(TOrder order, unsigned char status, TIPString& out);
     void ApplyToPositions(const TOrder& order, Currency price);
-    static void AddRecord(TIPString& message, const TOrder& order);
     const TPrice* PriceOf(unsigned char market, const AnsiString& symbol) const;
 
     TTestBroker* FBroker;
