@@ -131,33 +131,37 @@ TIPString QuoteBatchMessage(TDateTime time, const QList<TBrokerQuote>& quotes)
     return m;
 }
 
+TBrokerQuote ScriptedQuote(const TBrokerSymbol& s, int point)
+{
+    const Currency unit = StepOf(s.Digits);
+    TBrokerQuote q;
+    q.Market = s.Market;
+    q.Id = s.Id;
+    q.Bid = s.Bid + ((point % 7) - 3) * unit;
+    q.TickHigh = q.Bid + 2 * unit;
+    q.TickLow = q.Bid - 2 * unit;
+    q.Spread = 3;
+    return q;
+}
+
 QList<TBrokerQuote> ScriptedQuotes(int step)
 {
-    // A saw-tooth of -3..+3 price steps, shifted per symbol so that the symbols do not move together.
+    // Shifted per symbol, so that the symbols do not move together.
     QList<TBrokerQuote> quotes;
     int k = 0;
-    for (const auto& s : BrokerSymbols()) {
-        const Currency unit = StepOf(s.Digits);
-        const int offset = ((step + k) % 7) - 3;
-        TBrokerQuote q;
-        q.Market = s.Market;
-        q.Id = s.Id;
-        q.Bid = s.Bid + offset * unit;
-        q.TickHigh = q.Bid + 2 * unit;
-        q.TickLow = q.Bid - 2 * unit;
-        q.Spread = 3;
-        quotes.append(q);
-        ++k;
-    }
+    for (const auto& s : BrokerSymbols())
+        quotes.append(ScriptedQuote(s, step + k++));
     return quotes;
+}
+
+TDateTime BrokerTimeNow()
+{
+    return QDateTime::currentDateTimeUtc().toMSecsSinceEpoch() / 86400000.0 + 25569.0;
 }
 
 TBrokerQuoteFeed::TBrokerQuoteFeed(TTestBroker* broker) : QObject(broker), FBroker(broker), FTimer(new QTimer(this))
 {
-    // Server time is UTC, as in the login answer.
-    connect(FTimer, &QTimer::timeout, this, [this] {
-        Step(QDateTime::currentDateTimeUtc().toMSecsSinceEpoch() / 86400000.0 + 25569.0);
-    });
+    connect(FTimer, &QTimer::timeout, this, [this] { Step(BrokerTimeNow()); });
 }
 
 void TBrokerQuoteFeed::Step(TDateTime time)

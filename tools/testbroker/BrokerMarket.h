@@ -59,6 +59,11 @@ TIPString QuoteBatchMessage(TDateTime time, const QList<TBrokerQuote>& quotes);
 // Step n of the scripted stream: one item per scripted symbol, the bid moving up and down around its
 // table price.
 QList<TBrokerQuote> ScriptedQuotes(int step);
+// One symbol's item at a point of the saw-tooth: the bid -3..+3 price steps around its table price, the
+// tick high and low two steps off, a spread of three steps. Callers shift the point per symbol.
+TBrokerQuote ScriptedQuote(const TBrokerSymbol& symbol, int point);
+// The current time as the server sends it (UTC), for the batches sent on a timer.
+TDateTime BrokerTimeNow();
 
 // Streams the scripted quotes to the broker's current connection: one batch per Step(), or one per
 // interval once started (for trying the terminal by hand; tests call Step()).

@@ -2,7 +2,6 @@
 
 #include "testbroker/TestBroker.h"
 
-#include <QDateTime>
 #include <QTimer>
 #include <algorithm>
 
@@ -11,14 +10,6 @@ namespace {
 constexpr unsigned char MsgChartSubscribe = 10;
 constexpr unsigned char MsgSubscribe = 11;
 constexpr unsigned char MsgPriceBatch = 17;
-
-Currency StepUnit(int digits)
-{
-    Currency step = CurrencyScale;
-    for (int i = 0; i < digits && step > 1; ++i)
-        step /= 10;
-    return step;
-}
 
 // Reads n pairs; false when the message ends before them or goes on after them.
 bool ReadPairs(TIPString& msg, qint64 n, TBrokerPairs& pairs)
@@ -75,10 +66,7 @@ TBrokerSubscriptions::TBrokerSubscriptions(TTestBroker* broker) : QObject(broker
 TBrokerStream::TBrokerStream(TTestBroker* broker, const QList<TBrokerSymbol>& symbols)
     : QObject(broker), FBroker(broker), FSymbols(symbols), FTimer(new QTimer(this))
 {
-    connect(FTimer, &QTimer::timeout, this, [this] {
-        // Server time is UTC, as in the login answer.
-        Step(QDateTime::currentDateTimeUtc().toMSecsSinceEpoch() / 86400000.0 + 25569.0);
-    });
+    connect(FTimer, &QTimer::timeout, this, [this] { Step(BrokerTimeNow()); });
 }
 
 QList<TBrokerQuote> TBrokerStream::Items(int step) const
@@ -90,17 +78,7 @@ QList<TBrokerQuote> TBrokerStream::Items(int step) const
         ++k;
         if (OnlySubscribed && !only.contains(qMakePair(s.Market, s.Id)))
             continue;
-        // A saw-tooth of -3..+3 price steps, shifted per symbol.
-        const Currency unit = StepUnit(s.Digits);
-        const int offset = ((step + k) % 7) - 3;
-        TBrokerQuote q;
-        q.Market = s.Market;
-        q.Id = s.Id;
-        q.Bid = s.Bid + offset * unit;
-        q.TickHigh = q.Bid + 2 * unit;
-        q.TickLow = q.Bid - 2 * unit;
-        q.Spread = 3;
-        items.append(q);
+        items.append(ScriptedQuote(s, step + k));
     }
     return items;
 }
