@@ -219,7 +219,9 @@ void TPasswordDlg::MoveStoredPasswords(TQuoteStation* station)
         const AnsiString password = Base64Decode(ini.ReadString("User", "KeyID", ""));
         if (!password.isEmpty())
             SecretStore->Store(TSecretStore::AccountPassword, password, remember);
-        ini.DeleteKey("User", "KeyID");
+        // Every copy of the line goes: a key repeated by hand is the same secret in the clear.
+        while (ini.ValueExists("User", "KeyID") && ini.DeleteKey("User", "KeyID")) {
+        }
     } else if (remember) {
         SecretStore->Load(TSecretStore::AccountPassword);
     }
@@ -227,7 +229,8 @@ void TPasswordDlg::MoveStoredPasswords(TQuoteStation* station)
         const AnsiString password = ini.ReadString("Settings", "ProxyPassw", "");
         if (!password.isEmpty())
             SecretStore->Store(TSecretStore::ProxyPassword, password, true);
-        ini.DeleteKey("Settings", "ProxyPassw");
+        while (ini.ValueExists("Settings", "ProxyPassw") && ini.DeleteKey("Settings", "ProxyPassw")) {
+        }
     } else {
         SecretStore->Load(TSecretStore::ProxyPassword);
     }

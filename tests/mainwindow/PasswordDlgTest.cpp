@@ -180,4 +180,18 @@ TEST_F(PasswordDlgTest, PasswordsOfOldSettingsFilesLeaveTheFile)
     EXPECT_EQ(PasswordDlg->ProxyHost, "0");
 }
 
+TEST_F(PasswordDlgTest, RepeatedPasswordLinesAllLeaveTheFile)
+{
+    // A hand-edited file may carry a key twice; the later copies are the same secret in the clear.
+    auto w = Start("[User]\r\nKeyID=" + Base64Encode("first-pw") + "\r\nLogin=joe\r\nKeyID=" + Base64Encode("second-pw") +
+                   "\r\n[Settings]\r\nProxyPassw=proxy-1\r\nProxyUser=pu\r\nProxyPassw=proxy-2\r\n");
+    const QByteArray text = SettingsText();
+    EXPECT_FALSE(text.contains("KeyID")) << text.constData();
+    EXPECT_FALSE(text.contains("ProxyPassw")) << text.constData();
+    EXPECT_TRUE(text.contains("ProxyUser=pu"));
+    // The first of each is the one the file always gave.
+    EXPECT_EQ(SecretStore->Value(TSecretStore::AccountPassword), "first-pw");
+    EXPECT_EQ(SecretStore->Value(TSecretStore::ProxyPassword), "proxy-1");
+}
+
 } // namespace
