@@ -11,7 +11,7 @@ public:
     TCFDManager(TQuoteManager* owner, TDBCSignal* dbcSignal);
 
 protected:
-    void ReadRecord(TIPString* msg, TDataBuf& rec) override;
+    bool DescriptionAfterChartFlag() const override { return true; }
     AnsiString DdeBaseName(const TDataBuf& rec) const override;
     void WriteRowTail(TIPString& rows, const TDataBuf& rec) const override;
     AnsiString GetTradingHours(const TDataBuf& rec) const override;

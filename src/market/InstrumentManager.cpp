@@ -63,6 +63,8 @@ void TInstrumentManager::ReadRecord(TIPString* msg, TDataBuf& rec)
     rec.Digits = static_cast<int>(msg->ReadInt());
     rec.FileName = msg->ReadString();
     rec.HasChart = msg->ReadByte() != 0;
+    if (DescriptionAfterChartFlag())
+        rec.Description = msg->ReadString();
     rec.OpenTime = msg->ReadDateTime();
     rec.CloseTime = msg->ReadDateTime();
     rec.Bid = msg->ReadCurr();
@@ -71,7 +73,8 @@ void TInstrumentManager::ReadRecord(TIPString* msg, TDataBuf& rec)
     rec.Low = msg->ReadCurr();
     rec.PrevClose = msg->ReadCurr();
     rec.DBCSymbol = msg->ReadString();
-    rec.Description = msg->ReadString();
+    if (!DescriptionAfterChartFlag())
+        rec.Description = msg->ReadString();
     rec.LastTime = msg->ReadDateTime();
     rec.ExportParam1 = static_cast<int>(msg->ReadInt());
     RequireField(msg);
@@ -287,50 +290,42 @@ bool TInstrumentManager::IsSymbol(const AnsiString& name) const
 
 Currency TInstrumentManager::GetBid(const AnsiString& name) const
 {
-    const int i = FindByName(name);
-    return i < 0 ? 0 : Items[i].Bid;
+    return FieldOf(name, &TDataBuf::Bid);
 }
 
 Currency TInstrumentManager::GetAsk(const AnsiString& name) const
 {
-    const int i = FindByName(name);
-    return i < 0 ? 0 : Items[i].Ask;
+    return FieldOf(name, &TDataBuf::Ask);
 }
 
 AnsiString TInstrumentManager::GetFileName(const AnsiString& name) const
 {
-    const int i = FindByName(name);
-    return i < 0 ? AnsiString() : Items[i].FileName;
+    return FieldOf(name, &TDataBuf::FileName);
 }
 
 AnsiString TInstrumentManager::GetDBCSymbol(const AnsiString& name) const
 {
-    const int i = FindByName(name);
-    return i < 0 ? AnsiString() : Items[i].DBCSymbol;
+    return FieldOf(name, &TDataBuf::DBCSymbol);
 }
 
 AnsiString TInstrumentManager::GetDescription(const AnsiString& name) const
 {
-    const int i = FindByName(name);
-    return i < 0 ? AnsiString() : Items[i].Description;
+    return FieldOf(name, &TDataBuf::Description);
 }
 
 int TInstrumentManager::GetExportParam1(const AnsiString& name) const
 {
-    const int i = FindByName(name);
-    return i < 0 ? 0 : Items[i].ExportParam1;
+    return FieldOf(name, &TDataBuf::ExportParam1);
 }
 
 int TInstrumentManager::GetExportParam2(const AnsiString& name) const
 {
-    const int i = FindByName(name);
-    return i < 0 ? 0 : Items[i].ExportParam2;
+    return FieldOf(name, &TDataBuf::ExportParam2);
 }
 
 int TInstrumentManager::GetDigits(const AnsiString& name) const
 {
-    const int i = FindByName(name);
-    return i < 0 ? 0 : Items[i].Digits;
+    return FieldOf(name, &TDataBuf::Digits);
 }
 
 AnsiString TInstrumentManager::GetNameById(unsigned char id) const
@@ -341,14 +336,12 @@ AnsiString TInstrumentManager::GetNameById(unsigned char id) const
 
 unsigned char TInstrumentManager::GetId(const AnsiString& name) const
 {
-    const int i = FindByName(name);
-    return i < 0 ? 0 : Items[i].Id;
+    return FieldOf(name, &TDataBuf::Id);
 }
 
 bool TInstrumentManager::HasChart(const AnsiString& name) const
 {
-    const int i = FindByName(name);
-    return i >= 0 && Items[i].HasChart;
+    return FieldOf(name, &TDataBuf::HasChart);
 }
 
 TIPString TInstrumentManager::GetSpecification(const AnsiString& name)

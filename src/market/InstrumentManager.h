@@ -109,8 +109,9 @@ protected:
     TInstrumentManager(TQuoteManager* owner, TDBCSignal* dbcSignal, unsigned char market, const char* fileName,
                        int holidayCapacity);
 
-    // Fields of one record of the table block, in the market's order.
-    virtual void ReadRecord(TIPString* msg, TDataBuf& rec);
+    // Whether the market's table block carries the description right after the chart flag (else after
+    // the DBC symbol).
+    virtual bool DescriptionAfterChartFlag() const { return false; }
     // Raises the codec's error when the message has no field left (a record cut short).
     static void RequireField(TIPString* msg);
     // The base of the two DDE item names ("BID", "ASK" follow).
@@ -124,6 +125,15 @@ protected:
     void Log(const AnsiString& text) const;
 
 private:
+    // A field of the first record of that name; the field's empty value when there is none.
+    template <class F>
+    F FieldOf(const AnsiString& name, F TDataBuf::*field) const
+    {
+        const int i = FindByName(name);
+        return i < 0 ? F() : Items[i].*field;
+    }
+    // Fields of one record of the table block, in the market's order.
+    void ReadRecord(TIPString* msg, TDataBuf& rec);
     void WriteQuoteRow(TIPString& rows, const TDataBuf& rec) const;
     void CreateDdeItems(const TDataBuf& rec);
     void FreeDdeSlot(int slot);
