@@ -5,6 +5,7 @@
 #include "market/MarketHost.h"
 
 #include <algorithm>
+#include <type_traits>
 
 TQuoteManager* QuoteManager = nullptr;
 
@@ -44,6 +45,14 @@ const char* const SectorNames[] = {"Currencies", "Energy",     "Food and Fiber",
 TIPString TextZero()
 {
     return TIPString(AnsiString("0"));
+}
+
+// A lookup routed to the market's table; `none` when the market has no table.
+template <class R, class... P, class... A>
+R FromTable(const TInstrumentManager* table, R (TInstrumentManager::*lookup)(P...) const,
+            std::type_identity_t<R> none, const A&... args)
+{
+    return table ? (table->*lookup)(args...) : none;
 }
 
 } // namespace
@@ -216,56 +225,47 @@ void TQuoteManager::FreeDdeItems()
 
 bool TQuoteManager::IsSymbol(unsigned char market, const AnsiString& name)
 {
-    auto* manager = Manager(market);
-    return manager && manager->IsSymbol(name);
+    return FromTable(Manager(market), &TInstrumentManager::IsSymbol, false, name);
 }
 
 Currency TQuoteManager::GetBid(unsigned char market, const AnsiString& name)
 {
-    auto* manager = Manager(market);
-    return manager ? manager->GetBid(name) : 0;
+    return FromTable(Manager(market), &TInstrumentManager::GetBid, 0, name);
 }
 
 Currency TQuoteManager::GetAsk(unsigned char market, const AnsiString& name)
 {
-    auto* manager = Manager(market);
-    return manager ? manager->GetAsk(name) : 0;
+    return FromTable(Manager(market), &TInstrumentManager::GetAsk, 0, name);
 }
 
 AnsiString TQuoteManager::GetFileName(unsigned char market, const AnsiString& name)
 {
-    auto* manager = Manager(market);
-    return manager ? manager->GetFileName(name) : AnsiString("0");
+    return FromTable(Manager(market), &TInstrumentManager::GetFileName, AnsiString("0"), name);
 }
 
 AnsiString TQuoteManager::GetDBCSymbol(unsigned char market, const AnsiString& name)
 {
-    auto* manager = Manager(market);
-    return manager ? manager->GetDBCSymbol(name) : AnsiString("0");
+    return FromTable(Manager(market), &TInstrumentManager::GetDBCSymbol, AnsiString("0"), name);
 }
 
 int TQuoteManager::GetExportParam1(unsigned char market, const AnsiString& name)
 {
-    auto* manager = Manager(market);
-    return manager ? manager->GetExportParam1(name) : 0;
+    return FromTable(Manager(market), &TInstrumentManager::GetExportParam1, 0, name);
 }
 
 int TQuoteManager::GetExportParam2(unsigned char market, const AnsiString& name)
 {
-    auto* manager = Manager(market);
-    return manager ? manager->GetExportParam2(name) : 0;
+    return FromTable(Manager(market), &TInstrumentManager::GetExportParam2, 0, name);
 }
 
 AnsiString TQuoteManager::GetDescription(unsigned char market, const AnsiString& name)
 {
-    auto* manager = Manager(market);
-    return manager ? manager->GetDescription(name) : AnsiString("0");
+    return FromTable(Manager(market), &TInstrumentManager::GetDescription, AnsiString("0"), name);
 }
 
 int TQuoteManager::GetDigits(unsigned char market, const AnsiString& name)
 {
-    auto* manager = Manager(market);
-    return manager ? manager->GetDigits(name) : 0;
+    return FromTable(Manager(market), &TInstrumentManager::GetDigits, 0, name);
 }
 
 TMarket TQuoteManager::GetMarket(const AnsiString& name)
@@ -278,14 +278,12 @@ TMarket TQuoteManager::GetMarket(const AnsiString& name)
 
 AnsiString TQuoteManager::GetNameById(unsigned char market, unsigned char id)
 {
-    auto* manager = Manager(market);
-    return manager ? manager->GetNameById(id) : AnsiString("0");
+    return FromTable(Manager(market), &TInstrumentManager::GetNameById, AnsiString("0"), id);
 }
 
 unsigned char TQuoteManager::GetId(unsigned char market, const AnsiString& name)
 {
-    auto* manager = Manager(market);
-    return manager ? manager->GetId(name) : 0;
+    return FromTable(Manager(market), &TInstrumentManager::GetId, 0, name);
 }
 
 AnsiString TQuoteManager::GetNameByCode(unsigned char, const AnsiString&)
@@ -295,8 +293,7 @@ AnsiString TQuoteManager::GetNameByCode(unsigned char, const AnsiString&)
 
 bool TQuoteManager::HasChart(unsigned char market, const AnsiString& name)
 {
-    auto* manager = Manager(market);
-    return manager && manager->HasChart(name);
+    return FromTable(Manager(market), &TInstrumentManager::HasChart, false, name);
 }
 
 void TQuoteManager::GetBreakTimes(unsigned char market, const AnsiString& name, TBreakTimeInf* breaks)
