@@ -338,8 +338,8 @@ void TServerLink::OnReadyRead()
             break;
         if (FOwner)
             FOwner->OnLinkFrame(message);
-        // A handler that started a new connection ends the old connection's bytes.
-        if (generation != FGeneration)
+        // A handler that closed the link or started a new connection ends the old connection's bytes.
+        if (generation != FGeneration || FSocket.state() == QAbstractSocket::UnconnectedState)
             return;
     }
 }

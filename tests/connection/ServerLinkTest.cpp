@@ -514,6 +514,26 @@ TEST_F(LinkFixture, MalformedInputIsDroppedAndTheSessionStaysUp)
     EXPECT_FALSE(Terminal.Link.IsActive());
 }
 
+TEST_F(LinkFixture, BytesAfterTheServersCloseMessageAreNotRead)
+{
+    ASSERT_TRUE(Terminal.Link.Connect(Direct(Broker.Port())));
+    ASSERT_TRUE(WaitForLogin());
+    // The close message and a login answer behind it in the same read: once the link is closed the
+    // answer must not bring the terminal online with no socket under it.
+    TFrameCoder coder;
+    TIPString close;
+    close.AddByte(Broker.Session()->NextSequence());
+    close.AddByte(MsgServerClose);
+    TIPString accepted;
+    accepted.AddByte(Broker.Session()->NextSequence() + 1);
+    accepted.AddByte(1);
+    Broker.SendRaw(coder.Encode(close.AsString()) + coder.Encode(accepted.AsString()));
+    ASSERT_TRUE(WaitFor([&] { return !Terminal.Closed.isEmpty(); }));
+    EXPECT_EQ(Terminal.ConnectionState, csOffline);
+    EXPECT_FALSE(Terminal.Link.IsActive());
+    EXPECT_FALSE(Terminal.HandlersCalled().contains("HandleLoginAccepted"));
+}
+
 TEST_F(LinkFixture, ClosingItselfStartsNoReconnection)
 {
     ASSERT_TRUE(Terminal.Link.Connect(Direct(Broker.Port())));
