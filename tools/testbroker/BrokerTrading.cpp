@@ -4,12 +4,11 @@
 #include "platform/Clock.h"
 #include "testbroker/BrokerMarket.h"
 #include "testbroker/TestBroker.h"
-#include "testbroker/TradingWire.h"
 
 namespace {
 
 // Money per unit of price per lot, as the broker values its positions.
-Currency PointValueOf(const TBrokerPosition& p)
+Currency PointValueOf(const TWirePosition& p)
 {
     if (p.Market != 1)
         return CurrencyScale;
@@ -203,7 +202,7 @@ void TBrokerTrading::ApplyToPositions(const TOrder& order, Currency price)
 {
     int lots = order.Lots;
     for (int i = 0; i < Positions.size() && order.PositionId != 0; ++i) {
-        TBrokerPosition& p = Positions[i];
+        TWirePosition& p = Positions[i];
         if (p.Id != order.PositionId || p.Side == order.Side)
             continue;
         const int closed = qMin(lots, p.Lots);
@@ -217,7 +216,7 @@ void TBrokerTrading::ApplyToPositions(const TOrder& order, Currency price)
     }
     if (lots <= 0)
         return;
-    TBrokerPosition p;
+    TWirePosition p;
     p.Id = NextPositionId++;
     p.Market = order.Market;
     p.Symbol = order.Symbol;
@@ -236,23 +235,13 @@ TIPString TBrokerTrading::PositionsMessage() const
     m.AddByte(MsgSyncPositions);
     m.AddCurr(Balance);
     qint64 used = 0;
-    for (const TBrokerPosition& p : Positions)
+    for (const TWirePosition& p : Positions)
         used += MarginPerLot / CurrencyScale * p.Lots;
     m.AddInt(used);
-    for (const TBrokerPosition& p : Positions) {
-        TWirePosition w;
-        w.Id = p.Id;
-        w.SubId = p.SubId;
-        w.Market = p.Market;
-        w.Symbol = p.Symbol;
-        w.Digits = p.Digits;
-        w.Lots = p.Lots;
-        w.Side = p.Side;
-        w.Standard = p.Standard;
-        w.OpenPrice = p.OpenPrice;
+    for (const TWirePosition& p : Positions) {
+        TWirePosition w = p;
         w.MarginPerLot = MarginPerLot;
         w.PointValue = PointValueOf(p); // profit already in the account currency; no swap, no commission
-        w.OpenTime = p.OpenTime;
         AddPositionRecord(m, w);
     }
     return m;

@@ -6,6 +6,7 @@
 // message 40 records, and every fill as a new message 48; requests 41 and 42 answer the order lists.
 #include "connection/IPString.h"
 #include "platform/Types.h"
+#include "testbroker/TradingWire.h"
 #include "trading/OrdManager.h"
 
 #include <QList>
@@ -14,20 +15,6 @@
 
 class TTestBroker;
 class TBrokerSession;
-
-struct TBrokerPosition
-{
-    int Id = 0;
-    int SubId = 1;
-    unsigned char Market = 1;
-    AnsiString Symbol;
-    int Digits = 4;
-    int Lots = 0;
-    unsigned char Side = 0;
-    bool Standard = true;
-    Currency OpenPrice = 0;
-    TDateTime OpenTime = 0;
-};
 
 class TBrokerTrading : public QObject
 {
@@ -54,7 +41,8 @@ public:
     // Resting orders (active and if-done) and every order that reached a final state.
     QList<TOrder> Book;
     QList<TOrder> Finished;
-    QList<TBrokerPosition> Positions;
+    // Open positions; their margin and point value are filled in as they are sent.
+    QList<TWirePosition> Positions;
 
 private:
     struct TPrice
