@@ -325,9 +325,10 @@ void TQuoteStation::OnLoginRefused(unsigned char code)
         icon = QMessageBox::NoIcon;
         break;
     }
-    MessageBox(text, Text(90, "Error"), icon, QMessageBox::Ok);
-    // Offline before the socket closes: a refused login is not retried.
+    // Offline before the socket closes: a refused login is not retried. Closed before the box waits for
+    // the user, or the server's own close arriving meanwhile would count as a dropped line and reconnect.
     CloseConnection();
+    MessageBox(text, Text(90, "Error"), icon, QMessageBox::Ok);
 }
 
 void TQuoteStation::OnSymbolTables(TIPString& message)

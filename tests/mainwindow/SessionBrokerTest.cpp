@@ -253,6 +253,28 @@ TEST_F(SessionBrokerTest, RefusalsShowTheirTextAndStayOffline)
     EXPECT_EQ(Station->ConnectionState, csOffline);
 }
 
+TEST_F(SessionBrokerTest, ServerClosingWhileTheRefusalIsReadStartsNoReconnection)
+{
+    StartStation();
+    BrokerLogin(*Broker).RefuseCode = 2;
+    // The box waits for the user as a real one does, and the server hangs up meanwhile.
+    bool linkUpAtBox = true;
+    Station->MessageBoxHook = [this, &linkUpAtBox](const QString& text, const QString&, int icon, int) {
+        Boxes.append({text, icon});
+        linkUpAtBox = Station->IsSocketActive();
+        Broker->DropLink();
+        QTest::qWaitFor([this] { return !Station->Client().IsActive(); }, WaitMs);
+        QApplication::processEvents();
+        return int(QMessageBox::Ok);
+    };
+    LogInByHand("demo123");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Boxes.isEmpty(); }, WaitMs));
+    EXPECT_EQ(Boxes[0].Text, "Your password is wrong");
+    EXPECT_FALSE(linkUpAtBox) << "nothing more of the server's is read while the box is up";
+    EXPECT_EQ(Station->ConnectionState, csOffline);
+    EXPECT_FALSE(Station->ReconnectTimer.Enabled()) << "a refusal is not retried";
+}
+
 TEST_F(SessionBrokerTest, SilentServerIsGivenUpAfterTwentyTwoTicks)
 {
     StartStation();
