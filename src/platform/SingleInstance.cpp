@@ -17,12 +17,13 @@ QString TSingleInstance::LockPathFor(const QString& homeFolder)
         key = QDir::cleanPath(info.absoluteFilePath());
     const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(20);
 
-    // Without a runtime folder the shared temporary folder is used; the user id keeps users apart there.
+    // Without a runtime folder the lock goes into the home folder itself: in the shared temporary folder
+    // another user could create it first and keep the terminal from ever starting.
     QString folder;
     if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
-        folder = QDir::tempPath();
+        return key + QStringLiteral("/.quotestation.lock");
     return folder + QStringLiteral("/quotestation-") + QString::number(getuid()) + QLatin1Char('-') +
            QString::fromLatin1(hash) + QStringLiteral(".lock");
 }

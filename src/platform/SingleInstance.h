@@ -1,6 +1,6 @@
 #pragma once
 // One running terminal per home folder: a lock file in the user's runtime folder, named after the home
-// folder's path, held for the whole run. A lock left by a process that has died is taken over.
+// folder's path (without a runtime folder, in the home folder itself), held for the whole run. A lock left by a process that has died is taken over.
 #include <QString>
 
 #include <memory>

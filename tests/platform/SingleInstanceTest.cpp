@@ -2,6 +2,8 @@
 #include "support/TempHome.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 TEST(SingleInstance, SecondGuardOnTheSameHomeFailsWhileTheFirstIsHeld)
@@ -34,4 +36,25 @@ TEST(SingleInstance, LockIsReleasedWithTheObject)
     }
     TSingleInstance again(home.Path());
     EXPECT_TRUE(again.TryAcquire());
+}
+
+TEST(SingleInstance, WithoutARuntimeFolderTheLockIsNotInASharedFolder)
+{
+    // In a folder everyone may write to, another user could create the lock first and keep the
+    // terminal from ever starting.
+    TTempHome home;
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    TSingleInstance guard(home.Path());
+    TSingleInstance second(home.Path() + "/");
+    const QString folder = QFileInfo(guard.LockPath()).absolutePath();
+    const bool acquired = guard.TryAcquire();
+    const bool secondAcquired = second.TryAcquire();
+    if (wasSet)
+        qputenv("XDG_RUNTIME_DIR", saved);
+    EXPECT_FALSE(QFile::permissions(folder) & QFileDevice::WriteOther) << folder.toStdString();
+    EXPECT_FALSE(QFile::permissions(folder) & QFileDevice::WriteGroup) << folder.toStdString();
+    EXPECT_TRUE(acquired);
+    EXPECT_FALSE(secondAcquired);
 }
