@@ -151,6 +151,14 @@ void TReceiver::OnPushPart(unsigned char code, TIPString message)
     }
 }
 
+void TReceiver::ClearQueue()
+{
+    LastIndex = -1;
+    PushAccumulator.Clear();
+    PushId = 0;
+    PushHighest = -1;
+}
+
 void TReceiver::RemoveCallback(const TProgressClosure& progress)
 {
     for (int i = 0; i <= LastIndex; ++i)

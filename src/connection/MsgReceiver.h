@@ -70,7 +70,9 @@ public:
     void OnReplyPart(TIPString message);
     void OnPushPart(unsigned char code, TIPString message);
     void RemoveCallback(const TProgressClosure& progress);
-    void ClearQueue() { LastIndex = -1; }
+    // At the end of a connection: the queue is forgotten, and so is the push under way, since a push never
+    // goes on over the next connection, whose server may number its pushes afresh.
+    void ClearQueue();
     // The 1-second tick; the timer calls it, tests call it directly.
     void OnTimer();
 

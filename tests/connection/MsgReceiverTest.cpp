@@ -232,6 +232,26 @@ TEST_F(ReceiverFixture, PushPartsAreAcknowledgedOneByOne)
     EXPECT_EQ(Host.Dispatched[2].Code, 88);
 }
 
+TEST_F(ReceiverFixture, APushDoesNotSpanTwoConnections)
+{
+    TIPString a, b;
+    a.AddByte(64);
+    a.AddString("old");
+    b.AddByte(88);
+    // Two of three parts, then the line drops.
+    const AnsiString old = Nested({a, a, a});
+    Receiver.OnPushPart(37, PushPart(1, 0, 2, old.left(3)));
+    Receiver.OnPushPart(37, PushPart(1, 1, 2, old.mid(3, 3)));
+    Receiver.ClearQueue();
+    // The new connection's server numbers its pushes afresh.
+    const AnsiString fresh = Nested({b});
+    Receiver.OnPushPart(37, PushPart(1, 0, 1, fresh.left(1)));
+    Receiver.OnPushPart(37, PushPart(1, 1, 1, fresh.mid(1)));
+    ASSERT_EQ(Host.Dispatched.size(), 1);
+    EXPECT_EQ(Host.Dispatched[0].Code, 88);
+    EXPECT_TRUE(Host.Dispatched[0].Body.isEmpty());
+}
+
 TEST_F(ReceiverFixture, ReplyWithEmptyBlockHandsItOnAndZeroTotalDividesNothing)
 {
     Receiver.AddRequest(39, Closure(), Request(42, "joe"));
