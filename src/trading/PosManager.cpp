@@ -153,6 +153,9 @@ void TPosManager::SyncPositions(TIPString body)
         UsedMargin = body.IsEmpty() ? 0 : LowInt(body.ReadInt());
     } catch (const EIPStringError&) {
     }
+    // Computed values belong to a position, not to a slot: the list was re-sorted since it was received,
+    // so an unpriced position takes its own last values, or none when it is new.
+    const std::vector<TPosBuf> previous(Items.begin(), Items.begin() + (LastIndex + 1));
     LastIndex = -1;
     int dropped = 0;
     TPosBuf p;
@@ -167,6 +170,15 @@ void TPosManager::SyncPositions(TIPString body)
         }
         // The received fields replace the slot's; its computed fields wait for the recalculation.
         TPosBuf& s = Items[++LastIndex];
+        const auto own = std::find_if(previous.begin(), previous.end(),
+                                      [&p](const TPosBuf& q) { return q.Id == p.Id && q.SubId == p.SubId; });
+        const TPosBuf& last = own != previous.end() ? *own : p;
+        s.ClosePrice = last.ClosePrice;
+        s.Swap = last.Swap;
+        s.Commission = last.Commission;
+        s.Points = last.Points;
+        s.Profit = last.Profit;
+        s.Total = last.Total;
         s.Id = p.Id;
         s.SubId = p.SubId;
         s.Market = p.Market;

@@ -198,6 +198,39 @@ TEST_F(PosManagerTest, PositionsWithoutAPriceKeepTheirValuesOptionsAreValuedAtZe
     EXPECT_EQ(Store.ProfitLoss, C(990));
 }
 
+TEST_F(PosManagerTest, UnpricedPositionNeverShowsAnotherPositionsValues)
+{
+    Env.SetPrice(1, "EURUSD", C(1.1948), C(1.1950));
+    TWirePosition older = WorkedSell();
+    older.Id = 1;
+    older.OpenTime = Today - 2;
+    TWirePosition newer = WorkedSell();
+    newer.Id = 2;
+    newer.Symbol = "GBPUSD"; // no price: keeps what it had
+    Store.SyncPositions(PositionMessage(0, 0, {older, newer}));
+    EXPECT_EQ(Store.Items[0].Id, 2);
+    EXPECT_EQ(Store.Items[0].Total, 0);
+    EXPECT_EQ(Store.Items[1].Total, C(990));
+
+    // The same list again: received in the other order than it is kept, and each position keeps its own values.
+    Store.SyncPositions(PositionMessage(0, 0, {older, newer}));
+    EXPECT_EQ(Store.Items[0].Id, 2);
+    EXPECT_EQ(Store.Items[0].Total, 0);
+    EXPECT_EQ(Store.Items[1].Total, C(990));
+    EXPECT_EQ(Store.ProfitLoss, C(990));
+
+    // A new login: the first list starts from nothing, not from the last session's figures.
+    Store.Clear();
+    TWirePosition other = WorkedSell();
+    other.Id = 3;
+    other.Symbol = "GBPUSD";
+    Store.SyncPositions(PositionMessage(0, 0, {other, newer}));
+    EXPECT_EQ(Store.Items[0].Total, 0);
+    EXPECT_EQ(Store.Items[0].Points, 0);
+    EXPECT_EQ(Store.Items[1].Total, 0);
+    EXPECT_EQ(Store.ProfitLoss, 0);
+}
+
 TEST_F(PosManagerTest, EmptyMessageEmptiesTheListAndSetsTheFigures)
 {
     Env.SetPrice(1, "EURUSD", C(1.1948), C(1.1950));
