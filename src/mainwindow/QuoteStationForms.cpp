@@ -150,10 +150,11 @@ void TQuoteStation::RebuildWindowMenu()
         if (Desktop().HasCurrentPage())
             for (TChildForm* form : Forms().WindowList()) {
                 const QString caption = form->windowTitle();
-                QAction* item = Window1->addAction(caption);
+                // The item shows the caption as it is ("&" would otherwise mark an accelerator) and
+                // selects by the window's own caption, so a title with "&" in it is found.
+                QAction* item = Window1->addAction(QString(caption).replace('&', QLatin1String("&&")));
                 connect(item, &QAction::triggered, this, [this, caption] {
-                    // A menu caption may carry an accelerator mark.
-                    Desktop().SelectFormByCaption(QString(caption).remove('&'));
+                    Desktop().SelectFormByCaption(caption);
                 });
             }
     }

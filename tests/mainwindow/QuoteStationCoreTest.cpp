@@ -146,3 +146,33 @@ TEST(QuoteStationCore, DispatcherRoutesQuotesPricesAndListsThroughTheMainWindow)
     station->ConnectionState = csOffline;
     station->FormClose();
 }
+
+TEST(QuoteStationCore, WindowMenuSelectsAWindowWhoseCaptionHasAnAmpersand)
+{
+    TTempHome home;
+    auto station = std::make_unique<TQuoteStation>(home.Path());
+    station->MessageBoxHook = [](const QString&, const QString&, int, int) { return 0; };
+    station->FormShow();
+    station->Forms().SetCreator(wkChart, [](int k) { return new TRecordingForm(k); });
+    station->OpenForm(wkChart, true);
+    station->OpenForm(wkChart, true);
+    const std::vector<TUserForm> before = station->Desktop().PageForms(0);
+    ASSERT_EQ(before.size(), 2u);
+    TChildForm* first = before[0].Form;
+    first->setWindowTitle("Oil & Gas");
+
+    QMenu window;
+    window.addAction("The vertically")->setData(777);
+    station->Window1 = &window;
+    station->RebuildWindowMenu();
+    ASSERT_EQ(window.actions().size(), 3);
+    // Shown as typed, not as an accelerator mark.
+    EXPECT_EQ(window.actions()[1]->iconText(), QString("Oil & Gas"));
+    window.actions()[1]->trigger();
+    // The window was brought forward: its entry is now the most recently active one.
+    const std::vector<TUserForm> after = station->Desktop().PageForms(0);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after.back().Form.data(), first);
+    station->Window1 = nullptr;
+    station->FormClose();
+}
