@@ -12,6 +12,19 @@
 
 #include <QDir>
 
+#include <limits>
+
+namespace {
+
+Currency ClampToCurrency(__int128 value)
+{
+    constexpr Currency Top = std::numeric_limits<Currency>::max();
+    constexpr Currency Bottom = std::numeric_limits<Currency>::min();
+    return value > Top ? Top : value < Bottom ? Bottom : static_cast<Currency>(value);
+}
+
+} // namespace
+
 TInstrumentManager::TInstrumentManager(TQuoteManager* owner, TDBCSignal* dbcSignal, unsigned char market,
                                        const char* fileName, int holidayCapacity)
     : Items(new TDataBuf[Capacity]), DBCSignal(dbcSignal), FOwner(owner), FMarket(market), FFileName(fileName),
@@ -358,12 +371,15 @@ TIPString TInstrumentManager::GetSpecification(const AnsiString& name)
         figures.AddString(CurrToFixed(rec.Bid, rec.Digits) + " / " + tail);
         figures.AddCurr(rec.High);
         figures.AddCurr(rec.Low);
-        figures.AddCurr(rec.Bid - rec.PrevClose);
+        // Wire prices may lie so far apart that their difference leaves 64 bits: work in 128 and hold
+        // the result at the edge of the range.
+        const __int128 change = static_cast<__int128>(rec.Bid) - rec.PrevClose;
+        figures.AddCurr(ClampToCurrency(change));
         Currency percent = 0;
         if (rec.Bid != 0) {
             // Two decimals, cut toward zero, relative to the bid.
-            const __int128 hundredths = static_cast<__int128>(rec.Bid - rec.PrevClose) * 10000 / rec.Bid;
-            percent = static_cast<Currency>(hundredths * (CurrencyScale / 100));
+            const __int128 hundredths = change * 10000 / rec.Bid;
+            percent = ClampToCurrency(hundredths * (CurrencyScale / 100));
         }
         figures.AddCurr(percent);
         figures.AddDateTime(rec.LastTime);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 namespace {
@@ -503,6 +504,24 @@ TEST_F(QuoteManagerTest, SpecificationFigures)
     EXPECT_EQ(hours(0, "GDUSDCMP"), "Mn-Fr (02:00-20:00)");
     EXPECT_EQ(hours(0, "GDUSD"), "Mn(00:15)-Fr(22:00)");
     EXPECT_TRUE(Qm.GetSpecification(1, "NOSUCH").IsEmpty());
+}
+
+TEST_F(QuoteManagerTest, SpecificationChangeOfExtremePricesIsNotWrapped)
+{
+    // Prices far apart on either side of zero: their difference does not fit 64 bits.
+    TBrokerSymbol s = Sym(1, "EURUSD", 1, 4);
+    s.Bid = 5'000'000'000'000'000'000;
+    s.PrevClose = -5'000'000'000'000'000'000;
+    LoadTables({s});
+    ASSERT_EQ(Qm.GetBid(1, "EURUSD"), s.Bid);
+    ASSERT_EQ(Qm.FXManager->Items[0].PrevClose, s.PrevClose);
+    TIPString figures = Qm.GetSpecification(1, "EURUSD");
+    figures.ReadInt();
+    figures.ReadString();
+    figures.ReadCurr();
+    figures.ReadCurr();
+    EXPECT_EQ(figures.ReadCurr(), std::numeric_limits<Currency>::max()); // the change, held at the top
+    EXPECT_EQ(figures.ReadCurr(), C(200));                               // twice the bid: 200.00%
 }
 
 TEST_F(QuoteManagerTest, BreakTimesAndHolidays)
