@@ -154,6 +154,7 @@ void TReceiver::OnPushPart(unsigned char code, TIPString message)
 void TReceiver::ClearQueue()
 {
     LastIndex = -1;
+    ++Cleared;
     PushAccumulator.Clear();
     PushId = 0;
     PushHighest = -1;
@@ -202,7 +203,11 @@ void TMsgReceiver::FeedBlocks(TIPString message, bool skipEmpty)
         explicit TLevel(int& depth) : Depth(depth) { ++Depth; }
         ~TLevel() { --Depth; }
     } level(Nesting);
+    const unsigned connection = ConnectionsEnded();
     while (!message.IsEmpty()) {
+        // A message that ended the connection ends the rest of what that connection brought.
+        if (ConnectionsEnded() != connection)
+            return;
         TIPString block = message.ReadBlock();
         if (skipEmpty && block.IsEmpty())
             continue;

@@ -83,6 +83,8 @@ public:
     void SetRequestCounter(int counter) { Counter = counter; }
 
 protected:
+    // Counts the connections ended (ClearQueue calls).
+    unsigned ConnectionsEnded() const { return Cleared; }
     virtual void OnMessage(TIPString message);
     virtual void OnReply(TIPString message);
     virtual void OnProgress(int done, int total);
@@ -96,6 +98,7 @@ private:
     TIPString PushAccumulator;
     int PushId = 0;
     int PushHighest = -1;
+    unsigned Cleared = 0;
     int Counter = 0;
     int LastIndex = -1;
     TReqBuf Requests[Capacity];

@@ -534,6 +534,20 @@ TEST_F(LinkFixture, BytesAfterTheServersCloseMessageAreNotRead)
     EXPECT_FALSE(Terminal.HandlersCalled().contains("HandleLoginAccepted"));
 }
 
+TEST_F(LinkFixture, MessagesOfAPushBehindTheServersCloseAreNotDispatched)
+{
+    ASSERT_TRUE(Terminal.Link.Connect(Direct(Broker.Port())));
+    ASSERT_TRUE(WaitForLogin());
+    TIPString close;
+    close.AddByte(MsgServerClose);
+    TIPString accepted;
+    accepted.AddByte(1);
+    Broker.SendPush(37, 7, {close, accepted}, 1);
+    ASSERT_TRUE(WaitFor([&] { return !Terminal.Closed.isEmpty(); }));
+    EXPECT_EQ(Terminal.ConnectionState, csOffline);
+    EXPECT_FALSE(Terminal.HandlersCalled().contains("HandleLoginAccepted"));
+}
+
 TEST_F(LinkFixture, ClosingItselfStartsNoReconnection)
 {
     ASSERT_TRUE(Terminal.Link.Connect(Direct(Broker.Port())));
