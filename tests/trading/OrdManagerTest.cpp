@@ -446,11 +446,17 @@ TEST_F(OrdManagerTest, TruncatedRecordIsDroppedAndTheRestKept)
 {
     TIPString m = OrderMessage({MakeOrder(1, 1, 10, C(1)), MakeOrder(2, 1, 10, C(2))});
     const AnsiString body = m.Body();
+    const int first = OrderMessage({MakeOrder(1, 1, 10, C(1))}).Body().size();
     for (int cut = 1; cut < body.size(); ++cut) {
+        TTradingTestEnv env;
         TOrdManager store;
-        store.SetEnv(&Env);
+        store.SetEnv(&env);
         store.SyncOrders(TIPString(body.left(cut)));
-        EXPECT_LE(store.ActiveLast, 0) << cut;
+        // The whole first record stays; the cut one is dropped with a log line.
+        EXPECT_EQ(store.ActiveLast, cut >= first ? 0 : -1) << cut;
+        EXPECT_EQ(env.Logs.size(), cut == first ? 0u : 1u) << cut;
+        if (store.ActiveLast == 0)
+            EXPECT_EQ(store.ActiveOrders[0].Id, 1);
     }
     // An empty message sorts and changes nothing else.
     Store.SyncOrders(OrderMessage({MakeOrder(1, 1, 10, C(1)), MakeOrder(3, 1, 10, C(1))}));

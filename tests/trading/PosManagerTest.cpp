@@ -370,11 +370,15 @@ TEST_F(PosManagerTest, TruncatedMessageKeepsTheWholeRecords)
 {
     TIPString m = PositionMessage(C(10), 1, {WorkedSell(), WorkedSell()});
     const AnsiString body = m.Body();
+    const int first = PositionMessage(C(10), 1, {WorkedSell()}).Body().size();
+    const int figures = PositionMessage(C(10), 1, {}).Body().size();
     for (int cut = 0; cut < body.size(); ++cut) {
+        TTradingTestEnv env;
         TPosManager store;
-        store.SetEnv(&Env);
+        store.SetEnv(&env);
         store.SyncPositions(TIPString(body.left(cut)));
-        EXPECT_LE(store.LastIndex, 0) << cut;
+        EXPECT_EQ(store.LastIndex, cut >= first ? 0 : -1) << cut;
+        EXPECT_EQ(env.Logs.size(), cut <= figures || cut == first ? 0u : 1u) << cut;
     }
 }
 
