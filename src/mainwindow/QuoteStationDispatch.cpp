@@ -15,6 +15,7 @@
 #include "trading/OrdManager.h"
 #include "trading/PosManager.h"
 
+#include <QAction>
 #include <QMessageBox>
 #include <QStatusBar>
 
@@ -78,7 +79,13 @@ void TQuoteStation::ConnectServer(const TPasswordDlg& dialog)
     target.ServerPort = dialog.ServerPort;
     QString error;
     // TODO(UDP side channel): the UDP receiver's local port := the server port.
-    if (Client().Connect(target, &error) || error.isEmpty())
+    if (Client().Connect(target, &error)) {
+        // An attempt under way can be called off before it is online.
+        if (auto* disconnectAction = findChild<QAction*>(QStringLiteral("Disconnect")))
+            disconnectAction->setEnabled(true);
+        return;
+    }
+    if (error.isEmpty())
         return;
     // The conversion error is shown without waiting: Connect runs inside dialogs and timer ticks.
     const QString caption = QString::fromLatin1(ApplicationTitle);

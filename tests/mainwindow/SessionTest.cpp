@@ -4,6 +4,7 @@
 #include "charts/CandleTime.h"
 #include "connection/MsgCodes.h"
 #include "connection/MsgReceiver.h"
+#include "connection/ServerLink.h"
 #include "connection/Synchronizer.h"
 #include "mainwindow/ConnectInfoForm.h"
 #include "mainwindow/PasswordDlg.h"
@@ -15,8 +16,10 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -347,3 +350,55 @@ TEST_F(SessionTest, WebPageIsOnlyFetchedWithAPlainGet)
 }
 
 } // namespace
+
+TEST_F(SessionTest, LoginMessageCarriesItsFieldsInOrderAndEndsAfterTheScreen)
+{
+    auto w = Start();
+    w->UserName = "joe";
+    w->Password = "p\xe0ss";
+    PasswordDlg->ProxyType = ptSocks5;
+    for (const auto& c : {std::pair<unsigned char, int>{0, 1}, {1, 0}, {7, 0}}) {
+        SCOPED_TRACE(int(c.first));
+        w->ChatMode = c.first;
+        TIPString m = w->LoginMessage();
+        EXPECT_EQ(m.ReadByte(), MsgLogin);
+        EXPECT_EQ(m.ReadByte(), ptSocks5);
+        EXPECT_EQ(m.ReadString(), "joe");
+        EXPECT_EQ(m.ReadString(), "p\xe0ss");
+        EXPECT_EQ(m.ReadInt(), w->ConfigVersion);
+        EXPECT_EQ(m.ReadByte(), c.second);
+        for (int i = 0; i < 4; ++i) {
+            const qint64 os = m.ReadInt();
+            EXPECT_TRUE(os >= 0 && os <= 0xFFFFFFFFLL);
+        }
+        m.ReadString();
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        EXPECT_EQ(m.ReadInt(), screen.width());
+        EXPECT_EQ(m.ReadInt(), screen.height());
+        EXPECT_TRUE(m.IsEmpty());
+    }
+}
+
+TEST_F(SessionTest, AttemptUnderWayCanBeCalledOffWithTheDisconnectAction)
+{
+    auto w = Start();
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    auto* disconnectAction = w->findChild<QAction*>("Disconnect");
+    ASSERT_TRUE(disconnectAction);
+    EXPECT_FALSE(disconnectAction->isEnabled());
+    // A port that is no number makes no attempt, and the action stays off.
+    PasswordDlg->ProxyType = ptDirect;
+    PasswordDlg->ServerHost = "127.0.0.1";
+    PasswordDlg->ServerPort = "x";
+    PasswordDlg->Connect();
+    EXPECT_FALSE(disconnectAction->isEnabled());
+    PasswordDlg->ServerPort = QByteArray::number(server.serverPort());
+    PasswordDlg->Connect();
+    EXPECT_TRUE(w->IsSocketActive());
+    EXPECT_TRUE(disconnectAction->isEnabled());
+    disconnectAction->trigger();
+    EXPECT_FALSE(w->IsSocketActive());
+    EXPECT_EQ(w->ConnectionState, csOffline);
+    EXPECT_FALSE(w->ReconnectTimer.Enabled());
+}
