@@ -130,6 +130,9 @@ int CreatePacketForClient(TDBCQuoteRecord* record, unsigned char* out)
     PutInt32(out + 102, GetInt32(r + TDBCQuoteRecord::MinuteAt));
     PutInt32(out + 106, GetInt32(r + TDBCQuoteRecord::SecondAt));
     PutInt32(out + 110, GetInt32(r + TDBCQuoteRecord::ScaleAt));
-    PutInt32(record->Bytes + TDBCQuoteRecord::SequenceAt, sequence + 1);
+    // A client connected long enough runs the count past the top of the field: it wraps, as the
+    // field's 32 bits do.
+    PutInt32(record->Bytes + TDBCQuoteRecord::SequenceAt,
+             static_cast<std::int32_t>(static_cast<std::uint32_t>(sequence) + 1u));
     return QuotePacketSize;
 }

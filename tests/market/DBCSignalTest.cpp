@@ -16,6 +16,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -218,6 +219,12 @@ TEST_F(DBCSignalTest, QuotePacketsCarryTheQuoteWithRisingSequences)
     }
     EXPECT_EQ(Server.Clients[0].Sequence, 4);
     EXPECT_EQ(Server.Clients[1].Sequence, 4);
+
+    // A client that has had 2^31 packets: the count wraps with the field instead of overflowing.
+    Server.Clients[0].Sequence = std::numeric_limits<std::int32_t>::max();
+    Server.SendQuote("S", 2, 0, 1, 1, 1, 1, t);
+    EXPECT_EQ(Int32At(a.Take(QuotePacketSize), 12), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(Server.Clients[0].Sequence, std::numeric_limits<std::int32_t>::min());
 }
 
 TEST_F(DBCSignalTest, DisconnectsKeepTheOtherClientsInOrder)
