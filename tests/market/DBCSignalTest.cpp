@@ -334,8 +334,14 @@ TEST_F(DBCSignalTest, QuotesOfTheTablesReachTheClientsWhileTheServiceIsGranted)
     const QByteArray p = c.Take(QuotePacketSize);
     EXPECT_EQ(Int32At(p, 12), 2); // the first packet is the granted quote
     EXPECT_EQ(TextAt(p, 16, SymbolField), "IBM.DBC");
+    EXPECT_FLOAT_EQ(FloatAt(p, 66), 225.0f); // CFDs have no last price: the bid
     EXPECT_FLOAT_EQ(FloatAt(p, 70), 225.0f);
     EXPECT_FLOAT_EQ(FloatAt(p, 74), 225.05f);
+    // The day's high and low from the table, not the item's own (0 here).
+    EXPECT_FLOAT_EQ(FloatAt(p, 78), 225.35f);
+    EXPECT_FLOAT_EQ(FloatAt(p, 82), 224.95f);
+    EXPECT_EQ(Int32At(p, 86), 2026);
+    EXPECT_EQ(Int32At(p, 98), 11);
     EXPECT_EQ(Int32At(p, 110), 100);
 }
 
