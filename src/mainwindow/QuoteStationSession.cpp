@@ -531,20 +531,30 @@ void TQuoteStation::FastConnect1Click()
     Password = SecretStore ? SecretStore->Value(TSecretStore::AccountPassword) : AnsiString();
     ServerAddress = ServerForChoice(ServerChoice, PasswordDlg->DemoAccount->isChecked(), ServerAddress);
     PasswordDlg->ReadProxyMembers("0");
-    if (UserName.isEmpty() || Password.isEmpty()) {
-        // A remembered password still on its way from the keyring: the attempt follows its arrival.
-        if (SecretStore && SecretStore->Loading(TSecretStore::AccountPassword) && !FConnectWhenLoaded) {
+    // A remembered password still on its way from the keyring (the account's, or the proxy's when the
+    // proxy asks for one): the attempt follows its arrival. A proxy password sent empty is refused, and a
+    // refusal is not retried.
+    const bool accountComing = (UserName.isEmpty() || Password.isEmpty()) && SecretStore &&
+                               SecretStore->Loading(TSecretStore::AccountPassword);
+    const bool proxyComing = PasswordDlg->ProxyType == ptHttp && PasswordDlg->ProxyAuthentication &&
+                             PasswordDlg->ProxyPassw.isEmpty() && SecretStore &&
+                             SecretStore->Loading(TSecretStore::ProxyPassword);
+    if (accountComing || proxyComing) {
+        if (!FConnectWhenLoaded) {
             FConnectWhenLoaded = true;
-            connect(SecretStore, &TSecretStore::Loaded, this, [this](const QString& name, bool found) {
-                if (name != TSecretStore::AccountPassword || !FConnectWhenLoaded)
+            // Any answer looks again: one still missing arms the wait anew.
+            connect(SecretStore, &TSecretStore::Loaded, this, [this](const QString&, bool) {
+                if (!FConnectWhenLoaded)
                     return;
                 FConnectWhenLoaded = false;
-                if (found && !ReconnectCancelled && ConnectionState == csOffline)
+                if (!ReconnectCancelled && ConnectionState == csOffline)
                     FastConnect1Click();
             }, Qt::SingleShotConnection);
         }
         return;
     }
+    if (UserName.isEmpty() || Password.isEmpty())
+        return;
     const qsizetype colon = ServerAddress.indexOf(':');
     PasswordDlg->ServerHost = colon < 0 ? AnsiString() : ServerAddress.left(colon);
     PasswordDlg->ServerPort = colon < 0 ? ServerAddress : ServerAddress.mid(colon + 1);

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -192,6 +193,27 @@ TEST_F(PasswordDlgTest, RepeatedPasswordLinesAllLeaveTheFile)
     // The first of each is the one the file always gave.
     EXPECT_EQ(SecretStore->Value(TSecretStore::AccountPassword), "first-pw");
     EXPECT_EQ(SecretStore->Value(TSecretStore::ProxyPassword), "proxy-1");
+}
+
+TEST_F(PasswordDlgTest, AutomaticConnectWaitsForTheProxyPasswordFromTheKeyring)
+{
+    // A proxy that asks for a password: connecting before the keyring has answered would send it empty
+    // and the refusal is not retried.
+    QTcpServer proxy;
+    ASSERT_TRUE(proxy.listen(QHostAddress::LocalHost, 0));
+    auto w = Start("[User]\r\nLogin=joe\r\nAutoLogin=1\r\nLastConnect=127.0.0.1:9\r\n"
+                   "[Settings]\r\nDemoAccount=0\r\nProxyType=1\r\nProxyHost=127.0.0.1\r\nProxyPort=" +
+                   QByteArray::number(proxy.serverPort()) + "\r\nProxyAuthentication=1\r\nProxyUser=pu\r\n");
+    SecretStore->Store(TSecretStore::AccountPassword, "pw", false);
+    if (!SecretStore->Loading(TSecretStore::ProxyPassword))
+        SecretStore->Load(TSecretStore::ProxyPassword);
+    ASSERT_TRUE(SecretStore->Loading(TSecretStore::ProxyPassword));
+    w->FastConnect1Click();
+    EXPECT_FALSE(w->IsSocketActive()) << "no attempt while the proxy password is on its way";
+    ASSERT_TRUE(QTest::qWaitFor([] { return !SecretStore->Loading(TSecretStore::ProxyPassword); }, 30000));
+    QApplication::processEvents();
+    EXPECT_TRUE(w->IsSocketActive()) << "the attempt follows the keyring's answer";
+    w->CloseConnection();
 }
 
 } // namespace
