@@ -170,7 +170,13 @@ bool TServerLink::Connect(const TLinkTarget& target, QString* error)
 void TServerLink::CloseConnection()
 {
     FState = csOffline;
+    // A socket still looking up or connecting reports no close of its own; an attempt called off is
+    // cleaned up like a closed connection all the same.
+    const bool attempt = FSocket.state() == QAbstractSocket::HostLookupState ||
+                         FSocket.state() == QAbstractSocket::ConnectingState;
     FSocket.abort();
+    if (attempt)
+        ReportClosed(false);
 }
 
 void TServerLink::Send(const TIPString& message)

@@ -397,8 +397,13 @@ TEST_F(SessionTest, AttemptUnderWayCanBeCalledOffWithTheDisconnectAction)
     PasswordDlg->Connect();
     EXPECT_TRUE(w->IsSocketActive());
     EXPECT_TRUE(disconnectAction->isEnabled());
+    w->AutoReconnect = true;
     disconnectAction->trigger();
     EXPECT_FALSE(w->IsSocketActive());
     EXPECT_EQ(w->ConnectionState, csOffline);
     EXPECT_FALSE(w->ReconnectTimer.Enabled());
+    // Called off before it connected, the attempt is cleaned up as a closed connection.
+    EXPECT_FALSE(disconnectAction->isEnabled());
+    EXPECT_TRUE(w->findChild<QAction*>("Connect")->isEnabled());
+    EXPECT_EQ(w->StatusPanel(8), "Offline");
 }
