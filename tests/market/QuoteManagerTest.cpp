@@ -545,6 +545,24 @@ TEST_F(QuoteManagerTest, BreakTimesAndHolidays)
     Qm.GetBreakTimes(1, "NOSUCH", &weekend);
     EXPECT_EQ(weekend.Breaks.size(), 3u);
 
+    // Lookups take the first record of a name, the specification lists every one of them.
+    TIPString both = Qm.GetSpecification(1, "EURUSD");
+    for (int record = 0; record < 2; ++record) {
+        SCOPED_TRACE(record);
+        EXPECT_EQ(both.ReadInt(), 4);
+        both.ReadString();
+        for (int i = 0; i < 4; ++i)
+            both.ReadCurr();
+        both.ReadDateTime();
+        EXPECT_EQ(both.ReadString(), "EURUSD.D");
+        both.ReadString();
+        both.ReadString();
+        both.ReadCurr();
+        both.ReadCurr();
+    }
+    EXPECT_TRUE(both.IsEmpty());
+    EXPECT_EQ(Qm.GetId(1, "EURUSD"), 1);
+
     // List: id, name, from, to, then the CMP, FX, CFD, FUT and INF lists.
     const TDateTime from = EncodeDateTime(2026, 12, 25, 0, 0, 0), to = EncodeDateTime(2026, 12, 26, 0, 0, 0);
     auto holiday = [&](TIPString& list, int id, const char* fxList, const char* cfdList, TDateTime f, TDateTime t) {
