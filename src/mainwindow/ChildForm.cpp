@@ -3,6 +3,9 @@
 #include <QCloseEvent>
 #include <QMdiSubWindow>
 
+#include <algorithm>
+#include <cmath>
+
 TLayoutScale LayoutScale;
 
 TChildForm::TChildForm(unsigned char kind, QWidget* parent) : QWidget(parent), Tag(kind)
@@ -82,14 +85,29 @@ void TChildForm::WriteNormalRect(TIPString& msg) const
     msg.AddInt(r.height());
 }
 
+namespace {
+
+// value x ratio truncated toward zero, as the saved rectangle always was. The product is taken at full
+// precision: rounded to a float first, 10 x 0.7 would come out as 7 instead of 6. A value from a damaged
+// file is held to a range no screen reaches, so the rectangle stays one that can be placed.
+int ScaleCoord(qint64 value, float ratio)
+{
+    constexpr double Limit = 1000000.0;
+    const double v = std::trunc(static_cast<double>(value) * static_cast<double>(ratio));
+    if (std::isnan(v))
+        return 0;
+    return static_cast<int>(std::clamp(v, -Limit, Limit));
+}
+
+} // namespace
+
 void TChildForm::ReadNormalRect(TIPString& msg)
 {
     const qint64 left = msg.ReadInt(), top = msg.ReadInt(), width = msg.ReadInt(), height = msg.ReadInt();
-    // Truncated toward zero, as the saved rectangle always was.
-    const int l = static_cast<int>(static_cast<float>(left) * LayoutScale.WidthRatio);
-    const int t = static_cast<int>(static_cast<float>(top) * LayoutScale.HeightRatio);
-    const int w = static_cast<int>(static_cast<float>(width) * LayoutScale.WidthRatio);
-    const int h = static_cast<int>(static_cast<float>(height) * LayoutScale.HeightRatio);
+    const int l = ScaleCoord(left, LayoutScale.WidthRatio);
+    const int t = ScaleCoord(top, LayoutScale.HeightRatio);
+    const int w = ScaleCoord(width, LayoutScale.WidthRatio);
+    const int h = ScaleCoord(height, LayoutScale.HeightRatio);
     SetNormalRect(QRect(l, t, w, h));
 }
 

@@ -96,3 +96,38 @@ TEST(DBCLog, StatusOfEveryOpenWindowAndRememberedSize)
     ASSERT_TRUE(registry.OpenForm(wkDBCLog, true));
     EXPECT_EQ(registry.FirstForm(wkDBCLog)->Frame()->size(), QSize(500, 300));
 }
+
+TEST(DBCLog, LayoutRecordIsScaledToTheScreenItIsReadOn)
+{
+    TDBCLogForm window(wkDBCLog, "DBC Log", nullptr, nullptr, nullptr);
+    const auto read = [&](qint64 l, qint64 t, qint64 w, qint64 h) {
+        TIPString rec;
+        for (qint64 v : {l, t, w, h})
+            rec.AddInt(v);
+        window.StreamLayout(1, rec, 0);
+        EXPECT_TRUE(rec.IsEmpty());
+        return window.NormalRect();
+    };
+    const TLayoutScale saved = LayoutScale;
+    // Saved at half the client width: left and width come back doubled, top and height as they were.
+    LayoutScale = TLayoutScale{2.0f, 1.0f};
+    EXPECT_EQ(read(40, 30, 200, 120), QRect(80, 30, 400, 120));
+    // value x ratio truncated at full precision: 10 x 0.7 is just below 7.
+    LayoutScale = TLayoutScale{0.7f, 0.7f};
+    EXPECT_EQ(read(10, 10, 100, 100), QRect(6, 6, 69, 69));
+    // A damaged record still gives a rectangle that can be placed.
+    LayoutScale = TLayoutScale{1.0f, 1.0f};
+    const QRect wild = read(-4000000000000LL, 4000000000000LL, 4000000000000LL, -4000000000000LL);
+    EXPECT_EQ(wild.topLeft(), QPoint(-1000000, 1000000));
+    EXPECT_EQ(wild.width(), 1000000);
+    EXPECT_GE(wild.height(), 0);
+    LayoutScale = saved;
+
+    // Writing gives the same four values back.
+    window.SetNormalRect(QRect(7, 8, 300, 200));
+    TIPString out;
+    window.StreamLayout(0, out, 0);
+    for (qint64 v : {7, 8, 300, 200})
+        EXPECT_EQ(out.ReadInt(), v);
+    EXPECT_TRUE(out.IsEmpty());
+}
