@@ -137,8 +137,9 @@ TQuote* TInstrumentManager::UpdateQuote(unsigned char id, TIPString* msg, TDateT
     rec.Ask = AddPriceSteps(rec.Digits, spread, rec.Bid);
     if (rec.Bid > rec.High)
         rec.High = rec.Bid;
-    // A low of 0 is no low yet: the first price sets it.
-    if (rec.Bid < rec.Low || (rec.Low == 0 && rec.Bid != 0))
+    // A low of 0 is no low yet: the first price sets it. So a bid of 0 is no price for the low either,
+    // else it would wipe the day's low and the next bid would take its place.
+    if (rec.Bid != 0 && (rec.Bid < rec.Low || rec.Low == 0))
         rec.Low = rec.Bid;
     rec.LastTime = time;
     rec.Snapshot.Last = rec.Bid;

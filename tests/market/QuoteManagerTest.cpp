@@ -221,6 +221,13 @@ TEST_F(QuoteManagerTest, DayHighRisesAndTheFirstPriceSetsTheLow)
     Quote(1, 1, C(1.2), 0, 0, 0);
     EXPECT_EQ(rec.High, C(1.2));
     EXPECT_EQ(rec.Low, C(1.05));
+    // A bid of 0 is no price: the day's low stays, also after the next real bid.
+    Quote(1, 1, 0, 0, 0, 0);
+    Quote(1, 1, C(1.15), 0, 0, 0);
+    EXPECT_EQ(rec.Low, C(1.05));
+    // Below zero is a price like any other.
+    Quote(1, 1, C(-0.5), 0, 0, 0);
+    EXPECT_EQ(rec.Low, C(-0.5));
 }
 
 TEST_F(QuoteManagerTest, UnknownSymbolSkipsItsItemAndTheBatchGoesOn)
