@@ -284,10 +284,18 @@ TEST_F(OrdManagerTest, RefusalAndSplitReportTheirComment)
     TOrder split = MakeOrder(4, 1, 27, C(1));
     split.Comment = "2 of 5";
     TOrder deleting = MakeOrder(5, 1, 12, C(1));
-    Store.SyncOrders(OrderMessage({refused, split, deleting}));
-    ASSERT_EQ(Replies.size(), 2u);
+    TOrder deleted = MakeOrder(6, 1, 25, C(1));
+    TOrder waiting = MakeOrder(7, 2, 13, C(1));
+    waiting.IfDone = true;
+    waiting.ParentId = 5;
+    Store.SyncOrders(OrderMessage({refused, split, deleting, deleted, waiting}));
+    // Deleting and deleted orders are not reported.
+    ASSERT_EQ(Replies.size(), 3u);
     EXPECT_EQ(Replies[0].Text, "Refused. No margin");
     EXPECT_EQ(Replies[1].Text, "Splitted. 2 of 5");
+    EXPECT_EQ(Replies[2].Text, "Activated like If-done order. ");
+    EXPECT_EQ(Replies[2].Status, 13);
+    EXPECT_EQ(Replies[2].Id, 7);
     EXPECT_EQ(Store.LastComment, "");
 }
 

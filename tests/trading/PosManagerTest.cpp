@@ -41,6 +41,7 @@ TWirePosition WorkedSell()
 TEST_F(PosManagerTest, WorkedSellPositionOpenedTodayAndThreeDaysEarlier)
 {
     Env.SetPrice(1, "EURUSD", C(1.1948), C(1.1950));
+    Env.Offset = 10; // shown times only: the swap counts the server's own days (15:00 + 10 h is tomorrow)
     TWirePosition early = WorkedSell();
     early.Id = 1235;
     early.SwapRate = C(2);
