@@ -179,10 +179,15 @@ void BringToFront(TChildForm* form)
 
 void TUserDesktop::ShowNextWindow()
 {
-    if (!ValidPage(Current) || Pages[Current].Forms.empty())
+    if (!ValidPage(Current))
         return;
-    if (TChildForm* form = Pages[Current].Forms.front().Form)
-        BringToFront(form);
+    // A window held back for lack of service rights stays hidden and is passed over, else the cycle
+    // would stop at it.
+    for (const TUserForm& entry : Pages[Current].Forms)
+        if (TChildForm* form = entry.Form; form && form->IsShown()) {
+            BringToFront(form);
+            return;
+        }
 }
 
 void TUserDesktop::SelectFormByCaption(const QString& text)

@@ -219,3 +219,33 @@ TEST(UserDesktop, PageOperations)
     d.AddForm(wkAlarms, &form, 0);
     EXPECT_EQ(d.FindPageOfKind(wkAlarms), -1);
 }
+
+TEST(UserDesktop, NextWindowCyclesPastAChartHeldBackForServiceRights)
+{
+    TRegistryFixture fx;
+    fx.Area.show();
+    TRecordingForm* chart = fx.Open(wkChart);
+    TRecordingForm* alarms = fx.Open(wkAlarms);
+    TRecordingForm* trades = fx.Open(wkTrades);
+    fx.Desktop.AddPage("B");
+    fx.Registry.SelectPage(1);
+    chart->Rights = false;
+    fx.Registry.SelectPage(0);
+    ASSERT_TRUE(chart->Frame()->isHidden());
+    fx.Area.setActiveSubWindow(trades->SubWindow());
+    const auto order = [&] {
+        std::vector<TChildForm*> out;
+        for (const TUserForm& f : fx.Desktop.PageForms(0))
+            out.push_back(f.Form);
+        return out;
+    };
+    ASSERT_EQ(order(), (std::vector<TChildForm*>{chart, alarms, trades}));
+    // The least recently active window that can be seen comes forward, then the next one.
+    fx.Desktop.ShowNextWindow();
+    EXPECT_EQ(fx.Area.activeSubWindow(), alarms->SubWindow());
+    EXPECT_EQ(order().back(), alarms);
+    fx.Desktop.ShowNextWindow();
+    EXPECT_EQ(fx.Area.activeSubWindow(), trades->SubWindow());
+    EXPECT_EQ(order().back(), trades);
+    EXPECT_TRUE(chart->Frame()->isHidden());
+}
