@@ -237,7 +237,11 @@ void TUserDesktop::Arrange(int mode, int width, int height)
 {
     if (!HasCurrentPage() || !ValidPage(Current))
         return;
-    const std::vector<TUserForm>& forms = Pages[Current].Forms;
+    // Only the windows that can be seen: a chart held back for service rights would leave a hole.
+    std::vector<TChildForm*> forms;
+    for (const TUserForm& f : Pages[Current].Forms)
+        if (f.Form && f.Form->IsShown())
+            forms.push_back(f.Form);
     const std::vector<int> counts = ArrangeColumns(mode, static_cast<int>(forms.size()));
     if (counts.empty())
         return;
@@ -247,9 +251,7 @@ void TUserDesktop::Arrange(int mode, int width, int height)
         const int h = height / counts[i];
         // The first window of a column takes its lowest slot.
         for (int k = counts[i]; k >= 1; --k) {
-            TChildForm* form = forms[next++].Form;
-            if (!form)
-                continue;
+            TChildForm* form = forms[next++];
             const QRect r(static_cast<int>(i) * cw + 3, (k - 1) * h, cw, h);
             if (form->Frame()->isMinimized() || form->Frame()->isMaximized())
                 form->Frame()->showNormal();

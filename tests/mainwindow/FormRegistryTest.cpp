@@ -131,6 +131,22 @@ TEST(FormRegistry, ArrangeInColumns)
         EXPECT_EQ(w[3]->Frame()->geometry(), QRect(cw2 + 3, 2 * h, cw2, h));
         EXPECT_EQ(w[5]->Frame()->geometry(), QRect(cw2 + 3, 0, cw2, h));
     }
+    {
+        // A chart held back for service rights stays hidden and takes no slot: the two others share
+        // the area as two windows would.
+        TRegistryFixture fx;
+        TRecordingForm* held = fx.Open(wkChart);
+        TRecordingForm* a = fx.Open(wkAlarms);
+        TRecordingForm* b = fx.Open(wkTrades);
+        fx.Desktop.AddPage("B");
+        fx.Registry.SelectPage(1);
+        held->Rights = false;
+        fx.Registry.SelectPage(0);
+        ASSERT_TRUE(held->Frame()->isHidden());
+        fx.Registry.ArrangeWindows(0, W, H);
+        EXPECT_EQ(a->Frame()->geometry(), QRect(3, H / 2, W - 10, H / 2));
+        EXPECT_EQ(b->Frame()->geometry(), QRect(3, 0, W - 10, H / 2));
+    }
 }
 
 TEST(FormRegistry, LayoutRecordsAndRefreshByKind)
