@@ -342,6 +342,9 @@ void TServerLink::OnReadyRead()
     while (!data.isEmpty()) {
         if (!Coder().DecodeFrame(data, FPending, message))
             break;
+        // An empty frame carries no message: nothing to count, dispatch or take as a sign of life.
+        if (message.IsEmpty())
+            continue;
         if (FOwner)
             FOwner->OnLinkFrame(message);
         // A handler that closed the link or started a new connection ends the old connection's bytes.

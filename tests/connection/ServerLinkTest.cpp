@@ -494,8 +494,10 @@ TEST_F(LinkFixture, MalformedInputIsDroppedAndTheSessionStaysUp)
         EXPECT_TRUE(Terminal.Closed.isEmpty());
     }
 
-    // A frame with an empty payload does not drop the frame after it in the same read.
+    // A frame with an empty payload does not drop the frame after it in the same read, and is not counted
+    // as a message of the server.
     const qint64 before = BytesRead();
+    const int received = Terminal.Sync.ReceivedCount();
     TIPString echoed;
     echoed.AddByte(Broker.Session()->NextSequence());
     echoed += WebPage("same read");
@@ -503,6 +505,7 @@ TEST_F(LinkFixture, MalformedInputIsDroppedAndTheSessionStaysUp)
     Broker.SendRaw(both);
     ASSERT_TRUE(WaitFor([&] { return BytesRead() == before + both.size(); }));
     ASSERT_TRUE(WaitFor([&] { return Terminal.WebPageUrl == "same read"; }));
+    EXPECT_EQ(Terminal.Sync.ReceivedCount(), received + 1);
 
     // The server's close message: offline at once, no reconnection.
     TIPString close;
