@@ -485,6 +485,8 @@ void TQuoteStation::OpenServerWebPage()
         FWebPageNetwork = new QNetworkAccessManager(this);
     QNetworkReply* reply = FWebPageNetwork->get(QNetworkRequest(url));
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    // The visit is counted once the request is answered; the page itself would only pile up unread.
+    connect(reply, &QNetworkReply::readyRead, reply, &QNetworkReply::abort);
     ++WebPageVisits;
 }
 

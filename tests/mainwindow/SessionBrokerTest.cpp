@@ -275,6 +275,43 @@ TEST_F(SessionBrokerTest, ServerClosingWhileTheRefusalIsReadStartsNoReconnection
     EXPECT_FALSE(Station->ReconnectTimer.Enabled()) << "a refusal is not retried";
 }
 
+TEST_F(SessionBrokerTest, TheVisitedWebPageIsNotDownloaded)
+{
+    // The server's page is only visited; an endless answer must not pile up unread in memory.
+    StartStation();
+    QTcpServer web;
+    ASSERT_TRUE(web.listen(QHostAddress::LocalHost));
+    QByteArray request;
+    qint64 served = 0;
+    bool closedByTerminal = false;
+    const QByteArray chunk(64 * 1024, 'x');
+    QObject::connect(&web, &QTcpServer::newConnection, [&] {
+        QTcpSocket* s = web.nextPendingConnection();
+        auto more = [s, &served, &chunk] {
+            // 32 MB at most, then the line stays open as a slow server's would.
+            if (served < 32 * 1024 * 1024 && s->bytesToWrite() < 256 * 1024) {
+                s->write(chunk);
+                served += chunk.size();
+            }
+        };
+        QObject::connect(s, &QTcpSocket::bytesWritten, more);
+        QObject::connect(s, &QTcpSocket::disconnected, [&closedByTerminal] { closedByTerminal = true; });
+        QObject::connect(s, &QTcpSocket::readyRead, [s, &request, more] {
+            request += s->readAll();
+            if (request.contains("\r\n\r\n") && !request.contains("sent")) {
+                request += "sent";
+                s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 1000000000\r\n\r\n");
+                more();
+            }
+        });
+    });
+    Station->WebPageUrl = "http://127.0.0.1:" + AnsiString::number(web.serverPort()) + "/promo.html";
+    Station->OpenServerWebPage();
+    EXPECT_EQ(Station->WebPageVisits, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closedByTerminal; }, WaitMs)) << served << " bytes served";
+    EXPECT_TRUE(request.startsWith("GET /promo.html HTTP/1.1\r\n"));
+}
+
 TEST_F(SessionBrokerTest, SilentServerIsGivenUpAfterTwentyTwoTicks)
 {
     StartStation();
