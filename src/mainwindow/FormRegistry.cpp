@@ -257,8 +257,9 @@ void TFormRegistry::ResetDesktop()
 std::vector<TChildForm*> TFormRegistry::WindowList() const
 {
     std::vector<TChildForm*> out;
+    // A window held back for lack of service rights stays hidden; choosing it could show nothing.
     for (const TUserForm& f : FDesktop->PageForms(FDesktop->GetCurrent()))
-        if (f.Form)
+        if (f.Form && (f.Form->IsShown() || f.Form->HasServiceRights()))
             out.push_back(f.Form);
     return out;
 }

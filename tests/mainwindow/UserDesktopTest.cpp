@@ -240,6 +240,8 @@ TEST(UserDesktop, NextWindowCyclesPastAChartHeldBackForServiceRights)
         return out;
     };
     ASSERT_EQ(order(), (std::vector<TChildForm*>{chart, alarms, trades}));
+    // The Window menu offers only what can be brought forward.
+    EXPECT_EQ(fx.Registry.WindowList(), (std::vector<TChildForm*>{alarms, trades}));
     // The least recently active window that can be seen comes forward, then the next one.
     fx.Desktop.ShowNextWindow();
     EXPECT_EQ(fx.Area.activeSubWindow(), alarms->SubWindow());
