@@ -100,6 +100,14 @@ void TReceiver::OnReplyPart(TIPString message)
     if (id != head.Id || part < head.PartsReceived)
         return;
     TIPString payload = TakePayload(message, length);
+    if (qsizetype(head.Reply.Length()) + payload.Length() > MaxAccumulated) {
+        // More than any real reply: given up as a silent one is.
+        if (head.Progress)
+            head.Progress.Call(-1, -1);
+        if (LastIndex >= 0 && Requests[0].Id == id)
+            PopRequest();
+        return;
+    }
     head.PartsReceived = PlusOne(head.PartsReceived);
     head.Reply += payload;
     head.Timeout = TimeoutTicks;
@@ -140,8 +148,16 @@ void TReceiver::OnPushPart(unsigned char code, TIPString message)
         PushHighest = -1;
     }
     if (part > PushHighest) {
+        const TIPString payload = TakePayload(message, length);
+        if (qsizetype(PushAccumulator.Length()) + payload.Length() > MaxAccumulated) {
+            // The rest of this push is acknowledged and dropped; the next push id starts afresh.
+            PushAccumulator.Clear();
+            PushHighest = INT_MAX;
+            SendAck(code, id, part);
+            return;
+        }
         PushHighest = part;
-        PushAccumulator += TakePayload(message, length);
+        PushAccumulator += payload;
         SendAck(code, id, part);
         OnProgress(PlusOne(part), PlusOne(total));
         if (part == total)

@@ -49,6 +49,8 @@ public:
     // The counter value at which the head is sent once more (8 seconds after it was sent).
     static constexpr int ResendTick = 7;
     static constexpr int LastReplyPart = 999;
+    // A reply or push that grows past this is given up: a thousand parts of the largest frame.
+    static constexpr qsizetype MaxAccumulated = qsizetype(1000) * 65535;
 
     struct TReqBuf
     {

@@ -252,6 +252,38 @@ TEST_F(ReceiverFixture, APushDoesNotSpanTwoConnections)
     EXPECT_TRUE(Host.Dispatched[0].Body.isEmpty());
 }
 
+TEST_F(ReceiverFixture, EndlessPartsDoNotPileUpWithoutBound)
+{
+    // Part numbers past the last one a real reply can have, and a push whose total never comes: both
+    // would grow in memory for as long as the server keeps sending.
+    TIPString big;
+    big.AddByte(88);
+    big.AddString(AnsiString(59990, 'x'));
+    const AnsiString payload = Nested({big});
+    const int parts = int(TReceiver::MaxAccumulated / payload.size()) + 2;
+
+    Receiver.AddRequest(39, Closure(), Request(42, "joe"));
+    const int id = Receiver.Slot(0).Id;
+    for (int part = 1000; part < 1000 + parts && Receiver.QueueLastIndex() == 0; ++part)
+        Receiver.OnReplyPart(ReplyPart(id, part, 2000000, payload));
+    EXPECT_EQ(Receiver.QueueLastIndex(), -1) << "the reply is given up";
+    ASSERT_FALSE(Window.Calls.isEmpty());
+    EXPECT_EQ(Window.Calls.last(), qMakePair(-1, -1));
+    EXPECT_TRUE(Host.Dispatched.isEmpty());
+
+    for (int part = 0; part < parts; ++part)
+        Receiver.OnPushPart(37, PushPart(3, part, 2000000, payload));
+    // The rest of that push is acknowledged and dropped; its last part completes nothing.
+    Receiver.OnPushPart(37, PushPart(3, 2000000, 2000000, payload));
+    EXPECT_TRUE(Host.Dispatched.isEmpty());
+    // The next push is taken as usual.
+    TIPString b;
+    b.AddByte(88);
+    Receiver.OnPushPart(37, PushPart(4, 0, 0, Nested({b})));
+    ASSERT_EQ(Host.Dispatched.size(), 1);
+    EXPECT_EQ(Host.Dispatched[0].Code, 88);
+}
+
 TEST_F(ReceiverFixture, ReplyWithEmptyBlockHandsItOnAndZeroTotalDividesNothing)
 {
     Receiver.AddRequest(39, Closure(), Request(42, "joe"));
