@@ -552,7 +552,7 @@ TEST_F(QuoteManagerTest, BreakTimesAndHolidays)
     Qm.GetBreakTimes(1, "NOSUCH", &weekend);
     EXPECT_EQ(weekend.Breaks.size(), 3u);
 
-    // Lookups take the first record of a name, the specification lists every one of them.
+    // Lookups take the first record of a name, the symbol details text (GetSpecification) lists every one of them.
     TIPString both = Qm.GetSpecification(1, "EURUSD");
     for (int record = 0; record < 2; ++record) {
         SCOPED_TRACE(record);
