@@ -140,6 +140,13 @@ struct LinkFixture : ::testing::Test
     }
 };
 
+// A window waiting for a queued reply: records every progress call it gets.
+struct TProgressRecorder
+{
+    QList<QPair<int, int>> Calls;
+    void Progress(int done, int total) { Calls.append({done, total}); }
+};
+
 } // namespace
 
 TEST(ServerLinkHandshake, RequestBytesFollowTheProxyProtocols)
@@ -397,17 +404,13 @@ TEST_F(LinkFixture, WholeSessionThroughTheOneByteRelay)
         orders.AddInt(7);
         return QList<TIPString> {trades, orders};
     });
-    QList<QPair<int, int>> progress;
-    struct TWindow
-    {
-        QList<QPair<int, int>>* Calls;
-        void Progress(int d, int t) { Calls->append({d, t}); }
-    } window {&progress};
+    TProgressRecorder window;
+    QList<QPair<int, int>>& progress = window.Calls;
     TIPString request;
     request.AddByte(MsgTrades);
     request.AddString("joe");
     Terminal.Handlers.Calls.clear();
-    Terminal.Receiver.AddRequest(MsgRequest, TProgressClosure::Make(&window, &TWindow::Progress), request);
+    Terminal.Receiver.AddRequest(MsgRequest, TProgressClosure::Make(&window, &TProgressRecorder::Progress), request);
     ASSERT_TRUE(WaitFor([&] { return Terminal.HandlersCalled().contains("HandleSyncOrders"); }));
     EXPECT_EQ(Terminal.HandlersCalled(),
               (QList<QByteArray> {"HandleWebPageUrl", "HandleReplyPart", "HandleWebPageUrl", "HandleReplyPart",
@@ -569,16 +572,12 @@ TEST_F(LinkFixture, SilentServerGetsTheRequestAgainAt8SecondsAndItIsGivenUpAt16)
     ASSERT_TRUE(Terminal.Link.Connect(Direct(Broker.Port())));
     ASSERT_TRUE(WaitForLogin());
     Broker.Silent = true;
-    QList<QPair<int, int>> progress;
-    struct TWindow
-    {
-        QList<QPair<int, int>>* Calls;
-        void Progress(int d, int t) { Calls->append({d, t}); }
-    } window {&progress};
+    TProgressRecorder window;
+    QList<QPair<int, int>>& progress = window.Calls;
     TIPString request;
     request.AddByte(MsgOrderStatistic);
     request.AddString("joe");
-    Terminal.Receiver.AddRequest(MsgRequest, TProgressClosure::Make(&window, &TWindow::Progress), request);
+    Terminal.Receiver.AddRequest(MsgRequest, TProgressClosure::Make(&window, &TProgressRecorder::Progress), request);
     ASSERT_TRUE(WaitFor([&] { return Broker.ReceivedWithCode(MsgRequest).size() == 1; }));
     for (int second = 1; second <= 7; ++second)
         Terminal.Receiver.OnTimer();
