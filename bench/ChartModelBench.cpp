@@ -3,7 +3,7 @@
 #include "charts/ChartFrame.h"
 #include "charts/ExtGraph.h"
 #include "connection/IPString.h"
-#include "market/Quote.h"
+#include "platform/Quote.h"
 #include "platform/DateTime.h"
 
 #include <QTemporaryDir>

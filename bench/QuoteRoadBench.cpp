@@ -5,7 +5,7 @@
 #include "connection/MsgCodes.h"
 #include "mainwindow/DataRouter.h"
 #include "mainwindow/FormRegistry.h"
-#include "mainwindow/FormSeams.h"
+#include "forms/FormSeams.h"
 #include "market/QuoteManager.h"
 #include "trading/PosManager.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // Turns the body of a chart-history reply into bars. Bar times are not sent: the body gives a start and a
 // step, and the bars are numbered here over the symbol's trading breaks and holidays.
-#include "charts/BreakTime.h"
-#include "charts/Candle.h"
+#include "platform/BreakTime.h"
+#include "platform/Candle.h"
 #include "charts/ChartEnv.h"
 
 class TIPString;

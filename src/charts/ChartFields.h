@@ -1,7 +1,7 @@
 #pragma once
 // Field reads of history replies and candle files that refuse to run past the body: the codec's readers
 // give 0 at the end, which would turn a cut reply or file into bars of zero prices.
-#include "charts/CandleTime.h"
+#include "platform/CandleTime.h"
 #include "connection/IPString.h"
 
 // A body that cannot be read to its end.

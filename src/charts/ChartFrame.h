@@ -1,7 +1,7 @@
 #pragma once
 // The series of one symbol in one period, with its candle file under <home>/Data/<file name>/<period>.dat
 // and its live-bar builder.
-#include "charts/Candle.h"
+#include "platform/Candle.h"
 #include "charts/ChartEnv.h"
 #include "charts/ChartTicker.h"
 

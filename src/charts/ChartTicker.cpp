@@ -1,6 +1,6 @@
 #include "charts/ChartTicker.h"
 
-#include "market/Quote.h"
+#include "platform/Quote.h"
 
 #include <limits>
 

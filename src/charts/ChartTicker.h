@@ -2,8 +2,8 @@
 // The live-bar builder of one series: quotes widen the last bar, the minute tick and later quotes open
 // new bars on the symbol's trading time, live candles replace finished bars. Every change is queued for
 // the chart control.
-#include "charts/BreakTime.h"
-#include "charts/Candle.h"
+#include "platform/BreakTime.h"
+#include "platform/Candle.h"
 #include "charts/ChartEnv.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "charts/Graph.h"
 
 #include "connection/IPString.h"
-#include "market/Quote.h"
+#include "platform/Quote.h"
 
 #include <algorithm>
 

@@ -1,5 +1,6 @@
 #include "connection/IPString.h"
 
+#include "platform/CandleTime.h"
 #include "platform/DateTime.h"
 #include "platform/FileUtil.h"
 
@@ -488,4 +489,13 @@ bool TIPString::LoadFromFile(const QString& fileName)
         return false;
     FBody = CutAtZero(bytes);
     return true;
+}
+
+// The six date-time bytes as chart time; invalid fields give the cleared value.
+TCandleTime TIPString::ReadCandleTime()
+{
+    TDateTime t = 0;
+    if (!ReadDateTimeChecked(t))
+        return TCandleTime();
+    return TCandleTime(t);
 }

@@ -1,7 +1,7 @@
 #include "mainwindow/ConnectInfoForm.h"
 
 #include "mainwindow/QuoteStation.h"
-#include "mainwindow/controls/SlimForm.h"
+#include "forms/SlimForm.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 #include "mainwindow/DataRouter.h"
 
-#include "charts/Candle.h"
+#include "platform/Candle.h"
 #include "mainwindow/FormRegistry.h"
-#include "mainwindow/FormSeams.h"
+#include "forms/FormSeams.h"
 #include "market/DBCSignal.h"
 #include "market/QuoteManager.h"
 #include "platform/Sound.h"

@@ -5,7 +5,7 @@
 // the windows of a kind. The main window fills in its collaborators; tests fill them with real stores and
 // recording doubles.
 #include "connection/IPString.h"
-#include "market/Quote.h"
+#include "platform/Quote.h"
 
 #include <QString>
 #include <array>

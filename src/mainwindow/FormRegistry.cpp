@@ -1,6 +1,6 @@
 #include "mainwindow/FormRegistry.h"
 
-#include "mainwindow/FormSeams.h"
+#include "forms/FormSeams.h"
 
 #include "platform/Codepage.h"
 

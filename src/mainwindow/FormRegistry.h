@@ -3,7 +3,7 @@
 // window list (searched by Tag) together with the desktop pages; this class creates windows through the
 // factory rows, opens or brings forward a kind, follows activation and closing, streams layout records,
 // refreshes windows by kind and switches desktop pages.
-#include "mainwindow/ChildForm.h"
+#include "forms/ChildForm.h"
 #include "mainwindow/UserDesktop.h"
 
 #include <QObject>

@@ -1,5 +1,7 @@
 #include "mainwindow/LogForms.h"
 
+#include "forms/LogForm.h"
+
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/SysLog.h"
 #include "market/DBCSignal.h"
@@ -14,39 +16,6 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-class TLogView : public QTextEdit
-{
-public:
-    TLogView(QWidget* focusTarget, QWidget* parent) : QTextEdit(parent), FFocusTarget(focusTarget)
-    {
-        setReadOnly(true);
-        setFrameShape(QFrame::NoFrame);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    }
-    void SetFocusTarget(QWidget* target) { FFocusTarget = target; }
-
-protected:
-    // The log is read-only: every typed character is dropped.
-    void keyPressEvent(QKeyEvent* event) override { event->accept(); }
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        QTextEdit::mousePressEvent(event);
-        if (FFocusTarget)
-            FFocusTarget->setFocus();
-    }
-
-private:
-    QWidget* FFocusTarget;
-};
-
-namespace {
-
-void ScrollViewToEnd(QTextEdit* view)
-{
-    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
-}
-
-} // namespace
 
 // ---- System log ------------------------------------------------------------------------------------
 
@@ -75,7 +44,7 @@ void TSysLogForm::ScrollToEnd()
 {
     if (Frame()->isHidden())
         return;
-    ScrollViewToEnd(FView);
+    FView->ScrollToEnd();
 }
 
 QString TSysLogForm::LogText() const
@@ -170,7 +139,7 @@ void TDBCLogForm::ScrollToEnd()
 {
     if (Frame()->isHidden())
         return;
-    ScrollViewToEnd(FView);
+    FView->ScrollToEnd();
 }
 
 QString TDBCLogForm::LogText() const

@@ -1,6 +1,6 @@
 #pragma once
 // The two log windows: the system log (kind wkSysLog) and the log of the local quote feed (wkDBCLog).
-#include "mainwindow/ChildForm.h"
+#include "forms/ChildForm.h"
 
 #include <QStringList>
 #include <functional>

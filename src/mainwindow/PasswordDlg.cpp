@@ -1,7 +1,7 @@
 #include "mainwindow/PasswordDlg.h"
 
 #include "mainwindow/QuoteStation.h"
-#include "mainwindow/controls/SlimForm.h"
+#include "forms/SlimForm.h"
 #include "platform/Base64.h"
 #include "platform/Codepage.h"
 #include "platform/SecretStore.h"

@@ -10,6 +10,7 @@
 #include "market/DBCSignal.h"
 #include "market/QuoteManager.h"
 #include "mainwindow/StationMarketHost.h"
+#include "mainwindow/StationTradingEnv.h"
 #include "newschat/NewsManager.h"
 #include "newschat/TraderChatManager.h"
 #include "platform/Codepage.h"
@@ -140,6 +141,8 @@ void TQuoteStation::CreateManagers()
     QuoteManager = new TQuoteManager(DBCSignal, FHomePath);
     // The stores see this window through their host; the feed's client changes go to DBCStatusChanged.
     ConnectMarketData(*this);
+    // The trading stores reach the window's settings, clock and log through it.
+    FTradingEnv = std::make_unique<TStationTradingEnv>(this);
     OrdManager = new TOrdManager(QuoteManager, LanManager);
     PosManager = new TPosManager(QuoteManager);
     TradeManager = new TTradeManager();
@@ -175,6 +178,7 @@ void TQuoteStation::DeleteManagers()
     DeleteManager(MsgReceiver);
     DeleteManager(LanManager);
     DeleteManager(FrameCoder);
+    FTradingEnv.reset();
     FManagersCreated = false;
 }
 

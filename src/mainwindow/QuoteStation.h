@@ -2,7 +2,7 @@
 // TQuoteStation: the main MDI window. It owns the manager objects and the settings and is reached by every
 // window through the global `QuoteStation`. Its members are grouped by the file that implements them;
 // add a member to the group of its file.
-#include "charts/CandleTime.h"
+#include "platform/CandleTime.h"
 #include "connection/ConnectionState.h"
 #include "connection/IPString.h"
 #include "connection/ServiceFlags.h"
@@ -32,6 +32,7 @@ class QNetworkAccessManager;
 class TPasswordDlg;
 class TServerLink;
 class TStationWire;
+class TStationTradingEnv;
 
 // The application title: the main window's caption.
 inline constexpr const char* ApplicationTitle = "Brinvaldex 8";
@@ -367,6 +368,7 @@ private:
     bool FShown = false;
     bool FManagersCreated = false;
     QRect FNormalRect; // the last rectangle of the window in its normal state
+    std::unique_ptr<TStationTradingEnv> FTradingEnv;
     // Session (QuoteStationSession.cpp)
     std::array<AnsiString, 9> FStatusPanels;
     std::array<QLabel*, 9> FStatusLabels {};

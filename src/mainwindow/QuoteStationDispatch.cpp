@@ -2,7 +2,7 @@
 // (SendToServer) and the dispatcher (ProcessMessage) with the rows of the message-code table.
 // Rows whose stores and windows are not in yet leave their call sites marked with the subject.
 #include "mainwindow/QuoteStation.h"
-#include "mainwindow/WindowKind.h"
+#include "forms/WindowKind.h"
 #include "mainwindow/StationWire.h"
 
 #include "connection/MsgReceiver.h"

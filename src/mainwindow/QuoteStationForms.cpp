@@ -2,11 +2,11 @@
 #include "mainwindow/QuoteStation.h"
 
 #include "mainwindow/FormRegistry.h"
-#include "mainwindow/FormSeams.h"
+#include "forms/FormSeams.h"
 #include "mainwindow/LogForms.h"
 #include "mainwindow/PageTabs.h"
 #include "mainwindow/SysLog.h"
-#include "mainwindow/controls/SlimForm.h"
+#include "forms/SlimForm.h"
 #include "market/DBCSignal.h"
 #include "platform/Clock.h"
 

@@ -6,7 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
 #include "trading/PosManager.h"
-#include "trading/TradeFormat.h"
+#include "platform/TradeFormat.h"
 
 #include <QStatusBar>
 

@@ -11,7 +11,7 @@
 #include "market/QuoteManager.h"
 #include "mainwindow/ConnectInfoForm.h"
 #include "mainwindow/PasswordDlg.h"
-#include "mainwindow/controls/SlimForm.h"
+#include "forms/SlimForm.h"
 #include "newschat/TraderChatManager.h"
 #include "platform/Codepage.h"
 #include "platform/SecretStore.h"

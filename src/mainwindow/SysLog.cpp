@@ -1,6 +1,6 @@
 #include "mainwindow/SysLog.h"
 
-#include "mainwindow/Helpers.h"
+#include "platform/Helpers.h"
 
 AnsiString TSysLog::Stamp(const AnsiString& text, TDateTime now, int hourOffset)
 {

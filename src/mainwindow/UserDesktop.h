@@ -3,7 +3,7 @@
 // activated first; exactly one page is current and only its windows are visible. The desktop streams
 // itself into configuration files and, one page at a time, into desktop files.
 #include "connection/IPString.h"
-#include "mainwindow/ChildForm.h"
+#include "forms/ChildForm.h"
 #include "platform/Color.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "market/DBCSignal.h"
 
-#include "mainwindow/Helpers.h"
+#include "platform/Helpers.h"
 #include "market/MarketHost.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"

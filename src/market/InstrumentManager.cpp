@@ -1,12 +1,12 @@
 #include "market/InstrumentManager.h"
 
-#include "charts/BreakTime.h"
-#include "charts/CandleTime.h"
+#include "platform/BreakTime.h"
+#include "platform/CandleTime.h"
 #include "market/DBCSignal.h"
 #include "market/MarketHost.h"
 #include "market/PriceText.h"
 #include "market/QuoteManager.h"
-#include "mainwindow/Helpers.h"
+#include "platform/Helpers.h"
 #include "platform/DdeServer.h"
 #include "platform/FileUtil.h"
 

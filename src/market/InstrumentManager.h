@@ -6,7 +6,7 @@
 // server and answers the lookups that TQuoteManager routes to it. Lookups by name take the first record
 // of that name (byte-wise, case-sensitive); lookups by id the first record with that id.
 #include "connection/IPString.h"
-#include "market/Quote.h"
+#include "platform/Quote.h"
 #include "platform/Types.h"
 
 #include <memory>

@@ -5,7 +5,7 @@
 // (0, false, the empty text, the text "0", the message "0" or null). Created once by the main window,
 // reachable through the global `QuoteManager`.
 #include "connection/IPString.h"
-#include "market/Quote.h"
+#include "platform/Quote.h"
 #include "platform/Types.h"
 
 #include <QString>

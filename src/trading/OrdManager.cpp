@@ -1,7 +1,7 @@
 #include "trading/OrdManager.h"
 
 #include "platform/Sound.h"
-#include "trading/TradeFormat.h"
+#include "platform/TradeFormat.h"
 #include "trading/TradingEnv.h"
 
 #include <QFont>

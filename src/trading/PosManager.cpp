@@ -1,7 +1,7 @@
 #include "trading/PosManager.h"
 
-#include "mainwindow/Helpers.h"
-#include "trading/TradeFormat.h"
+#include "platform/Helpers.h"
+#include "platform/TradeFormat.h"
 #include "trading/TradingEnv.h"
 
 #include <QFont>

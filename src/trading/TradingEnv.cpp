@@ -1,6 +1,5 @@
 #include "trading/TradingEnv.h"
 
-#include "mainwindow/QuoteStation.h"
 #include "market/QuoteManager.h"
 #include "platform/Clock.h"
 #include "texts/LanManager.h"
@@ -10,19 +9,16 @@
 
 namespace {
 
-// The running terminal's neighbours, through their globals; before the main window has created them
-// the answers are those of an empty terminal: empty texts, no sound, no price.
-class TTerminalEnv : public TTradingEnv
+// Before the main window exists the answers are those of an empty terminal: texts and prices when their
+// tables exist, no sound, the program's folder.
+class TEmptyTerminalEnv : public TTradingEnv
 {
 public:
     AnsiString Text(int slot) override { return LanManager ? LanManager->Text(slot) : AnsiString(); }
-    bool YellOrdExe() override { return QuoteStation && QuoteStation->YellOrdExe; }
-    QString HomeFolder() override
-    {
-        return QuoteStation ? QuoteStation->HomePath() : QCoreApplication::applicationDirPath();
-    }
-    TDateTime ServerTime() override { return QuoteStation ? QuoteStation->ServerTime : AppClock().Now(); }
-    int HourOffset() override { return QuoteStation ? QuoteStation->HourOffset : 0; }
+    bool YellOrdExe() override { return false; }
+    QString HomeFolder() override { return QCoreApplication::applicationDirPath(); }
+    TDateTime ServerTime() override { return AppClock().Now(); }
+    int HourOffset() override { return 0; }
     Currency GetBid(unsigned char market, const AnsiString& symbol) override
     {
         return QuoteManager ? QuoteManager->GetBid(market, symbol) : 0;
@@ -31,19 +27,20 @@ public:
     {
         return QuoteManager ? QuoteManager->GetAsk(market, symbol) : 0;
     }
-    void Log(const AnsiString& line) override
-    {
-        if (QuoteStation)
-            QuoteStation->AddSysLog(line);
-        else
-            qInfo("%s", line.constData());
-    }
+    void Log(const AnsiString& line) override { qInfo("%s", line.constData()); }
 };
+
+TTradingEnv* InstalledEnv = nullptr;
 
 } // namespace
 
 TTradingEnv& DefaultTradingEnv()
 {
-    static TTerminalEnv env;
-    return env;
+    static TEmptyTerminalEnv empty;
+    return InstalledEnv ? *InstalledEnv : empty;
+}
+
+void SetDefaultTradingEnv(TTradingEnv* env)
+{
+    InstalledEnv = env;
 }

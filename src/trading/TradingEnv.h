@@ -27,5 +27,8 @@ public:
     virtual void Log(const AnsiString& line) = 0;
 };
 
-// The running terminal's neighbours, reached through their globals.
+// The environment the stores take when none is given: the one the main window installed, else that of an
+// empty terminal (texts and prices through the globals when they exist, no settings, the log to the console).
 TTradingEnv& DefaultTradingEnv();
+// The main window installs its own environment while it lives; nullptr goes back to the empty terminal's.
+void SetDefaultTradingEnv(TTradingEnv* env);

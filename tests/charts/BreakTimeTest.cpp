@@ -1,4 +1,4 @@
-#include "charts/BreakTime.h"
+#include "platform/BreakTime.h"
 #include "ChartTestUtil.h"
 #include "platform/DateTime.h"
 

@@ -1,4 +1,4 @@
-#include "charts/Candle.h"
+#include "platform/Candle.h"
 #include "ChartTestUtil.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "charts/CandleTime.h"
+#include "platform/CandleTime.h"
 #include "ChartTestUtil.h"
 #include "connection/IPString.h"
 #include "platform/DateTime.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Doubles at the chart model's seams: the quote manager's break tables and the main window's log.
-#include "charts/BreakTime.h"
+#include "platform/BreakTime.h"
 #include "charts/ChartEnv.h"
 #include "platform/DateTime.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // Readable failure output for chart values.
-#include "charts/CandleTime.h"
+#include "platform/CandleTime.h"
 #include "platform/DateTime.h"
 
 #include <cstdio>

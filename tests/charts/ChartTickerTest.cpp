@@ -1,7 +1,7 @@
 #include "charts/Graph.h"
 #include "ChartDoubles.h"
 #include "ChartTestUtil.h"
-#include "market/Quote.h"
+#include "platform/Quote.h"
 
 #include <gtest/gtest.h>
 #include <limits>

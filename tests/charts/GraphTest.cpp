@@ -1,7 +1,7 @@
 #include "charts/ExtGraph.h"
 #include "ChartDoubles.h"
 #include "ChartTestUtil.h"
-#include "market/Quote.h"
+#include "platform/Quote.h"
 #include "platform/FileUtil.h"
 #include "support/TempHome.h"
 

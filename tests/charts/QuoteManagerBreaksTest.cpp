@@ -1,4 +1,4 @@
-#include "charts/BreakTime.h"
+#include "platform/BreakTime.h"
 #include "charts/QuoteManagerBreaks.h"
 #include "market/QuoteManager.h"
 #include "support/TempHome.h"

@@ -2,7 +2,7 @@
 // file; old files that held them give them up.
 #include "mainwindow/PasswordDlg.h"
 #include "mainwindow/QuoteStation.h"
-#include "mainwindow/controls/SlimForm.h"
+#include "forms/SlimForm.h"
 #include "platform/Base64.h"
 #include "platform/Codepage.h"
 #include "platform/FileUtil.h"

@@ -1,9 +1,9 @@
 #pragma once
 // Recording doubles of the windows of subsystems whose window classes are not built yet: each is a real
 // TChildForm in the real MDI area and implements the seam of its kind, recording the calls it gets.
-#include "mainwindow/ChildForm.h"
+#include "forms/ChildForm.h"
 #include "mainwindow/FormRegistry.h"
-#include "mainwindow/FormSeams.h"
+#include "forms/FormSeams.h"
 
 #include <QMdiArea>
 #include <string>

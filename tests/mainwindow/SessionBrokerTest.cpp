@@ -7,7 +7,7 @@
 #include "mainwindow/ConnectInfoForm.h"
 #include "mainwindow/PasswordDlg.h"
 #include "mainwindow/QuoteStation.h"
-#include "mainwindow/controls/SlimForm.h"
+#include "forms/SlimForm.h"
 #include "platform/Base64.h"
 #include "platform/FileUtil.h"
 #include "platform/SecretStore.h"

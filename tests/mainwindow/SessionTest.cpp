@@ -1,7 +1,7 @@
 // The session of the main window without a server: the rule table of the controls, the server choices,
 // the stepped session timers, the refusals, the clean-up, the proxy from the environment and the
 // server's web page.
-#include "charts/CandleTime.h"
+#include "platform/CandleTime.h"
 #include "connection/MsgCodes.h"
 #include "connection/MsgReceiver.h"
 #include "connection/ServerLink.h"

@@ -1,6 +1,6 @@
 // The market data facade over the composite, FX and CFD tables: symbol tables from the broker's own
 // messages, their files, quotes and prices, lookups, specifications, breaks, holidays and capacities.
-#include "charts/BreakTime.h"
+#include "platform/BreakTime.h"
 #include "market/CFDManager.h"
 #include "market/CMPManager.h"
 #include "market/QuoteManager.h"

@@ -2,10 +2,10 @@
 // What the main window asks of the windows of each kind, and of the stores whose subsystems reach it
 // through narrow calls. A window class derives from TChildForm and from the seam of its kind; the main
 // window finds it by kind and talks to it through the seam. Tests record these calls with doubles.
-#include "charts/Candle.h"
+#include "platform/Candle.h"
 #include "connection/IPString.h"
 #include "connection/MsgReceiver.h"
-#include "market/Quote.h"
+#include "platform/Quote.h"
 
 #include <utility>
 #include <vector>

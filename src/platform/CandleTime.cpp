@@ -1,6 +1,5 @@
-#include "charts/CandleTime.h"
+#include "platform/CandleTime.h"
 
-#include "connection/IPString.h"
 #include "platform/DateTime.h"
 
 #include <cmath>
@@ -178,13 +177,4 @@ TCandleTime TCandleTime::PeriodStart(int period) const
     TCandleTime r = *this;
     r.TruncToPeriod(period);
     return r;
-}
-
-// The six date-time bytes as chart time; invalid fields give the cleared value.
-TCandleTime TIPString::ReadCandleTime()
-{
-    TDateTime t = 0;
-    if (!ReadDateTimeChecked(t))
-        return TCandleTime();
-    return TCandleTime(t);
 }

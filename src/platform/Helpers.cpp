@@ -1,4 +1,4 @@
-#include "mainwindow/Helpers.h"
+#include "platform/Helpers.h"
 
 #include "platform/DateTime.h"
 #include "platform/FileUtil.h"

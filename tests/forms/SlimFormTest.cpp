@@ -1,6 +1,6 @@
 // The window skin: its geometry rules as tables, and a skinned window moved, sized and switched
 // like a user and the page switcher do it.
-#include "mainwindow/controls/SlimForm.h"
+#include "forms/SlimForm.h"
 
 #include <QApplication>
 #include <QDialog>

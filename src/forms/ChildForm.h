@@ -3,7 +3,7 @@
 // kind in Tag; the main window finds windows by it, streams their layout records into desktops and
 // configurations, refreshes them by kind and moves them between desktop pages.
 #include "connection/IPString.h"
-#include "mainwindow/WindowKind.h"
+#include "forms/WindowKind.h"
 
 #include <QRect>
 #include <QWidget>

@@ -1,12 +1,16 @@
-#include "TradingTestEnv.h"
-
-#include "trading/TradeFormat.h"
+#include "platform/TradeFormat.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
 namespace {
+
+// Currency literal helper: C(1.2345) == 12345.
+constexpr Currency C(long double v)
+{
+    return static_cast<Currency>(v * 10000.0L + (v < 0 ? -0.5L : 0.5L));
+}
 
 TEST(TradeFormat, PriceAndMoneyTexts)
 {

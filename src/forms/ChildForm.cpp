@@ -1,4 +1,4 @@
-#include "mainwindow/ChildForm.h"
+#include "forms/ChildForm.h"
 
 #include <QCloseEvent>
 #include <QMdiSubWindow>

@@ -1,4 +1,4 @@
-#include "mainwindow/WindowKind.h"
+#include "forms/WindowKind.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "charts/Candle.h"
+#include "platform/Candle.h"
 
 void TCandle::ZeroIfIncomplete()
 {

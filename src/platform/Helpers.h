@@ -4,7 +4,7 @@
 // They hold no state; the main window supplies the hour offset and the interface texts.
 #include "platform/Color.h"
 #include "platform/Types.h"
-#include "trading/TradeFormat.h" // AddPriceSteps and the grouped money texts live with the trading stores
+#include "platform/TradeFormat.h"
 
 #include <QString>
 #include <cstdint>

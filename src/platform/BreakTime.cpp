@@ -1,4 +1,4 @@
-#include "charts/BreakTime.h"
+#include "platform/BreakTime.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
-#include "charts/CandleTime.h"
-#include "mainwindow/Helpers.h"
+#include "platform/CandleTime.h"
+#include "platform/Helpers.h"
 #include "platform/DateTime.h"
 #include "support/TempHome.h"
 

@@ -1,4 +1,4 @@
-#include "mainwindow/controls/SlimForm.h"
+#include "forms/SlimForm.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 // Non-trading times of one symbol: weekly breaks (the weekend), daily breaks around the sessions and
 // dated breaks (holidays). Bar times that fall into a break move to the first trading period after it.
-#include "charts/CandleTime.h"
+#include "platform/CandleTime.h"
 
 #include <utility>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 // The chart model's records: one bar, the identity of a charted symbol, the per-series state shared with
 // the chart window, and one queued change of a live bar.
-#include "charts/CandleTime.h"
+#include "platform/CandleTime.h"
 
 #include <vector>
 

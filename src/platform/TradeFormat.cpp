@@ -1,4 +1,4 @@
-#include "trading/TradeFormat.h"
+#include "platform/TradeFormat.h"
 
 
 #include <algorithm>

@@ -1,0 +1,21 @@
+#pragma once
+// The base of the log windows: a read-only text view that hands the focus back to its window, so that
+// the window's hotkeys keep working while the user reads or selects log lines.
+#include <QTextEdit>
+
+class TLogView : public QTextEdit
+{
+public:
+    TLogView(QWidget* focusTarget, QWidget* parent);
+    void SetFocusTarget(QWidget* target) { FFocusTarget = target; }
+    // Shows the last line.
+    void ScrollToEnd();
+
+protected:
+    // The log is read-only: every typed character is dropped.
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QWidget* FFocusTarget;
+};
