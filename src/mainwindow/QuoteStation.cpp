@@ -146,7 +146,10 @@ void TQuoteStation::CreateManagers()
     OrdManager = new TOrdManager(QuoteManager, LanManager);
     PosManager = new TPosManager(QuoteManager);
     TradeManager = new TTradeManager();
-    NewsManager = new TNewsManager();
+    NewsManager = new TNewsManager(FHomePath);
+    NewsManager->OnNewsArrived = [this] { MarkNewsArrived(); };
+    NewsManager->NewsBodyType = [this] { return int(NewsBodyType); };
+    NewsManager->Log = [this](const AnsiString& line) { AddSysLog(line); };
     AlarmManager = new TAlarmManager();
     AccountOpManager = new TAccountOpManager();
     Synchronizer = new TSynchronizer();

@@ -1,13 +1,210 @@
 #include "newschat/NewsManager.h"
 
+#include "platform/HomeFolder.h"
+
+#include <algorithm>
+
 TNewsManager* NewsManager = nullptr;
 
-TNewsManager::TNewsManager() = default;
+TNewsManager::TNewsManager(const QString& homePath)
+    : FHomePath(homePath), FNews(std::make_unique<std::array<TSection, MaxSections>>())
+{
+    LastHeadline.fill(-1);
+    SectionRead.fill(1);
+    TIPString flags;
+    if (!flags.LoadFromFile(NewsFolder() + "rdsec.dat"))
+        return;
+    // A short file marks the missing sections read.
+    for (int s = 0; s < MaxSections && !flags.IsEmpty(); ++s)
+        SectionRead[s] = flags.ReadByte() != 0 ? 1 : 0;
+}
 
-TNewsManager::~TNewsManager() = default;
+TNewsManager::~TNewsManager()
+{
+    TIPString flags;
+    for (unsigned char read : SectionRead)
+        flags.AddByte(read);
+    flags.SaveToFile(NewsFolder() + "rdsec.dat");
+}
 
-void TNewsManager::LoadFromFile() {}
+void TNewsManager::LogLine(const AnsiString& text) const
+{
+    if (Log)
+        Log(text);
+}
 
-void TNewsManager::ProcessHeadlines(TIPString) {}
-void TNewsManager::ProcessBody(TIPString) {}
-void TNewsManager::ProcessSections(TIPString) {}
+void TNewsManager::LoadFromFile()
+{
+    LastSection = -1;
+    TIPString file;
+    if (!file.LoadFromFile(NewsFolder() + "data01.hdl"))
+        return;
+    try {
+        const int last = static_cast<int>(file.ReadInt());
+        // Counts beyond the store's arrays come from a damaged file: keep what fits.
+        const int sections = std::clamp(last + 1, 0, MaxSections);
+        for (int s = 0; s < sections && !file.IsEmpty(); ++s) {
+            SectionNames[s] = file.ReadString();
+            LastSection = s;
+        }
+        for (int s = 0; s <= LastSection; ++s) {
+            LastHeadline[s] = -1;
+            if (file.IsEmpty())
+                break;
+            const int count = std::clamp(static_cast<int>(file.ReadInt()) + 1, 0, MaxLastHeadline + 1);
+            for (int i = 0; i < count && !file.IsEmpty(); ++i) {
+                TNewsBuf& slot = (*FNews)[s][i];
+                slot.Id = static_cast<int>(file.ReadInt());
+                slot.Title = file.ReadString();
+                slot.IsHtml = file.ReadByte() != 0;
+                slot.Body = file.ReadString();
+                slot.Time = file.ReadDateTime();
+                slot.BodyLoaded = file.ReadByte() != 0;
+                LastHeadline[s] = i;
+            }
+        }
+    } catch (const EIPStringError&) {
+        // A cut string ends the file: what was read before it stays.
+    }
+}
+
+void TNewsManager::SaveToFile()
+{
+    ForceFolder(NewsFolder());
+    TIPString file;
+    file.AddInt(LastSection);
+    for (int s = 0; s <= LastSection; ++s)
+        file.AddString(SectionNames[s]);
+    for (int s = 0; s <= LastSection; ++s) {
+        file.AddInt(LastHeadline[s]);
+        for (int i = 0; i <= LastHeadline[s]; ++i) {
+            const TNewsBuf& slot = (*FNews)[s][i];
+            file.AddInt(slot.Id);
+            file.AddString(slot.Title);
+            file.AddByte(slot.IsHtml ? 1 : 0);
+            file.AddString(slot.Body);
+            file.AddDateTime(slot.Time);
+            file.AddByte(slot.BodyLoaded ? 1 : 0);
+        }
+    }
+    file.SaveToFile(NewsFolder() + "data01.hdl");
+}
+
+void TNewsManager::SortSection(int section)
+{
+    TSection& items = (*FNews)[section];
+    std::stable_sort(items.begin(), items.begin() + (LastHeadline[section] + 1),
+                     [](const TNewsBuf& a, const TNewsBuf& b) { return a.Id < b.Id; });
+}
+
+void TNewsManager::ProcessHeadlines(TIPString message)
+{
+    while (!message.IsEmpty()) {
+        const int s = message.ReadByte();
+        const int id = static_cast<int>(message.ReadInt());
+        const AnsiString title = message.ReadString();
+        const TDateTime time = message.ReadDateTime();
+        if (s >= MaxSections) {
+            LogLine("News: headline " + AnsiString::number(id) + " of section " + AnsiString::number(s) +
+                    " dropped: no such section");
+            continue;
+        }
+        TSection& items = (*FNews)[s];
+        const int last = LastHeadline[s];
+        if (FindHeadline(s, id) >= 0)
+            continue;
+        TNewsBuf& slot = items[last + 1];
+        slot = TNewsBuf();
+        slot.Id = id;
+        slot.Title = title;
+        slot.Time = time;
+        LastHeadline[s] = last + 1;
+        SectionRead[s] = 0;
+        if (LastHeadline[s] > MaxLastHeadline) {
+            std::move(items.begin() + 100, items.begin() + LastHeadline[s] + 1, items.begin());
+            LastHeadline[s] -= 100;
+        }
+        if (OnNewsArrived)
+            OnNewsArrived();
+    }
+    for (int s = 0; s <= LastSection; ++s)
+        SortSection(s);
+    SaveToFile();
+    if (NewsFormAttached && OnFillHeadlines)
+        OnFillHeadlines();
+}
+
+void TNewsManager::ProcessBody(TIPString message)
+{
+    const int s = message.ReadByte();
+    const int id = static_cast<int>(message.ReadInt());
+    const bool isHtml = message.ReadByte() != 0;
+    const AnsiString body = message.ReadString();
+    const int index = FindHeadline(s, id);
+    if (index < 0) {
+        LogLine("News: body " + AnsiString::number(id) + " of section " + AnsiString::number(s) +
+                " dropped: no such headline");
+        return;
+    }
+    TNewsBuf& slot = (*FNews)[s][index];
+    slot.Body = body;
+    slot.IsHtml = isHtml;
+    slot.BodyLoaded = true;
+    SaveToFile();
+    if (NewsFormAttached && OnRepaintHeadlines)
+        OnRepaintHeadlines();
+    const int bodyType = NewsBodyType ? NewsBodyType() : 0;
+    if (bodyType == 0 && NewsFormAttached && OnShowPane)
+        OnShowPane();
+    if (bodyType == 1 && BodyFormAttached)
+        ShowBody(s, index);
+}
+
+void TNewsManager::ProcessSections(TIPString message)
+{
+    const AnsiString text = message.ReadString();
+    AnsiString stored;
+    for (int s = 0; s <= LastSection; ++s)
+        stored += SectionNames[s] + ';';
+    LastSection = -1;
+    int start = 0;
+    for (int semicolon = text.indexOf(';'); semicolon >= 0; semicolon = text.indexOf(';', start)) {
+        if (LastSection + 1 >= MaxSections) {
+            LogLine("News: section list longer than ten names; the rest dropped");
+            break;
+        }
+        SectionNames[++LastSection] = text.mid(start, semicolon - start);
+        start = semicolon + 1;
+    }
+    if (text == stored)
+        return;
+    for (int s = 0; s <= LastSection; ++s)
+        LastHeadline[s] = -1;
+    SaveToFile();
+}
+
+TIPString TNewsManager::GetSectionNames() const
+{
+    TIPString names;
+    for (int s = 0; s <= LastSection; ++s)
+        names.AddString(SectionNames[s]);
+    return names;
+}
+
+int TNewsManager::FindHeadline(int section, int id) const
+{
+    if (section < 0 || section >= MaxSections)
+        return -1;
+    for (int i = 0; i <= LastHeadline[section]; ++i)
+        if ((*FNews)[section][i].Id == id)
+            return i;
+    return -1;
+}
+
+void TNewsManager::ShowBody(int section, int index)
+{
+    if (!OnShowBody || section < 0 || section >= MaxSections || index < 0 || index > LastHeadline[section])
+        return;
+    const TNewsBuf& slot = (*FNews)[section][index];
+    OnShowBody(slot.Id, slot.Title, slot.IsHtml, slot.Body, slot.Time, slot.BodyLoaded);
+}
