@@ -1,0 +1,66 @@
+#pragma once
+// TWebView: the HTML view of the news, chat, report and browser windows. Pages are files the terminal has
+// just written or web addresses: both are read as bytes, decoded from windows-1251 and shown as rich text
+// with their own address as the base, so that relative pictures resolve. No script runs.
+// A link clicked in a page is offered to OnBeforeNavigate first (chat links are the terminal's own); an
+// http or https link is then opened in the desktop's browser, a link to a local page in the view itself,
+// and any other scheme is ignored with a log line.
+#include "platform/Types.h"
+
+#include <QTextBrowser>
+#include <QUrl>
+
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+class TWebView : public QTextBrowser
+{
+    Q_OBJECT
+
+public:
+    explicit TWebView(QWidget* parent = nullptr);
+    ~TWebView() override;
+
+    // A full file path or an http/https address; the page is loaded and shown, nothing waits for it.
+    void Navigate2(const QString& address);
+    // The POST form of the browser window: the form text is sent as application/x-www-form-urlencoded.
+    void Navigate(const QString& address, const AnsiString& postData);
+    // Reloads the current page (a page file that was just rewritten).
+    void Refresh();
+
+    // The address shown or being loaded.
+    QUrl Address() const { return FAddress; }
+    // The decoded text of the last page loaded, as shown.
+    QString PageText() const { return FPageText; }
+
+    // Before each navigation started from a click in a page; true when the terminal handled the link.
+    std::function<bool(const QUrl&)> OnBeforeNavigate;
+    // A page finished loading (ok false for a network error or an HTTP status of 400 or more).
+    std::function<void(bool ok)> OnLoaded;
+    // Opens an address in the desktop's browser; set by tests to record instead.
+    std::function<void(const QUrl&)> OpenExternal;
+    std::function<void(const AnsiString&)> Log;
+
+    // Only http and https leave the terminal.
+    static bool IsWebAddress(const QUrl& url);
+    // A path or an address as a URL: a path without a scheme is a local file.
+    static QUrl ToUrl(const QString& address);
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override;
+
+private:
+    void LinkClicked(const QUrl& url);
+    void Fetch(const QUrl& url, const AnsiString* postData);
+    void ShowBytes(const QUrl& base, const QByteArray& bytes);
+    void LogLine(const QString& text);
+
+    QUrl FAddress;
+    AnsiString FPostData;
+    bool FLastWasPost = false;
+    QString FPageText;
+    QNetworkAccessManager* FNetwork = nullptr;
+    QNetworkReply* FReply = nullptr;
+};
