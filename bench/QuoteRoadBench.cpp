@@ -3,6 +3,7 @@
 // and the longest single batch.
 #include "BenchSupport.h"
 #include "connection/MsgCodes.h"
+#include "connection/MsgDispatcher.h"
 #include "mainwindow/DataRouter.h"
 #include "mainwindow/FormRegistry.h"
 #include "forms/FormSeams.h"
@@ -56,35 +57,6 @@ public:
     void WriteSubscription(TIPString&) override {}
 };
 
-// The dispatcher's rows: only the quote batch does anything here.
-class TBenchHandlers : public TMsgHandlers
-{
-public:
-    explicit TBenchHandlers(TDataRouter& router) : Router(router) {}
-    TDataRouter& Router;
-    bool IsOnline() const override { return true; }
-    void AddSysLog(const AnsiString&) override {}
-    void HandleQuoteBatch(unsigned char, TIPString& message) override { Router.OnQuoteBatch(message); }
-#define TL_IGNORE(name) \
-    void name(unsigned char, TIPString&) override {}
-    TL_IGNORE(HandleLoginAccepted) TL_IGNORE(HandleLoginRefused) TL_IGNORE(HandleServerClose)
-    TL_IGNORE(HandleSessionReady) TL_IGNORE(HandleWebPageUrl) TL_IGNORE(HandlePing) TL_IGNORE(HandleChartCandles)
-    TL_IGNORE(HandleUnusedText) TL_IGNORE(HandleAlarmContacts) TL_IGNORE(HandleReportTexts) TL_IGNORE(HandleHelpUrl)
-    TL_IGNORE(HandlePriceBatch) TL_IGNORE(HandleSymbolTables) TL_IGNORE(HandleOptionSymbols)
-    TL_IGNORE(HandleServerDate) TL_IGNORE(HandleHistory) TL_IGNORE(HandleServerClock)
-    TL_IGNORE(HandleServerHourOffset) TL_IGNORE(HandleChatEcho) TL_IGNORE(HandleAdminChat) TL_IGNORE(HandlePushPart)
-    TL_IGNORE(HandleReplyPart) TL_IGNORE(HandleSyncOrders) TL_IGNORE(HandleActiveOrders)
-    TL_IGNORE(HandleOrderStatistic) TL_IGNORE(HandleSessionFlags) TL_IGNORE(HandleSyncPositions)
-    TL_IGNORE(HandleTradeReport) TL_IGNORE(HandleLockMode) TL_IGNORE(HandleTrades) TL_IGNORE(HandleNewsHeadlines)
-    TL_IGNORE(HandleNewsBody) TL_IGNORE(HandleNewsSections) TL_IGNORE(HandleHolidays) TL_IGNORE(HandleLinkTree)
-    TL_IGNORE(HandleWebHost) TL_IGNORE(HandleAccountOps) TL_IGNORE(HandleSyncAlarms) TL_IGNORE(HandleOptionTable)
-    TL_IGNORE(HandleOptionCounts) TL_IGNORE(HandlePointValues) TL_IGNORE(HandleOptionFlags)
-    TL_IGNORE(HandleTraderLogins) TL_IGNORE(HandleTraderRoomHistory) TL_IGNORE(HandleTraderPrivateHistory)
-    TL_IGNORE(HandleTraderIdentity) TL_IGNORE(HandleTraderMessage) TL_IGNORE(HandleTraderProfile)
-    TL_IGNORE(HandleAltMarketCaptions)
-#undef TL_IGNORE
-};
-
 // Arguments: items per batch, open chart windows (plus five quote tables).
 void BM_QuoteRoad(benchmark::State& state)
 {
@@ -109,7 +81,8 @@ void BM_QuoteRoad(benchmark::State& state)
     router.Quotes = &quotes;
     router.Positions = &positions;
     router.IsOnline = [] { return true; };
-    TBenchHandlers handlers(router);
+    TMsgDispatcher dispatcher;
+    dispatcher.Register(MsgQuoteBatch, [&router](unsigned char, TIPString& m) { router.OnQuoteBatch(m); });
 
     std::vector<TIPString> batches;
     for (int s = 0; s < 16; ++s)
@@ -118,7 +91,7 @@ void BM_QuoteRoad(benchmark::State& state)
     double longest = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        DispatchMessage(handlers, MsgQuoteBatch, batches[next]);
+        dispatcher.Dispatch(MsgQuoteBatch, batches[next]);
         const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
         longest = std::max(longest, took.count());
         next = (next + 1) % batches.size();

@@ -2,6 +2,7 @@
 // points, and handing a quote batch through the dispatcher's table.
 #include "connection/FrameCoder.h"
 #include "connection/MsgCodes.h"
+#include "connection/MsgDispatcher.h"
 
 #include <QList>
 #include <QRandomGenerator>
@@ -58,42 +59,16 @@ void FrameCut(benchmark::State& state)
 }
 BENCHMARK(FrameCut);
 
-class TNullHandlers : public TMsgHandlers
-{
-public:
-    bool IsOnline() const override { return true; }
-    void AddSysLog(const AnsiString&) override {}
-#define TL_NOTHING(Name) \
-    void Name(unsigned char, TIPString& m) override { benchmark::DoNotOptimize(m.Position()); }
-    TL_NOTHING(HandleLoginAccepted) TL_NOTHING(HandleLoginRefused) TL_NOTHING(HandleServerClose)
-    TL_NOTHING(HandleSessionReady) TL_NOTHING(HandleWebPageUrl) TL_NOTHING(HandlePing)
-    TL_NOTHING(HandleChartCandles) TL_NOTHING(HandleUnusedText) TL_NOTHING(HandleAlarmContacts)
-    TL_NOTHING(HandleReportTexts) TL_NOTHING(HandleHelpUrl) TL_NOTHING(HandleQuoteBatch)
-    TL_NOTHING(HandlePriceBatch) TL_NOTHING(HandleSymbolTables) TL_NOTHING(HandleOptionSymbols)
-    TL_NOTHING(HandleServerDate) TL_NOTHING(HandleHistory) TL_NOTHING(HandleServerClock)
-    TL_NOTHING(HandleServerHourOffset) TL_NOTHING(HandleChatEcho) TL_NOTHING(HandleAdminChat)
-    TL_NOTHING(HandlePushPart) TL_NOTHING(HandleReplyPart) TL_NOTHING(HandleSyncOrders)
-    TL_NOTHING(HandleActiveOrders) TL_NOTHING(HandleOrderStatistic) TL_NOTHING(HandleSessionFlags)
-    TL_NOTHING(HandleSyncPositions) TL_NOTHING(HandleTradeReport) TL_NOTHING(HandleLockMode)
-    TL_NOTHING(HandleTrades) TL_NOTHING(HandleNewsHeadlines) TL_NOTHING(HandleNewsBody)
-    TL_NOTHING(HandleNewsSections) TL_NOTHING(HandleHolidays) TL_NOTHING(HandleLinkTree)
-    TL_NOTHING(HandleWebHost) TL_NOTHING(HandleAccountOps) TL_NOTHING(HandleSyncAlarms)
-    TL_NOTHING(HandleOptionTable) TL_NOTHING(HandleOptionCounts) TL_NOTHING(HandlePointValues)
-    TL_NOTHING(HandleOptionFlags) TL_NOTHING(HandleTraderLogins) TL_NOTHING(HandleTraderRoomHistory)
-    TL_NOTHING(HandleTraderPrivateHistory) TL_NOTHING(HandleTraderIdentity) TL_NOTHING(HandleTraderMessage)
-    TL_NOTHING(HandleTraderProfile) TL_NOTHING(HandleAltMarketCaptions)
-#undef TL_NOTHING
-};
-
 void DispatchQuoteBatch(benchmark::State& state)
 {
-    TNullHandlers handlers;
+    TMsgDispatcher dispatcher;
+    dispatcher.Register(MsgQuoteBatch, [](unsigned char, TIPString& m) { benchmark::DoNotOptimize(m.Position()); });
     TIPString batch = QuoteBatch(static_cast<int>(state.range(0)), 0);
     batch.ReadByte();
     const unsigned char code = batch.ReadByte();
     qint64 messages = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(DispatchMessage(handlers, code, batch));
+        benchmark::DoNotOptimize(dispatcher.Dispatch(code, batch));
         ++messages;
     }
     state.counters["messages/s"] = benchmark::Counter(static_cast<double>(messages), benchmark::Counter::kIsRate);

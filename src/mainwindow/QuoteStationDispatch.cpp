@@ -108,11 +108,7 @@ void TQuoteStation::ClientLookup()
 
 void TQuoteStation::ClientRead(TIPString frame)
 {
-    const unsigned char sequence = frame.ReadByte();
-    if (Synchronizer)
-        Synchronizer->CountMessage(sequence);
-    const unsigned char code = frame.ReadByte();
-    ProcessMessage(code, frame);
+    Wire().Dispatcher().DispatchFrame(frame);
 }
 
 void TQuoteStation::ClientClosed(TConnectionState stateBefore, bool byError)
@@ -125,8 +121,7 @@ void TQuoteStation::ClientClosed(TConnectionState stateBefore, bool byError)
 
 void TQuoteStation::ProcessMessage(unsigned char code, TIPString message)
 {
-    AuthoriseTimer.Tag = 0;
-    DispatchMessage(Wire(), code, message);
+    Wire().Dispatcher().Dispatch(code, message);
 }
 
 // ==================================================================================================
@@ -136,6 +131,15 @@ void TQuoteStation::ProcessMessage(unsigned char code, TIPString message)
 TStationWire::TStationWire(TQuoteStation* station)
     : QObject(station), FStation(station), FLink(this, station->ConnectionState)
 {
+    FDispatcher.IsOnline = [this] { return IsOnline(); };
+    FDispatcher.SysLog = [this](const AnsiString& text) { FStation->AddSysLog(text); };
+    // Any message is a sign of life for the authorisation watch.
+    FDispatcher.OnMessage = [this] { FStation->AuthoriseTimer.Tag = 0; };
+    FDispatcher.OnSequence = [](unsigned char sequence) {
+        if (Synchronizer)
+            Synchronizer->CountMessage(sequence);
+    };
+    RegisterRows();
 }
 
 TStationWire::~TStationWire() = default;
@@ -193,11 +197,6 @@ void TStationWire::RepaintStatus()
         FStation->statusBar()->repaint();
 }
 
-void TStationWire::AddSysLog(const AnsiString& text)
-{
-    FStation->AddSysLog(text);
-}
-
 void TStationWire::SendCode(unsigned char code)
 {
     TIPString message;
@@ -208,6 +207,67 @@ void TStationWire::SendCode(unsigned char code)
 // ==================================================================================================
 // Rows of the dispatcher
 // ==================================================================================================
+
+void TStationWire::RegisterRows()
+{
+    using THandler = void (TStationWire::*)(unsigned char, TIPString&);
+    auto row = [self = this](std::initializer_list<unsigned char> codes, THandler handler,
+                             const char* logText = nullptr, bool onlineOnly = false) {
+        self->FDispatcher.Register(codes, [self, handler](unsigned char code, TIPString& m) { (self->*handler)(code, m); },
+                                   logText, onlineOnly);
+    };
+    // The log texts number the codes in octal, as the server's operators know them.
+    row({1}, &TStationWire::HandleLoginAccepted);
+    row({2, 3, 4, 5}, &TStationWire::HandleLoginRefused);
+    row({6}, &TStationWire::HandleServerClose);
+    row({7}, &TStationWire::HandleSessionReady);
+    row({8}, &TStationWire::HandleWebPageUrl);
+    row({9}, &TStationWire::HandlePing);
+    row({10}, &TStationWire::HandleChartCandles);
+    row({11, 13, 90}, &TStationWire::HandleUnusedText);
+    row({12}, &TStationWire::HandleAlarmContacts);
+    row({14}, &TStationWire::HandleReportTexts);
+    row({15}, &TStationWire::HandleHelpUrl);
+    row({16}, &TStationWire::HandleQuoteBatch);
+    row({17}, &TStationWire::HandlePriceBatch);
+    row({18}, &TStationWire::HandleSymbolTables);
+    row({19}, &TStationWire::HandleOptionSymbols);
+    row({22}, &TStationWire::HandleServerDate);
+    row({24, 28}, &TStationWire::HandleHistory);
+    row({27}, &TStationWire::HandleServerClock);
+    row({29}, &TStationWire::HandleServerHourOffset);
+    row({32}, &TStationWire::HandleChatEcho);
+    row({33, 35}, &TStationWire::HandleAdminChat);
+    row({37, 38}, &TStationWire::HandlePushPart);
+    row({39}, &TStationWire::HandleReplyPart);
+    row({40}, &TStationWire::HandleSyncOrders, "50: Sync Orders");
+    row({41}, &TStationWire::HandleActiveOrders, "51: get Active Orders");
+    row({42}, &TStationWire::HandleOrderStatistic, "52: get Orders' Statistic");
+    row({43}, &TStationWire::HandleSessionFlags);
+    row({48}, &TStationWire::HandleSyncPositions, "60: Sync Open Positions", true);
+    row({50, 52}, &TStationWire::HandleTradeReport, "62: Show Trade Report", true);
+    row({51}, &TStationWire::HandleLockMode);
+    row({58}, &TStationWire::HandleTrades, "72: get Traders Stat");
+    row({64}, &TStationWire::HandleNewsHeadlines, "100: get News' Headlines");
+    row({65}, &TStationWire::HandleNewsBody, "101: get News' Body");
+    row({66}, &TStationWire::HandleNewsSections, "102: Initialized news section");
+    row({69}, &TStationWire::HandleHolidays, "105: Update Holydays");
+    row({70}, &TStationWire::HandleLinkTree);
+    row({71}, &TStationWire::HandleWebHost);
+    row({82, 83}, &TStationWire::HandleAccountOps, "122, 123: get AccountOp", true);
+    row({88}, &TStationWire::HandleSyncAlarms, "130: Sync Alarms");
+    row({96}, &TStationWire::HandleOptionTable);
+    row({97}, &TStationWire::HandleOptionCounts);
+    row({98}, &TStationWire::HandlePointValues);
+    row({99}, &TStationWire::HandleOptionFlags);
+    row({104}, &TStationWire::HandleTraderLogins);
+    row({105}, &TStationWire::HandleTraderRoomHistory);
+    row({106}, &TStationWire::HandleTraderPrivateHistory);
+    row({107}, &TStationWire::HandleTraderIdentity);
+    row({108, 109, 110}, &TStationWire::HandleTraderMessage);
+    row({112}, &TStationWire::HandleTraderProfile);
+    row({113}, &TStationWire::HandleAltMarketCaptions);
+}
 
 void TStationWire::HandleLoginAccepted(unsigned char, TIPString& message)
 {

@@ -1,10 +1,10 @@
 #pragma once
-// TStationWire: the main window's side of the connection. It owns the client socket's link and stands
-// for the main window towards the link (socket events), towards the request queue and the heartbeat (the
-// way out and the dispatcher) and towards the dispatcher's table (the row handlers, which act on the
-// main window, its managers and its windows). Created with the window; the window keeps the names of
-// the socket events, ProcessMessage and SendToServer as thin members.
+// TStationWire: the main window's side of the connection. It owns the client socket's link and the
+// dispatcher, and stands for the main window towards the link (socket events) and towards the request
+// queue and the heartbeat (the way out and the dispatcher). It registers the rows of the message codes
+// whose handlers act on the main window, its managers and its windows. Created with the window.
 #include "connection/MsgCodes.h"
+#include "connection/MsgDispatcher.h"
 #include "connection/ServerLink.h"
 #include "connection/WireHost.h"
 
@@ -12,13 +12,14 @@
 
 class TQuoteStation;
 
-class TStationWire : public QObject, public TServerLinkOwner, public TWireHost, public TMsgHandlers
+class TStationWire : public QObject, public TServerLinkOwner, public TWireHost
 {
 public:
     explicit TStationWire(TQuoteStation* station);
     ~TStationWire() override;
 
     TServerLink& Link() { return FLink; }
+    TMsgDispatcher& Dispatcher() { return FDispatcher; }
 
     // TServerLinkOwner: the socket events.
     void OnLinkLookup() override;
@@ -34,63 +35,64 @@ public:
     void ShowConnectionText(const AnsiString& text) override;
     void RepaintStatus() override;
 
-    // TMsgHandlers: the dispatcher's rows (QuoteStationDispatch.cpp).
-    void AddSysLog(const AnsiString& text) override;
-    void HandleLoginAccepted(unsigned char code, TIPString& message) override;
-    void HandleLoginRefused(unsigned char code, TIPString& message) override;
-    void HandleServerClose(unsigned char code, TIPString& message) override;
-    void HandleSessionReady(unsigned char code, TIPString& message) override;
-    void HandleWebPageUrl(unsigned char code, TIPString& message) override;
-    void HandlePing(unsigned char code, TIPString& message) override;
-    void HandleChartCandles(unsigned char code, TIPString& message) override;
-    void HandleUnusedText(unsigned char code, TIPString& message) override;
-    void HandleAlarmContacts(unsigned char code, TIPString& message) override;
-    void HandleReportTexts(unsigned char code, TIPString& message) override;
-    void HandleHelpUrl(unsigned char code, TIPString& message) override;
-    void HandleQuoteBatch(unsigned char code, TIPString& message) override;
-    void HandlePriceBatch(unsigned char code, TIPString& message) override;
-    void HandleSymbolTables(unsigned char code, TIPString& message) override;
-    void HandleOptionSymbols(unsigned char code, TIPString& message) override;
-    void HandleServerDate(unsigned char code, TIPString& message) override;
-    void HandleHistory(unsigned char code, TIPString& message) override;
-    void HandleServerClock(unsigned char code, TIPString& message) override;
-    void HandleServerHourOffset(unsigned char code, TIPString& message) override;
-    void HandleChatEcho(unsigned char code, TIPString& message) override;
-    void HandleAdminChat(unsigned char code, TIPString& message) override;
-    void HandlePushPart(unsigned char code, TIPString& message) override;
-    void HandleReplyPart(unsigned char code, TIPString& message) override;
-    void HandleSyncOrders(unsigned char code, TIPString& message) override;
-    void HandleActiveOrders(unsigned char code, TIPString& message) override;
-    void HandleOrderStatistic(unsigned char code, TIPString& message) override;
-    void HandleSessionFlags(unsigned char code, TIPString& message) override;
-    void HandleSyncPositions(unsigned char code, TIPString& message) override;
-    void HandleTradeReport(unsigned char code, TIPString& message) override;
-    void HandleLockMode(unsigned char code, TIPString& message) override;
-    void HandleTrades(unsigned char code, TIPString& message) override;
-    void HandleNewsHeadlines(unsigned char code, TIPString& message) override;
-    void HandleNewsBody(unsigned char code, TIPString& message) override;
-    void HandleNewsSections(unsigned char code, TIPString& message) override;
-    void HandleHolidays(unsigned char code, TIPString& message) override;
-    void HandleLinkTree(unsigned char code, TIPString& message) override;
-    void HandleWebHost(unsigned char code, TIPString& message) override;
-    void HandleAccountOps(unsigned char code, TIPString& message) override;
-    void HandleSyncAlarms(unsigned char code, TIPString& message) override;
-    void HandleOptionTable(unsigned char code, TIPString& message) override;
-    void HandleOptionCounts(unsigned char code, TIPString& message) override;
-    void HandlePointValues(unsigned char code, TIPString& message) override;
-    void HandleOptionFlags(unsigned char code, TIPString& message) override;
-    void HandleTraderLogins(unsigned char code, TIPString& message) override;
-    void HandleTraderRoomHistory(unsigned char code, TIPString& message) override;
-    void HandleTraderPrivateHistory(unsigned char code, TIPString& message) override;
-    void HandleTraderIdentity(unsigned char code, TIPString& message) override;
-    void HandleTraderMessage(unsigned char code, TIPString& message) override;
-    void HandleTraderProfile(unsigned char code, TIPString& message) override;
-    void HandleAltMarketCaptions(unsigned char code, TIPString& message) override;
-
 private:
+    // The rows of the message codes (QuoteStationDispatch.cpp).
+    void RegisterRows();
+    void HandleLoginAccepted(unsigned char code, TIPString& message);
+    void HandleLoginRefused(unsigned char code, TIPString& message);
+    void HandleServerClose(unsigned char code, TIPString& message);
+    void HandleSessionReady(unsigned char code, TIPString& message);
+    void HandleWebPageUrl(unsigned char code, TIPString& message);
+    void HandlePing(unsigned char code, TIPString& message);
+    void HandleChartCandles(unsigned char code, TIPString& message);
+    void HandleUnusedText(unsigned char code, TIPString& message);
+    void HandleAlarmContacts(unsigned char code, TIPString& message);
+    void HandleReportTexts(unsigned char code, TIPString& message);
+    void HandleHelpUrl(unsigned char code, TIPString& message);
+    void HandleQuoteBatch(unsigned char code, TIPString& message);
+    void HandlePriceBatch(unsigned char code, TIPString& message);
+    void HandleSymbolTables(unsigned char code, TIPString& message);
+    void HandleOptionSymbols(unsigned char code, TIPString& message);
+    void HandleServerDate(unsigned char code, TIPString& message);
+    void HandleHistory(unsigned char code, TIPString& message);
+    void HandleServerClock(unsigned char code, TIPString& message);
+    void HandleServerHourOffset(unsigned char code, TIPString& message);
+    void HandleChatEcho(unsigned char code, TIPString& message);
+    void HandleAdminChat(unsigned char code, TIPString& message);
+    void HandlePushPart(unsigned char code, TIPString& message);
+    void HandleReplyPart(unsigned char code, TIPString& message);
+    void HandleSyncOrders(unsigned char code, TIPString& message);
+    void HandleActiveOrders(unsigned char code, TIPString& message);
+    void HandleOrderStatistic(unsigned char code, TIPString& message);
+    void HandleSessionFlags(unsigned char code, TIPString& message);
+    void HandleSyncPositions(unsigned char code, TIPString& message);
+    void HandleTradeReport(unsigned char code, TIPString& message);
+    void HandleLockMode(unsigned char code, TIPString& message);
+    void HandleTrades(unsigned char code, TIPString& message);
+    void HandleNewsHeadlines(unsigned char code, TIPString& message);
+    void HandleNewsBody(unsigned char code, TIPString& message);
+    void HandleNewsSections(unsigned char code, TIPString& message);
+    void HandleHolidays(unsigned char code, TIPString& message);
+    void HandleLinkTree(unsigned char code, TIPString& message);
+    void HandleWebHost(unsigned char code, TIPString& message);
+    void HandleAccountOps(unsigned char code, TIPString& message);
+    void HandleSyncAlarms(unsigned char code, TIPString& message);
+    void HandleOptionTable(unsigned char code, TIPString& message);
+    void HandleOptionCounts(unsigned char code, TIPString& message);
+    void HandlePointValues(unsigned char code, TIPString& message);
+    void HandleOptionFlags(unsigned char code, TIPString& message);
+    void HandleTraderLogins(unsigned char code, TIPString& message);
+    void HandleTraderRoomHistory(unsigned char code, TIPString& message);
+    void HandleTraderPrivateHistory(unsigned char code, TIPString& message);
+    void HandleTraderIdentity(unsigned char code, TIPString& message);
+    void HandleTraderMessage(unsigned char code, TIPString& message);
+    void HandleTraderProfile(unsigned char code, TIPString& message);
+    void HandleAltMarketCaptions(unsigned char code, TIPString& message);
+
     // A message holding only one code byte: the acknowledgements of 33 and 108..110.
     void SendCode(unsigned char code);
 
     TQuoteStation* FStation;
     TServerLink FLink;
+    TMsgDispatcher FDispatcher;
 };

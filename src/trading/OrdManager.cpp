@@ -50,27 +50,6 @@ void TOrdManager::SetEnv(TTradingEnv* env)
     Env = env ? env : &DefaultTradingEnv();
 }
 
-int TOrdManager::AddChangeHook(TChangeHook hook)
-{
-    const int token = NextHookToken++;
-    Hooks.emplace_back(token, std::move(hook));
-    return token;
-}
-
-void TOrdManager::RemoveChangeHook(int token)
-{
-    Hooks.erase(std::remove_if(Hooks.begin(), Hooks.end(), [token](const auto& h) { return h.first == token; }), Hooks.end());
-}
-
-void TOrdManager::Changed(int msgCode)
-{
-    // A copy: a window may unhook itself while it is being called.
-    const auto hooks = Hooks;
-    for (const auto& h : hooks)
-        if (h.second)
-            h.second(msgCode);
-}
-
 void TOrdManager::Clear()
 {
     IfDoneLast = -1;
@@ -175,7 +154,7 @@ bool TOrdManager::SamePrice(const TOrder& a, const TOrder& b)
 void TOrdManager::SyncOrders(TIPString body)
 {
     Merge(body);
-    Changed(40);
+    ChangeHooks.Notify(40);
 }
 
 void TOrdManager::Merge(TIPString& body)
@@ -233,7 +212,7 @@ void TOrdManager::OnActiveOrders(TIPString body)
     ActiveLast = -1;
     StatLast = -1;
     Merge(body);
-    Changed(41);
+    ChangeHooks.Notify(41);
 }
 
 void TOrdManager::OnOrderStatistic(TIPString body)
@@ -247,7 +226,7 @@ void TOrdManager::OnOrderStatistic(TIPString body)
         AddToStatistic(r);
     }
     SortByIdDescending(StatOrders, StatLast);
-    Changed(42);
+    ChangeHooks.Notify(42);
 }
 
 void TOrdManager::AddToStatistic(const TOrder& order)

@@ -3,6 +3,7 @@
 // orders, active orders and the statistic of final states. Created once by the main window at start-up,
 // reachable through the global `OrdManager`.
 #include "connection/IPString.h"
+#include "platform/ChangeHooks.h"
 #include "platform/Types.h"
 
 #include <array>
@@ -75,8 +76,6 @@ public:
 
     // The order entry window's report callback: (status, text, order id).
     using TReplyHandler = std::function<void(unsigned char status, const AnsiString& text, int id)>;
-    // A window's refresh hook: called after the store took a message, with its code (40, 41 or 42).
-    using TChangeHook = std::function<void(int msgCode)>;
 
     explicit TOrdManager(TQuoteManager* quoteManager = nullptr, TLanManager* lang = nullptr);
     ~TOrdManager();
@@ -111,8 +110,8 @@ public:
     // Prices compared as currency values (see the .cpp).
     static bool SamePrice(const TOrder& a, const TOrder& b);
 
-    int AddChangeHook(TChangeHook hook);
-    void RemoveChangeHook(int token);
+    // The windows' refresh hooks: told once after the store took a message, with its code (40, 41 or 42).
+    TChangeHooks<int> ChangeHooks;
     // The neighbours' seam; the running terminal's by default.
     void SetEnv(TTradingEnv* env);
 
@@ -136,11 +135,8 @@ private:
     void CellTexts(const TOrder& order, TIPString* row);
     void Merge(TIPString& body);
     AnsiString PriceText(const TOrder& order, Currency price) const;
-    void Changed(int msgCode);
 
     TTradingEnv* Env;
-    std::vector<std::pair<int, TChangeHook>> Hooks;
-    int NextHookToken = 1;
 };
 
 extern TOrdManager* OrdManager;

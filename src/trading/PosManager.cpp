@@ -60,26 +60,6 @@ void TPosManager::SetEnv(TTradingEnv* env)
     Env = env ? env : &DefaultTradingEnv();
 }
 
-int TPosManager::AddChangeHook(TChangeHook hook)
-{
-    const int token = NextHookToken++;
-    Hooks.emplace_back(token, std::move(hook));
-    return token;
-}
-
-void TPosManager::RemoveChangeHook(int token)
-{
-    Hooks.erase(std::remove_if(Hooks.begin(), Hooks.end(), [token](const auto& h) { return h.first == token; }), Hooks.end());
-}
-
-void TPosManager::Changed(int mode)
-{
-    const auto hooks = Hooks;
-    for (const auto& h : hooks)
-        if (h.second)
-            h.second(mode);
-}
-
 void TPosManager::Clear()
 {
     LastIndex = -1;
@@ -201,13 +181,13 @@ void TPosManager::SyncPositions(TIPString body)
     if (dropped > 0)
         Env->Log("Sync Open Positions: list full, " + AnsiString::number(dropped) + " positions dropped");
     Recalc();
-    Changed(0);
+    ChangeHooks.Notify(0);
 }
 
 void TPosManager::OnQuotes()
 {
     Recalc();
-    Changed(1);
+    ChangeHooks.Notify(1);
 }
 
 void TPosManager::Recalc()

@@ -3,6 +3,7 @@
 // revalued after every quote. Created once by the main window at start-up, reachable through the global
 // `PosManager`.
 #include "connection/IPString.h"
+#include "platform/ChangeHooks.h"
 #include "platform/Types.h"
 
 #include <array>
@@ -46,9 +47,6 @@ public:
         bool Changed = false;
     };
 
-    // A window's refresh hook: 0 after message 48 (refill every row), 1 after a quote (changed rows).
-    using TChangeHook = std::function<void(int mode)>;
-
     explicit TPosManager(TQuoteManager* quoteManager = nullptr);
     ~TPosManager();
     TPosManager(const TPosManager&) = delete;
@@ -73,8 +71,8 @@ public:
     void MeasureColumns(const QFont& font, int* widths);
     void MeasureRowHeight(const QFont& font, int& height);
 
-    int AddChangeHook(TChangeHook hook);
-    void RemoveChangeHook(int token);
+    // The windows' refresh hooks: 0 after message 48 (refill every row), 1 after quotes (changed rows).
+    TChangeHooks<int> ChangeHooks;
     // The neighbours' seam; the running terminal's by default.
     void SetEnv(TTradingEnv* env);
 
@@ -90,11 +88,8 @@ public:
 private:
     bool ReadPosition(TIPString& body, TPosBuf& pos);
     void CalcPosition(TPosBuf& pos, TDateTime serverTime);
-    void Changed(int mode);
 
     TTradingEnv* Env;
-    std::vector<std::pair<int, TChangeHook>> Hooks;
-    int NextHookToken = 1;
 };
 
 extern TPosManager* PosManager;

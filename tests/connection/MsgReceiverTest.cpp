@@ -337,7 +337,7 @@ int HeadlinesSeen(const TTestTerminal& terminal)
 {
     int seen = 0;
     for (const auto& call : terminal.Handlers.Calls)
-        seen += call.Handler == "HandleNewsHeadlines";
+        seen += call.Handler == "MsgNewsHeadlines";
     return seen;
 }
 

@@ -411,10 +411,10 @@ TEST_F(LinkFixture, WholeSessionThroughTheOneByteRelay)
     request.AddString("joe");
     Terminal.Handlers.Calls.clear();
     Terminal.Receiver.AddRequest(MsgRequest, TProgressClosure::Make(&window, &TProgressRecorder::Progress), request);
-    ASSERT_TRUE(WaitFor([&] { return Terminal.HandlersCalled().contains("HandleSyncOrders"); }));
+    ASSERT_TRUE(WaitFor([&] { return Terminal.HandlersCalled().contains("MsgSyncOrders"); }));
     EXPECT_EQ(Terminal.HandlersCalled(),
-              (QList<QByteArray> {"HandleWebPageUrl", "HandleReplyPart", "HandleWebPageUrl", "HandleReplyPart",
-                                  "HandleWebPageUrl", "HandleReplyPart", "HandleTrades", "HandleSyncOrders"}));
+              (QList<QByteArray> {"MsgWebPageUrl", "MsgReplyPart", "MsgWebPageUrl", "MsgReplyPart",
+                                  "MsgWebPageUrl", "MsgReplyPart", "MsgTrades", "MsgSyncOrders"}));
     EXPECT_EQ(TIPString(Terminal.Handlers.Calls[6].Body).ReadString(), "joe trades");
     EXPECT_EQ(progress, (QList<QPair<int, int>> {{1, 3}, {2, 3}, {3, 3}}));
     const auto envelopes = Broker.ReceivedWithCode(MsgRequest);
@@ -432,9 +432,9 @@ TEST_F(LinkFixture, WholeSessionThroughTheOneByteRelay)
     alarms.AddByte(MsgSyncAlarms);
     Terminal.Handlers.Calls.clear();
     Broker.SendPush(38, 77, {news, alarms}, 3);
-    ASSERT_TRUE(WaitFor([&] { return Terminal.HandlersCalled().contains("HandleSyncAlarms"); }));
-    EXPECT_EQ(Terminal.HandlersCalled(), (QList<QByteArray> {"HandlePushPart", "HandlePushPart", "HandlePushPart",
-                                                             "HandleNewsHeadlines", "HandleSyncAlarms"}));
+    ASSERT_TRUE(WaitFor([&] { return Terminal.HandlersCalled().contains("MsgSyncAlarms"); }));
+    EXPECT_EQ(Terminal.HandlersCalled(), (QList<QByteArray> {"MsgPushPart", "MsgPushPart", "MsgPushPart",
+                                                             "MsgNewsHeadlines", "MsgSyncAlarms"}));
     ASSERT_TRUE(WaitFor([&] { return Broker.ReceivedWithCode(38).size() == 3; }));
     const auto acks = Broker.ReceivedWithCode(38);
     for (int i = 0; i < 3; ++i) {
@@ -537,7 +537,7 @@ TEST_F(LinkFixture, BytesAfterTheServersCloseMessageAreNotRead)
     ASSERT_TRUE(WaitFor([&] { return !Terminal.Closed.isEmpty(); }));
     EXPECT_EQ(Terminal.ConnectionState, csOffline);
     EXPECT_FALSE(Terminal.Link.IsActive());
-    EXPECT_FALSE(Terminal.HandlersCalled().contains("HandleLoginAccepted"));
+    EXPECT_FALSE(Terminal.HandlersCalled().contains("MsgLoginAccepted"));
 }
 
 TEST_F(LinkFixture, MessagesOfAPushBehindTheServersCloseAreNotDispatched)
@@ -551,7 +551,7 @@ TEST_F(LinkFixture, MessagesOfAPushBehindTheServersCloseAreNotDispatched)
     Broker.SendPush(37, 7, {close, accepted}, 1);
     ASSERT_TRUE(WaitFor([&] { return !Terminal.Closed.isEmpty(); }));
     EXPECT_EQ(Terminal.ConnectionState, csOffline);
-    EXPECT_FALSE(Terminal.HandlersCalled().contains("HandleLoginAccepted"));
+    EXPECT_FALSE(Terminal.HandlersCalled().contains("MsgLoginAccepted"));
 }
 
 TEST_F(LinkFixture, ClosingItselfStartsNoReconnection)

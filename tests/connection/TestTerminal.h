@@ -1,8 +1,9 @@
 #pragma once
 // The connection as the main window wires it, without the window: the link, the request queue, the
-// heartbeat and the dispatcher's table with recording handlers; the push, reply, ping and server-close
+// heartbeat and the dispatcher with recording rows; the push, reply, ping and server-close
 // rows go to the real objects as the main window's handlers do.
 #include "connection/MsgCodes.h"
+#include "connection/MsgDispatcher.h"
 #include "connection/MsgReceiver.h"
 #include "connection/ServerLink.h"
 #include "connection/Synchronizer.h"
@@ -43,12 +44,14 @@ public:
         Receiver.TickTimer().stop();
         Sync.SetHost(this);
         Sync.SetClock(&Clock);
-        Handlers.Hooks["HandlePushPart"] = [this](unsigned char code, TIPString& m) { Receiver.OnPushPart(code, m); };
-        Handlers.Hooks["HandleReplyPart"] = [this](unsigned char, TIPString& m) { Receiver.OnReplyPart(m); };
-        Handlers.Hooks["HandlePing"] = [this](unsigned char, TIPString& m) { Sync.OnPingReply(m.ReadByte()); };
-        Handlers.Hooks["HandleServerClose"] = [this](unsigned char, TIPString&) { Link.CloseConnection(); };
-        Handlers.Hooks["HandleWebPageUrl"] = [this](unsigned char, TIPString& m) { WebPageUrl = m.ReadString(); };
-        Handlers.Hooks["HandleLoginAccepted"] = [this](unsigned char, TIPString&) { ConnectionState = csOnline; };
+        Handlers.Dispatcher.OnSequence = [this](unsigned char sequence) { Sync.CountMessage(sequence); };
+        Handlers.Dispatcher.OnMessage = [this] { SilenceCounter = 0; };
+        Handlers.Hooks["MsgPushPart"] = [this](unsigned char code, TIPString& m) { Receiver.OnPushPart(code, m); };
+        Handlers.Hooks["MsgReplyPart"] = [this](unsigned char, TIPString& m) { Receiver.OnReplyPart(m); };
+        Handlers.Hooks["MsgPing"] = [this](unsigned char, TIPString& m) { Sync.OnPingReply(m.ReadByte()); };
+        Handlers.Hooks["MsgServerClose"] = [this](unsigned char, TIPString&) { Link.CloseConnection(); };
+        Handlers.Hooks["MsgWebPageUrl"] = [this](unsigned char, TIPString& m) { WebPageUrl = m.ReadString(); };
+        Handlers.Hooks["MsgLoginAccepted"] = [this](unsigned char, TIPString&) { ConnectionState = csOnline; };
     }
 
     AnsiString WebPageUrl;
@@ -63,12 +66,7 @@ public:
         SendToServer(login);
     }
     void OnLinkLookup() override { ++Lookups; }
-    void OnLinkFrame(TIPString payload) override
-    {
-        Sync.CountMessage(payload.ReadByte());
-        const unsigned char code = payload.ReadByte();
-        ProcessMessage(code, payload);
-    }
+    void OnLinkFrame(TIPString payload) override { Handlers.Dispatcher.DispatchFrame(payload); }
     void OnLinkClosed(TConnectionState before, bool byError) override
     {
         Closed.append({before, byError, TServerLink::ShouldReconnect(before, byError, AutoReconnect)});
@@ -78,11 +76,7 @@ public:
     void OnLinkTraffic(qint64 bytes) override { Reads.append(bytes); }
 
     void SendToServer(TIPString message) override { Link.Send(message); }
-    void ProcessMessage(unsigned char code, TIPString message) override
-    {
-        SilenceCounter = 0;
-        DispatchMessage(Handlers, code, message);
-    }
+    void ProcessMessage(unsigned char code, TIPString message) override { Handlers.Dispatcher.Dispatch(code, message); }
     bool IsOnline() const override { return ConnectionState == csOnline; }
     void ShowConnectionText(const AnsiString& text) override { Texts.append(text); }
     void RepaintStatus() override {}

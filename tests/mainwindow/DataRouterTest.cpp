@@ -57,7 +57,7 @@ struct TRoadFixture : TRegistryFixture
         Router.UserName = [] { return AnsiString("trader"); };
         Router.AlarmSoundFile = Home.File("Alarm.wav");
         Registry.OnSubscriptionsChanged = [this] { Router.UpdateSubscriptions(); };
-        Positions.AddChangeHook([](int mode) { CallLog().push_back("Positions.Changed " + std::to_string(mode)); });
+        Positions.ChangeHooks.Add([](int mode) { CallLog().push_back("Positions.Changed " + std::to_string(mode)); });
     }
     static TIPString Body(TIPString message)
     {

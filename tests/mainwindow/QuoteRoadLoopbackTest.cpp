@@ -5,6 +5,7 @@
 #include "RecordingForms.h"
 
 #include "connection/MsgCodes.h"
+#include "connection/MsgDispatcher.h"
 #include "connection/ServerLink.h"
 #include "mainwindow/DataRouter.h"
 #include "mainwindow/LogForms.h"
@@ -21,14 +22,35 @@
 
 namespace {
 
-// The terminal's side: the link, the dispatcher's table and the handlers of messages 1, 16 and 17.
-class TRoadTerminal : public TServerLinkOwner, public TMsgHandlers
+// The terminal's side: the link, the dispatcher and the rows of messages 1, 16, 17, 40, 48 and 88.
+class TRoadTerminal : public TServerLinkOwner
 {
 public:
-    explicit TRoadTerminal(TDataRouter& router) : Router(router) {}
+    explicit TRoadTerminal(TDataRouter& router) : Router(router)
+    {
+        Dispatcher.IsOnline = [this] { return State == csOnline; };
+        Dispatcher.SysLog = [this](const AnsiString& text) {
+            if (Log)
+                AppendSysLog(*Log, *Router.Forms, text, EncodeDateTime(2026, 12, 12, 10, 0, 0), 0);
+        };
+        Dispatcher.Register(MsgLoginAccepted, [this](unsigned char, TIPString& message) {
+            message.ReadString();
+            *Router.ServerTime = message.ReadDateTime();
+            Router.Quotes->ReadSymbols(message);
+            State = csOnline;
+            ++Logins;
+        });
+        Dispatcher.Register(MsgQuoteBatch, Counted(&TDataRouter::OnQuoteBatch));
+        Dispatcher.Register(MsgPriceBatch, Counted(&TDataRouter::OnPriceBatch));
+        Dispatcher.Register(MsgSyncOrders, Counted(&TDataRouter::OnSyncOrders), "50: Sync Orders");
+        Dispatcher.Register(MsgSyncAlarms, Counted(&TDataRouter::OnSyncAlarms), "130: Sync Alarms");
+        Dispatcher.Register(MsgSyncPositions, Counted(&TDataRouter::OnSyncPositions), "60: Sync Open Positions", true);
+    }
     TDataRouter& Router;
     TConnectionState State = csOffline;
     TServerLink Link{this, State};
+    TMsgDispatcher Dispatcher;
+    TSysLog* Log = nullptr;
     int Logins = 0;
     int Batches = 0;
 
@@ -39,71 +61,17 @@ public:
         login.AddString("joe");
         Link.Send(login);
     }
-    void OnLinkFrame(TIPString payload) override
-    {
-        payload.ReadByte(); // sequence
-        const unsigned char code = payload.ReadByte();
-        DispatchMessage(*this, code, payload);
-    }
+    void OnLinkFrame(TIPString payload) override { Dispatcher.DispatchFrame(payload); }
     void OnLinkClosed(TConnectionState, bool) override {}
 
-    bool IsOnline() const override { return State == csOnline; }
-    TSysLog* Log = nullptr;
-    void AddSysLog(const AnsiString& text) override
+private:
+    TMsgDispatcher::THandler Counted(void (TDataRouter::*handler)(TIPString&))
     {
-        if (Log)
-            AppendSysLog(*Log, *Router.Forms, text, EncodeDateTime(2026, 12, 12, 10, 0, 0), 0);
+        return [router = &Router, batches = &Batches, handler](unsigned char, TIPString& message) {
+            (router->*handler)(message);
+            ++*batches;
+        };
     }
-    void HandleSyncOrders(unsigned char, TIPString& message) override
-    {
-        Router.OnSyncOrders(message);
-        ++Batches;
-    }
-    void HandleSyncAlarms(unsigned char, TIPString& message) override
-    {
-        Router.OnSyncAlarms(message);
-        ++Batches;
-    }
-    void HandleSyncPositions(unsigned char, TIPString& message) override
-    {
-        Router.OnSyncPositions(message);
-        ++Batches;
-    }
-    void HandleLoginAccepted(unsigned char, TIPString& message) override
-    {
-        message.ReadString();
-        *Router.ServerTime = message.ReadDateTime();
-        Router.Quotes->ReadSymbols(message);
-        State = csOnline;
-        ++Logins;
-    }
-    void HandleQuoteBatch(unsigned char, TIPString& message) override
-    {
-        Router.OnQuoteBatch(message);
-        ++Batches;
-    }
-    void HandlePriceBatch(unsigned char, TIPString& message) override
-    {
-        Router.OnPriceBatch(message);
-        ++Batches;
-    }
-#define TL_IGNORE(name) \
-    void name(unsigned char, TIPString&) override {}
-    TL_IGNORE(HandleLoginRefused) TL_IGNORE(HandleServerClose) TL_IGNORE(HandleSessionReady)
-    TL_IGNORE(HandleWebPageUrl) TL_IGNORE(HandlePing) TL_IGNORE(HandleChartCandles) TL_IGNORE(HandleUnusedText)
-    TL_IGNORE(HandleAlarmContacts) TL_IGNORE(HandleReportTexts) TL_IGNORE(HandleHelpUrl) TL_IGNORE(HandleSymbolTables)
-    TL_IGNORE(HandleOptionSymbols) TL_IGNORE(HandleServerDate) TL_IGNORE(HandleHistory) TL_IGNORE(HandleServerClock)
-    TL_IGNORE(HandleServerHourOffset) TL_IGNORE(HandleChatEcho) TL_IGNORE(HandleAdminChat) TL_IGNORE(HandlePushPart)
-    TL_IGNORE(HandleReplyPart) TL_IGNORE(HandleActiveOrders)
-    TL_IGNORE(HandleOrderStatistic) TL_IGNORE(HandleSessionFlags)
-    TL_IGNORE(HandleTradeReport) TL_IGNORE(HandleLockMode) TL_IGNORE(HandleTrades) TL_IGNORE(HandleNewsHeadlines)
-    TL_IGNORE(HandleNewsBody) TL_IGNORE(HandleNewsSections) TL_IGNORE(HandleHolidays) TL_IGNORE(HandleLinkTree)
-    TL_IGNORE(HandleWebHost) TL_IGNORE(HandleAccountOps) TL_IGNORE(HandleOptionTable)
-    TL_IGNORE(HandleOptionCounts) TL_IGNORE(HandlePointValues) TL_IGNORE(HandleOptionFlags)
-    TL_IGNORE(HandleTraderLogins) TL_IGNORE(HandleTraderRoomHistory) TL_IGNORE(HandleTraderPrivateHistory)
-    TL_IGNORE(HandleTraderIdentity) TL_IGNORE(HandleTraderMessage) TL_IGNORE(HandleTraderProfile)
-    TL_IGNORE(HandleAltMarketCaptions)
-#undef TL_IGNORE
 };
 
 } // namespace
@@ -117,7 +85,7 @@ TEST(QuoteRoadLoopback, StreamedQuotesOfTheSubscribedSymbolsReachTheWindowsInRoa
     TDataRouter router(&fx.Registry);
     router.Quotes = &quotes;
     router.Positions = &positions;
-    positions.AddChangeHook([](int mode) { CallLog().push_back("Positions.Changed " + std::to_string(mode)); });
+    positions.ChangeHooks.Add([](int mode) { CallLog().push_back("Positions.Changed " + std::to_string(mode)); });
 
     TTestBroker broker;
     ASSERT_TRUE(broker.Listen());

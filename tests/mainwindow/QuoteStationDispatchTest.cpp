@@ -1,6 +1,8 @@
 // The main window's dispatcher and socket events against the local test broker: the inline rows, their
 // acknowledgements, the server's close and the reconnection rule of a dropped link.
 #include "connection/MsgCodes.h"
+#include "connection/MsgDispatcher.h"
+#include "mainwindow/StationWire.h"
 #include "connection/ServerLink.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/SessionTimer.h"
@@ -141,4 +143,37 @@ TEST_F(DispatchTest, DroppedLinkStartsTheReconnectTimerWhenSet)
     Broker.DropLink();
     ASSERT_TRUE(WaitFor([&] { return Station->ReconnectTimer.Enabled(); }));
     EXPECT_EQ(Station->ConnectionState, csOffline);
+}
+
+TEST_F(DispatchTest, ListRowsWriteTheirLogLinesAndTradingRowsWaitForTheSession)
+{
+    struct Case
+    {
+        unsigned char Code;
+        bool OnlineOnly;
+        const char* Log;
+    };
+    const Case cases[] = {
+        {40, false, "50: Sync Orders"}, {41, false, "51: get Active Orders"},
+        {42, false, "52: get Orders' Statistic"}, {48, true, "60: Sync Open Positions"},
+        {50, true, "62: Show Trade Report"}, {52, true, "62: Show Trade Report"},
+        {58, false, "72: get Traders Stat"}, {64, false, "100: get News' Headlines"},
+        {65, false, "101: get News' Body"}, {66, false, "102: Initialized news section"},
+        {69, false, "105: Update Holydays"}, {82, true, "122, 123: get AccountOp"},
+        {83, true, "122, 123: get AccountOp"}, {88, false, "130: Sync Alarms"},
+    };
+    const TMsgDispatcher& dispatcher = Station->Wire().Dispatcher();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Code);
+        const TMsgDispatcher::TRow* row = dispatcher.Row(c.Code);
+        ASSERT_NE(row, nullptr);
+        EXPECT_STREQ(row->LogText, c.Log);
+        EXPECT_EQ(row->OnlineOnly, c.OnlineOnly);
+    }
+    // Not yet online: the positions row is dropped before its log line.
+    const int lines = int(Station->WinSysLog.Lines().size());
+    ASSERT_TRUE(Deliver(Message(MsgSyncPositions)));
+    EXPECT_EQ(int(Station->WinSysLog.Lines().size()), lines);
+    ASSERT_TRUE(Deliver(Message(MsgSyncOrders)));
+    EXPECT_EQ(int(Station->WinSysLog.Lines().size()), lines + 1);
 }

@@ -475,11 +475,11 @@ TEST_F(OrdManagerTest, TruncatedRecordIsDroppedAndTheRestKept)
 TEST_F(OrdManagerTest, HooksHearEachMessageUntilUnhooked)
 {
     std::vector<int> codes;
-    const int token = Store.AddChangeHook([&](int code) { codes.push_back(code); });
+    const int token = Store.ChangeHooks.Add([&](int code) { codes.push_back(code); });
     Store.SyncOrders(TIPString());
     Store.OnActiveOrders(TIPString());
     Store.OnOrderStatistic(TIPString());
-    Store.RemoveChangeHook(token);
+    Store.ChangeHooks.Remove(token);
     Store.SyncOrders(TIPString());
     EXPECT_EQ(codes, (std::vector<int>{40, 41, 42}));
 }

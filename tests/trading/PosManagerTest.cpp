@@ -265,7 +265,7 @@ TEST_F(PosManagerTest, NewestFirstAndEqualTimesKeepTheirOrder)
 TEST_F(PosManagerTest, OnlyAChangedTotalMarksTheRow)
 {
     std::vector<int> modes;
-    const int token = Store.AddChangeHook([&](int mode) { modes.push_back(mode); });
+    const int token = Store.ChangeHooks.Add([&](int mode) { modes.push_back(mode); });
     Env.SetPrice(1, "EURUSD", C(1.1948), C(1.1950));
     Store.SyncPositions(PositionMessage(0, 0, {WorkedSell()}));
     EXPECT_TRUE(Store.Items[0].Changed);
@@ -276,7 +276,7 @@ TEST_F(PosManagerTest, OnlyAChangedTotalMarksTheRow)
     Env.SetPrice(1, "EURUSD", C(1.1940), C(1.1942));
     Store.OnQuotes();
     EXPECT_TRUE(Store.Items[0].Changed);
-    Store.RemoveChangeHook(token);
+    Store.ChangeHooks.Remove(token);
     Store.OnQuotes();
     EXPECT_EQ(modes, (std::vector<int>{0, 1, 1}));
 }
