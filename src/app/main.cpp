@@ -52,10 +52,13 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    // A second terminal on the same home folder leaves at once and silently.
+    // A second terminal on the same home folder leaves at once, saying why.
     TSingleInstance instance(HomeFolder());
-    if (!instance.TryAcquire())
-        return 0;
+    if (!instance.TryAcquire()) {
+        ReportStartError(QStringLiteral("Another terminal is already running with the folder ") + HomeFolder(),
+                         headless);
+        return 2;
+    }
 
     std::unique_ptr<TQuoteStation> window;
     try {

@@ -3,6 +3,10 @@
 #include "connection/FrameCoder.h"
 #include "platform/Base64.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <sys/socket.h>
+
 namespace {
 
 const char CRLF[] = "\r\n";
@@ -11,6 +15,32 @@ bool IsProxyState(TConnectionState state)
 {
     return state >= csHttpProxy && state <= csSocks5Connect;
 }
+
+// What the socket holds next, looked at without taking it: Qt reads a peer's reset as an end of stream,
+// so the two are told apart here, before Qt's read swallows the difference.
+enum class TPeerEnd
+{
+    Data,
+    Alive,
+    Closed,
+    Reset,
+};
+
+TPeerEnd PeekPeer(qintptr descriptor)
+{
+    char byte = 0;
+    const ssize_t r = ::recv(static_cast<int>(descriptor), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (r > 0)
+        return TPeerEnd::Data;
+    if (r == 0)
+        return TPeerEnd::Closed;
+    if (errno == ECONNRESET)
+        return TPeerEnd::Reset;
+    return TPeerEnd::Alive;
+}
+
+// Most bytes taken in one read event; the rest wakes the socket again.
+constexpr qint64 MaxReadPerEvent = 1 << 20;
 
 // The frame coder is stateless; the global one may not exist yet in a test.
 const TFrameCoder& Coder()
@@ -163,7 +193,9 @@ bool TServerLink::Connect(const TLinkTarget& target, QString* error)
             return fail(QStringLiteral("'%1' is not a valid integer value").arg(QString::fromLatin1(target.ProxyPort)));
     }
     FClosedReported = false;
-    FSocket.connectToHost(QString::fromLatin1(host), static_cast<quint16>(port & 0xFFFF));
+    // Unbuffered: the read handler looks at the socket before Qt reads it, to tell a reset from a close.
+    FSocket.connectToHost(QString::fromLatin1(host), static_cast<quint16>(port & 0xFFFF),
+                          QIODevice::ReadWrite | QIODevice::Unbuffered);
     return true;
 }
 
@@ -326,7 +358,36 @@ bool TServerLink::RunHandshake(AnsiString& data)
 
 void TServerLink::OnReadyRead()
 {
-    AnsiString data = FSocket.readAll();
+    AnsiString data;
+    TPeerEnd end = TPeerEnd::Alive;
+    while (FSocket.state() == QAbstractSocket::ConnectedState && data.size() < MaxReadPerEvent) {
+        end = PeekPeer(FSocket.socketDescriptor());
+        if (end != TPeerEnd::Data)
+            break;
+        // Exactly what is there, so that Qt never reads on into the end of the stream itself.
+        const AnsiString chunk = FSocket.read(std::max<qint64>(FSocket.bytesAvailable(), 1));
+        if (chunk.isEmpty())
+            break;
+        data += chunk;
+    }
+    const unsigned generation = FGeneration;
+    // A peer's reset is a socket error, its orderly close is not; both end the connection after its bytes.
+    bool ended = end == TPeerEnd::Closed || end == TPeerEnd::Reset;
+    bool byError = end == TPeerEnd::Reset;
+    if (!ended && FSocket.state() != QAbstractSocket::ConnectedState) {
+        // Qt met the end itself and closed without a signal.
+        ended = true;
+        byError = FSocket.error() != QAbstractSocket::RemoteHostClosedError;
+    }
+    ReadData(data);
+    if (ended && generation == FGeneration) {
+        ReportClosed(byError);
+        FSocket.abort();
+    }
+}
+
+void TServerLink::ReadData(AnsiString& data)
+{
     if (data.isEmpty())
         return;
     const unsigned generation = FGeneration;
@@ -373,12 +434,10 @@ void TServerLink::OnDisconnected()
     ReportClosed(false);
 }
 
-void TServerLink::OnErrorOccurred(QAbstractSocket::SocketError error)
+void TServerLink::OnErrorOccurred(QAbstractSocket::SocketError)
 {
-    // The peer's close comes as this error followed by the disconnected signal: a close, not an error.
-    if (error == QAbstractSocket::RemoteHostClosedError)
-        return;
-    // A connected socket whose error also disconnects it reports once, here.
+    // The read handler sees the peer's orderly close itself; a "remote host closed" that still comes here
+    // is a write into a reset connection, an error like any other. A connected socket whose error also disconnects it reports once, here.
     const unsigned generation = FGeneration;
     ReportClosed(true);
     if (generation == FGeneration && FSocket.state() != QAbstractSocket::UnconnectedState)

@@ -98,6 +98,8 @@ private:
     void OnHostFound();
     void OnConnected();
     void OnReadyRead();
+    // The bytes of one read event: the proxy handshake, then the frames.
+    void ReadData(AnsiString& data);
     void OnDisconnected();
     void OnErrorOccurred(QAbstractSocket::SocketError error);
 

@@ -35,8 +35,10 @@ TServiceBits ParseServicesText(const AnsiString& text)
     const QList<QByteArray> items = text.split(';');
     // The piece after the last ";" has no terminator and names nothing.
     for (qsizetype i = 0; i + 1 < items.size(); ++i) {
+        // "Chat; Graph;" as a person or a server's template writes it grants both.
+        const QByteArray name = items[i].trimmed();
         for (const TServiceInfo& s : ServiceTable) {
-            if (items[i] == s.Name) {
+            if (name == s.Name) {
                 SetService(bits, s.Flag);
                 break;
             }

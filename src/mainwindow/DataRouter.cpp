@@ -75,9 +75,9 @@ void TDataRouter::OnQuoteBatch(TIPString& msg)
         const unsigned char market = msg.ReadByte();
         const unsigned char id = msg.ReadByte();
         // The length of an item is known only for the six markets: past an unknown one the rest of the
-        // batch cannot be read in step.
+        // batch cannot be read in step, and the tables are not refreshed for a batch read only in part.
         if (!TQuoteManager::KnowsItemLayout(market))
-            break;
+            return;
         TQuote* quote = Quotes->UpdateQuote(market, id, &msg, t);
         if (!quote)
             continue; // an id missing from the tables: the manager skipped its item

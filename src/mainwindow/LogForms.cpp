@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -29,6 +30,8 @@ TSysLogForm::TSysLogForm(int kind, const TSysLog* log, std::function<AnsiString(
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     FView = new TLogView(this, this);
+    // The window keeps no more than the log itself.
+    FView->document()->setMaximumBlockCount(static_cast<int>(TSysLog::MaxLines));
     layout->addWidget(FView);
     if (log)
         FView->setPlainText(AnsiToQt(log->Text()));

@@ -16,6 +16,7 @@
 #include "platform/Codepage.h"
 #include "platform/DateTime.h"
 #include "platform/HomeFolder.h"
+#include "platform/ScreenFit.h"
 #include "texts/HotKeyInfer.h"
 #include "texts/LanManager.h"
 #include "trading/AccountOpManager.h"
@@ -25,9 +26,11 @@
 #include "trading/TradeManager.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QScreen>
 
 #ifndef TL_VERSION_MAJOR
 #define TL_VERSION_MAJOR 0
@@ -279,6 +282,15 @@ void TQuoteStation::ReadWindowRect()
     move(Settings().ReadInteger("Desktop", "Left", x()), y());
     resize(Settings().ReadInteger("Desktop", "Width", width()), height());
     resize(width(), Settings().ReadInteger("Desktop", "Height", height()));
+    // A rectangle saved on a monitor that is no longer attached would put the window out of reach.
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens.append(screen->availableGeometry());
+    const QRect fitted = FitOnScreens(QRect(pos(), size()), screens);
+    if (fitted != QRect(pos(), size())) {
+        move(fitted.topLeft());
+        resize(fitted.size());
+    }
     FNormalRect = QRect(pos(), size());
 }
 

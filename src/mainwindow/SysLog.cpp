@@ -7,6 +7,13 @@ AnsiString TSysLog::Stamp(const AnsiString& text, TDateTime now, int hourOffset)
     return TimeToText(1, now, hourOffset) + ": " + text;
 }
 
+void TSysLog::Add(const AnsiString& line)
+{
+    FLines.push_back(line);
+    while (FLines.size() > MaxLines)
+        FLines.pop_front();
+}
+
 AnsiString TSysLog::Text() const
 {
     AnsiString all;

@@ -173,35 +173,37 @@ bool TDBCSignal::HandleMessages(TConnection& conn)
     while (!conn.Pending.isEmpty()) {
         const auto* data = reinterpret_cast<const unsigned char*>(conn.Pending.constData());
         const int have = static_cast<int>(conn.Pending.size());
-        int need = 0;
+        int length = 0;
         bool handshake = false;
         if (have >= 8 && std::memcmp(data, HandshakeStem, 8) == 0) {
-            need = HandshakeSize;
+            // The name begins at offset 20 and runs to its zero or to the end of what came, as a client
+            // that sends only "DBCQSHdr0140", its padding and the name expects.
+            if (have <= HandshakeNameAt)
+                return true;
+            const int end = std::min(have, MaxRead);
+            length = HandshakeNameAt;
+            while (length < end && data[length] != 0)
+                ++length;
+            if (length < end)
+                ++length; // the name's zero
             handshake = true;
         } else if (have >= 4 && std::memcmp(data, MagicBytes, 4) == 0) {
             if (have < CommandHeaderSize)
                 return true; // wait for the rest of the header
-            const std::int32_t body = GetInt32(data + 8);
-            if (body < 0 || body > MaxCommandBody) {
-                Resync(conn.Pending); // not a command of ours
-                continue;
-            }
-            need = CommandHeaderSize + body;
+            length = CommandHeaderSize;
         } else if (CouldBeStart(conn.Pending)) {
             return true;
         } else {
             Resync(conn.Pending); // unrecognised data is ignored
             continue;
         }
-        if (have < need)
-            return true;
 
         std::memset(buffer, 0, sizeof buffer);
-        std::memcpy(buffer, data, static_cast<size_t>(need));
-        conn.Pending.remove(0, need);
+        std::memcpy(buffer, data, static_cast<size_t>(length));
+        conn.Pending.remove(0, length);
 
         if (handshake) {
-            const AnsiString text = FieldText(buffer, 20);
+            const AnsiString text = FieldText(buffer, HandshakeNameAt);
             int (*reply)(unsigned char*) = nullptr;
             if (text == Handshake0140)
                 reply = ReplyOnDBCQSHdr0140;
@@ -210,7 +212,7 @@ bool TDBCSignal::HandleMessages(TConnection& conn)
             if (!reply)
                 continue;
             const int handle = conn.Handle;
-            if (!AddClient(handle, FieldText(buffer + 20, HandshakeSize - 20))) {
+            if (!AddClient(handle, FieldText(buffer + HandshakeNameAt, MaxRead - HandshakeNameAt))) {
                 conn.Socket->abort(); // an eleventh client is refused
                 return false;
             }
@@ -229,6 +231,13 @@ bool TDBCSignal::HandleMessages(TConnection& conn)
     return true;
 }
 
+void TDBCSignal::AddLog(const AnsiString& line)
+{
+    Log.push_back(line);
+    if (Log.size() > MaxLogLines)
+        Log.erase(Log.begin(), Log.begin() + static_cast<std::ptrdiff_t>(Log.size() - MaxLogLines));
+}
+
 AnsiString TDBCSignal::LogTime() const
 {
     return TimeToText(2, AppClock().Now(), FHost ? FHost->HourOffset() : 0);
@@ -245,17 +254,19 @@ bool TDBCSignal::AddClient(int handle, const AnsiString& name)
     Clients[ClientLast].Handle = handle;
     Clients[ClientLast].Sequence = 2;
     Clients[ClientLast].Name = name;
-    Log.push_back("[" + LogTime() + "] Connected " + name);
-    ClientsChanged();
+    AddLog("[" + LogTime() + "] Connected " + name);
+    ClientsChanged(true);
     return true;
 }
 
 void TDBCSignal::RemoveClient(int handle)
 {
     AnsiString name;
+    bool registered = false;
     for (int i = 0; i <= ClientLast; ++i) {
         if (Clients[i].Handle != handle)
             continue;
+        registered = true;
         name = Clients[i].Name;
         for (int j = i; j < ClientLast; ++j)
             Clients[j] = Clients[j + 1];
@@ -263,15 +274,17 @@ void TDBCSignal::RemoveClient(int handle)
         --ClientLast;
         break;
     }
-    Log.push_back("[" + LogTime() + "] Disconnected " + name);
-    ClientsChanged();
+    AddLog("[" + LogTime() + "] Disconnected " + name);
+    ClientsChanged(registered);
 }
 
-void TDBCSignal::ClientsChanged()
+void TDBCSignal::ClientsChanged(bool listChanged)
 {
     if (OnClients)
         OnClients(Log, GetClientCount(), GetClientNames());
-    if (FHost)
+    // The subscription depends on the registered clients only: a connection that never registered
+    // must not make the terminal send the whole subscription again.
+    if (listChanged && FHost)
         FHost->UpdateSubscriptions();
 }
 
@@ -292,11 +305,34 @@ void TDBCSignal::SendToClient(int handle, const unsigned char* buffer, int lengt
     if (length <= 0)
         return;
     for (auto& conn : FConnections) {
-        if (conn->Handle == handle) {
-            if (conn->Socket->state() == QAbstractSocket::ConnectedState)
-                conn->Socket->write(reinterpret_cast<const char*>(buffer), length);
+        if (conn->Handle != handle)
+            continue;
+        if (conn->Stalled || conn->Socket->state() != QAbstractSocket::ConnectedState)
+            return;
+        // A client that stops reading would make the terminal hold every quote for it.
+        if (conn->Socket->bytesToWrite() + length > MaxUnsentBytes) {
+            conn->Stalled = true;
+            // Dropped from the event loop: the caller may be walking the client list.
+            QMetaObject::invokeMethod(this, [this, handle] { DropStalled(handle); }, Qt::QueuedConnection);
             return;
         }
+        conn->Socket->write(reinterpret_cast<const char*>(buffer), length);
+        return;
+    }
+}
+
+void TDBCSignal::DropStalled(int handle)
+{
+    for (auto& conn : FConnections) {
+        if (conn->Handle != handle)
+            continue;
+        AnsiString name;
+        for (int i = 0; i <= ClientLast; ++i)
+            if (Clients[i].Handle == handle)
+                name = Clients[i].Name;
+        AddLog("[" + LogTime() + "] Dropped " + name + ": not reading its quotes");
+        conn->Socket->abort(); // its disconnect removes the client
+        return;
     }
 }
 

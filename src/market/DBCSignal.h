@@ -30,6 +30,8 @@ public:
     };
     static constexpr int MaxClients = 10;
     static constexpr quint16 DefaultPort = 2189;
+    // The log keeps the newest lines only.
+    static constexpr size_t MaxLogLines = 10000;
 
     // port 0 asks the system for a free port (tests read it back with Port()).
     explicit TDBCSignal(TLanManager* lanManager, TMarketHost* host = nullptr, quint16 port = DefaultPort);
@@ -61,7 +63,9 @@ public:
 
     TLanManager* LanManager;
     unsigned char LastHeader[48] = {};
-    std::vector<AnsiString> Log; // one line per connect and disconnect
+    std::vector<AnsiString> Log; // one line per connect and disconnect, the last MaxLogLines
+    // Bytes a client may leave unread before it is dropped.
+    qint64 MaxUnsentBytes = 1 << 20;
     int ClientLast = -1;
     TDBCClient Clients[MaxClients];
     // After every registration and removal: (log, client count, client names).
@@ -73,6 +77,7 @@ private:
         QTcpSocket* Socket = nullptr;
         int Handle = 0;
         QByteArray Pending; // bytes of a message not complete yet
+        bool Stalled = false; // past MaxUnsentBytes: gets nothing more and is dropped
     };
 
     void NewConnection();
@@ -82,8 +87,11 @@ private:
     bool HandleMessages(TConnection& conn);
     bool AddClient(int handle, const AnsiString& name);
     void RemoveClient(int handle);
-    void ClientsChanged();
+    // listChanged: a client registered or a registered one left.
+    void ClientsChanged(bool listChanged);
     void SendToClient(int handle, const unsigned char* buffer, int length);
+    void DropStalled(int handle);
+    void AddLog(const AnsiString& line);
     AnsiString LogTime() const;
     TConnection* FindConnection(QTcpSocket* socket);
 

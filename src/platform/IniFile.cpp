@@ -2,8 +2,14 @@
 
 #include "platform/FileUtil.h"
 
+#include <QFile>
 
+#include <list>
+#include <memory>
 #include <vector>
+
+#include <sys/stat.h>
+#include <time.h>
 
 namespace {
 
@@ -76,11 +82,8 @@ TIniLine ParseLine(const AnsiString& text)
 class TIniImage
 {
 public:
-    explicit TIniImage(const QString& fileName)
+    explicit TIniImage(const QByteArray& bytes)
     {
-        QByteArray bytes;
-        if (!ReadFileWhole(fileName, bytes))
-            return;
         qsizetype start = 0;
         const qsizetype n = bytes.size();
         while (start < n) {
@@ -123,18 +126,169 @@ public:
         return -1;
     }
 
-    bool Save(const QString& fileName) const
+    QByteArray Bytes() const
     {
         QByteArray bytes;
         for (const TIniLine& line : Lines) {
             bytes += line.Text;
             bytes += "\r\n";
         }
-        return WriteFileWhole(fileName, bytes);
+        return bytes;
     }
 
     std::vector<TIniLine> Lines;
 };
+
+// What tells one state of a file on disk from another without reading it: a rewrite through a temporary
+// file brings a new inode, a rewrite in place a new time or size.
+struct TFileStamp
+{
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = 0;
+    long long Modified = 0; // nanoseconds
+    long long Changed = 0;
+
+    bool operator==(const TFileStamp&) const = default;
+};
+
+long long Nanoseconds(const timespec& t)
+{
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+bool StampOf(const QString& fileName, TFileStamp& stamp)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(fileName).constData(), &st) != 0)
+        return false;
+    stamp.Device = st.st_dev;
+    stamp.Inode = st.st_ino;
+    stamp.Size = st.st_size;
+    stamp.Modified = Nanoseconds(st.st_mtim);
+    stamp.Changed = Nanoseconds(st.st_ctim);
+    return true;
+}
+
+long long NowNanoseconds()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return Nanoseconds(now);
+}
+
+// File times advance in steps of the kernel's tick: a file seen within this much of its last change may
+// change again without a new time, so its bytes are compared instead.
+constexpr long long RacyNanoseconds = 200LL * 1000000LL;
+
+// The last parsed images of the few files read: a large settings file read key by key is parsed once
+// until it changes on disk, while every access still sees the file as it stands.
+class TImageCache
+{
+public:
+    std::shared_ptr<const TIniImage> Load(const QString& fileName)
+    {
+        TFileStamp stamp;
+        const long long seenAt = NowNanoseconds();
+        if (!StampOf(fileName, stamp)) {
+            Forget(fileName);
+            return Parse(QByteArray());
+        }
+        for (auto it = FEntries.begin(); it != FEntries.end(); ++it) {
+            if (it->FileName != fileName)
+                continue;
+            if (it->Stamp == stamp) {
+                if (it->Racy) {
+                    QByteArray bytes;
+                    if (!ReadFileWhole(fileName, bytes) || bytes != it->Bytes) {
+                        FEntries.erase(it);
+                        return Remember(fileName, stamp, seenAt, bytes, Parse(bytes));
+                    }
+                    it->Racy = seenAt - stamp.Modified < RacyNanoseconds || seenAt - stamp.Changed < RacyNanoseconds;
+                    if (!it->Racy)
+                        it->Bytes.clear();
+                }
+                FEntries.splice(FEntries.begin(), FEntries, it);
+                return it->Image;
+            }
+            FEntries.erase(it);
+            break;
+        }
+        QByteArray bytes;
+        ReadFileWhole(fileName, bytes);
+        auto image = Parse(bytes);
+        // A file read while it was being written is not kept.
+        TFileStamp after;
+        if (StampOf(fileName, after) && after == stamp)
+            Remember(fileName, stamp, seenAt, bytes, image);
+        return image;
+    }
+
+    // After a write: the image just saved is the file's new state.
+    void Saved(const QString& fileName, const QByteArray& bytes, const TIniImage& image)
+    {
+        Forget(fileName);
+        TFileStamp stamp;
+        const long long seenAt = NowNanoseconds();
+        if (StampOf(fileName, stamp))
+            Remember(fileName, stamp, seenAt, bytes, std::make_shared<const TIniImage>(image));
+    }
+
+    int Parsed = 0;
+
+private:
+    struct TEntry
+    {
+        QString FileName;
+        TFileStamp Stamp;
+        bool Racy = true;
+        QByteArray Bytes; // kept while racy, to compare
+        std::shared_ptr<const TIniImage> Image;
+    };
+    static constexpr size_t MaxFiles = 8;
+
+    std::shared_ptr<const TIniImage> Parse(const QByteArray& bytes)
+    {
+        ++Parsed;
+        return std::make_shared<const TIniImage>(bytes);
+    }
+    void Forget(const QString& fileName)
+    {
+        FEntries.remove_if([&](const TEntry& e) { return e.FileName == fileName; });
+    }
+    std::shared_ptr<const TIniImage> Remember(const QString& fileName, const TFileStamp& stamp, long long seenAt,
+                                              const QByteArray& bytes, std::shared_ptr<const TIniImage> image)
+    {
+        const bool racy = seenAt - stamp.Modified < RacyNanoseconds || seenAt - stamp.Changed < RacyNanoseconds;
+        FEntries.push_front({fileName, stamp, racy, bytes, image});
+        if (FEntries.size() > MaxFiles)
+            FEntries.pop_back();
+        return image;
+    }
+
+    std::list<TEntry> FEntries;
+};
+
+// Settings are read on the GUI thread only.
+TImageCache& Cache()
+{
+    static TImageCache cache;
+    return cache;
+}
+
+std::shared_ptr<const TIniImage> LoadImage(const QString& fileName)
+{
+    return Cache().Load(fileName);
+}
+
+bool SaveImage(const QString& fileName, const TIniImage& image)
+{
+    const QByteArray bytes = image.Bytes();
+    if (!WriteFileWhole(fileName, bytes))
+        return false;
+    Cache().Saved(fileName, bytes, image);
+    return true;
+}
 
 // A name that would end up on another line or be cut at "=" or "]" cannot be stored.
 bool IsStorableName(const AnsiString& name, bool isSection)
@@ -204,9 +358,9 @@ bool TIniFile::ParseInteger(const AnsiString& text, int& value)
 
 AnsiString TIniFile::ReadString(const AnsiString& section, const AnsiString& key, const AnsiString& def) const
 {
-    const TIniImage image(FFileName);
-    const int at = image.FindKey(image.FindSection(section), key);
-    return at < 0 ? def : image.Lines[size_t(at)].Value;
+    const auto image = LoadImage(FFileName);
+    const int at = image->FindKey(image->FindSection(section), key);
+    return at < 0 ? def : image->Lines[size_t(at)].Value;
 }
 
 int TIniFile::ReadInteger(const AnsiString& section, const AnsiString& key, int def) const
@@ -234,7 +388,7 @@ bool TIniFile::WriteString(const AnsiString& section, const AnsiString& key, con
     }();
     stored.truncate(cut);
 
-    TIniImage image(FFileName);
+    TIniImage image = *LoadImage(FFileName);
     const TIniLine line = ParseLine(TrimBlanks(key) + '=' + stored);
     const int header = image.FindSection(section);
     if (header < 0) {
@@ -249,7 +403,7 @@ bool TIniFile::WriteString(const AnsiString& section, const AnsiString& key, con
             --insert;
         image.Lines.insert(image.Lines.begin() + insert, line);
     }
-    return image.Save(FFileName);
+    return SaveImage(FFileName, image);
 }
 
 bool TIniFile::WriteInteger(const AnsiString& section, const AnsiString& key, int value)
@@ -265,22 +419,22 @@ bool TIniFile::WriteBool(const AnsiString& section, const AnsiString& key, bool 
 QList<AnsiString> TIniFile::ReadSection(const AnsiString& section) const
 {
     QList<AnsiString> keys;
-    const TIniImage image(FFileName);
-    const int header = image.FindSection(section);
+    const auto image = LoadImage(FFileName);
+    const int header = image->FindSection(section);
     if (header < 0)
         return keys;
-    const int end = image.SectionEnd(header);
+    const int end = image->SectionEnd(header);
     for (int i = header + 1; i < end; ++i)
-        if (image.Lines[size_t(i)].Kind == TLineKind::Key)
-            keys.append(image.Lines[size_t(i)].Name);
+        if (image->Lines[size_t(i)].Kind == TLineKind::Key)
+            keys.append(image->Lines[size_t(i)].Name);
     return keys;
 }
 
 QList<AnsiString> TIniFile::ReadSections() const
 {
     QList<AnsiString> sections;
-    const TIniImage image(FFileName);
-    for (const TIniLine& line : image.Lines)
+    const auto image = LoadImage(FFileName);
+    for (const TIniLine& line : image->Lines)
         if (line.Kind == TLineKind::Section) {
             bool seen = false;
             for (const AnsiString& s : sections)
@@ -293,31 +447,36 @@ QList<AnsiString> TIniFile::ReadSections() const
 
 bool TIniFile::SectionExists(const AnsiString& section) const
 {
-    return TIniImage(FFileName).FindSection(section) >= 0;
+    return LoadImage(FFileName)->FindSection(section) >= 0;
 }
 
 bool TIniFile::ValueExists(const AnsiString& section, const AnsiString& key) const
 {
-    const TIniImage image(FFileName);
-    return image.FindKey(image.FindSection(section), key) >= 0;
+    const auto image = LoadImage(FFileName);
+    return image->FindKey(image->FindSection(section), key) >= 0;
 }
 
 bool TIniFile::EraseSection(const AnsiString& section)
 {
-    TIniImage image(FFileName);
+    TIniImage image = *LoadImage(FFileName);
     const int header = image.FindSection(section);
     if (header < 0)
         return true;
     image.Lines.erase(image.Lines.begin() + header, image.Lines.begin() + image.SectionEnd(header));
-    return image.Save(FFileName);
+    return SaveImage(FFileName, image);
 }
 
 bool TIniFile::DeleteKey(const AnsiString& section, const AnsiString& key)
 {
-    TIniImage image(FFileName);
+    TIniImage image = *LoadImage(FFileName);
     const int at = image.FindKey(image.FindSection(section), key);
     if (at < 0)
         return true;
     image.Lines.erase(image.Lines.begin() + at);
-    return image.Save(FFileName);
+    return SaveImage(FFileName, image);
+}
+
+int TIniFile::FilesParsed()
+{
+    return Cache().Parsed;
 }

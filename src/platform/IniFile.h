@@ -1,7 +1,7 @@
 #pragma once
-// TIniFile: the settings file the way the Windows profile functions see it. Every access reads the file
-// anew and every write rewrites it whole, so an object is opened for one access and dropped; nothing is
-// cached between accesses. Sections and keys are compared without regard to case; values are the
+// TIniFile: the settings file the way the Windows profile functions see it. Every access sees the file as
+// it stands on disk and every write rewrites it whole, so an object is opened for one access and dropped;
+// a file is parsed again only when it changed on disk. Sections and keys are compared without regard to case; values are the
 // file's bytes as they stand (windows-1251), trimmed of the blanks around them, never unescaped.
 #include "platform/Types.h"
 
@@ -41,6 +41,8 @@ public:
     static bool ParseInteger(const AnsiString& text, int& value);
     // Equality without regard to case, for Latin and Cyrillic letters of windows-1251.
     static bool SameName(const AnsiString& a, const AnsiString& b);
+    // How many times a file has been parsed since the program started.
+    static int FilesParsed();
 
 private:
     QString FFileName;

@@ -73,7 +73,7 @@ void PutHeader(unsigned char* buffer, PacketKind kind, int length, std::int32_t 
 int ReplyOnHandshake(unsigned char* buffer, std::int32_t version)
 {
     unsigned char name[28];
-    const int nameLength = FieldLength(buffer + 20, HandshakeSize - 20);
+    const int nameLength = FieldLength(buffer + HandshakeNameAt, MaxRead - HandshakeNameAt);
     PutText(name, sizeof name, reinterpret_cast<const char*>(buffer + 20), nameLength);
     std::memset(buffer, 0, CommandHeaderSize);
     PutHeader(buffer, pkHandshake, CommandHeaderSize, 0);

@@ -6,20 +6,19 @@
 // All integers are little-endian; Float32 is an IEEE single; texts are 8-bit and NUL-terminated inside
 // their field.
 //
-// Client to terminal:
-//   Handshake, HandshakeSize (64) bytes:
-//     0   20  "DBCQSHdr0140" or "DBCQSHdr0300", NUL-padded
-//     20  44  client name, NUL-terminated (at most 43 characters)
-//   Command, CommandHeaderSize (48) bytes of header, then Int32 at offset 8 more bytes of body:
+// Client to terminal (one handshake or command at a time; a client may split one over several writes):
+//   Handshake, at least 21 bytes:
+//     0   20  "DBCQSHdr0140" or "DBCQSHdr0300", NUL-terminated, then anything up to offset 20
+//     20  ..  client name, up to its NUL or the end of what the client sent (at most 979 characters)
+//   Command, CommandHeaderSize (48) bytes:
 //     0   Int32  0xABCD (CommandMagic)
 //     4   Int32  command kind (1 = a command that needs no answer)
-//     8   Int32  length of the body that follows the header (0..MaxCommandBody)
-//     12  8      0
+//     8   12     not read
 //     20  28     command name, NUL-terminated: "MESSAGE_STATUS" asks for the server's status
-//   Messages may be split over reads or several sent at once; bytes that begin neither a handshake
-//   ("DBCQSHdr") nor a command (0xABCD) are skipped up to the next place where one begins. A second
-//   handshake on the same connection is answered but registers nothing more; an eleventh client is
-//   disconnected without an answer.
+//   Bytes that begin neither a handshake ("DBCQSHdr") nor a command (0xABCD), a command's trailing
+//   bytes included, are skipped up to the next place where one begins. A second handshake on the same
+//   connection is answered but registers nothing more; an eleventh client is disconnected without an
+//   answer; a client that leaves more than a bound of quote packets unread is disconnected.
 //
 // Terminal to client (every packet begins with the same 16 bytes):
 //     0   Int32  0xABCD
@@ -58,9 +57,8 @@ namespace QuotePacket {
 
 constexpr int BufferSize = 2000;
 constexpr int MaxRead = 999;
-constexpr int HandshakeSize = 64;
+constexpr int HandshakeNameAt = 20;
 constexpr int CommandHeaderSize = 48;
-constexpr int MaxCommandBody = 900;
 constexpr std::int32_t CommandMagic = 0xABCD;
 constexpr int QuotePacketSize = 118;
 constexpr int SymbolField = 50;

@@ -43,6 +43,15 @@ bool TSingleInstance::TryAcquire()
     // Age never makes a lock stale: a terminal runs for days. Only a dead owner does.
     FLock->setStaleLockTime(0);
     FHeld = FLock->tryLock(0);
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (!FHeld && FLock->error() == QLockFile::LockFailedError && !FLock->getLockInfo(&pid, &host, &application)) {
+        // An empty or unreadable lock names no owner: left by a crash or a full disk, it would keep every
+        // later start away. The removal fails while a terminal that is writing its lock still holds it.
+        if (FLock->removeStaleLockFile())
+            FHeld = FLock->tryLock(0);
+    }
     if (!FHeld)
         FLock.reset();
     return FHeld;

@@ -1,6 +1,7 @@
 #pragma once
 // One running terminal per home folder: a lock file in the user's runtime folder, named after the home
-// folder's path (without a runtime folder, in the home folder itself), held for the whole run. A lock left by a process that has died is taken over.
+// folder's path (without a runtime folder, in the home folder itself), held for the whole run. A lock left
+// by a process that has died, or one that names no owner at all, is taken over.
 #include <QString>
 
 #include <memory>

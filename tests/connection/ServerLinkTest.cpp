@@ -554,6 +554,36 @@ TEST_F(LinkFixture, MessagesOfAPushBehindTheServersCloseAreNotDispatched)
     EXPECT_FALSE(Terminal.HandlersCalled().contains("MsgLoginAccepted"));
 }
 
+TEST_F(LinkFixture, APeerResetIsAnErrorAndAnOrderlyCloseIsNot)
+{
+    // With automatic reconnection off only a socket error reconnects: a reset is one, a close is not.
+    struct Case
+    {
+        const char* Name;
+        bool Reset;
+    };
+    for (const Case c : {Case {"orderly close", false}, Case {"reset", true}}) {
+        SCOPED_TRACE(c.Name);
+        TTestBroker broker;
+        ASSERT_TRUE(broker.Listen(0));
+        broker.LoginReply = {WebPage("http://welcome")};
+        TTestTerminal terminal;
+        terminal.AutoReconnect = false;
+        ASSERT_TRUE(terminal.Link.Connect(Direct(broker.Port())));
+        ASSERT_TRUE(WaitFor([&] { return terminal.WebPageUrl == "http://welcome"; }));
+        if (c.Reset)
+            broker.ResetLink();
+        else
+            broker.DropLink();
+        ASSERT_TRUE(WaitFor([&] { return !terminal.Closed.isEmpty(); }));
+        ASSERT_EQ(terminal.Closed.size(), 1);
+        EXPECT_EQ(terminal.Closed[0].ByError, c.Reset);
+        EXPECT_EQ(terminal.Closed[0].Reconnect, c.Reset);
+        EXPECT_EQ(terminal.ConnectionState, csOffline);
+        EXPECT_FALSE(terminal.Link.IsActive());
+    }
+}
+
 TEST_F(LinkFixture, ClosingItselfStartsNoReconnection)
 {
     ASSERT_TRUE(Terminal.Link.Connect(Direct(Broker.Port())));

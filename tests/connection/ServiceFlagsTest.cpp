@@ -27,6 +27,8 @@ TEST(ServiceFlags, WholeNamesOnly)
         {"UnknownNamesGrantNothing", "Teleport;trading;", Bits({})},
         {"NameWithoutTerminatorGrantsNothing", "Chat;Graph", Bits({sfChat})},
         {"EmptyClearsAll", "", Bits({})},
+        {"BlanksAroundNamesAreTrimmed", "Chat; Graph ;\tNews;", Bits({sfChat, sfGraph, sfNews})},
+        {"BlanksInsideANameStillGrantNothing", "Trad ing;", Bits({})},
         {"LastTwoBits", "History;HistoryMini;", Bits({sfHistory, sfHistoryMini})},
     };
     for (const auto& c : cases) {

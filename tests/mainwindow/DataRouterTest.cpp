@@ -128,7 +128,9 @@ TEST(DataRouter, MarketAboveFiveEndsTheBatch)
     fx.Router.OnQuoteBatch(msg);
     EXPECT_EQ(fx.Quotes.GetBid(1, "EURUSD"), 10860);
     EXPECT_NE(fx.Quotes.GetBid(1, "USDJPY"), 1500000);
-    EXPECT_EQ(CallLog().back(), table->Name() + ".UpdateSymbols EURUSD");
+    // A batch cut short refreshes no quote table, not even with the names read before the cut.
+    for (const std::string& call : CallLog())
+        EXPECT_EQ(call.find(".UpdateSymbols"), std::string::npos) << call;
 
     // The same for the short price items of message 17: Curr bid, Byte spread, Curr high, Curr low.
     CallLog().clear();

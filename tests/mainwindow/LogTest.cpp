@@ -6,6 +6,7 @@
 
 #include <QMdiArea>
 #include <QTest>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
@@ -63,6 +64,22 @@ TEST(SysLog, WindowOpenedLateShowsEarlierLinesAndFollowsNewOnes)
     // One window only; a second open brings it forward.
     EXPECT_FALSE(fx.Registry.OpenForm(wkSysLog, true));
     EXPECT_EQ(fx.Registry.Forms(wkSysLog).size(), 1u);
+}
+
+TEST(SysLog, TheLogAndItsWindowKeepTheNewestLines)
+{
+    TLogFixture fx;
+    ASSERT_TRUE(fx.Registry.OpenForm(wkSysLog, true));
+    TSysLogForm* window = fx.Window();
+    ASSERT_NE(window, nullptr);
+    const int total = static_cast<int>(TSysLog::MaxLines) + 5;
+    for (int i = 0; i < total; ++i)
+        fx.Add("line " + AnsiString::number(i));
+    ASSERT_EQ(fx.Log.Lines().size(), TSysLog::MaxLines);
+    EXPECT_TRUE(fx.Log.Lines().front().endsWith(": line 5"));
+    EXPECT_TRUE(fx.Log.Lines().back().endsWith(": line " + AnsiString::number(total - 1)));
+    EXPECT_EQ(window->LogView()->document()->blockCount(), static_cast<int>(TSysLog::MaxLines));
+    EXPECT_TRUE(window->LogText().startsWith("00:30:15: line 5\n"));
 }
 
 TEST(DBCLog, StatusOfEveryOpenWindowAndRememberedSize)

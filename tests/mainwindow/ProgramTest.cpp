@@ -45,7 +45,8 @@ TEST(Program, SecondStartOnTheSameHomeEndsAtOnceAndLeavesTheFirstRunning)
     StartProgram(second, {"--home", home.Path()});
     ASSERT_TRUE(second.waitForFinished(60000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_NE(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAllStandardError().contains("Another terminal is already running"));
     EXPECT_EQ(first.state(), QProcess::Running);
 
     first.kill();

@@ -22,7 +22,9 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -266,6 +268,21 @@ TEST_F(QuoteStationTest, WindowRectangleSurvivesARestart)
     }
     auto w = Start(false);
     EXPECT_EQ(w->pos(), QPoint(20, 30));
+    EXPECT_EQ(w->size(), QSize(500, 400));
+}
+
+TEST_F(QuoteStationTest, ARectangleFromAMonitorNoLongerAttachedComesBackOnScreen)
+{
+    {
+        TIniFile ini(Home.File("KL_setup.ini"));
+        ini.WriteInteger("Desktop", "Left", 4000);
+        ini.WriteInteger("Desktop", "Top", 3000);
+        ini.WriteInteger("Desktop", "Width", 500);
+        ini.WriteInteger("Desktop", "Height", 400);
+    }
+    auto w = Start(false);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(QRect(w->pos(), w->size()))) << w->x() << "," << w->y();
     EXPECT_EQ(w->size(), QSize(500, 400));
 }
 

@@ -80,7 +80,7 @@ TEST(BrokerLoopback, LoginBringsTheTablesAndStreamedQuotesReachEveryExport)
     QTcpSocket local;
     local.connectToHost(QHostAddress::LocalHost, dbc.Port());
     ASSERT_TRUE(local.waitForConnected(3000));
-    QByteArray hello(QuotePacket::HandshakeSize, '\0');
+    QByteArray hello(64, '\0');
     std::memcpy(hello.data(), "DBCQSHdr0140", 12);
     std::memcpy(hello.data() + 20, "Chart", 5);
     local.write(hello);

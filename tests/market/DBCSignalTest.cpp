@@ -16,6 +16,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <random>
@@ -24,9 +25,10 @@ using namespace QuotePacket;
 
 namespace {
 
+// Padded to 64 bytes, as most clients send it.
 QByteArray Handshake(const char* version, const QByteArray& name)
 {
-    QByteArray bytes(HandshakeSize, '\0');
+    QByteArray bytes(64, '\0');
     std::memcpy(bytes.data(), version, std::strlen(version));
     std::memcpy(bytes.data() + 20, name.constData(), static_cast<size_t>(std::min<int>(name.size(), 43)));
     return bytes;
@@ -76,17 +78,20 @@ struct TLocalClient
         Socket.write(bytes);
         Socket.flush();
     }
-    // The next n bytes the server sent.
+    // The next n bytes the server sent; a failure and zeros when they do not come, so that the caller's
+    // fixed offsets stay inside the buffer.
     QByteArray Take(int n)
     {
-        QTest::qWaitFor(
+        const bool came = QTest::qWaitFor(
             [&] {
                 In += Socket.readAll();
                 return In.size() >= n;
             },
             5000);
-        const QByteArray head = In.left(n);
+        EXPECT_TRUE(came) << "waited for " << n << " bytes, got " << In.size();
+        QByteArray head = In.left(n);
         In.remove(0, head.size());
+        head.resize(n, '\0');
         return head;
     }
 };
@@ -254,6 +259,101 @@ TEST_F(DBCSignalTest, DisconnectsKeepTheOtherClientsInOrder)
     EXPECT_EQ(Server.GetClientNames(), "A; C; ");
 }
 
+TEST_F(DBCSignalTest, ShortHandshakesAndBareHeadersAreAnsweredAtOnce)
+{
+    // The version text, its padding to offset 20 and the name with nothing after it.
+    QByteArray shortHello = Handshake("DBCQSHdr0300", "").left(20) + "Delta";
+    TLocalClient& c = Connect();
+    c.Write(shortHello);
+    const QByteArray reply = c.Take(CommandHeaderSize);
+    EXPECT_EQ(Int32At(reply, 16), 300);
+    EXPECT_EQ(TextAt(reply, 20, 28), "Delta");
+    EXPECT_EQ(Server.GetClientNames(), "Delta; ");
+    EXPECT_EQ(Server.PendingBytes(), 0);
+
+    // The header alone is a whole command, whatever its offset 8 holds; the bytes behind it are skipped.
+    QByteArray status = Command("MESSAGE_STATUS");
+    PutInt32(reinterpret_cast<unsigned char*>(status.data()) + 8, 1 << 30);
+    c.Write(status + "tail");
+    EXPECT_EQ(Int32At(c.Take(CommandHeaderSize), 4), pkStatus);
+    EXPECT_EQ(Int32At(c.Take(CommandHeaderSize), 4), pkCommandOp);
+
+    // Cut before the name: the handshake waits for it.
+    TLocalClient& d = Connect();
+    d.Write(shortHello.left(15));
+    ASSERT_TRUE(WaitFor([&] { return Server.PendingBytes() == 15; }));
+    EXPECT_EQ(Server.GetClientCount(), 1);
+    d.Write(shortHello.mid(15, 5) + "Echo");
+    EXPECT_EQ(TextAt(d.Take(CommandHeaderSize), 20, 28), "Echo");
+    EXPECT_EQ(Server.GetClientNames(), "Delta; Echo; ");
+}
+
+TEST_F(DBCSignalTest, TheLogKeepsItsNewestLines)
+{
+    Server.Log.assign(TDBCSignal::MaxLogLines - 1, "old");
+    Server.Log.front() = "oldest";
+    Register("A");
+    Register("B");
+    ASSERT_EQ(Server.Log.size(), TDBCSignal::MaxLogLines);
+    EXPECT_EQ(Server.Log.front(), "old");
+    EXPECT_EQ(Server.Log.back(), "[12/12/26 10:00:05] Connected B");
+}
+
+TEST_F(DBCSignalTest, OnlyRegisteredClientsChangeTheSubscription)
+{
+    // Bare connections that come and go send no subscription, though they are logged.
+    for (int i = 0; i < 3; ++i) {
+        TLocalClient& bare = Connect();
+        bare.Write("x");
+        bare.Socket.disconnectFromHost();
+    }
+    ASSERT_TRUE(WaitFor([&] { return Server.Log.size() == 3 && !Server.HasConnections(); }));
+    EXPECT_EQ(Host.SubscriptionRequests, 0);
+    EXPECT_EQ(CountsSeen.size(), 3);
+
+    TLocalClient& a = Register("A");
+    EXPECT_EQ(Host.SubscriptionRequests, 1);
+    Register("B");
+    EXPECT_EQ(Host.SubscriptionRequests, 2);
+    a.Socket.disconnectFromHost();
+    ASSERT_TRUE(WaitFor([&] { return Server.GetClientCount() == 1; }));
+    EXPECT_EQ(Host.SubscriptionRequests, 3);
+}
+
+TEST_F(DBCSignalTest, AClientThatStopsReadingIsDropped)
+{
+    Server.MaxUnsentBytes = 64 * 1024;
+    TLocalClient& reader = Register("Reader");
+    TLocalClient& sleeper = Register("Sleeper");
+    // Small socket buffers, so that the terminal's own queue fills soon.
+    sleeper.Socket.setReadBufferSize(1);
+    const TDateTime t = EncodeDateTime(2026, 12, 12, 14, 0, 0);
+    qint64 sent = 0;
+    for (int batch = 0; batch < 400 && Server.GetClientCount() == 2; ++batch) {
+        for (int i = 0; i < 200; ++i)
+            Server.SendQuote("EURUSD", 4, 0, 12345, 12348, 12400, 12300, t);
+        sent += 200 * QuotePacketSize;
+        // The reader takes everything it is sent.
+        ASSERT_TRUE(WaitFor([&] {
+            reader.In += reader.Socket.readAll();
+            return reader.In.size() >= sent;
+        }));
+        reader.In.clear();
+        sent = 0;
+    }
+    ASSERT_EQ(Server.GetClientCount(), 1);
+    EXPECT_EQ(Server.GetClientNames(), "Reader; ");
+    const auto dropped = std::find_if(Server.Log.begin(), Server.Log.end(), [](const AnsiString& line) {
+        return line.contains("Dropped Sleeper");
+    });
+    EXPECT_NE(dropped, Server.Log.end());
+    EXPECT_EQ(Server.Log.back(), "[12/12/26 10:00:05] Disconnected Sleeper");
+
+    // The reader goes on getting quotes.
+    Server.SendQuote("EURUSD", 4, 0, 12345, 12348, 12400, 12300, t);
+    EXPECT_EQ(TextAt(reader.Take(QuotePacketSize), 16, SymbolField), "EURUSD");
+}
+
 TEST_F(DBCSignalTest, AnEleventhClientIsRefused)
 {
     for (int i = 0; i < TDBCSignal::MaxClients; ++i)
@@ -273,11 +373,8 @@ TEST_F(DBCSignalTest, GarbageIsIgnoredAndTheClientCanStillRegister)
     QByteArray noise;
     for (int i = 0; i < 3000; ++i)
         noise += static_cast<char>(random() % 256);
-    // A command header that announces more body than any command has.
-    QByteArray huge = Command("MESSAGE_STATUS");
-    PutInt32(reinterpret_cast<unsigned char*>(huge.data()) + 8, 1 << 30);
     // Whatever comes before it, in the same read or not, a message is still found.
-    c.Write(noise + huge + noise.left(7) + Handshake("DBCQSHdr0140", "Survivor"));
+    c.Write(noise + noise.left(7) + Handshake("DBCQSHdr0140", "Survivor"));
     EXPECT_EQ(Int32At(c.Take(CommandHeaderSize), 4), pkHandshake);
     EXPECT_EQ(Server.GetClientNames(), "Survivor; ");
 }

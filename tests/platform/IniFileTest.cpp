@@ -2,6 +2,7 @@
 #include "platform/IniFile.h"
 #include "support/TempHome.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -127,6 +128,37 @@ TEST_F(IniFileTest, EveryAccessSeesTheFileAsItIsNow)
     EXPECT_EQ(ini.ReadInteger("S", "K", 0), 1);
     Put("[S]\r\nK=2\r\n");
     EXPECT_EQ(ini.ReadInteger("S", "K", 0), 2);
+}
+
+TEST_F(IniFileTest, AFileIsParsedAgainOnlyWhenItChanged)
+{
+    QByteArray big = "[S]\r\nK=1\r\n";
+    for (int i = 0; i < 2000; ++i)
+        big += "[Filler" + QByteArray::number(i) + "]\r\nKey=value\r\n";
+    Put(big);
+    const TIniFile ini(Path());
+    const int before = TIniFile::FilesParsed();
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(ini.ReadInteger("S", "K", 0), 1);
+    EXPECT_TRUE(ini.SectionExists("Filler1999"));
+    EXPECT_EQ(TIniFile::FilesParsed() - before, 1);
+
+    // A write keeps what it wrote: reading it back parses nothing.
+    TIniFile(Path()).WriteInteger("S", "K", 2);
+    EXPECT_EQ(ini.ReadInteger("S", "K", 0), 2);
+    EXPECT_EQ(TIniFile::FilesParsed() - before, 1);
+
+    // Rewritten in place by someone else with the same size: still seen.
+    QFile file(Path());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const qsizetype at = bytes.indexOf("K=2");
+    ASSERT_GE(at, 0);
+    file.seek(at + 2);
+    file.write("7");
+    file.close();
+    EXPECT_EQ(ini.ReadInteger("S", "K", 0), 7);
+    EXPECT_EQ(TIniFile::FilesParsed() - before, 2);
 }
 
 TEST_F(IniFileTest, LineBreaksCannotForgeKeysOrSections)

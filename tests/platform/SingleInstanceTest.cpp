@@ -58,3 +58,22 @@ TEST(SingleInstance, WithoutARuntimeFolderTheLockIsNotInASharedFolder)
     EXPECT_TRUE(acquired);
     EXPECT_FALSE(secondAcquired);
 }
+
+TEST(SingleInstance, ALockThatNamesNoOwnerIsTakenOver)
+{
+    // A crash or a full disk can leave the lock empty or cut short: it must not keep every start away.
+    for (const QByteArray& contents : {QByteArray(), QByteArray("garbage"), QByteArray("\n\n\n")}) {
+        SCOPED_TRACE(contents.toStdString());
+        TTempHome home;
+        const QString path = TSingleInstance::LockPathFor(home.Path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+        file.close();
+        TSingleInstance guard(home.Path());
+        EXPECT_TRUE(guard.TryAcquire());
+        // Taken over for real: the next one is kept away.
+        TSingleInstance second(home.Path());
+        EXPECT_FALSE(second.TryAcquire());
+    }
+}

@@ -6,6 +6,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <sys/socket.h>
+
 namespace {
 const TFrameCoder& Coder()
 {
@@ -49,6 +51,16 @@ void TBrokerSession::Drop()
 {
     if (FSocket)
         FSocket->abort();
+}
+
+void TBrokerSession::Reset()
+{
+    if (!FSocket)
+        return;
+    // A zero linger time makes the close send a reset.
+    const linger now {1, 0};
+    ::setsockopt(static_cast<int>(FSocket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    FSocket->abort();
 }
 
 void TBrokerSession::OnReadyRead()
@@ -186,6 +198,13 @@ void TTestBroker::DropLink()
     for (const QPointer<TBrokerSession>& session : FSessions)
         if (session)
             session->Drop();
+}
+
+void TTestBroker::ResetLink()
+{
+    for (const QPointer<TBrokerSession>& session : FSessions)
+        if (session)
+            session->Reset();
 }
 
 AnsiString TTestBroker::NestedBody(const QList<TIPString>& messages)

@@ -45,6 +45,8 @@ public:
     void Send(const TIPString& message);
     void SendRaw(const AnsiString& bytes);
     void Drop();
+    // Ends the connection with a reset instead of an orderly close.
+    void Reset();
     // Every byte the terminal sent on this connection.
     const AnsiString& BytesIn() const { return FBytesIn; }
     unsigned char NextSequence() const { return FSequence; }
@@ -108,6 +110,7 @@ public:
 
     // Misbehaviour.
     void DropLink();                  // closes every connection at once
+    void ResetLink();                 // resets every connection, as a crashed server or a firewall does
     bool Silent = false;              // takes and records, answers nothing
     AnsiString GarbledFrame() const;  // garbage in front of a valid ping echo
     AnsiString WrongEndFrame() const; // a whole frame whose end byte is 0xAB
