@@ -2,13 +2,21 @@
 # Installs the Debian packages the build and the tests need, only when some are missing.
 set -euo pipefail
 PKGS=(g++ clang libclang-rt-14-dev cmake ninja-build ccache qt6-base-dev qtkeychain-qt6-dev libgtest-dev googletest libbenchmark-dev
-      libgl-dev xvfb gnome-keyring dbus dbus-user-session tinyproxy dante-server microsocks)
+      libgl-dev xvfb xauth gnome-keyring dbus dbus-user-session tinyproxy dante-server microsocks)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "deps: missing packages and no sudo; as root run:" >&2
+      echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+      exit 1
+    fi
+    SUDO="sudo"
+  fi
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

@@ -11,8 +11,15 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# The keyring test needs a session bus with an unlocked Secret Service.
+# The keyring tests need a session bus with an unlocked Secret Service; a keyring that does not start
+# (no writable HOME, for one) fails the run instead of leaving those tests on their memory-only path.
 dbus-run-session -- bash -c '
-  printf PASS | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
+  set -e
+  # The daemon exits 0 even when it cannot start; only the control socket it prints tells.
+  control=$(printf PASS | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null || true)
+  if [[ "$control" != GNOME_KEYRING_CONTROL=* ]]; then
+    echo "test: gnome-keyring-daemon did not start (HOME=${HOME:-unset} must be a writable folder)" >&2
+    exit 1
+  fi
   cd "'"$BUILD"'" && ctest --output-on-failure -j"$(nproc)"
 '

@@ -3,6 +3,7 @@
 #include "connection/FrameCoder.h"
 #include "support/ByteRelay.h"
 #include "support/ProxyProcess.h"
+#include "support/TestEnv.h"
 #include "testbroker/TestBroker.h"
 #include "TestTerminal.h"
 
@@ -16,22 +17,6 @@
 #include <memory>
 
 namespace {
-
-constexpr int WaitMs = 10000;
-
-// Spins the event loop until the condition holds or the generous limit passes.
-template <class F>
-bool WaitFor(F condition, int timeoutMs = WaitMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(2);
-    }
-    return true;
-}
 
 AnsiString Hex(const char* hex)
 {

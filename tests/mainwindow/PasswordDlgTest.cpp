@@ -8,6 +8,7 @@
 #include "platform/FileUtil.h"
 #include "platform/SecretStore.h"
 #include "support/TempHome.h"
+#include "support/TestEnv.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -134,6 +135,9 @@ TEST_F(PasswordDlgTest, RememberedPasswordComesBackAndUntickingForgetsIt)
     ASSERT_TRUE(stored.wait(20000));
     const bool keyring = stored.last().at(1).toBool();
     RecordProperty("keyring", keyring ? "yes" : "no");
+    if (RunningUnderCI()) {
+        ASSERT_TRUE(keyring) << "CI runs the tests with an unlocked keyring: the keyring path must be taken";
+    }
 
     // Shown again: filled from the session's copy.
     Open();
@@ -147,8 +151,9 @@ TEST_F(PasswordDlgTest, RememberedPasswordComesBackAndUntickingForgetsIt)
     w->FormShow();
     QSignalSpy loaded(SecretStore, &TSecretStore::Loaded);
     Open();
-    if (SecretStore->Loading(TSecretStore::AccountPassword))
+    if (SecretStore->Loading(TSecretStore::AccountPassword)) {
         ASSERT_TRUE(loaded.wait(20000));
+    }
     EXPECT_EQ(PasswordDlg->Passw->text(), keyring ? "s3cret" : "");
 
     // Unticking forgets it at once.

@@ -7,9 +7,9 @@
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/SessionTimer.h"
 #include "support/TempHome.h"
+#include "support/TestEnv.h"
 #include "testbroker/TestBroker.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -17,19 +17,6 @@
 #include <memory>
 
 namespace {
-
-template <class F>
-bool WaitFor(F condition, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(2);
-    }
-    return true;
-}
 
 class DispatchTest : public ::testing::Test
 {

@@ -150,10 +150,12 @@ TEST_F(SessionBrokerTest, UserLogsInAndServicesSwitchTheControls)
         auto* action = Station->findChild<QAction*>(row.Name);
         if (!action)
             continue;
-        if (row.Visible >= 0)
+        if (row.Visible >= 0) {
             EXPECT_EQ(action->isVisible(), bool(row.Visible));
-        if (row.Enabled >= 0 && action->isVisible())
+        }
+        if (row.Enabled >= 0 && action->isVisible()) {
             EXPECT_EQ(action->isEnabled(), bool(row.Enabled));
+        }
     }
     // The demo account has Trading and CFDExt, not FUTExt.
     EXPECT_TRUE(Station->findChild<QAction*>("SetOrdFX")->isEnabled());
@@ -217,7 +219,12 @@ TEST_F(SessionBrokerTest, LoaderSendsItsRequestsAtTheirTicks)
         else
             collect();
     }
-    QTest::qWait(50);
+    // Nothing more after tick 9: a marker sent now arrives after anything the later ticks sent.
+    constexpr unsigned char Marker = 250;
+    TIPString marker;
+    marker.AddByte(Marker);
+    Station->SendToServer(marker);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Broker->ReceivedWithCode(Marker).isEmpty(); }, WaitMs));
     collect();
     // No TraderChat for the demo account: no trader list at tick 6.
     EXPECT_EQ(codes, QList<unsigned char>({MsgTrades, MsgOrderStatistic, MsgAccountOps}));
@@ -263,7 +270,7 @@ TEST_F(SessionBrokerTest, ServerClosingWhileTheRefusalIsReadStartsNoReconnection
         Boxes.append({text, icon});
         linkUpAtBox = Station->IsSocketActive();
         Broker->DropLink();
-        QTest::qWaitFor([this] { return !Station->Client().IsActive(); }, WaitMs);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !Station->Client().IsActive(); }, WaitMs));
         QApplication::processEvents();
         return int(QMessageBox::Ok);
     };

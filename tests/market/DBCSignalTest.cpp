@@ -385,12 +385,17 @@ TEST_F(DBCSignalTest, ListensOnLoopbackOnly)
     for (const QHostAddress& a : QNetworkInterface::allAddresses())
         if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
             outside = a;
-    if (outside.isNull())
-        GTEST_SKIP() << "no address other than loopback on this machine";
-    QTcpSocket s;
-    s.connectToHost(outside, Server.Port());
-    EXPECT_FALSE(s.waitForConnected(3000));
-    EXPECT_FALSE(Server.HasConnections());
+    // Bound to the loopback address itself; where the machine has another address, a connection to it
+    // is refused too.
+    ASSERT_TRUE(Server.IsActive());
+    TLocalClient local;
+    ASSERT_TRUE(local.Connect(Server.Port()));
+    EXPECT_EQ(local.Socket.peerAddress(), QHostAddress(QHostAddress::LocalHost));
+    if (!outside.isNull()) {
+        QTcpSocket s;
+        s.connectToHost(outside, Server.Port());
+        EXPECT_FALSE(s.waitForConnected(3000));
+    }
 }
 
 TEST_F(DBCSignalTest, OpenTwiceAndAPortInUse)

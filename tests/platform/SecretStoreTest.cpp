@@ -2,6 +2,7 @@
 // memory for the session only. Run by scripts/test.sh under a session bus with an unlocked keyring; run
 // without a bus the jobs fail at once and the memory path is checked instead.
 #include "platform/SecretStore.h"
+#include "support/TestEnv.h"
 
 #include <QSignalSpy>
 #include <QUuid>
@@ -26,7 +27,9 @@ TEST(SecretStore, RememberedSecretGoesToKeyringOrStaysInMemory)
     ASSERT_TRUE(WaitFor(stored));
     const bool keyring = stored.first().at(1).toBool();
     RecordProperty("keyring", keyring ? "yes" : "no");
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+    if (RunningUnderCI()) {
+        ASSERT_TRUE(keyring) << "CI runs the tests with an unlocked keyring: the keyring path must be taken";
+    } else if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
         EXPECT_FALSE(keyring) << "without a session bus no keyring can answer";
     }
 

@@ -2,6 +2,8 @@
 // A real proxy as a peer in a test: tinyproxy (HTTP CONNECT, optionally with Basic authentication),
 // danted (SOCKS4 and SOCKS5) or microsocks (SOCKS5), started on a free loopback port with a generated
 // configuration in a temporary folder and stopped with the object. Never a system service.
+#include "support/TestEnv.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -47,7 +49,7 @@ private:
 #define TL_START_PROXY(proxy)                                                                        \
     do {                                                                                             \
         if (!(proxy).Start()) {                                                                      \
-            if ((proxy).Missing() && qgetenv("CI") != "true")                                        \
+            if ((proxy).Missing() && !RunningUnderCI())                                             \
                 GTEST_SKIP() << (proxy).Reason().toStdString();                                      \
             FAIL() << (proxy).Reason().toStdString();                                                \
         }                                                                                            \

@@ -463,8 +463,9 @@ TEST_F(OrdManagerTest, TruncatedRecordIsDroppedAndTheRestKept)
         // The whole first record stays; the cut one is dropped with a log line.
         EXPECT_EQ(store.ActiveLast, cut >= first ? 0 : -1) << cut;
         EXPECT_EQ(env.Logs.size(), cut == first ? 0u : 1u) << cut;
-        if (store.ActiveLast == 0)
+        if (store.ActiveLast == 0) {
             EXPECT_EQ(store.ActiveOrders[0].Id, 1);
+        }
     }
     // An empty message sorts and changes nothing else.
     Store.SyncOrders(OrderMessage({MakeOrder(1, 1, 10, C(1)), MakeOrder(3, 1, 10, C(1))}));
