@@ -81,8 +81,10 @@ void BM_QuoteRoad(benchmark::State& state)
     router.Quotes = &quotes;
     router.Positions = &positions;
     router.IsOnline = [] { return true; };
+    router.HookStores();
+    // The rows the terminal registers: the router's own.
     TMsgDispatcher dispatcher;
-    dispatcher.Register(MsgQuoteBatch, [&router](unsigned char, TIPString& m) { router.OnQuoteBatch(m); });
+    router.RegisterRows(dispatcher);
 
     std::vector<TIPString> batches;
     for (int s = 0; s < 16; ++s)

@@ -1,6 +1,9 @@
 #include "mainwindow/DataRouter.h"
 
+#include "connection/MsgCodes.h"
+#include "connection/MsgDispatcher.h"
 #include "platform/Candle.h"
+#include "trading/AccountOpManager.h"
 #include "mainwindow/FormRegistry.h"
 #include "forms/FormSeams.h"
 #include "market/DBCSignal.h"
@@ -14,9 +17,6 @@
 
 namespace {
 
-constexpr unsigned char MsgChartSubscribe = 10;
-constexpr unsigned char MsgSubscribe = 11;
-constexpr unsigned char MsgOptionTable = 96;
 // The chart subscription's count is one Byte and 254 is where the windows stop adding pairs.
 constexpr int ChartPairLimit = 254;
 
@@ -55,6 +55,57 @@ std::vector<TQuoteFormSeam*> TDataRouter::QuoteTables() const
     return out;
 }
 
+void TDataRouter::RegisterRows(TMsgDispatcher& dispatcher)
+{
+    using THandler = void (TDataRouter::*)(TIPString&);
+    auto row = [&dispatcher, router = this](unsigned char code, THandler handler, const char* logText = nullptr,
+                                            bool onlineOnly = false) {
+        dispatcher.Register(code, [router, handler](unsigned char, TIPString& m) { (router->*handler)(m); }, logText,
+                            onlineOnly);
+    };
+    row(MsgChartCandles, &TDataRouter::OnChartCandles);
+    row(MsgReportTexts, &TDataRouter::ReceiveReportTexts);
+    row(MsgQuoteBatch, &TDataRouter::OnQuoteBatch);
+    row(MsgPriceBatch, &TDataRouter::OnPriceBatch);
+    row(MsgTrades, &TDataRouter::ReceiveTraderStats, "72: get Traders Stat");
+    row(MsgSyncAlarms, &TDataRouter::OnSyncAlarms, "130: Sync Alarms");
+    row(MsgOptionTable, &TDataRouter::OnOptionData);
+    auto history = [router = this](unsigned char code, TIPString& m) { router->OnHistoryData(code, m); };
+    dispatcher.Register({MsgHistory, MsgDailyHistory}, history);
+    auto report = [router = this](unsigned char code, TIPString& m) { router->ReceiveTradeReport(code, m); };
+    dispatcher.Register({MsgShowTradeReport, MsgTradeReport}, report, "62: Show Trade Report", true);
+}
+
+void TDataRouter::HookStores()
+{
+    // Each store tells once per message or batch; its windows are refreshed here, once.
+    if (Orders)
+        Orders->ChangeHooks.Add([this](int code) {
+            if (code == MsgSyncOrders || code == MsgActiveOrders)
+                Forms->RefreshForms(wkActiveOrders);
+            if (code == MsgSyncOrders || code == MsgOrderStatistic)
+                Forms->RefreshForms(wkOrderStats);
+            if (code == MsgSyncOrders || code == MsgActiveOrders)
+                RefreshChartTradeItems();
+        });
+    if (Positions)
+        Positions->ChangeHooks.Add([this](int mode) {
+            for (TOpenPosFormSeam* pos : Forms->SeamsOf<TOpenPosFormSeam>(wkOpenPositions))
+                pos->FillGrid(mode);
+            if (mode == 0)
+                RefreshChartTradeItems();
+        });
+    if (AccountOps)
+        AccountOps->ChangeHooks.Add([this] { Forms->RefreshForms(wkAccountOps); });
+    if (Quotes)
+        Quotes->ChangeHooks.Add([this](int code) {
+            if (code == MsgSymbolTables)
+                RefreshOptionForms();
+            else if (code == MsgOptionSymbols)
+                RefillOptionForms();
+        });
+}
+
 void TDataRouter::OnQuoteBatch(TIPString& msg)
 {
     if (!Online() || !Quotes)
@@ -67,38 +118,36 @@ void TDataRouter::OnQuoteBatch(TIPString& msg)
         *ServerTime = t;
     if (RestartClock)
         RestartClock();
+    // The store takes the whole batch; copies of the quotes it updated, since a symbol may come twice.
+    FBatch.clear();
+    const bool whole = Quotes->ReadQuoteItems(msg, t, [this](TQuote& quote) { FBatch.push_back(quote); });
     TIPString names;
+    bool options = false;
     const auto charts = Forms->SeamsOf<TChartFormSeam>(wkChart);
-    const auto options = Forms->SeamsOf<TOptionFormSeam>(wkActiveOptionTable);
-    const auto positions = Forms->SeamsOf<TOpenPosFormSeam>(wkOpenPositions);
-    while (!msg.IsEmpty()) {
-        const unsigned char market = msg.ReadByte();
-        const unsigned char id = msg.ReadByte();
-        // The length of an item is known only for the six markets: past an unknown one the rest of the
-        // batch cannot be read in step, and the tables are not refreshed for a batch read only in part.
-        if (!TQuoteManager::KnowsItemLayout(market))
-            return;
-        TQuote* quote = Quotes->UpdateQuote(market, id, &msg, t);
-        if (!quote)
-            continue; // an id missing from the tables: the manager skipped its item
-        names.AddString(quote->Symbol);
-        if (Alarms && Alarms->CheckQuote(*quote)) {
+    for (const TQuote& quote : FBatch) {
+        names.AddString(quote.Symbol);
+        if (Alarms && Alarms->CheckQuote(quote)) {
             PlaySoundFile(AlarmSoundFile);
             Forms->OpenForm(wkAlarms, true);
             Forms->RefreshForms(wkAlarms);
         }
-        if (market != mkOPT) {
+        // A chart builds its bars from every quote of its symbols.
+        if (quote.Market != mkOPT) {
             for (TChartFormSeam* chart : charts)
-                chart->OnQuote(*quote);
+                chart->OnQuote(quote);
         } else {
-            for (TOptionFormSeam* option : options)
-                option->FillGrid(0);
+            options = true;
         }
-        if (Positions)
-            Positions->OnQuotes();
-        for (TOpenPosFormSeam* pos : positions)
-            pos->FillGrid(1);
     }
+    if (options)
+        for (TOptionFormSeam* option : Forms->SeamsOf<TOptionFormSeam>(wkActiveOptionTable))
+            option->FillGrid(0);
+    // The positions are revalued once; their store tells its windows.
+    if (Positions && !FBatch.empty())
+        Positions->OnQuotes();
+    // The tables are not refreshed for a batch read only in part.
+    if (!whole)
+        return;
     for (TQuoteFormSeam* table : QuoteTables())
         table->UpdateSymbols(names);
 }
@@ -109,18 +158,10 @@ void TDataRouter::OnPriceBatch(TIPString& msg)
         return;
     const TDateTime t = msg.ReadDateTime();
     const auto tables = QuoteTables();
-    while (!msg.IsEmpty()) {
-        const unsigned char market = msg.ReadByte();
-        const unsigned char id = msg.ReadByte();
-        // Past a market whose item layout is unknown the next bytes would be read as other symbols.
-        if (!TQuoteManager::KnowsItemLayout(market))
-            break;
-        const AnsiString name = Quotes->SetPrices(market, id, &msg, t);
-        if (name.isEmpty())
-            continue; // an id missing from the tables: the manager skipped its item
+    Quotes->ReadPriceItems(msg, t, [&tables](unsigned char market, const AnsiString& name) {
         for (TQuoteFormSeam* table : tables)
             table->UpdateSymbol(market, name);
-    }
+    });
 }
 
 void TDataRouter::OnHistoryData(unsigned char code, TIPString& msg)
@@ -156,27 +197,11 @@ void TDataRouter::OnChartCandles(TIPString& msg)
     }
 }
 
-void TDataRouter::OnSyncOrders(TIPString& msg)
-{
-    if (Orders)
-        Orders->SyncOrders(msg);
-    Forms->RefreshForms(wkActiveOrders);
-    Forms->RefreshForms(wkOrderStats);
-}
-
 void TDataRouter::OnSyncAlarms(TIPString& msg)
 {
     if (Alarms)
         Alarms->SyncAlarms(msg);
     Forms->RefreshForms(wkAlarms);
-}
-
-void TDataRouter::OnSyncPositions(TIPString& msg)
-{
-    if (Positions)
-        Positions->SyncPositions(msg);
-    for (TOpenPosFormSeam* pos : Forms->SeamsOf<TOpenPosFormSeam>(wkOpenPositions))
-        pos->FillGrid(0);
 }
 
 void TDataRouter::SubscribeCharts()

@@ -1,9 +1,10 @@
 #pragma once
-// TDataRouter: the main window's handlers of the server's data messages (quotes 16, prices 17, history
-// 24 and 28, live candles 10, orders 40, alarms 88, positions 48, option tables 96), the subscriptions it
-// builds (chart subscription 10, quote subscription 11, option request 96) and the fan-out of new data to
-// the windows of a kind. The main window fills in its collaborators; tests fill them with real stores and
-// recording doubles.
+// TDataRouter: the road from the server's data messages to the stores and the windows. It registers the
+// rows of the messages it routes (quotes 16, prices 17, history 24 and 28, live candles 10, report texts
+// 14, trade reports 50 and 52, trades 58, alarms 88, option tables 96), hooks the windows of a kind to the
+// stores' changes (HookStores), and builds the subscriptions (chart subscription 10, quote subscription 11,
+// option request 96). A batch feeds each store once and tells each window once. The main window fills in
+// its collaborators; tests fill them with real stores and recording doubles.
 #include "connection/IPString.h"
 #include "platform/Quote.h"
 
@@ -12,7 +13,9 @@
 #include <functional>
 #include <vector>
 
+class TAccountOpManager;
 class TFormRegistry;
+class TMsgDispatcher;
 class TQuoteManager;
 class TPosManager;
 class TOrdManager;
@@ -33,6 +36,7 @@ public:
     TQuoteManager* Quotes = nullptr;
     TPosManager* Positions = nullptr;
     TOrdManager* Orders = nullptr;
+    TAccountOpManager* AccountOps = nullptr;
     TAlarmSeam* Alarms = nullptr;
     THistorySeam* History = nullptr;
     TDBCSignal* LocalFeed = nullptr; // while it has clients every symbol is subscribed
@@ -52,14 +56,18 @@ public:
     // Texts of message 14: telephone, telephone and fax, ICQ, e-mail, web address.
     std::array<AnsiString, 5> ReportTexts;
 
+    // The rows of the messages the router handles.
+    void RegisterRows(TMsgDispatcher& dispatcher);
+    // The windows follow the stores' change hooks: orders, positions, account operations and the symbol
+    // tables. Once, after the stores are filled in.
+    void HookStores();
+
     // Incoming data; each message is positioned after its code.
     void OnQuoteBatch(TIPString& msg);
     void OnPriceBatch(TIPString& msg);
     void OnHistoryData(unsigned char code, TIPString& msg);
     void OnChartCandles(TIPString& msg);
-    void OnSyncOrders(TIPString& msg);
     void OnSyncAlarms(TIPString& msg);
-    void OnSyncPositions(TIPString& msg);
     void OnOptionData(TIPString& msg);
 
     // Outgoing subscriptions and requests.
@@ -84,6 +92,9 @@ private:
     void SendMessage(const TIPString& msg);
     // The quote table windows of tables 0 .. QuoteTableLast, in table order.
     std::vector<TQuoteFormSeam*> QuoteTables() const;
+
+    // The quotes of the batch under way; kept to spare an allocation per batch.
+    std::vector<TQuote> FBatch;
 };
 
 // The underlying of an option symbol: its text before the first digit.

@@ -161,6 +161,7 @@ void TQuoteStation::CreateManagers()
     OmegaExport = new TOmegaExport();
     HotKeyInfer = new THotKeyInfer();
     TemplateMenuMan = new TTemplateMenuMan();
+    HookStores();
     ConnectWire();
     FManagersCreated = true;
 }

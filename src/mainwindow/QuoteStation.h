@@ -302,31 +302,12 @@ public:
     void AutoLogin1Click();
 
     // ================================================================================================
-    // Data message handlers and subscriptions (QuoteStationData.cpp)
+    // The data router, its rows and subscriptions (QuoteStationData.cpp): reach it through Data()
     // ================================================================================================
     TDataRouter& Data();
-    void OnQuoteBatch(TIPString& message);
-    void OnPriceBatch(TIPString& message);
-    void OnServerDate(TDateTime) {}
-    void OnHistoryData(unsigned char code, TIPString& message);
-    void OnChartCandles(TIPString& message);
-    void OnSyncOrders(TIPString& message);
-    void OnSyncAlarms(TIPString& message);
-    void OnSyncPositions(TIPString& message);
-    void OnOptionData(TIPString& message);
-    void SubscribeCharts();
-    void UpdateSubscriptions();
-    void OpenOptionTable(const AnsiString& symbol, bool refresh);
-    void CreateOptionTable(const AnsiString& name, TIPString message);
-    void ReceiveReportTexts(TIPString& message);
-    void ReceiveTradeReport(unsigned char code, TIPString& message);
-    void ReceiveTraderStats(TIPString& message);
-    void RefreshOptionForms();
-    void RefillOptionForms();
+    // The router and the status bar follow the stores' change hooks; once the stores are made.
+    void HookStores();
     void MarkNewsArrived();
-    int SelectedPositionId();
-    void RefreshActiveOrders();
-    void RefreshChartTradeItems();
     // Set when news arrived while the news window was closed (the News button's picture 17).
     bool NewsArrivedMark = false;
 

@@ -1,6 +1,7 @@
 // The main window's child windows by kind, its desktop pages and its view commands.
 #include "mainwindow/QuoteStation.h"
 
+#include "mainwindow/DataRouter.h"
 #include "mainwindow/FormRegistry.h"
 #include "forms/FormSeams.h"
 #include "mainwindow/LogForms.h"
@@ -38,7 +39,7 @@ TFormRegistry& TQuoteStation::Forms()
     addToolBar(Qt::BottomToolBarArea, tabDock);
     forms->SetPageTabs(PageControl1);
 
-    forms->OnSubscriptionsChanged = [this] { UpdateSubscriptions(); };
+    forms->OnSubscriptionsChanged = [this] { Data().UpdateSubscriptions(); };
     forms->OnWindowListChanged = [this] { RebuildWindowMenu(); };
     forms->OnFormCreated = [this](TChildForm* form, bool show) {
         if (TSlimForm* skin = form->findChild<TSlimForm*>()) {

@@ -2,6 +2,7 @@
 
 #include "connection/ServiceFlags.h"
 #include "mainwindow/QuoteStation.h"
+#include "mainwindow/DataRouter.h"
 #include "market/DBCSignal.h"
 #include "market/QuoteManager.h"
 
@@ -56,7 +57,7 @@ TDdeItemPair* TStationMarketHost::DdeItems(unsigned char market)
 
 void TStationMarketHost::UpdateSubscriptions()
 {
-    FStation->UpdateSubscriptions();
+    FStation->Data().UpdateSubscriptions();
 }
 
 void TStationMarketHost::ShowErrorBox(int captionSlot, int textSlot)

@@ -144,24 +144,24 @@ AnsiString TQuoteManager::SetPrices(unsigned char market, unsigned char id, TIPS
     return "0";
 }
 
-TDateTime TQuoteManager::ReadQuoteBatch(TIPString msg, const std::function<void(TQuote&)>& onQuote)
+bool TQuoteManager::ReadQuoteItems(TIPString& msg, TDateTime time, const std::function<void(TQuote&)>& onQuote)
 {
-    const TDateTime time = msg.ReadDateTime();
     while (!msg.IsEmpty()) {
         const unsigned char market = msg.ReadByte();
         const unsigned char id = msg.ReadByte();
+        // The length of an item is known only for the six markets: past an unknown one the rest of the
+        // batch cannot be read in step.
         if (!KnowsItemLayout(market))
-            break; // the rest cannot be read
+            return false;
         if (TQuote* quote = UpdateQuote(market, id, &msg, time); quote && onQuote)
             onQuote(*quote);
     }
-    return time;
+    return true;
 }
 
-TDateTime TQuoteManager::ReadPriceBatch(TIPString msg,
-                                        const std::function<void(unsigned char, const AnsiString&)>& onPrice)
+void TQuoteManager::ReadPriceItems(TIPString& msg, TDateTime time,
+                                   const std::function<void(unsigned char, const AnsiString&)>& onPrice)
 {
-    const TDateTime time = msg.ReadDateTime();
     while (!msg.IsEmpty()) {
         const unsigned char market = msg.ReadByte();
         const unsigned char id = msg.ReadByte();
@@ -171,6 +171,20 @@ TDateTime TQuoteManager::ReadPriceBatch(TIPString msg,
         if (!name.isEmpty() && onPrice)
             onPrice(market, name);
     }
+}
+
+TDateTime TQuoteManager::ReadQuoteBatch(TIPString msg, const std::function<void(TQuote&)>& onQuote)
+{
+    const TDateTime time = msg.ReadDateTime();
+    ReadQuoteItems(msg, time, onQuote);
+    return time;
+}
+
+TDateTime TQuoteManager::ReadPriceBatch(TIPString msg,
+                                        const std::function<void(unsigned char, const AnsiString&)>& onPrice)
+{
+    const TDateTime time = msg.ReadDateTime();
+    ReadPriceItems(msg, time, onPrice);
     return time;
 }
 

@@ -5,6 +5,7 @@
 // (0, false, the empty text, the text "0", the message "0" or null). Created once by the main window,
 // reachable through the global `QuoteManager`.
 #include "connection/IPString.h"
+#include "platform/ChangeHooks.h"
 #include "platform/Quote.h"
 #include "platform/Types.h"
 
@@ -40,6 +41,10 @@ public:
     TMarketHost* Host() const { return FHost; }
     const QString& ProgramFolder() const { return FProgramFolder; }
 
+    // The windows' refresh hooks: told with the code after the symbol tables (18) and the option symbols
+    // (19) were read. A quote batch is routed to its windows by the data router instead.
+    TChangeHooks<int> ChangeHooks;
+
     // Symbol tables: message 18, and message 1 after its services text and server time.
     void ReadSymbols(TIPString msg);
     // Option symbols, message 19.
@@ -55,11 +60,15 @@ public:
     // Whether an item of this market can be read past (its layout is known).
     static bool KnowsItemLayout(unsigned char market);
 
-    // A whole message 16 body: DateTime batch time, then items. onQuote is called for every symbol
-    // updated, in batch order. An unknown id skips its item; an unknown market ends the batch.
-    // Answers the batch time.
+    // The items of a message 16 body, read after its batch time: onQuote is called for every symbol
+    // updated, in batch order. An unknown id skips its item; an unknown market ends the batch, and the
+    // answer is false then. The one loop over a batch's items: the router reads every batch through it.
+    bool ReadQuoteItems(TIPString& msg, TDateTime time, const std::function<void(TQuote&)>& onQuote);
+    // The items of a message 17 body; onPrice gets (market, name) of every symbol updated.
+    void ReadPriceItems(TIPString& msg, TDateTime time,
+                        const std::function<void(unsigned char, const AnsiString&)>& onPrice);
+    // A whole message 16 or 17 body: DateTime batch time, then the items. Answers the batch time.
     TDateTime ReadQuoteBatch(TIPString msg, const std::function<void(TQuote&)>& onQuote);
-    // A whole message 17 body; onPrice gets (market, name) of every symbol updated.
     TDateTime ReadPriceBatch(TIPString msg, const std::function<void(unsigned char, const AnsiString&)>& onPrice);
 
     TIPString GetSymbolList(unsigned char market);

@@ -6,4 +6,7 @@ TAccountOpManager::TAccountOpManager() = default;
 
 TAccountOpManager::~TAccountOpManager() = default;
 
-void TAccountOpManager::SyncOps(TIPString) {}
+void TAccountOpManager::SyncOps(TIPString)
+{
+    ChangeHooks.Notify();
+}

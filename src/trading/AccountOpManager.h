@@ -1,6 +1,7 @@
 #pragma once
 // TAccountOpManager: created once by the main window at start-up, reachable through the global `AccountOpManager`.
 #include "connection/IPString.h"
+#include "platform/ChangeHooks.h"
 
 class TAccountOpManager
 {
@@ -12,6 +13,9 @@ public:
 
     // Messages 82 and 83: the account operations (the store reads them once it is built).
     void SyncOps(TIPString message);
+
+    // The windows' refresh hooks: told once after every message 82 or 83.
+    TChangeHooks<> ChangeHooks;
 };
 
 extern TAccountOpManager* AccountOpManager;

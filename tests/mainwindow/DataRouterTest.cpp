@@ -1,6 +1,9 @@
 #include "RecordingForms.h"
 
+#include "connection/MsgCodes.h"
+#include "connection/MsgDispatcher.h"
 #include "mainwindow/DataRouter.h"
+#include "trading/TradingRows.h"
 #include "market/DBCSignal.h"
 #include "market/QuoteManager.h"
 #include "platform/DateTime.h"
@@ -10,6 +13,8 @@
 #include "trading/PosManager.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -40,6 +45,7 @@ struct TRoadFixture : TRegistryFixture
     TRecordingAlarms Alarms;
     TRecordingHistory History;
     TDataRouter Router{&Registry};
+    TMsgDispatcher Dispatcher;
     std::vector<TIPString> Sent;
     bool Online = true;
 
@@ -58,7 +64,14 @@ struct TRoadFixture : TRegistryFixture
         Router.AlarmSoundFile = Home.File("Alarm.wav");
         Registry.OnSubscriptionsChanged = [this] { Router.UpdateSubscriptions(); };
         Positions.ChangeHooks.Add([](int mode) { CallLog().push_back("Positions.Changed " + std::to_string(mode)); });
+        Router.HookStores();
+        // The trading rows feed the stores through their globals.
+        PosManager = &Positions;
+        Router.RegisterRows(Dispatcher);
+        RegisterTradingRows(Dispatcher);
+        Dispatcher.IsOnline = [this] { return Online; };
     }
+    ~TRoadFixture() { PosManager = nullptr; }
     static TIPString Body(TIPString message)
     {
         message.ReadByte(); // the code
@@ -103,12 +116,13 @@ TEST(DataRouter, QuoteBatchFansOutInRoadOrder)
     const auto alarmsWindow = fx.Registry.FirstForm(wkAlarms);
     ASSERT_NE(alarmsWindow, nullptr);
     const std::string a = static_cast<TRecordingForm*>(alarmsWindow)->Name();
+    // Per quote the alarms and the chart's bar; then once per batch the positions and their window, and the
+    // tables. The unknown id 99 is skipped by the store and the batch goes on.
     const std::vector<std::string> expected{
-        "Alarms.CheckQuote EURUSDCMP", c + ".OnQuote EURUSDCMP", "Positions.Changed 1", p + ".FillGrid 1",
-        "Alarms.CheckQuote USDJPY", a + ".RefreshContents", c + ".OnQuote USDJPY", "Positions.Changed 1",
-        p + ".FillGrid 1",
-        // the unknown id 99 is skipped by the store and the batch goes on
-        "Alarms.CheckQuote IBM", c + ".OnQuote IBM", "Positions.Changed 1", p + ".FillGrid 1",
+        "Alarms.CheckQuote EURUSDCMP", c + ".OnQuote EURUSDCMP",
+        "Alarms.CheckQuote USDJPY", a + ".RefreshContents", c + ".OnQuote USDJPY",
+        "Alarms.CheckQuote IBM", c + ".OnQuote IBM",
+        "Positions.Changed 1", p + ".FillGrid 1",
         table0->Name() + ".UpdateSymbols EURUSDCMP USDJPY IBM", table3->Name() + ".UpdateSymbols EURUSDCMP USDJPY IBM",
     };
     EXPECT_EQ(CallLog(), expected);
@@ -116,6 +130,41 @@ TEST(DataRouter, QuoteBatchFansOutInRoadOrder)
     EXPECT_EQ(fx.Quotes.GetBid(2, "IBM"), 2251600);
     EXPECT_EQ(SoundRequestCount(), 1);
     EXPECT_EQ(LastSoundRequest(), fx.Home.File("Alarm.wav"));
+}
+
+TEST(DataRouter, EachStoreAndEachHookedWindowIsToldOncePerBatch)
+{
+    TRoadFixture fx;
+    TRecordingForm* chart = fx.Open(wkChart);
+    TRecordingForm* positions = fx.Open(wkOpenPositions);
+    TRecordingForm* table0 = fx.Open(wkQuoteTable);
+    TRecordingForm* table1 = fx.Open(wkQuoteTable + 1);
+    int revalued = 0;
+    fx.Positions.ChangeHooks.Add([&](int mode) { revalued += mode == 1; });
+    CallLog().clear();
+
+    // Two frames of message 16, five items each (one symbol twice), through the dispatcher the router
+    // registered its rows with.
+    const QList<TBrokerQuote> items = {TRoadFixture::Item(0, 1, 10851), TRoadFixture::Item(1, 5, 1512400),
+                                       TRoadFixture::Item(2, 3, 2251600), TRoadFixture::Item(1, 1, 10860),
+                                       TRoadFixture::Item(1, 5, 1512500)};
+    for (int sequence = 0; sequence < 2; ++sequence) {
+        TIPString frame;
+        frame.AddByte(static_cast<unsigned char>(sequence));
+        frame += QuoteBatchMessage(T0, items);
+        EXPECT_EQ(fx.Dispatcher.DispatchFrame(frame), TDispatchResult::Handled);
+    }
+    auto count = [](const std::string& call) { return std::count(CallLog().begin(), CallLog().end(), call); };
+    EXPECT_EQ(revalued, 2);
+    EXPECT_EQ(count("Positions.Changed 1"), 2);
+    EXPECT_EQ(count(positions->Name() + ".FillGrid 1"), 2);
+    EXPECT_EQ(count(table0->Name() + ".UpdateSymbols EURUSDCMP USDJPY IBM EURUSD USDJPY"), 2);
+    EXPECT_EQ(count(table1->Name() + ".UpdateSymbols EURUSDCMP USDJPY IBM EURUSD USDJPY"), 2);
+    // The alarms check every quote, and a chart takes every quote: it builds its bars from them.
+    EXPECT_EQ(count("Alarms.CheckQuote USDJPY"), 4);
+    EXPECT_EQ(count(chart->Name() + ".OnQuote USDJPY"), 4);
+    EXPECT_EQ(CallLog().size(), size_t(2 * (5 + 5 + 4)));
+    EXPECT_EQ(fx.Quotes.GetBid(1, "USDJPY"), 1512500);
 }
 
 TEST(DataRouter, MarketAboveFiveEndsTheBatch)
@@ -232,10 +281,11 @@ TEST(DataRouter, HistoryRepliesCandlesAndListsReachTheirWindows)
     CallLog().clear();
     TIPString alarmList("\x05\x06\x07");
     fx.Router.OnSyncAlarms(alarmList);
-    TIPString positionList;
-    fx.Router.OnSyncPositions(positionList);
+    fx.Dispatcher.Dispatch(MsgSyncPositions, TIPString());
+    // The new list of positions is drawn again in its window and on the charts.
     EXPECT_EQ(CallLog(), (std::vector<std::string>{"Alarms.Sync 3", alarms->Name() + ".RefreshContents",
-                                                   "Positions.Changed 0", positions->Name() + ".FillGrid 0"}));
+                                                   "Positions.Changed 0", positions->Name() + ".FillGrid 0",
+                                                   a->Name() + ".DrawTradeItems", b->Name() + ".DrawTradeItems"}));
 }
 
 TEST(DataRouter, ChartSubscriptionCountsAndCaps)

@@ -8,6 +8,8 @@
 #include "connection/MsgDispatcher.h"
 #include "connection/ServerLink.h"
 #include "mainwindow/DataRouter.h"
+#include "trading/OrdManager.h"
+#include "trading/TradingRows.h"
 #include "mainwindow/LogForms.h"
 #include "mainwindow/SysLog.h"
 #include "market/QuoteManager.h"
@@ -22,7 +24,8 @@
 
 namespace {
 
-// The terminal's side: the link, the dispatcher and the rows of messages 1, 16, 17, 40, 48 and 88.
+// The terminal's side: the link, the dispatcher, the login row and the rows the router and the trading
+// stores register.
 class TRoadTerminal : public TServerLinkOwner
 {
 public:
@@ -40,11 +43,11 @@ public:
             State = csOnline;
             ++Logins;
         });
-        Dispatcher.Register(MsgQuoteBatch, Counted(&TDataRouter::OnQuoteBatch));
-        Dispatcher.Register(MsgPriceBatch, Counted(&TDataRouter::OnPriceBatch));
-        Dispatcher.Register(MsgSyncOrders, Counted(&TDataRouter::OnSyncOrders), "50: Sync Orders");
-        Dispatcher.Register(MsgSyncAlarms, Counted(&TDataRouter::OnSyncAlarms), "130: Sync Alarms");
-        Dispatcher.Register(MsgSyncPositions, Counted(&TDataRouter::OnSyncPositions), "60: Sync Open Positions", true);
+        // The router's and the trading stores' own rows, each counted once it ran.
+        Router.RegisterRows(Dispatcher);
+        RegisterTradingRows(Dispatcher);
+        for (unsigned char code : {MsgQuoteBatch, MsgPriceBatch, MsgSyncOrders, MsgSyncAlarms, MsgSyncPositions})
+            Counted(code);
     }
     TDataRouter& Router;
     TConnectionState State = csOffline;
@@ -65,12 +68,13 @@ public:
     void OnLinkClosed(TConnectionState, bool) override {}
 
 private:
-    TMsgDispatcher::THandler Counted(void (TDataRouter::*handler)(TIPString&))
+    void Counted(unsigned char code)
     {
-        return [router = &Router, batches = &Batches, handler](unsigned char, TIPString& message) {
-            (router->*handler)(message);
+        const TMsgDispatcher::TRow row = *Dispatcher.Row(code);
+        Dispatcher.Register(code, [handler = row.Handler, batches = &Batches](unsigned char c, TIPString& message) {
+            handler(c, message);
             ++*batches;
-        };
+        }, row.LogText, row.OnlineOnly);
     }
 };
 
@@ -122,15 +126,14 @@ TEST(QuoteRoadLoopback, StreamedQuotesOfTheSubscribedSymbolsReachTheWindowsInRoa
         stream.Step(serverTime + i / 86400.0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return terminal.Batches == 3; }, 5000));
 
-    // Two quote batches: per item the chart's bar, then the positions, then the tables once per batch;
-    // the third step is a price batch, which only tells the tables.
+    // Two quote batches: per item the chart's bar, then once per batch the positions and the tables; the
+    // third step is a price batch, which only tells the tables.
     const std::string c = chart->Name(), t = table->Name();
     std::vector<std::string> road;
     for (int batch = 0; batch < 2; ++batch) {
-        for (const char* symbol : {"EURUSD", "USDJPY", "IBM"}) {
+        for (const char* symbol : {"EURUSD", "USDJPY", "IBM"})
             road.push_back(c + ".OnQuote " + symbol);
-            road.push_back("Positions.Changed 1");
-        }
+        road.push_back("Positions.Changed 1");
         road.push_back(t + ".UpdateSymbols EURUSD USDJPY IBM");
     }
     for (const char* item : {"1 EURUSD", "1 USDJPY", "2 IBM"})
@@ -157,6 +160,13 @@ TEST(QuoteRoadLoopback, ListMessagesWriteTheirLogLinesForALogWindowOpenedLater)
     TDataRouter router(&fx.Registry);
     router.Quotes = &quotes;
     router.Positions = &positions;
+    router.HookStores();
+    // The trading rows feed the store the terminal holds.
+    PosManager = &positions;
+    struct TForget
+    {
+        ~TForget() { PosManager = nullptr; }
+    } forget;
 
     TTestBroker broker;
     ASSERT_TRUE(broker.Listen());
