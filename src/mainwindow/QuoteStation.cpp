@@ -192,8 +192,9 @@ void TQuoteStation::DeleteManagers()
 TQuoteStation::~TQuoteStation()
 {
     // Child windows unhook from their managers when destroyed, so they go before the managers.
+    // Windows closed a moment ago wait for their deferred delete; they go now too, while the managers live.
     if (FMdiArea)
-        qDeleteAll(FMdiArea->subWindowList());
+        qDeleteAll(FMdiArea->findChildren<QMdiSubWindow*>());
     if (FManagersCreated)
         DeleteManagers();
     // TODO(quote tables): delete the quote tables that are left.

@@ -8,6 +8,7 @@
 #include "connection/ServiceFlags.h"
 #include "mainwindow/SessionTimer.h"
 #include "mainwindow/SysLog.h"
+#include "newschat/BrowserLinks.h"
 #include "platform/IniFile.h"
 #include "platform/Types.h"
 
@@ -310,6 +311,8 @@ public:
     void MarkNewsArrived();
     // Set when news arrived while the news window was closed (the News button's picture 17).
     bool NewsArrivedMark = false;
+    // The browser window's link table (message 70); it survives disconnections.
+    TBrowserLinks Links;
 
     // ================================================================================================
     // System log and local feed status (QuoteStationLog.cpp)

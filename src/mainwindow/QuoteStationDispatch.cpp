@@ -231,7 +231,7 @@ void TStationWire::RegisterRows()
     FStation->Data().RegisterRows(FDispatcher);
     RegisterMarketRows(FDispatcher);
     RegisterTradingRows(FDispatcher);
-    RegisterNewsChatRows(FDispatcher, [station = FStation](TIPString m) { station->SendToServer(m); });
+    RegisterNewsChatRows(FDispatcher, [station = FStation](TIPString m) { station->SendToServer(m); }, &FStation->Links);
 }
 
 void TStationWire::HandleLoginAccepted(unsigned char, TIPString& message)

@@ -13,6 +13,8 @@
 
 #include <QAction>
 #include <QMdiArea>
+#include "mainwindow/StationNewsHost.h"
+
 #include <QMenu>
 #include <QMdiSubWindow>
 #include <QStatusBar>
@@ -64,6 +66,7 @@ TFormRegistry& TQuoteStation::Forms()
             return nullptr;
         return new TDBCLogForm(kind, Text(49, "DBC Log"), DBCSignal, &FDBCLogWidth, &FDBCLogHeight);
     });
+    RegisterNewsWindows(*this, *forms);
     forms->ResetDesktop();
     return *forms;
 }

@@ -2,11 +2,15 @@
 
 #include "connection/MsgCodes.h"
 #include "connection/MsgDispatcher.h"
+#include "newschat/BrowserLinks.h"
 #include "newschat/NewsManager.h"
 #include "newschat/TraderChatManager.h"
 
-void RegisterNewsChatRows(TMsgDispatcher& dispatcher, std::function<void(TIPString)> send)
+void RegisterNewsChatRows(TMsgDispatcher& dispatcher, std::function<void(TIPString)> send, TBrowserLinks* links)
 {
+    if (links)
+        dispatcher.Register(MsgLinkTree, [links](unsigned char, TIPString& m) { links->OnLinkTree(m); });
+
     using TNewsRead = void (TNewsManager::*)(TIPString);
     auto news = [&dispatcher](unsigned char code, TNewsRead read, const char* logText) {
         dispatcher.Register(code, [read](unsigned char, TIPString& m) {

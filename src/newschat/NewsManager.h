@@ -77,6 +77,8 @@ public:
     std::function<void(const AnsiString&)> Log;
 
     QString NewsFolder() const { return FHomePath + "/News/"; }
+    // Expires with the store: a window closed while the main window goes may outlive it.
+    std::weak_ptr<void> Alive() const { return FAlive; }
 
 private:
     using TSection = std::array<TNewsBuf, SlotsPerSection>;
@@ -85,6 +87,7 @@ private:
 
     QString FHomePath;
     std::unique_ptr<std::array<TSection, MaxSections>> FNews;
+    std::shared_ptr<void> FAlive = std::make_shared<int>(0);
 };
 
 extern TNewsManager* NewsManager;

@@ -85,5 +85,8 @@ void RegisterLoginHandlers(TTestBroker& broker)
             ready.AddByte(MsgSessionReady);
             session.Send(ready);
         }
+        if (broker.SendAfterLogin)
+            for (const auto& send : broker.AfterLogin)
+                send(session);
     });
 }

@@ -102,6 +102,7 @@ void TTestBroker::InstallDefaultHandlers()
     RegisterWireHandlers(*this);
     RegisterLoginHandlers(*this);
     RegisterTradingHandlers(*this);
+    RegisterNewsHandlers(*this);
 }
 
 bool TTestBroker::Listen(quint16 port)

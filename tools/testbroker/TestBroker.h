@@ -16,6 +16,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <vector>
 
 class QTcpServer;
 class QTcpSocket;
@@ -122,6 +123,10 @@ public:
     QList<TIPString> BeforeEachReplyPart;
     // The scripted answer to a login (message 1): sent in order.
     QList<TIPString> LoginReply;
+    // What each subject sends once a login was accepted (news, link tree, ...), in registration order.
+    std::vector<std::function<void(TBrokerSession&)>> AfterLogin;
+    // False: nothing of AfterLogin is sent (tests that count every message of a session).
+    bool SendAfterLogin = true;
 
     // Every message of the terminal, in order, over all connections.
     QList<TBrokerMessage> Received;
@@ -151,3 +156,4 @@ private:
 void RegisterWireHandlers(TTestBroker& broker);  // ping, requests in parts, push acknowledgements
 void RegisterLoginHandlers(TTestBroker& broker); // the scripted login answer
 void RegisterTradingHandlers(TTestBroker& broker); // orders and positions (BrokerTrading.cpp)
+void RegisterNewsHandlers(TTestBroker& broker);    // news and the link tree (BrokerNews.cpp)

@@ -1,0 +1,140 @@
+#include "newschat/NewsBodyForm.h"
+
+#include "forms/WebView.h"
+#include "newschat/NewsHost.h"
+#include "newschat/NewsManager.h"
+#include "platform/Codepage.h"
+#include "platform/FileUtil.h"
+#include "platform/Helpers.h"
+#include "platform/RtfWriter.h"
+#include "texts/LanManager.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QMenu>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+QString Slot(int slot, const char* english)
+{
+    if (LanManager && !LanManager->Text(slot).isEmpty())
+        return AnsiToQt(LanManager->Text(slot));
+    return QString::fromLatin1(english);
+}
+
+} // namespace
+
+QString NewsBodyAddress(const QString& newsFolder, int id, const AnsiString& body, bool bodyLoaded, bool write)
+{
+    static const AnsiString linkStart = "<a href";
+    if (bodyLoaded && body.startsWith(linkStart)) {
+        // The address runs from the tenth character to the quote that closes the tag.
+        const int end = body.indexOf("\">", 9);
+        return AnsiToQt(body.mid(9, end < 0 ? -1 : end - 9));
+    }
+    const QString file = newsFolder + QString::number(id) + QStringLiteral(".html");
+    if (write) {
+        QDir().mkpath(newsFolder);
+        WriteFileWhole(file, body);
+    }
+    return file;
+}
+
+QString RtfFileName(const QString& chosen)
+{
+    if (chosen.endsWith(QStringLiteral(".rtf"), Qt::CaseInsensitive))
+        return chosen;
+    return chosen + QStringLiteral(".rtf");
+}
+
+TNewsBodyForm::TNewsBodyForm(TNewsHost* host, TNewsManager* news, int kind, QWidget* parent)
+    : TChildForm(static_cast<unsigned char>(kind), parent), FHost(host), FNews(news), FNewsAlive(news ? news->Alive() : std::weak_ptr<void>())
+{
+    setWindowTitle(QStringLiteral("Loading..."));
+    resize(500, 400);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FWebView = new TWebView(this);
+    FBodyWin = new QTextEdit(this);
+    FBodyWin->setReadOnly(true);
+    FBodyWin->setFont(QFont(QStringLiteral("Courier New"), 10));
+    layout->addWidget(FWebView);
+    layout->addWidget(FBodyWin);
+    FWebView->setVisible(false);
+    FPopup = new QMenu(this);
+    ApplyTexts();
+    FBodyWin->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FBodyWin, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { FPopup->popup(FBodyWin->mapToGlobal(at)); });
+    FormActivate();
+}
+
+TNewsBodyForm::~TNewsBodyForm()
+{
+    if (!FNewsAlive.expired()) {
+        FNews->BodyFormAttached = false;
+        FNews->OnShowBody = nullptr;
+    }
+}
+
+void TNewsBodyForm::ApplyTexts()
+{
+    FPopup->clear();
+    FPopup->addAction(Slot(93, "Copy"), FBodyWin, &QTextEdit::copy);
+    FPopup->addAction(Slot(96, "Select All"), FBodyWin, &QTextEdit::selectAll);
+    FPopup->addSeparator();
+    FPopup->addAction(Slot(97, "Save"), this, &TNewsBodyForm::Save1Click);
+}
+
+bool TNewsBodyForm::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        FormActivate();
+    return TChildForm::event(event);
+}
+
+void TNewsBodyForm::FormActivate()
+{
+    if (FSetUp || !FNews)
+        return;
+    FNews->OnShowBody = [this](int id, const AnsiString& title, bool isHtml, const AnsiString& body, TDateTime time,
+                               bool loaded) { ShowNewsBody(id, title, isHtml, body, time, loaded); };
+    FNews->BodyFormAttached = true;
+    FSetUp = true;
+}
+
+void TNewsBodyForm::ShowNewsBody(int id, const AnsiString& title, bool isHtml, const AnsiString& body,
+                                 TDateTime time, bool bodyLoaded)
+{
+    FTitle = title;
+    const int offset = FHost ? FHost->HourOffset() : 0;
+    const QString caption = bodyLoaded ? Slot(349, "News ") + AnsiToQt(TimeToText(2, time, offset)) : QString();
+    if (isHtml) {
+        FWebView->Navigate2(NewsBodyAddress(FNews->NewsFolder(), id, body, bodyLoaded, true));
+        FWebView->setVisible(true);
+        FBodyWin->setVisible(false);
+        setWindowTitle(caption);
+        return;
+    }
+    FBodyWin->clear();
+    if (bodyLoaded) {
+        FBodyWin->setPlainText(AnsiToQt(body));
+        setWindowTitle(caption);
+    }
+    FBodyWin->moveCursor(QTextCursor::Start);
+    FWebView->setVisible(false);
+    FBodyWin->setVisible(true);
+}
+
+void TNewsBodyForm::Save1Click()
+{
+    if (!FHost)
+        return;
+    const QString chosen = FHost->AskSaveFileName(QStringLiteral("Rich Text Format (*.rtf)"));
+    if (chosen.isEmpty())
+        return;
+    const QString text = !FBodyWin->isHidden() ? FBodyWin->toPlainText() : FWebView->toPlainText();
+    WriteFileWhole(RtfFileName(chosen), TextToRtf(text));
+}
