@@ -31,7 +31,8 @@ QWidget* OpenNews(TAlbumContext& c)
     const int row = NewsManager->FindHeadline(0, 102);
     form->Grid()->setCurrentCell(row, 1);
     form->SGHeadlinesDblClick(row);
-    QTest::qWaitFor([] { return NewsManager->Headline(0, NewsManager->FindHeadline(0, 102)).BodyLoaded; }, 10000);
+    if (!QTest::qWaitFor([] { return NewsManager->Headline(0, NewsManager->FindHeadline(0, 102)).BodyLoaded; }, 10000))
+        return nullptr;
     frame->resize(620, 460);
     return frame;
 }
