@@ -1,0 +1,122 @@
+// News over loopback: after a login the broker's sections, headlines and link tree arrive; the news window
+// asks for a body (request 65) and for its section (66) through the queue, exactly as the broker expects.
+#include "connection/MsgCodes.h"
+#include "forms/WindowKind.h"
+#include "mainwindow/FormRegistry.h"
+#include "mainwindow/PasswordDlg.h"
+#include "mainwindow/QuoteStation.h"
+#include "newschat/NewsManager.h"
+#include "newschat/NewsManagerForm.h"
+#include "newschat/SlimBrowserForm.h"
+#include "platform/FileUtil.h"
+#include "support/TempHome.h"
+#include "testbroker/BrokerLogin.h"
+#include "testbroker/TestBroker.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int WaitMs = 10000;
+
+class NewsLoopback : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Broker.Listen(0));
+        BrokerLogin(Broker).Accounts.append(TBrokerLogin::DemoAccount());
+        const QByteArray port = QByteArray::number(Broker.Port());
+        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"),
+                                   "[Translator]\r\nInterfaceLanguage=0\r\n[User]\r\nLogin=demo\r\nLastConnectDemo=127.0.0.1:" + port +
+                                       "\r\n[Settings]\r\nDemoAccount=1\r\nAutoReconnect=0\r\nProxyType=0\r\n"));
+        Station = std::make_unique<TQuoteStation>(Home.Path());
+        Station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Ok); };
+        Station->FormShow();
+        auto* connect = Station->findChild<QAction*>(QStringLiteral("Connect"));
+        ASSERT_TRUE(connect);
+        connect->trigger();
+        QApplication::processEvents();
+        ASSERT_TRUE(PasswordDlg);
+        QTest::keyClicks(PasswordDlg->Passw, QStringLiteral("demo123"));
+        QTest::keyClick(PasswordDlg->Passw, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([] { return NewsManager && NewsManager->LastHeadline[1] >= 0; }, WaitMs));
+    }
+    void TearDown() override { Station.reset(); }
+
+    // The inner messages of the terminal's requests with this inner code, after the request id and part.
+    std::vector<TIPString> Requests(unsigned char inner) const
+    {
+        std::vector<TIPString> found;
+        for (const TBrokerMessage& m : Broker.ReceivedWithCode(MsgRequest)) {
+            TIPString body = m.Body;
+            body.ReadInt();
+            if (body.ReadInt() != 0) // a later part's acknowledgement
+                continue;
+            if (body.ReadByte() == inner)
+                found.push_back(body);
+        }
+        return found;
+    }
+
+    TTempHome Home;
+    TTestBroker Broker;
+    std::unique_ptr<TQuoteStation> Station;
+};
+
+TEST_F(NewsLoopback, BodiesAndSectionsAreAskedForThroughTheQueue)
+{
+    ASSERT_TRUE(Station->Forms().OpenForm(wkNewsManager, true));
+    auto* form = qobject_cast<TNewsManagerForm*>(Station->Forms().FirstForm(wkNewsManager));
+    ASSERT_TRUE(form);
+    ASSERT_EQ(NewsManager->LastSection, 1);
+    EXPECT_EQ(form->Grid()->rowCount(), 3);
+
+    // A double click on a plain headline without a body asks for it; the reply fills the pane.
+    const int row = NewsManager->FindHeadline(0, 101);
+    ASSERT_GE(row, 0);
+    form->Grid()->setCurrentCell(row, 1);
+    form->SGHeadlinesDblClick(row);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return NewsManager->Headline(0, row).BodyLoaded; }, WaitMs));
+    std::vector<TIPString> bodies = Requests(MsgNewsBody);
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(bodies[0].ReadString(), AnsiString("demo"));
+    EXPECT_EQ(bodies[0].ReadByte(), 0);
+    EXPECT_EQ(bodies[0].ReadInt(), 101);
+    EXPECT_TRUE(bodies[0].IsEmpty());
+    EXPECT_TRUE(form->BodyWin()->toPlainText().contains("key rate unchanged"));
+    EXPECT_EQ(form->StatusText(), "Downloaded 100%");
+
+    // A loaded body is shown from the store: no second request.
+    form->SGHeadlinesDblClick(row);
+    QTest::qWait(20);
+    EXPECT_EQ(Requests(MsgNewsBody).size(), 1u);
+
+    // Refresh asks for the selected section.
+    form->Tabs()->setCurrentIndex(1);
+    form->Refresh1Click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Requests(MsgNewsSections).size() == 1; }, WaitMs));
+    TIPString refresh = Requests(MsgNewsSections)[0];
+    EXPECT_EQ(refresh.ReadString(), AnsiString("demo"));
+    EXPECT_EQ(refresh.ReadByte(), 1);
+    EXPECT_TRUE(refresh.IsEmpty());
+
+    // The link tree of message 70 is in the browser window.
+    ASSERT_TRUE(Station->Forms().OpenForm(wkBrowser, true));
+    auto* browser = qobject_cast<TSlimBrowserForm*>(Station->Forms().FirstForm(wkBrowser));
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(Station->Links.BrowserLinkLast, 5);
+    ASSERT_EQ(browser->Tree()->topLevelItemCount(), 3);
+    EXPECT_EQ(browser->Tree()->topLevelItem(1)->childCount(), 2);
+}
+
+} // namespace
