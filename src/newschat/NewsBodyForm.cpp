@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QEvent>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QMenu>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -86,6 +88,7 @@ void TNewsBodyForm::ApplyTexts()
     FPopup->addAction(Slot(96, "Select All"), FBodyWin, &QTextEdit::selectAll);
     FPopup->addSeparator();
     FPopup->addAction(Slot(97, "Save"), this, &TNewsBodyForm::Save1Click);
+    FPopup->addAction(Slot(88, "Print"), this, [this] { Print1Click(); });
 }
 
 bool TNewsBodyForm::event(QEvent* event)
@@ -137,4 +140,19 @@ void TNewsBodyForm::Save1Click()
         return;
     const QString text = !FBodyWin->isHidden() ? FBodyWin->toPlainText() : FWebView->toPlainText();
     WriteFileWhole(RtfFileName(chosen), TextToRtf(text));
+}
+
+void TNewsBodyForm::Print1Click(QPrinter* printer)
+{
+    // The body is printed with the headline's title as the job's name.
+    std::unique_ptr<QPrinter> own;
+    if (!printer) {
+        own = std::make_unique<QPrinter>();
+        QPrintDialog dialog(own.get(), this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        printer = own.get();
+    }
+    printer->setDocName(AnsiToQt(FTitle));
+    FBodyWin->document()->print(printer);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 class QMenu;
+class QPrinter;
 class QTextEdit;
 class TNewsHost;
 class TNewsManager;
@@ -35,6 +36,8 @@ public:
     QTextEdit* BodyWin() const { return FBodyWin; }
     QMenu* PopupMenu() const { return FPopup; }
     void Save1Click();
+    // Prints the body; without a printer the print dialog asks for one.
+    void Print1Click(QPrinter* printer = nullptr);
 
 protected:
     bool event(QEvent* event) override;

@@ -14,6 +14,8 @@
 #include "texts/LanManager.h"
 
 #include <QEvent>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -189,6 +191,7 @@ void TNewsManagerForm::ApplyTexts()
     FBodyMenu->addAction(Slot(96, "Select All"), FBodyWin, &QTextEdit::selectAll);
     FBodyMenu->addSeparator();
     FBodyMenu->addAction(Slot(97, "Save"), this, &TNewsManagerForm::Save1Click);
+    FBodyMenu->addAction(Slot(88, "Print"), this, [this] { Print1Click(); });
 }
 
 bool TNewsManagerForm::event(QEvent* event)
@@ -375,4 +378,28 @@ void TNewsManagerForm::Save1Click()
     if (chosen.isEmpty())
         return;
     WriteFileWhole(RtfFileName(chosen), TextToRtf(FBodyWin->toPlainText()));
+}
+
+void TNewsManagerForm::Print1Click(QPrinter* printer)
+{
+    // The body is printed with the headline's title as the job's name.
+    std::unique_ptr<QPrinter> own;
+    if (!printer) {
+        own = std::make_unique<QPrinter>();
+        QPrintDialog dialog(own.get(), this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        printer = own.get();
+    }
+    printer->setDocName(SelectedTitle());
+    FBodyWin->document()->print(printer);
+}
+
+QString TNewsManagerForm::SelectedTitle() const
+{
+    const int s = SelectedSection();
+    const int r = FGrid->currentRow();
+    if (s < 0 || !FNews || r < 0 || r > FNews->LastHeadline[s])
+        return QString();
+    return AnsiToQt(FNews->Headline(s, r).Title);
 }

@@ -9,6 +9,7 @@
 
 class QLabel;
 class QMenu;
+class QPrinter;
 class QSplitter;
 class QStatusBar;
 class QTabBar;
@@ -42,6 +43,9 @@ public:
     void Refresh1Click();
     void OnRequestProgress(int received, int expected);
     void Save1Click();
+    // Prints the body; without a printer the print dialog asks for one.
+    void Print1Click(QPrinter* printer = nullptr);
+    QString SelectedTitle() const;
 
     QTabBar* Tabs() const { return FTabs; }
     QTableWidget* Grid() const { return FGrid; }

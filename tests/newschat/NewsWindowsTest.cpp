@@ -14,6 +14,7 @@
 #include "support/TempHome.h"
 
 #include <QFile>
+#include <QPrinter>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
@@ -193,6 +194,20 @@ TEST_F(NewsWindows, SavedBodiesAreRtfWithOneExtension)
         EXPECT_TRUE(QFile::exists(Home.File(c.Written)));
         EXPECT_FALSE(QFile::exists(Home.File(QString(c.Written) + ".rtf")));
     }
+}
+
+TEST_F(NewsWindows, PrintingNamesTheJobAfterTheHeadline)
+{
+    TNewsManagerForm form(&Host, nullptr, News.get(), 6);
+    GiveBody(0, 2, false, "Printed body");
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(Home.File("news.pdf"));
+    form.Print1Click(&printer);
+    EXPECT_EQ(printer.docName(), "second");
+    QFile pdf(Home.File("news.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
 }
 
 TEST(RtfWriter, CyrillicAndSpecialCharactersReadBack)
