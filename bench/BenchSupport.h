@@ -6,6 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <string>
+
 namespace bench {
 
 // One symbol record of a market table (message 15 layout; the CFD market has the description moved up).
@@ -63,6 +66,49 @@ inline TIPString QuoteBatch(int seed, int items, int symbolsPerMarket)
         AddQuoteItem(m, static_cast<unsigned char>(i % 3),
                      static_cast<unsigned char>((i * 7 + seed) % symbolsPerMarket), 12000 + (i * 13 + seed) % 97);
     return m;
+}
+
+// Measures the project's code against a reference in the same run: each benchmark iteration times `rounds`
+// calls of each, alternating which goes first, and the counter `name` reports project throughput over
+// reference throughput (reference time / project time). Both callables do the same amount of work per call.
+// `prepare` runs untimed before each timed block of the project's calls.
+template <class TPrepare, class TProject, class TReference>
+void MeasureRatio(benchmark::State& state, const std::string& name, int rounds, TPrepare&& prepare,
+                  TProject&& project, TReference&& reference)
+{
+    using Clock = std::chrono::steady_clock;
+    Clock::duration projectTime {}, referenceTime {};
+    bool projectFirst = true;
+    const auto timeRounds = [rounds](auto& fn) {
+        const auto start = Clock::now();
+        for (int i = 0; i < rounds; ++i)
+            fn();
+        return Clock::now() - start;
+    };
+    for (auto _ : state) {
+        prepare();
+        if (projectFirst) {
+            projectTime += timeRounds(project);
+            referenceTime += timeRounds(reference);
+        } else {
+            referenceTime += timeRounds(reference);
+            projectTime += timeRounds(project);
+        }
+        projectFirst = !projectFirst;
+    }
+    const double p = std::chrono::duration<double>(projectTime).count();
+    const double r = std::chrono::duration<double>(referenceTime).count();
+    const double calls = static_cast<double>(state.iterations()) * rounds;
+    state.counters[name] = p > 0 ? r / p : 0;
+    state.counters["project_ns"] = calls > 0 ? p * 1e9 / calls : 0;
+    state.counters["reference_ns"] = calls > 0 ? r * 1e9 / calls : 0;
+}
+
+template <class TProject, class TReference>
+void MeasureRatio(benchmark::State& state, const std::string& name, int rounds, TProject&& project,
+                  TReference&& reference)
+{
+    MeasureRatio(state, name, rounds, [] {}, project, reference);
 }
 
 // The body of main() once the program's Qt application object exists.

@@ -82,70 +82,58 @@ bool Signed(bool negative, std::uint64_t magnitude, qint64& out)
     return true;
 }
 
-// Accumulates the characters of a packed Int or Curr text.
-class TPackedText
+// Decodes the characters of a packed Int or Curr text (`pairs` bytes at `bytes`, 1 to MaxPairs) in one pass.
+// False for a malformed text: a digit code out of range, a decimal point in an Int or a second one, or a value
+// beyond 64 bits. Ten-thousandths are the finest unit: a fifth fraction digit rounds, later ones are dropped.
+// Every pair holds at least one digit, since a text has at most one point.
+bool DecodePacked(const unsigned char* bytes, int pairs, bool currency, bool negative, qint64& out)
 {
-public:
-    explicit TPackedText(bool currency) : FCurrency(currency) {}
-
-    void Put(int code)
-    {
-        if (!FValid)
-            return;
-        if (code < 0 || code > PointCode) {
-            FValid = false;
-        } else if (code == PointCode) {
-            if (!FCurrency || FPoint)
-                FValid = false;
-            FPoint = true;
-        } else if (FPoint) {
-            // Ten-thousandths are the finest unit; a fifth fraction digit rounds, later ones are dropped.
-            if (FFracDigits < 4)
-                FFrac = FFrac * 10 + code;
-            else if (FFracDigits == 4 && code >= 5)
-                FRoundUp = true;
-            ++FFracDigits;
-        } else {
-            ++FWholeDigits;
-            if (FWhole > (std::numeric_limits<std::uint64_t>::max() - code) / 10)
-                FValid = false;
-            else
-                FWhole = FWhole * 10 + code;
+    std::uint64_t whole = 0;
+    std::uint64_t frac = 0;
+    int fracDigits = -1; // -1 until the point
+    bool roundUp = false;
+    bool overflow = false;
+    // Up to 18 whole digits cannot overflow; only a text of MaxPairs pairs needs the checked sum.
+    const bool checked = pairs >= MaxPairs;
+    const auto put = [&](unsigned c) {
+        if (c < 10) {
+            if (fracDigits < 0) {
+                if (!checked)
+                    whole = whole * 10 + c;
+                else if (__builtin_mul_overflow(whole, 10u, &whole) || __builtin_add_overflow(whole, c, &whole))
+                    overflow = true;
+            } else {
+                if (fracDigits < 4)
+                    frac = frac * 10 + c;
+                else if (fracDigits == 4 && c >= 5)
+                    roundUp = true;
+                ++fracDigits;
+            }
+            return true;
         }
-    }
-
-    bool Result(bool negative, qint64& out) const
-    {
-        if (!FValid || (FWholeDigits == 0 && FFracDigits == 0))
+        if (c != PointCode || !currency || fracDigits >= 0)
             return false;
-        std::uint64_t magnitude = FWhole;
-        if (FCurrency) {
-            std::uint64_t frac = FFrac;
-            for (int i = FFracDigits; i < 4; ++i)
-                frac *= 10;
-            if (FRoundUp)
-                ++frac;
-            constexpr std::uint64_t limit = std::numeric_limits<std::uint64_t>::max() / CurrencyScale;
-            if (magnitude > limit)
-                return false;
-            magnitude = magnitude * CurrencyScale;
-            if (magnitude > std::numeric_limits<std::uint64_t>::max() - frac)
-                return false;
-            magnitude += frac;
-        }
-        return Signed(negative, magnitude, out);
+        fracDigits = 0;
+        return true;
+    };
+    // The first character of a pair is the low nibble (stored plus one), the second the high nibble.
+    for (int i = 0; i < pairs; ++i) {
+        const unsigned char b = bytes[i];
+        if (!put(static_cast<unsigned>((b & 0x0F) - 1)) || !put(b >> 4u))
+            return false;
     }
-
-private:
-    bool FCurrency;
-    bool FValid = true;
-    bool FPoint = false;
-    bool FRoundUp = false;
-    int FWholeDigits = 0;
-    int FFracDigits = 0;
-    std::uint64_t FWhole = 0;
-    std::uint64_t FFrac = 0;
-};
+    if (overflow)
+        return false;
+    std::uint64_t magnitude = whole;
+    if (currency) {
+        static constexpr std::uint64_t Scale[5] = {10000, 1000, 100, 10, 1};
+        frac = frac * Scale[qBound(0, fracDigits, 4)] + (roundUp ? 1 : 0);
+        if (__builtin_mul_overflow(magnitude, static_cast<std::uint64_t>(CurrencyScale), &magnitude)
+            || __builtin_add_overflow(magnitude, frac, &magnitude))
+            return false;
+    }
+    return Signed(negative, magnitude, out);
+}
 
 } // namespace
 
@@ -359,55 +347,34 @@ TIPString TIPString::MakeBlock()
 // ---------------------------------------------------------------------------------------------------------
 // Readers
 
-unsigned char TIPString::ReadByte()
-{
-    if (FCursor.Position() >= FBody.size())
-        return 255;
-    return static_cast<unsigned char>(static_cast<unsigned char>(FBody.constData()[FCursor.PostIncrement()]) - 1);
-}
-
 namespace {
 // Reads an Int or Curr field in place; a truncated or malformed field consumes what it covers and gives 0.
-qint64 ReadPacked(const AnsiString& body, TIPCursor& cursor, bool currency)
+inline qint64 ReadPackedField(const AnsiString& body, TIPCursor& cursor, bool currency)
 {
     const auto size = body.size();
     const auto* data = reinterpret_cast<const unsigned char*>(body.constData());
-    if (cursor.Position() >= size)
+    int pos = cursor.Position();
+    if (pos >= size)
         return 0;
     bool negative = false;
-    if (data[cursor.Position()] == SignByte) {
+    if (data[pos] == SignByte) {
         negative = true;
         cursor.PostIncrement();
-        if (cursor.Position() >= size)
+        if (++pos >= size)
             return 0;
     }
-    const int start = cursor.Position();
-    const int pairs = data[start];
-    const bool complete = start + 1 + pairs <= size;
+    const int pairs = data[pos];
     qint64 value = 0;
-    bool ok = false;
-    if (complete && pairs >= 1 && pairs <= MaxPairs) {
-        TPackedText text(currency);
-        for (int i = 1; i <= pairs; ++i) {
-            const unsigned char b = data[start + i];
-            text.Put((b & 0x0F) - 1);
-            text.Put(b >> 4);
-        }
-        ok = text.Result(negative, value);
-    }
+    const bool ok = pos + 1 + pairs <= size && pairs >= 1 && pairs <= MaxPairs
+        && DecodePacked(data + pos + 1, pairs, currency, negative, value);
     cursor.Advance(1 + pairs);
     return ok ? value : 0;
 }
 } // namespace
 
-qint64 TIPString::ReadInt()
+qint64 TIPString::ReadPacked(bool currency)
 {
-    return ReadPacked(FBody, FCursor, false);
-}
-
-Currency TIPString::ReadCurr()
-{
-    return ReadPacked(FBody, FCursor, true);
+    return ReadPackedField(FBody, FCursor, currency);
 }
 
 AnsiString TIPString::ReadString()
@@ -426,33 +393,6 @@ AnsiString TIPString::ReadString()
     }
     FCursor.Advance(len);
     return out;
-}
-
-bool TIPString::ReadDateTimeChecked(TDateTime& out)
-{
-    out = 0;
-    const int pos = FCursor.Position();
-    if (FBody.size() - pos < 6) {
-        FCursor.Advance(6);
-        return false;
-    }
-    const auto* b = reinterpret_cast<const unsigned char*>(FBody.constData()) + pos;
-    // The year byte is unsigned: 0x80 and above are the years 2026 to 2153.
-    const int year = qMax(1898 + b[0], 1899);
-    const int month = b[1] - 1, day = b[2] - 1, hour = b[3] - 1, minute = b[4] - 1, second = b[5] - 1;
-    FCursor.Advance(6);
-    if (!IsValidDateParts(year, month, day, hour, minute, second))
-        return false;
-    // Not date + time: before the epoch the time counts away from the (negative) date.
-    out = EncodeDateTime(year, month, day, hour, minute, second);
-    return true;
-}
-
-TDateTime TIPString::ReadDateTime()
-{
-    TDateTime t = 0;
-    ReadDateTimeChecked(t);
-    return t;
 }
 
 TIPString TIPString::ReadBlock()

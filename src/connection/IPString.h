@@ -2,9 +2,11 @@
 // TIPString: the one message and serialisation buffer. A body of typed fields without tags; the writer
 // appends in an order the reader knows. No field encoding produces a zero byte, because bodies cross
 // the frame layer and the data files as zero-terminated text.
+#include "platform/DateTime.h"
 #include "platform/Types.h"
 
 #include <QString>
+#include <cstdint>
 #include <stdexcept>
 
 struct TCandleTime; // chart time; ReadCandleTime is defined with it in the chart model
@@ -84,16 +86,45 @@ public:
     //   (a digit nibble out of range, a decimal point in an Int, a value beyond 64 bits);
     // - a truncated Block takes the bytes that are left;
     // - ReadString whose declared length is negative or runs past the end throws EIPStringError.
-    unsigned char ReadByte();
-    qint64 ReadInt();
-    Currency ReadCurr();
+    // The readers of the quote road are inline; their plain cases are decoded here and anything unusual
+    // (a long number, a fifth fraction digit, a malformed or cut field) goes to the full reader.
+    unsigned char ReadByte()
+    {
+        const int pos = FCursor.Position();
+        if (pos >= FBody.size())
+            return 255;
+        FCursor.SetPosition(pos + 1);
+        return static_cast<unsigned char>(static_cast<unsigned char>(FBody.constData()[pos]) - 1);
+    }
+    qint64 ReadInt() { return ReadNumber(false); }
+    Currency ReadCurr() { return ReadNumber(true); }
     AnsiString ReadString();
     // The year byte is unsigned: 1898 + byte, at least 1899, so the years 1899 to 2153 come back.
     // An invalid date or time reads as 0.
-    TDateTime ReadDateTime();
+    TDateTime ReadDateTime()
+    {
+        TDateTime t = 0;
+        ReadDateTimeChecked(t);
+        return t;
+    }
     // The same six bytes; false (and out = 0) when they are not a valid date and time or are cut short.
     // ReadCandleTime builds on this to give a cleared TCandleTime for invalid bytes.
-    bool ReadDateTimeChecked(TDateTime& out);
+    bool ReadDateTimeChecked(TDateTime& out)
+    {
+        out = 0;
+        const int pos = FCursor.Position();
+        if (FBody.size() - pos < 6) {
+            FCursor.Advance(6);
+            return false;
+        }
+        const auto* b = reinterpret_cast<const unsigned char*>(FBody.constData()) + pos;
+        // The year byte is unsigned: 0x80 and above are the years 2026 to 2153.
+        const int year = b[0] < 1 ? 1899 : 1898 + b[0];
+        const int month = b[1] - 1, day = b[2] - 1, hour = b[3] - 1, minute = b[4] - 1, second = b[5] - 1;
+        AdvanceTo(pos + 6);
+        // Not date + time: before the epoch the time counts away from the (negative) date.
+        return TryEncodeDateTime(year, month, day, hour, minute, second, out);
+    }
     TCandleTime ReadCandleTime();
     TIPString ReadBlock();
 
@@ -112,6 +143,70 @@ public:
     int Position() const { return FCursor.Position(); }
 
 private:
+    static constexpr unsigned char SignByte = 0xFF;
+    static constexpr int PointCode = 10; // the decimal point's nibble
+    static constexpr int MaxPairs = 10;  // 20 characters: the longest Int and the longest Curr text
+
+    void AdvanceTo(int pos)
+    {
+        FCursor.SetPosition(pos);
+        if (pos > TIPCursor::CompactThreshold)
+            FCursor.Compact();
+    }
+    qint64 ReadNumber(bool currency);
+    // The full reader of an Int or Curr field, for every case.
+    qint64 ReadPacked(bool currency);
+
     AnsiString FBody;
     TIPCursor FCursor;
 };
+
+// The plain case of a packed number: no more than 18 digits, at most one point (Curr only) and four
+// fraction digits, the whole field in the body. The first character of a pair is the low nibble (stored
+// plus one), the second the high nibble.
+inline qint64 TIPString::ReadNumber(bool currency)
+{
+    const int pos = FCursor.Position();
+    const auto size = FBody.size();
+    const auto* data = reinterpret_cast<const unsigned char*>(FBody.constData());
+    if (pos + 1 < size) {
+        const bool negative = data[pos] == SignByte;
+        const int start = pos + (negative ? 1 : 0);
+        const int pairs = data[start];
+        if (pairs >= 1 && pairs < MaxPairs && start + 1 + pairs <= size) {
+            std::uint64_t whole = 0, frac = 0;
+            int fracDigits = -1; // -1 until the point
+            bool plain = true;
+            const auto put = [&](unsigned c) {
+                if (c < 10) {
+                    if (fracDigits < 0)
+                        whole = whole * 10 + c;
+                    else if (fracDigits < 4) {
+                        frac = frac * 10 + c;
+                        ++fracDigits;
+                    } else
+                        plain = false;
+                } else if (c == PointCode && currency && fracDigits < 0)
+                    fracDigits = 0;
+                else
+                    plain = false;
+            };
+            const unsigned char* digits = data + start + 1;
+            for (int i = 0; i < pairs; ++i) {
+                put(static_cast<unsigned>((digits[i] & 0x0F) - 1));
+                put(static_cast<unsigned>(digits[i] >> 4));
+            }
+            // A whole part this small cannot overflow when scaled to ten-thousandths.
+            if (plain && whole < (std::uint64_t {1} << 48)) {
+                if (currency) {
+                    static constexpr std::uint64_t Scale[5] = {10000, 1000, 100, 10, 1};
+                    whole = whole * CurrencyScale + frac * Scale[fracDigits < 0 ? 0 : fracDigits];
+                }
+                AdvanceTo(start + 1 + pairs);
+                const auto value = static_cast<qint64>(whole);
+                return negative ? -value : value;
+            }
+        }
+    }
+    return ReadPacked(currency);
+}

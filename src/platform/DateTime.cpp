@@ -27,13 +27,7 @@ bool TryEncodeDate(int year, int month, int day, TDateTime& result)
 {
     if (!IsValidDateParts(year, month, day))
         return false;
-    // Days from 1 January 0001 to the date, minus the epoch's own count (693594).
-    long long y = year - 1;
-    long long days = y * 365 + y / 4 - y / 100 + y / 400;
-    for (int m = 1; m < month; ++m)
-        days += DaysInMonth(year, m);
-    days += day;
-    result = static_cast<TDateTime>(days - 693594);
+    result = static_cast<TDateTime>(DaysSinceEpoch(year, month, day));
     return true;
 }
 
