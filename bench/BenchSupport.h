@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <string>
 
 namespace bench {
@@ -68,15 +69,28 @@ inline TIPString QuoteBatch(int seed, int items, int symbolsPerMarket)
     return m;
 }
 
+// The thread's own processor time: other programs on a shared machine do not count against either side.
+struct TThreadClock
+{
+    using duration = std::chrono::nanoseconds;
+    static duration now()
+    {
+        timespec ts {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+    }
+};
+
 // Measures the project's code against a reference in the same run: each benchmark iteration times `rounds`
-// calls of each, alternating which goes first, and the counter `name` reports project throughput over
-// reference throughput (reference time / project time). Both callables do the same amount of work per call.
+// calls of each on the thread's processor clock, alternating which goes first, and the counter `name`
+// reports project throughput over reference throughput (reference time / project time). Both callables do
+// the same amount of work per call.
 // `prepare` runs untimed before each timed block of the project's calls.
 template <class TPrepare, class TProject, class TReference>
 void MeasureRatio(benchmark::State& state, const std::string& name, int rounds, TPrepare&& prepare,
                   TProject&& project, TReference&& reference)
 {
-    using Clock = std::chrono::steady_clock;
+    using Clock = TThreadClock;
     Clock::duration projectTime {}, referenceTime {};
     bool projectFirst = true;
     const auto timeRounds = [rounds](auto& fn) {

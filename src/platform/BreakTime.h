@@ -26,6 +26,7 @@ struct TBreakTime
 class TBreakTimeInf
 {
 public:
+    // Read freely; change only through AddBreak, SessionsToBreaks and Clear, which keep the lookup index.
     std::vector<TBreakTime> Breaks;
     std::vector<std::pair<TCandleTime, TCandleTime>> Sessions;
 
@@ -43,4 +44,19 @@ public:
 
     // Moves a bar may take before the search gives up.
     static constexpr int MaxAdjustSteps = 4096;
+
+private:
+    // IsBreak runs for every bar of a reply against hundreds of holidays: the dated breaks are kept sorted
+    // by their start with the latest end so far, so one binary search answers. Built on first use.
+    struct TDatedIndex
+    {
+        std::vector<TCandleTime> From;
+        std::vector<TCandleTime> MaxTo;        // the latest end among From[0..i]
+        std::vector<std::size_t> TimeOfDay;    // positions of the breaks without a date
+        std::size_t Count = static_cast<std::size_t>(-1); // Breaks.size() it was built for
+    };
+    const TDatedIndex& Index() const;
+    void Changed() { FIndex.Count = static_cast<std::size_t>(-1); }
+
+    mutable TDatedIndex FIndex;
 };

@@ -94,58 +94,9 @@ double TCandleTime::GetJDate() const
     return FJDate;
 }
 
-TCandleTime& TCandleTime::operator+=(const TCandleTime& d)
+int TCandleTime::CachedDayOfWeek() const
 {
-    const int m = Minute + d.Minute;
-    // Day numbers wrap as the unsigned values they are compared as: a reply stepping far past the
-    // calendar must not overflow.
-    const std::uint32_t days = static_cast<std::uint32_t>(d.Day) + static_cast<std::uint32_t>(m / 1440);
-    Day = static_cast<std::int32_t>(UDay() + days);
-    Minute = static_cast<std::uint16_t>(m % 1440);
-    Changed();
-    return *this;
-}
-
-TCandleTime TCandleTime::operator+(const TCandleTime& d) const
-{
-    TCandleTime r = *this;
-    r += d;
-    return r;
-}
-
-TCandleTime& TCandleTime::operator--()
-{
-    if (Minute == 0) {
-        Minute = 1439;
-        Day = static_cast<std::int32_t>(UDay() - 1u);
-    } else
-        --Minute;
-    Changed();
-    return *this;
-}
-
-void TCandleTime::NextDay()
-{
-    Day = static_cast<std::int32_t>(UDay() + 1u);
-    Changed();
-}
-
-void TCandleTime::SetTimeOfDay(const TCandleTime& t)
-{
-    Minute = t.Minute;
-    Changed();
-}
-
-TCandleTime TCandleTime::TimeOfDay() const
-{
-    TCandleTime r;
-    r.Minute = Minute;
-    return r;
-}
-
-int TCandleTime::DayOfWeek() const
-{
-    return Day == 0 ? 0 : ::DayOfWeek(GetDateTime());
+    return ::DayOfWeek(FDateTime);
 }
 
 void TCandleTime::TruncToPeriod(int period)

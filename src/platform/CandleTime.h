@@ -44,12 +44,50 @@ struct TCandleTime
     TDateTime GetDateTime() const;
     double GetJDate() const;
 
-    TCandleTime& operator+=(const TCandleTime& d);
-    TCandleTime operator+(const TCandleTime& d) const;
-    TCandleTime& operator--();
-    void NextDay();
-    void SetTimeOfDay(const TCandleTime& t);
-    TCandleTime TimeOfDay() const;
+    // The small steps are inline: bar numbering runs them several times per bar.
+    TCandleTime& operator+=(const TCandleTime& d)
+    {
+        const int m = Minute + d.Minute;
+        // Day numbers wrap as the unsigned values they are compared as: a reply stepping far past the
+        // calendar must not overflow.
+        const std::uint32_t days = static_cast<std::uint32_t>(d.Day) + static_cast<std::uint32_t>(m / 1440);
+        Day = static_cast<std::int32_t>(UDay() + days);
+        Minute = static_cast<std::uint16_t>(m % 1440);
+        Changed();
+        return *this;
+    }
+    TCandleTime operator+(const TCandleTime& d) const
+    {
+        TCandleTime r = *this;
+        r += d;
+        return r;
+    }
+    TCandleTime& operator--()
+    {
+        if (Minute == 0) {
+            Minute = 1439;
+            Day = static_cast<std::int32_t>(UDay() - 1u);
+        } else
+            --Minute;
+        Changed();
+        return *this;
+    }
+    void NextDay()
+    {
+        Day = static_cast<std::int32_t>(UDay() + 1u);
+        Changed();
+    }
+    void SetTimeOfDay(const TCandleTime& t)
+    {
+        Minute = t.Minute;
+        Changed();
+    }
+    TCandleTime TimeOfDay() const
+    {
+        TCandleTime r;
+        r.Minute = Minute;
+        return r;
+    }
     void TruncToPeriod(int period);
     TCandleTime PeriodStart(int period) const;
 
@@ -64,14 +102,24 @@ struct TCandleTime
     bool operator<=(const TCandleTime& o) const { return !(o < *this); }
 
     bool HasDate() const { return Day != 0; }
-    // 0 without a date, else 1 = Sunday .. 7 = Saturday.
-    int DayOfWeek() const;
+    // 0 without a date, else 1 = Sunday .. 7 = Saturday. The day number alone answers unless a cached
+    // date-time says otherwise (one made from a value before the epoch, whose floor is the day before).
+    int DayOfWeek() const
+    {
+        if (Day == 0)
+            return 0;
+        if (FFlags & 1)
+            return CachedDayOfWeek();
+        // 30 December 1899 (day 0) was a Saturday.
+        return static_cast<int>((static_cast<std::uint64_t>(UDay()) + 6) % 7) + 1;
+    }
     // Whether GetDateTime / GetJDate would answer from the cache (for tests of the cache rules).
     bool HasCachedDateTime() const { return (FFlags & 1) != 0; }
     bool HasCachedJDate() const { return (FFlags & 2) != 0; }
 
 private:
     std::uint32_t UDay() const { return static_cast<std::uint32_t>(Day); }
+    int CachedDayOfWeek() const;
     void Changed() { FFlags = 0; }
 
     mutable double FDateTime = 0;

@@ -115,3 +115,30 @@ TEST(BreakTime, NoTradingMinuteEndsTheSearch)
     EXPECT_FALSE(b.AdjustBarTime(t, itM1));
     EXPECT_FALSE(b.AdjustBarTime(t, itH1));
 }
+
+TEST(BreakTime, ManyDatedBreaksAnswerAsEachOneWould)
+{
+    // Unsorted, overlapping and nested holidays beside the weekly breaks; every minute-step of a month
+    // must be answered as a look at each break would answer it, also after a break is added later.
+    TBreakTimeInf b = Weekend();
+    const int days[][2] = {{20, 22}, {4, 5}, {12, 18}, {13, 14}, {4, 6}, {25, 26}, {16, 19}};
+    for (const auto& d : days)
+        b.AddBreak(0, At(d[0], 9, 30), At(d[1], 7, 15));
+    const auto lookEach = [&b](const TCandleTime& t) {
+        for (const TBreakTime& x : b.Breaks)
+            if (x.Contains(t))
+                return true;
+        return false;
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (TCandleTime t = At(1, 0, 0); t < At(31, 0, 0); t += TCandleTime(0, 17)) {
+            SCOPED_TRACE(t.GetDateTime());
+            ASSERT_EQ(b.IsBreak(t), lookEach(t));
+        }
+        b.AddBreak(0, At(27, 0, 0), At(28, 12, 0));
+    }
+    EXPECT_TRUE(b.IsBreak(At(28, 11, 59)));
+    EXPECT_TRUE(b.IsBreak(At(17, 12, 0))); // inside the long holiday, past the end of the nested one
+    b.Clear();
+    EXPECT_FALSE(b.IsBreak(At(17, 12, 0)));
+}

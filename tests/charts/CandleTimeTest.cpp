@@ -36,6 +36,24 @@ TEST(CandleTime, ConstructorsAndCaches)
     EXPECT_EQ(t.GetJDate(), TCandleTime(EncodeDateTime(2024, 3, 5, 14, 37, 0)).GetJDate());
 }
 
+TEST(CandleTime, DayOfWeekFromTheDayOrTheCachedValue)
+{
+    // 2024-03-08 is a Friday (6); a day stepped past the calendar's end wraps as an unsigned day number.
+    TCandleTime friday(EncodeDateTime(2024, 3, 8, 23, 59, 59));
+    EXPECT_EQ(friday.DayOfWeek(), 6);
+    friday += TCandleTime(0, 1);
+    EXPECT_FALSE(friday.HasCachedDateTime());
+    EXPECT_EQ(friday.DayOfWeek(), 7);
+    for (const TDateTime v : {-1.5, -700.25, 0.5}) {
+        SCOPED_TRACE(v);
+        TCandleTime t(v);
+        EXPECT_EQ(t.DayOfWeek(), v > -1 && v < 1 ? 0 : DayOfWeek(v)); // the cached value's own day
+        TCandleTime stepped = t;
+        stepped += TCandleTime(0, 0);
+        EXPECT_EQ(stepped.DayOfWeek(), stepped.HasDate() ? DayOfWeek(stepped.GetDateTime()) : 0);
+    }
+}
+
 TEST(CandleTime, StepsCrossMidnight)
 {
     const int d = 45356;

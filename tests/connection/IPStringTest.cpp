@@ -118,6 +118,54 @@ TEST(IPStringEncoding, CurrExtremesRoundTrip)
     }
 }
 
+// Numbers as a peer may write them, read by the inline reader and the full one alike: the text is the
+// characters in reading order ('.' the point, 'x' a code out of range), followed by a byte field 7 that
+// must still be read in step.
+TEST(IPStringEncoding, PackedTextsReadInStep)
+{
+    const auto packed = [](bool negative, const std::string& text) {
+        AnsiString body;
+        if (negative)
+            body.append(static_cast<char>(0xFF));
+        body.append(static_cast<char>(text.size() / 2));
+        const auto code = [](char c) { return c == '.' ? 10 : c == 'x' ? 11 : c - '0'; };
+        for (size_t i = 0; i + 1 < text.size(); i += 2)
+            body.append(static_cast<char>(code(text[i]) + 1 + 16 * code(text[i + 1])));
+        body.append(static_cast<char>(8));
+        return TIPString(body);
+    };
+    struct Case { bool negative; const char* text; Currency curr; qint64 integer; };
+    const Case cases[] = {
+        {false, "012.3456", 123456, 0},           // plain price; a point in an Int reads as 0
+        {true, "012.3456", -123456, 0},
+        {false, "01.23456", 12346, 0},            // a fifth fraction digit rounds
+        {false, "1.234549", 12345, 0},            // a sixth is dropped
+        {false, "1.2.34", 0, 0},                  // a second point
+        {false, ".5", 5000, 0},                   // no whole digit
+        {false, "5.", 50000, 0},
+        {false, "x1", 0, 0},                      // a code out of range
+        {false, "0281474976710655", 2814749767106550000, 281474976710655},
+        {false, "0281474976710656", 2814749767106560000, 281474976710656},
+        {false, "922337203685477580", 0, 922337203685477580},    // too large once scaled
+        {false, "09223372036854775807", 0, std::numeric_limits<qint64>::max()},
+        {true, "09223372036854775808", 0, std::numeric_limits<qint64>::min()},
+        {false, "18446744073709551616", 0, 0},    // beyond 64 bits
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TIPString asCurr = packed(c.negative, c.text);
+        EXPECT_EQ(asCurr.ReadCurr(), c.curr);
+        EXPECT_EQ(asCurr.ReadByte(), 7);
+        TIPString asInt = packed(c.negative, c.text);
+        EXPECT_EQ(asInt.ReadInt(), c.integer);
+        EXPECT_EQ(asInt.ReadByte(), 7);
+    }
+    // A text longer than the body gives 0 and takes what is left.
+    TIPString cut(Hex("03 22 44"));
+    EXPECT_EQ(cut.ReadCurr(), 0);
+    EXPECT_TRUE(cut.IsEmpty());
+}
+
 TEST(IPStringEncoding, StringFields)
 {
     struct Case { AnsiString text; const char* hex; };
