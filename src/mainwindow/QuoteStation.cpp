@@ -116,6 +116,8 @@ void TQuoteStation::FormCreate()
     ReadProxySettings();
     ServerHourOffset = 0;
     TrafficBytes = 0;
+    CreateMenus();
+    CreateStatusBar();
     ReadWindowRect();
     LoadToolbarPositions();
 }
@@ -326,6 +328,7 @@ void TQuoteStation::resizeEvent(QResizeEvent* event)
     QMainWindow::resizeEvent(event);
     if (IsNormalState())
         FNormalRect.setSize(size());
+    FormResize();
 }
 
 // ==================================================================================================
@@ -395,6 +398,7 @@ void TQuoteStation::LoadSettings()
     ChatFontSize = static_cast<unsigned char>(ini.ReadInteger("Settings", "ChatFontSize", 3));
     FDesktop = ini.ReadBool("Settings", "FDesktop", false);
     HelpURL = ini.ReadString("Settings", "HelpURL", DefaultHelpURL());
+    HelpFileURL = ini.ReadString("Settings", "HelpFileURL", "https://broker.example.com/BVHelp.pdf");
     ChatMode = static_cast<unsigned char>(ini.ReadInteger("Settings", "ChatMode", 0));
     ShowStatusBarBalance = ini.ReadBool("Settings", "ShowStatusBarBalance", true);
 

@@ -18,10 +18,15 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
+class QAction;
 class QLabel;
+class QToolBar;
+class QUrl;
+struct TCommandRow;
 class QMdiArea;
 class QMenu;
 class QTabBar;
@@ -237,13 +242,100 @@ public:
     AnsiString StatusPanel(int panel) const;
 
     // ================================================================================================
-    // Menus, toolbars and interface texts (placeholders in QuoteStationPending.cpp)
+    // Commands and menus (MainMenus.cpp)
     // ================================================================================================
+    // The commands, the menu bar and the toolbars from their tables; once, at creation.
+    void CreateMenus();
+    // The action or menu item of a command, and a submenu, by name.
+    QAction* Command(const char* name) const;
+    QMenu* Submenu(const char* name) const;
+    void RunCommand(const TCommandRow& row);
+    // A command whose window is not built here runs a handler that its own part registers (the tag is
+    // the command's Tag: the market of an order or alarm command, a drawing tool's code).
+    void SetCommandHandler(const char* name, std::function<void(int tag)> handler);
+    bool CommandAvailable(const TCommandRow& row);
+    // Disables every command that has nothing to run yet; after the session rules.
+    void ApplyCommandAvailability();
     void BuildGraphicMenus();
-    void ApplyInterfaceTexts();
+    void BuildGraphicSubmenu(unsigned char market, QMenu* submenu);
+    void BuildByFutureMenu();
+    void ClearDynamicItems(QMenu* menu);
+    // A period item of a chart submenu, by its Tag: market × 10000 + symbol id × 10 + period.
+    void GraphRequestClick(int tag);
+    void OpenChart(unsigned char market, const AnsiString& symbol, unsigned char period, const TIPString& tmpl);
+    // Made by the chart part: a chart window of the symbol and period, shown; null when none can be made.
+    std::function<TChildForm*(unsigned char market, const AnsiString& symbol, unsigned char period,
+                              const TIPString& tmpl)>
+        CreateChart;
+    void ByFutureItemClick(int tag);
+    // The quote tables by index with the markets of their rows (bit n: market n), from the configuration.
+    struct TTableMenuEntry
+    {
+        AnsiString Name;
+        unsigned Markets = 0;
+    };
+    std::function<std::vector<TTableMenuEntry>()> QuoteTableList;
+    void RebuildTableMenus();
+    void FillTableMenu(QMenu* menu);
+    // markets 0: every table; else the tables holding a row of one of the markets (bit n: market n).
+    void AddTableItems(QMenu* menu, unsigned markets);
+    void ClearAfterMarker(QMenu* menu);
+    void RebuildMarketTableMenus();
+    void CreateCloserSymbTable();
+    // Message 113.
+    void SetAltMarketCaptions(TIPString& message);
+    bool AltMarketCaptions = false;
+    void Thevertically1Click();
+    void Thehorizontally1Click();
+
+    // ================================================================================================
+    // Toolbars and "toolbar.dat" (Toolbars.cpp)
+    // ================================================================================================
+    void CreateToolbars();
+    // The six command toolbars in their fixed order (Tags 0..5).
+    std::vector<QToolBar*> GetToolbars() const;
     void LoadToolbarSettings();
+    void SaveToolbarSettings();
     void LoadToolbarPositions();
     void SaveToolbarPositions();
+    void ToolbarVisibleChanged(QToolBar* toolbar, bool visible);
+    void UpdateShifts();
+    // The status bar of nine panels and the MDI area's picture (StatusBar.cpp); once, at creation.
+    void CreateStatusBar();
+    void PaintBackground();
+    // The panel widths follow the outer width.
+    void FormResize();
+    std::vector<unsigned char> VisibleToolbars; // Tags of the visible command toolbars, ascending
+    int HorizontalShift = 0;                    // widths of the left and right docks
+    int VerticalShift = 0;                      // heights of the top and bottom docks, page tabs and status bar
+
+    // ================================================================================================
+    // Interface texts of the main window and its start-up dialogs (InterfaceTexts.cpp)
+    // ================================================================================================
+    void ApplyInterfaceTexts();
+    // The start-up dialogs' share: they are made here and take their texts (HelpWindows.cpp).
+    void ApplyDialogTexts();
+
+    // ================================================================================================
+    // Settings and help commands (SettingsDlg.cpp, HelpWindows.cpp)
+    // ================================================================================================
+    void Settings1Click();
+    void AboutExecute();
+    void Contents1Click();
+    void Contents2Click();
+    void ReloadHelpClick();
+    void Proposals1Click();
+    void DemoRegClick();
+    // The local help file "BVHelp.pdf" of the program folder.
+    QString HelpFilePath() const;
+    // Opens an address from the server or the settings in the user's browser; only http and https.
+    static bool OpenWebAddress(const QString& address);
+    // Opens a local file (the help file) with the desktop's program for it.
+    void OpenLocalFile(const QString& path);
+    // Opens an address outside the terminal; the desktop's services when empty (tests record instead).
+    std::function<void(const QUrl&)> OpenExternal;
+    // Where "BVHelp.pdf" is downloaded from; a setting so that tests and other brokers point elsewhere.
+    AnsiString HelpFileURL;
 
     // ================================================================================================
     // Configuration files and desktop pages (placeholders in QuoteStationPending.cpp)
@@ -325,6 +417,7 @@ public:
 
     // Called after the current page's window list changed (the Window menu is rebuilt from WindowList).
     std::function<void()> WindowMenuHook;
+    std::map<QString, std::function<void(int tag)>> FCommandHandlers;
     // The Window menu: its items with data 777 are fixed, the rest list the current page's windows.
     QMenu* Window1 = nullptr;
     // The local feed log window's remembered size.
@@ -334,6 +427,8 @@ public:
     std::shared_ptr<TDataRouter> FDataRouter;
 
 protected:
+    // The dock popup with the visibility toggles of the six toolbars.
+    QMenu* createPopupMenu() override;
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -355,7 +450,6 @@ private:
     std::unique_ptr<TStationTradingEnv> FTradingEnv;
     // Session (QuoteStationSession.cpp)
     std::array<AnsiString, 9> FStatusPanels;
-    std::array<QLabel*, 9> FStatusLabels {};
     QNetworkAccessManager* FWebPageNetwork = nullptr;
     bool FConnectWhenLoaded = false;
 };

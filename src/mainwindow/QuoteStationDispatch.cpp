@@ -226,7 +226,9 @@ void TStationWire::RegisterRows()
     row({39}, &TStationWire::HandleReplyPart);
     row({51}, &TStationWire::HandleLockMode);
     row({71}, &TStationWire::HandleWebHost);
-    // Every other subsystem registers its own. Codes 11, 13, 22, 32, 35, 70, 90, 112 and 113 carry
+    // The market menus' captions.
+    FDispatcher.Register({113}, [station = FStation](unsigned char, TIPString& m) { station->SetAltMarketCaptions(m); });
+    // Every other subsystem registers its own. Codes 11, 13, 22, 32, 35, 70, 90 and 112 carry
     // nothing the terminal keeps yet: without a row they are read past.
     FStation->Data().RegisterRows(FDispatcher);
     RegisterMarketRows(FDispatcher);

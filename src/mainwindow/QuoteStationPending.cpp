@@ -2,19 +2,6 @@
 // they belong to. Each does nothing until its part moves it into its own file.
 #include "mainwindow/QuoteStation.h"
 
-// The "Graphic" submenus of the markets.
-void TQuoteStation::BuildGraphicMenus() {}
-
-// Captions and hints of the main window and its dialogs from the interface-text table.
-void TQuoteStation::ApplyInterfaceTexts() {}
-
-// Toolbars shown or hidden from their settings.
-void TQuoteStation::LoadToolbarSettings() {}
-
-// "toolbar.dat".
-void TQuoteStation::LoadToolbarPositions() {}
-void TQuoteStation::SaveToolbarPositions() {}
-
 // Offers to save a changed configuration; false when the user cancels.
 bool TQuoteStation::AskSaveConfig()
 {

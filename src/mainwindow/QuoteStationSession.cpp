@@ -178,6 +178,8 @@ void TQuoteStation::UpdateControls()
         for (QObject* control : findChildren<QObject*>(QString::fromLatin1(row.Name)))
             ApplyControlState(control, row);
     }
+    // A command whose window is not built stays disabled whatever the rules say.
+    ApplyCommandAvailability();
     if (statusBar())
         statusBar()->repaint();
 }
@@ -191,17 +193,8 @@ void TQuoteStation::SetStatusPanel(int panel, const AnsiString& text)
     if (panel < 0 || panel >= int(FStatusPanels.size()))
         return;
     FStatusPanels[panel] = text;
-    QStatusBar* bar = statusBar();
-    if (!bar)
-        return;
-    if (!FStatusLabels[0]) {
-        for (int i = 0; i < int(FStatusLabels.size()); ++i) {
-            FStatusLabels[i] = new QLabel(bar);
-            FStatusLabels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-            bar->addPermanentWidget(FStatusLabels[i], i == 0 ? 1 : 0);
-        }
-    }
-    FStatusLabels[panel]->setText(AnsiToQt(text));
+    // The bar draws its panels from StatusPanel (StatusBar.cpp).
+    statusBar()->update();
 }
 
 AnsiString TQuoteStation::StatusPanel(int panel) const

@@ -1,9 +1,18 @@
-// The album's rows of the main window and its own dialogs and log windows.
+// The album's rows of the main window: its menus, its dialogs and its log windows.
 #include "mainwindow/Album.h"
 
 #include "forms/WindowKind.h"
+#include "forms/WebView.h"
+#include "mainwindow/ConnectInfoForm.h"
+#include "mainwindow/HelpWindows.h"
 #include "mainwindow/PasswordDlg.h"
 #include "mainwindow/QuoteStation.h"
+#include "mainwindow/SettingsDlg.h"
+#include "platform/FileUtil.h"
+
+#include <QMenu>
+#include <QTextEdit>
+#include <QTreeWidget>
 
 namespace {
 
@@ -13,11 +22,74 @@ TAlbumRegistration SysLogRow({"SysLog", [](TAlbumContext& c) { return AlbumOpenF
 
 TAlbumRegistration DBCLogRow({"DBCLog", [](TAlbumContext& c) { return AlbumOpenForm(c, wkDBCLog); }});
 
-TAlbumRegistration PasswordRow({"PasswordDlg", [](TAlbumContext&) -> QWidget* {
-                                    if (!PasswordDlg)
-                                        return nullptr;
-                                    PasswordDlg->show();
-                                    return PasswordDlg;
-                                }});
+QWidget* Shown(QWidget* window)
+{
+    if (window)
+        window->show();
+    return window;
+}
+
+TAlbumRegistration PasswordRow({"PasswordDlg", [](TAlbumContext&) -> QWidget* { return Shown(PasswordDlg); }});
+TAlbumRegistration ReconnectRow({"ConnectInfoForm", [](TAlbumContext&) -> QWidget* { return Shown(ConnectInfoForm); }});
+TAlbumRegistration AboutRow({"AboutBox", [](TAlbumContext&) -> QWidget* { return Shown(AboutBox); }});
+TAlbumRegistration DownloadRow({"DownloadHelp", [](TAlbumContext&) -> QWidget* { return Shown(DownloadHelp); }});
+TAlbumRegistration HelpBoxRow({"HelpBoxForm", [](TAlbumContext&) -> QWidget* {
+                                   if (!HelpBoxForm)
+                                       return nullptr;
+                                   HelpBoxForm->HelpText->setPlainText(QStringLiteral("Stop price must be above the market price."));
+                                   return Shown(HelpBoxForm);
+                               }});
+TAlbumRegistration DemoRegRow({"DemoRegForm", [](TAlbumContext& c) -> QWidget* {
+                                   if (!DemoRegForm)
+                                       return nullptr;
+                                   // A page of our own: the real one is on the broker's web site.
+                                   const QString page = c.Station->HomeFile(QStringLiteral("/demo_form.html"));
+                                   WriteFileWhole(page, "<html><body><h3>Demo Account Registration</h3><p>Name: ____</p>"
+                                                        "<p>E-mail: ____</p></body></html>");
+                                   DemoRegForm->ShowPage(page, 400, 400, c.Station->Text(65, "Demo Account Registration"));
+                                   return DemoRegForm;
+                               }});
+
+// The settings dialog on each of its pages.
+QWidget* SettingsPage(int page)
+{
+    if (!SettingsForm)
+        return nullptr;
+    SettingsForm->show();
+    SettingsForm->TreeView1->setCurrentItem(SettingsForm->TreeView1->topLevelItem(page));
+    return SettingsForm;
+}
+TAlbumRegistration SettingsRows[] = {
+    TAlbumRegistration({"Settings1Language", [](TAlbumContext&) { return SettingsPage(0); }}),
+    TAlbumRegistration({"Settings2Desktop", [](TAlbumContext&) { return SettingsPage(1); }}),
+    TAlbumRegistration({"Settings3Trade", [](TAlbumContext&) { return SettingsPage(2); }}),
+    TAlbumRegistration({"Settings4Common", [](TAlbumContext&) { return SettingsPage(3); }}),
+    TAlbumRegistration({"Settings5Proxy", [](TAlbumContext&) { return SettingsPage(4); }}),
+    TAlbumRegistration({"Settings6Signal", [](TAlbumContext&) { return SettingsPage(5); }}),
+    TAlbumRegistration({"Settings7Server", [](TAlbumContext&) { return SettingsPage(6); }}),
+};
+
+// A menu of the menu bar, dropped down.
+TAlbumRow MenuRow(const char* picture, const char* menu)
+{
+    return {picture,
+            [menu](TAlbumContext& c) -> QWidget* {
+                QMenu* m = c.Station->Submenu(menu);
+                if (!m)
+                    return nullptr;
+                m->popup(c.Station->mapToGlobal(QPoint(10, 20)));
+                return m;
+            },
+            [](TAlbumContext&, QWidget* m) { m->hide(); }};
+}
+TAlbumRegistration MenuRows[] = {
+    TAlbumRegistration(MenuRow("Menu01File", "File1")),          TAlbumRegistration(MenuRow("Menu02Quotes", "Quotes1")),
+    TAlbumRegistration(MenuRow("Menu03Forex", "FX1")),           TAlbumRegistration(MenuRow("Menu04ForexGraphic", "GraphicFX1")),
+    TAlbumRegistration(MenuRow("Menu05Futures", "FUT1")),        TAlbumRegistration(MenuRow("Menu06CFD", "CFD1")),
+    TAlbumRegistration(MenuRow("Menu07Options", "OPT1")),        TAlbumRegistration(MenuRow("Menu08Trading", "Trading1")),
+    TAlbumRegistration(MenuRow("Menu09Drawing", "Drawing1")),    TAlbumRegistration(MenuRow("Menu10Services", "Services2")),
+    TAlbumRegistration(MenuRow("Menu11Toolbars", "TBSubmenuItem1")), TAlbumRegistration(MenuRow("Menu12Window", "Window1")),
+    TAlbumRegistration(MenuRow("Menu13Help", "Help1")),
+};
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "connection/MsgCodes.h"
 #include "connection/ServerLink.h"
 #include "mainwindow/ConnectInfoForm.h"
+#include "mainwindow/MainMenus.h"
 #include "mainwindow/PasswordDlg.h"
 #include "mainwindow/QuoteStation.h"
 #include "forms/SlimForm.h"
@@ -83,13 +84,11 @@ protected:
             return int(QMessageBox::Ok);
         };
         Station->FormShow();
-        // The controls of the rule table, where the menus have not made them yet.
-        for (const TControlState& row : SessionControlStates({}, false)) {
-            if (!Station->findChild<QObject*>(row.Name)) {
-                auto* action = new QAction(QString::fromLatin1(row.Name), Station.get());
-                action->setObjectName(QString::fromLatin1(row.Name));
-            }
-        }
+        // The commands of the rule table get a handler where their window is not built yet, so that
+        // the rules alone decide.
+        for (const TControlState& row : SessionControlStates({}, false))
+            if (const TCommandRow* command = FindCommandRow(row.Name); command && !Station->CommandAvailable(*command))
+                Station->SetCommandHandler(row.Name, [](int) {});
     }
 
     // Types the password into the login dialog and presses Enter, as a user does.

@@ -8,6 +8,7 @@
 #include "connection/Synchronizer.h"
 #include "mainwindow/ConnectInfoForm.h"
 #include "mainwindow/PasswordDlg.h"
+#include "mainwindow/MainMenus.h"
 #include "mainwindow/QuoteStation.h"
 #include "platform/DateTime.h"
 #include "platform/FileUtil.h"
@@ -75,12 +76,14 @@ const char* const ControlNames[] = {"Connect", "Disconnect", "TBAlarm", "Alarm2"
 TEST_F(SessionTest, UpdateControlsFollowsTheRuleTable)
 {
     auto w = Start();
-    for (const char* name : ControlNames) {
-        auto* action = new QAction(QString::fromLatin1(name), w.get());
-        action->setObjectName(QString::fromLatin1(name));
-    }
+    // Commands whose window is not built get a handler, so that the rules alone decide.
+    for (const char* name : ControlNames)
+        if (const TCommandRow* command = FindCommandRow(name); command && !w->CommandAvailable(*command))
+            w->SetCommandHandler(name, [](int) {});
     auto state = [&w](const char* name) {
-        auto* a = w->findChild<QAction*>(QString::fromLatin1(name));
+        QAction* a = w->findChild<QAction*>(QString::fromLatin1(name));
+        if (auto* menu = w->findChild<QMenu*>(QString::fromLatin1(name)))
+            a = menu->menuAction();
         return QString("%1%2").arg(a->isVisible() ? 'V' : '-').arg(a->isEnabled() ? 'E' : '-');
     };
     const struct { const char* Name; AnsiString Services; bool Online; const char* Control; const char* Want; } cases[] = {

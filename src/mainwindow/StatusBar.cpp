@@ -1,0 +1,210 @@
+// The status bar's panels and the MDI area's background picture.
+#include "mainwindow/StatusBar.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace {
+
+constexpr std::array<int, StatusPanelCount> Preferred = {100, 140, 140, 160, 140, 140, 500, 110, 110};
+
+// A stage applies below its width: which panel stretches (taking the rest) and which keep their width.
+struct TStage
+{
+    int Below;
+    int Stretch;
+    unsigned Kept; // bit n: panel n keeps its preferred width; the others (but Stretch) get 0
+};
+const TStage Stages[] = {
+    {1540, 6, 0b110111111}, {1040, 7, 0b100111111}, {930, 0, 0b100111110}, {830, 5, 0b100011110},
+    {690, 4, 0b100001110},  {550, 3, 0b100000110},  {390, 2, 0b100000010}, {250, 1, 0b100000000},
+};
+
+const QColor DarkGreen(0, 69, 0);
+const QColor DarkBrown(81, 23, 0);
+const QColor SkyBlue(166, 202, 240);
+const QColor MoneyGreen(192, 220, 192);
+const QColor InfoBackground(255, 255, 225);
+
+} // namespace
+
+std::array<int, StatusPanelCount> StatusPanelWidths(int w)
+{
+    std::array<int, StatusPanelCount> widths = Preferred;
+    for (const TStage& stage : Stages) {
+        if (w >= stage.Below)
+            break;
+        int fixed = 0;
+        for (int i = 0; i < StatusPanelCount; ++i) {
+            widths[i] = (stage.Kept >> i) & 1 ? Preferred[i] : 0;
+            if (i != stage.Stretch)
+                fixed += widths[i];
+        }
+        widths[stage.Stretch] = qMax(0, w - fixed);
+    }
+    return widths;
+}
+
+TStatusPanelLook StatusPanelLook(int panel, const TStatusState& state)
+{
+    TStatusPanelLook look;
+    const QString& text = panel >= 0 && panel < StatusPanelCount ? state.Texts[panel] : QString();
+    switch (panel) {
+    case 0:
+        look.TextColor = DarkGreen;
+        look.Text = text;
+        break;
+    case 1: case 2: case 3: case 4: case 5:
+        look.TextColor = DarkBrown;
+        look.Text = state.ShowBalance ? text : QString();
+        break;
+    case 6:
+        look.TextColor = DarkBrown;
+        look.Text = text;
+        break;
+    case 7:
+        if (!state.Unlocked) {
+            look.Filled = true;
+            look.Fill = SkyBlue;
+            look.Bold = true;
+            look.Indent = 6;
+            look.Text = QStringLiteral("Lock mode");
+        }
+        break;
+    case 8: {
+        look.Filled = true;
+        look.Text = text;
+        const int ms = text.indexOf(QLatin1String("ms"));
+        if (text == QLatin1String("Offline") || text == QLatin1String("No signal"))
+            look.Fill = Qt::red;
+        else if (state.StatusOnline)
+            look.Fill = MoneyGreen;
+        else if (ms >= 0)
+            look.Fill = text.left(ms).trimmed().toInt() >= 400 ? InfoBackground : MoneyGreen;
+        else
+            look.Fill = SkyBlue;
+        break;
+    }
+    default:
+        break;
+    }
+    return look;
+}
+
+TStatusBar2::TStatusBar2(QWidget* parent) : QStatusBar(parent)
+{
+    setObjectName(QStringLiteral("StatusBar2"));
+    setSizeGripEnabled(false);
+    setMinimumHeight(20);
+}
+
+void TStatusBar2::FitWidth(int outerWidth)
+{
+    FWidths = StatusPanelWidths(outerWidth);
+    update();
+}
+
+void TStatusBar2::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const TStatusState state = State ? State() : TStatusState();
+    const QFont base = font();
+    int left = 0;
+    for (int i = 0; i < StatusPanelCount; ++i) {
+        const int width = FWidths[i];
+        if (width <= 0)
+            continue;
+        // The last panel takes what is left of the bar.
+        const QRect panel(left, 1, i == StatusPanelCount - 1 ? qMax(width, this->width() - left) : width - 2, height() - 2);
+        left += width;
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawRect(panel.adjusted(0, 0, -1, -1));
+        const TStatusPanelLook look = StatusPanelLook(i, state);
+        const QRect inner = panel.adjusted(1, 1, -1, -1);
+        if (look.Filled)
+            painter.fillRect(inner, look.Fill);
+        QFont font = base;
+        font.setBold(look.Bold);
+        painter.setFont(font);
+        painter.setPen(look.TextColor);
+        painter.drawText(inner.adjusted(look.Indent, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, look.Text);
+    }
+}
+
+// ==================================================================================================
+// The main window's side: the bar, its widths and the background picture
+// ==================================================================================================
+
+#include "mainwindow/QuoteStation.h"
+#include "platform/Codepage.h"
+
+#include <QEvent>
+#include <QMdiArea>
+#include <QPixmap>
+
+namespace {
+
+// Repaints the MDI area's background whenever its viewport changes size.
+class TBackgroundFilter : public QObject
+{
+public:
+    TBackgroundFilter(TQuoteStation* station) : QObject(station), FStation(station) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            FStation->PaintBackground();
+        return false;
+    }
+
+private:
+    TQuoteStation* FStation;
+};
+
+} // namespace
+
+void TQuoteStation::CreateStatusBar()
+{
+    auto* bar = new TStatusBar2(this);
+    bar->State = [this] {
+        TStatusState state;
+        for (int i = 0; i < StatusPanelCount; ++i)
+            state.Texts[i] = AnsiToQt(StatusPanel(i));
+        state.ShowBalance = ShowStatusBarBalance;
+        state.Unlocked = Unlocked;
+        state.StatusOnline = StatusOnline;
+        return state;
+    };
+    setStatusBar(bar);
+    if (MdiArea()) {
+        MdiArea()->viewport()->installEventFilter(new TBackgroundFilter(this));
+        MdiArea()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        MdiArea()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+}
+
+void TQuoteStation::PaintBackground()
+{
+    if (!MdiArea())
+        return;
+    static const QPixmap picture(QStringLiteral(":/background.png"));
+    const QSize client = MdiArea()->viewport()->size();
+    if (client.isEmpty())
+        return;
+    QPixmap background(client);
+    background.fill(QColor(0x82, 0x82, 0x82));
+    // The picture's place follows the main window's outer size, so docking a toolbar does not move it.
+    const QSize outer = frameGeometry().size();
+    const int left = (outer.width() - picture.width() - 16) / 2;
+    const int top = (outer.height() - picture.height() - 122) / 2;
+    QPainter painter(&background);
+    painter.drawPixmap(left, top, picture);
+    painter.end();
+    MdiArea()->setBackground(QBrush(background));
+}
+
+void TQuoteStation::FormResize()
+{
+    if (auto* bar = qobject_cast<TStatusBar2*>(statusBar()))
+        bar->FitWidth(frameGeometry().width());
+    UpdateShifts();
+}

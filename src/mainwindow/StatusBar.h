@@ -1,0 +1,55 @@
+#pragma once
+// TStatusBar2: the main window's status bar of nine owner-drawn panels. Their widths follow the window's
+// outer width in stages; their colours follow the panel, its text and the session state.
+#include <QColor>
+#include <QStatusBar>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+inline constexpr int StatusPanelCount = 9;
+
+// The widths of panels 0..8 for a main window of the outer width.
+std::array<int, StatusPanelCount> StatusPanelWidths(int outerWidth);
+
+// How a panel is drawn: its text and colour, and the background filled behind it (when Filled).
+struct TStatusPanelLook
+{
+    QString Text;
+    QColor TextColor = Qt::black;
+    bool Filled = false;
+    QColor Fill;
+    bool Bold = false;
+    int Indent = 2;
+};
+
+// What the panels show: the texts and the three switches that decide their looks.
+struct TStatusState
+{
+    std::array<QString, StatusPanelCount> Texts;
+    bool ShowBalance = true;
+    bool Unlocked = true;
+    bool StatusOnline = false;
+};
+
+TStatusPanelLook StatusPanelLook(int panel, const TStatusState& state);
+
+class TStatusBar2 : public QStatusBar
+{
+    Q_OBJECT
+
+public:
+    explicit TStatusBar2(QWidget* parent = nullptr);
+    // Asked at every paint.
+    std::function<TStatusState()> State;
+    // Sets the panel widths from the main window's outer width.
+    void FitWidth(int outerWidth);
+    const std::array<int, StatusPanelCount>& Widths() const { return FWidths; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::array<int, StatusPanelCount> FWidths {100, 140, 140, 160, 140, 140, 100, 100, 50};
+};
