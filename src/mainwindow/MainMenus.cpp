@@ -4,6 +4,7 @@
 #include "mainwindow/MainMenus.h"
 
 #include "forms/WindowKind.h"
+#include "mainwindow/DataRouter.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/UserDesktop.h"
@@ -441,7 +442,7 @@ void TQuoteStation::OpenChart(unsigned char market, const AnsiString& symbol, un
         return;
     Desktop().AddForm(wkChart, chart, 0);
     RebuildWindowMenu();
-    UpdateSubscriptions();
+    Data().UpdateSubscriptions();
 }
 
 void TQuoteStation::BuildByFutureMenu()
@@ -467,7 +468,7 @@ void TQuoteStation::BuildByFutureMenu()
 void TQuoteStation::ByFutureItemClick(int tag)
 {
     if (QuoteManager)
-        OpenOptionTable(QuoteManager->GetNameById(3, tag), false);
+        Data().OpenOptionTable(QuoteManager->GetNameById(3, tag), false);
 }
 
 // ==================================================================================================
