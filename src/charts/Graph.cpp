@@ -133,6 +133,12 @@ void TGraph::OnCandle(unsigned char market, const AnsiString& symbol, const TCan
         f->OnCandle(c);
 }
 
+void TGraph::LoadBreaks()
+{
+    for (auto& frame : Frames)
+        frame->LoadBreaks();
+}
+
 void TGraph::OpenBarsTo(const TCandleTime& t)
 {
     for (auto& f : Frames)

@@ -35,6 +35,8 @@ public:
     void OnQuote(const TQuote& q);
     void OnCandle(unsigned char market, const AnsiString& symbol, const TCandle& c);
     void OpenBarsTo(const TCandleTime& t);
+    // The break tables of every series again, after the symbol tables arrived with their session times.
+    void LoadBreaks();
     TUpdateQueue& GetUpdates() { return Updates; }
     // The symbol of a queue entry; null when its series has been removed.
     TChartInf* FindInfo(std::uint64_t handle);

@@ -4,6 +4,8 @@
 #include "forms/SlimForm.h"
 
 #include <QLabel>
+
+#include <algorithm>
 #include <QPushButton>
 
 TConnectInfoForm* ConnectInfoForm = nullptr;
@@ -21,11 +23,23 @@ TConnectInfoForm::TConnectInfoForm(TQuoteStation* station, QWidget* parent) : QD
     SlimForm->SetSticking(false);
     QWidget* c = SlimForm->Client();
     Label1 = new QLabel("Reconnecting to Server. Wait, please.", c);
-    Label1->setGeometry(12, 12, 206, 20);
     Button1 = new QPushButton("Cancel", c);
-    Button1->setGeometry(72, 48 - 16, 81, 25);
-    resize(230, 88 + 16);
+    LayOut();
     connect(Button1, &QPushButton::clicked, this, &TConnectInfoForm::Button1Click);
+}
+
+void TConnectInfoForm::LayOut()
+{
+    // The designed box (230 wide, the label 206 of it) grows with the text as this font measures it, so
+    // no font or text is cut.
+    const QSize text = Label1->sizeHint();
+    const int labelWidth = std::max(206, text.width());
+    const int labelHeight = std::max(20, text.height());
+    const int width = labelWidth + 2 * 12;
+    Label1->setGeometry(12, 12, labelWidth, labelHeight);
+    const QSize button = Button1->sizeHint().expandedTo(QSize(81, 25));
+    Button1->setGeometry((width - button.width()) / 2, 12 + labelHeight, button.width(), button.height());
+    resize(width, 12 + labelHeight + button.height() + 10 + 16 + 16);
 }
 
 void TConnectInfoForm::showEvent(QShowEvent* event)

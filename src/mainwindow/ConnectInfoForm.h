@@ -19,6 +19,8 @@ public:
     QLabel* Label1;
     QPushButton* Button1;
 
+    // Sizes the label from its text and font, and the box around it.
+    void LayOut();
     void FormShow();
     void Button1Click();
 

@@ -405,8 +405,15 @@ void TInstrumentManager::GetBreakTimes(const AnsiString& name, TBreakTimeInf* br
     const int i = FindByName(name);
     if (i < 0)
         return;
-    breaks->AddBreak(0, TCandleTime(0, 0), TCandleTime(Items[i].OpenTime));
-    breaks->AddBreak(0, TCandleTime(Items[i].CloseTime), TCandleTime(23, 59));
+    // A symbol known only from its instrument file has no session times, and one whose session leaves no
+    // minute of the day has none that can be used: a daily break over the whole day would push every new
+    // bar years ahead. Such a symbol trades all day.
+    const TCandleTime open(Items[i].OpenTime);
+    const TCandleTime close(Items[i].CloseTime);
+    if (!(open < close))
+        return;
+    breaks->AddBreak(0, TCandleTime(0, 0), open);
+    breaks->AddBreak(0, close, TCandleTime(23, 59));
 }
 
 void TInstrumentManager::GetHolidays(const AnsiString& name, TBreakTimeInf* breaks) const
