@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 declare -A allowed=(
   [platform]="platform"
   [connection]="platform connection"
-  [texts]="platform texts"
+  [texts]="platform connection texts"
   [forms]="platform connection texts forms"
   [market]="platform connection texts forms market"
   [trading]="platform connection texts forms market trading"

@@ -11,6 +11,7 @@
 #include "market/QuoteManager.h"
 #include "mainwindow/StationMarketHost.h"
 #include "mainwindow/StationTradingEnv.h"
+#include "mainwindow/HotKeyDispatch.h"
 #include "newschat/NewsManager.h"
 #include "newschat/TraderChatManager.h"
 #include "platform/Codepage.h"
@@ -18,6 +19,7 @@
 #include "platform/HomeFolder.h"
 #include "platform/ScreenFit.h"
 #include "texts/HotKeyInfer.h"
+#include "texts/KeyNames.h"
 #include "texts/LanManager.h"
 #include "trading/AccountOpManager.h"
 #include "trading/AlarmManager.h"
@@ -25,6 +27,7 @@
 #include "trading/PosManager.h"
 #include "trading/TradeManager.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -161,7 +164,14 @@ void TQuoteStation::CreateManagers()
     TraderChatManager = new TTraderChatManager();
     HistoryManager = new THistoryManager();
     OmegaExport = new TOmegaExport();
-    HotKeyInfer = new THotKeyInfer();
+    HotKeyInfer = new THotKeyInfer(LanManager, FHomePath, [this](unsigned char action, int key) {
+        // The menu items of actions 17-20 show and obey the bound key; the actions keep their own.
+        static const char* const items[] = {"Open1", "Save1", "Connect1", "Disconnect1"};
+        if (auto* item = findChild<QAction*>(QString::fromLatin1(items[action - 17])))
+            item->setShortcut(HotKeyToShortcut(key));
+    });
+    FHotKeys = new THotKeyDispatch(this, this);
+    FHotKeys->FastConnect = [this] { FastConnect1Click(); };
     TemplateMenuMan = new TTemplateMenuMan();
     HookStores();
     ConnectWire();
@@ -171,6 +181,8 @@ void TQuoteStation::CreateManagers()
 void TQuoteStation::DeleteManagers()
 {
     DeleteManager(TemplateMenuMan);
+    delete FHotKeys;
+    FHotKeys = nullptr;
     DeleteManager(HotKeyInfer);
     DeleteManager(OmegaExport);
     DeleteManager(HistoryManager);

@@ -39,6 +39,7 @@ class TPasswordDlg;
 class TServerLink;
 class TStationWire;
 class TStationTradingEnv;
+class THotKeyDispatch;
 
 // The application title: the main window's caption.
 inline constexpr const char* ApplicationTitle = "Brinvaldex 8";
@@ -376,6 +377,8 @@ public:
     void ResetOnDisconnect();
     // The page tabs: a change of the selected tab switches the page.
     void PageControl1Change();
+    // The key bindings at work (the chart toolbar's candle-count buttons run its actions 6 and 7).
+    THotKeyDispatch* HotKeys() const { return FHotKeys; }
     void RebuildPageTabs();
     void AddPageTab(const AnsiString& name);
     QTabBar* PageControl1 = nullptr;
@@ -448,6 +451,7 @@ private:
     bool FManagersCreated = false;
     QRect FNormalRect; // the last rectangle of the window in its normal state
     std::unique_ptr<TStationTradingEnv> FTradingEnv;
+    THotKeyDispatch* FHotKeys = nullptr;
     // Session (QuoteStationSession.cpp)
     std::array<AnsiString, 9> FStatusPanels;
     QNetworkAccessManager* FWebPageNetwork = nullptr;
