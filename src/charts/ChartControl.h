@@ -1,0 +1,243 @@
+#pragma once
+// The chart control's model: panels by fraction of the plot height, series by name, values by record
+// index, objects by (type, key). It holds no widget; TStockChartX (ChartControlWidget.h) draws it and
+// takes the mouse, and tests use it, or a recording subclass, in place of the widget.
+//
+// Record numbering: records are numbered from 0 (the oldest bar) to RecordCount() - 1, for every call
+// that takes or gives a record (EditCandleByRecord, GetJDate, DrawTrendLine, the visible range). The
+// chart data's update queue counts bars from 1; callers subtract one.
+#include "platform/Color.h"
+#include "platform/Types.h"
+
+#include <functional>
+#include <limits>
+#include <vector>
+
+// Series types.
+constexpr int stStockBar = 500;    // open-high-low-close bars
+constexpr int stCandle = 501;      // candles
+constexpr int stVolume = 503;      // volume columns
+constexpr int stLine = 504;        // a line (indicators)
+// Object types.
+constexpr int otLineStudy = 604;   // straight lines (trend, horizontal, trade items, online price)
+// The value of a record that has none.
+constexpr double ChartEmptyValue = -987654321.0;
+// A colour that is not drawn.
+constexpr TColor clNone = 0xFFFFFFFF;
+
+struct TChartSeries
+{
+    AnsiString Name;
+    int Type = stLine;
+    int Panel = 0;
+    bool Visible = true;
+    TColor Color = 0x000000;
+    int Weight = 1;
+    std::vector<double> Values; // by record; ChartEmptyValue where none
+    // Indicator series: computed from Source when drawn (indicator 0: moving average of Period records).
+    int Indicator = -1;
+    AnsiString Source;
+    int Period = 1;
+};
+
+struct TChartPanel
+{
+    double Fraction = 1.0; // share of the plot height
+    int Digits = 4;        // decimals of the scale labels
+    bool FixedScale = false;
+    double YMax = 0;
+    double YMin = 0;
+};
+
+struct TChartObject
+{
+    int Type = otLineStudy;
+    AnsiString Key;
+    int Panel = 0;
+    double Value1 = 0;
+    int Record1 = 0;
+    double Value2 = 0;
+    int Record2 = 0;
+    TColor Color = 0x000000;
+    int Style = 0;  // bits 0-3 pen: 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 none
+    int Weight = 1;
+    bool Selectable = true;
+    AnsiString Text;
+};
+
+// A price marker on the scale (ShowLastTick).
+struct TLastTick
+{
+    AnsiString Series;
+    double Price = 0;
+};
+
+class TChartModel
+{
+public:
+    TChartModel();
+    virtual ~TChartModel() = default;
+
+    // ---- series and panels
+    virtual int AddChartPanel();
+    virtual void RemovePanel(int panel);
+    virtual bool AddSeries(const AnsiString& name, int type, int panel);
+    virtual void RemoveSeries(const AnsiString& name);
+    virtual void RemoveAllSeries();
+    // Every series keeps its name and panel but loses its values; the records go.
+    virtual void ClearAllSeries();
+    // Calls OnEnumSeries for every series in order.
+    virtual void EnumSeries();
+    virtual int GetPanelBySeriesName(const AnsiString& name) const; // -1 when none
+    virtual void SetSeriesType(const AnsiString& name, int type);
+    int SeriesType(const AnsiString& name) const;
+    virtual void SetSeriesVisible(const AnsiString& name, bool visible);
+    bool SeriesVisible(const AnsiString& name) const;
+    virtual void SetSeriesColor(const AnsiString& name, TColor color);
+    TColor SeriesColor(const AnsiString& name) const;
+    virtual void SetSeriesWeight(const AnsiString& name, int weight);
+    int SeriesWeight(const AnsiString& name) const;
+
+    // ---- data
+    // values holds six doubles per record: Julian date, open, high, low, close, volume. The records are
+    // replaced by those of the array; withVolume also fills symbol + ".volume".
+    virtual void FillChart(const AnsiString& symbol, const std::vector<double>& values, short withVolume);
+    // Appends a record at date when date is past the last record, else sets the value of the record
+    // of that date.
+    virtual void AppendValue(const AnsiString& series, double jdate, double value);
+    virtual void EditCandleByRecord(const AnsiString& symbol, int record, double open, double high, double low,
+                                    double close, double volume);
+    virtual void SetIncJTime(double step) { FIncJTime = step; }
+    double IncJTime() const { return FIncJTime; }
+    double GetJDate(int record) const;
+    int GetRecordByJDate(double jdate) const; // -1 when no record has that date
+    int RecordCount() const { return static_cast<int>(FDates.size()); }
+    // The value of a series at a record; ChartEmptyValue when none (indicators computed).
+    double Value(const AnsiString& series, int record) const;
+
+    // ---- view
+    virtual void SetFirstLastVisibleRecord(int first, int last);
+    int FirstVisibleRecord() const { return FFirst; }
+    int LastVisibleRecord() const { return FLast; }
+    virtual void SetYScale(int panel, double max, double min);
+    double GetVisibleMaxValue(const AnsiString& series) const;
+    double GetVisibleMinValue(const AnsiString& series) const;
+    virtual void SetScalePrecision(int panel, int digits);
+    // Gives the panel that share of the plot height; the others share the rest in their proportions.
+    virtual void CorrectPanelHeight(int panel, double fraction);
+    // Pixel rows of a panel within a plot of PlotHeight pixels.
+    int PanelY1(int panel) const;
+    int PanelY2(int panel) const;
+    // Moves the panel's top edge (the boundary with the panel above) to the pixel row.
+    virtual void SetPanelY1(int panel, int pixel);
+    int GetPanelByPixel(int y) const;
+    double GetYValueByPixel(int panel, int y) const;
+    virtual void SetPriceStyleParam(int index, double value);
+    double PriceStyleParam(int index) const;
+    virtual void ShowLastTick(const AnsiString& series, double price);
+    virtual void Update() {}
+    virtual void ZoomUserDefined() { FZoomArmed = true; }
+    bool ZoomArmed() const { return FZoomArmed; }
+    virtual void ResetZoom();
+
+    // ---- objects
+    virtual void DrawTrendLine(int panel, double value1, int record1, double value2, int record2,
+                               const AnsiString& key);
+    virtual void RemoveObject(int type, const AnsiString& key);
+    // Removes every line whose key begins with "TradeItem ".
+    virtual void ClearTradeItems();
+    virtual void SetObjectColor(int type, const AnsiString& key, TColor color);
+    virtual void SetObjectStyle(int type, const AnsiString& key, int style);
+    virtual void SetObjectWeight(int type, const AnsiString& key, int weight);
+    virtual void SetObjectSelectable(int type, const AnsiString& key, bool selectable);
+    const TChartObject* FindObject(int type, const AnsiString& key) const;
+
+    // ---- indicators (the window places them; their values are computed when drawn)
+    virtual bool AddIndicatorSeries(int indicator, const AnsiString& key, int panel, short userParams);
+    virtual void SetIndPropStr(const AnsiString& key, int parameter, const AnsiString& value);
+    virtual void SetIndPropInt(const AnsiString& key, int parameter, int value);
+
+    // ---- properties
+    int PriceStyle = 0;        // 0 standard, 1 P&F, 2 Renko, 3 Kagi, 4 three line break, 5..7 volume styles
+    TColor UpColor = 0x008000;
+    TColor DownColor = 0x0000FF;
+    TColor CandleUpOutlineColor = 0;
+    TColor CandleDownOutlineColor = 0;
+    TColor ChartBackColor = 0xFFFFFF;
+    TColor ChartForeColor = 0x000000;
+    TColor GridColor = 0xE0E0E0;
+    TColor HorizontalSeparatorColor = 0x646464;
+    TColor LineColor = 0x000000;
+    AnsiString Symbol;
+    bool RealTimeXLabels = true;
+    bool UseLineSeriesUpDownColors = false;
+    bool UseVolumeUpDownColors = false;
+    bool HorizontalSeparators = true;
+    bool DisplayTitles = true;
+    bool ThreeDStyle = true;
+    bool DisplayInfoText = true;
+    bool XGrid = true;
+    bool YGrid = true;
+    bool CrossHairs = false;
+    bool DarvasBoxes = false;
+    double DarvasStopPercent = 0.002;
+    int ScaleAlignment = 2;
+    int TextAreaFontSize = 100;
+    int RightDrawingSpacePixels = 0;
+    bool UserEditing = false;
+    bool VolumeVisible = true;
+    int Tag = 0;
+    AnsiString SelectedKey;
+    int SelectedType = 0;
+
+    int PanelCount() const { return static_cast<int>(FPanels.size()); }
+    const std::vector<TChartPanel>& Panels() const { return FPanels; }
+    const std::vector<TChartSeries>& Series() const { return FSeries; }
+    const TChartSeries* FindSeries(const AnsiString& name) const;
+    const std::vector<TChartObject>& Objects() const { return FObjects; }
+    const std::vector<TLastTick>& LastTicks() const { return FLastTicks; }
+    const std::vector<double>& Dates() const { return FDates; }
+    // The panel of a volume series is hidden while VolumeVisible is off: its share goes to the others.
+    bool PanelShown(int panel) const;
+
+    // The plot's height in pixels, for the pixel calls (the widget keeps it in step with its size).
+    int PlotHeight = 400;
+
+    // What changed since the last paint: the widget repaints only that. Set by every operation.
+    struct TDirty
+    {
+        bool All = false;
+        int FirstRecord = std::numeric_limits<int>::max();
+        int LastRecord = -1;
+        bool Scale = false;
+        std::vector<std::pair<int, double>> Prices; // horizontal lines moved: (panel, price) rows
+        bool Any() const { return All || LastRecord >= 0 || Scale || !Prices.empty(); }
+    } Dirty;
+    void MarkAll() { Dirty.All = true; }
+    void ClearDirty() { Dirty = TDirty(); }
+    // A digest of the plain properties above: a change of any of them repaints the whole control.
+    std::size_t PropertyStamp() const;
+    // Bumped on every change of values or records: cached price-style layouts are rebuilt.
+    unsigned DataVersion = 0;
+
+    std::function<void(const AnsiString& name, int panel, int type)> OnEnumSeries;
+
+protected:
+    TChartSeries* Find(const AnsiString& name);
+    TChartObject* FindObj(int type, const AnsiString& key);
+    void ResizeRecords(int count);
+    void MarkRecord(int record);
+    void MarkLine(const TChartObject& o);
+    double ShownTotal() const;
+
+    std::vector<TChartPanel> FPanels;
+    std::vector<TChartSeries> FSeries;
+    std::vector<TChartObject> FObjects;
+    std::vector<TLastTick> FLastTicks;
+    std::vector<double> FDates;
+    double FIncJTime = 0;
+    int FFirst = 0;
+    int FLast = 0;
+    double FStyleParams[8] = {};
+    bool FZoomArmed = false;
+};

@@ -1,0 +1,496 @@
+#include "charts/ChartControlRender.h"
+
+#include <QDate>
+#include <QLineF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QColor Col(TColor c)
+{
+    return ColorToQt(c);
+}
+
+bool IsPrice(const TChartSeries& s)
+{
+    return (s.Type == stCandle || s.Type == stStockBar) && s.Name.endsWith(".close");
+}
+
+AnsiString SymbolOf(const AnsiString& seriesName)
+{
+    const int dot = seriesName.lastIndexOf('.');
+    return dot < 0 ? seriesName : seriesName.left(dot);
+}
+
+Qt::PenStyle PenStyle(int style)
+{
+    switch (style & 0x0F) {
+    case 1: return Qt::DashLine;
+    case 2: return Qt::DotLine;
+    case 3: return Qt::DashDotLine;
+    case 4: return Qt::DashDotDotLine;
+    case 5: return Qt::NoPen;
+    default: return Qt::SolidLine;
+    }
+}
+
+// The closes of a symbol's series, all records.
+std::vector<double> ValuesOf(const TChartModel& m, const AnsiString& name)
+{
+    const TChartSeries* s = m.FindSeries(name);
+    return s ? s->Values : std::vector<double>();
+}
+
+// Bricks or lines in their own index space: the last ones that fit, right-aligned.
+struct TIndexSpace
+{
+    int First = 0;
+    double Width = 8;
+};
+
+TIndexSpace FitLast(int count, const QRect& plot, int rightSpace)
+{
+    TIndexSpace s;
+    const int w = std::max(1, plot.width() - rightSpace);
+    s.Width = std::max(6.0, std::min(24.0, w / std::max(1.0, static_cast<double>(count))));
+    const int fit = static_cast<int>(w / s.Width);
+    s.First = std::max(0, count - fit);
+    return s;
+}
+
+void DrawTime(const TChartModel& m, const TChartLayout& l, QPainter& p)
+{
+    const int n = l.End - l.First;
+    if (n <= 0)
+        return;
+    const QFontMetrics fm = p.fontMetrics();
+    const int labelWidth = fm.horizontalAdvance(QStringLiteral("00/00 00:00")) + 12;
+    const int every = std::max(1, static_cast<int>(std::ceil(labelWidth / std::max(0.1, l.BarWidth))));
+    p.setPen(Col(m.ChartForeColor));
+    for (int r = l.First - l.First % every; r < l.End; r += every) {
+        if (r < l.First || r >= m.RecordCount())
+            continue;
+        // Julian date to day and time: the day count of 30 Dec 1899 is 2415018.5.
+        const double dt = m.GetJDate(r) - 2415018.5 + 1e-6;
+        const double day = std::floor(dt);
+        const int minutes = static_cast<int>((dt - day) * 1440.0 + 0.5) % 1440;
+        const QDate date = QDate(1899, 12, 30).addDays(static_cast<qint64>(day));
+        const QString text = m.RealTimeXLabels
+                                 ? QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QChar('0')).arg(minutes % 60, 2, 10, QChar('0'))
+                                 : date.toString(QStringLiteral("dd/MM/yy"));
+        const int x = static_cast<int>(l.XOf(r));
+        p.drawLine(x, l.TimeAxis.top(), x, l.TimeAxis.top() + 3);
+        p.drawText(QRect(x - labelWidth / 2, l.TimeAxis.top() + 2, labelWidth, l.TimeAxis.height() - 2),
+                   Qt::AlignHCenter | Qt::AlignTop, text);
+    }
+}
+
+} // namespace
+
+int TChartLayout::RecordAt(int x) const
+{
+    if (BarWidth <= 0)
+        return First;
+    return First + static_cast<int>(std::floor((x - Plot.left()) / BarWidth));
+}
+
+QRect TChartLayout::Column(int record) const
+{
+    const int x1 = static_cast<int>(std::floor(Plot.left() + (record - First) * BarWidth)) - 2;
+    const int x2 = static_cast<int>(std::ceil(Plot.left() + (record - First + 1) * BarWidth)) + 2;
+    return QRect(x1, Plot.top(), x2 - x1, Plot.height());
+}
+
+TChartLayout TChartRenderer::Layout(TChartModel& model, const QSize& size)
+{
+    TChartLayout l;
+    l.Plot = QRect(0, 0, std::max(10, size.width() - ScaleWidth), std::max(10, size.height() - AxisHeight));
+    l.Scale = QRect(l.Plot.right() + 1, 0, ScaleWidth, l.Plot.height());
+    l.TimeAxis = QRect(0, l.Plot.bottom() + 1, l.Plot.width(), AxisHeight);
+    model.PlotHeight = l.Plot.height();
+    l.First = std::clamp(model.FirstVisibleRecord(), 0, std::max(0, model.RecordCount()));
+    l.End = std::clamp(model.LastVisibleRecord(), l.First, model.RecordCount());
+    if (l.End <= l.First) {
+        l.First = 0;
+        l.End = model.RecordCount();
+    }
+    const int n = std::max(1, l.End - l.First);
+    const int w = std::max(10, l.Plot.width() - model.RightDrawingSpacePixels);
+    l.BarWidth = static_cast<double>(w) / n;
+    return l;
+}
+
+int TChartRenderer::YOf(const TChartModel& m, int panel, double value, double max, double min)
+{
+    const int y1 = m.PanelY1(panel) + 4;
+    const int y2 = m.PanelY2(panel) - 4;
+    if (max <= min)
+        return (y1 + y2) / 2;
+    return static_cast<int>(std::lround(y1 + (max - value) / (max - min) * (y2 - y1)));
+}
+
+void TChartRenderer::PanelRange(const TChartModel& m, int panel, const TChartLayout& l, double& max, double& min)
+{
+    const TChartPanel& p = m.Panels()[panel];
+    if (p.FixedScale && p.YMax > p.YMin) {
+        max = p.YMax;
+        min = p.YMin;
+        return;
+    }
+    max = -1e300;
+    min = 1e300;
+    for (const TChartSeries& s : m.Series()) {
+        if (s.Panel != panel || !s.Visible)
+            continue;
+        for (int r = l.First; r < l.End; ++r) {
+            const double v = s.Indicator < 0 ? s.Values[r] : m.Value(s.Name, r);
+            if (v == ChartEmptyValue)
+                continue;
+            max = std::max(max, v);
+            min = std::min(min, v);
+        }
+        if (s.Type == stVolume)
+            min = std::min(min, 0.0);
+    }
+    if (max < min) {
+        max = 1;
+        min = 0;
+    } else if (max == min) {
+        max += 0.5;
+        min -= 0.5;
+    }
+}
+
+void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter& p, const QRect& areaIn)
+{
+    const QRect whole(0, 0, l.Scale.right() + 1, l.TimeAxis.bottom() + 1);
+    const QRect area = areaIn.isEmpty() ? whole : areaIn;
+    p.fillRect(area, Col(m.ChartBackColor));
+    QFont font = p.font();
+    font.setPointSizeF(std::max(6.0, 8.0 * m.TextAreaFontSize / 100.0));
+    p.setFont(font);
+
+    // Records under the area being painted.
+    const int from = std::clamp(l.RecordAt(area.left()) - 1, l.First, l.End);
+    const int to = std::clamp(l.RecordAt(area.right()) + 2, l.First, l.End);
+    const int bodyHalf = static_cast<int>(std::max(0.0, l.BarWidth * 0.35));
+
+    const QColor fore = Col(m.ChartForeColor);
+    for (int panel = 0; panel < m.PanelCount(); ++panel) {
+        if (!m.PanelShown(panel))
+            continue;
+        const int y1 = m.PanelY1(panel);
+        const int y2 = m.PanelY2(panel);
+        double max = 0, min = 0;
+        PanelRange(m, panel, l, max, min);
+        auto y = [&](double v) { return YOf(m, panel, v, max, min); };
+
+        // Grid and separator.
+        const int digits = m.Panels()[panel].Digits;
+        const double stepRaw = (max - min) / std::max(1, (y2 - y1) / 40);
+        const double mag = std::pow(10.0, std::floor(std::log10(std::max(stepRaw, 1e-12))));
+        const double step = stepRaw <= 0 ? 1 : (stepRaw / mag < 2 ? 2 : stepRaw / mag < 5 ? 5 : 10) * mag;
+        p.setPen(QPen(Col(m.GridColor), 1, Qt::DotLine));
+        for (double v = std::ceil(min / step) * step; v <= max && step > 0; v += step) {
+            const int yy = y(v);
+            if (m.YGrid)
+                p.drawLine(l.Plot.left(), yy, l.Plot.right(), yy);
+            p.setPen(fore);
+            p.drawLine(l.Scale.left(), yy, l.Scale.left() + 3, yy);
+            p.drawText(QRect(l.Scale.left() + 5, yy - 8, ScaleWidth - 6, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                       QString::number(v, 'f', digits));
+            p.setPen(QPen(Col(m.GridColor), 1, Qt::DotLine));
+        }
+        if (m.HorizontalSeparators && panel > 0) {
+            p.setPen(Col(m.HorizontalSeparatorColor));
+            p.drawLine(0, y1, l.Scale.right(), y1);
+        }
+
+        // Series of the panel.
+        for (const TChartSeries& s : m.Series()) {
+            if (s.Panel != panel || !s.Visible)
+                continue;
+            if (s.Type == stVolume) {
+                std::vector<QRect> up, down;
+                up.reserve(to - from);
+                const int base = y(std::max(min, 0.0));
+                for (int r = from; r < to; ++r) {
+                    const double v = s.Values[r];
+                    if (v == ChartEmptyValue || v <= 0)
+                        continue;
+                    const int x = static_cast<int>(l.XOf(r));
+                    const int top = y(v);
+                    up.emplace_back(x - bodyHalf, top, bodyHalf * 2 + 1, std::max(1, base - top));
+                }
+                p.setPen(Qt::NoPen);
+                p.setBrush(Col(s.Color == 0 ? 0x808080 : s.Color));
+                p.drawRects(up.data(), static_cast<int>(up.size()));
+                p.setBrush(Qt::NoBrush);
+                continue;
+            }
+            if (IsPrice(s)) {
+                const AnsiString sym = SymbolOf(s.Name);
+                const TChartSeries* open = m.FindSeries(sym + ".open");
+                const TChartSeries* high = m.FindSeries(sym + ".high");
+                const TChartSeries* low = m.FindSeries(sym + ".low");
+                if (!open || !high || !low)
+                    continue;
+                const int style = m.PriceStyle;
+                if (style >= 1 && style <= 4) {
+                    // Styles of their own index space (drawn whole: the bricks do not follow records).
+                    const std::vector<double>& closes = s.Values;
+                    p.setPen(fore);
+                    if (style == 2 || style == 4) {
+                        const auto bricks = style == 2 ? RenkoBricks(closes, m.PriceStyleParam(1))
+                                                       : LineBreaks(closes, static_cast<int>(m.PriceStyleParam(1)));
+                        const TIndexSpace sp = FitLast(static_cast<int>(bricks.size()), l.Plot, m.RightDrawingSpacePixels);
+                        for (int i = sp.First; i < static_cast<int>(bricks.size()); ++i) {
+                            const TStyleBrick& b = bricks[i];
+                            const QRect r(static_cast<int>(l.Plot.left() + (i - sp.First) * sp.Width), y(b.High),
+                                          static_cast<int>(sp.Width) - 1, std::max(1, y(b.Low) - y(b.High)));
+                            p.fillRect(r, Col(b.Up ? m.UpColor : m.DownColor));
+                            p.drawRect(r);
+                        }
+                    } else if (style == 1) {
+                        const double box = m.PriceStyleParam(1);
+                        const auto cols = PointFigureColumns(closes, box, static_cast<int>(m.PriceStyleParam(2)));
+                        const TIndexSpace sp = FitLast(static_cast<int>(cols.size()), l.Plot, m.RightDrawingSpacePixels);
+                        for (int i = sp.First; i < static_cast<int>(cols.size()); ++i) {
+                            const TPnFColumn& c = cols[i];
+                            const int x = static_cast<int>(l.Plot.left() + (i - sp.First) * sp.Width);
+                            p.setPen(QPen(Col(c.Up ? m.UpColor : m.DownColor), 1));
+                            for (int b = c.LowBox; b <= c.HighBox; ++b) {
+                                const int top = y((b + 1) * box);
+                                const int bottom = y(b * box);
+                                const QRect cell(x + 1, top, static_cast<int>(sp.Width) - 2, std::max(1, bottom - top));
+                                if (c.Up) {
+                                    p.drawLine(cell.topLeft(), cell.bottomRight());
+                                    p.drawLine(cell.topRight(), cell.bottomLeft());
+                                } else {
+                                    p.drawEllipse(cell);
+                                }
+                            }
+                        }
+                    } else {
+                        const auto pts = KagiPoints(closes, m.PriceStyleParam(1), m.PriceStyleParam(2) >= 1.0);
+                        const TIndexSpace sp = FitLast(static_cast<int>(pts.size()), l.Plot, m.RightDrawingSpacePixels);
+                        for (int i = std::max(1, sp.First); i < static_cast<int>(pts.size()); ++i) {
+                            const double x0 = l.Plot.left() + (i - 1 - sp.First + 0.5) * sp.Width;
+                            const double x1 = x0 + sp.Width;
+                            p.setPen(QPen(Col(pts[i].Thick ? m.UpColor : m.DownColor), pts[i].Thick ? 3 : 1));
+                            p.drawLine(QPointF(x0, y(pts[i - 1].Price)), QPointF(x0, y(pts[i].Price)));
+                            if (i + 1 < static_cast<int>(pts.size()))
+                                p.drawLine(QPointF(x0, y(pts[i].Price)), QPointF(x1, y(pts[i].Price)));
+                        }
+                    }
+                    continue;
+                }
+                const TChartSeries* vol = m.FindSeries(sym + ".volume");
+                if (style >= 5 && style <= 7 && vol) {
+                    // Volume styles: widths in proportion to the records' volumes.
+                    double total = 0;
+                    for (int r = l.First; r < l.End; ++r)
+                        if (vol->Values[r] != ChartEmptyValue && vol->Values[r] > 0)
+                            total += vol->Values[r];
+                    double x = l.Plot.left();
+                    const double w = l.Plot.width() - m.RightDrawingSpacePixels;
+                    for (int r = l.First; r < l.End; ++r) {
+                        const double v = vol->Values[r] == ChartEmptyValue ? 0 : vol->Values[r];
+                        const double bw = total > 0 ? w * v / total : 0;
+                        const double o = open->Values[r], h = high->Values[r], lo = low->Values[r], c = s.Values[r];
+                        if (o != ChartEmptyValue && bw > 0) {
+                            const bool upBar = c >= o;
+                            const QColor col = Col(upBar ? m.UpColor : m.DownColor);
+                            if (style == 5) {
+                                p.fillRect(QRectF(x, y(h), std::max(1.0, bw - 1), std::max(1, y(lo) - y(h))), col);
+                            } else {
+                                p.setPen(col);
+                                p.drawLine(QPointF(x + bw / 2, y(h)), QPointF(x + bw / 2, y(lo)));
+                                const double hb = style == 6 ? std::max(o, c) : std::max(o, c);
+                                const double lb = std::min(o, c);
+                                p.fillRect(QRectF(x, y(hb), std::max(1.0, bw - 1), std::max(1, y(lb) - y(hb))), col);
+                            }
+                        }
+                        x += bw;
+                    }
+                    continue;
+                }
+                // Candles and bars of the records under the area.
+                std::vector<QRect> upBodies, downBodies;
+                std::vector<QLine> upWicks, downWicks;
+                upBodies.reserve(to - from);
+                upWicks.reserve(to - from);
+                for (int r = from; r < to; ++r) {
+                    const double o = open->Values[r], h = high->Values[r], lo = low->Values[r], c = s.Values[r];
+                    if (o == ChartEmptyValue || c == ChartEmptyValue)
+                        continue;
+                    const int x = static_cast<int>(l.XOf(r));
+                    const bool upBar = c >= o;
+                    auto& wicks = upBar ? upWicks : downWicks;
+                    const int yh = y(h), yl = y(lo), yo = y(o), yc = y(c);
+                    if (s.Type == stCandle) {
+                        wicks.emplace_back(x, yh, x, yl);
+                        (upBar ? upBodies : downBodies)
+                            .emplace_back(x - bodyHalf, std::min(yo, yc), bodyHalf * 2 + 1, std::max(1, std::abs(yo - yc)));
+                    } else {
+                        wicks.emplace_back(x, yh, x, yl);
+                        wicks.emplace_back(x - bodyHalf, yo, x, yo);
+                        wicks.emplace_back(x, yc, x + bodyHalf, yc);
+                    }
+                }
+                const bool candle = s.Type == stCandle;
+                const TColor upC = candle ? m.UpColor : (s.Color ? s.Color : m.UpColor);
+                const TColor downC = candle ? m.DownColor : (s.Color ? s.Color : m.DownColor);
+                p.setPen(QPen(Col(upC), candle ? 1 : s.Weight));
+                p.drawLines(upWicks.data(), static_cast<int>(upWicks.size()));
+                p.setPen(QPen(Col(downC), candle ? 1 : s.Weight));
+                p.drawLines(downWicks.data(), static_cast<int>(downWicks.size()));
+                if (candle) {
+                    p.setPen(m.CandleUpOutlineColor == clNone ? QPen(Qt::NoPen) : QPen(Col(m.CandleUpOutlineColor)));
+                    p.setBrush(Col(m.UpColor));
+                    p.drawRects(upBodies.data(), static_cast<int>(upBodies.size()));
+                    p.setPen(m.CandleDownOutlineColor == clNone ? QPen(Qt::NoPen) : QPen(Col(m.CandleDownOutlineColor)));
+                    p.setBrush(Col(m.DownColor));
+                    p.drawRects(downBodies.data(), static_cast<int>(downBodies.size()));
+                    p.setBrush(Qt::NoBrush);
+                }
+                continue;
+            }
+            if (s.Type == stLine) {
+                if (m.PriceStyle >= 1 && m.PriceStyle <= 7 && s.Indicator == 0 && panel == 0)
+                    continue; // the price line follows the time styles only
+                QPolygonF line;
+                line.reserve(to - from + 2);
+                const int a = std::max(l.First, from - 1);
+                const int b = std::min(l.End, to + 1);
+                auto flush = [&] {
+                    if (line.size() > 1)
+                        p.drawPolyline(line);
+                    line.clear();
+                };
+                p.setPen(QPen(Col(s.Color), std::max(1, s.Weight)));
+                for (int r = a; r < b; ++r) {
+                    const double v = s.Indicator < 0 ? s.Values[r] : m.Value(s.Name, r);
+                    if (v == ChartEmptyValue) {
+                        flush();
+                        continue;
+                    }
+                    line.append(QPointF(l.XOf(r), y(v)));
+                }
+                flush();
+            }
+        }
+
+        // Darvas boxes on the first symbol's panel.
+        if (m.DarvasBoxes && panel == 0 && m.PriceStyle == 0 && !m.Symbol.isEmpty()) {
+            const auto boxes = DarvasBoxList(ValuesOf(m, m.Symbol + ".high"), ValuesOf(m, m.Symbol + ".low"),
+                                             ValuesOf(m, m.Symbol + ".close"));
+            for (const TDarvasBox& b : boxes) {
+                if (b.LastRecord < l.First || b.FirstRecord >= l.End)
+                    continue;
+                const QRectF r(QPointF(l.XOf(b.FirstRecord), y(b.Top)), QPointF(l.XOf(b.LastRecord), y(b.Bottom)));
+                p.setPen(QPen(QColor(0, 0, 255), 1));
+                p.drawRect(r);
+                p.setPen(QPen(QColor(255, 0, 0), 1, Qt::DashLine));
+                const int stop = y(b.Bottom * (1 - m.DarvasStopPercent));
+                p.drawLine(QPointF(r.left(), stop), QPointF(r.right(), stop));
+            }
+        }
+
+        // Lines of the panel.
+        p.save();
+        p.setClipRect(QRect(l.Plot.left(), y1, l.Plot.width(), y2 - y1), Qt::IntersectClip);
+        for (const TChartObject& o : m.Objects()) {
+            if (o.Panel != panel || (o.Style & 0x0F) == 5)
+                continue;
+            p.setPen(QPen(Col(o.Color), std::max(1, o.Weight), PenStyle(o.Style)));
+            double x1 = l.XOf(o.Record1), x2 = l.XOf(o.Record2);
+            if (o.Value1 == o.Value2) {
+                x1 = l.Plot.left();
+                x2 = l.Plot.right();
+            }
+            p.drawLine(QPointF(x1, y(o.Value1)), QPointF(x2, y(o.Value2)));
+        }
+        p.restore();
+
+        // Price markers of the last ticks and of the horizontal lines.
+        auto marker = [&](double price, TColor colour) {
+            const int yy = y(price);
+            const QRect r(l.Scale.left() + 1, yy - 8, ScaleWidth - 2, 16);
+            p.fillRect(r, Col(colour));
+            p.setPen(Qt::white);
+            p.drawText(r.adjusted(3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QString::number(price, 'f', digits));
+        };
+        for (const TLastTick& t : m.LastTicks())
+            if (m.GetPanelBySeriesName(t.Series) == panel)
+                marker(t.Price, 0x008000);
+        if (m.DisplayTitles) {
+            int x = l.Plot.left() + 4;
+            p.setPen(fore);
+            for (const TChartSeries& s : m.Series())
+                if (s.Panel == panel && s.Visible && (IsPrice(s) || s.Type == stVolume || s.Indicator > 0)) {
+                    const QString title = QString::fromLatin1(IsPrice(s) ? SymbolOf(s.Name) : s.Name);
+                    p.drawText(QPoint(x, y1 + 12), title);
+                    x += p.fontMetrics().horizontalAdvance(title) + 12;
+                }
+        }
+    }
+    p.setPen(fore);
+    p.drawLine(l.Scale.left(), 0, l.Scale.left(), l.Plot.bottom());
+    p.drawLine(0, l.Plot.bottom(), l.Scale.right(), l.Plot.bottom());
+    if (area.intersects(l.TimeAxis))
+        DrawTime(m, l, p);
+}
+
+const TChartObject* TChartRenderer::HitObject(const TChartModel& m, const TChartLayout& l, const QPoint& at)
+{
+    const int panel = m.GetPanelByPixel(at.y());
+    if (panel < 0 || !l.Plot.contains(at))
+        return nullptr;
+    double max = 0, min = 0;
+    PanelRange(m, panel, l, max, min);
+    for (auto it = m.Objects().rbegin(); it != m.Objects().rend(); ++it) {
+        const TChartObject& o = *it;
+        if (o.Panel != panel)
+            continue;
+        const QPointF a(o.Value1 == o.Value2 ? l.Plot.left() : l.XOf(o.Record1), YOf(m, panel, o.Value1, max, min));
+        const QPointF b(o.Value1 == o.Value2 ? l.Plot.right() : l.XOf(o.Record2), YOf(m, panel, o.Value2, max, min));
+        const QPointF d = b - a;
+        const double len2 = QPointF::dotProduct(d, d);
+        const double t = len2 > 0 ? std::clamp(QPointF::dotProduct(QPointF(at) - a, d) / len2, 0.0, 1.0) : 0;
+        const QPointF near = a + d * t - QPointF(at);
+        if (std::hypot(near.x(), near.y()) <= 3.0)
+            return &o;
+    }
+    return nullptr;
+}
+
+AnsiString TChartRenderer::HitSeries(const TChartModel& m, const TChartLayout& l, const QPoint& at)
+{
+    const int panel = m.GetPanelByPixel(at.y());
+    const int r = l.RecordAt(at.x());
+    if (panel < 0 || r < l.First || r >= l.End)
+        return AnsiString();
+    double max = 0, min = 0;
+    PanelRange(m, panel, l, max, min);
+    for (const TChartSeries& s : m.Series()) {
+        if (s.Panel != panel || !s.Visible)
+            continue;
+        if (IsPrice(s)) {
+            const AnsiString sym = SymbolOf(s.Name);
+            const double h = m.Value(sym + ".high", r), lo = m.Value(sym + ".low", r);
+            if (h != ChartEmptyValue && at.y() >= YOf(m, panel, h, max, min) - 2 && at.y() <= YOf(m, panel, lo, max, min) + 2)
+                return s.Name;
+        } else {
+            const double v = m.Value(s.Name, r);
+            if (v != ChartEmptyValue && std::abs(YOf(m, panel, v, max, min) - at.y()) <= 3)
+                return s.Name;
+        }
+    }
+    return AnsiString();
+}

@@ -1,0 +1,45 @@
+#pragma once
+// What a chart window needs of the main window: the session (login, online, services), the chart
+// subscriptions, the active-chart state of the chart commands, the request queue, the settings that
+// shape new chart windows and the interface texts. The main window implements it (StationChartHost);
+// tests use a recording double.
+#include "connection/IPString.h"
+#include "connection/MsgReceiver.h"
+#include "platform/Types.h"
+
+#include <QString>
+
+class TGraphForm;
+
+class TChartHost
+{
+public:
+    virtual ~TChartHost() = default;
+
+    virtual AnsiString UserName() const = 0;
+    // Connection state 6 (logged in).
+    virtual bool Online() const = 0;
+    // The `Graph` service, and the chart services of the markets.
+    virtual bool GraphGranted() const = 0;
+    virtual bool IndicatorsGranted() const = 0;
+    virtual bool IsChartMarketAllowed(unsigned char market) const = 0;
+    // A FUT symbol needs FUTExt, an INF symbol INFExt.
+    virtual bool MarketExtGranted(unsigned char market) const = 0;
+
+    virtual void SubscribeCharts() = 0;
+    virtual void UpdateSubscriptions() = 0;
+    // The chart commands follow the chart (null: no active chart).
+    virtual void SetActiveChart(TGraphForm* chart, unsigned char period, unsigned char style) = 0;
+
+    // The request queue: false when it is full (the request was not taken).
+    virtual bool AddRequest(unsigned char code, TProgressClosure progress, TIPString request) = 0;
+    virtual void RemoveCallback(const TProgressClosure& progress) = 0;
+
+    virtual bool HideBottomChartPanel() const = 0;
+    virtual int ChartWinCountInc() const = 0;
+    // The program folder (price-style parameters under ExtraParam/).
+    virtual QString HomePath() const = 0;
+    // An interface text by slot.
+    virtual QString Text(int slot) const = 0;
+    virtual void Beep() {}
+};

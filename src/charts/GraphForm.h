@@ -1,0 +1,219 @@
+#pragma once
+// TGraphForm: the chart window (window kind 1). It shows one period of up to four symbols on the chart
+// control: panel 0 the first symbol, panel 1 its volume, then one panel per further symbol. It asks the
+// server for the history of every symbol that waits, loads the bars into the control once every symbol's
+// history is in, follows quotes, live candles and the minute tick, and draws the account's orders and
+// positions and the online price line.
+#include "charts/ChartHost.h"
+#include "charts/ExtGraph.h"
+#include "forms/ChildForm.h"
+#include "forms/FormSeams.h"
+#include "platform/Color.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+class QSpinBox;
+class QTimer;
+class QWidget;
+class TChartModel;
+class TOrdManager;
+class TPosManager;
+class TQuoteManager;
+class TSlimForm;
+class TStockChartX;
+
+// Price-style codes of the window.
+enum TChartPriceStyle : unsigned char
+{
+    psPointFigure = 1,
+    psRenko = 2,
+    psKagi = 3,
+    psThreeLineBreak = 4,
+    psEquiVolume = 5,
+    psEquiVolumeShadow = 6,
+    psCandleVolume = 7,
+    psBar = 100,
+    psCandle = 101,
+    psLine = 102,
+};
+
+class TGraphForm : public TChildForm, public TChartFormSeam
+{
+    Q_OBJECT
+
+public:
+    struct TStyleParam
+    {
+        double Param1 = 0;
+        double Param2 = 0;
+    };
+
+    // control: the chart control to draw on; null makes the real one. A control that is not a widget
+    // (a test's recording model) is owned by the window.
+    TGraphForm(TChartHost* host, TQuoteManager* quotes, TOrdManager* orders, TPosManager* positions,
+               const TChartEnv& env, int* windowCounter, char market, const AnsiString& symbol, TIntervType period,
+               TChartModel* control = nullptr, QWidget* parent = nullptr);
+    ~TGraphForm() override;
+
+    // ---- the seam of the main window
+    void OnQuote(const TQuote& quote) override;
+    int RequestId() const override { return FRequestId; }
+    void OnHistoryReply(TIPString& msg, unsigned char code) override;
+    void OnCandleUpdate(unsigned char period, unsigned char market, const TCandle& candle,
+                        const AnsiString& name) override;
+    void CollectSymbols(TIPString& list, int& n) override;
+    std::vector<std::pair<unsigned char, int>> GetChartInfs() const override;
+    void DrawTradeItems() override;
+    void ReloadStudyDefaults() override {}
+    TProgressClosure HistoryCallback() override;
+    bool HasServiceRights() const override;
+
+    // ---- creation, symbols, series and panels
+    void Rebuild();
+    void BuildPanels();
+    void AddSymbolSeries(const AnsiString& symbol, int panel);
+    void SelectPeriod(TIntervType period);
+    void LoadSeries();
+    void Redraw(bool force);
+    void ShowLastBars();
+    void UpdateCaption();
+    void AddSymbol(char market, const AnsiString& symbol);
+    void ReplaceSymbol(char market, const AnsiString& symbol);
+    void RemoveSymbol();
+    void ApplyVolumePanel();
+    void StoreVolumeHeight();
+    int LastSymbolIndex() const { return ChartData.GetSymbolCount() - 1; }
+    static TDateTime PeriodStep(TIntervType period);
+    void SpecCaptTimerTimer();
+
+    // ---- history and live bars
+    void RequestHistory();
+    void BuildHistoryRequest(TIPString& msg, const TChartInf& symbol) const;
+    void OnHistoryProgress(int done, int total);
+    void OnMinuteTick(const TCandleTime& now);
+    void FlushCandleUpdates();
+    void ApplyCandleUpdates(TUpdateQueue& queue);
+    void AppendBar(const TChartInf* symbol, const TCandle& candle);
+    void UpdateBar(const TChartInf* symbol, int record, const TCandle& candle);
+    void Reload();
+
+    // ---- price styles, scale and zoom
+    void SetPriceStyle(unsigned char code);
+    void ApplyPriceStyle(unsigned char code);
+    void ApplyColors();
+    void ApplyStyleParams(int mode);
+    void DefaultStyleParam(int mode, int period, double* first, double* second) const;
+    void LoadStyleParams();
+    bool SaveStyleParams();
+    QString StyleParamFile() const;
+    void ToggleDarvasBoxes();
+    void ApplyDarvas();
+    void RescaleY();
+    void ChangeYMargin(float delta);
+    void UpdateXLabels();
+    void UpdateScrollControls(bool setCount);
+    void SetVisibleCount(int n);
+    void Scroll(unsigned char command);
+    void SaveView();
+    void RestoreView();
+    void UpDown1ChangingEx(int newValue, int direction);
+    void ScrollBar1Change();
+    // The key typed into the bar-count edit; false when it is consumed.
+    bool Edit1KeyPress(QChar& key);
+    void FormResize();
+    void StockChartX1Zoom();
+    void StockChartX1ScrollExt(int flag, int delta);
+
+    // ---- trade items and the online price line
+    void DrawOrderMarks(unsigned char market, const AnsiString& symbol);
+    void DrawPositionMarks(unsigned char market, const AnsiString& symbol);
+    void UpdateOnlinePrice();
+    double SetRightMargin(int kind, double value);
+    void StockChartX1Paint();
+
+    // ---- commands of the main window
+    void SetPeriod(TIntervType period);
+    void ToggleVolume();
+    void ToggleCrossHair();
+    bool ExportBitmap(const QString& file);
+    void PrintChart();
+
+    // ---- state (read by the main window's chart commands)
+    TChartModel& Chart() { return *StockChartX1; }
+    TStockChartX* ChartWidget() const { return FWidget; }
+    TExtGraph ChartData;
+    TIntervType Period;
+    unsigned char PriceStyle = psCandle;
+    bool ShowVolume = true;
+    double VolumeShare = 0;
+    bool CrossHair = false;
+    bool ShowDarvas = false;
+    double LastPrice = 0;
+    bool Busy = false;
+    bool SeriesSelected = false;
+    unsigned char DrawingTool = 0;
+    AnsiString ClickedKey;
+    int ClickedType = 0;
+    short MouseMode = 1000;
+    AnsiString RemoveKey;
+    std::vector<AnsiString> FoundSeries; // grows with the series found
+    bool OnlinePrice = true;
+    TColor OnlinePriceColor = 0x008000;
+    TColor BarUpColor = 0x008000, BarDownColor = 0x0000FF;
+    TColor CandleUpColor = 0x008000, CandleDownColor = 0x0000FF;
+    TColor OutlineUpColor = 0, OutlineDownColor = 0;
+    TColor BarColor = 0x008000, PriceLineColor = 0x0000FF;
+    int BarWidth = 1, LineWidth = 1;
+    bool InvisibleOutline = true;
+    unsigned char LoadState = 0; // 0 loading, 1 reloading, 2 loaded, 3 failed, 4 nothing shown
+    int LoadPercent = 0;
+    int CaptionTicks = 0;
+    TStyleParam StyleParams[5][8];
+    bool TradeItems = true;
+    TColor LimitColor = 0xFF0000, StopColor = 0x0000FF, ShortPosColor = 0x00FFFF, LongPosColor = 0x008080;
+    double RightMargin = 0.036;
+    float YMargin = 0.05f;
+    bool Freeze = false;
+    bool ZoomArmed = false;
+    // A history request that found the queue full is sent again on the next timer tick.
+    bool RequestPending = false;
+
+    QWidget* Panel2 = nullptr;
+    QScrollBar* ScrollBar1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QSpinBox* UpDown1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    TSlimForm* SlimForm = nullptr;
+    QTimer* SpecCaptTimer = nullptr;
+    QString Caption;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool Complete() const { return ChartData.IsComplete(); }
+    bool SkinHidden() const;
+    TChartInf MakeInfo(char market, const AnsiString& symbol) const;
+    // A key for a trade item that no other item of the chart has.
+    AnsiString TradeItemKey(const AnsiString& label);
+
+    TChartHost* Host;
+    TQuoteManager* Quotes;
+    TOrdManager* Orders;
+    TPosManager* Positions;
+    int FRequestId = 0;
+    int FUpDownLast = 60;
+    int FTradeItemCounter = 0;
+    TChartModel* StockChartX1 = nullptr;
+    TStockChartX* FWidget = nullptr;
+    std::unique_ptr<TChartModel> FOwnedControl;
+};
