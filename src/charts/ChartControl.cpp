@@ -142,10 +142,16 @@ void TChartModel::EnumSeries()
     if (!OnEnumSeries)
         return;
     // A copy: the handler may remove series.
-    std::vector<TChartSeries> copy;
+    struct TEntry
+    {
+        AnsiString Name;
+        int Panel;
+        int Type;
+    };
+    std::vector<TEntry> copy;
     for (const TChartSeries& s : FSeries)
-        copy.push_back({s.Name, s.Type, s.Panel});
-    for (const TChartSeries& s : copy)
+        copy.push_back({s.Name, s.Panel, s.Type});
+    for (const TEntry& s : copy)
         OnEnumSeries(s.Name, s.Panel, s.Type);
 }
 

@@ -40,6 +40,7 @@ class TServerLink;
 class TStationWire;
 class TStationTradingEnv;
 class THotKeyDispatch;
+class TStationChartHost;
 
 // The application title: the main window's caption.
 inline constexpr const char* ApplicationTitle = "Brinvaldex 8";
@@ -357,6 +358,8 @@ public:
     // ================================================================================================
     // The registry of child windows by kind over the MDI area, and the desktop pages; made at first use.
     TFormRegistry& Forms();
+    // The chart windows' side of the main window: opening charts, the active chart (StationChartHost.cpp).
+    TStationChartHost& Charts();
     TUserDesktop& Desktop();
     bool OpenForm(int kind, bool show = true);
     TChildForm* CreateChildForm(int kind, bool show);
@@ -427,6 +430,7 @@ public:
     int FDBCLogWidth = 0;
     int FDBCLogHeight = 0;
     TFormRegistry* FFormRegistry = nullptr;
+    TStationChartHost* FChartHost = nullptr;
     std::shared_ptr<TDataRouter> FDataRouter;
 
 protected:

@@ -6,6 +6,8 @@
 #include "forms/FormSeams.h"
 #include "mainwindow/LogForms.h"
 #include "mainwindow/PageTabs.h"
+#include "charts/GraphForm.h"
+#include "mainwindow/StationChartHost.h"
 #include "mainwindow/SysLog.h"
 #include "forms/SlimForm.h"
 #include "market/DBCSignal.h"
@@ -67,6 +69,8 @@ TFormRegistry& TQuoteStation::Forms()
         return new TDBCLogForm(kind, Text(49, "DBC Log"), DBCSignal, &FDBCLogWidth, &FDBCLogHeight);
     });
     RegisterNewsWindows(*this, *forms);
+    forms->SetCreator(wkChart, [this](int) -> TChildForm* { return Charts().CreateNext(); });
+    Charts(); // the minute hook
     forms->ResetDesktop();
     return *forms;
 }

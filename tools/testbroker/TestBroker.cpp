@@ -1,4 +1,5 @@
 #include "testbroker/TestBroker.h"
+#include "testbroker/BrokerHistory.h"
 
 #include "connection/FrameCoder.h"
 
@@ -103,6 +104,7 @@ void TTestBroker::InstallDefaultHandlers()
     RegisterLoginHandlers(*this);
     RegisterTradingHandlers(*this);
     RegisterNewsHandlers(*this);
+    RegisterHistoryHandlers(*this);
 }
 
 bool TTestBroker::Listen(quint16 port)

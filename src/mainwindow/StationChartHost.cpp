@@ -1,0 +1,229 @@
+#include "mainwindow/StationChartHost.h"
+
+#include "charts/GraphForm.h"
+#include "charts/QuoteManagerBreaks.h"
+#include "connection/ServiceFlags.h"
+#include "forms/SlimForm.h"
+#include "mainwindow/FormRegistry.h"
+#include "market/QuoteManager.h"
+#include "platform/Codepage.h"
+#include "texts/LanManager.h"
+#include "trading/OrdManager.h"
+#include "trading/PosManager.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+TGraphForm* ActiveGraphForm = nullptr;
+
+namespace {
+
+// Drawing tools: enabled with a chart and the Indicators service.
+const char* const DrawingItems[] = {
+    "TrendLine1", "HorizontalLine1", "Deletealllineobjects1", "Elipse1", "Rectangle1", "SpeedLines1", "GannFan1",
+    "FibonacciFan1", "FibonacciArcs1", "FibonacciRetracements1", "FibonacciTimeZone1", "TironeLevels1",
+    "QuadrantLines1", "RaffRegression1", "ErrorChannel1", "AddTextObject1", "Symbols1", "Buy1", "Sell1", "Exit2",
+    "ExitLong1", "ExitShort1", "Signal1", "ToolButton17", "ToolButton19", "ToolButton39", "ToolButton21",
+    "ToolButton23", "ToolButton24", "ToolButton25", "ToolButton27", "ToolButton26", "ToolButton7", "ToolButton18",
+    "ToolButton29", "ToolButton30", "ToolButton31", "ToolButton32", "ToolButton20", "ToolButton33", "ToolButton34",
+    "ToolButton64"};
+// Enabled exactly when a chart is active.
+const char* const ChartItems[] = {"ToolButton54", "ToolButton40", "ToolButton35", "ToolButton41", "ToolButton4",
+                                  "ToolButton60", "ToolButton36", "ToolButton56", "ToolButton57", "ToolButton58",
+                                  "ToolButton5",  "TBItem2",      "Label1",       "TBEditItem1"};
+const char* const PeriodItems[] = {"N1Minute2", "N5Minutes2", "N15Minutes2", "N30Minutes2", "N1Hour2",
+                                   "N4Hours2",  "N1Day2",     "N1Week1",     "N1Week4"};
+// Drawing buttons and the tool code each stands for.
+const std::pair<const char*, int> ToolButtons[] = {
+    {"ToolButton17", 2}, {"ToolButton19", 200}, {"ToolButton21", 0}, {"ToolButton23", 1}, {"ToolButton24", 3},
+    {"ToolButton25", 4}, {"ToolButton26", 5},   {"ToolButton27", 6}, {"ToolButton7", 7},  {"ToolButton18", 8},
+    {"ToolButton29", 9}, {"ToolButton30", 10},  {"ToolButton31", 11}, {"ToolButton32", 12}, {"ToolButton20", 201},
+    {"ToolButton33", 101}, {"ToolButton34", 102}};
+
+} // namespace
+
+std::vector<TChartCommandState> ChartCommandStates(const TGraphForm* chart, int period, int style, bool indicators)
+{
+    std::vector<TChartCommandState> rows;
+    for (const char* name : DrawingItems)
+        rows.push_back({QString::fromLatin1(name), chart && indicators ? 1 : 0, -1});
+    for (const char* name : ChartItems)
+        rows.push_back({QString::fromLatin1(name), chart ? 1 : 0, -1});
+    for (int p = 0; p < 9; ++p)
+        rows.push_back({QString::fromLatin1(PeriodItems[p]), -1, p == period ? 1 : 0});
+    // The three style buttons are one radio group: another code leaves them as they were.
+    const char* const styleButtons[] = {"ToolButton56", "ToolButton57", "ToolButton58"};
+    if (style >= 100 && style <= 102)
+        for (int i = 0; i < 3; ++i)
+            rows.push_back({QString::fromLatin1(styleButtons[i]), -1, style == 100 + i ? 1 : 0});
+    rows.push_back({QStringLiteral("ToolButton36"), -1, chart && chart->CrossHair ? 1 : 0});
+    rows.push_back({QStringLiteral("ToolButton35"), -1, chart && chart->ZoomArmed ? 1 : 0});
+    for (const auto& [name, code] : ToolButtons)
+        rows.push_back({QString::fromLatin1(name), -1, chart && chart->DrawingTool == code ? 1 : 0});
+    rows.push_back({QStringLiteral("ActFreez"), -1, chart && chart->Freeze ? 1 : 0});
+    return rows;
+}
+
+std::optional<int> RightMarginFromText(const QString& text)
+{
+    // An empty text would be no number at all: refused like any other non-digit text.
+    if (text.isEmpty() || text.size() > 6)
+        return std::nullopt;
+    for (QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    return text.toInt();
+}
+
+TStationChartHost::TStationChartHost(TQuoteStation* station)
+    : QObject(station), FStation(station)
+{
+    Env.Home = station->HomePath();
+    Env.Online = [station] { return station->ConnectionState == csOnline; };
+    Env.ChartMarketAllowed = [this](unsigned char market) { return IsChartMarketAllowed(market); };
+    Env.Log = [station](const AnsiString& text) { station->AddSysLog(text); };
+}
+
+TStationChartHost::~TStationChartHost()
+{
+    if (ActiveGraphForm)
+        ActiveGraphForm = nullptr;
+}
+
+TGraphForm* TStationChartHost::CreateChart(char market, const AnsiString& symbol, TIntervType period)
+{
+    // The quote manager exists once the main window was first shown.
+    if (!FBreaks && QuoteManager)
+        FBreaks = std::make_unique<TQuoteManagerBreaks>(QuoteManager);
+    Env.Breaks = FBreaks.get();
+    return new TGraphForm(this, QuoteManager, OrdManager, PosManager, Env, &FStation->ChartCounter, market, symbol,
+                          period);
+}
+
+TGraphForm* TStationChartHost::OpenChart(char market, const AnsiString& symbol, TIntervType period)
+{
+    if (!GraphGranted())
+        return nullptr;
+    TFormRegistry& forms = FStation->Forms();
+    FNextMarket = market;
+    FNextSymbol = symbol;
+    FNextPeriod = period;
+    forms.OpenForm(wkChart, true);
+    FNextSymbol.clear();
+    TGraphForm* chart = nullptr;
+    const auto charts = forms.Forms(wkChart);
+    if (!charts.empty())
+        chart = dynamic_cast<TGraphForm*>(charts.back());
+    if (chart) {
+        chart->Rebuild();
+        UpdateSubscriptions();
+    }
+    return chart;
+}
+
+TGraphForm* TStationChartHost::CreateNext()
+{
+    return CreateChart(FNextMarket, FNextSymbol, FNextPeriod);
+}
+
+void TStationChartHost::MinuteTick(const TCandleTime& now)
+{
+    for (TChildForm* form : FStation->Forms().Forms(wkChart))
+        if (auto* chart = dynamic_cast<TGraphForm*>(form))
+            chart->OnMinuteTick(now);
+}
+
+bool TStationChartHost::RightMarginAccept(const QString& text)
+{
+    const std::optional<int> value = RightMarginFromText(text);
+    if (!value) {
+        Beep();
+        return false;
+    }
+    if (ActiveGraphForm)
+        ActiveGraphForm->SetRightMargin(3, *value * 0.01);
+    return true;
+}
+
+AnsiString TStationChartHost::UserName() const { return FStation->UserName; }
+bool TStationChartHost::Online() const { return FStation->ConnectionState == csOnline; }
+bool TStationChartHost::GraphGranted() const { return FStation->HasService(sfGraph); }
+bool TStationChartHost::IndicatorsGranted() const { return FStation->HasService(sfIndicators); }
+
+bool TStationChartHost::IsChartMarketAllowed(unsigned char market) const
+{
+    switch (market) {
+    case 0: return FStation->HasService(sfCMP);
+    case 1: return FStation->HasService(sfFX);
+    case 2: return FStation->HasService(sfCFDExt);
+    case 3: return FStation->HasService(sfFUTExt);
+    case 4: return FStation->HasService(sfINFExt);
+    default: return true;
+    }
+}
+
+bool TStationChartHost::MarketExtGranted(unsigned char market) const
+{
+    if (market == 3)
+        return FStation->HasService(sfFUTExt);
+    if (market == 4)
+        return FStation->HasService(sfINFExt);
+    return true;
+}
+
+void TStationChartHost::SubscribeCharts() { FStation->SubscribeCharts(); }
+void TStationChartHost::UpdateSubscriptions() { FStation->UpdateSubscriptions(); }
+
+void TStationChartHost::SetActiveChart(TGraphForm* chart, unsigned char period, unsigned char style)
+{
+    ActiveGraphForm = chart;
+    const auto rows = ChartCommandStates(chart, period, style, IndicatorsGranted());
+    const auto actions = FStation->findChildren<QAction*>();
+    for (const TChartCommandState& row : rows)
+        for (QAction* a : actions)
+            if (a->objectName() == row.Name) {
+                if (row.Enabled >= 0)
+                    a->setEnabled(row.Enabled == 1);
+                if (row.Checked >= 0 && a->isCheckable())
+                    a->setChecked(row.Checked == 1);
+            }
+    if (auto* box = FStation->findChild<QLineEdit*>(QStringLiteral("TBEditItem1")))
+        box->setText(chart ? QString::number(static_cast<int>(chart->RightMargin * 100 + 1e-9)) : QString());
+}
+
+bool TStationChartHost::AddRequest(unsigned char code, TProgressClosure progress, TIPString request)
+{
+    if (!MsgReceiver || MsgReceiver->QueueLastIndex() >= TReceiver::Capacity - 1)
+        return false;
+    MsgReceiver->AddRequest(code, std::move(progress), std::move(request));
+    return true;
+}
+
+void TStationChartHost::RemoveCallback(const TProgressClosure& progress)
+{
+    if (MsgReceiver)
+        MsgReceiver->RemoveCallback(progress);
+}
+
+bool TStationChartHost::HideBottomChartPanel() const { return FStation->HideBottomChartPanel; }
+int TStationChartHost::ChartWinCountInc() const { return FStation->ChartWinCountInc; }
+QString TStationChartHost::HomePath() const { return FStation->HomePath(); }
+
+QString TStationChartHost::Text(int slot) const
+{
+    return LanManager ? AnsiToQt(LanManager->Text(slot)) : QString();
+}
+
+void TStationChartHost::Beep() { QApplication::beep(); }
+
+TStationChartHost& TQuoteStation::Charts()
+{
+    if (!FChartHost) {
+        FChartHost = new TStationChartHost(this);
+        ChartMinuteHook = [this](const TCandleTime& now) { FChartHost->MinuteTick(now); };
+    }
+    return *FChartHost;
+}

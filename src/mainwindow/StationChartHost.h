@@ -1,0 +1,76 @@
+#pragma once
+// The main window as the chart windows see it, the opening of chart windows, the active chart and the
+// state of the chart commands that follows it. One lives as a child of the main window.
+#include "charts/ChartEnv.h"
+#include "charts/ChartHost.h"
+#include "mainwindow/QuoteStation.h"
+#include "platform/CandleTime.h"
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+class TGraphForm;
+class TQuoteManagerBreaks;
+
+// The chart window whose commands the menus and toolbars run; null when no chart window is active.
+extern TGraphForm* ActiveGraphForm;
+
+// Enabled and checked states of the chart commands for the active chart (none: every command off). Rows
+// name actions by object name; -1 leaves that side alone.
+struct TChartCommandState
+{
+    QString Name;
+    int Enabled = -1;
+    int Checked = -1;
+};
+std::vector<TChartCommandState> ChartCommandStates(const TGraphForm* chart, int period, int style, bool indicators);
+// The right-margin box: digits only, and not empty; the margin in hundredths, nothing when refused.
+std::optional<int> RightMarginFromText(const QString& text);
+
+class TStationChartHost : public QObject, public TChartHost
+{
+    Q_OBJECT
+
+public:
+    explicit TStationChartHost(TQuoteStation* station);
+    ~TStationChartHost() override;
+
+    // A chart window of the symbol and period: hidden until built, then shown, drawn and subscribed.
+    // Null without the Graph service.
+    TGraphForm* OpenChart(char market, const AnsiString& symbol, TIntervType period);
+    // A chart window for the registry's factory (desktops), without a symbol.
+    TGraphForm* CreateChart(char market, const AnsiString& symbol, TIntervType period);
+    // The window the registry's chart row makes: the one OpenChart asks for, else one without a symbol.
+    TGraphForm* CreateNext();
+    // Every chart window starts its new bar.
+    void MinuteTick(const TCandleTime& now);
+    // The right-margin box accepted a text: false (and a beep) when it is refused.
+    bool RightMarginAccept(const QString& text);
+    TChartEnv Env;
+
+    AnsiString UserName() const override;
+    bool Online() const override;
+    bool GraphGranted() const override;
+    bool IndicatorsGranted() const override;
+    bool IsChartMarketAllowed(unsigned char market) const override;
+    bool MarketExtGranted(unsigned char market) const override;
+    void SubscribeCharts() override;
+    void UpdateSubscriptions() override;
+    void SetActiveChart(TGraphForm* chart, unsigned char period, unsigned char style) override;
+    bool AddRequest(unsigned char code, TProgressClosure progress, TIPString request) override;
+    void RemoveCallback(const TProgressClosure& progress) override;
+    bool HideBottomChartPanel() const override;
+    int ChartWinCountInc() const override;
+    QString HomePath() const override;
+    QString Text(int slot) const override;
+    void Beep() override;
+
+private:
+    TQuoteStation* FStation;
+    std::unique_ptr<TQuoteManagerBreaks> FBreaks;
+    char FNextMarket = 0;
+    AnsiString FNextSymbol;
+    TIntervType FNextPeriod = itM1;
+};

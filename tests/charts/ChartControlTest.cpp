@@ -1,0 +1,219 @@
+// The chart control: its model (panels by fraction, series by name, records from 0, objects by type and
+// key), the layouts of the price styles that do not follow time, and the real widget drawn offscreen.
+#include "charts/ChartControlStyles.h"
+#include "charts/ChartControlWidget.h"
+
+#include <QApplication>
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Two symbols on three panels, ten records of a rising first symbol.
+void FillTwoSymbols(TChartModel& m)
+{
+    const int p0 = m.AddChartPanel();
+    for (const char* part : {".open", ".high", ".low", ".close"})
+        m.AddSeries(AnsiString("EURUSD") + part, stCandle, p0);
+    const int p1 = m.AddChartPanel();
+    m.AddSeries("EURUSD.volume", stVolume, p1);
+    const int p2 = m.AddChartPanel();
+    for (const char* part : {".open", ".high", ".low", ".close"})
+        m.AddSeries(AnsiString("GBPUSD") + part, stCandle, p2);
+    std::vector<double> a, b;
+    for (int i = 0; i < 10; ++i) {
+        const double d = 2460000.5 + i / 24.0;
+        a.insert(a.end(), {d, 1.0 + i * 0.01, 1.005 + i * 0.01, 0.995 + i * 0.01, 1.004 + i * 0.01, 100.0 + i});
+        b.insert(b.end(), {d, 2.0, 2.01, 1.99, 2.0, 0});
+    }
+    m.FillChart("EURUSD", a, 1);
+    m.FillChart("GBPUSD", b, 0);
+    m.SetFirstLastVisibleRecord(0, 10);
+}
+
+} // namespace
+
+TEST(ChartModel, PanelsSeriesAndRecordsFromZero)
+{
+    TChartModel m;
+    FillTwoSymbols(m);
+    EXPECT_EQ(m.PanelCount(), 3);
+    EXPECT_EQ(m.GetPanelBySeriesName("GBPUSD.close"), 2);
+    EXPECT_EQ(m.GetPanelBySeriesName("nothing"), -1);
+    EXPECT_EQ(m.RecordCount(), 10);
+    // Record 0 is the oldest bar; editing record 9 changes the newest one only.
+    m.EditCandleByRecord("EURUSD", 9, 1.2, 1.3, 1.1, 1.25, 5);
+    EXPECT_DOUBLE_EQ(m.Value("EURUSD.close", 9), 1.25);
+    EXPECT_DOUBLE_EQ(m.Value("EURUSD.close", 8), 1.084);
+    EXPECT_DOUBLE_EQ(m.Value("EURUSD.volume", 9), 5);
+    EXPECT_DOUBLE_EQ(m.Value("GBPUSD.volume", 9), ChartEmptyValue);
+    m.EditCandleByRecord("EURUSD", 10, 9, 9, 9, 9, 9); // past the end: nothing
+    EXPECT_EQ(m.RecordCount(), 10);
+    EXPECT_EQ(m.GetRecordByJDate(m.GetJDate(3)), 3);
+
+    // A date past the last record appends one record to every series; the same date fills it in.
+    const double next = m.GetJDate(9) + 1 / 24.0;
+    m.AppendValue("EURUSD.close", next, 1.5);
+    m.AppendValue("GBPUSD.close", next, 2.5);
+    EXPECT_EQ(m.RecordCount(), 11);
+    EXPECT_DOUBLE_EQ(m.Value("GBPUSD.close", 10), 2.5);
+    EXPECT_DOUBLE_EQ(m.Value("EURUSD.open", 10), ChartEmptyValue);
+
+    // Panel heights by fraction; CorrectPanelHeight keeps the sum.
+    m.CorrectPanelHeight(2, 0.35);
+    double sum = 0;
+    for (const TChartPanel& p : m.Panels())
+        sum += p.Fraction;
+    EXPECT_NEAR(sum, 1.0, 1e-9);
+    EXPECT_NEAR(m.Panels()[2].Fraction, 0.35, 1e-9);
+    m.PlotHeight = 400;
+    EXPECT_EQ(m.PanelY1(0), 0);
+    EXPECT_EQ(m.PanelY2(2), 400);
+    EXPECT_EQ(m.PanelY2(0), m.PanelY1(1));
+
+    // Removing a panel takes its series along and renumbers the later ones.
+    m.RemovePanel(1);
+    EXPECT_EQ(m.GetPanelBySeriesName("EURUSD.volume"), -1);
+    EXPECT_EQ(m.GetPanelBySeriesName("GBPUSD.close"), 1);
+}
+
+TEST(ChartModel, IndicatorLineAndTradeItems)
+{
+    TChartModel m;
+    FillTwoSymbols(m);
+    ASSERT_TRUE(m.AddIndicatorSeries(0, "EURUSD.line", 0, 0));
+    m.SetIndPropStr("EURUSD.line", 1, "EURUSD.close");
+    m.SetIndPropInt("EURUSD.line", 2, 1);
+    EXPECT_DOUBLE_EQ(m.Value("EURUSD.line", 4), m.Value("EURUSD.close", 4));
+    m.SetIndPropInt("EURUSD.line", 2, 2);
+    EXPECT_DOUBLE_EQ(m.Value("EURUSD.line", 0), ChartEmptyValue);
+    EXPECT_NEAR(m.Value("EURUSD.line", 1), (1.004 + 1.014) / 2, 1e-12);
+
+    m.DrawTrendLine(0, 1.05, 0, 1.05, 40, "TradeItem 0000a");
+    m.DrawTrendLine(0, 1.06, 0, 1.06, 40, "TradeItem 0001b");
+    m.DrawTrendLine(0, 1.07, 0, 1.07, 40, "Online Price 0");
+    m.DrawTrendLine(0, 1.08, 0, 1.08, 40, "Horline 1");
+    m.ClearTradeItems();
+    ASSERT_EQ(m.Objects().size(), 2u);
+    EXPECT_NE(m.FindObject(otLineStudy, "Online Price 0"), nullptr);
+    m.RemoveObject(otLineStudy, "Online Price 0");
+    EXPECT_EQ(m.FindObject(otLineStudy, "Online Price 0"), nullptr);
+}
+
+TEST(ChartStyles, BricksColumnsTurnsAndBreaksOfASmallFixture)
+{
+    const std::vector<double> closes = {1.0, 1.02, 1.05, 1.04, 1.01, 0.99, 1.03, 1.06};
+    struct TBrick
+    {
+        double Low, High;
+        bool Up;
+        int Record;
+    };
+    // Renko, box 0.02: up to 1.04 in two bricks; 0.99 is a full box below the last brick's bottom (a
+    // reversal brick); 1.06 climbs two bricks again.
+    const std::vector<TBrick> renko = {{1.00, 1.02, true, 1}, {1.02, 1.04, true, 2}, {1.00, 1.02, false, 5},
+                                       {1.02, 1.04, true, 7}, {1.04, 1.06, true, 7}};
+    const auto r = RenkoBricks(closes, 0.02);
+    ASSERT_EQ(r.size(), renko.size());
+    for (std::size_t i = 0; i < r.size(); ++i) {
+        EXPECT_NEAR(r[i].Low, renko[i].Low, 1e-9) << i;
+        EXPECT_NEAR(r[i].High, renko[i].High, 1e-9) << i;
+        EXPECT_EQ(r[i].Up, renko[i].Up) << i;
+        EXPECT_EQ(r[i].Record, renko[i].Record) << i;
+    }
+    // Renko down bricks after a two-box fall.
+    const auto down = RenkoBricks({1.00, 1.02, 0.97}, 0.02);
+    ASSERT_EQ(down.size(), 2u);
+    EXPECT_TRUE(down[0].Up);
+    EXPECT_FALSE(down[1].Up);
+    EXPECT_NEAR(down[1].High, 1.00, 1e-9);
+
+    // Three line break: 1.02, 1.05 new highs; 1.04, 1.01 inside; 0.99 below the three-line low 1.00;
+    // 1.03 is not above the three-line high 1.05, 1.06 is.
+    const auto lb = LineBreaks(closes, 3);
+    const std::vector<TBrick> breaks = {{1.00, 1.02, true, 1}, {1.02, 1.05, true, 2}, {0.99, 1.02, false, 5},
+                                        {1.02, 1.06, true, 7}};
+    ASSERT_EQ(lb.size(), breaks.size());
+    for (std::size_t i = 0; i < lb.size(); ++i) {
+        EXPECT_NEAR(lb[i].Low, breaks[i].Low, 1e-9) << i;
+        EXPECT_NEAR(lb[i].High, breaks[i].High, 1e-9) << i;
+        EXPECT_EQ(lb[i].Up, breaks[i].Up) << i;
+    }
+
+    // Point and Figure, box 0.01, reversal 3: X from 100 to 105, O down to 99, X up to 106.
+    const auto pf = PointFigureColumns(closes, 0.01, 3);
+    ASSERT_EQ(pf.size(), 3u);
+    EXPECT_TRUE(pf[0].Up);
+    EXPECT_EQ(pf[0].LowBox, 100);
+    EXPECT_EQ(pf[0].HighBox, 105);
+    EXPECT_FALSE(pf[1].Up);
+    EXPECT_EQ(pf[1].HighBox, 104);
+    EXPECT_EQ(pf[1].LowBox, 99);
+    EXPECT_TRUE(pf[2].Up);
+    EXPECT_EQ(pf[2].LowBox, 100);
+    EXPECT_EQ(pf[2].HighBox, 106);
+
+    // Kagi, reversal 0.03 in price units: up to 1.05, down to 0.99, up to 1.06 (past the shoulder: thick).
+    const auto k = KagiPoints(closes, 0.03, true);
+    ASSERT_EQ(k.size(), 4u);
+    EXPECT_NEAR(k[1].Price, 1.05, 1e-9);
+    EXPECT_NEAR(k[2].Price, 0.99, 1e-9);
+    EXPECT_NEAR(k[3].Price, 1.06, 1e-9);
+    EXPECT_TRUE(k[3].Thick);
+}
+
+TEST(ChartWidget, DrawsCandlesVolumeAndALineAndHitsTheLine)
+{
+    TStockChartX chart;
+    chart.resize(400, 300);
+    FillTwoSymbols(chart);
+    chart.DrawTrendLine(0, 1.05, 0, 1.05, 40, "Horline 1");
+    chart.SetObjectColor(otLineStudy, "Horline 1", 0xFF0000); // blue
+    const QImage image = chart.Picture();
+    const TChartLayout l = chart.CurrentLayout();
+    double max = 0, min = 0;
+    TChartRenderer::PanelRange(chart, 0, l, max, min);
+    // The last candle rises: its body is the up colour (green) at its middle.
+    const int x9 = static_cast<int>(l.XOf(9));
+    const int yBody = TChartRenderer::YOf(chart, 0, (1.09 + 1.094) / 2, max, min);
+    EXPECT_EQ(QColor(image.pixel(x9, yBody)), QColor(0, 128, 0));
+    // The horizontal line crosses the panel in blue.
+    const int yLine = TChartRenderer::YOf(chart, 0, 1.05, max, min);
+    EXPECT_EQ(QColor(image.pixel(l.Plot.left() + 3, yLine)), QColor(0, 0, 255));
+    // The volume panel has a column under the last bar, background beside it.
+    double vmax = 0, vmin = 0;
+    TChartRenderer::PanelRange(chart, 1, l, vmax, vmin);
+    const int yVol = TChartRenderer::YOf(chart, 1, 50, vmax, vmin);
+    EXPECT_NE(QColor(image.pixel(x9, yVol)), QColor(Qt::white));
+    EXPECT_EQ(QColor(image.pixel(x9 + static_cast<int>(l.BarWidth / 2), yVol)), QColor(Qt::white));
+    // The second symbol has its own panel below the volume.
+    EXPECT_GT(chart.PanelY1(2), chart.PanelY1(1));
+
+    // Hitting the line gives its type and key; a pixel far from it gives nothing.
+    const TChartObject* hit = TChartRenderer::HitObject(chart, l, QPoint(50, yLine + 1));
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->Key, "Horline 1");
+    EXPECT_EQ(hit->Type, otLineStudy);
+    EXPECT_EQ(TChartRenderer::HitObject(chart, l, QPoint(50, yLine + 30)), nullptr);
+}
+
+TEST(ChartWidget, ALiveTickRepaintsOnlyTheLastColumnAndTheScale)
+{
+    TStockChartX chart;
+    chart.resize(600, 300);
+    FillTwoSymbols(chart);
+    chart.SetYScale(0, 1.2, 0.9);
+    chart.SetYScale(1, 200, 0);
+    chart.SetYScale(2, 2.1, 1.9);
+    chart.show();
+    chart.Update();
+    chart.repaint();
+    QApplication::processEvents();
+    chart.PaintedArea = 0;
+    chart.EditCandleByRecord("EURUSD", 9, 1.09, 1.1, 1.08, 1.095, 120);
+    chart.Update();
+    QApplication::processEvents();
+    // A full repaint would be 600 x 300.
+    EXPECT_GT(chart.PaintedArea, 0);
+    EXPECT_LT(chart.PaintedArea, 600 * 300 / 3);
+}

@@ -1,0 +1,170 @@
+#include "testbroker/BrokerHistory.h"
+
+#include "connection/MsgCodes.h"
+#include "platform/CandleTime.h"
+#include "testbroker/BrokerMarket.h"
+#include "testbroker/TestBroker.h"
+
+#include <cmath>
+
+namespace {
+
+const TBrokerSymbol* FindSymbol(unsigned char market, const AnsiString& name)
+{
+    for (const TBrokerSymbol& s : BrokerSymbols())
+        if (s.Market == market && s.Name == name)
+            return &s;
+    return nullptr;
+}
+
+// Compact coding of one price: moves of the running value, a change of the decimal position, then the
+// last two digits.
+void AddCompactPrice(TIPString& body, Currency price, int digits, int& d, qint64& r)
+{
+    const qint64 v = static_cast<qint64>(std::llround(static_cast<double>(price) / std::pow(10.0, 4 - digits)));
+    const qint64 newR = v / 100;
+    const int lastTwo = static_cast<int>(v % 100);
+    const AnsiString text = QByteArray::number(newR) + QByteArray::number(lastTwo).rightJustified(2, '0');
+    const int newD = static_cast<int>(text.size()) - digits;
+    while (newD > d) {
+        body.AddByte(static_cast<unsigned char>(1 * 16 + 11));
+        ++d;
+    }
+    while (newD < d) {
+        body.AddByte(static_cast<unsigned char>(0 * 16 + 11));
+        --d;
+    }
+    while (newR > r) {
+        const qint64 step = std::min<qint64>(15, newR - r);
+        body.AddByte(static_cast<unsigned char>(step * 16 + 13));
+        r += step;
+    }
+    while (newR < r) {
+        const qint64 step = std::min<qint64>(15, r - newR);
+        body.AddByte(static_cast<unsigned char>(step * 16 + 14));
+        r -= step;
+    }
+    body.AddByte(static_cast<unsigned char>((lastTwo % 10) * 16 + (lastTwo / 10) + 1));
+}
+
+} // namespace
+
+TBrokerHistory::TBrokerHistory(TTestBroker* broker) : QObject(broker)
+{
+    setObjectName(QStringLiteral("BrokerHistory"));
+}
+
+TBrokerBar TBrokerHistory::ScriptedBar(Currency price, int index, Currency step)
+{
+    static const int wave[] = {0, 1, 2, 3, 2, 1, 0, -1, -2, -3, -2, -1};
+    const Currency base = price + wave[index % 12] * step * 3 + (index / 12 % 5) * step * 2;
+    TBrokerBar b;
+    b.Open = base;
+    b.Close = base + ((index % 3) - 1) * step * 2;
+    b.High = std::max(b.Open, b.Close) + step * (1 + index % 2);
+    b.Low = std::min(b.Open, b.Close) - step * (1 + (index + 1) % 2);
+    b.Volume = 10 + (index * 7) % 40;
+    return b;
+}
+
+AnsiString TBrokerHistory::PlainBody(TDateTime start, TDateTime step, const QList<TBrokerBar>& bars)
+{
+    TIPString body;
+    body.AddByte(0);
+    body.AddDateTime(start);
+    body.AddDateTime(step);
+    body.AddInt(bars.size());
+    for (const TBrokerBar& b : bars) {
+        body.AddCurr(b.Open);
+        body.AddCurr(b.High);
+        body.AddCurr(b.Low);
+        body.AddCurr(b.Close);
+        body.AddInt(b.Volume);
+    }
+    return body.Body();
+}
+
+AnsiString TBrokerHistory::CompactBody(TDateTime start, TDateTime step, const QList<TBrokerBar>& bars, int digits)
+{
+    TIPString body;
+    body.AddByte(1);
+    body.AddDateTime(start);
+    body.AddDateTime(step);
+    body.AddInt(bars.size());
+    int d = 1;
+    qint64 r = 0;
+    body.AddByte(static_cast<unsigned char>(d));
+    body.AddByte(0);
+    body.AddInt(r);
+    for (const TBrokerBar& b : bars) {
+        for (Currency p : {b.Open, b.High, b.Low, b.Close})
+            AddCompactPrice(body, p, digits, d, r);
+        body.AddInt(b.Volume);
+    }
+    return body.Body();
+}
+
+TIPString TBrokerHistory::Reply(const TRequest& request) const
+{
+    TIPString reply;
+    reply.AddByte(request.Code);
+    reply.AddInt(request.Id);
+    reply.AddByte(request.Market);
+    reply.AddString(request.Symbol);
+    reply.AddString(request.Period);
+    if (!BodyOverride.isEmpty()) {
+        reply += TIPString(BodyOverride);
+        return reply;
+    }
+    const TBrokerSymbol* symbol = FindSymbol(request.Market, request.Symbol);
+    const int period = PeriodFromCode(request.Period);
+    const TDateTime step = IntervMinutes(period) / 1440.0;
+    TCandleTime end(End != 0 ? End : std::floor(BrokerTimeNow() * 1440.0) / 1440.0);
+    end.TruncToPeriod(period);
+    const TDateTime last = end.GetDateTime();
+    QList<TBrokerBar> bars;
+    TDateTime start = last - (Bars - 1) * step;
+    const Currency unit = symbol ? static_cast<Currency>(std::llround(std::pow(10.0, 4 - symbol->Digits))) : 1;
+    for (int i = 0; i < Bars; ++i) {
+        const TDateTime t = last - (Bars - 1 - i) * step;
+        // An incremental request gets the bars from its last cached one on.
+        if (request.From != 0 && t < request.From - 1e-7)
+            continue;
+        if (bars.isEmpty())
+            start = t;
+        bars.append(ScriptedBar(symbol ? symbol->Bid : 10000, i, unit));
+    }
+    const AnsiString body = Compact ? CompactBody(start, step, bars, symbol ? symbol->Digits : 4)
+                                    : PlainBody(start, step, bars);
+    reply += TIPString(body);
+    return reply;
+}
+
+TBrokerHistory* BrokerHistory(TTestBroker& broker)
+{
+    return broker.findChild<TBrokerHistory*>(QStringLiteral("BrokerHistory"));
+}
+
+void RegisterHistoryHandlers(TTestBroker& broker)
+{
+    auto* history = BrokerHistory(broker);
+    if (!history)
+        history = new TBrokerHistory(&broker);
+    for (unsigned char code : {static_cast<unsigned char>(MsgHistory), static_cast<unsigned char>(MsgDailyHistory)}) {
+        broker.OnRequest(code, [history, code](TBrokerSession&, TIPString& fields) {
+            TBrokerHistory::TRequest r;
+            r.Code = code;
+            r.Login = fields.ReadString();
+            r.Market = fields.ReadByte();
+            r.Symbol = fields.ReadString();
+            r.FileName = fields.ReadString();
+            r.Period = fields.ReadString();
+            r.Id = static_cast<int>(fields.ReadInt());
+            if (code == MsgDailyHistory)
+                r.Count = static_cast<int>(fields.ReadInt());
+            r.From = fields.ReadDateTime();
+            history->Requests.append(r);
+            return QList<TIPString>{history->Reply(r)};
+        });
+    }
+}
