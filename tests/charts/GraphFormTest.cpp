@@ -1,0 +1,335 @@
+// The chart window on a recording chart control: panels of two symbols, history requests and replies,
+// live bars, price styles, scale and margins, trade items and the online price line.
+#include "charts/ChartControl.h"
+#include "charts/GraphForm.h"
+#include "connection/MsgCodes.h"
+#include "market/QuoteManager.h"
+#include "platform/DateTime.h"
+#include "platform/Quote.h"
+#include "support/TempHome.h"
+#include "testbroker/BrokerHistory.h"
+#include "testbroker/BrokerMarket.h"
+
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The chart control as a model that also writes down the calls the window's road depends on.
+class TRecordingChart : public TChartModel
+{
+public:
+    std::vector<std::string> Calls;
+    void FillChart(const AnsiString& symbol, const std::vector<double>& values, short withVolume) override
+    {
+        Calls.push_back("FillChart " + symbol.toStdString() + " " + std::to_string(withVolume));
+        TChartModel::FillChart(symbol, values, withVolume);
+    }
+    void EditCandleByRecord(const AnsiString& symbol, int record, double o, double h, double l, double c, double v) override
+    {
+        Calls.push_back("Edit " + symbol.toStdString() + " " + std::to_string(record));
+        TChartModel::EditCandleByRecord(symbol, record, o, h, l, c, v);
+    }
+    void AppendValue(const AnsiString& series, double jdate, double value) override
+    {
+        Calls.push_back("Append " + series.toStdString());
+        TChartModel::AppendValue(series, jdate, value);
+    }
+};
+
+class THostDouble : public TChartHost
+{
+public:
+    bool IsOnline = true;
+    bool QueueFull = false;
+    bool Indicators = true;
+    bool MarketAllowed[6] = {true, true, true, true, true, true};
+    std::vector<TIPString> Requests;
+    std::vector<std::string> Calls;
+    TGraphForm* Active = nullptr;
+    QString Home;
+    int Beeps = 0;
+
+    AnsiString UserName() const override { return "joe"; }
+    bool Online() const override { return IsOnline; }
+    bool GraphGranted() const override { return true; }
+    bool IndicatorsGranted() const override { return Indicators; }
+    bool IsChartMarketAllowed(unsigned char m) const override { return m > 5 || MarketAllowed[m]; }
+    bool MarketExtGranted(unsigned char) const override { return true; }
+    void SubscribeCharts() override { Calls.push_back("SubscribeCharts"); }
+    void UpdateSubscriptions() override { Calls.push_back("UpdateSubscriptions"); }
+    void SetActiveChart(TGraphForm* chart, unsigned char, unsigned char) override { Active = chart; }
+    bool AddRequest(unsigned char code, TProgressClosure, TIPString request) override
+    {
+        if (QueueFull)
+            return false;
+        EXPECT_EQ(code, MsgRequest);
+        Requests.push_back(request);
+        Calls.push_back("Request");
+        return true;
+    }
+    void RemoveCallback(const TProgressClosure&) override {}
+    bool HideBottomChartPanel() const override { return false; }
+    int ChartWinCountInc() const override { return 20; }
+    QString HomePath() const override { return Home; }
+    QString Text(int slot) const override { return QString::number(slot); }
+    void Beep() override { ++Beeps; }
+};
+
+struct TChartFixture
+{
+    TTempHome Home;
+    TQuoteManager Quotes{nullptr, Home.Path()};
+    THostDouble Host;
+    TChartEnv Env;
+    int Counter = 1;
+
+    TChartFixture()
+    {
+        TIPString login = LoginAcceptedMessage("Graph;", EncodeDateTime(2026, 12, 10, 10, 0, 0));
+        login.ReadByte();
+        login.ReadString();
+        login.ReadDateTime();
+        Quotes.ReadSymbols(login);
+        Host.Home = Home.Path();
+        Env.Home = Home.Path();
+        Env.Online = [this] { return Host.IsOnline; };
+    }
+    std::unique_ptr<TGraphForm> Open(const AnsiString& symbol, TIntervType period, TRecordingChart** chart)
+    {
+        *chart = new TRecordingChart;
+        auto form = std::make_unique<TGraphForm>(&Host, &Quotes, nullptr, nullptr, Env, &Counter, 1, symbol, period, *chart);
+        form->Rebuild();
+        return form;
+    }
+    // The broker's reply to the window's last request, handed over as the main window does.
+    static void Answer(TGraphForm& form, const TIPString& request, int bars = 40)
+    {
+        TIPString r(request.Body());
+        TBrokerHistory::TRequest q;
+        q.Code = r.ReadByte();
+        q.Login = r.ReadString();
+        q.Market = r.ReadByte();
+        q.Symbol = r.ReadString();
+        q.FileName = r.ReadString();
+        q.Period = r.ReadString();
+        q.Id = static_cast<int>(r.ReadInt());
+        TTestBroker* none = nullptr;
+        TBrokerHistory history(none);
+        history.Bars = bars;
+        history.End = EncodeDateTime(2026, 12, 10, 9, 55, 0);
+        TIPString reply = history.Reply(q);
+        reply.ReadByte();
+        reply.ReadInt();
+        form.OnHistoryReply(reply, q.Code);
+    }
+};
+
+} // namespace
+
+TEST(GraphForm, TwoSymbolsGetTheirPanelsAndTheRequestsCarryTheWindowsId)
+{
+    TChartFixture fx;
+    TRecordingChart* chart = nullptr;
+    auto first = fx.Open("EURUSD", itM5, &chart);
+    auto second = fx.Open("", itM5, &chart); // ids are 1, 2 for the program's lifetime
+    EXPECT_EQ(first->RequestId(), 1);
+    EXPECT_EQ(second->RequestId(), 2);
+    EXPECT_EQ(chart->Symbol, "no symbol");
+
+    TRecordingChart* c = nullptr;
+    auto form = fx.Open("EURUSD", itM5, &c);
+    form->AddSymbol(1, "USDJPY");
+    EXPECT_EQ(c->GetPanelBySeriesName("EURUSD.close"), 0);
+    EXPECT_EQ(c->GetPanelBySeriesName("EURUSD.volume"), 1);
+    EXPECT_EQ(c->GetPanelBySeriesName("USDJPY.close"), 2);
+    EXPECT_NEAR(c->Panels()[2].Fraction, 0.35, 1e-9);
+    EXPECT_FALSE(c->SeriesVisible("EURUSD.line"));
+
+    // The request of the first symbol: code 24, login, market, symbol, file name, "M5", id, from 0.
+    ASSERT_GE(fx.Host.Requests.size(), 2u);
+    TIPString expected;
+    expected.AddByte(24);
+    expected.AddString("joe");
+    expected.AddByte(1);
+    expected.AddString("EURUSD");
+    expected.AddString("EURUSD");
+    expected.AddString("M5");
+    expected.AddInt(3);
+    expected.AddDateTime(0);
+    EXPECT_EQ(fx.Host.Requests[fx.Host.Requests.size() - 2].Body(), expected.Body());
+
+    // Nothing is drawn until both replies are in; then the road: fill, subscribe.
+    TChartFixture::Answer(*form, fx.Host.Requests[fx.Host.Requests.size() - 2]);
+    EXPECT_FALSE(form->ChartData.IsComplete());
+    EXPECT_EQ(c->RecordCount(), 0);
+    fx.Host.Calls.clear();
+    TChartFixture::Answer(*form, fx.Host.Requests.back());
+    ASSERT_TRUE(form->ChartData.IsComplete());
+    EXPECT_EQ(c->RecordCount(), 40);
+    ASSERT_GE(c->Calls.size(), 2u);
+    EXPECT_EQ(c->Calls[0], "FillChart EURUSD 1");
+    EXPECT_EQ(c->Calls[1], "FillChart USDJPY 0");
+    EXPECT_EQ(fx.Host.Calls, (std::vector<std::string>{"SubscribeCharts", "UpdateSubscriptions"}));
+    // The second symbol is removed from its series' menu; the first never is.
+    form->ClickedKey = "USDJPY.close";
+    form->RemoveSymbol();
+    EXPECT_EQ(form->ChartData.GetSymbolCount(), 1);
+    EXPECT_EQ(c->GetPanelBySeriesName("USDJPY.close"), -1);
+    form->ClickedKey = "EURUSD.close";
+    form->RemoveSymbol();
+    EXPECT_EQ(form->ChartData.GetSymbolCount(), 1);
+}
+
+TEST(GraphForm, MonthChartAsksForDailyBarsAndAFullQueueIsAskedAgain)
+{
+    TChartFixture fx;
+    fx.Host.QueueFull = true;
+    TRecordingChart* c = nullptr;
+    auto form = fx.Open("EURUSD", itW4, &c);
+    EXPECT_TRUE(fx.Host.Requests.empty());
+    EXPECT_TRUE(form->RequestPending);
+    fx.Host.QueueFull = false;
+    form->SpecCaptTimerTimer();
+    ASSERT_EQ(fx.Host.Requests.size(), 1u);
+    TIPString r(fx.Host.Requests[0].Body());
+    EXPECT_EQ(r.ReadByte(), 28);
+    r.ReadString();
+    r.ReadByte();
+    r.ReadString();
+    r.ReadString();
+    EXPECT_EQ(r.ReadString(), "D1");
+    EXPECT_EQ(r.ReadInt(), 1);
+    EXPECT_EQ(r.ReadInt(), 5000);
+    EXPECT_EQ(r.ReadDateTime(), 0.0);
+}
+
+TEST(GraphForm, ATimeOutOrAnUnreadableReplyIsShownAsAFailureAndReloadAsksAgain)
+{
+    TChartFixture fx;
+    TRecordingChart* c = nullptr;
+    auto form = fx.Open("EURUSD", itM5, &c);
+    form->OnHistoryProgress(1, 2);
+    EXPECT_EQ(form->LoadState, 0);
+    EXPECT_EQ(form->LoadPercent, 50);
+    form->OnHistoryProgress(-1, -1);
+    EXPECT_EQ(form->LoadState, 3);
+    EXPECT_NE(form->Caption, QString());
+    const std::size_t before = fx.Host.Requests.size();
+    form->Reload();
+    EXPECT_EQ(fx.Host.Requests.size(), before + 1);
+    EXPECT_EQ(form->LoadState, 1);
+
+    // A reply cut inside a record leaves the symbol waiting: a failure, not "Loaded".
+    TIPString reply;
+    reply.AddByte(1);
+    reply.AddString("EURUSD");
+    reply.AddString("M5");
+    reply.AddByte(0);
+    reply.AddDateTime(EncodeDateTime(2026, 12, 10, 9, 0, 0));
+    reply.AddDateTime(5.0 / 1440);
+    reply.AddInt(3);
+    reply.AddCurr(10000);
+    form->OnHistoryReply(reply, 24);
+    EXPECT_FALSE(form->ChartData.IsComplete());
+    EXPECT_EQ(form->LoadState, 3);
+}
+
+TEST(GraphForm, LiveBarsEditTheLastRecordFromZeroAndAppendNewOnes)
+{
+    TChartFixture fx;
+    TRecordingChart* c = nullptr;
+    auto form = fx.Open("EURUSD", itM5, &c);
+    TChartFixture::Answer(*form, fx.Host.Requests.back(), 20);
+    ASSERT_EQ(c->RecordCount(), 20);
+    c->Calls.clear();
+    TQuote q;
+    q.Market = 1;
+    q.Symbol = "EURUSD";
+    q.Bid = q.Last = q.TickHigh = q.TickLow = 10900;
+    q.Time = EncodeDateTime(2026, 12, 10, 9, 57, 0);
+    form->OnQuote(q);
+    ASSERT_FALSE(c->Calls.empty());
+    EXPECT_EQ(c->Calls[0], "Edit EURUSD 19"); // the last record is 19, not the queue's 20
+    EXPECT_DOUBLE_EQ(c->Value("EURUSD.close", 19), 1.09);
+    // The online price line follows the last close.
+    const TChartObject* line = c->FindObject(otLineStudy, "Online Price 0");
+    ASSERT_NE(line, nullptr);
+    EXPECT_DOUBLE_EQ(line->Value1, 1.09);
+    EXPECT_EQ(line->Color, 0x008000u);
+    // A new minute past the bar's period opens the next bar.
+    form->OnMinuteTick(TCandleTime(EncodeDateTime(2026, 12, 10, 10, 0, 0)));
+    EXPECT_EQ(c->RecordCount(), 21);
+}
+
+TEST(GraphForm, PriceStylesScaleMarginsAndLabels)
+{
+    TChartFixture fx;
+    TRecordingChart* c = nullptr;
+    auto form = fx.Open("EURUSD", itH1, &c);
+    TChartFixture::Answer(*form, fx.Host.Requests.back(), 600);
+    ASSERT_TRUE(form->ChartData.IsComplete());
+    // Defaults for 4 decimals in H1: P&F box 0.0018, reversal 3; Renko 0.0038.
+    EXPECT_NEAR(form->StyleParams[1][itH1].Param1, 0.0018, 1e-12);
+    EXPECT_DOUBLE_EQ(form->StyleParams[1][itH1].Param2, 3);
+    EXPECT_NEAR(form->StyleParams[3][itH1].Param1, 0.0038, 1e-12);
+
+    form->SetPriceStyle(psLine);
+    EXPECT_FALSE(c->SeriesVisible("EURUSD.close"));
+    EXPECT_TRUE(c->SeriesVisible("EURUSD.line"));
+    form->SetPriceStyle(psCandle);
+    EXPECT_TRUE(c->SeriesVisible("EURUSD.close"));
+    EXPECT_FALSE(c->SeriesVisible("EURUSD.line"));
+    form->SetPriceStyle(psBar);
+    EXPECT_EQ(c->SeriesType("EURUSD.close"), stStockBar);
+    form->SetPriceStyle(psKagi);
+    EXPECT_EQ(c->PriceStyle, 3);
+    EXPECT_DOUBLE_EQ(c->PriceStyleParam(2), 1.0);
+    form->SetPriceStyle(psPointFigure);
+    EXPECT_NEAR(c->PriceStyleParam(1), 0.0018, 1e-12);
+    EXPECT_EQ(c->FindObject(otLineStudy, "Online Price 0"), nullptr); // no price line on bricks
+
+    // The vertical margin stays within [0.05, 10].
+    form->ChangeYMargin(-0.05f);
+    EXPECT_FLOAT_EQ(form->YMargin, 0.05f);
+    form->ChangeYMargin(0.05f);
+    EXPECT_FLOAT_EQ(form->YMargin, 0.1f);
+    form->ChangeYMargin(0);
+    EXPECT_FLOAT_EQ(form->YMargin, 0.05f);
+
+    // Time labels: an H1 chart of 561 visible bars shows dates, 560 times.
+    form->SetPriceStyle(psCandle);
+    form->ChartData.AssignCount(561);
+    form->UpdateXLabels();
+    EXPECT_FALSE(c->RealTimeXLabels);
+    form->ChartData.AssignCount(560);
+    form->UpdateXLabels();
+    EXPECT_TRUE(c->RealTimeXLabels);
+
+    // The right margin: step and direct setting.
+    form->RightMargin = 0.01;
+    EXPECT_NEAR(form->SetRightMargin(1, 0), 0.004, 1e-12);
+    form->RightMargin = 0.009;
+    EXPECT_NEAR(form->SetRightMargin(1, 0), 0.009, 1e-12);
+    EXPECT_NEAR(form->SetRightMargin(3, 0.95), 0.9, 1e-12);
+    EXPECT_NEAR(form->SetRightMargin(2, 0), 0.036, 1e-12);
+}
+
+TEST(GraphForm, BarCountEditTakesFourDigitsAndEnterAppliesTheCount)
+{
+    TChartFixture fx;
+    TRecordingChart* c = nullptr;
+    auto form = fx.Open("EURUSD", itM5, &c);
+    TChartFixture::Answer(*form, fx.Host.Requests.back(), 300);
+    form->Edit1->setText("1234");
+    QChar digit('5');
+    EXPECT_FALSE(form->Edit1KeyPress(digit));
+    QChar letter('x');
+    EXPECT_FALSE(form->Edit1KeyPress(letter));
+    form->Edit1->setText("100");
+    QChar enter('\r');
+    const int beeps = fx.Host.Beeps;
+    EXPECT_FALSE(form->Edit1KeyPress(enter));
+    EXPECT_EQ(fx.Host.Beeps, beeps + 1);
+    EXPECT_EQ(form->ChartData.GetCount(), 100);
+}
