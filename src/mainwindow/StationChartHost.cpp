@@ -4,6 +4,7 @@
 #include "charts/QuoteManagerBreaks.h"
 #include "connection/ServiceFlags.h"
 #include "forms/SlimForm.h"
+#include "mainwindow/DataRouter.h"
 #include "mainwindow/FormRegistry.h"
 #include "market/QuoteManager.h"
 #include "platform/Codepage.h"
@@ -174,8 +175,8 @@ bool TStationChartHost::MarketExtGranted(unsigned char market) const
     return true;
 }
 
-void TStationChartHost::SubscribeCharts() { FStation->SubscribeCharts(); }
-void TStationChartHost::UpdateSubscriptions() { FStation->UpdateSubscriptions(); }
+void TStationChartHost::SubscribeCharts() { FStation->Data().SubscribeCharts(); }
+void TStationChartHost::UpdateSubscriptions() { FStation->Data().UpdateSubscriptions(); }
 
 void TStationChartHost::SetActiveChart(TGraphForm* chart, unsigned char period, unsigned char style)
 {
