@@ -12,6 +12,7 @@
 #include "mainwindow/StationMarketHost.h"
 #include "mainwindow/StationTradingEnv.h"
 #include "mainwindow/HotKeyDispatch.h"
+#include "mainwindow/HotKeyForm.h"
 #include "newschat/NewsManager.h"
 #include "newschat/TraderChatManager.h"
 #include "platform/Codepage.h"
@@ -166,12 +167,25 @@ void TQuoteStation::CreateManagers()
     OmegaExport = new TOmegaExport();
     HotKeyInfer = new THotKeyInfer(LanManager, FHomePath, [this](unsigned char action, int key) {
         // The menu items of actions 17-20 show and obey the bound key; the actions keep their own.
-        static const char* const items[] = {"Open1", "Save1", "Connect1", "Disconnect1"};
-        if (auto* item = findChild<QAction*>(QString::fromLatin1(items[action - 17])))
-            item->setShortcut(HotKeyToShortcut(key));
+        static const char* const items[] = {"Open1", "Save1", "Connect", "Disconnect"};
+        auto* item = findChild<QAction*>(QString::fromLatin1(items[action - 17]));
+        if (!item)
+            return;
+        QList<QKeySequence> keys {HotKeyToShortcut(key)};
+        // Connect and Disconnect are one action with the menu item here: it keeps its own key as well.
+        if (action >= 19) {
+            const QKeySequence own(action == 19 ? Qt::CTRL | Qt::Key_L : Qt::CTRL | Qt::Key_D);
+            if (own != keys.front())
+                keys << own;
+        }
+        item->setShortcuts(keys);
     });
     FHotKeys = new THotKeyDispatch(this, this);
     FHotKeys->FastConnect = [this] { FastConnect1Click(); };
+    SetCommandHandler("HotKeys1", [this](int) {
+        THotKeyForm form(HotKeyInfer, this);
+        form.exec();
+    });
     TemplateMenuMan = new TTemplateMenuMan();
     HookStores();
     ConnectWire();
