@@ -1,0 +1,119 @@
+// Bands around the prices, the standard deviation, and the fractal indicators.
+#include "charts/indicators/IndicatorMath.h"
+
+#include <algorithm>
+
+namespace {
+
+// The deviation of the source about its moving average of the chosen type, in multiples of Standard Dev.
+void StandardDeviation(TCalc& c)
+{
+    const int n = c.Int(2), from = c.From();
+    const double k = c.Int(3, 0);
+    const V& src = c.Series(1);
+    V &ma = c.Work(0), &out = c.Line(0);
+    MovingAverage(MaTypeFromText(c.Str(4)), src, ma, n, from, c.Work(1));
+    Deviation(src, ma, out, n, from);
+    for (int i = from; i < c.Count(); ++i)
+        At(out, i) *= k;
+}
+
+// The average of the chosen type, and Standard Dev population deviations about it above and below.
+void BollingerBands(TCalc& c)
+{
+    const int n = c.Int(2), from = c.From();
+    const double k = c.Int(3, 0);
+    const V& src = c.Series(1);
+    V &top = c.Line(0), &middle = c.Line(1), &bottom = c.Line(2), &dev = c.Work(0);
+    MovingAverage(c.Int(4, 0), src, middle, n, from, c.Work(1));
+    Deviation(src, middle, dev, n, from);
+    for (int i = from; i < c.Count(); ++i) {
+        At(top, i) = At(middle, i) + k * At(dev, i);
+        At(bottom, i) = At(middle, i) - k * At(dev, i);
+    }
+}
+
+// Fractals of half-width w = Periods / 2 (at least 1): a bar whose high is above every high of the w bars
+// before and the w bars after it (a low below every low likewise), known w bars after it.
+// For each bar: +1 when it makes a high fractal known, -1 a low one, 0 for none or both.
+void FindFractals(TCalc& c, V& found)
+{
+    const int w = std::max(1, c.Int(2) / 2), from = c.From();
+    const V &high = c.Bar(1, "high"), &low = c.Bar(1, "low");
+    V &hh = c.Work(0), &ll = c.Work(1);
+    RollingMax(high, hh, w, std::max(0, from - w - 1));
+    RollingMin(low, ll, w, std::max(0, from - w - 1));
+    for (int i = from; i < c.Count(); ++i) {
+        const int j = i - w;
+        int f = 0;
+        if (j >= w) {
+            const bool up = At(high, j) > At(hh, j - 1) && At(high, j) > At(hh, i);
+            const bool down = At(low, j) < At(ll, j - 1) && At(low, j) < At(ll, i);
+            f = up == down ? 0 : up ? 1 : -1;
+        }
+        At(found, i) = f;
+    }
+}
+
+// The high of the latest known high fractal (" High") and the low of the latest low fractal (main line).
+void FractalChaosBands(TCalc& c)
+{
+    V &found = c.Work(2), &low = c.Line(0), &high = c.Line(1);
+    FindFractals(c, found);
+    const int w = std::max(1, c.Int(2) / 2);
+    const V &barHigh = c.Bar(1, "high"), &barLow = c.Bar(1, "low");
+    for (int i = c.From(); i < c.Count(); ++i) {
+        At(high, i) = i > 0 ? At(high, i - 1) : NoValue;
+        At(low, i) = i > 0 ? At(low, i - 1) : NoValue;
+        if (At(found, i) > 0)
+            At(high, i) = At(barHigh, i - w);
+        else if (At(found, i) < 0)
+            At(low, i) = At(barLow, i - w);
+    }
+}
+
+// +1 from a high fractal until the next low one, -1 from a low fractal until the next high one; 0 before
+// the first.
+void FractalChaosOscillator(TCalc& c)
+{
+    V &found = c.Work(2), &out = c.Line(0);
+    FindFractals(c, found);
+    for (int i = c.From(); i < c.Count(); ++i)
+        At(out, i) = At(found, i) != 0 ? At(found, i) : (i > 0 ? At(out, i - 1) : 0);
+}
+
+// The highest high (" Top") and lowest low (" Bottom") of Periods bars, and their middle (the base line).
+void HighLowBands(TCalc& c)
+{
+    const int n = c.Int(2), from = c.From();
+    V &base = c.Line(0), &top = c.Line(1), &bottom = c.Line(2);
+    RollingMax(c.Bar(1, "high"), top, n, from);
+    RollingMin(c.Bar(1, "low"), bottom, n, from);
+    for (int i = from; i < c.Count(); ++i)
+        At(base, i) = (At(top, i) + At(bottom, i)) / 2;
+}
+
+// The average of the chosen type shifted up (" Top") and down (main line) by Shift percent of itself.
+void MovingAverageEnvelope(TCalc& c)
+{
+    const int from = c.From();
+    const double shift = c.Dbl(4) / 100;
+    V &ma = c.Work(0), &top = c.Line(0), &bottom = c.Line(1);
+    MovingAverage(MaTypeFromText(c.Str(3)), c.Series(1), ma, c.Int(2), from, c.Work(1));
+    for (int i = from; i < c.Count(); ++i) {
+        At(top, i) = At(ma, i) * (1 + shift);
+        At(bottom, i) = At(ma, i) * (1 - shift);
+    }
+}
+
+const TIndicatorCalcRow Rows[] = {
+    {38, StandardDeviation}, {42, BollingerBands},   {43, FractalChaosBands},
+    {44, HighLowBands},      {45, MovingAverageEnvelope}, {58, FractalChaosOscillator},
+};
+
+} // namespace
+
+std::span<const TIndicatorCalcRow> BandCalcs()
+{
+    return Rows;
+}

@@ -1,0 +1,334 @@
+#include "charts/indicators/IndicatorMath.h"
+
+#include <algorithm>
+
+namespace {
+
+const TMaTypeRow MaTypes[] = {
+    {"Simple", maSimple},     {"Exponential", maExponential}, {"Time Series", maTimeSeries},
+    {"Triangular", maTriangular}, {"Variable", maVariable},   {"VIDYA", maVidya},
+    {"Weighted", maWeighted},
+};
+
+// The default scale of VIDYA when it serves as another indicator's moving average.
+constexpr double DefaultR2Scale = 0.65;
+
+// Highest (or lowest) of a sliding window by a queue of candidate indices, the latest first on ties.
+class TExtremeQueue
+{
+public:
+    TExtremeQueue(const V& src, bool highest, std::size_t capacity) : Src(src), Highest(highest)
+    {
+        Idx.reserve(capacity);
+    }
+    void Push(int i)
+    {
+        const double x = At(Src, i);
+        if (!HasValue(x)) {
+            ++Missing;
+            return;
+        }
+        while (Head < Idx.size() && Beaten(At(Src, Idx.back()), x))
+            Idx.pop_back();
+        Idx.push_back(i);
+    }
+    void Pop(int i)
+    {
+        if (!HasValue(At(Src, i))) {
+            --Missing;
+            return;
+        }
+        if (Head < Idx.size() && Idx[Head] == i)
+            ++Head;
+    }
+    bool Ready() const { return Missing == 0 && Head < Idx.size(); }
+    int Best() const { return Idx[Head]; }
+
+private:
+    bool Beaten(double old, double x) const { return Highest ? old <= x : old >= x; }
+    const V& Src;
+    bool Highest;
+    std::vector<int> Idx;
+    std::size_t Head = 0;
+    int Missing = 0;
+};
+
+// Index of the extreme of the window of n bars ending at each i >= from, or -1.
+template <class Report>
+void ForEachExtreme(const V& src, int n, int from, bool highest, Report report)
+{
+    const int count = static_cast<int>(src.size());
+    const int start = WindowStart(n, from);
+    TExtremeQueue q(src, highest, static_cast<std::size_t>(std::max(0, count - start)));
+    for (int i = start; i < count; ++i) {
+        if (i - n >= start)
+            q.Pop(i - n);
+        q.Push(i);
+        if (i < from)
+            continue;
+        report(i, i >= n - 1 && q.Ready() ? q.Best() : -1);
+    }
+}
+
+} // namespace
+
+std::span<const TMaTypeRow> MaTypeRows()
+{
+    return MaTypes;
+}
+
+int MaTypeFromText(const AnsiString& text)
+{
+    for (const TMaTypeRow& row : MaTypes)
+        if (text == row.Text)
+            return row.Value;
+    return maSimple;
+}
+
+void TWindowSums::Add(double x)
+{
+    if (!HasValue(x)) {
+        ++Missing;
+        return;
+    }
+    if (!HasValue(Shift))
+        Shift = x;
+    x -= Shift;
+    S += x;
+    S2 += x * x;
+}
+
+void TWindowSums::Remove(double x)
+{
+    if (!HasValue(x)) {
+        --Missing;
+        return;
+    }
+    x -= Shift;
+    S -= x;
+    S2 -= x * x;
+}
+
+double TWindowSums::SquaresAbout(double m, int n) const
+{
+    const double d = m - Shift;
+    const double q = S2 - 2 * d * S + n * d * d;
+    return q <= 0 || NearZero(q, S2 + n * d * d) ? 0 : q;
+}
+
+void Sma(const V& src, V& dst, int n, int from)
+{
+    const int count = static_cast<int>(src.size());
+    const int start = WindowStart(n, from);
+    TWindowSums w;
+    for (int i = start; i < count; ++i) {
+        if (i - n >= start)
+            w.Remove(At(src, i - n));
+        w.Add(At(src, i));
+        if (i >= from)
+            At(dst, i) = w.Complete(n, i - start + 1) && i >= n - 1 ? w.Mean(n) : NoValue;
+    }
+}
+
+void Smooth(const V& src, V& dst, int n, double alpha, int from)
+{
+    const int count = static_cast<int>(src.size());
+    const int start = WindowStart(n, from);
+    TWindowSums w;
+    for (int i = start; i < count; ++i) {
+        if (i - n >= start)
+            w.Remove(At(src, i - n));
+        const double x = At(src, i);
+        w.Add(x);
+        if (i < from)
+            continue;
+        const double prev = i > 0 ? At(dst, i - 1) : NoValue;
+        if (!HasValue(x))
+            At(dst, i) = NoValue;
+        else if (HasValue(prev))
+            At(dst, i) = prev + alpha * (x - prev);
+        else
+            At(dst, i) = w.Complete(n, i - start + 1) && i >= n - 1 ? w.Mean(n) : NoValue;
+    }
+}
+
+void Wma(const V& src, V& dst, int n, int from)
+{
+    // Weights 1..n, the newest heaviest: the weighted sum loses the plain sum when the window slides.
+    const int count = static_cast<int>(src.size());
+    const int start = WindowStart(n, from);
+    const double weights = n * (n + 1) / 2.0;
+    double shift = NoValue, s = 0, ws = 0;
+    int missing = 0;
+    for (int i = start; i < count; ++i) {
+        const int filled = i - start;
+        if (filled >= n) {
+            const double old = At(src, i - n);
+            ws -= s; // every weight drops by one; the oldest drops to zero
+            if (HasValue(old))
+                s -= old - shift;
+            else
+                --missing;
+        }
+        const double x = At(src, i);
+        if (HasValue(x)) {
+            if (!HasValue(shift))
+                shift = x;
+            s += x - shift;
+            ws += (filled >= n ? n : filled + 1) * (x - shift);
+        } else {
+            ++missing;
+        }
+        if (i >= from)
+            At(dst, i) = filled + 1 >= n && missing == 0 ? shift + ws / weights : NoValue;
+    }
+}
+
+void Tma(const V& src, V& dst, int n, int from, V& work)
+{
+    // The common split: odd n averages (n+1)/2 twice, even n averages n/2 and then n/2 + 1.
+    const int first = n % 2 ? (n + 1) / 2 : n / 2;
+    const int second = n % 2 ? (n + 1) / 2 : n / 2 + 1;
+    Sma(src, work, first, from);
+    Sma(work, dst, second, from);
+}
+
+void Vma(const V& src, V& dst, int n, int from)
+{
+    // Chande's variable moving average: an exponential average of n bars whose factor is scaled by the
+    // absolute Chande momentum of the same n bars, so that it follows trends and rests in ranges.
+    // Seeded with the source at the first bar whose momentum has a value.
+    const int count = static_cast<int>(src.size());
+    const int start = std::max(0, from - n);
+    const double alpha = 2.0 / (n + 1);
+    double up = 0, down = 0;
+    int missing = 0;
+    auto change = [&](int i) { return i > 0 ? At(src, i) - At(src, i - 1) : NoValue; };
+    for (int i = start; i < count; ++i) {
+        const double c = change(i);
+        if (HasValue(c)) {
+            (c > 0 ? up : down) += std::fabs(c);
+        } else {
+            ++missing;
+        }
+        if (i - n >= start) {
+            const double o = change(i - n);
+            if (HasValue(o))
+                (o > 0 ? up : down) -= std::fabs(o);
+            else
+                --missing;
+        }
+        if (i < from)
+            continue;
+        const bool full = i >= n && i - start + 1 >= n && missing == 0;
+        const double x = At(src, i);
+        const double prev = i > 0 ? At(dst, i - 1) : NoValue;
+        if (!full || !HasValue(x)) {
+            At(dst, i) = NoValue;
+            continue;
+        }
+        const double total = up + down;
+        const double vi = NearZero(total, std::fabs(x)) ? 0 : std::fabs(up - down) / total;
+        At(dst, i) = HasValue(prev) ? prev + alpha * vi * (x - prev) : x;
+    }
+}
+
+void Vidya(const V& src, V& dst, int n, double r2Scale, int from)
+{
+    // VIDYA on the trend's strength: the factor is the scale times the R-squared of the least-squares
+    // line of the last n bars (a flat window counts as no trend). Seeded with the source at the first
+    // full window.
+    ForEachRegression(src, n, from, [&](int i, double a, double, double r2) {
+        const double x = At(src, i);
+        const double prev = i > 0 ? At(dst, i - 1) : NoValue;
+        if (!HasValue(a) || !HasValue(x)) {
+            At(dst, i) = NoValue;
+            return;
+        }
+        const double k = std::clamp(r2Scale * (HasValue(r2) ? r2 : 0), 0.0, 1.0);
+        At(dst, i) = HasValue(prev) ? prev + k * (x - prev) : x;
+    });
+}
+
+void TimeSeriesMa(const V& src, V& dst, int n, int from)
+{
+    // The time series forecast: the least-squares line of the last n bars carried one bar ahead.
+    ForEachRegression(src, n, from, [&](int i, double a, double b, double) {
+        At(dst, i) = HasValue(b) ? a + b * n : (n == 1 ? At(src, i) : NoValue);
+    });
+}
+
+void MovingAverage(int type, const V& src, V& dst, int n, int from, V& work)
+{
+    switch (type) {
+    case maExponential: Ema(src, dst, n, from); break;
+    case maTimeSeries: TimeSeriesMa(src, dst, n, from); break;
+    case maTriangular: Tma(src, dst, n, from, work); break;
+    case maVariable: Vma(src, dst, n, from); break;
+    case maVidya: Vidya(src, dst, n, DefaultR2Scale, from); break;
+    case maWilder: Wilder(src, dst, n, from); break;
+    case maWeighted: Wma(src, dst, n, from); break;
+    default: Sma(src, dst, n, from); break;
+    }
+}
+
+void RollingSum(const V& src, V& dst, int n, int from)
+{
+    const int count = static_cast<int>(src.size());
+    const int start = WindowStart(n, from);
+    TWindowSums w;
+    for (int i = start; i < count; ++i) {
+        if (i - n >= start)
+            w.Remove(At(src, i - n));
+        w.Add(At(src, i));
+        if (i >= from)
+            At(dst, i) = w.Complete(n, i - start + 1) && i >= n - 1 ? w.Sum(n) : NoValue;
+    }
+}
+
+void RollingMax(const V& src, V& dst, int n, int from)
+{
+    ForEachExtreme(src, n, from, true, [&](int i, int best) { At(dst, i) = best < 0 ? NoValue : At(src, best); });
+}
+
+void RollingMin(const V& src, V& dst, int n, int from)
+{
+    ForEachExtreme(src, n, from, false, [&](int i, int best) { At(dst, i) = best < 0 ? NoValue : At(src, best); });
+}
+
+void BarsSinceMax(const V& src, V& dst, int n, int from)
+{
+    ForEachExtreme(src, n + 1, from, true, [&](int i, int best) { At(dst, i) = best < 0 ? NoValue : i - best; });
+}
+
+void BarsSinceMin(const V& src, V& dst, int n, int from)
+{
+    ForEachExtreme(src, n + 1, from, false, [&](int i, int best) { At(dst, i) = best < 0 ? NoValue : i - best; });
+}
+
+void Deviation(const V& src, const V& mean, V& dst, int n, int from)
+{
+    const int count = static_cast<int>(src.size());
+    const int start = WindowStart(n, from);
+    TWindowSums w;
+    for (int i = start; i < count; ++i) {
+        if (i - n >= start)
+            w.Remove(At(src, i - n));
+        w.Add(At(src, i));
+        if (i < from)
+            continue;
+        const double m = At(mean, i);
+        At(dst, i) = w.Complete(n, i - start + 1) && i >= n - 1 && HasValue(m) ? std::sqrt(w.SquaresAbout(m, n) / n)
+                                                                             : NoValue;
+    }
+}
+
+void RateOfChange(const V& src, V& dst, int n, int from)
+{
+    const int count = static_cast<int>(src.size());
+    for (int i = from; i < count; ++i) {
+        const double old = i >= n ? At(src, i - n) : NoValue;
+        const double x = At(src, i);
+        At(dst, i) = HasValue(old) && HasValue(x) && old != 0 ? 100 * (x - old) / old : NoValue;
+    }
+}

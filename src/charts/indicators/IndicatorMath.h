@@ -1,0 +1,155 @@
+#pragma once
+// The building blocks of the indicator computations. Each writes dst[i] for i >= from only and reads
+// dst[from - 1] and the inputs before from as they are; each costs O(records written + window).
+// A window that holds a "no value" has no value.
+#include "charts/indicators/IndicatorCalc.h"
+
+using V = TSeriesValues;
+
+inline double At(const V& v, int i)
+{
+    return v[static_cast<std::size_t>(i)];
+}
+inline double& At(V& v, int i)
+{
+    return v[static_cast<std::size_t>(i)];
+}
+
+// Moving-average types as stored in a number: the ids of the moving-average indicators.
+enum TMaType : int {
+    maSimple = 0,
+    maExponential = 1,
+    maTimeSeries = 2,
+    maTriangular = 3,
+    maVariable = 4,
+    maVidya = 5,
+    maWilder = 6,
+    maWeighted = 7,
+};
+
+struct TMaTypeRow
+{
+    const char* Text;
+    int Value;
+};
+// The types a user chooses from, in list order.
+std::span<const TMaTypeRow> MaTypeRows();
+// The value of a type's text; a text not in the list gives Simple.
+int MaTypeFromText(const AnsiString& text);
+
+// Sums of one sliding window, shifted by its first value so that flat prices give exact zeros.
+class TWindowSums
+{
+public:
+    void Add(double x);
+    void Remove(double x);
+    bool Complete(int n, int filled) const { return filled >= n && Missing == 0; }
+    double Sum(int n) const { return Shift * n + S; }
+    double Mean(int n) const { return Shift + S / n; }
+    // Sum of (x - m)^2 over the window; 0 when only rounding is left of it.
+    double SquaresAbout(double m, int n) const;
+
+private:
+    double Shift = NoValue;
+    double S = 0;
+    double S2 = 0;
+    int Missing = 0;
+};
+
+// Values that tell zero from what rounding leaves behind.
+inline bool NearZero(double v, double scale)
+{
+    return std::fabs(v) <= 1e-12 * std::fabs(scale);
+}
+
+void Sma(const V& src, V& dst, int n, int from);
+// Exponential smoothing with factor alpha, seeded with the simple average of the first full window
+// (and again after a "no value").
+void Smooth(const V& src, V& dst, int n, double alpha, int from);
+inline void Ema(const V& src, V& dst, int n, int from)
+{
+    Smooth(src, dst, n, 2.0 / (n + 1), from);
+}
+inline void Wilder(const V& src, V& dst, int n, int from)
+{
+    Smooth(src, dst, n, 1.0 / n, from);
+}
+void Wma(const V& src, V& dst, int n, int from);
+void Tma(const V& src, V& dst, int n, int from, V& work);
+void Vma(const V& src, V& dst, int n, int from);
+void Vidya(const V& src, V& dst, int n, double r2Scale, int from);
+void TimeSeriesMa(const V& src, V& dst, int n, int from);
+// Any of the types above by its value; unknown values are Simple. TMA needs one work series.
+void MovingAverage(int type, const V& src, V& dst, int n, int from, V& work);
+
+void RollingSum(const V& src, V& dst, int n, int from);
+void RollingMax(const V& src, V& dst, int n, int from);
+void RollingMin(const V& src, V& dst, int n, int from);
+// Bars since the highest (lowest) value of the last n + 1 bars, the latest one on ties.
+void BarsSinceMax(const V& src, V& dst, int n, int from);
+void BarsSinceMin(const V& src, V& dst, int n, int from);
+// The population standard deviation of the window about mean[i].
+void Deviation(const V& src, const V& mean, V& dst, int n, int from);
+// 100 * (src - src n bars ago) / src n bars ago.
+void RateOfChange(const V& src, V& dst, int n, int from);
+
+// Least squares over the window of n bars ending at each i >= from, x = 0 at the window's first bar:
+// report(i, intercept, slope, r2), each NaN when it has no value (r2 of a flat window, everything of a
+// window that is not full). Sliding sums keep it O(1) a record.
+template <class Report>
+void ForEachRegression(const V& src, int n, int from, Report report);
+
+// The first record a window of n bars ending at from reaches.
+inline int WindowStart(int n, int from)
+{
+    return from - n + 1 > 0 ? from - n + 1 : 0;
+}
+
+template <class Report>
+void ForEachRegression(const V& src, int n, int from, Report report)
+{
+    const int count = static_cast<int>(src.size());
+    const int start = WindowStart(n, from);
+    const double sx = n * (n - 1) / 2.0;
+    const double sxx = (n - 1.0) * n * (2.0 * n - 1) / 6.0;
+    const double dx = n * sxx - sx * sx;
+    double shift = NoValue, s1 = 0, s2 = 0, sxy = 0;
+    int missing = 0;
+    for (int i = start; i < count; ++i) {
+        const int filled = i - start; // values in the window before adding i
+        if (filled >= n) {
+            const double old = src[static_cast<std::size_t>(i - n)];
+            if (HasValue(old)) {
+                s1 -= old - shift;
+                s2 -= (old - shift) * (old - shift);
+            } else {
+                --missing;
+            }
+            sxy -= s1; // every remaining x moves down by one
+        }
+        const double x = src[static_cast<std::size_t>(i)];
+        const int pos = filled >= n ? n - 1 : filled;
+        if (HasValue(x)) {
+            if (!HasValue(shift))
+                shift = x;
+            const double y = x - shift;
+            s1 += y;
+            s2 += y * y;
+            sxy += pos * y;
+        } else {
+            ++missing;
+        }
+        if (i < from)
+            continue;
+        if (i - start + 1 < n || missing > 0 || n < 2) {
+            report(i, NoValue, NoValue, NoValue);
+            continue;
+        }
+        const double num = n * sxy - sx * s1;
+        const double slope = num / dx;
+        const double intercept = (s1 - slope * sx) / n + shift;
+        const double dy = n * s2 - s1 * s1;
+        const double r2 = NearZero(dy, n * s2) ? NoValue : num * num / (dx * dy);
+        report(i, intercept, slope, r2);
+    }
+}

@@ -1,0 +1,216 @@
+// Volume indicators and the running totals built on price changes.
+#include "charts/indicators/IndicatorMath.h"
+
+#include <algorithm>
+
+namespace {
+
+// A running total: base at the first bar whose inputs have values, then each bar adds its term; a bar
+// whose term has no value (a zero divisor) adds nothing.
+template <class Valid, class Term>
+void Accumulate(TCalc& c, V& out, double base, Valid valid, Term term)
+{
+    for (int i = c.From(); i < c.Count(); ++i) {
+        const double prev = i > 0 ? At(out, i - 1) : NoValue;
+        if (!valid(i))
+            At(out, i) = prev;
+        else if (!HasValue(prev))
+            At(out, i) = base;
+        else {
+            const double t = term(i);
+            At(out, i) = prev + (HasValue(t) ? t : 0);
+        }
+    }
+}
+
+inline bool Have(const V& a, int i)
+{
+    return HasValue(At(a, i));
+}
+
+// Williams' accumulation/distribution: a rise adds the close less the true low, a fall the close less
+// the true high.
+void WilliamsAd(TCalc& c)
+{
+    const V &high = c.Bar(1, "high"), &low = c.Bar(1, "low"), &close = c.Bar(1, "close");
+    Accumulate(
+        c, c.Line(0), 0, [&](int i) { return Have(high, i) && Have(low, i) && Have(close, i); },
+        [&](int i) {
+            const double prev = At(close, i - 1), x = At(close, i);
+            if (x > prev)
+                return x - std::min(At(low, i), prev);
+            if (x < prev)
+                return x - std::max(At(high, i), prev);
+            return 0.0;
+        });
+}
+
+// The short average of the volume less the long one: in points when the mode is 1, else in percent of
+// the long one.
+void VolumeOscillator(TCalc& c)
+{
+    const int from = c.From();
+    const bool points = c.Int(4, 0) == 1;
+    const V& vol = c.Series(1);
+    V &shortMa = c.Work(0), &longMa = c.Work(1), &out = c.Line(0);
+    Sma(vol, shortMa, c.Int(2), from);
+    Sma(vol, longMa, c.Int(3), from);
+    for (int i = from; i < c.Count(); ++i) {
+        const double d = At(shortMa, i) - At(longMa, i);
+        if (points)
+            At(out, i) = d;
+        else
+            At(out, i) = At(longMa, i) != 0 ? 100 * d / At(longMa, i) : NoValue;
+    }
+}
+
+// Arms' ease of movement: the move of the bar's midpoint times its range over its volume in 10,000s,
+// averaged over Periods bars.
+void EaseOfMovement(TCalc& c)
+{
+    const int from = c.From();
+    const V &high = c.Bar(1, "high"), &low = c.Bar(1, "low"), &vol = c.Series(2);
+    V &raw = c.Work(0);
+    for (int i = from; i < c.Count(); ++i) {
+        const double v = At(vol, i);
+        if (i < 1 || !HasValue(v) || v == 0) {
+            At(raw, i) = NoValue;
+            continue;
+        }
+        const double move = (At(high, i) + At(low, i)) / 2 - (At(high, i - 1) + At(low, i - 1)) / 2;
+        At(raw, i) = move * (At(high, i) - At(low, i)) * 10000 / v;
+    }
+    MovingAverage(c.Int(4, 0), raw, c.Line(0), c.Int(3), from, c.Work(1));
+}
+
+// The volume times the percent change of the source, totalled.
+void PriceVolumeTrend(TCalc& c)
+{
+    const V &src = c.Series(1), &vol = c.Series(2);
+    Accumulate(
+        c, c.Line(0), 0, [&](int i) { return Have(src, i) && Have(vol, i); },
+        [&](int i) {
+            const double prev = At(src, i - 1);
+            return prev != 0 ? At(vol, i) * (At(src, i) - prev) / prev : NoValue;
+        });
+}
+
+// The money flow volume (where the source closes within the symbol's high-low range, times the
+// symbol's volume) over the volume, both summed over Periods bars. A bar without a range adds no flow.
+void ChaikinMoneyFlow(TCalc& c)
+{
+    const int n = c.Int(3), from = c.From();
+    const V &high = c.Bar(1, "high"), &low = c.Bar(1, "low"), &vol = c.Bar(1, "volume"), &close = c.Series(2);
+    V &flow = c.Work(0), &flowSum = c.Work(1), &volSum = c.Work(2), &out = c.Line(0);
+    for (int i = from; i < c.Count(); ++i) {
+        const double range = At(high, i) - At(low, i);
+        At(flow, i) = NearZero(range, At(high, i))
+                          ? (HasValue(At(vol, i)) ? 0 : NoValue)
+                          : At(vol, i) * ((At(close, i) - At(low, i)) - (At(high, i) - At(close, i))) / range;
+    }
+    RollingSum(flow, flowSum, n, from);
+    RollingSum(vol, volSum, n, from);
+    for (int i = from; i < c.Count(); ++i)
+        At(out, i) = At(volSum, i) != 0 && HasValue(At(volSum, i)) ? At(flowSum, i) / At(volSum, i) : NoValue;
+}
+
+void VolumeRoc(TCalc& c)
+{
+    RateOfChange(c.Series(1), c.Line(0), c.Int(2), c.From());
+}
+
+// The typical price times the volume, counted as positive flow on a rising typical price and negative on
+// a falling one; 100 * positive / (positive + negative) over Periods bars.
+void MoneyFlowIndex(TCalc& c)
+{
+    const int n = c.Int(3), from = c.From();
+    const V &high = c.Bar(1, "high"), &low = c.Bar(1, "low"), &close = c.Bar(1, "close"), &vol = c.Series(2);
+    V &tp = c.Work(0), &pos = c.Work(1), &neg = c.Work(2), &posSum = c.Work(3), &negSum = c.Work(4);
+    const int first = std::max(0, from - 1);
+    for (int i = first; i < c.Count(); ++i)
+        At(tp, i) = (At(high, i) + At(low, i) + At(close, i)) / 3;
+    for (int i = from; i < c.Count(); ++i) {
+        const double prev = i > 0 ? At(tp, i - 1) : NoValue, t = At(tp, i), f = t * At(vol, i);
+        const bool ok = HasValue(prev) && HasValue(f);
+        At(pos, i) = ok ? (t > prev ? f : 0) : NoValue;
+        At(neg, i) = ok ? (t < prev ? f : 0) : NoValue;
+    }
+    RollingSum(pos, posSum, n, from);
+    RollingSum(neg, negSum, n, from);
+    V& out = c.Line(0);
+    for (int i = from; i < c.Count(); ++i) {
+        const double total = At(posSum, i) + At(negSum, i);
+        At(out, i) = HasValue(total) && total != 0 ? 100 * At(posSum, i) / total : NoValue;
+    }
+}
+
+// Fosback's volume indices from 1000: the percent change of the source is taken on bars whose volume
+// falls (negative index) or rises (positive index) against the bar before.
+void VolumeIndex(TCalc& c, bool onFall)
+{
+    const V &src = c.Series(1), &vol = c.Series(2);
+    V& out = c.Line(0);
+    for (int i = c.From(); i < c.Count(); ++i) {
+        const double prev = i > 0 ? At(out, i - 1) : NoValue;
+        if (!Have(src, i) || !Have(vol, i)) {
+            At(out, i) = prev;
+        } else if (!HasValue(prev)) {
+            At(out, i) = 1000;
+        } else {
+            const double v = At(vol, i), pv = At(vol, i - 1), p = At(src, i - 1);
+            const bool taken = onFall ? v < pv : v > pv;
+            At(out, i) = taken && p != 0 ? prev * At(src, i) / p : prev;
+        }
+    }
+}
+
+void NegativeVolumeIndex(TCalc& c)
+{
+    VolumeIndex(c, true);
+}
+
+void PositiveVolumeIndex(TCalc& c)
+{
+    VolumeIndex(c, false);
+}
+
+void OnBalanceVolume(TCalc& c)
+{
+    const V &src = c.Series(1), &vol = c.Series(2);
+    Accumulate(
+        c, c.Line(0), 0, [&](int i) { return Have(src, i) && Have(vol, i); },
+        [&](int i) {
+            const double d = At(src, i) - At(src, i - 1);
+            return d > 0 ? At(vol, i) : d < 0 ? -At(vol, i) : 0.0;
+        });
+}
+
+// The volume added while the source last moved up by more than the minimum tick, taken away while it
+// last moved down by more; the direction holds through smaller moves and is none before the first.
+void TradeVolumeIndex(TCalc& c)
+{
+    const double tick = c.Dbl(3);
+    const V &src = c.Series(1), &vol = c.Series(2);
+    V &dir = c.Work(0), &out = c.Line(0);
+    for (int i = c.From(); i < c.Count(); ++i) {
+        const double prevDir = i > 0 && HasValue(At(dir, i - 1)) ? At(dir, i - 1) : 0;
+        const double d = i > 0 ? At(src, i) - At(src, i - 1) : NoValue;
+        At(dir, i) = !HasValue(d) ? prevDir : d > tick ? 1 : d < -tick ? -1 : prevDir;
+    }
+    Accumulate(
+        c, out, 0, [&](int i) { return Have(src, i) && Have(vol, i); },
+        [&](int i) { return At(dir, i) * At(vol, i); });
+}
+
+const TIndicatorCalcRow Rows[] = {
+    {9, WilliamsAd},          {10, VolumeOscillator},    {20, EaseOfMovement},    {31, PriceVolumeTrend},
+    {34, ChaikinMoneyFlow},   {36, VolumeRoc},           {50, MoneyFlowIndex},    {51, NegativeVolumeIndex},
+    {52, OnBalanceVolume},    {53, PositiveVolumeIndex}, {55, TradeVolumeIndex},
+};
+
+} // namespace
+
+std::span<const TIndicatorCalcRow> VolumeCalcs()
+{
+    return Rows;
+}

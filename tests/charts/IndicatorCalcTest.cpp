@@ -1,0 +1,308 @@
+#include "IndicatorReference.h"
+#include "charts/indicators/CandleInput.h"
+#include "charts/indicators/IndicatorInf.h"
+#include "charts/indicators/IndicatorStore.h"
+
+#include <QList>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace indref;
+
+const AnsiString Key = "K";
+
+TCandles FixtureBars(int count = 30)
+{
+    TCandles bars;
+    for (int i = 0; i < count; ++i) {
+        const TCandleRow& r = Bars[i];
+        TCandle c;
+        c.Open = r.Open;
+        c.High = r.High;
+        c.Low = r.Low;
+        c.Close = r.Close;
+        c.Volume = r.Volume;
+        bars.push_back(c);
+    }
+    return bars;
+}
+
+// "s:EURUSD.close;i:5;d:0.65" into properties 1, 2, 3.
+void ApplyProps(TIndicatorStore& store, const AnsiString& key, const char* props)
+{
+    int index = 1;
+    for (const QByteArray& item : QByteArray(props).split(';')) {
+        if (item.size() < 2)
+            continue;
+        const QByteArray value = item.mid(2);
+        if (item[0] == 's')
+            store.SetPropStr(key, index, value);
+        else if (item[0] == 'i')
+            store.SetPropInt(key, index, value.toInt());
+        else
+            store.SetPropDbl(key, index, value.toDouble());
+        ++index;
+    }
+}
+
+// Where property 1 is a symbol or series, the defaults of the fixture: EURUSD's close and volume.
+void DefaultSources(TIndicatorStore& store, int id, const AnsiString& key, const AnsiString& symbol = "EURUSD")
+{
+    const TIndicatorInfo* info = FindIndicatorInfo(id);
+    const char* fields[] = {".open", ".high", ".low", ".close", ".volume"};
+    for (int i = 0; i <= info->LastParam; ++i) {
+        const TParam& p = info->Params[static_cast<std::size_t>(i)];
+        if (p.ValueKind != pvText)
+            continue;
+        if (p.ListKind == plSymbols)
+            store.SetPropStr(key, i + 1, symbol);
+        else if (p.ListKind == plSeries)
+            store.SetPropStr(key, i + 1, symbol + fields[p.Default / CurrencyScale]);
+        else
+            store.SetPropStr(key, i + 1, "Simple");
+    }
+}
+
+void ExpectNear(double expected, double actual, const char* what)
+{
+    if (!HasValue(expected)) {
+        EXPECT_FALSE(HasValue(actual)) << what << ": expected no value, got " << actual;
+        return;
+    }
+    EXPECT_NEAR(expected, actual, 1e-9 * std::max(1.0, std::fabs(expected))) << what;
+}
+
+TEST(IndicatorValues, MatchTheReferenceTable)
+{
+    TCandleInput input;
+    input.SetBars("EURUSD", FixtureBars());
+    for (const TRefRow& row : Refs) {
+        SCOPED_TRACE(testing::Message() << "id " << row.Id << " " << row.Props << " line " << row.Line);
+        TIndicatorStore store;
+        ASSERT_TRUE(store.Add(row.Id, Key));
+        ApplyProps(store, Key, row.Props);
+        store.Update(input, 30, 0);
+        const TSeriesValues* line = store.Line(store.LineNames(Key).at(static_cast<std::size_t>(row.Line)));
+        ASSERT_NE(line, nullptr);
+        ASSERT_EQ(line->size(), 30u);
+        const int first = row.First < 0 ? 30 : row.First;
+        for (int i = 0; i < first; ++i)
+            EXPECT_FALSE(HasValue((*line)[static_cast<std::size_t>(i)])) << "record " << i << " before the first value";
+        if (row.First < 0)
+            continue;
+        ExpectNear(row.Values[0], (*line)[static_cast<std::size_t>(row.First)], "first value");
+        for (int k = 0; k < 3; ++k)
+            ExpectNear(row.Values[k + 1], (*line)[static_cast<std::size_t>(Checked[k])], "checked record");
+    }
+}
+
+// A live chart: bars arrive one by one, each first as a tick that changes the forming bar and then as the
+// bar itself; recomputing only the tail must give what the whole series gives.
+TEST(IndicatorValues, TailUpdatesEqualAFullComputation)
+{
+    const TCandles bars = FixtureBars();
+    TCandleInput whole;
+    whole.SetBars("EURUSD", bars);
+    for (const TRefRow& row : Refs) {
+        if (row.Line != 0)
+            continue;
+        SCOPED_TRACE(testing::Message() << "id " << row.Id << " " << row.Props);
+        TIndicatorStore full, live;
+        for (TIndicatorStore* s : {&full, &live}) {
+            s->Add(row.Id, Key);
+            ApplyProps(*s, Key, row.Props);
+        }
+        full.Update(whole, 30, 0);
+
+        TCandleInput growing;
+        growing.SetBars("EURUSD", TCandles(bars.begin(), bars.begin() + 12));
+        live.Update(growing, 12, 0);
+        for (int r = 12; r < 30; ++r) {
+            TCandle tick = bars[static_cast<std::size_t>(r)];
+            tick.High += 7;
+            tick.Close = tick.Open;
+            growing.SetBar("EURUSD", r, tick);
+            live.Update(growing, r + 1, r);
+            growing.SetBar("EURUSD", r, bars[static_cast<std::size_t>(r)]);
+            live.Update(growing, r + 1, r);
+        }
+        for (const AnsiString& name : full.LineNames(Key)) {
+            const TSeriesValues &a = *full.Line(name), &b = *live.Line(name);
+            ASSERT_EQ(a.size(), b.size());
+            for (std::size_t i = 0; i < a.size(); ++i)
+                ExpectNear(a[i], b[i], name.constData());
+        }
+    }
+}
+
+// Every indicator with its catalogue defaults, over a series shorter than its window and over flat
+// prices: never a division by zero, an infinity or a line of the wrong length.
+TEST(IndicatorValues, ShortAndFlatSeriesGiveNoValueInsteadOfInfinity)
+{
+    TCandles flat(40);
+    for (TCandle& c : flat) {
+        c.Open = c.High = c.Low = c.Close = 12000;
+        c.Volume = 100;
+    }
+    struct TCase
+    {
+        const char* Name;
+        TCandles Bars;
+    } cases[] = {{"flat", flat}, {"three bars", FixtureBars(3)}, {"one bar", FixtureBars(1)}};
+    for (const TCase& tc : cases) {
+        TCandleInput input;
+        input.SetBars("EURUSD", tc.Bars);
+        const int n = static_cast<int>(tc.Bars.size());
+        for (int id = 0; id < TIndicatorInf::Count; ++id) {
+            SCOPED_TRACE(testing::Message() << tc.Name << " id " << id);
+            TIndicatorStore store;
+            store.Add(id, Key);
+            DefaultSources(store, id, Key);
+            store.Update(input, n, 0);
+            for (const AnsiString& name : store.LineNames(Key)) {
+                const TSeriesValues* line = store.Line(name);
+                ASSERT_NE(line, nullptr);
+                ASSERT_EQ(static_cast<int>(line->size()), n);
+                for (double v : *line)
+                    EXPECT_FALSE(std::isinf(v)) << name.constData();
+            }
+        }
+    }
+}
+
+// Indicators that divide by a range, a deviation or a sum of moves have no value on flat prices.
+TEST(IndicatorValues, FlatPricesHaveNoValueWhereTheDefinitionDividesByTheirRange)
+{
+    TCandles flat(60);
+    for (TCandle& c : flat) {
+        c.Open = c.High = c.Low = c.Close = 12000;
+        c.Volume = 100;
+    }
+    TCandleInput input;
+    input.SetBars("EURUSD", flat);
+    // Williams %R, VHF, Ultimate, Rainbow, DMS, CMO, R-squared, CCI, mass index, RSI, Stochastic, SMI.
+    for (int id : {8, 11, 12, 15, 21, 23, 27, 33, 49, 54, 56, 57}) {
+        SCOPED_TRACE(testing::Message() << "id " << id);
+        TIndicatorStore store;
+        store.Add(id, Key);
+        DefaultSources(store, id, Key);
+        store.Update(input, 60, 0);
+        for (const AnsiString& name : store.LineNames(Key))
+            for (double v : *store.Line(name))
+                EXPECT_FALSE(HasValue(v)) << name.constData();
+    }
+    // Averages of flat prices are the price, exactly.
+    for (int id : {0, 1, 2, 3, 6, 7, 28, 30, 42}) {
+        SCOPED_TRACE(testing::Message() << "id " << id);
+        TIndicatorStore store;
+        store.Add(id, Key);
+        DefaultSources(store, id, Key);
+        store.Update(input, 60, 0);
+        EXPECT_DOUBLE_EQ(store.Line(store.LineNames(Key)[0])->back(), 1.2);
+    }
+}
+
+TEST(IndicatorValues, EveryCatalogueEntryHasAComputation)
+{
+    const std::vector<int> ids = ComputedIndicatorIds();
+    ASSERT_EQ(ids.size(), static_cast<std::size_t>(TIndicatorInf::Count));
+    for (int id = 0; id < TIndicatorInf::Count; ++id)
+        EXPECT_NE(FindIndicatorFn(id), nullptr) << id;
+}
+
+// An empty bar stands flat at the close before it, as the chart draws it; one before any trade at the
+// first trade's open.
+TEST(CandleInput, EmptyBarsStandAtTheLastClose)
+{
+    TCandles bars = FixtureBars(4);
+    bars[0] = TCandle();
+    bars[2] = TCandle();
+    bars[2].Volume = 5;
+    TCandleInput input;
+    input.SetBars("EURUSD", bars);
+    const TSeriesValues& high = *input.Series("EURUSD.high");
+    EXPECT_DOUBLE_EQ(high[0], 1.1965); // the open of bar 1
+    EXPECT_DOUBLE_EQ(high[2], 1.1973); // the close of bar 1
+    EXPECT_DOUBLE_EQ((*input.Series("EURUSD.volume"))[2], 5);
+    EXPECT_EQ(input.Series("EURUSD.line"), nullptr);
+    EXPECT_EQ(input.Series("GBPUSD.close"), nullptr);
+    EXPECT_FALSE(input.SetBar("EURUSD", 6, bars[1]));
+}
+
+// An indicator placed on another indicator's line follows it when the bars change.
+TEST(IndicatorStore, AnIndicatorOnAnotherIndicatorsLineFollowsIt)
+{
+    TCandleInput input;
+    input.SetBars("EURUSD", FixtureBars());
+    TIndicatorStore store;
+    store.Add(54, "RSI  ");
+    store.SetPropStr("RSI  ", 1, "EURUSD.close");
+    store.SetPropInt("RSI  ", 2, 5);
+    store.Add(0, "SMA  ");
+    store.SetPropStr("SMA  ", 1, "RSI  ");
+    store.SetPropInt("SMA  ", 2, 3);
+    store.Update(input, 30, 0);
+    const TSeriesValues& rsi = *store.Line("RSI  ");
+    EXPECT_NEAR(store.Line("SMA  ")->back(), (rsi[27] + rsi[28] + rsi[29]) / 3, 1e-12);
+
+    TCandle last = FixtureBars()[29];
+    last.Close += 80;
+    last.High += 80;
+    input.SetBar("EURUSD", 29, last);
+    store.Update(input, 30, 29);
+    EXPECT_NEAR(store.Line("SMA  ")->back(), (rsi[27] + rsi[28] + rsi[29]) / 3, 1e-12);
+}
+
+TEST(IndicatorStore, KeysAreUniqueAndIntegersHeldInSixteenBits)
+{
+    TIndicatorStore store;
+    EXPECT_TRUE(store.Add(19, "MACD  "));
+    EXPECT_FALSE(store.Add(19, "MACD  "));
+    EXPECT_FALSE(store.Add(0, ""));
+    EXPECT_EQ(store.LineNames("MACD  "), (std::vector<AnsiString>{"MACD  ", "MACD   Signal"}));
+    EXPECT_EQ(store.PropInt("MACD  ", 2), 26); // the catalogue's default
+    store.SetPropInt("MACD  ", 2, 70000);
+    EXPECT_EQ(store.PropInt("MACD  ", 2), 32767);
+    store.SetPropInt("MACD  ", 0, 5); // no property 0
+    EXPECT_EQ(store.PropInt("MACD  ", 0), 0);
+    EXPECT_EQ(store.LineNames("PNB  ").size(), 0u);
+    store.Add(60, "PNB  ");
+    EXPECT_EQ(store.LineNames("PNB  "), (std::vector<AnsiString>{"PNB  ", "PNB   Bottom"}));
+}
+
+} // namespace
+
+namespace {
+
+// Prices in ten-thousandths between primes, on primes and below the first prime.
+TEST(IndicatorValues, PrimeNumbersBracketThePriceInTenThousandths)
+{
+    const Currency closes[] = {6500, 1, 2, 7919, 12000, 6500};
+    TCandles bars;
+    for (Currency c : closes) {
+        TCandle b;
+        b.Open = b.High = b.Low = b.Close = c;
+        bars.push_back(b);
+    }
+    TCandleInput input;
+    input.SetBars("AUDUSD", bars);
+    TIndicatorStore store;
+    store.Add(59, "PNO  ");
+    store.SetPropStr("PNO  ", 1, "AUDUSD.close");
+    store.Add(60, "PNB  ");
+    store.SetPropStr("PNB  ", 1, "AUDUSD");
+    store.Update(input, 6, 0);
+    const double pno[] = {-0.0009, 0.0001, 0, 0, 0.0007, -0.0009};
+    const double top[] = {0.6521, 0.0002, 0.0002, 0.7919, 1.2007, 0.6521};
+    const double bottom[] = {0.6491, NoValue, 0.0002, 0.7919, 1.1987, 0.6491};
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const auto at = static_cast<std::size_t>(i);
+        ExpectNear(pno[i], (*store.Line("PNO  "))[at], "oscillator");
+        ExpectNear(top[i], (*store.Line("PNB  "))[at], "top");
+        ExpectNear(bottom[i], (*store.Line("PNB   Bottom"))[at], "bottom");
+    }
+}
+
+} // namespace
