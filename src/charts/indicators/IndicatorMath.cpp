@@ -53,20 +53,58 @@ private:
     int Missing = 0;
 };
 
-// Index of the extreme of the window of n bars ending at each i >= from, or -1.
+// Index of the extreme of the window of n bars ending at each i >= from, or -1; the latest on ties.
+// Without "no value" in reach: the blocks of n bars with their running extremes from the left and from
+// the right (van Herk, Gil and Werman); a window is one block's right part and the next block's left
+// part. Branch-free, so that a random walk costs no mispredicted branches. With "no value" in reach:
+// the queue, which counts them.
 template <class Report>
 void ForEachExtreme(const V& src, int n, int from, bool highest, Report report)
 {
     const int count = static_cast<int>(src.size());
     const int start = WindowStart(n, from);
-    TExtremeQueue q(src, highest, static_cast<std::size_t>(std::max(0, count - start)));
-    for (int i = start; i < count; ++i) {
-        if (i - n >= start)
-            q.Pop(i - n);
-        q.Push(i);
-        if (i < from)
+    if (from >= count)
+        return;
+    bool gaps = false;
+    for (int i = start; i < count && !gaps; ++i)
+        gaps = !HasValue(At(src, i));
+    if (gaps) {
+        TExtremeQueue q(src, highest, static_cast<std::size_t>(count - start));
+        for (int i = start; i < count; ++i) {
+            if (i - n >= start)
+                q.Pop(i - n);
+            q.Push(i);
+            if (i >= from)
+                report(i, i >= n - 1 && q.Ready() ? q.Best() : -1);
+        }
+        return;
+    }
+    const int base = start / n * n;
+    static thread_local std::vector<int> left, right;
+    left.resize(static_cast<std::size_t>(count - base));
+    right.resize(static_cast<std::size_t>(count - base));
+    const double sign = highest ? 1 : -1;
+    auto key = [&](int i) { return sign * src[static_cast<std::size_t>(i)]; };
+    for (int b = base; b < count; b += n) {
+        const int end = std::min(b + n, count);
+        int best = b;
+        for (int i = b; i < end; ++i) {
+            best = key(i) >= key(best) ? i : best;
+            left[static_cast<std::size_t>(i - base)] = best;
+        }
+        best = end - 1;
+        for (int i = end - 1; i >= b; --i) {
+            best = key(i) > key(best) ? i : best;
+            right[static_cast<std::size_t>(i - base)] = best;
+        }
+    }
+    for (int i = from; i < count; ++i) {
+        if (i < n - 1) {
+            report(i, -1);
             continue;
-        report(i, i >= n - 1 && q.Ready() ? q.Best() : -1);
+        }
+        const int a = right[static_cast<std::size_t>(i - n + 1 - base)], b = left[static_cast<std::size_t>(i - base)];
+        report(i, key(a) > key(b) ? a : b);
     }
 }
 

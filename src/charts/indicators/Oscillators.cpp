@@ -46,15 +46,18 @@ void UltimateOscillator(TCalc& c)
         At(bp, i) = ok ? At(close, i) - trueLow : NoValue;
         At(tr, i) = ok ? trueHigh - trueLow : NoValue;
     }
+    const V* sums[6];
     for (int k = 0; k < 3; ++k) {
         RollingSum(bp, c.Work(2 + 2 * k), cycles[k], from);
         RollingSum(tr, c.Work(3 + 2 * k), cycles[k], from);
+        sums[2 * k] = &c.Work(2 + 2 * k);
+        sums[2 * k + 1] = &c.Work(3 + 2 * k);
     }
     for (int i = from; i < c.Count(); ++i) {
         double avg[3];
         bool ok = true;
         for (int k = 0; k < 3; ++k) {
-            const double b = At(c.Work(2 + 2 * k), i), t = At(c.Work(3 + 2 * k), i);
+            const double b = At(*sums[2 * k], i), t = At(*sums[2 * k + 1], i);
             ok = ok && HasValue(b) && HasValue(t) && !NearZero(t, At(close, i));
             avg[k] = ok ? b / t : 0;
         }
@@ -82,18 +85,24 @@ void RainbowOscillator(TCalc& c)
 {
     const int levels = std::clamp(c.Int(2), 1, 50), type = c.Int(3, 0), from = c.From();
     const V& src = c.Series(1);
-    for (int k = 0; k < levels; ++k)
+    std::vector<const V*> mas;
+    for (int k = 0; k < levels; ++k) {
         MovingAverage(type, k == 0 ? src : c.Work(k - 1), c.Work(k), 2, from, c.Work(levels + 2 + k));
+        mas.push_back(&c.Work(k));
+    }
     V &hh = c.Work(levels), &ll = c.Work(levels + 1), &out = c.Line(0);
     RollingMax(src, hh, levels, from);
     RollingMin(src, ll, levels, from);
+    V& sum = c.Work(2 * levels + 2);
+    for (int i = from; i < c.Count(); ++i)
+        At(sum, i) = 0;
+    for (const V* ma : mas)
+        for (int i = from; i < c.Count(); ++i)
+            At(sum, i) += At(*ma, i);
     for (int i = from; i < c.Count(); ++i) {
-        double sum = 0;
-        for (int k = 0; k < levels; ++k)
-            sum += At(c.Work(k), i);
         const double range = At(hh, i) - At(ll, i);
-        At(out, i) = HasValue(sum) && HasValue(range) && !NearZero(range, At(hh, i))
-                         ? 100 * (At(src, i) - sum / levels) / range
+        At(out, i) = HasValue(At(sum, i)) && HasValue(range) && !NearZero(range, At(hh, i))
+                         ? 100 * (At(src, i) - At(sum, i) / levels) / range
                          : NoValue;
     }
 }
