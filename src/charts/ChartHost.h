@@ -28,6 +28,13 @@ public:
 
     virtual void SubscribeCharts() = 0;
     virtual void UpdateSubscriptions() = 0;
+    // A chart window is going: both subscriptions are rebuilt without it (the main window may do that
+    // once the window is gone).
+    virtual void ChartGone()
+    {
+        SubscribeCharts();
+        UpdateSubscriptions();
+    }
     // The chart commands follow the chart (null: no active chart).
     virtual void SetActiveChart(TGraphForm* chart, unsigned char period, unsigned char style) = 0;
 

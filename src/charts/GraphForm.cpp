@@ -99,6 +99,7 @@ TGraphForm::TGraphForm(TChartHost* host, TQuoteManager* quotes, TOrdManager* ord
     LoadStyleParams();
     Panel2->setVisible(!Host->HideBottomChartPanel());
     StockChartX1->Symbol = "no symbol";
+    FWasOnline = Host->Online();
 }
 
 TGraphForm::~TGraphForm()
@@ -107,8 +108,7 @@ TGraphForm::~TGraphForm()
     Host->RemoveCallback(HistoryCallback());
     Host->SetActiveChart(nullptr, Period, PriceStyle);
     Tag = 0;
-    Host->SubscribeCharts();
-    Host->UpdateSubscriptions();
+    Host->ChartGone();
     // The chart data writes every series' candle file as it goes.
     if (FWidget) {
         FWidget->OnPaint = nullptr;
@@ -371,6 +371,20 @@ void TGraphForm::UpdateCaption()
 
 void TGraphForm::SpecCaptTimerTimer()
 {
+    // A chart drawn from its candle files while offline asks for the bars after its last cached one as
+    // soon as the connection is up.
+    const bool online = Host->Online();
+    if (online && !FWasOnline && Complete()) {
+        bool ask = false;
+        for (const TChartInf& s : ChartData.GetSymbols())
+            if (s.Ext && s.Ext->LastTime != 0) {
+                s.Ext->Waiting = true;
+                ask = true;
+            }
+        if (ask)
+            RequestHistory();
+    }
+    FWasOnline = online;
     if (RequestPending)
         RequestHistory();
     if (CaptionTicks == 10) {

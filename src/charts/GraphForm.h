@@ -213,6 +213,7 @@ private:
     int FRequestId = 0;
     int FUpDownLast = 60;
     int FTradeItemCounter = 0;
+    bool FWasOnline = false;
     TChartModel* StockChartX1 = nullptr;
     TStockChartX* FWidget = nullptr;
     std::unique_ptr<TChartModel> FOwnedControl;

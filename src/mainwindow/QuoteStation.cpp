@@ -1,4 +1,5 @@
 #include "mainwindow/QuoteStation.h"
+#include "mainwindow/StationChartHost.h"
 
 #include "charts/HistoryManager.h"
 #include "charts/OmegaExport.h"
@@ -132,6 +133,7 @@ void TQuoteStation::FormShow()
         return;
     FShown = true;
     CreateManagers();
+    Charts().Install();
     // TODO(dialogs): hand the managers to the start-up dialogs once they exist.
     // TODO(news and chat): the administrator chat window pointer starts null.
     LoadSettings();

@@ -1,11 +1,13 @@
 #include "mainwindow/StationChartHost.h"
 
+#include "charts/ChartControl.h"
 #include "charts/GraphForm.h"
 #include "charts/QuoteManagerBreaks.h"
 #include "connection/ServiceFlags.h"
 #include "forms/SlimForm.h"
 #include "mainwindow/DataRouter.h"
 #include "mainwindow/FormRegistry.h"
+#include "mainwindow/HotKeyDispatch.h"
 #include "market/QuoteManager.h"
 #include "platform/Codepage.h"
 #include "texts/LanManager.h"
@@ -34,7 +36,7 @@ const char* const DrawingItems[] = {
 // Enabled exactly when a chart is active.
 const char* const ChartItems[] = {"ToolButton54", "ToolButton40", "ToolButton35", "ToolButton41", "ToolButton4",
                                   "ToolButton60", "ToolButton36", "ToolButton56", "ToolButton57", "ToolButton58",
-                                  "ToolButton5",  "TBItem2",      "Label1",       "TBEditItem1"};
+                                  "ToolButton5",  "TBItem2",      "ActFreez",     "Label1",       "TBEditItem1"};
 const char* const PeriodItems[] = {"N1Minute2", "N5Minutes2", "N15Minutes2", "N30Minutes2", "N1Hour2",
                                    "N4Hours2",  "N1Day2",     "N1Week1",     "N1Week4"};
 // Drawing buttons and the tool code each stands for.
@@ -106,23 +108,95 @@ TGraphForm* TStationChartHost::CreateChart(char market, const AnsiString& symbol
 
 TGraphForm* TStationChartHost::OpenChart(char market, const AnsiString& symbol, TIntervType period)
 {
-    if (!GraphGranted())
+    const auto before = FStation->Forms().Forms(wkChart).size();
+    FStation->OpenChart(static_cast<unsigned char>(market), symbol, period, TIPString());
+    const auto charts = FStation->Forms().Forms(wkChart);
+    if (charts.size() == before || charts.empty())
         return nullptr;
-    TFormRegistry& forms = FStation->Forms();
-    FNextMarket = market;
+    return dynamic_cast<TGraphForm*>(charts.back());
+}
+
+TChildForm* TStationChartHost::MakeChart(unsigned char market, const AnsiString& symbol, unsigned char period)
+{
+    if (!GraphGranted() || period >= IntervCount)
+        return nullptr;
+    FNextMarket = static_cast<char>(market);
     FNextSymbol = symbol;
-    FNextPeriod = period;
-    forms.OpenForm(wkChart, true);
+    FNextPeriod = static_cast<TIntervType>(period);
+    TFormRegistry& forms = FStation->Forms();
+    forms.CurrentKind = wkChart;
+    TChildForm* form = forms.CreateChildForm(wkChart, true);
+    forms.CurrentKind = wkNone;
     FNextSymbol.clear();
-    TGraphForm* chart = nullptr;
-    const auto charts = forms.Forms(wkChart);
-    if (!charts.empty())
-        chart = dynamic_cast<TGraphForm*>(charts.back());
-    if (chart) {
+    if (auto* chart = dynamic_cast<TGraphForm*>(form))
         chart->Rebuild();
-        UpdateSubscriptions();
+    return form;
+}
+
+void TStationChartHost::Install()
+{
+    FStation->CreateChart = [this](unsigned char market, const AnsiString& symbol, unsigned char period,
+                                   const TIPString&) { return MakeChart(market, symbol, period); };
+    auto onChart = [](auto run) {
+        return [run](int tag) {
+            if (ActiveGraphForm)
+                run(*ActiveGraphForm, tag);
+        };
+    };
+    for (const char* name : {"ToolButton56", "ToolButton57", "ToolButton58"})
+        FStation->SetCommandHandler(name, onChart([](TGraphForm& c, int tag) { c.SetPriceStyle(static_cast<unsigned char>(tag)); }));
+    FStation->SetCommandHandler("ToolButton36", onChart([](TGraphForm& c, int) { c.ToggleCrossHair(); }));
+    FStation->SetCommandHandler("ToolButton35", onChart([this](TGraphForm& c, int) {
+        c.Chart().ZoomUserDefined();
+        c.ZoomArmed = true;
+        c.SaveView();
+        SetActiveChart(&c, c.Period, c.PriceStyle);
+    }));
+    FStation->SetCommandHandler("ToolButton41", onChart([](TGraphForm& c, int) { c.RestoreView(); }));
+    FStation->SetCommandHandler("ActFreez", onChart([this](TGraphForm& c, int) {
+        c.Freeze = !c.Freeze;
+        SetActiveChart(&c, c.Period, c.PriceStyle);
+    }));
+    if (THotKeyDispatch* keys = FStation->HotKeys()) {
+        keys->ChartAction = [this](unsigned char id) {
+            if (ActiveGraphForm)
+                RunChartHotkey(*ActiveGraphForm, id);
+        };
+        FStation->SetCommandHandler("ToolButton4", [keys](int) { keys->DoHotKeyAction(6); });
+        FStation->SetCommandHandler("ToolButton60", [keys](int) { keys->DoHotKeyAction(7); });
     }
-    return chart;
+    FActions.clear();
+    if (auto* box = FStation->findChild<QLineEdit*>(QStringLiteral("TBEditItem1")))
+        connect(box, &QLineEdit::editingFinished, this, [this, box] {
+            if (!RightMarginAccept(box->text()) && ActiveGraphForm)
+                box->setText(QString::number(static_cast<int>(ActiveGraphForm->RightMargin * 100 + 1e-9)));
+        });
+    SetActiveChart(nullptr, 0, 0);
+}
+
+void TStationChartHost::RunChartHotkey(TGraphForm& chart, unsigned char id)
+{
+    switch (id) {
+    case 0: case 1: case 2: case 3: case 4: case 5: chart.Scroll(id); break;
+    case 6:
+    case 7: {
+        const int step = std::max(1, FStation->ChartWinCountInc);
+        chart.SetVisibleCount(chart.ChartData.GetCount() + (id == 6 ? step : -step));
+        break;
+    }
+    case 8: chart.ChangeYMargin(0.05f); break;
+    case 9: chart.ChangeYMargin(-0.05f); break;
+    case 11: chart.ChangeYMargin(0); break;
+    case 10:
+        chart.Panel2->setVisible(!chart.Panel2->isVisible());
+        chart.FormResize();
+        break;
+    case 12: chart.RestoreView(); break;
+    case 15: chart.Reload(); break;
+    case 16: chart.ToggleVolume(); break;
+    case 33: case 34: case 35: chart.SetRightMargin(id - 33, 0); break;
+    default: break;
+    }
 }
 
 TGraphForm* TStationChartHost::CreateNext()
@@ -178,21 +252,40 @@ bool TStationChartHost::MarketExtGranted(unsigned char market) const
 void TStationChartHost::SubscribeCharts() { FStation->Data().SubscribeCharts(); }
 void TStationChartHost::UpdateSubscriptions() { FStation->Data().UpdateSubscriptions(); }
 
+void TStationChartHost::ChartGone()
+{
+    QMetaObject::invokeMethod(this, [this] {
+        SubscribeCharts();
+        UpdateSubscriptions();
+    }, Qt::QueuedConnection);
+}
+
 void TStationChartHost::SetActiveChart(TGraphForm* chart, unsigned char period, unsigned char style)
 {
     ActiveGraphForm = chart;
-    const auto rows = ChartCommandStates(chart, period, style, IndicatorsGranted());
-    const auto actions = FStation->findChildren<QAction*>();
-    for (const TChartCommandState& row : rows)
-        for (QAction* a : actions)
-            if (a->objectName() == row.Name) {
-                if (row.Enabled >= 0)
-                    a->setEnabled(row.Enabled == 1);
-                if (row.Checked >= 0 && a->isCheckable())
-                    a->setChecked(row.Checked == 1);
-            }
-    if (auto* box = FStation->findChild<QLineEdit*>(QStringLiteral("TBEditItem1")))
-        box->setText(chart ? QString::number(static_cast<int>(chart->RightMargin * 100 + 1e-9)) : QString());
+    if (FActions.empty()) {
+        // Found once: a chart closing while the main window goes down must not walk its children.
+        for (QAction* a : FStation->findChildren<QAction*>())
+            if (!a->objectName().isEmpty())
+                FActions.emplace(a->objectName(), a);
+        FMarginBox = FStation->findChild<QLineEdit*>(QStringLiteral("TBEditItem1"));
+        if (FActions.empty())
+            FActions.emplace(QString(), nullptr); // nothing to find: do not look again
+    }
+    for (const TChartCommandState& row : ChartCommandStates(chart, period, style, IndicatorsGranted())) {
+        auto range = FActions.equal_range(row.Name);
+        for (auto it = range.first; it != range.second; ++it) {
+            QAction* a = it->second;
+            if (!a)
+                continue;
+            if (row.Enabled >= 0)
+                a->setEnabled(row.Enabled == 1);
+            if (row.Checked >= 0 && a->isCheckable())
+                a->setChecked(row.Checked == 1);
+        }
+    }
+    if (FMarginBox)
+        FMarginBox->setText(chart ? QString::number(static_cast<int>(chart->RightMargin * 100 + 1e-9)) : QString());
 }
 
 bool TStationChartHost::AddRequest(unsigned char code, TProgressClosure progress, TIPString request)

@@ -6,7 +6,12 @@
 #include "mainwindow/QuoteStation.h"
 #include "platform/CandleTime.h"
 
+#include <QAction>
+#include <QLineEdit>
 #include <QObject>
+#include <QPointer>
+
+#include <map>
 
 #include <memory>
 #include <optional>
@@ -37,9 +42,15 @@ public:
     explicit TStationChartHost(TQuoteStation* station);
     ~TStationChartHost() override;
 
-    // A chart window of the symbol and period: hidden until built, then shown, drawn and subscribed.
-    // Null without the Graph service.
+    // The main window opens a chart of the symbol and period (as the Graphic menu does); null when none.
     TGraphForm* OpenChart(char market, const AnsiString& symbol, TIntervType period);
+    // Hooks the chart part into the menus, toolbars and hotkeys; once the managers exist.
+    void Install();
+    // The menus' chart maker: a shown chart window of the symbol and period, built and asking for its
+    // history; null without the Graph service.
+    TChildForm* MakeChart(unsigned char market, const AnsiString& symbol, unsigned char period);
+    // The chart actions of the hotkeys (scrolling, zoom, margins, bottom bar, reload, volume).
+    void RunChartHotkey(TGraphForm& chart, unsigned char id);
     // A chart window for the registry's factory (desktops), without a symbol.
     TGraphForm* CreateChart(char market, const AnsiString& symbol, TIntervType period);
     // The window the registry's chart row makes: the one OpenChart asks for, else one without a symbol.
@@ -58,6 +69,8 @@ public:
     bool MarketExtGranted(unsigned char market) const override;
     void SubscribeCharts() override;
     void UpdateSubscriptions() override;
+    // Queued: the window list still holds the window being destroyed.
+    void ChartGone() override;
     void SetActiveChart(TGraphForm* chart, unsigned char period, unsigned char style) override;
     bool AddRequest(unsigned char code, TProgressClosure progress, TIPString request) override;
     void RemoveCallback(const TProgressClosure& progress) override;
@@ -70,6 +83,8 @@ public:
 private:
     TQuoteStation* FStation;
     std::unique_ptr<TQuoteManagerBreaks> FBreaks;
+    std::multimap<QString, QPointer<QAction>> FActions;
+    QPointer<QLineEdit> FMarginBox;
     char FNextMarket = 0;
     AnsiString FNextSymbol;
     TIntervType FNextPeriod = itM1;

@@ -1,0 +1,221 @@
+// The chart road on loopback: a chart opened from the Graphic menu asks the test broker for its history,
+// draws the reply, follows quotes and the minute, writes its candle file when closed, and a chart opened
+// offline shows the cached bars at once and asks only for the newer ones when the connection comes up.
+#include "charts/ChartControl.h"
+#include "charts/GraphForm.h"
+#include "connection/MsgCodes.h"
+#include "mainwindow/FormRegistry.h"
+#include "mainwindow/PasswordDlg.h"
+#include "mainwindow/QuoteStation.h"
+#include "mainwindow/StationChartHost.h"
+#include "platform/DateTime.h"
+#include "platform/FileUtil.h"
+#include "support/TempHome.h"
+#include "testbroker/BrokerHistory.h"
+#include "testbroker/BrokerLogin.h"
+#include "testbroker/BrokerMarket.h"
+#include "testbroker/TestBroker.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int WaitMs = 15000;
+
+class ChartRoadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TSessionTimer::RealTime = false;
+        Broker = std::make_unique<TTestBroker>();
+        ASSERT_TRUE(Broker->Listen(0));
+        BrokerLogin(*Broker).Accounts.append(TBrokerLogin::DemoAccount());
+        BrokerLogin(*Broker).ServerTime = EncodeDateTime(2026, 12, 10, 10, 2, 0);
+        BrokerHistory(*Broker)->End = EncodeDateTime(2026, 12, 10, 10, 0, 0);
+        BrokerHistory(*Broker)->Bars = 80;
+        const QByteArray p = QByteArray::number(Broker->Port());
+        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"),
+                                   "[Translator]\r\nInterfaceLanguage=0\r\n[User]\r\nLogin=demo\r\nLastConnectDemo=127.0.0.1:" + p +
+                                       "\r\nAddress1=127.0.0.1\r\nPort1=:" + p +
+                                       "\r\n[Settings]\r\nDemoAccount=1\r\nAutoReconnect=0\r\nProxyType=0\r\n"));
+        Station = std::make_unique<TQuoteStation>(Home.Path());
+        Station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Ok); };
+        Station->FormShow();
+    }
+    void TearDown() override
+    {
+        Station.reset();
+        Broker.reset();
+        TSessionTimer::RealTime = true;
+    }
+    void LogIn()
+    {
+        Station->findChild<QAction*>("Connect")->trigger();
+        QApplication::processEvents();
+        QTest::keyClicks(PasswordDlg->Passw, "demo123");
+        QTest::keyClick(PasswordDlg->Passw, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Station->ConnectionState == csOnline; }, WaitMs));
+    }
+    // The period item of a symbol in a Graphic submenu, as the user picks it.
+    QAction* GraphicItem(const char* submenu, const QString& symbol, const QString& period)
+    {
+        QMenu* menu = Station->Submenu(submenu);
+        if (!menu)
+            return nullptr;
+        for (QAction* s : menu->actions())
+            if (s->text() == symbol && s->menu())
+                for (QAction* p : s->menu()->actions())
+                    if (p->text() == period)
+                        return p;
+        return nullptr;
+    }
+    TGraphForm* LastChart()
+    {
+        const auto charts = Station->Forms().Forms(wkChart);
+        return charts.empty() ? nullptr : dynamic_cast<TGraphForm*>(charts.back());
+    }
+
+    TTempHome Home;
+    std::unique_ptr<TTestBroker> Broker;
+    std::unique_ptr<TQuoteStation> Station;
+};
+
+} // namespace
+
+TEST_F(ChartRoadTest, OpenFromTheMenuDrawFollowCloseAndReopenOffline)
+{
+    LogIn();
+    QAction* m5 = GraphicItem("GraphicFX1", "EURUSD", "M5");
+    ASSERT_NE(m5, nullptr);
+    ASSERT_TRUE(m5->isEnabled());
+    m5->trigger();
+    TGraphForm* chart = LastChart();
+    ASSERT_NE(chart, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([chart] { return chart->ChartData.IsComplete(); }, WaitMs));
+
+    // The request as the broker read it.
+    TBrokerHistory& history = *BrokerHistory(*Broker);
+    ASSERT_EQ(history.Requests.size(), 1);
+    const TBrokerHistory::TRequest& r = history.Requests[0];
+    EXPECT_EQ(r.Code, 24);
+    EXPECT_EQ(r.Login, "demo");
+    EXPECT_EQ(r.Market, 1);
+    EXPECT_EQ(r.Symbol, "EURUSD");
+    EXPECT_EQ(r.FileName, "EURUSD");
+    EXPECT_EQ(r.Period, "M5");
+    EXPECT_EQ(r.Id, chart->RequestId());
+    EXPECT_EQ(r.From, 0.0);
+
+    // Candles and volume drawn; the chart subscription went out.
+    TChartModel& c = chart->Chart();
+    EXPECT_EQ(c.RecordCount(), 80);
+    EXPECT_GT(c.Value("EURUSD.volume", 79), 0);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Broker->ReceivedWithCode(MsgChartSubscribe).isEmpty(); }, WaitMs));
+    EXPECT_EQ(ActiveGraphForm == nullptr || ActiveGraphForm == chart, true);
+
+    // A quote moves the last bar and the online price line.
+    TBrokerQuoteFeed feed(Broker.get());
+    feed.Step(EncodeDateTime(2026, 12, 10, 10, 2, 30));
+    const TBrokerQuote q = ScriptedQuotes(0)[2]; // EURUSD
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.FindObject(otLineStudy, "Online Price 0") != nullptr; }, WaitMs));
+    const double last = static_cast<double>(chart->ChartData.GetLastCandle(1, "EURUSD").Close) / 10000.0;
+    EXPECT_DOUBLE_EQ(c.Value("EURUSD.close", 79), last);
+    EXPECT_DOUBLE_EQ(c.FindObject(otLineStudy, "Online Price 0")->Value1, last);
+    (void)q;
+
+    // The main window's minute hook opens the next bar.
+    ASSERT_TRUE(Station->ChartMinuteHook);
+    Station->ChartMinuteHook(TCandleTime(EncodeDateTime(2026, 12, 10, 10, 5, 0)));
+    EXPECT_EQ(c.RecordCount(), 81);
+
+    // Closing writes the candle file.
+    Station->Forms().CloseChildForm(chart);
+    QApplication::processEvents();
+    const QString file = Home.File("Data/EURUSD/M5.dat");
+    EXPECT_TRUE(QFileInfo::exists(file));
+
+    // Offline, a new chart shows the cached bars at once; online again it asks for the newer ones only.
+    Station->DisconnectExecute();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Station->IsSocketActive(); }, WaitMs));
+    TGraphForm* offline = Station->Charts().OpenChart(1, "EURUSD", itM5);
+    ASSERT_NE(offline, nullptr);
+    EXPECT_TRUE(offline->ChartData.IsComplete());
+    EXPECT_EQ(offline->Chart().RecordCount(), 81);
+    history.End = EncodeDateTime(2026, 12, 10, 10, 10, 0);
+    LogIn();
+    offline->SpecCaptTimerTimer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return history.Requests.size() == 2; }, WaitMs));
+    EXPECT_EQ(TCandleTime(history.Requests[1].From), TCandleTime(EncodeDateTime(2026, 12, 10, 10, 5, 0)));
+    ASSERT_TRUE(QTest::qWaitFor([offline] { return offline->ChartData.IsComplete(); }, WaitMs));
+    EXPECT_EQ(offline->Chart().RecordCount(), 82); // 10:05 replaced, 10:10 added
+}
+
+TEST_F(ChartRoadTest, ActiveChartDrivesTheChartCommands)
+{
+    auto enabled = [this](const char* name) {
+        QAction* a = Station->findChild<QAction*>(name);
+        return a && a->isEnabled();
+    };
+    // Without a chart every chart command is off and the one-minute item is the checked one.
+    Station->Charts().SetActiveChart(nullptr, 0, 0);
+    for (const char* name : {"ToolButton56", "ToolButton36", "ActFreez", "TrendLine1"}) {
+        EXPECT_FALSE(enabled(name)) << name;
+    }
+    for (const TChartCommandState& row : ChartCommandStates(nullptr, 0, 0, true)) {
+        if (row.Name == "N1Minute2") {
+            EXPECT_EQ(row.Checked, 1);
+        }
+    }
+
+    LogIn();
+    TGraphForm* chart = Station->Charts().OpenChart(1, "EURUSD", itH1);
+    ASSERT_NE(chart, nullptr);
+    Station->Charts().SetActiveChart(chart, itH1, psCandle);
+    EXPECT_EQ(ActiveGraphForm, chart);
+    // The demo account has Indicators: drawing tools and period, style and freeze controls are on.
+    for (const char* name : {"ToolButton56", "ToolButton57", "ActFreez", "TrendLine1", "ToolButton64"}) {
+        EXPECT_TRUE(enabled(name)) << name;
+    }
+    QAction* candle = Station->findChild<QAction*>("ToolButton57");
+    ASSERT_NE(candle, nullptr);
+    EXPECT_TRUE(candle->isChecked());
+    // Without Indicators the drawing tools stay off while the chart controls are on; a special style
+    // leaves the style buttons as they were.
+    for (const TChartCommandState& row : ChartCommandStates(chart, itH1, psKagi, false)) {
+        if (row.Name == "TrendLine1" || row.Name == "ToolButton64") {
+            EXPECT_EQ(row.Enabled, 0) << row.Name.toStdString();
+        }
+        if (row.Name == "ToolButton54" || row.Name == "TBItem2") {
+            EXPECT_EQ(row.Enabled, 1) << row.Name.toStdString();
+        }
+        if (row.Name == "ToolButton57") {
+            EXPECT_EQ(row.Checked, -1);
+        }
+        if (row.Name == "N1Hour2") {
+            EXPECT_EQ(row.Checked, 1);
+        }
+    }
+    // The right-margin box: digits only; an empty text is refused like any other non-number.
+    EXPECT_EQ(RightMarginFromText("95"), 95);
+    EXPECT_EQ(RightMarginFromText("0"), 0);
+    EXPECT_FALSE(RightMarginFromText("2.5"));
+    EXPECT_FALSE(RightMarginFromText(""));
+    EXPECT_TRUE(Station->Charts().RightMarginAccept("95"));
+    EXPECT_NEAR(chart->RightMargin, 0.9, 1e-12);
+    EXPECT_FALSE(Station->Charts().RightMarginAccept(""));
+    EXPECT_NEAR(chart->RightMargin, 0.9, 1e-12);
+    EXPECT_TRUE(Station->Charts().RightMarginAccept("0"));
+    EXPECT_NEAR(chart->RightMargin, 0.01, 1e-12);
+    // The freeze action writes the chart's flag.
+    QAction* freeze = Station->findChild<QAction*>("ActFreez");
+    ASSERT_NE(freeze, nullptr);
+    freeze->trigger();
+    EXPECT_TRUE(chart->Freeze);
+}
