@@ -6,6 +6,7 @@
 // server and answers the lookups that TQuoteManager routes to it. Lookups by name take the first record
 // of that name (byte-wise, case-sensitive); lookups by id the first record with that id.
 #include "connection/IPString.h"
+#include "market/MarketTable.h"
 #include "platform/Quote.h"
 #include "platform/Types.h"
 
@@ -17,10 +18,9 @@ class TDBCSignal;
 class TMarketHost;
 class TQuoteManager;
 
-class TInstrumentManager
+class TInstrumentManager : public TMarketTable
 {
 public:
-    static constexpr int Capacity = 256;
     static constexpr int HolidaySlots = 150;
 
     struct THolydaysBuf
@@ -55,7 +55,7 @@ public:
         THolydaysBuf Holidays[HolidaySlots];
     };
 
-    virtual ~TInstrumentManager();
+    ~TInstrumentManager() override;
     TInstrumentManager(const TInstrumentManager&) = delete;
     TInstrumentManager& operator=(const TInstrumentManager&) = delete;
 
@@ -68,39 +68,44 @@ public:
     int HolidayCapacity() const { return FHolidayCapacity; }
 
     // The market's table block, the message positioned after the market byte.
-    void ReadSymbols(TIPString* msg);
-    TQuote* UpdateQuote(unsigned char id, TIPString* msg, TDateTime time);
-    AnsiString SetPrices(unsigned char id, TIPString* msg, TDateTime time);
+    void ReadSymbols(TIPString* msg) override;
+    TQuote* UpdateQuote(unsigned char id, TIPString* msg, TDateTime time) override;
+    AnsiString SetPrices(unsigned char id, TIPString* msg, TDateTime time) override;
     // Reading past an item whose id is not in the table.
     static void SkipQuoteItem(TIPString* msg);
     static void SkipPriceItem(TIPString* msg);
 
-    void SaveToFile();
-    void LoadFromFile();
+    void SaveToFile() override;
+    void LoadFromFile() override;
 
-    TIPString GetSymbolList();
-    TIPString GetNameList();
-    void GetNames(std::vector<AnsiString>& names);
-    TIPString GetQuoteRows();
-    bool IsSymbol(const AnsiString& name) const;
-    Currency GetBid(const AnsiString& name) const;
-    Currency GetAsk(const AnsiString& name) const;
-    AnsiString GetFileName(const AnsiString& name) const;
-    AnsiString GetDBCSymbol(const AnsiString& name) const;
-    AnsiString GetDescription(const AnsiString& name) const;
-    int GetExportParam1(const AnsiString& name) const;
-    int GetExportParam2(const AnsiString& name) const;
-    int GetDigits(const AnsiString& name) const;
-    AnsiString GetNameById(unsigned char id) const;
-    unsigned char GetId(const AnsiString& name) const;
-    bool HasChart(const AnsiString& name) const;
-    TIPString GetSpecification(const AnsiString& name);
-    void GetBreakTimes(const AnsiString& name, TBreakTimeInf* breaks) const;
-    void GetHolidays(const AnsiString& name, TBreakTimeInf* breaks) const;
+    TIPString GetSymbolList() override;
+    TIPString GetNameList() override;
+    void GetNames(std::vector<AnsiString>& names) override;
+    TIPString GetQuoteRows() override;
+    bool IsSymbol(const AnsiString& name) const override;
+    Currency GetBid(const AnsiString& name) const override;
+    Currency GetAsk(const AnsiString& name) const override;
+    AnsiString GetFileName(const AnsiString& name) const override;
+    AnsiString GetDBCSymbol(const AnsiString& name) const override;
+    AnsiString GetDescription(const AnsiString& name) const override;
+    int GetExportParam1(const AnsiString& name) const override;
+    int GetExportParam2(const AnsiString& name) const override;
+    int GetDigits(const AnsiString& name) const override;
+    AnsiString GetNameById(unsigned char id) const override;
+    unsigned char GetId(const AnsiString& name) const override;
+    bool HasChart(const AnsiString& name) const override;
+    TIPString GetSpecification(const AnsiString& name) override;
+    void GetBreakTimes(const AnsiString& name, TBreakTimeInf* breaks) const override;
+    void GetHolidays(const AnsiString& name, TBreakTimeInf* breaks) const override;
     // One holiday applied to every symbol named in the list (each name followed by ";").
-    void UpdateHolidays(int id, const AnsiString& name, TDateTime from, TDateTime to, AnsiString list);
-    void FreeDdeItems();
+    void UpdateHolidays(int id, const AnsiString& name, TDateTime from, TDateTime to, AnsiString list) override;
+    void FreeDdeItems() override;
     void Clear() { LastIndex = -1; }
+    void ClearTable() override { Clear(); }
+    unsigned char MarketByte() const override { return FMarket; }
+    int LastRecord() const override { return LastIndex; }
+    unsigned char IdAt(int index) const override { return Items[index].Id; }
+    const AnsiString& NameAt(int index) const override { return Items[index].Name; }
 
     int FindByName(const AnsiString& name) const;
     int FindById(unsigned char id) const;

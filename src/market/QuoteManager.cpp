@@ -2,6 +2,9 @@
 
 #include "market/CFDManager.h"
 #include "market/CMPManager.h"
+#include "market/FUTManager.h"
+#include "market/INFManager.h"
+#include "market/OPTManager.h"
 #include "market/MarketHost.h"
 
 #include <algorithm>
@@ -10,34 +13,6 @@
 TQuoteManager* QuoteManager = nullptr;
 
 namespace {
-
-// Fields of one item of message 16 and of message 17 per market, after [Byte market][Byte id]:
-// C Curr, B Byte, I Int, D DateTime. Knowing them lets a batch read past an item whose symbol is unknown.
-struct TItemLayout
-{
-    const char* Quote;
-    const char* Price;
-};
-constexpr TItemLayout ItemLayouts[MarketCount] = {
-    {"CCCB", "CBCC"},    // CMP
-    {"CCCB", "CBCC"},    // FX
-    {"CCCB", "CBCC"},    // CFD
-    {"CCC", "CCC"},      // FUT
-    {"CCCCC", "CCCCC"},  // INF
-    {"CCCCID", "CCC"},   // OPT
-};
-
-void SkipFields(TIPString* msg, const char* layout)
-{
-    for (const char* f = layout; *f; ++f) {
-        switch (*f) {
-        case 'C': msg->ReadCurr(); break;
-        case 'B': msg->ReadByte(); break;
-        case 'I': msg->ReadInt(); break;
-        case 'D': msg->ReadDateTime(); break;
-        }
-    }
-}
 
 const char* const SectorNames[] = {"Currencies", "Energy",     "Food and Fiber", "Grains and Oilseeds", "Indexes",
                                    "Interest Rates", "Livestock", "Metals",     "Wood and Rubber"};
@@ -49,7 +24,7 @@ TIPString TextZero()
 
 // A lookup routed to the market's table; `none` when the market has no table.
 template <class R, class... P, class... A>
-R FromTable(const TInstrumentManager* table, R (TInstrumentManager::*lookup)(P...) const,
+R FromTable(const TMarketTable* table, R (TMarketTable::*lookup)(P...) const,
             std::type_identity_t<R> none, const A&... args)
 {
     return table ? (table->*lookup)(args...) : none;
@@ -63,10 +38,16 @@ TQuoteManager::TQuoteManager(TDBCSignal* dbcSignal, const QString& programFolder
     CMPManager = new TCMPManager(this, dbcSignal);
     FXManager = new TFXManager(this, dbcSignal);
     CFDManager = new TCFDManager(this, dbcSignal);
+    FUTManager = new TFUTManager(this, dbcSignal);
+    INFManager = new TINFManager(this, dbcSignal);
+    OPTManager = new TOPTManager(this, dbcSignal);
 }
 
 TQuoteManager::~TQuoteManager()
 {
+    delete OPTManager;
+    delete INFManager;
+    delete FUTManager;
     delete CFDManager;
     delete FXManager;
     delete CMPManager;
@@ -77,13 +58,16 @@ void TQuoteManager::SetHost(TMarketHost* host)
     FHost = host;
 }
 
-TInstrumentManager* TQuoteManager::Manager(unsigned char market) const
+TMarketTable* TQuoteManager::Manager(unsigned char market) const
 {
     switch (market) {
     case mkCMP: return CMPManager;
     case mkFX: return FXManager;
     case mkCFD: return CFDManager;
-    default: return nullptr; // futures, indices and options have no table here yet
+    case mkFUT: return FUTManager;
+    case mkINF: return INFManager;
+    case mkOPT: return OPTManager;
+    default: return nullptr;
     }
 }
 
@@ -106,11 +90,6 @@ void TQuoteManager::ReadSymbols(TIPString msg)
                 throw;
             }
             manager->SaveToFile();
-        } else if (market < MarketCount) {
-            // A block of a market without a table here: its length is not known, so the rest cannot be read.
-            if (FHost)
-                FHost->LogLine("Symbol table of market " + AnsiString::number(market) + " skipped");
-            return;
         }
         // Any other byte stands alone; the next byte is the next market byte.
     }
@@ -118,30 +97,30 @@ void TQuoteManager::ReadSymbols(TIPString msg)
 
 void TQuoteManager::ReadOptionSymbols(TIPString msg)
 {
+    // Only option blocks are read here; every other market byte stands alone.
     while (!msg.IsEmpty()) {
-        if (msg.ReadByte() == mkOPT)
-            return; // options have no table here; the block cannot be read past
+        if (msg.ReadByte() != mkOPT)
+            continue;
+        try {
+            OPTManager->ReadSymbols(&msg);
+        } catch (const EIPStringError&) {
+            OPTManager->SaveToFile();
+            throw;
+        }
+        OPTManager->SaveToFile();
     }
 }
 
 TQuote* TQuoteManager::UpdateQuote(unsigned char market, unsigned char id, TIPString* msg, TDateTime time)
 {
-    if (auto* manager = Manager(market))
-        return manager->UpdateQuote(id, msg, time);
-    if (KnowsItemLayout(market))
-        SkipFields(msg, ItemLayouts[market].Quote);
-    return nullptr;
+    auto* manager = Manager(market);
+    return manager ? manager->UpdateQuote(id, msg, time) : nullptr;
 }
 
 AnsiString TQuoteManager::SetPrices(unsigned char market, unsigned char id, TIPString* msg, TDateTime time)
 {
-    if (auto* manager = Manager(market))
-        return manager->SetPrices(id, msg, time);
-    if (KnowsItemLayout(market)) {
-        SkipFields(msg, ItemLayouts[market].Price);
-        return AnsiString();
-    }
-    return "0";
+    auto* manager = Manager(market);
+    return manager ? manager->SetPrices(id, msg, time) : AnsiString("0");
 }
 
 bool TQuoteManager::ReadQuoteItems(TIPString& msg, TDateTime time, const std::function<void(TQuote&)>& onQuote)
@@ -216,70 +195,67 @@ TIPString TQuoteManager::GetNameList(unsigned char market)
 
 void TQuoteManager::LoadFromFile()
 {
-    CMPManager->LoadFromFile();
-    FXManager->LoadFromFile();
-    CFDManager->LoadFromFile();
+    for (unsigned char market = 0; market < MarketCount; ++market)
+        Manager(market)->LoadFromFile();
 }
 
 void TQuoteManager::Clear()
 {
-    CMPManager->Clear();
-    FXManager->Clear();
-    CFDManager->Clear();
+    for (unsigned char market = 0; market < MarketCount; ++market)
+        Manager(market)->ClearTable();
 }
 
 void TQuoteManager::FreeDdeItems()
 {
-    CMPManager->FreeDdeItems();
-    FXManager->FreeDdeItems();
-    CFDManager->FreeDdeItems();
+    for (unsigned char market = 0; market < MarketCount; ++market)
+        Manager(market)->FreeDdeItems();
 }
 
 // ---- lookups
 
 bool TQuoteManager::IsSymbol(unsigned char market, const AnsiString& name)
 {
-    return FromTable(Manager(market), &TInstrumentManager::IsSymbol, false, name);
+    return FromTable(Manager(market), &TMarketTable::IsSymbol, false, name);
 }
 
 Currency TQuoteManager::GetBid(unsigned char market, const AnsiString& name)
 {
-    return FromTable(Manager(market), &TInstrumentManager::GetBid, 0, name);
+    return FromTable(Manager(market), &TMarketTable::GetBid, 0, name);
 }
 
 Currency TQuoteManager::GetAsk(unsigned char market, const AnsiString& name)
 {
-    return FromTable(Manager(market), &TInstrumentManager::GetAsk, 0, name);
+    return FromTable(Manager(market), &TMarketTable::GetAsk, 0, name);
 }
 
 AnsiString TQuoteManager::GetFileName(unsigned char market, const AnsiString& name)
 {
-    return FromTable(Manager(market), &TInstrumentManager::GetFileName, AnsiString("0"), name);
+    return FromTable(Manager(market), &TMarketTable::GetFileName, AnsiString("0"), name);
 }
 
 AnsiString TQuoteManager::GetDBCSymbol(unsigned char market, const AnsiString& name)
 {
-    return FromTable(Manager(market), &TInstrumentManager::GetDBCSymbol, AnsiString("0"), name);
+    return FromTable(Manager(market), &TMarketTable::GetDBCSymbol, AnsiString("0"), name);
 }
 
 int TQuoteManager::GetExportParam1(unsigned char market, const AnsiString& name)
 {
-    return FromTable(Manager(market), &TInstrumentManager::GetExportParam1, 0, name);
+    return FromTable(Manager(market), &TMarketTable::GetExportParam1, 0, name);
 }
 
 int TQuoteManager::GetExportParam2(unsigned char market, const AnsiString& name)
 {
-    return FromTable(Manager(market), &TInstrumentManager::GetExportParam2, 0, name);
+    return FromTable(Manager(market), &TMarketTable::GetExportParam2, 0, name);
 }
 
 AnsiString TQuoteManager::GetDescription(unsigned char market, const AnsiString& name)
 {
-    return FromTable(Manager(market), &TInstrumentManager::GetDescription, AnsiString("0"), name);
+    return FromTable(Manager(market), &TMarketTable::GetDescription, AnsiString("0"), name);
 }
 
 int TQuoteManager::GetDigits(unsigned char market, const AnsiString& name)
 {
-    return FromTable(Manager(market), &TInstrumentManager::GetDigits, 0, name);
+    return FromTable(Manager(market), &TMarketTable::GetDigits, 0, name);
 }
 
 TMarket TQuoteManager::GetMarket(const AnsiString& name)
@@ -292,22 +268,22 @@ TMarket TQuoteManager::GetMarket(const AnsiString& name)
 
 AnsiString TQuoteManager::GetNameById(unsigned char market, unsigned char id)
 {
-    return FromTable(Manager(market), &TInstrumentManager::GetNameById, AnsiString("0"), id);
+    return FromTable(Manager(market), &TMarketTable::GetNameById, AnsiString("0"), id);
 }
 
 unsigned char TQuoteManager::GetId(unsigned char market, const AnsiString& name)
 {
-    return FromTable(Manager(market), &TInstrumentManager::GetId, 0, name);
+    return FromTable(Manager(market), &TMarketTable::GetId, 0, name);
 }
 
-AnsiString TQuoteManager::GetNameByCode(unsigned char, const AnsiString&)
+AnsiString TQuoteManager::GetNameByCode(unsigned char market, const AnsiString& code)
 {
-    return "0"; // contract codes belong to the futures table
+    return market == mkFUT ? FUTManager->GetNameByCode(code) : AnsiString("0");
 }
 
 bool TQuoteManager::HasChart(unsigned char market, const AnsiString& name)
 {
-    return FromTable(Manager(market), &TInstrumentManager::HasChart, false, name);
+    return FromTable(Manager(market), &TMarketTable::HasChart, false, name);
 }
 
 void TQuoteManager::GetBreakTimes(unsigned char market, const AnsiString& name, TBreakTimeInf* breaks)
@@ -348,16 +324,13 @@ void TQuoteManager::WriteSubscription(TIPString* msg)
     static const unsigned char Order[] = {mkCMP, mkFX, mkFUT, mkCFD, mkINF, mkOPT};
     int pairs = 0;
     for (unsigned char market : Order)
-        if (auto* manager = Manager(market))
-            pairs += manager->LastIndex + 1;
+        pairs += Manager(market)->LastRecord() + 1;
     msg->AddInt(pairs - 1);
     for (unsigned char market : Order) {
-        auto* manager = Manager(market);
-        if (!manager)
-            continue;
-        for (int i = 0; i <= manager->LastIndex; ++i) {
+        const TMarketTable* manager = Manager(market);
+        for (int i = 0; i <= manager->LastRecord(); ++i) {
             msg->AddByte(market);
-            msg->AddByte(manager->Items[i].Id);
+            msg->AddByte(manager->IdAt(i));
         }
     }
 }
@@ -384,51 +357,86 @@ void TQuoteManager::ApplyHolidayList(TIPString& list)
         CMPManager->UpdateHolidays(id, name, from, to, list.ReadString());
         FXManager->UpdateHolidays(id, name, from, to, list.ReadString());
         CFDManager->UpdateHolidays(id, name, from, to, list.ReadString());
-        list.ReadString(); // futures and options: no table here
-        list.ReadString(); // indices: no table here
+        const AnsiString futures = list.ReadString();
+        FUTManager->UpdateHolidays(id, name, from, to, futures);
+        OPTManager->UpdateHolidays(id, name, from, to, futures);
+        INFManager->UpdateHolidays(id, name, from, to, list.ReadString());
     }
 }
 
 // ---- futures and options
 
-void TQuoteManager::ReadOptionCounts(TIPString) {}
-void TQuoteManager::ReadPointValues(TIPString) {}
-void TQuoteManager::ReadOptionFlags(TIPString) {}
-void TQuoteManager::ReadSessionFlags(TIPString) {}
+void TQuoteManager::ReadOptionCounts(TIPString msg)
+{
+    FUTManager->ReadOptionCounts(std::move(msg));
+}
+
+void TQuoteManager::ReadPointValues(TIPString msg)
+{
+    FUTManager->ReadPointValues(std::move(msg));
+}
+
+void TQuoteManager::ReadOptionFlags(TIPString msg)
+{
+    FUTManager->ReadOptionFlags(std::move(msg));
+}
+
+void TQuoteManager::ReadSessionFlags(TIPString msg)
+{
+    FUTManager->ReadSessionFlags(std::move(msg));
+}
 
 TIPString TQuoteManager::GetUnderlyings()
 {
-    return TIPString();
+    return FUTManager->GetUnderlyings();
 }
 
-Currency TQuoteManager::GetPointValue(const AnsiString&, const AnsiString&)
+Currency TQuoteManager::GetPointValue(const AnsiString& root, const AnsiString& option)
 {
-    return 0;
+    return FUTManager->GetPointValue(root, option);
 }
 
-bool TQuoteManager::CanTrade(const AnsiString&)
+bool TQuoteManager::CanTrade(const AnsiString& contract)
 {
-    return false;
+    return FUTManager->CanTrade(contract);
 }
 
-bool TQuoteManager::HasOptions(const AnsiString&)
+bool TQuoteManager::HasOptions(const AnsiString& contract)
 {
-    return false;
+    return FUTManager->HasOptions(contract);
 }
 
 // ---- name lists and texts
 
 void TQuoteManager::GetSortedNames(unsigned char market, std::vector<AnsiString>& list)
 {
-    if (auto* manager = Manager(market))
-        for (int i = 0; i <= manager->LastIndex; ++i)
-            list.push_back(manager->Items[i].Name);
+    if (market == mkOPT) {
+        TIPString roots = GetUnderlyings();
+        while (!roots.IsEmpty()) {
+            roots.ReadString();
+            list.push_back(roots.ReadString());
+            roots.ReadString();
+            roots.ReadInt();
+            roots.ReadByte();
+        }
+    } else if (auto* manager = Manager(market)) {
+        for (int i = 0; i <= manager->LastRecord(); ++i)
+            list.push_back(manager->NameAt(i));
+    }
     std::stable_sort(list.begin(), list.end());
 }
 
-void TQuoteManager::GetFuturesGroups(unsigned char, std::map<AnsiString, std::vector<AnsiString>>&)
+void TQuoteManager::GetFuturesGroups(unsigned char key, std::map<AnsiString, std::vector<AnsiString>>& groups)
 {
-    // Groups are built from the futures table, which is empty here.
+    for (int i = 0; i <= FUTManager->LastIndex; ++i) {
+        const TFUTRecord& rec = FUTManager->Items[i];
+        AnsiString group;
+        if (key == scExchange)
+            group = rec.Exchange;
+        else if (key == scCategory)
+            group = GetSectorName(rec.Sector);
+        groups[group].push_back(rec.Name);
+    }
 }
 
 AnsiString TQuoteManager::GetSectorName(unsigned char sector)

@@ -20,7 +20,10 @@ class TMarketHost;
 class TCMPManager;
 class TFXManager;
 class TCFDManager;
-class TInstrumentManager;
+class TFUTManager;
+class TINFManager;
+class TOPTManager;
+class TMarketTable;
 
 // Futures grouping keys of GetFuturesGroups.
 constexpr unsigned char scExchange = 13;
@@ -52,7 +55,7 @@ public:
 
     // One item of message 16 / 17, the message positioned after [Byte market][Byte id].
     // UpdateQuote answers null for an id not in the table (the item's fields are then skipped, so the
-    // batch can go on) and for a market whose item layout is unknown (nothing read: the batch must end).
+    // batch can go on) and for a market outside 0..5 (nothing read: the batch must end).
     TQuote* UpdateQuote(unsigned char market, unsigned char id, TIPString* msg, TDateTime time);
     // Answers the symbol name; the empty text for an id not in the table (item skipped), the text "0"
     // for a market outside the routing (nothing read).
@@ -121,9 +124,13 @@ public:
     TCMPManager* CMPManager = nullptr;
     TFXManager* FXManager = nullptr;
     TCFDManager* CFDManager = nullptr;
+    TFUTManager* FUTManager = nullptr;
+    TINFManager* INFManager = nullptr;
+    TOPTManager* OPTManager = nullptr;
+    // The table of a market, or null outside 0..5.
+    TMarketTable* Manager(unsigned char market) const;
 
 private:
-    TInstrumentManager* Manager(unsigned char market) const;
     void ApplyHolidayList(TIPString& list);
 
     TDBCSignal* FDBCSignal;

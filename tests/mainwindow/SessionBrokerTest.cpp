@@ -156,10 +156,10 @@ TEST_F(SessionBrokerTest, UserLogsInAndServicesSwitchTheControls)
             EXPECT_EQ(action->isEnabled(), bool(row.Enabled));
         }
     }
-    // The demo account has Trading and CFDExt, not FUTExt.
+    // The demo account trades every market it quotes.
     EXPECT_TRUE(Station->findChild<QAction*>("SetOrdFX")->isEnabled());
     EXPECT_TRUE(Station->findChild<QAction*>("SetOrdCFD")->isEnabled());
-    EXPECT_FALSE(Station->findChild<QAction*>("SetOrdFUT")->isEnabled());
+    EXPECT_TRUE(Station->findChild<QAction*>("SetOrdFUT")->isEnabled());
     EXPECT_FALSE(Station->findChild<QAction*>("Connect")->isEnabled());
     EXPECT_TRUE(Station->findChild<QAction*>("Disconnect")->isEnabled());
     // Connect while the socket is active does nothing; Disconnect ends the session without reconnecting.

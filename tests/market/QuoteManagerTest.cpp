@@ -347,7 +347,7 @@ TEST_F(QuoteManagerTest, DdeItemsCarryTheCurrentValues)
 TEST_F(QuoteManagerTest, FixedAnswersForMarketsWithoutATable)
 {
     LoadTables();
-    for (unsigned char market : {3, 4, 5, 6, 200}) {
+    for (unsigned char market : {6, 200}) {
         SCOPED_TRACE(int(market));
         EXPECT_FALSE(Qm.IsSymbol(market, "EURUSD"));
         EXPECT_EQ(Qm.GetBid(market, "EURUSD"), 0);

@@ -15,7 +15,8 @@ TBrokerLogin::TBrokerLogin(TTestBroker* broker) : QObject(broker)
 
 TBrokerAccount TBrokerLogin::DemoAccount()
 {
-    return {"demo", "demo123", "Trading;Chat;Graph;CMP;FX;CFD;CFDExt;News;NewsBody;Indicators;History;"};
+    return {"demo", "demo123", "Trading;Chat;Graph;CMP;FX;CFD;CFDExt;FUT;FUTExt;INF;INFExt;OPT;OPTExt;FXTrading;CFDTrading;FUTTrading;"
+            "News;NewsBody;Indicators;History;"};
 }
 
 TBrokerLogin& BrokerLogin(TTestBroker& broker)
@@ -79,7 +80,15 @@ void RegisterLoginHandlers(TTestBroker& broker)
             const QDateTime utc = QDateTime::currentDateTimeUtc();
             now = utc.toMSecsSinceEpoch() / 86400000.0 + 25569.0;
         }
-        session.Send(LoginAcceptedMessage(account->Services, now));
+        // Every market: the tables in message 1, the options in message 19, then the futures attributes.
+        QList<TBrokerSymbol> tables;
+        for (const TBrokerSymbol& s : AllBrokerSymbols())
+            if (s.Market != 5)
+                tables.append(s);
+        session.Send(LoginAcceptedMessage(account->Services, now, tables));
+        session.Send(OptionSymbolsMessage(AllBrokerSymbols()));
+        for (const TIPString& attributes : FuturesAttributeMessages(AllBrokerSymbols()))
+            session.Send(attributes);
         if (login.SendSessionReady) {
             TIPString ready;
             ready.AddByte(MsgSessionReady);

@@ -41,8 +41,69 @@ Currency StepOf(int digits)
     return step;
 }
 
+void AppendSession(TIPString& m, const TBrokerTradingHours& s)
+{
+    m.AddByte(s.On ? 1 : 0);
+    m.AddByte(s.FridayClose ? 1 : 0);
+    m.AddByte(s.Kind);
+    m.AddDateTime(s.From);
+    m.AddDateTime(s.To);
+    m.AddDateTime(s.FridayEnd);
+}
+
+void AppendDerivative(TIPString& m, const TBrokerSymbol& s)
+{
+    if (s.Market == 5) {
+        m.AddString(s.Name);
+        m.AddByte(s.Id);
+        m.AddInt(0);
+        m.AddString("");
+        m.AddString("");
+        m.AddDateTime(s.Session1.From);
+        m.AddDateTime(s.Session1.To);
+        m.AddByte(s.Session1.Kind);
+        m.AddDateTime(s.Session1.FridayEnd);
+        m.AddByte(s.Session1.FridayClose ? 1 : 0);
+        m.AddCurr(s.Last);
+        m.AddCurr(s.PrevClose);
+        m.AddCurr(s.High);
+        m.AddCurr(s.Low);
+        m.AddInt(s.OpenInterest);
+        m.AddDateTime(s.LastTime);
+        m.AddString(s.DBCSymbol);
+        return;
+    }
+    m.AddString(s.Name);
+    m.AddByte(s.Id);
+    m.AddInt(s.Digits);
+    m.AddString(s.FileName);
+    m.AddByte(s.HasChart ? 1 : 0);
+    m.AddString(s.Description);
+    m.AddString(s.Exchange);
+    AppendSession(m, s.Session1);
+    AppendSession(m, s.Session2);
+    m.AddCurr(s.Last);
+    if (s.Market == 4) {
+        m.AddCurr(s.Bid);
+        m.AddCurr(s.Ask);
+    }
+    m.AddCurr(s.High);
+    m.AddCurr(s.Low);
+    m.AddCurr(s.PrevClose);
+    m.AddString(s.DBCSymbol);
+    m.AddDateTime(s.LastTime);
+    m.AddInt(s.ExportParam1);
+    m.AddInt(s.ExportParam2);
+    if (s.Market == 3)
+        m.AddInt(s.Sector);
+}
+
 void AppendRecord(TIPString& m, const TBrokerSymbol& s)
 {
+    if (s.Market >= 3) {
+        AppendDerivative(m, s);
+        return;
+    }
     m.AddString(s.Name);
     m.AddByte(s.Id);
     m.AddInt(s.Digits);
@@ -65,6 +126,31 @@ void AppendRecord(TIPString& m, const TBrokerSymbol& s)
     m.AddInt(s.ExportParam2);
 }
 
+TBrokerTradingHours Session(int fromH, int fromM, int toH, int toM, unsigned char kind, int fridayH = -1)
+{
+    TBrokerTradingHours s;
+    s.On = true;
+    s.Kind = kind;
+    s.From = EncodeTime(fromH, fromM, 0);
+    s.To = EncodeTime(toH, toM, 0);
+    if (fridayH >= 0) {
+        s.FridayClose = true;
+        s.FridayEnd = EncodeTime(fridayH, 0, 0);
+    }
+    return s;
+}
+
+TBrokerSymbol Derivative(unsigned char market, const char* name, unsigned char id, int digits, const char* code,
+                         const char* description, const char* exchange, Currency last, Currency step)
+{
+    TBrokerSymbol s = Symbol(market, name, id, digits, code, description, last, step);
+    s.Exchange = exchange;
+    s.Last = last;
+    s.Bid = market == 4 ? last - step : 0;
+    s.Ask = market == 4 ? last + step : 0;
+    return s;
+}
+
 } // namespace
 
 const QList<TBrokerSymbol>& BrokerSymbols()
@@ -81,9 +167,52 @@ const QList<TBrokerSymbol>& BrokerSymbols()
     return symbols;
 }
 
+const QList<TBrokerSymbol>& BrokerDerivatives()
+{
+    static const QList<TBrokerSymbol> symbols = [] {
+        TBrokerSymbol es = Derivative(3, "ES0305", 11, 2, "ES", "E-mini S&P 500 March", "CME", 60125000, 2500);
+        es.Sector = 4;
+        es.Session1 = Session(8, 30, 15, 15, 0, 14);
+        es.Session2 = Session(15, 30, 8, 0, 1);
+        es.HasOptions = true;
+        es.OptionCount = 3;
+        es.PointValue = 500000;
+        TBrokerSymbol cl = Derivative(3, "CL0405", 12, 2, "CL", "Crude oil April", "NYMEX", 712500, 100);
+        cl.Sector = 1;
+        cl.Session1 = Session(9, 0, 14, 30, 0);
+        cl.PointValue = 10000000;
+        TBrokerSymbol gc = Derivative(3, "GC0605", 13, 1, "GC", "Gold June", "COMEX", 26505000, 1000);
+        gc.Sector = 7;
+        gc.Session1 = Session(8, 20, 13, 30, 0);
+        gc.Session2 = Session(14, 0, 7, 0, 1);
+        gc.TradeAllowed2 = false;
+        TBrokerSymbol dj = Derivative(4, "DJI", 21, 2, "DJI", "Dow Jones Industrial Average", "NYSE", 438505000, 100);
+        dj.Session1 = Session(9, 30, 16, 0, 0);
+        TBrokerSymbol nq = Derivative(4, "COMPX", 22, 2, "COMPX", "Nasdaq Composite", "NASDAQ", 198201000, 100);
+        nq.Session1 = Session(9, 30, 16, 0, 0);
+        QList<TBrokerSymbol> list = {es, cl, gc, dj, nq};
+        const char* options[] = {"@ES0305C6000", "@ES0305P6000", "@ES0305C6100"};
+        const Currency lasts[] = {1850000, 1320000, 1175000};
+        for (int i = 0; i < 3; ++i) {
+            TBrokerSymbol o = Derivative(5, options[i], static_cast<unsigned char>(31 + i), 4, "", "", "", lasts[i], 500);
+            o.Session1 = Session(8, 30, 15, 15, 0, 14);
+            o.OpenInterest = 1200 + 300 * i;
+            list.append(o);
+        }
+        return list;
+    }();
+    return symbols;
+}
+
+const QList<TBrokerSymbol>& AllBrokerSymbols()
+{
+    static const QList<TBrokerSymbol> symbols = BrokerSymbols() + BrokerDerivatives();
+    return symbols;
+}
+
 void AppendSymbolTables(TIPString& message, const QList<TBrokerSymbol>& symbols)
 {
-    for (unsigned char market = 0; market <= 2; ++market) {
+    for (unsigned char market = 0; market < 6; ++market) {
         int count = 0;
         for (const auto& s : symbols)
             count += s.Market == market ? 1 : 0;
@@ -115,19 +244,66 @@ TIPString SymbolTablesMessage(const QList<TBrokerSymbol>& symbols)
     return m;
 }
 
+TIPString OptionSymbolsMessage(const QList<TBrokerSymbol>& symbols)
+{
+    QList<TBrokerSymbol> options;
+    for (const auto& s : symbols)
+        if (s.Market == 5)
+            options.append(s);
+    TIPString m;
+    m.AddByte(MsgOptionSymbols);
+    AppendSymbolTables(m, options);
+    return m;
+}
+
+QList<TIPString> FuturesAttributeMessages(const QList<TBrokerSymbol>& symbols)
+{
+    TIPString flags, counts, points, sessions;
+    flags.AddByte(MsgOptionFlags);
+    counts.AddByte(MsgOptionCounts);
+    points.AddByte(MsgPointValues);
+    sessions.AddByte(MsgSessionFlags);
+    for (const auto& s : symbols) {
+        if (s.Market != 3)
+            continue;
+        flags.AddByte(s.HasOptions ? 1 : 0);
+        counts.AddInt(s.OptionCount);
+        points.AddCurr(s.PointValue);
+        sessions.AddByte(s.TradeAllowed1 ? 1 : 0);
+        sessions.AddByte(s.TradeAllowed2 ? 1 : 0);
+    }
+    return {flags, counts, points, sessions};
+}
+
+void AppendQuoteItem(TIPString& m, const TBrokerQuote& q)
+{
+    m.AddByte(q.Market);
+    m.AddByte(q.Id);
+    m.AddCurr(q.Bid);
+    m.AddCurr(q.TickHigh);
+    m.AddCurr(q.TickLow);
+    switch (q.Market) {
+    case 3: break;
+    case 4:
+        m.AddCurr(q.IndexBid);
+        m.AddCurr(q.Ask);
+        break;
+    case 5:
+        m.AddCurr(q.PrevClose);
+        m.AddInt(q.OpenInterest);
+        m.AddDateTime(q.QuoteTime);
+        break;
+    default: m.AddByte(static_cast<unsigned char>(static_cast<signed char>(q.Spread)));
+    }
+}
+
 TIPString QuoteBatchMessage(TDateTime time, const QList<TBrokerQuote>& quotes)
 {
     TIPString m;
     m.AddByte(MsgQuoteBatch);
     m.AddDateTime(time);
-    for (const auto& q : quotes) {
-        m.AddByte(q.Market);
-        m.AddByte(q.Id);
-        m.AddCurr(q.Bid);
-        m.AddCurr(q.TickHigh);
-        m.AddCurr(q.TickLow);
-        m.AddByte(static_cast<unsigned char>(static_cast<signed char>(q.Spread)));
-    }
+    for (const auto& q : quotes)
+        AppendQuoteItem(m, q);
     return m;
 }
 
@@ -137,10 +313,21 @@ TBrokerQuote ScriptedQuote(const TBrokerSymbol& s, int point)
     TBrokerQuote q;
     q.Market = s.Market;
     q.Id = s.Id;
-    q.Bid = s.Bid + ((point % 7) - 3) * unit;
+    const Currency base = s.Market >= 3 ? s.Last : s.Bid;
+    q.Bid = base + ((point % 7) - 3) * unit;
     q.TickHigh = q.Bid + 2 * unit;
     q.TickLow = q.Bid - 2 * unit;
     q.Spread = 3;
+    q.IndexBid = q.Bid - unit;
+    q.Ask = q.Bid + unit;
+    if (s.Market == 5) {
+        // An option item carries the day's high and low.
+        q.TickHigh = s.High;
+        q.TickLow = s.Low;
+        q.PrevClose = s.PrevClose;
+        q.OpenInterest = s.OpenInterest + point % 5;
+        q.QuoteTime = s.LastTime;
+    }
     return q;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The market side of the test broker: a small scripted set of composite, FX and CFD symbols, their symbol
-// tables as the login answer (message 1, after the services text and the server time) and message 18
-// carry them, and their quotes as message 16 batches, step by step or on a timer.
+// The market side of the test broker: a small scripted set of symbols of the six markets, their symbol
+// tables as the login answer (message 1, after the services text and the server time), message 18 and,
+// for options, message 19 carry them, the futures attributes (messages 43, 97, 98, 99), and their quotes
+// as message 16 batches, step by step or on a timer.
 #include "connection/IPString.h"
 #include "platform/Types.h"
 
@@ -11,9 +12,20 @@
 class QTimer;
 class TTestBroker;
 
+// A trading session of a future, an index or (without its on flag) an option.
+struct TBrokerTradingHours
+{
+    bool On = false;
+    bool FridayClose = false;
+    unsigned char Kind = 0;
+    TDateTime From = 0;
+    TDateTime To = 0;
+    TDateTime FridayEnd = 0;
+};
+
 struct TBrokerSymbol
 {
-    unsigned char Market = 0; // 0 CMP, 1 FX, 2 CFD
+    unsigned char Market = 0; // 0 CMP, 1 FX, 2 CFD, 3 FUT, 4 INF, 5 OPT
     AnsiString Name;
     unsigned char Id = 0;
     int Digits = 0;
@@ -31,9 +43,24 @@ struct TBrokerSymbol
     TDateTime LastTime = 0;
     int ExportParam1 = 0;
     int ExportParam2 = 0;
+    // Futures, indices and options.
+    AnsiString Exchange;
+    unsigned char Sector = 0;
+    Currency Last = 0;
+    TBrokerTradingHours Session1;
+    TBrokerTradingHours Session2;
+    int OpenInterest = 0;
+    // Futures attributes of messages 43, 97, 98, 99.
+    bool TradeAllowed1 = true;
+    bool TradeAllowed2 = true;
+    int OptionCount = 0;
+    Currency PointValue = 0;
+    bool HasOptions = false;
 };
 
-// One item of message 16 for markets 0 to 2.
+// One item of message 16 (and 17). Markets 0 to 2: bid, tick high, tick low, spread. Futures: Bid is the
+// last price. Indices: Bid the last value, then IndexBid and Ask. Options: Bid the last price, TickHigh and
+// TickLow the day's high and low, PrevClose, OpenInterest, QuoteTime.
 struct TBrokerQuote
 {
     unsigned char Market = 0;
@@ -42,25 +69,38 @@ struct TBrokerQuote
     Currency TickHigh = 0;
     Currency TickLow = 0;
     int Spread = 0; // minimal price steps, sent as a signed byte
+    Currency IndexBid = 0;
+    Currency Ask = 0;
+    Currency PrevClose = 0;
+    int OpenInterest = 0;
+    TDateTime QuoteTime = 0;
 };
 
 // The scripted symbols: two composite, three FX and two CFD symbols.
 const QList<TBrokerSymbol>& BrokerSymbols();
+// Three futures, two indices and three options.
+const QList<TBrokerSymbol>& BrokerDerivatives();
+// Both lists: what the demo login serves.
+const QList<TBrokerSymbol>& AllBrokerSymbols();
 
-// [Byte market][Byte count][the market's records] for each of the markets 0, 1, 2 that the list holds.
+// [Byte market][Byte count][the market's records] for each of the markets 0 to 5 that the list holds.
 void AppendSymbolTables(TIPString& message, const QList<TBrokerSymbol>& symbols);
 // Message 1: Byte 1, String services, DateTime server time, then the symbol tables.
 TIPString LoginAcceptedMessage(const AnsiString& services, TDateTime serverTime,
                                const QList<TBrokerSymbol>& symbols = BrokerSymbols());
 // Message 18: Byte 18, then the symbol tables.
 TIPString SymbolTablesMessage(const QList<TBrokerSymbol>& symbols = BrokerSymbols());
+// Message 19: Byte 19, then the option block of the list.
+TIPString OptionSymbolsMessage(const QList<TBrokerSymbol>& symbols = BrokerDerivatives());
+// Messages 43, 97, 98 and 99 over the futures of the list, in table order.
+QList<TIPString> FuturesAttributeMessages(const QList<TBrokerSymbol>& symbols = BrokerDerivatives());
 // Message 16: Byte 16, DateTime batch time, then the items.
 TIPString QuoteBatchMessage(TDateTime time, const QList<TBrokerQuote>& quotes);
 // Step n of the scripted stream: one item per scripted symbol, the bid moving up and down around its
 // table price.
 QList<TBrokerQuote> ScriptedQuotes(int step);
-// One symbol's item at a point of the saw-tooth: the bid -3..+3 price steps around its table price, the
-// tick high and low two steps off, a spread of three steps. Callers shift the point per symbol.
+// One symbol's item at a point of the saw-tooth: the bid (or last) -3..+3 price steps around its table price,
+// the tick high and low two steps off, a spread of three steps. Callers shift the point per symbol.
 TBrokerQuote ScriptedQuote(const TBrokerSymbol& symbol, int point);
 // The current time as the server sends it (UTC), for the batches sent on a timer.
 TDateTime BrokerTimeNow();

@@ -38,7 +38,12 @@ TIPString PriceBatchMessage(TDateTime time, const QList<TBrokerQuote>& prices)
         m.AddByte(q.Market);
         m.AddByte(q.Id);
         m.AddCurr(q.Bid);
-        m.AddByte(static_cast<unsigned char>(static_cast<signed char>(q.Spread)));
+        if (q.Market == 4) {
+            m.AddCurr(q.IndexBid);
+            m.AddCurr(q.Ask);
+        } else if (q.Market < 3) {
+            m.AddByte(static_cast<unsigned char>(static_cast<signed char>(q.Spread)));
+        }
         m.AddCurr(q.TickHigh);
         m.AddCurr(q.TickLow);
     }

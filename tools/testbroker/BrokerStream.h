@@ -13,8 +13,9 @@ class TTestBroker;
 
 using TBrokerPairs = QList<QPair<unsigned char, unsigned char>>;
 
-// Message 17: Byte 17, DateTime batch time, then items of Byte market, Byte id, Curr bid, Byte spread
-// (signed, in price steps), Curr high, Curr low.
+// Message 17: Byte 17, DateTime batch time, then items of Byte market, Byte id and the market's prices:
+// markets 0 to 2 Curr bid, Byte spread (signed, in price steps), Curr high, Curr low; futures and options
+// Curr last, high, low; indices Curr last, bid, ask, high, low.
 TIPString PriceBatchMessage(TDateTime time, const QList<TBrokerQuote>& prices);
 
 // Every subscription the terminal sent, in order, read into (market, id) pairs.

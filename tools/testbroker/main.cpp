@@ -51,7 +51,7 @@ int main(int argc, char* argv[])
         return 2;
     }
     TBrokerSubscriptions subscriptions(&broker);
-    TBrokerStream stream(&broker);
+    TBrokerStream stream(&broker, AllBrokerSymbols());
     stream.PriceEvery = pricesEvery;
     stream.Start(rate);
     return app.exec();

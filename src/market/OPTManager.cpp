@@ -1,0 +1,228 @@
+#include "market/OPTManager.h"
+
+#include "market/DBCSignal.h"
+#include "market/PriceText.h"
+#include "platform/BreakTime.h"
+#include "platform/Clock.h"
+#include "platform/FileUtil.h"
+#include "platform/IniFile.h"
+
+TOPTManager::TOPTManager(TQuoteManager* owner, TDBCSignal* dbcSignal)
+    : TRecordTable(owner, dbcSignal, mkOPT, HolidaySlots)
+{
+}
+
+TOPTManager::~TOPTManager() = default;
+
+AnsiString TOPTManager::DdeItemName(const AnsiString& option)
+{
+    // Each "@" found is deleted and the scan goes on at the next position, so of two adjacent "@" the
+    // second stays: the item names that clients already use depend on it.
+    AnsiString name = option;
+    for (int i = 0; i < name.size(); ++i)
+        if (name[i] == '@')
+            name.remove(i, 1);
+    return name + "LAST";
+}
+
+void TOPTManager::ReadOption(TIPString* msg, TOPTRecord& rec)
+{
+    rec.Name = msg->ReadString();
+    rec.Id = msg->ReadByte();
+    msg->ReadInt();
+    msg->ReadString();
+    msg->ReadString();
+    rec.From = msg->ReadDateTime();
+    rec.To = msg->ReadDateTime();
+    rec.Kind = msg->ReadByte();
+    rec.FridayEnd = msg->ReadDateTime();
+    rec.FridayClose = msg->ReadByte() != 0;
+    rec.Last = msg->ReadCurr();
+    rec.PrevClose = msg->ReadCurr();
+    rec.High = msg->ReadCurr();
+    rec.Low = msg->ReadCurr();
+    rec.OpenInterest = static_cast<int>(msg->ReadInt());
+    rec.QuoteTime = msg->ReadDateTime();
+    RequireField(msg);
+    rec.DBCSymbol = msg->ReadString();
+}
+
+void TOPTManager::ReadSymbols(TIPString* msg)
+{
+    const int count = msg->ReadByte();
+    int dropped = 0;
+    for (int n = 0; n < count; ++n) {
+        // Read aside: a repeated option keeps its record, and a full table must not be written past.
+        TOPTRecord read;
+        ReadOption(msg, read);
+        if (FindByName(read.Name) >= 0)
+            continue;
+        if (LastIndex + 1 >= Capacity) {
+            ++dropped;
+            continue;
+        }
+        TOPTRecord& rec = Items[++LastIndex];
+        const int holidayLast = rec.HolidayLast;
+        THolidayRecord holidays[HolidaySlots];
+        std::copy(rec.Holidays, rec.Holidays + HolidaySlots, holidays);
+        rec = std::move(read);
+        // Holidays belong to the record position, as in the other tables.
+        rec.HolidayLast = holidayLast;
+        std::copy(holidays, holidays + HolidaySlots, rec.Holidays);
+        rec.Snapshot.Market = mkOPT;
+        rec.Snapshot.Symbol = rec.Name;
+        CreateDdeItem(rec.Id, DdeItemName(rec.Name));
+        SetDdeText(rec.Id, CurrToGeneral(rec.Last), true);
+    }
+    if (dropped > 0)
+        Log("Options beyond " + AnsiString::number(Capacity) + " dropped: " + AnsiString::number(dropped));
+}
+
+TQuote* TOPTManager::UpdateQuote(unsigned char id, TIPString* msg, TDateTime time)
+{
+    const Currency last = msg->ReadCurr();
+    const Currency high = msg->ReadCurr();
+    const Currency low = msg->ReadCurr();
+    const Currency prevClose = msg->ReadCurr();
+    const int openInterest = static_cast<int>(msg->ReadInt());
+    const TDateTime quoteTime = msg->ReadDateTime();
+    const int index = FindById(id);
+    if (index < 0)
+        return nullptr;
+    TOPTRecord& rec = Items[index];
+    rec.Last = last;
+    rec.High = high;
+    rec.Low = low;
+    rec.PrevClose = prevClose;
+    rec.OpenInterest = openInterest;
+    rec.QuoteTime = quoteTime;
+    rec.Snapshot.Bid = rec.Last;
+    rec.Snapshot.Ask = rec.Last;
+    rec.Snapshot.Last = rec.Last;
+    rec.Snapshot.Time = time;
+    // Towards the local quote clients an option always has four decimals.
+    if (DBCGranted() && DBCSignal)
+        DBCSignal->SendQuote(rec.DBCSymbol, 4, rec.Last, 0, 0, rec.High, rec.Low, rec.QuoteTime);
+    SetDdeText(rec.Id, CurrToGeneral(rec.Last));
+    return &rec.Snapshot;
+}
+
+AnsiString TOPTManager::SetPrices(unsigned char id, TIPString* msg, TDateTime)
+{
+    const Currency last = msg->ReadCurr();
+    const Currency high = msg->ReadCurr();
+    const Currency low = msg->ReadCurr();
+    const int index = FindById(id);
+    if (index < 0)
+        return AnsiString();
+    TOPTRecord& rec = Items[index];
+    rec.Last = last;
+    rec.High = high;
+    rec.Low = low;
+    return rec.Name;
+}
+
+void TOPTManager::SaveToFile()
+{
+    // Written whole in one go instead of key by key (each key would rewrite the file). Keys of a longer
+    // earlier list and any other section stay: Count bounds what is read back.
+    const QString path = FilePath("Quotes.ini");
+    const TIniFile ini(path);
+    AnsiString text = "[OPT]\r\nCount=" + AnsiString::number(LastIndex) + "\r\n";
+    for (int i = 0; i <= LastIndex; ++i)
+        text += "Symb" + AnsiString::number(i) + "=" + Items[i].Name + "\r\n";
+    auto own = [this](const AnsiString& key) {
+        if (TIniFile::SameName(key, "Count"))
+            return true;
+        for (int i = 0; i <= LastIndex; ++i)
+            if (TIniFile::SameName(key, "Symb" + AnsiString::number(i)))
+                return true;
+        return false;
+    };
+    for (const AnsiString& key : ini.ReadSection("OPT"))
+        if (!own(key))
+            text += key + "=" + ini.ReadString("OPT", key, AnsiString()) + "\r\n";
+    for (const AnsiString& section : ini.ReadSections()) {
+        if (TIniFile::SameName(section, "OPT"))
+            continue;
+        text += "[" + section + "]\r\n";
+        for (const AnsiString& key : ini.ReadSection(section))
+            text += key + "=" + ini.ReadString(section, key, AnsiString()) + "\r\n";
+    }
+    WriteFileWhole(path, text); // a file that cannot be written is left as it was
+}
+
+void TOPTManager::LoadFromFile()
+{
+    TIniFile ini(FilePath("Quotes.ini"));
+    int last = ini.ReadInteger("OPT", "Count", -1);
+    if (last >= Capacity) {
+        Log("Quotes.ini: options beyond " + AnsiString::number(Capacity) + " dropped");
+        last = Capacity - 1;
+    }
+    LastIndex = last < -1 ? -1 : last;
+    for (int i = 0; i <= LastIndex; ++i)
+        Items[i].Name = ini.ReadString("OPT", "Symb" + AnsiString::number(i), AnsiString());
+}
+
+TIPString TOPTManager::GetSymbolList()
+{
+    TIPString list;
+    list.AddInt(LastIndex);
+    for (int i = 0; i <= LastIndex; ++i) {
+        list.AddString(Items[i].Name);
+        list.AddByte(Items[i].Id);
+    }
+    return list;
+}
+
+TIPString TOPTManager::GetQuoteRows()
+{
+    TIPString rows;
+    rows.AddString(AnsiString());
+    rows.AddDateTime(AppClock().Now());
+    rows.AddString(AnsiString());
+    rows.AddInt(0);
+    for (int i = 0; i <= LastIndex; ++i) {
+        const TOPTRecord& rec = Items[i];
+        rows.AddString(rec.Name);
+        rows.AddCurr(rec.Last);
+        rows.AddCurr(rec.PrevClose);
+        rows.AddDateTime(rec.QuoteTime);
+        rows.AddCurr(rec.High);
+        rows.AddCurr(rec.Low);
+        rows.AddInt(rec.OpenInterest);
+    }
+    return rows;
+}
+
+Currency TOPTManager::GetLast(const AnsiString& name) const
+{
+    const int i = FindByName(name);
+    return i < 0 ? 0 : Items[i].Last;
+}
+
+AnsiString TOPTManager::GetNameById(unsigned char id) const
+{
+    const int i = FindById(id);
+    return i < 0 ? AnsiString("0") : Items[i].Name;
+}
+
+void TOPTManager::GetBreakTimes(const AnsiString& name, TBreakTimeInf* breaks) const
+{
+    if (!breaks)
+        return;
+    AddWeekendBreaks(breaks);
+    const int i = FindByName(name);
+    if (i < 0)
+        return;
+    TIndexSession session; // an option's one session is always on
+    session.On = true;
+    session.FridayClose = Items[i].FridayClose;
+    session.Kind = Items[i].Kind;
+    session.From = Items[i].From;
+    session.To = Items[i].To;
+    session.FridayEnd = Items[i].FridayEnd;
+    AddSessionBreaks(breaks, session);
+    breaks->SessionsToBreaks();
+}
