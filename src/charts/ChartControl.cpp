@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 
 #include <QHash>
 
@@ -42,6 +43,7 @@ const TChartObject* TChartModel::FindObject(int type, const AnsiString& key) con
 
 void TChartModel::MarkRecord(int record)
 {
+    FDataFrom = std::min(FDataFrom, record);
     Dirty.FirstRecord = std::min(Dirty.FirstRecord, record);
     Dirty.LastRecord = std::max(Dirty.LastRecord, record);
 }
@@ -110,6 +112,7 @@ bool TChartModel::AddSeries(const AnsiString& name, int type, int panel)
 
 void TChartModel::RemoveSeries(const AnsiString& name)
 {
+    FIndicators.Remove(name);
     FSeries.erase(std::remove_if(FSeries.begin(), FSeries.end(), [&](const TChartSeries& s) { return s.Name == name; }),
                   FSeries.end());
     MarkAll();
@@ -122,6 +125,8 @@ void TChartModel::RemoveAllSeries()
     FObjects.clear();
     FLastTicks.clear();
     FDates.clear();
+    FIndicators.Clear();
+    FDataFrom = 0;
     ++DataVersion;
     MarkAll();
 }
@@ -133,6 +138,7 @@ void TChartModel::ClearAllSeries()
         s.Values.clear();
     FLastTicks.clear();
     FFirst = FLast = 0;
+    FDataFrom = 0;
     ++DataVersion;
     MarkAll();
 }
@@ -240,6 +246,7 @@ void TChartModel::FillChart(const AnsiString& symbol, const std::vector<double>&
             for (int i = 0; i < n; ++i)
                 s->Values[i] = values[6 * i + 1 + k];
     }
+    FDataFrom = 0;
     ++DataVersion;
     MarkAll();
 }
@@ -302,6 +309,13 @@ double TChartModel::Value(const AnsiString& series, int record) const
         return ChartEmptyValue;
     if (s->Indicator < 0)
         return s->Values[record];
+    if (s->Indicator > 0) {
+        RefreshIndicators();
+        const TSeriesValues* line = FIndicators.Line(s->Name);
+        const double v = line && record < static_cast<int>(line->size()) ? (*line)[static_cast<std::size_t>(record)]
+                                                                         : NoValue;
+        return HasValue(v) ? v : ChartEmptyValue;
+    }
     // Indicator 0: the simple moving average of its source over Period records.
     const TChartSeries* src = FindSeries(s->Source);
     const int period = std::max(1, s->Period);
@@ -578,17 +592,32 @@ void TChartModel::SetObjectSelectable(int type, const AnsiString& key, bool sele
 
 bool TChartModel::AddIndicatorSeries(int indicator, const AnsiString& key, int panel, short)
 {
-    if (!AddSeries(key, stLine, panel))
+    if (indicator == 0) {
+        if (!AddSeries(key, stLine, panel))
+            return false;
+        TChartSeries* s = Find(key);
+        s->Indicator = indicator;
+        s->Color = 0x0000FF;
+        return true;
+    }
+    if (Find(key) || !FIndicators.Add(indicator, key))
         return false;
-    TChartSeries* s = Find(key);
-    s->Indicator = indicator;
-    s->Color = 0x0000FF;
+    for (const AnsiString& line : FIndicators.LineNames(key)) {
+        if (!AddSeries(line, stLine, panel))
+            continue;
+        TChartSeries* s = Find(line);
+        s->Indicator = indicator;
+        s->Color = 0x0000FF;
+    }
     return true;
 }
 
 void TChartModel::SetIndPropStr(const AnsiString& key, int parameter, const AnsiString& value)
 {
-    if (TChartSeries* s = Find(key); s && parameter == 1) {
+    if (FIndicators.Find(key)) {
+        FIndicators.SetPropStr(key, parameter, value);
+        MarkAll();
+    } else if (TChartSeries* s = Find(key); s && parameter == 1) {
         s->Source = value;
         MarkAll();
     }
@@ -596,10 +625,101 @@ void TChartModel::SetIndPropStr(const AnsiString& key, int parameter, const Ansi
 
 void TChartModel::SetIndPropInt(const AnsiString& key, int parameter, int value)
 {
-    if (TChartSeries* s = Find(key); s && parameter == 2) {
+    if (FIndicators.Find(key)) {
+        FIndicators.SetPropInt(key, parameter, value);
+        MarkAll();
+    } else if (TChartSeries* s = Find(key); s && parameter == 2) {
         s->Period = value;
         MarkAll();
     }
+}
+
+void TChartModel::SetIndPropDbl(const AnsiString& key, int parameter, double value)
+{
+    if (FIndicators.Find(key)) {
+        FIndicators.SetPropDbl(key, parameter, value);
+        MarkAll();
+    }
+}
+
+AnsiString TChartModel::IndPropStr(const AnsiString& key, int parameter) const
+{
+    if (FIndicators.Find(key))
+        return FIndicators.PropStr(key, parameter);
+    const TChartSeries* s = FindSeries(key);
+    return s && s->Indicator == 0 && parameter == 1 ? s->Source : AnsiString();
+}
+
+short TChartModel::IndPropInt(const AnsiString& key, int parameter) const
+{
+    if (FIndicators.Find(key))
+        return FIndicators.PropInt(key, parameter);
+    const TChartSeries* s = FindSeries(key);
+    return s && s->Indicator == 0 && parameter == 2 ? static_cast<short>(s->Period) : short(0);
+}
+
+double TChartModel::IndPropDbl(const AnsiString& key, int parameter) const
+{
+    return FIndicators.PropDbl(key, parameter);
+}
+
+void TChartModel::MoveSeries(const AnsiString& name, int fromPanel, int toPanel)
+{
+    TChartSeries* s = Find(name);
+    if (!s || s->Panel != fromPanel || toPanel < 0 || toPanel >= PanelCount())
+        return;
+    s->Panel = toPanel;
+    MarkAll();
+}
+
+int TChartModel::GetIndicatorCountByType(int indicator) const
+{
+    if (indicator != 0)
+        return FIndicators.CountOfKind(indicator);
+    return static_cast<int>(
+        std::count_if(FSeries.begin(), FSeries.end(), [](const TChartSeries& s) { return s.Indicator == 0; }));
+}
+
+namespace {
+
+// The chart's price and volume series as the indicators read them: "no value" for an empty record.
+class TModelInput : public TIndicatorInput
+{
+public:
+    TModelInput(const TChartModel& model, std::map<AnsiString, TSeriesValues>& cache, int from)
+        : Model(model), Cache(cache), From(from)
+    {
+    }
+    const TSeriesValues* Series(const AnsiString& name) const override
+    {
+        const TChartSeries* s = Model.FindSeries(name);
+        if (!s || s->Indicator >= 0)
+            return nullptr;
+        TSeriesValues& v = Cache[name];
+        const std::size_t count = s->Values.size();
+        const std::size_t from = std::min<std::size_t>(v.size(), static_cast<std::size_t>(std::max(0, From)));
+        v.resize(count);
+        for (std::size_t i = from; i < count; ++i)
+            v[i] = s->Values[i] == ChartEmptyValue ? NoValue : s->Values[i];
+        return &v;
+    }
+
+private:
+    const TChartModel& Model;
+    std::map<AnsiString, TSeriesValues>& Cache;
+    int From;
+};
+
+} // namespace
+
+void TChartModel::RefreshIndicators() const
+{
+    const bool changed = FIndicatorVersion != DataVersion;
+    const int from = changed ? std::min(FDataFrom, RecordCount()) : RecordCount();
+    TModelInput input(*this, FInputCache, from);
+    FIndicators.Update(input, RecordCount(), from);
+    FIndicatorVersion = DataVersion;
+    FDataFrom = std::numeric_limits<int>::max();
 }
 
 std::size_t TChartModel::PropertyStamp() const

@@ -6,11 +6,13 @@
 // Record numbering: records are numbered from 0 (the oldest bar) to RecordCount() - 1, for every call
 // that takes or gives a record (EditCandleByRecord, GetJDate, DrawTrendLine, the visible range). The
 // chart data's update queue counts bars from 1; callers subtract one.
+#include "charts/indicators/IndicatorStore.h"
 #include "platform/Color.h"
 #include "platform/Types.h"
 
 #include <functional>
 #include <limits>
+#include <map>
 #include <vector>
 
 // Series types.
@@ -153,9 +155,19 @@ public:
     const TChartObject* FindObject(int type, const AnsiString& key) const;
 
     // ---- indicators (the window places them; their values are computed when drawn)
+    // Kind 0 is the window's own moving average; every other kind adds one line series per line of its
+    // definition, key + suffix, computed by the indicator store with the rest of the chart's indicators.
     virtual bool AddIndicatorSeries(int indicator, const AnsiString& key, int panel, short userParams);
     virtual void SetIndPropStr(const AnsiString& key, int parameter, const AnsiString& value);
     virtual void SetIndPropInt(const AnsiString& key, int parameter, int value);
+    virtual void SetIndPropDbl(const AnsiString& key, int parameter, double value);
+    AnsiString IndPropStr(const AnsiString& key, int parameter) const;
+    short IndPropInt(const AnsiString& key, int parameter) const;
+    double IndPropDbl(const AnsiString& key, int parameter) const;
+    virtual void MoveSeries(const AnsiString& name, int fromPanel, int toPanel);
+    // Indicators of that kind on the chart.
+    int GetIndicatorCountByType(int indicator) const;
+    const TIndicatorStore& Indicators() const { return FIndicators; }
 
     // ---- properties
     int PriceStyle = 0;        // 0 standard, 1 P&F, 2 Renko, 3 Kagi, 4 three line break, 5..7 volume styles
@@ -235,6 +247,13 @@ protected:
     std::vector<TChartObject> FObjects;
     std::vector<TLastTick> FLastTicks;
     std::vector<double> FDates;
+    // The indicators of kinds other than 0, brought up to date when a value is read: from the first
+    // record changed since the last time.
+    void RefreshIndicators() const;
+    mutable TIndicatorStore FIndicators;
+    mutable unsigned FIndicatorVersion = ~0u;
+    mutable int FDataFrom = 0;
+    mutable std::map<AnsiString, TSeriesValues> FInputCache; // price series with "no value" for empty records
     double FIncJTime = 0;
     int FFirst = 0;
     int FLast = 0;
