@@ -60,16 +60,13 @@ void TChartModel::MarkLine(const TChartObject& o)
 
 int TChartModel::AddChartPanel()
 {
-    // The new panel takes a quarter of the plot; the first one takes it all.
-    if (FPanels.empty()) {
-        FPanels.push_back(TChartPanel());
-    } else {
-        for (TChartPanel& p : FPanels)
-            p.Fraction *= 0.75;
-        TChartPanel p;
-        p.Fraction = 0.25;
-        FPanels.push_back(p);
-    }
+    // The panels share the plot equally until their heights are corrected.
+    const double share = 1.0 / (FPanels.size() + 1);
+    for (TChartPanel& p : FPanels)
+        p.Fraction *= 1.0 - share;
+    TChartPanel p;
+    p.Fraction = share;
+    FPanels.push_back(p);
     MarkAll();
     return PanelCount() - 1;
 }

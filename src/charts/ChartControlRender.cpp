@@ -84,6 +84,8 @@ void DrawTime(const TChartModel& m, const TChartLayout& l, QPainter& p)
                                  ? QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QChar('0')).arg(minutes % 60, 2, 10, QChar('0'))
                                  : date.toString(QStringLiteral("dd/MM/yy"));
         const int x = static_cast<int>(l.XOf(r));
+        if (x - labelWidth / 2 < l.Plot.left())
+            continue; // a label cut by the left edge says nothing
         p.drawLine(x, l.TimeAxis.top(), x, l.TimeAxis.top() + 3);
         p.drawText(QRect(x - labelWidth / 2, l.TimeAxis.top() + 2, labelWidth, l.TimeAxis.height() - 2),
                    Qt::AlignHCenter | Qt::AlignTop, text);
@@ -188,7 +190,13 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
         const int y2 = m.PanelY2(panel);
         double max = 0, min = 0;
         PanelRange(m, panel, l, max, min);
-        auto y = [&](double v) { return YOf(m, panel, v, max, min); };
+        // The panel's rows once: the pixel of a value is then a multiply and an add.
+        const double top = m.PanelY1(panel) + 4;
+        const double span = (m.PanelY2(panel) - 4) - top;
+        const double scale = max > min ? span / (max - min) : 0;
+        auto y = [=](double v) {
+            return scale == 0 ? static_cast<int>(top + span / 2) : static_cast<int>(std::lround(top + (max - v) * scale));
+        };
 
         // Grid and separator.
         const int digits = m.Panels()[panel].Digits;
@@ -426,8 +434,9 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
             p.setPen(Qt::white);
             p.drawText(r.adjusted(3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QString::number(price, 'f', digits));
         };
+        const bool bricks = m.PriceStyle >= 1 && m.PriceStyle <= 4;
         for (const TLastTick& t : m.LastTicks())
-            if (m.GetPanelBySeriesName(t.Series) == panel)
+            if (!bricks && m.GetPanelBySeriesName(t.Series) == panel)
                 marker(t.Price, 0x008000);
         if (m.DisplayTitles) {
             int x = l.Plot.left() + 4;
@@ -443,7 +452,8 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
     p.setPen(fore);
     p.drawLine(l.Scale.left(), 0, l.Scale.left(), l.Plot.bottom());
     p.drawLine(0, l.Plot.bottom(), l.Scale.right(), l.Plot.bottom());
-    if (area.intersects(l.TimeAxis))
+    // Bricks, columns and turns do not follow time: no time labels under them.
+    if (area.intersects(l.TimeAxis) && !(m.PriceStyle >= 1 && m.PriceStyle <= 4))
         DrawTime(m, l, p);
 }
 

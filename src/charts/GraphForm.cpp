@@ -240,7 +240,8 @@ void TGraphForm::BuildPanels()
         if (i == 0) {
             const int volume = c.AddChartPanel();
             c.AddSeries(symbols[i].Symbol + ".volume", stVolume, volume);
-            c.SetPanelY1(volume, c.PanelY1(volume) - 100);
+            c.SetScalePrecision(volume, 0);
+            c.SetPanelY1(volume, c.PanelY1(volume) + 100);
         }
     }
     ApplyPriceStyle(PriceStyle);

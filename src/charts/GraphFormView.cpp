@@ -42,6 +42,8 @@ void TGraphForm::SetPriceStyle(unsigned char code)
 {
     PriceStyle = code;
     ApplyPriceStyle(code);
+    // The trade items leave the styles that do not follow prices in time, and come back with the others.
+    DrawTradeItems();
 }
 
 void TGraphForm::ApplyPriceStyle(unsigned char code)

@@ -57,7 +57,9 @@ TBrokerHistory::TBrokerHistory(TTestBroker* broker) : QObject(broker)
 TBrokerBar TBrokerHistory::ScriptedBar(Currency price, int index, Currency step)
 {
     static const int wave[] = {0, 1, 2, 3, 2, 1, 0, -1, -2, -3, -2, -1};
-    const Currency base = price + wave[index % 12] * step * 3 + (index / 12 % 5) * step * 2;
+    // A saw-tooth on slow steps up and down, so that every price style has turns to show.
+    static const int level[] = {0, 2, 5, 8, 6, 3, 1, -2, -4, -1};
+    const Currency base = price + wave[index % 12] * step * 3 + level[index / 12 % 10] * step * 3;
     TBrokerBar b;
     b.Open = base;
     b.Close = base + ((index % 3) - 1) * step * 2;

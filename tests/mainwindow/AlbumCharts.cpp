@@ -1,0 +1,116 @@
+// The album's rows of the chart window: every price style, two symbols with volume, Darvas boxes, and the
+// account's orders and position drawn as trade items.
+#include "mainwindow/Album.h"
+
+#include "charts/ChartControl.h"
+#include "charts/GraphForm.h"
+#include "connection/MsgCodes.h"
+#include "mainwindow/QuoteStation.h"
+#include "mainwindow/StationChartHost.h"
+#include "testbroker/BrokerTrading.h"
+#include "testbroker/TestBroker.h"
+#include "testbroker/TradingWire.h"
+#include "trading/OrdManager.h"
+
+#include <QMdiSubWindow>
+#include <QTest>
+
+namespace {
+
+TGraphForm* OpenChart(TAlbumContext& c, const AnsiString& symbol, TIntervType period)
+{
+    TGraphForm* chart = c.Station->Charts().OpenChart(1, symbol, period);
+    if (!chart || !QTest::qWaitFor([chart] { return chart->ChartData.IsComplete(); }, 10000))
+        return nullptr;
+    chart->Frame()->resize(660, 440);
+    QApplication::processEvents();
+    chart->Redraw(true);
+    return chart;
+}
+
+QWidget* StyleRow(TAlbumContext& c, unsigned char style)
+{
+    TGraphForm* chart = OpenChart(c, "EURUSD", itM5);
+    if (!chart)
+        return nullptr;
+    chart->SetPriceStyle(style);
+    chart->Redraw(true);
+    return chart->Frame();
+}
+
+TAlbumRegistration BarRow({"Chart_01_Bar", [](TAlbumContext& c) { return StyleRow(c, psBar); }});
+TAlbumRegistration CandleRow({"Chart_02_Candle", [](TAlbumContext& c) { return StyleRow(c, psCandle); }});
+TAlbumRegistration LineRow({"Chart_03_Line", [](TAlbumContext& c) { return StyleRow(c, psLine); }});
+TAlbumRegistration PointFigureRow({"Chart_04_PointFigure", [](TAlbumContext& c) { return StyleRow(c, psPointFigure); }});
+TAlbumRegistration RenkoRow({"Chart_05_Renko", [](TAlbumContext& c) { return StyleRow(c, psRenko); }});
+TAlbumRegistration KagiRow({"Chart_06_Kagi", [](TAlbumContext& c) { return StyleRow(c, psKagi); }});
+TAlbumRegistration ThreeLineRow({"Chart_07_ThreeLineBreak", [](TAlbumContext& c) { return StyleRow(c, psThreeLineBreak); }});
+TAlbumRegistration EquiVolumeRow({"Chart_08_EquiVolume", [](TAlbumContext& c) { return StyleRow(c, psEquiVolume); }});
+TAlbumRegistration EquiShadowRow({"Chart_09_EquiVolumeShadow",
+                                  [](TAlbumContext& c) { return StyleRow(c, psEquiVolumeShadow); }});
+TAlbumRegistration CandleVolumeRow({"Chart_10_CandleVolume", [](TAlbumContext& c) { return StyleRow(c, psCandleVolume); }});
+
+TAlbumRegistration DarvasRow({"Chart_11_Darvas", [](TAlbumContext& c) -> QWidget* {
+                                  TGraphForm* chart = OpenChart(c, "EURUSD", itM5);
+                                  if (!chart)
+                                      return nullptr;
+                                  chart->ToggleDarvasBoxes();
+                                  chart->Redraw(true);
+                                  return chart->Frame();
+                              }});
+
+TAlbumRegistration TwoSymbolsRow({"Chart_12_TwoSymbols", [](TAlbumContext& c) -> QWidget* {
+                                      TGraphForm* chart = OpenChart(c, "EURUSD", itM5);
+                                      if (!chart)
+                                          return nullptr;
+                                      chart->AddSymbol(1, "USDJPY");
+                                      if (!QTest::qWaitFor([chart] { return chart->ChartData.IsComplete(); }, 10000))
+                                          return nullptr;
+                                      chart->Frame()->resize(660, 520);
+                                      chart->Redraw(true);
+                                      return chart->Frame();
+                                  }});
+
+// The broker lists a limit and a stop order and a buy position of EURUSD: the chart draws them.
+TAlbumRegistration TradeItemsRow({"Chart_13_TradeItems", [](TAlbumContext& c) -> QWidget* {
+                                      TGraphForm* chart = OpenChart(c, "EURUSD", itM5);
+                                      if (!chart)
+                                          return nullptr;
+                                      TBrokerTrading* trading = TBrokerTrading::Of(*c.Broker);
+                                      TIPString orders;
+                                      orders.AddByte(MsgSyncOrders);
+                                      int id = 2001;
+                                      for (auto [type, price] : {std::pair{otLimit, Currency(10868)}, {otStop, Currency(10845)}}) {
+                                          TOrder o;
+                                          o.Id = id++;
+                                          o.Type = type;
+                                          o.Market = 1;
+                                          o.Digits = 4;
+                                          o.Symbol = "EURUSD";
+                                          o.Lots = 1;
+                                          o.Side = type == otLimit ? 1 : 0;
+                                          o.Price = price;
+                                          o.Status = osActive;
+                                          o.Standard = true;
+                                          trading->Book.append(o);
+                                          AddOrderRecord(orders, o);
+                                      }
+                                      c.Broker->Send(orders);
+                                      TWirePosition p;
+                                      p.Id = 601;
+                                      p.OpenPrice = 10850;
+                                      p.MarginPerLot = trading->MarginPerLot;
+                                      trading->Positions.append(p);
+                                      c.Broker->Send(trading->PositionsMessage());
+                                      if (!QTest::qWaitFor([chart] {
+                                              int items = 0;
+                                              for (const TChartObject& o : chart->Chart().Objects())
+                                                  items += o.Key.startsWith("TradeItem ") ? 1 : 0;
+                                              return items == 3;
+                                          }, 10000))
+                                          return nullptr;
+                                      chart->Redraw(true);
+                                      return chart->Frame();
+                                  }});
+
+} // namespace
