@@ -184,6 +184,7 @@ void TQuoteStation::CreateManagers()
     });
     FHotKeys = new THotKeyDispatch(this, this);
     FHotKeys->FastConnect = [this] { FastConnect1Click(); };
+    RegisterConfigCommands();
     SetCommandHandler("HotKeys1", [this](int) {
         THotKeyForm form(HotKeyInfer, this);
         form.exec();

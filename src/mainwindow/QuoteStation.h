@@ -116,7 +116,7 @@ public:
     // Version and start values (QuoteStation.cpp)
     // ================================================================================================
     int VersionNumber = 0;  // major × 100 + minor × 10 + release
-    AnsiString VersionText; // major "." minor release, e.g. "5.03"
+    AnsiString VersionText; // major "." minor release, e.g. "8.63"
     int BuildNumber = 0;
     int ConfigVersion = 0;  // build + 10000 × VersionNumber: configuration files, login message
     TDateTime OneSecond = 0;
@@ -342,11 +342,34 @@ public:
     // ================================================================================================
     // Configuration files and desktop pages (placeholders in QuoteStationPending.cpp)
     // ================================================================================================
-    // False when the user cancels.
+    // Configuration files (ConfigFiles.cpp). False when the user cancels.
     bool AskSaveConfig();
     void CloseAllWindows();
     void ResetDesktop();
     void RebuildRecentMenu();
+    TIPString BuildConfig();
+    // False when the file could not be written (the user is told; name and saved image stay).
+    bool SaveConfig(const AnsiString& fileName);
+    bool LoadConfig(const AnsiString& fileName);
+    void AddRecentConfig(const AnsiString& fileName);
+    void RecentConfigClick(int index);
+    std::vector<AnsiString> RecentConfigs() const;
+    void NewConfigClick();
+    void OpenConfigClick();
+    void CloseConfigClick();
+    void SaveConfigClick();
+    void SaveAsConfigClick();
+    // The default configuration at the first completed login of the run, when so set.
+    void LoadDefaultConfig();
+    void RegisterConfigCommands();
+    // The configuration as last loaded or saved; empty when there is none.
+    TIPString SavedImage;
+    // The quote tables' part of a configuration, given by the quote tables; unset: no tables.
+    std::function<void(TIPString&)> WriteQuoteTables;
+    std::function<bool(TIPString&, int version)> ReadQuoteTables;
+    std::function<void()> ClearQuoteTables;
+    // Answers the open (false) and save (true) dialogs instead of the user when set.
+    std::function<QString(bool save)> FileDialogHook;
 
     // ================================================================================================
     // Child windows (placeholders in QuoteStationPending.cpp)
@@ -456,6 +479,9 @@ private:
     QRect FNormalRect; // the last rectangle of the window in its normal state
     std::unique_ptr<TStationTradingEnv> FTradingEnv;
     THotKeyDispatch* FHotKeys = nullptr;
+    bool FDefaultConfigLoaded = false;
+    AnsiString AskConfigFileName(bool save);
+    void WriteRecentConfigs(const std::vector<AnsiString>& list);
     // Session (QuoteStationSession.cpp)
     std::array<AnsiString, 9> FStatusPanels;
     QNetworkAccessManager* FWebPageNetwork = nullptr;
@@ -463,3 +489,7 @@ private:
 };
 
 extern TQuoteStation* QuoteStation;
+
+// The File menu's name of a recent configuration: a folder longer than three characters is shortened
+// ("C:\Work\a.bv" shows as "C:\..\a.bv").
+AnsiString RecentShortName(const AnsiString& path);

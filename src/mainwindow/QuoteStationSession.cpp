@@ -348,6 +348,7 @@ void TQuoteStation::OnSessionReady()
     SetStatusPanel(0, AnsiString(8, ' ') + UserName);
     if (ConnectInfoForm)
         ConnectInfoForm->close();
+    LoadDefaultConfig();
     if (PasswordDlg) {
         // The server's own address, also when the session runs through a proxy.
         bool ok = false;

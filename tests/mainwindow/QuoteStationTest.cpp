@@ -108,9 +108,9 @@ TEST_F(QuoteStationTest, AFolderThatCannotBeMadeStopsStartUpWithItsPath)
 TEST_F(QuoteStationTest, VersionNumbersComeFromTheProgramVersion)
 {
     auto w = Start(false);
-    EXPECT_EQ(w->VersionNumber, 503);
-    EXPECT_EQ(w->VersionText, "5.03");
-    EXPECT_EQ(w->ConfigVersion, w->BuildNumber + 10000 * 503);
+    EXPECT_EQ(w->VersionNumber, 863);
+    EXPECT_EQ(w->VersionText, "8.63");
+    EXPECT_EQ(w->ConfigVersion, w->BuildNumber + 10000 * 863);
     EXPECT_EQ(w->windowTitle(), "Brinvaldex 8");
     EXPECT_DOUBLE_EQ(w->OneSecond * 86400.0, 1.0);
     EXPECT_EQ(w->MonthNames[0], "Jan");

@@ -1,0 +1,92 @@
+#include "forms/WindowProps.h"
+
+#include "forms/WindowKind.h"
+#include "platform/Codepage.h"
+#include "platform/TradeFormat.h"
+
+TWindowProps DefaultWindowProps(int kind)
+{
+    TWindowProps props;
+    const bool white = kind == 0 || (kind >= 2 && kind <= 7) || (kind >= 9 && kind <= 23) || kind == 26 ||
+                       kind == 29 || kind == 30 || kind == 31;
+    if (white)
+        props.Colors[0] = clWhite;
+    if (kind == wkActiveOrders)
+        props.Colors[5] = props.Colors[7] = clWhite;
+    if (kind == wkNewsManager || kind == wkChat)
+        props.Colors[2] = clWhite;
+    if (kind == wkOptionTable || kind == wkActiveOptionTable) {
+        props.Colors[1] = 0xFF0000;
+        props.Colors[2] = 0;
+    }
+    // The chat log would start black on black: a white page with black text instead.
+    if (kind == wkChatLog)
+        props.Colors[0] = clWhite;
+    if (kind == wkNewsBody)
+        props.Top = -1;
+    return props;
+}
+
+std::array<TWindowProps, WindowPropsCount>& WindowProps()
+{
+    static std::array<TWindowProps, WindowPropsCount> table = [] {
+        std::array<TWindowProps, WindowPropsCount> t;
+        for (int kind = 0; kind < WindowPropsCount; ++kind)
+            t[kind] = DefaultWindowProps(kind);
+        return t;
+    }();
+    return table;
+}
+
+void ResetWindowProps()
+{
+    for (int kind = 0; kind < WindowPropsCount; ++kind)
+        WindowProps()[kind] = DefaultWindowProps(kind);
+}
+
+void WriteWindowProps(TIPString& msg, const TWindowProps& props)
+{
+    msg.AddByte(1);
+    msg.AddInt(props.RowHeight);
+    for (int i = 0; i < 16; ++i)
+        msg.AddInt(props.ColWidths[i]);
+    msg.AddInt(props.Height);
+    msg.AddInt(props.Width);
+    msg.AddInt(props.Top);
+    msg.AddInt(props.Left);
+    msg.AddByte(props.Charset);
+    msg.AddString(QtToAnsi(props.Font.family()));
+    const int points = props.Font.pointSize() > 0 ? props.Font.pointSize() : 8;
+    msg.AddByte(static_cast<unsigned char>(points));
+    msg.AddInt(props.ShowNet ? 1 : 0);
+    msg.AddByte(static_cast<unsigned char>((props.Font.bold() ? 1 : 0) | (props.Font.italic() ? 2 : 0)));
+    for (TColor color : props.Colors)
+        msg.AddInt(static_cast<qint64>(static_cast<qint32>(color)));
+}
+
+void ReadWindowProps(TIPString& msg, TWindowProps& props, int version, float widthRatio, float heightRatio)
+{
+    msg.ReadByte();
+    props.RowHeight = LowInt(msg.ReadInt());
+    for (int i = 0; i < 16; ++i)
+        props.ColWidths[i] = LowInt(msg.ReadInt());
+    props.Height = static_cast<int>(LowInt(msg.ReadInt()) * heightRatio);
+    props.Width = static_cast<int>(LowInt(msg.ReadInt()) * widthRatio);
+    props.Top = static_cast<int>(LowInt(msg.ReadInt()) * heightRatio);
+    props.Left = static_cast<int>(LowInt(msg.ReadInt()) * widthRatio);
+    props.Charset = msg.ReadByte();
+    props.Font.setFamily(AnsiToQt(msg.ReadString()));
+    // The size is a signed byte in the file.
+    const int points = static_cast<signed char>(msg.ReadByte());
+    if (points > 0)
+        props.Font.setPointSize(points);
+    props.ShowNet = version >= 843 ? msg.ReadInt() != 0 : true;
+    const unsigned char style = msg.ReadByte();
+    // Styles are added, never taken away.
+    if (style & 1)
+        props.Font.setBold(true);
+    if (style & 2)
+        props.Font.setItalic(true);
+    for (TColor& color : props.Colors)
+        color = static_cast<TColor>(static_cast<quint32>(LowInt(msg.ReadInt())));
+}

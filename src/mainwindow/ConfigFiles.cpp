@@ -1,0 +1,307 @@
+// Configuration files (".bv"): the quote tables, the main window's state, the window properties of every
+// kind and the desktop pages in one body; the File menu's commands and its list of recent files; the
+// question to save a changed configuration.
+#include "mainwindow/QuoteStation.h"
+
+#include "forms/ChildForm.h"
+#include "forms/WindowProps.h"
+#include "mainwindow/FormRegistry.h"
+#include "mainwindow/UserDesktop.h"
+#include "platform/Codepage.h"
+#include "platform/TradeFormat.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+
+namespace {
+
+constexpr int RecentCapacity = 5;
+constexpr int RecentTagBase = 2; // the separator before the recent items has tag 1
+
+} // namespace
+
+TIPString TQuoteStation::BuildConfig()
+{
+    TIPString body;
+    body.AddInt(ConfigVersion);
+    if (WriteQuoteTables)
+        WriteQuoteTables(body);
+    else
+        body.AddInt(-1);
+    body.AddInt(ClientAreaWidth());
+    body.AddInt(ClientAreaHeight());
+    const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+    body.AddInt(normal.left());
+    body.AddInt(normal.top());
+    body.AddInt(normal.width());
+    body.AddInt(normal.height());
+    body.AddInt(isMinimized() ? 1 : isMaximized() ? 2 : 0);
+    for (const TWindowProps& props : WindowProps())
+        WriteWindowProps(body, props);
+    Desktop().Save(body, &Forms());
+    return body;
+}
+
+bool TQuoteStation::SaveConfig(const AnsiString& fileName)
+{
+    TIPString body = BuildConfig();
+    TIPString copy = body;
+    if (!copy.SaveToFile(AnsiToQt(fileName))) {
+        // Nothing changes: the question to save comes again at the exit.
+        MessageBox(Text(90, "Error") + QStringLiteral(": ") + AnsiToQt(fileName), Text(90, "Error"),
+                   QMessageBox::Critical, QMessageBox::Ok);
+        return false;
+    }
+    ConfigName = fileName;
+    SavedImage = body;
+    return true;
+}
+
+bool TQuoteStation::LoadConfig(const AnsiString& fileName)
+{
+    CloseAllWindows();
+    AddRecentConfig(fileName);
+    TIPString body;
+    if (!body.LoadFromFile(AnsiToQt(fileName)) || body.IsEmpty()) {
+        ResetDesktop();
+        return false;
+    }
+    ConfigName = fileName;
+    SavedImage = body;
+    const int version = LowInt(body.ReadInt());
+    if (version < 801) {
+        MessageBox(Text(123, "This desktop is not provided by current version of Brinvaldex"), Text(90, "Error"),
+                   QMessageBox::Critical, QMessageBox::Ok);
+        return false;
+    }
+    if (ReadQuoteTables) {
+        if (!ReadQuoteTables(body, version))
+            return false;
+    } else if (LowInt(body.ReadInt()) >= 0) {
+        // Quote tables this build cannot read: the rest of the body cannot be found.
+        ResetDesktop();
+        return false;
+    }
+    const int savedWidth = LowInt(body.ReadInt());
+    const int savedHeight = LowInt(body.ReadInt());
+    // A saved client size of 0 or less cannot scale anything: the windows keep their sizes.
+    LayoutScale.WidthRatio = savedWidth > 0 ? float(ClientAreaWidth()) / float(savedWidth) : 1.0f;
+    LayoutScale.HeightRatio = savedHeight > 0 ? float(ClientAreaHeight()) / float(savedHeight) : 1.0f;
+    if (version < 8600630)
+        LayoutScale.HeightRatio = LayoutScale.HeightRatio + LayoutScale.HeightRatio * 0.2f;
+    if (version >= 815) {
+        for (int i = 0; i < 4; ++i)
+            body.ReadInt(); // the saved rectangle is not applied
+        const int state = LowInt(body.ReadInt());
+        if (state == 2)
+            setWindowState(windowState() | Qt::WindowMaximized);
+        else if (state == 1)
+            setWindowState(windowState() | Qt::WindowMinimized);
+        else
+            setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
+    }
+    for (TWindowProps& props : WindowProps())
+        ReadWindowProps(body, props, version, LayoutScale.WidthRatio, LayoutScale.HeightRatio);
+    Desktop().Load(body, version, &Forms());
+    RebuildPageTabs();
+    Forms().SelectPage(Desktop().GetCurrent());
+    return true;
+}
+
+bool TQuoteStation::AskSaveConfig()
+{
+    if (SavedImage.IsEmpty())
+        return true;
+    TIPString current = BuildConfig();
+    if (current.AsString() == TIPString(SavedImage).AsString())
+        return true;
+    const int answer = MessageBox(Text(118, "Save desktop configuration?"), Text(84, "Verify"), QMessageBox::Question,
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::Cancel)
+        return false;
+    if (answer == QMessageBox::Yes) {
+        TIPString copy = current;
+        if (ConfigName.isEmpty() || !copy.SaveToFile(AnsiToQt(ConfigName))) {
+            MessageBox(Text(90, "Error") + QStringLiteral(": ") + AnsiToQt(ConfigName), Text(90, "Error"),
+                       QMessageBox::Critical, QMessageBox::Ok);
+            return false;
+        }
+        SavedImage = current;
+    }
+    return true;
+}
+
+void TQuoteStation::CloseAllWindows()
+{
+    Forms().CloseAllForms();
+    if (ClearQuoteTables)
+        ClearQuoteTables();
+    Desktop().Clear();
+    RebuildPageTabs();
+    SavedImage.Clear();
+}
+
+// ---- Recent list ----------------------------------------------------------------------------------
+
+std::vector<AnsiString> TQuoteStation::RecentConfigs() const
+{
+    TIniFile ini = Settings();
+    const int last = std::min(ini.ReadInteger("ConfList", "ConfCount", -1), RecentCapacity - 1);
+    std::vector<AnsiString> list;
+    for (int i = 0; i <= last; ++i)
+        list.push_back(ini.ReadString("ConfList", AnsiString::number(i), ""));
+    return list;
+}
+
+void TQuoteStation::WriteRecentConfigs(const std::vector<AnsiString>& list)
+{
+    TIniFile ini = Settings();
+    ini.WriteInteger("ConfList", "ConfCount", static_cast<int>(list.size()) - 1);
+    for (size_t i = 0; i < list.size(); ++i)
+        ini.WriteString("ConfList", AnsiString::number(static_cast<int>(i)), list[i]);
+}
+
+AnsiString RecentShortName(const AnsiString& path)
+{
+    const int slash = std::max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
+    if (slash < 0)
+        return path;
+    AnsiString folder = path.left(slash);
+    const AnsiString name = path.mid(slash + 1);
+    if (folder.isEmpty() || (folder.size() == 2 && folder[1] == ':'))
+        return path;
+    if (folder.size() > 3)
+        folder = folder.left(3) + "..";
+    return folder + path[slash] + name;
+}
+
+void TQuoteStation::AddRecentConfig(const AnsiString& fileName)
+{
+    std::vector<AnsiString> list = RecentConfigs();
+    // An entry already listed moves to the top; the others keep their order.
+    std::erase(list, fileName);
+    list.insert(list.begin(), fileName);
+    if (list.size() > RecentCapacity)
+        list.resize(RecentCapacity);
+    WriteRecentConfigs(list);
+    RebuildRecentMenu();
+}
+
+void TQuoteStation::RebuildRecentMenu()
+{
+    QMenu* file = findChild<QMenu*>(QStringLiteral("File1"));
+    if (!file)
+        return;
+    for (QAction* item : file->actions())
+        if (item->property("RecentTag").toInt() >= RecentTagBase)
+            file->removeAction(item), item->deleteLater();
+    const std::vector<AnsiString> list = RecentConfigs();
+    for (size_t i = 0; i < list.size(); ++i) {
+        auto* item = new QAction(AnsiToQt(RecentShortName(list[i])), file);
+        item->setProperty("RecentTag", static_cast<int>(i) + RecentTagBase);
+        connect(item, &QAction::triggered, this, [this, i] { RecentConfigClick(static_cast<int>(i)); });
+        file->addAction(item);
+    }
+}
+
+void TQuoteStation::RecentConfigClick(int index)
+{
+    if (!AskSaveConfig())
+        return;
+    std::vector<AnsiString> list = RecentConfigs();
+    if (index < 0 || index >= static_cast<int>(list.size()))
+        return;
+    const AnsiString chosen = list[index];
+    list.erase(list.begin() + index);
+    list.insert(list.begin(), chosen);
+    WriteRecentConfigs(list);
+    LoadConfig(chosen);
+}
+
+// ---- File menu ----------------------------------------------------------------------------------
+
+AnsiString TQuoteStation::AskConfigFileName(bool save)
+{
+    const QString filter = QStringLiteral("Config Files (*.BV *.bv)");
+    QString name;
+    if (FileDialogHook)
+        name = FileDialogHook(save);
+    else if (save)
+        name = QFileDialog::getSaveFileName(this, QString(), HomePath(), filter);
+    else
+        name = QFileDialog::getOpenFileName(this, QString(), HomePath(), filter);
+    AnsiString file = QtToAnsi(name);
+    if (save && !file.isEmpty() && !file.contains(".bv"))
+        file += ".bv";
+    return file;
+}
+
+void TQuoteStation::NewConfigClick()
+{
+    if (!AskSaveConfig())
+        return;
+    CloseAllWindows();
+    ResetDesktop();
+    const AnsiString name = AskConfigFileName(true);
+    if (name.isEmpty())
+        return;
+    if (SaveConfig(name))
+        AddRecentConfig(name);
+}
+
+void TQuoteStation::OpenConfigClick()
+{
+    if (!AskSaveConfig())
+        return;
+    const AnsiString name = AskConfigFileName(false);
+    if (!name.isEmpty())
+        LoadConfig(name);
+}
+
+void TQuoteStation::CloseConfigClick()
+{
+    if (!AskSaveConfig())
+        return;
+    CloseAllWindows();
+    ResetDesktop();
+}
+
+void TQuoteStation::SaveConfigClick()
+{
+    // The open configuration is saved under its own name; without one the user names it.
+    if (ConfigName.isEmpty()) {
+        SaveAsConfigClick();
+        return;
+    }
+    SaveConfig(ConfigName);
+}
+
+void TQuoteStation::SaveAsConfigClick()
+{
+    const AnsiString name = AskConfigFileName(true);
+    if (name.isEmpty())
+        return;
+    if (SaveConfig(name))
+        AddRecentConfig(name);
+}
+
+void TQuoteStation::LoadDefaultConfig()
+{
+    // Once a run: an automatic reconnection must not close the user's windows without asking.
+    if (!LoadDefDesktop || FDefaultConfigLoaded)
+        return;
+    FDefaultConfigLoaded = true;
+    if (!LoadConfig(DefDesktop))
+        LoadConfig(QtToAnsi(HomePath()) + "/DefDesktop.bv");
+}
+
+void TQuoteStation::RegisterConfigCommands()
+{
+    SetCommandHandler("New1", [this](int) { NewConfigClick(); });
+    SetCommandHandler("Open1", [this](int) { OpenConfigClick(); });
+    SetCommandHandler("Close1", [this](int) { CloseConfigClick(); });
+    SetCommandHandler("Save1", [this](int) { SaveConfigClick(); });
+    SetCommandHandler("SaveAs1", [this](int) { SaveAsConfigClick(); });
+}

@@ -1,0 +1,239 @@
+// Configuration files: the same bytes after a round trip, the files of every version gate read into the
+// layout they describe, the question to save a change, the recent list and the File menu's commands.
+// Set TL_REGENERATE_FIXTURES=1 to rewrite the version fixtures from the writer below.
+#include "forms/ChildForm.h"
+#include "forms/WindowKind.h"
+#include "forms/WindowProps.h"
+#include "mainwindow/FormRegistry.h"
+#include "mainwindow/QuoteStation.h"
+#include "mainwindow/UserDesktop.h"
+#include "platform/Codepage.h"
+#include "platform/FileUtil.h"
+#include "support/TempHome.h"
+
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QString FixturePath(int version)
+{
+    return QStringLiteral(TL_FIXTURES_DIR "/config/v%1.bv").arg(version);
+}
+
+// A configuration of the given version written field by field, apart from the terminal's own writer:
+// no quote tables, a saved client area of 1000 x 500, kind 9 with row height 120, bold Arial 9 and grid
+// lines off, one page "Work" holding the system log.
+QByteArray HandWrittenConfig(int version)
+{
+    TIPString m;
+    m.AddInt(version);
+    m.AddInt(-1);
+    m.AddInt(1000);
+    m.AddInt(500);
+    if (version >= 815) {
+        for (int v : {5, 6, 700, 400})
+            m.AddInt(v);
+        m.AddInt(0); // normal
+    }
+    for (int kind = 0; kind < 40; ++kind) {
+        m.AddByte(1);
+        m.AddInt(kind == 9 ? 120 : 17);
+        for (int c = 0; c < 16; ++c)
+            m.AddInt(kind == 9 ? 50 + c : 0);
+        m.AddInt(kind == 9 ? 250 : 0); // height
+        m.AddInt(kind == 9 ? 400 : 0); // width
+        m.AddInt(0);
+        m.AddInt(0);
+        m.AddByte(kind == 9 ? 204 : 1);
+        m.AddString(kind == 9 ? "Arial" : "Tahoma");
+        m.AddByte(kind == 9 ? 9 : 8);
+        if (version >= 843)
+            m.AddInt(kind == 9 ? 0 : 1);
+        m.AddByte(kind == 9 ? 1 : 0);
+        for (int c = 0; c < 15; ++c)
+            m.AddInt(kind == 9 && c == 1 ? 0x0000FF : 0xFFFFFF);
+    }
+    m.AddInt(0); // last page
+    m.AddByte(0);
+    m.AddString("Work");
+    if (version >= 8430116)
+        m.AddInt(0x00FF00);
+    m.AddInt(0); // last window
+    m.AddByte(wkSysLog);
+    m.AddByte(0);
+    for (int v : {10, 20, 300, 200})
+        m.AddInt(v);
+    return m.Body();
+}
+
+class ConfigFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetWindowProps();
+        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), "[Translator]\r\nInterfaceLanguage=0\r\n"));
+        Station = std::make_unique<TQuoteStation>(Home.Path());
+        Station->MessageBoxHook = [this](const QString& text, const QString&, int, int) {
+            Asked.append(text);
+            return Answer;
+        };
+        Station->FileDialogHook = [this](bool) { return Chosen; };
+        Station->FormShow();
+        Station->setWindowState(Qt::WindowNoState);
+        Station->resize(1000, 700);
+    }
+    void TearDown() override
+    {
+        Station.reset();
+        ResetWindowProps();
+    }
+    QByteArray Bytes(const QString& path)
+    {
+        QByteArray bytes;
+        EXPECT_TRUE(ReadFileWhole(path, bytes)) << path.toStdString();
+        return bytes;
+    }
+
+    TTempHome Home;
+    std::unique_ptr<TQuoteStation> Station;
+    QStringList Asked;
+    int Answer = QMessageBox::No;
+    QString Chosen;
+};
+
+TEST_F(ConfigFiles, VersionFixturesReadIntoTheirLayout)
+{
+    const bool regenerate = qEnvironmentVariableIsSet("TL_REGENERATE_FIXTURES");
+    struct TCase
+    {
+        int Version;
+        bool GridLinesFromFile;
+        bool TallerPages; // versions before 8600630 stretch heights by a fifth
+    } cases[] = {{814, false, true}, {842, false, true}, {843, true, true}, {8430116, true, true}, {8600630, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Version);
+        if (regenerate) {
+            ASSERT_TRUE(WriteFileWhole(FixturePath(c.Version), HandWrittenConfig(c.Version)));
+        }
+        ASSERT_EQ(Bytes(FixturePath(c.Version)), HandWrittenConfig(c.Version));
+        ASSERT_TRUE(Station->LoadConfig(QtToAnsi(FixturePath(c.Version))));
+        const TWindowProps& table = WindowProps()[9];
+        EXPECT_EQ(table.RowHeight, 120);
+        EXPECT_EQ(table.ColWidths[15], 65);
+        EXPECT_EQ(table.Font.family(), "Arial");
+        EXPECT_EQ(table.Font.pointSize(), 9);
+        EXPECT_TRUE(table.Font.bold());
+        EXPECT_EQ(table.Charset, 204);
+        EXPECT_EQ(table.Colors[1], 0x0000FFu);
+        EXPECT_EQ(table.ShowNet, !c.GridLinesFromFile);
+        const float widthRatio = float(Station->ClientAreaWidth()) / 1000.0f;
+        float heightRatio = float(Station->ClientAreaHeight()) / 500.0f;
+        if (c.TallerPages)
+            heightRatio += heightRatio * 0.2f;
+        EXPECT_EQ(table.Width, int(400 * widthRatio));
+        EXPECT_EQ(table.Height, int(250 * heightRatio));
+        ASSERT_EQ(Station->Desktop().PageCount(), 1);
+        EXPECT_EQ(Station->Desktop().PageName(0), AnsiString("Work"));
+        EXPECT_EQ(Station->Desktop().PageColor(0), c.Version >= 8430116 ? 0x00FF00u : DefaultPageColor);
+        ASSERT_EQ(Station->Forms().Forms(wkSysLog).size(), 1u);
+    }
+}
+
+TEST_F(ConfigFiles, BuiltSavedLoadedAndBuiltAgainIsTheSameBytes)
+{
+    ASSERT_TRUE(Station->LoadConfig(QtToAnsi(FixturePath(8600630))));
+    const QString first = Home.File("first.bv"), second = Home.File("second.bv");
+    ASSERT_TRUE(Station->SaveConfig(QtToAnsi(first)));
+    ASSERT_TRUE(Station->LoadConfig(QtToAnsi(first)));
+    ASSERT_TRUE(Station->SaveConfig(QtToAnsi(second)));
+    EXPECT_EQ(Bytes(first), Bytes(second));
+    EXPECT_EQ(Station->ConfigName, QtToAnsi(second));
+}
+
+TEST_F(ConfigFiles, ChangedLayoutAsksToSaveAndCancelKeepsEverything)
+{
+    const QString file = Home.File("desk.bv");
+    ASSERT_TRUE(Station->LoadConfig(QtToAnsi(FixturePath(8600630))));
+    ASSERT_TRUE(Station->SaveConfig(QtToAnsi(file)));
+    EXPECT_TRUE(Station->AskSaveConfig());
+    EXPECT_TRUE(Asked.isEmpty()); // nothing changed: no question
+
+    // A window kind's column grew (as a table writes back its widths).
+    WindowProps()[9].ColWidths[0] += 5;
+    Answer = QMessageBox::Cancel;
+    EXPECT_FALSE(Station->AskSaveConfig());
+    ASSERT_EQ(Asked.size(), 1);
+    EXPECT_EQ(Asked[0], "Save desktop configuration?");
+    EXPECT_FALSE(Station->FormCloseQuery());
+    EXPECT_EQ(Station->Forms().Forms(wkSysLog).size(), 1u);
+
+    Answer = QMessageBox::No;
+    EXPECT_TRUE(Station->AskSaveConfig());
+    Answer = QMessageBox::Yes;
+    const QByteArray before = Bytes(file);
+    EXPECT_TRUE(Station->AskSaveConfig());
+    EXPECT_NE(Bytes(file), before);
+    Asked.clear();
+    EXPECT_TRUE(Station->AskSaveConfig());
+    EXPECT_TRUE(Asked.isEmpty());
+}
+
+TEST_F(ConfigFiles, RecentListKeepsFiveInOrder)
+{
+    for (const char* name : {"a.bv", "b.bv", "c.bv", "d.bv", "e.bv", "f.bv"})
+        Station->AddRecentConfig(name);
+    EXPECT_EQ(Station->RecentConfigs(), (std::vector<AnsiString>{"f.bv", "e.bv", "d.bv", "c.bv", "b.bv"}));
+    // A file already listed moves to the top; the other four stay.
+    Station->AddRecentConfig("c.bv");
+    EXPECT_EQ(Station->RecentConfigs(), (std::vector<AnsiString>{"c.bv", "f.bv", "e.bv", "d.bv", "b.bv"}));
+    // Loading a missing file still puts it on top, leaves the standard page and answers false.
+    EXPECT_FALSE(Station->LoadConfig("missing.bv"));
+    EXPECT_EQ(Station->RecentConfigs().front(), AnsiString("missing.bv"));
+    EXPECT_EQ(Station->Desktop().PageCount(), 1);
+
+    struct TCase
+    {
+        const char* Path;
+        const char* Short;
+    } names[] = {{"C:\\Work\\Desks\\a.bv", "C:\\..\\a.bv"}, {"C:\\a.bv", "C:\\a.bv"}, {"/home/u/a.bv", "/ho../a.bv"},
+                 {"a.bv", "a.bv"}};
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.Path);
+        EXPECT_EQ(RecentShortName(n.Path), AnsiString(n.Short));
+    }
+}
+
+TEST_F(ConfigFiles, SaveNamesAndFailures)
+{
+    // Without a name of its own, Save asks for one (never the first recent entry).
+    Station->AddRecentConfig(QtToAnsi(Home.File("other.bv")));
+    Chosen = Home.File("work");
+    Station->SaveConfigClick();
+    EXPECT_TRUE(QFile::exists(Home.File("work.bv")));
+    EXPECT_FALSE(QFile::exists(Home.File("other.bv")));
+    struct TCase
+    {
+        const char* Chosen;
+        const char* Written;
+    } cases[] = {{"work2", "work2.bv"}, {"work.bv.old", "work.bv.old"}, {"WORK.BV", "WORK.BV.bv"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Chosen);
+        Chosen = Home.File(c.Chosen);
+        Station->SaveAsConfigClick();
+        EXPECT_TRUE(QFile::exists(Home.File(c.Written)));
+        EXPECT_EQ(Station->RecentConfigs().front(), QtToAnsi(Home.File(c.Written)));
+    }
+    // A save that fails is reported and changes neither the name nor the saved image.
+    const AnsiString name = Station->ConfigName;
+    Asked.clear();
+    EXPECT_FALSE(Station->SaveConfig(QtToAnsi(Home.File("no/such/folder/x.bv"))));
+    EXPECT_EQ(Asked.size(), 1);
+    EXPECT_EQ(Station->ConfigName, name);
+}
+
+} // namespace
