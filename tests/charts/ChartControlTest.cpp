@@ -4,6 +4,8 @@
 #include "charts/ChartControlWidget.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -216,4 +218,16 @@ TEST(ChartWidget, ALiveTickRepaintsOnlyTheLastColumnAndTheScale)
     // A full repaint would be 600 x 300.
     EXPECT_GT(chart.PaintedArea, 0);
     EXPECT_LT(chart.PaintedArea, 600 * 300 / 3);
+}
+
+TEST(ChartWidget, SavesItsPictureAsAFile)
+{
+    TStockChartX chart;
+    chart.resize(300, 200);
+    FillTwoSymbols(chart);
+    const QString file = QDir::temp().filePath(QStringLiteral("chart-picture-test.png"));
+    ASSERT_TRUE(chart.SaveChartBitmap(file));
+    QImage back(file);
+    EXPECT_EQ(back.size(), QSize(300, 200));
+    QFile::remove(file);
 }

@@ -9,8 +9,13 @@
 #include "support/TempHome.h"
 #include "testbroker/BrokerHistory.h"
 #include "testbroker/BrokerMarket.h"
+#include "testbroker/TradingWire.h"
+#include "trading/OrdManager.h"
 
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <set>
 #include <gtest/gtest.h>
 
 namespace {
@@ -332,4 +337,87 @@ TEST(GraphForm, BarCountEditTakesFourDigitsAndEnterAppliesTheCount)
     EXPECT_FALSE(form->Edit1KeyPress(enter));
     EXPECT_EQ(fx.Host.Beeps, beeps + 1);
     EXPECT_EQ(form->ChartData.GetCount(), 100);
+}
+
+TEST(GraphForm, TradeItemsFollowTheStyleWithTheirColoursAndKeysOfTheirOwn)
+{
+    TChartFixture fx;
+    TOrdManager orders(&fx.Quotes);
+    TIPString sync;
+    int id = 3001;
+    for (auto [type, price] : {std::pair{otLimit, Currency(10860)}, {otStop, Currency(10830)}, {otOCO, Currency(10870)}}) {
+        TOrder o;
+        o.Id = id++;
+        o.Type = type;
+        o.Market = 1;
+        o.Digits = 4;
+        o.Symbol = "EURUSD";
+        o.Lots = 1;
+        o.Price = price;
+        o.Status = osActive;
+        AddOrderRecord(sync, o);
+    }
+    orders.SyncOrders(sync);
+    auto* c = new TRecordingChart;
+    TGraphForm form(&fx.Host, &fx.Quotes, &orders, nullptr, fx.Env, &fx.Counter, 1, "EURUSD", itM5, c);
+    form.Rebuild();
+    TChartFixture::Answer(form, fx.Host.Requests.back());
+    ASSERT_TRUE(form.ChartData.IsComplete());
+
+    struct TRow
+    {
+        unsigned char Style;
+        int Items;
+    };
+    for (const TRow& row : {TRow{psCandle, 3}, TRow{psPointFigure, 0}, TRow{psRenko, 0}, TRow{psKagi, 0},
+                            TRow{psThreeLineBreak, 0}, TRow{psEquiVolume, 3}, TRow{psBar, 3}}) {
+        form.SetPriceStyle(row.Style);
+        std::vector<const TChartObject*> items;
+        for (const TChartObject& o : c->Objects())
+            if (o.Key.startsWith("TradeItem "))
+                items.push_back(&o);
+        ASSERT_EQ(static_cast<int>(items.size()), row.Items) << int(row.Style);
+        if (items.empty())
+            continue;
+        // A limit order in the limit colour, every other type in the stop colour; keys never repeat.
+        std::set<AnsiString> keys;
+        for (const TChartObject* o : items) {
+            keys.insert(o->Key);
+            EXPECT_EQ(o->Color, o->Value1 == 1.086 ? form.LimitColor : form.StopColor);
+            EXPECT_EQ(o->Style, 2);
+            EXPECT_FALSE(o->Selectable);
+            EXPECT_EQ(o->Record2, c->RecordCount() + 30);
+        }
+        EXPECT_EQ(keys.size(), items.size());
+    }
+    // Offline the trade items stay as they were drawn; the online price line goes at the next redraw.
+    fx.Host.IsOnline = false;
+    form.DrawTradeItems();
+    form.UpdateOnlinePrice();
+    EXPECT_EQ(c->FindObject(otLineStudy, "Online Price 0"), nullptr);
+}
+
+TEST(GraphForm, ScrollBarCountEditAndUpDownFollowTheVisibleRange)
+{
+    TChartFixture fx;
+    TRecordingChart* c = nullptr;
+    auto form = fx.Open("EURUSD", itM5, &c);
+    TChartFixture::Answer(*form, fx.Host.Requests.back(), 400);
+    form->SetVisibleCount(100);
+    EXPECT_EQ(form->UpDown1->value(), 100);
+    EXPECT_EQ(form->Edit1->text(), "100");
+    EXPECT_EQ(form->ScrollBar1->maximum(), form->ChartData.GetScrollMax());
+    EXPECT_EQ(form->ScrollBar1->value(), form->ChartData.GetScrollPos());
+    EXPECT_EQ(c->FirstVisibleRecord(), form->ChartData.GetFirst());
+    EXPECT_EQ(c->LastVisibleRecord(), form->ChartData.GetEnd());
+    form->Scroll(2); // a page to the left
+    EXPECT_EQ(form->ScrollBar1->value(), form->ChartData.GetScrollPos());
+    EXPECT_EQ(c->FirstVisibleRecord(), form->ChartData.GetFirst());
+    // A wheel turn away from the user pages left.
+    const int first = form->ChartData.GetFirst();
+    form->StockChartX1ScrollExt(0, 120);
+    EXPECT_LT(form->ChartData.GetFirst(), first);
+    // The up-down steps the count by the zoom step.
+    form->UpDown1ChangingEx(form->UpDown1->value() + 20, 1);
+    EXPECT_EQ(form->ChartData.GetCount(), 120);
 }

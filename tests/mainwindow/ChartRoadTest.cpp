@@ -149,6 +149,7 @@ TEST_F(ChartRoadTest, OpenFromTheMenuDrawFollowCloseAndReopenOffline)
     EXPECT_TRUE(offline->ChartData.IsComplete());
     EXPECT_EQ(offline->Chart().RecordCount(), 81);
     history.End = EncodeDateTime(2026, 12, 10, 10, 10, 0);
+    history.Compact = true; // the newer bars come in the compact coding
     LogIn();
     offline->SpecCaptTimerTimer();
     ASSERT_TRUE(QTest::qWaitFor([&] { return history.Requests.size() == 2; }, WaitMs));

@@ -25,7 +25,8 @@ void AddCompactPrice(TIPString& body, Currency price, int digits, int& d, qint64
     const qint64 newR = v / 100;
     const int lastTwo = static_cast<int>(v % 100);
     const AnsiString text = QByteArray::number(newR) + QByteArray::number(lastTwo).rightJustified(2, '0');
-    const int newD = static_cast<int>(text.size()) - digits;
+    // The separator goes before character d (from 1).
+    const int newD = static_cast<int>(text.size()) - digits + 1;
     while (newD > d) {
         body.AddByte(static_cast<unsigned char>(1 * 16 + 11));
         ++d;
@@ -93,7 +94,7 @@ AnsiString TBrokerHistory::CompactBody(TDateTime start, TDateTime step, const QL
     body.AddDateTime(start);
     body.AddDateTime(step);
     body.AddInt(bars.size());
-    int d = 1;
+    int d = 2;
     qint64 r = 0;
     body.AddByte(static_cast<unsigned char>(d));
     body.AddByte(0);
