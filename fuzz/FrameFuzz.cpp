@@ -14,6 +14,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -53,7 +55,8 @@ public:
         Dispatcher.IsOnline = [this] { return Online; };
         Dispatcher.OnSequence = [this](unsigned char sequence) { Sync.CountMessage(sequence); };
         using THandler = void (TFuzzHandlers::*)(unsigned char, TIPString&);
-        const std::pair<std::initializer_list<unsigned char>, THandler> rows[] = {
+        // The code lists are vectors: an initializer_list in an aggregate would not outlive its initialiser.
+        const std::pair<std::vector<unsigned char>, THandler> rows[] = {
             {{1}, &TFuzzHandlers::HandleLoginAccepted}, {{2, 3, 4, 5}, &TFuzzHandlers::HandleLoginRefused},
             {{6}, &TFuzzHandlers::HandleServerClose}, {{7}, &TFuzzHandlers::HandleSessionReady},
             {{8}, &TFuzzHandlers::HandleWebPageUrl}, {{9}, &TFuzzHandlers::HandlePing},
@@ -81,7 +84,8 @@ public:
             {{112}, &TFuzzHandlers::HandleTraderProfile}, {{113}, &TFuzzHandlers::HandleAltMarketCaptions},
         };
         for (const auto& [codes, handler] : rows)
-            Dispatcher.Register(codes, [self = this, h = handler](unsigned char c, TIPString& m) { (self->*h)(c, m); });
+            for (unsigned char code : codes)
+                Dispatcher.Register(code, [self = this, h = handler](unsigned char c, TIPString& m) { (self->*h)(c, m); });
     }
 
     TMsgDispatcher Dispatcher;
