@@ -97,6 +97,11 @@ void TStockChartX::wheelEvent(QWheelEvent* event)
 void TStockChartX::mousePressEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::RightButton) {
+        if (OnRightClick)
+            OnRightClick(event->globalPosition().toPoint());
+        return;
+    }
     if (ZoomArmed() && event->button() == Qt::LeftButton) {
         FZoomStartX = FZoomX = at.x();
         return;

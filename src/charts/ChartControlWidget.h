@@ -31,6 +31,7 @@ public:
     std::function<void(int panel)> OnPaint;                  // at every repaint, before drawing
     std::function<void(const AnsiString& key, int type)> OnSelect; // an item was clicked (SelectedKey/Type)
     std::function<void(QMouseEvent*)> OnMouseMove;
+    std::function<void(const QPoint& global)> OnRightClick;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -7,6 +7,7 @@
 #include "connection/MsgReceiver.h"
 #include "platform/Types.h"
 
+#include <QPoint>
 #include <QString>
 
 class TGraphForm;
@@ -49,4 +50,10 @@ public:
     // An interface text by slot.
     virtual QString Text(int slot) const = 0;
     virtual void Beep() {}
+    // The chart popup menu of the main window, for a right click on the chart at a screen position.
+    virtual void ShowChartPopup(TGraphForm* chart, const QPoint& at)
+    {
+        (void)chart;
+        (void)at;
+    }
 };

@@ -54,6 +54,10 @@ TGraphForm::TGraphForm(TChartHost* host, TQuoteManager* quotes, TOrdManager* ord
         FWidget->OnZoom = [this] { StockChartX1Zoom(); };
         FWidget->OnScrollExt = [this](int flag, int delta) { StockChartX1ScrollExt(flag, delta); };
         FWidget->OnPaint = [this](int) { StockChartX1Paint(); };
+        FWidget->OnRightClick = [this](const QPoint& at) {
+            Host->SetActiveChart(this, Period, PriceStyle);
+            Host->ShowChartPopup(this, at);
+        };
         FWidget->OnSelect = [this](const AnsiString& key, int type) {
             ClickedKey = key;
             ClickedType = type;
@@ -115,6 +119,7 @@ TGraphForm::~TGraphForm()
         FWidget->OnZoom = nullptr;
         FWidget->OnScrollExt = nullptr;
         FWidget->OnSelect = nullptr;
+        FWidget->OnRightClick = nullptr;
     }
 }
 

@@ -321,3 +321,83 @@ TStationChartHost& TQuoteStation::Charts()
     }
     return *FChartHost;
 }
+
+QMenu* TStationChartHost::PopupMenuChart()
+{
+    if (FPopup)
+        return FPopup;
+    FPopup = new QMenu(FStation);
+    FPopup->setObjectName(QStringLiteral("PopupMenuChart"));
+    auto item = [this](QMenu* menu, const char* name, const QString& caption, auto run, bool checkable = false) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setCheckable(checkable);
+        connect(a, &QAction::triggered, this, [run] {
+            if (ActiveGraphForm)
+                run(*ActiveGraphForm);
+        });
+        return a;
+    };
+    QMenu* period = FPopup->addMenu(QStringLiteral("Period"));
+    period->setObjectName(QStringLiteral("Period1"));
+    static const char* const periodItems[] = {"Minute1", "N5Minutes1", "N15minute1", "N30minute1", "Hour1",
+                                              "N4hour1",  "day1",       "week1",      "month1"};
+    for (int p = 0; p < 9; ++p)
+        item(period, periodItems[p], Text(529 + p), [p](TGraphForm& c) { c.SetPeriod(static_cast<TIntervType>(p)); }, true);
+    item(FPopup, "Reload1", QStringLiteral("Reload"), [](TGraphForm& c) { c.Reload(); });
+    FPopup->addSeparator();
+    QMenu* style = FPopup->addMenu(QStringLiteral("Price Style"));
+    style->setObjectName(QStringLiteral("PriceStyle1"));
+    static const std::pair<const char*, const char*> styles[] = {
+        {"Bar1", "Bar"}, {"Candle1", "Candle"}, {"Line1", "Line"}, {"PointandFigure1", "Point and Figure"},
+        {"Renko1", "Renko"}, {"Kagi1", "Kagi"}, {"ThreeLineBreak1", "Three Line Break"}, {"EquiVolume1", "Equi Volume"},
+        {"EquiVolumeShadow1", "Equi Volume Shadow"}, {"CandleVolume1", "Candle Volume"}};
+    static const unsigned char codes[] = {100, 101, 102, 1, 2, 3, 4, 5, 6, 7};
+    for (int i = 0; i < 10; ++i) {
+        const unsigned char code = codes[i];
+        item(style, styles[i].first, QString::fromLatin1(styles[i].second), [code](TGraphForm& c) { c.SetPriceStyle(code); }, true);
+    }
+    item(FPopup, "DarvasBoxes1", QStringLiteral("Darvas Boxes"), [](TGraphForm& c) { c.ToggleDarvasBoxes(); }, true);
+    item(FPopup, "ShowVolume1", QStringLiteral("Show Volume"), [](TGraphForm& c) { c.ToggleVolume(); }, true);
+    item(FPopup, "CrossHair1", QStringLiteral("Cross Hair"), [](TGraphForm& c) { c.ToggleCrossHair(); }, true);
+    FPopup->addSeparator();
+    QMenu* exportMenu = FPopup->addMenu(QStringLiteral("Export"));
+    exportMenu->setObjectName(QStringLiteral("Export1"));
+    item(exportMenu, "ExportBMP1", QStringLiteral("BMP"), [this](TGraphForm& c) {
+        const QString file = FStation->HomeFile(QStringLiteral("/chart.bmp"));
+        c.ExportBitmap(file);
+    });
+    item(FPopup, "Print1", QStringLiteral("Print"), [](TGraphForm& c) { c.PrintChart(); });
+    return FPopup;
+}
+
+void TStationChartHost::PopupMenuChartPopup()
+{
+    TGraphForm* chart = ActiveGraphForm;
+    QMenu* menu = PopupMenuChart();
+    if (!chart)
+        return;
+    auto find = [menu](const char* name) { return menu->findChild<QAction*>(QString::fromLatin1(name)); };
+    static const char* const periodItems[] = {"Minute1", "N5Minutes1", "N15minute1", "N30minute1", "Hour1",
+                                              "N4hour1",  "day1",       "week1",      "month1"};
+    for (int p = 0; p < 9; ++p)
+        find(periodItems[p])->setChecked(p == chart->Period);
+    static const std::pair<const char*, int> styles[] = {{"Bar1", 100}, {"Candle1", 101}, {"Line1", 102},
+                                                         {"PointandFigure1", 1}, {"Renko1", 2}, {"Kagi1", 3},
+                                                         {"ThreeLineBreak1", 4}, {"EquiVolume1", 5},
+                                                         {"EquiVolumeShadow1", 6}, {"CandleVolume1", 7}};
+    for (const auto& [name, code] : styles)
+        find(name)->setChecked(code == chart->PriceStyle);
+    find("Reload1")->setEnabled(Online());
+    find("ShowVolume1")->setChecked(chart->ShowVolume);
+    find("DarvasBoxes1")->setChecked(chart->ShowDarvas);
+    find("CrossHair1")->setChecked(chart->CrossHair);
+}
+
+void TStationChartHost::ShowChartPopup(TGraphForm* chart, const QPoint& at)
+{
+    if (!chart)
+        return;
+    PopupMenuChartPopup();
+    PopupMenuChart()->popup(at);
+}

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 
@@ -44,6 +45,11 @@ public:
 
     // The main window opens a chart of the symbol and period (as the Graphic menu does); null when none.
     TGraphForm* OpenChart(char market, const AnsiString& symbol, TIntervType period);
+    // The chart popup menu (PopupMenuChart): made at the first use, brought in line with the active chart
+    // before it opens (PopupMenuChartPopup); its items act on the active chart.
+    QMenu* PopupMenuChart();
+    void PopupMenuChartPopup();
+    void ShowChartPopup(TGraphForm* chart, const QPoint& at) override;
     // Hooks the chart part into the menus, toolbars and hotkeys; once the managers exist.
     void Install();
     // The menus' chart maker: a shown chart window of the symbol and period, built and asking for its
@@ -85,6 +91,7 @@ private:
     std::unique_ptr<TQuoteManagerBreaks> FBreaks;
     std::multimap<QString, QPointer<QAction>> FActions;
     QPointer<QLineEdit> FMarginBox;
+    QPointer<QMenu> FPopup;
     char FNextMarket = 0;
     AnsiString FNextSymbol;
     TIntervType FNextPeriod = itM1;

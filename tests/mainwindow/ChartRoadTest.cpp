@@ -214,6 +214,20 @@ TEST_F(ChartRoadTest, ActiveChartDrivesTheChartCommands)
     EXPECT_NEAR(chart->RightMargin, 0.9, 1e-12);
     EXPECT_TRUE(Station->Charts().RightMarginAccept("0"));
     EXPECT_NEAR(chart->RightMargin, 0.01, 1e-12);
+    // The chart popup follows the chart: its period and style are checked, and its items act on it.
+    chart->SetPriceStyle(psKagi);
+    Station->Charts().PopupMenuChartPopup();
+    QMenu* popup = Station->Charts().PopupMenuChart();
+    auto popupItem = [popup](const char* name) { return popup->findChild<QAction*>(QString::fromLatin1(name)); };
+    EXPECT_TRUE(popupItem("Kagi1")->isChecked());
+    EXPECT_FALSE(popupItem("Candle1")->isChecked());
+    EXPECT_TRUE(popupItem("Hour1")->isChecked());
+    EXPECT_TRUE(popupItem("Reload1")->isEnabled());
+    EXPECT_TRUE(popupItem("ShowVolume1")->isChecked());
+    popupItem("Bar1")->trigger();
+    EXPECT_EQ(chart->PriceStyle, psBar);
+    popupItem("ShowVolume1")->trigger();
+    EXPECT_FALSE(chart->ShowVolume);
     // The freeze action writes the chart's flag.
     QAction* freeze = Station->findChild<QAction*>("ActFreez");
     ASSERT_NE(freeze, nullptr);
