@@ -16,7 +16,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -48,9 +47,6 @@ TEditIndicatorForm::TEditIndicatorForm(QWidget* parent) : QDialog(parent)
     Slim->SetMinimize(false);
     Slim->SetMaximize(false);
     Slim->SetSizable(false);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(Slim);
     QWidget* c = Slim->Client();
     Panel1 = new QFrame(c);
     Panel1->setGeometry(8, 4, 345, 249);

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -26,9 +25,6 @@ TSlimForm* Skin(QDialog* d, const char* caption)
     slim->SetSizable(false);
     slim->SetCaption(caption);
     d->setWindowTitle(caption);
-    auto* layout = new QVBoxLayout(d);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(slim);
     return slim;
 }
 
