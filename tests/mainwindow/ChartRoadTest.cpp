@@ -5,6 +5,7 @@
 #include "charts/GraphForm.h"
 #include "connection/MsgCodes.h"
 #include "mainwindow/FormRegistry.h"
+#include "mainwindow/HotKeyDispatch.h"
 #include "mainwindow/PasswordDlg.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationChartHost.h"
@@ -228,6 +229,18 @@ TEST_F(ChartRoadTest, ActiveChartDrivesTheChartCommands)
     EXPECT_EQ(chart->PriceStyle, psBar);
     popupItem("ShowVolume1")->trigger();
     EXPECT_FALSE(chart->ShowVolume);
+    // The chart hotkeys act on the active chart: more candles by the zoom step, margins, right space.
+    ASSERT_NE(Station->HotKeys(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([chart] { return chart->ChartData.IsComplete(); }, WaitMs));
+    const int count = chart->ChartData.GetCount();
+    Station->HotKeys()->DoHotKeyAction(6);
+    EXPECT_EQ(chart->ChartData.GetCount(), count + Station->ChartWinCountInc);
+    Station->HotKeys()->DoHotKeyAction(8);
+    EXPECT_FLOAT_EQ(chart->YMargin, 0.1f);
+    Station->HotKeys()->DoHotKeyAction(11);
+    EXPECT_FLOAT_EQ(chart->YMargin, 0.05f);
+    Station->HotKeys()->DoHotKeyAction(35);
+    EXPECT_NEAR(chart->RightMargin, 0.036, 1e-12);
     // The freeze action writes the chart's flag.
     QAction* freeze = Station->findChild<QAction*>("ActFreez");
     ASSERT_NE(freeze, nullptr);
