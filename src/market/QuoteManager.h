@@ -5,6 +5,7 @@
 // (0, false, the empty text, the text "0", the message "0" or null). Created once by the main window,
 // reachable through the global `QuoteManager`.
 #include "connection/IPString.h"
+#include "market/SymbColumn.h"
 #include "platform/ChangeHooks.h"
 #include "platform/Quote.h"
 #include "platform/Types.h"
@@ -25,9 +26,6 @@ class TINFManager;
 class TOPTManager;
 class TMarketTable;
 
-// Futures grouping keys of GetFuturesGroups.
-constexpr unsigned char scExchange = 13;
-constexpr unsigned char scCategory = 16;
 
 class TQuoteManager
 {

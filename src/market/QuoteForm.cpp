@@ -1,0 +1,488 @@
+#include "market/QuoteForm.h"
+
+#include "connection/ServiceFlags.h"
+#include "market/QuoteManager.h"
+#include "market/QuoteTableHost.h"
+#include "market/SymbTable.h"
+#include "platform/Codepage.h"
+#include "platform/Helpers.h"
+
+#include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// The column that gets the next leftover pixel when widths are scaled; shared by every quote table so that
+// repeated resizes spread the pixels over all columns.
+int NextExtraColumn = 0;
+
+QColor ToQColor(TColor c)
+{
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+bool IsChangeColumn(unsigned char code)
+{
+    return code == scChange || code == scPercentChange;
+}
+
+// A right click selects the row under the mouse before the popup opens, so every action acts on the
+// symbol that was clicked.
+class TQuoteGrid : public QTableView
+{
+public:
+    TQuoteGrid(TQuoteForm* form) : QTableView(form), FForm(form) {}
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override { FForm->PopupAt(event->pos()); }
+
+private:
+    TQuoteForm* FForm;
+};
+
+} // namespace
+
+// ---- model
+
+TQuoteTableModel::TQuoteTableModel(TSymbTable* table, TQuoteTableProps* props, QObject* parent)
+    : QAbstractTableModel(parent), FTable(table), FProps(props)
+{
+}
+
+int TQuoteTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !FTable ? 0 : FTable->LastRow + 1;
+}
+
+int TQuoteTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !FTable ? 0 : FTable->LastColumn + 1;
+}
+
+int TQuoteTableModel::ChangeSign(int row) const
+{
+    const TSymbTable::TSymb& r = FTable->Rows[row];
+    const int sign = r.Change > 0 ? 1 : r.Change < 0 ? -1 : 0;
+    if (r.Symbol.size() <= 3)
+        return sign;
+    return r.Symbol.startsWith("USD") ? -sign : sign;
+}
+
+int TQuoteTableModel::GradientAmount(int row) const
+{
+    // A saturation of 0 or below has no scale to tint by: no tint.
+    if (FTable->Saturation <= 0)
+        return 0;
+    const Currency p = FTable->Rows[row].PercentChange;
+    const __int128 amount = static_cast<__int128>(p < 0 ? -p : p) * 255 / FTable->Saturation;
+    return amount > 255 ? 255 : static_cast<int>(amount);
+}
+
+QVariant TQuoteTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() > FTable->LastRow || index.column() > FTable->LastColumn)
+        return {};
+    const int row = index.row();
+    const unsigned char code = FTable->Columns[index.column()];
+    const auto& colors = FProps->Colors;
+    switch (role) {
+    case Qt::DisplayRole: return AnsiToQt(FTable->CellText(row, code));
+    case Qt::BackgroundRole: {
+        TColor back = colors[0];
+        const int sign = ChangeSign(row);
+        if (FTable->ChangeGradient && sign != 0)
+            back = BlendColor(back, sign < 0 ? colors[6] : colors[5], GradientAmount(row));
+        return ToQColor(back);
+    }
+    case Qt::ForegroundRole: {
+        TColor text = colors[1];
+        const int sign = ChangeSign(row);
+        if (sign != 0 && IsChangeColumn(code))
+            text = sign < 0 ? colors[3] : colors[4];
+        if (FTable->IsRowChanged(row) && !IsChangeColumn(code))
+            text = colors[2];
+        return ToQColor(text);
+    }
+    default: return {};
+    }
+}
+
+QVariant TQuoteTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section <= FTable->LastColumn)
+        return AnsiToQt(FTable->HeaderText(section));
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+void TQuoteTableModel::Reset()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+void TQuoteTableModel::RowsChanged(int first, int last)
+{
+    if (first <= last && FTable->LastColumn >= 0)
+        emit dataChanged(index(first, 0), index(last, FTable->LastColumn), {Qt::DisplayRole});
+}
+
+// ---- window
+
+TQuoteForm::TQuoteForm(unsigned char kind, TQuoteManager* manager, TSymbTable* table, TQuoteTableProps* props,
+                       TQuoteTableHost* host, QWidget* parent)
+    : TChildForm(kind, parent), FManager(manager), FTable(table), FProps(props), FHost(host)
+{
+    setObjectName(QStringLiteral("QuoteForm%1").arg(kind));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    SGMain = new TQuoteGrid(this);
+    SGMain->setObjectName(QStringLiteral("SGMain"));
+    FModel = new TQuoteTableModel(table, props, this);
+    SGMain->setModel(FModel);
+    SGMain->verticalHeader()->hide();
+    SGMain->setSelectionBehavior(QAbstractItemView::SelectItems);
+    SGMain->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    SGMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SGMain->horizontalHeader()->setSectionsClickable(true);
+    SGMain->horizontalHeader()->setHighlightSections(false);
+    layout->addWidget(SGMain);
+    connect(SGMain->horizontalHeader(), &QHeaderView::sectionClicked, this, &TQuoteForm::HeaderClicked);
+    connect(SGMain, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& index) { CellDoubleClicked(index.row(), index.column()); });
+
+    StopBlink = new QTimer(this);
+    StopBlink->setInterval(1000);
+    connect(StopBlink, &QTimer::timeout, this, &TQuoteForm::StopBlinkTimer);
+
+    auto text = [this](int slot, const char* english) { return FHost ? FHost->Text(slot, english) : QString(english); };
+    PopupMenu1 = new QMenu(this);
+    FGraphMenu = PopupMenu1->addMenu(text(17, "Graphic"));
+    Graph1 = FGraphMenu->menuAction();
+    static const char* const Periods[] = {"Minute", "5-minute", "15-minute", "30-minute", "Hour",
+                                          "4-hour", "Day",      "Week",      "Month"};
+    for (int p = 0; p < 9; ++p)
+        connect(FGraphMenu->addAction(text(529 + p, Periods[p])), &QAction::triggered, this,
+                [this, p] { GraphRequestClick(p); });
+    Alarm1 = PopupMenu1->addAction(text(29, "Set Alarm"), this, &TQuoteForm::Alarm1Click);
+    SetOrder1 = PopupMenu1->addAction(text(30, "Set Order"), this, &TQuoteForm::SetOrder1Click);
+    OptionTable1 = PopupMenu1->addAction(text(519, "Option table"), this, &TQuoteForm::OptionTable1Click);
+    PopupMenu1->addSeparator();
+    RefreshFutures1 = PopupMenu1->addAction(text(518, "Refresh"), this, &TQuoteForm::RefreshFutures1Click);
+    PopupMenu1->addSeparator();
+    Config1 = PopupMenu1->addAction(text(82, "Config"), this, &TQuoteForm::Config1Click);
+
+    // A new window starts unsorted by symbol; a desktop being loaded restores the saved sort.
+    FTable->SortDirection = soUnsorted;
+    FTable->SortColumn = scSymbol;
+    ApplyProps();
+    FillGrid();
+    MeasureColumns();
+    int width = 12;
+    for (int c = 0; c <= FTable->LastColumn; ++c)
+        width += FProps->ColWidths[static_cast<size_t>(c)] + 1;
+    const int header = SGMain->horizontalHeader()->sizeHint().height();
+    const int rows = FTable->LastRow + 1;
+    int height = header + (rows <= 20 ? rows : 20) * (FProps->RowHeight + 1) + 8;
+    if (rows > 20)
+        width += 16; // room for the vertical scroll bar
+    if (FProps->ClientWidth == 0)
+        FProps->ClientWidth = width;
+    if (FProps->ClientHeight == 0)
+        FProps->ClientHeight = height;
+    resize(FProps->ClientWidth, FProps->ClientHeight);
+    FReady = true;
+    FitColumns();
+}
+
+TQuoteForm::~TQuoteForm() = default;
+
+void TQuoteForm::ApplyProps()
+{
+    QFont font(AnsiToQt(FProps->FontName));
+    font.setPointSize(FProps->FontSize);
+    SGMain->setFont(font);
+    SGMain->setShowGrid(FProps->GridLineWidth > 0);
+    const int rowHeight = QFontMetrics(font).height() + 3;
+    FProps->RowHeight = rowHeight;
+    SGMain->verticalHeader()->setDefaultSectionSize(rowHeight);
+    SGMain->verticalHeader()->setMinimumSectionSize(1);
+    QPalette palette = SGMain->palette();
+    palette.setColor(QPalette::Base, ToQColor(FProps->Colors[0]));
+    palette.setColor(QPalette::Text, ToQColor(FProps->Colors[1]));
+    SGMain->setPalette(palette);
+}
+
+void TQuoteForm::MeasureColumns()
+{
+    const QFontMetrics metrics(SGMain->font());
+    const int extra = metrics.horizontalAdvance(QStringLiteral("Xx"));
+    for (int c = 0; c <= FTable->LastColumn; ++c) {
+        const int w = metrics.horizontalAdvance(AnsiToQt(TSymbTable::ColumnWidthText(FTable->Columns[c]))) + extra;
+        FProps->ColWidths[static_cast<size_t>(c)] = w;
+        SGMain->setColumnWidth(c, w);
+    }
+}
+
+void TQuoteForm::FillGrid()
+{
+    setWindowTitle(AnsiToQt(FTable->Name));
+    FTable->Sort();
+    for (int i = 0; i <= FTable->LastRow; ++i) {
+        FTable->SetRowChanged(i, false);
+        FTable->RefreshRow(i);
+    }
+    FModel->Reset();
+    for (int c = 0; c <= FTable->LastColumn; ++c)
+        if (FProps->ColWidths[static_cast<size_t>(c)] > 0)
+            SGMain->setColumnWidth(c, FProps->ColWidths[static_cast<size_t>(c)]);
+}
+
+void TQuoteForm::RefreshContents()
+{
+    FReady = false;
+    ApplyProps();
+    FillGrid();
+    MeasureColumns();
+    FReady = true;
+    FitColumns();
+}
+
+void TQuoteForm::FitColumns()
+{
+    if (!FReady || FTable->LastColumn < 0)
+        return;
+    int available = SGMain->viewport()->width() - 1;
+    if (available <= 0)
+        return;
+    const int columns = FTable->LastColumn + 1;
+    long sum = 0;
+    for (int c = 0; c < columns; ++c)
+        sum += std::max(1, SGMain->columnWidth(c));
+    int total = 0;
+    std::vector<int> widths(static_cast<size_t>(columns));
+    for (int c = 0; c < columns; ++c) {
+        widths[static_cast<size_t>(c)] = static_cast<int>(available * std::max(1, SGMain->columnWidth(c)) / sum);
+        total += widths[static_cast<size_t>(c)];
+    }
+    for (int left = available - total; left > 0; --left) {
+        if (NextExtraColumn >= columns)
+            NextExtraColumn = 0;
+        ++widths[static_cast<size_t>(NextExtraColumn)];
+        NextExtraColumn = NextExtraColumn + 1 >= columns ? 0 : NextExtraColumn + 1;
+    }
+    for (int c = 0; c < columns; ++c) {
+        FProps->ColWidths[static_cast<size_t>(c)] = widths[static_cast<size_t>(c)];
+        SGMain->setColumnWidth(c, widths[static_cast<size_t>(c)]);
+    }
+    FProps->ClientWidth = width();
+    FProps->ClientHeight = height();
+}
+
+void TQuoteForm::resizeEvent(QResizeEvent* event)
+{
+    TChildForm::resizeEvent(event);
+    FitColumns();
+}
+
+void TQuoteForm::StartBlink()
+{
+    // Updates within a running period do not restart it: a mark lasts to the end of that period.
+    if (!StopBlink->isActive())
+        StopBlink->start();
+}
+
+void TQuoteForm::UpdateSymbols(const TIPString& names)
+{
+    TIPString list = names;
+    int first = FTable->LastRow + 1, last = -1;
+    try {
+        while (!list.IsEmpty()) {
+            const AnsiString name = list.ReadString();
+            for (int i = 0; i <= FTable->LastRow; ++i)
+                if (FTable->RowSymbol(i) == name) {
+                    FTable->SetRowChanged(i, true);
+                    FTable->RefreshRow(i);
+                    first = std::min(first, i);
+                    last = std::max(last, i);
+                }
+        }
+    } catch (const EIPStringError&) {
+    }
+    if (FTable->DynamicSort && FTable->Sort())
+        FModel->RowsChanged(0, FTable->LastRow); // marked rows moved with their marks
+    else
+        FModel->RowsChanged(first, last);
+    StartBlink();
+}
+
+void TQuoteForm::UpdateSymbol(unsigned char, const AnsiString& name)
+{
+    for (int i = 0; i <= FTable->LastRow; ++i)
+        if (FTable->RowSymbol(i) == name) {
+            FTable->RefreshRow(i);
+            FTable->SetRowChanged(i, true);
+            FModel->RowsChanged(i, i);
+            StartBlink();
+            return;
+        }
+}
+
+void TQuoteForm::StopBlinkTimer()
+{
+    StopBlink->stop();
+    for (int i = 0; i <= FTable->LastRow; ++i)
+        if (FTable->IsRowChanged(i)) {
+            FTable->SetRowChanged(i, false);
+            FModel->RowsChanged(i, i);
+        }
+}
+
+void TQuoteForm::WriteSubscription(TIPString& scratch)
+{
+    scratch.Clear();
+    FTable->WriteSubscription(&scratch);
+}
+
+void TQuoteForm::HeaderClicked(int column)
+{
+    if (column < 0 || column > FTable->LastColumn)
+        return;
+    const unsigned char code = FTable->Columns[column];
+    if (code == FTable->SortColumn)
+        FTable->SortDirection = FTable->SortDirection == soAscending    ? soDescending
+                                : FTable->SortDirection == soDescending ? soUnsorted
+                                                                        : soAscending;
+    else
+        FTable->SortDirection = soAscending;
+    FTable->SortColumn = code;
+    FillGrid();
+}
+
+bool TQuoteForm::PopupAt(const QPoint& pos, bool exec)
+{
+    const int row = SGMain->rowAt(pos.y());
+    if (row < 0 || row > FTable->LastRow)
+        return false;
+    FPopupRow = row;
+    const int column = std::max(0, SGMain->columnAt(pos.x()));
+    SGMain->setCurrentIndex(FModel->index(row, column));
+    const unsigned char m = FTable->RowMarket(row);
+    const AnsiString name = FTable->RowSymbol(row);
+    auto granted = [this](int flag) { return FHost && FHost->HasService(flag); };
+    Graph1->setEnabled(FTable->RowHasChart(row));
+    const bool tradable = m == mkFX || m == mkCFD || m == mkFUT;
+    SetOrder1->setEnabled(tradable);
+    // The alarm editor serves every market of the tables.
+    Alarm1->setEnabled(true);
+    if ((m == mkCFD && !granted(sfCFDExt)) || (m == mkFUT && !granted(sfFUTExt)) || (m == mkINF && !granted(sfINFExt)))
+        Graph1->setEnabled(false);
+    if (!FManager || !FManager->IsSymbol(m, name)) {
+        Graph1->setEnabled(false);
+        Alarm1->setEnabled(false);
+        SetOrder1->setEnabled(false);
+    }
+    RefreshFutures1->setVisible(FTable->HasFUTRows());
+    OptionTable1->setVisible(m == mkFUT && FManager && FManager->HasOptions(name));
+    OptionTable1->setEnabled(granted(sfOPTExt));
+    if (exec)
+        PopupMenu1->popup(SGMain->viewport()->mapToGlobal(pos));
+    return true;
+}
+
+void TQuoteForm::GraphRequestClick(int period)
+{
+    if (FPopupRow < 0 || FPopupRow > FTable->LastRow || !FHost)
+        return;
+    FHost->GraphRequest(FTable->RowMarket(FPopupRow) * 10000 + FTable->RowId(FPopupRow) * 10 + period);
+}
+
+void TQuoteForm::Alarm1Click()
+{
+    if (FPopupRow >= 0 && FPopupRow <= FTable->LastRow && FHost)
+        FHost->SetupAlarm(FTable->RowMarket(FPopupRow), FTable->RowSymbol(FPopupRow));
+}
+
+void TQuoteForm::SetOrder1Click()
+{
+    if (FPopupRow >= 0)
+        OpenOrder(FPopupRow, SGMain->currentIndex().column(), false);
+}
+
+void TQuoteForm::CellDoubleClicked(int row, int column)
+{
+    OpenOrder(row, column, true);
+}
+
+void TQuoteForm::OpenOrder(int row, int gridColumn, bool doubleClick)
+{
+    if (row < 0 || row > FTable->LastRow || !FHost)
+        return;
+    const unsigned char m = FTable->RowMarket(row);
+    if (doubleClick && m != mkFX && m != mkCFD && m != mkFUT)
+        return;
+    if ((m == mkFX && !FHost->HasService(sfFXTrading)) || (m == mkCFD && !FHost->HasService(sfCFDTrading)) ||
+        (m == mkFUT && !FHost->HasService(sfFUTTrading)))
+        return;
+    const unsigned char code =
+        gridColumn >= 0 && gridColumn <= FTable->LastColumn ? FTable->Columns[gridColumn] : static_cast<unsigned char>(scType);
+    int mode = 0;
+    unsigned char side = 0; // buy, unless the bid was chosen
+    if (code == scBid) {
+        mode = 2;
+        side = 1;
+    } else if (code == scAsk) {
+        mode = 2;
+    } else if (code == scLast || code == scPrice) {
+        mode = 1;
+    }
+    FHost->SetupOrder(mode, m, FTable->RowSymbol(row), side);
+}
+
+void TQuoteForm::OptionTable1Click()
+{
+    if (FPopupRow >= 0 && FPopupRow <= FTable->LastRow && FHost)
+        FHost->OpenOptionTable(FTable->RowSymbol(FPopupRow));
+}
+
+void TQuoteForm::RefreshFutures1Click()
+{
+    FTable->RefreshFutures();
+    if (FHost)
+        FHost->RefreshForms(Tag);
+}
+
+void TQuoteForm::Config1Click()
+{
+    if (!FHost)
+        return;
+    FHost->EditTable(Tag);
+    FHost->UpdateSubscriptions();
+}
+
+void TQuoteForm::StreamLayout(unsigned char mode, TIPString& msg, int version)
+{
+    if (mode == 0) {
+        WriteNormalRect(msg);
+        for (int c = 0; c <= FTable->LastColumn; ++c)
+            msg.AddInt(SGMain->columnWidth(c));
+        msg.AddInt(FTable->SortColumn);
+        msg.AddByte(FTable->SortDirection);
+    } else if (mode == 1) {
+        ReadNormalRect(msg);
+        for (int c = 0; c <= FTable->LastColumn; ++c) {
+            const int w = static_cast<int>(msg.ReadInt());
+            FProps->ColWidths[static_cast<size_t>(c)] = w;
+            SGMain->setColumnWidth(c, w);
+        }
+        FTable->SortColumn = version <= 840 ? static_cast<unsigned char>(scSymbol) : static_cast<unsigned char>(msg.ReadInt());
+        FTable->SortDirection = version < 8430123 ? static_cast<unsigned char>(soUnsorted) : msg.ReadByte();
+        FillGrid();
+        FitColumns();
+    }
+}

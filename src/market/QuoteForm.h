@@ -1,0 +1,110 @@
+#pragma once
+// TQuoteForm: the window of one quote table (kinds 9..23 show tables 0..14). A grid over the table whose
+// rows updated by a quote batch are marked until the end of the one-second blink period, rows coloured by
+// the direction of their change (optionally as a background gradient), a header click cycling the sort,
+// column widths that fill the window, and a popup for the symbol under the mouse.
+#include "forms/ChildForm.h"
+#include "forms/FormSeams.h"
+
+#include <QAbstractTableModel>
+
+class QMenu;
+class QAction;
+class QTableView;
+class QTimer;
+class TQuoteManager;
+class TQuoteTableHost;
+class TSymbTable;
+struct TQuoteTableProps;
+
+// The grid's model: one row per table row, one column per column of the table; colours by role.
+class TQuoteTableModel : public QAbstractTableModel
+{
+public:
+    TQuoteTableModel(TSymbTable* table, TQuoteTableProps* props, QObject* parent);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    void Reset();
+    // Repaints the cells of rows first..last.
+    void RowsChanged(int first, int last);
+    // -1 falling, +1 rising, 0 unchanged; a pair quoted in dollars per unit (name beginning "USD") the
+    // other way round.
+    int ChangeSign(int row) const;
+    // 0..255: how far the row's background goes towards its change colour.
+    int GradientAmount(int row) const;
+
+private:
+    TSymbTable* FTable;
+    TQuoteTableProps* FProps;
+};
+
+class TQuoteForm : public TChildForm, public TQuoteFormSeam
+{
+    Q_OBJECT
+
+public:
+    TQuoteForm(unsigned char kind, TQuoteManager* manager, TSymbTable* table, TQuoteTableProps* props,
+               TQuoteTableHost* host, QWidget* parent = nullptr);
+    ~TQuoteForm() override;
+
+    TSymbTable* Table() const { return FTable; }
+    QTableView* Grid() const { return SGMain; }
+    TQuoteTableModel* Model() const { return FModel; }
+    QTimer* BlinkTimer() const { return StopBlink; }
+    QMenu* Popup() const { return PopupMenu1; }
+
+    // TQuoteFormSeam
+    void UpdateSymbols(const TIPString& names) override;
+    void UpdateSymbol(unsigned char market, const AnsiString& name) override;
+    void WriteSubscription(TIPString& scratch) override;
+
+    // Rect, column widths, Int sort column (from 841 on), Byte sort direction (from 8430123 on).
+    void StreamLayout(unsigned char mode, TIPString& msg, int version) override;
+    void RefreshContents() override;
+
+    // Sorts, clears the marks, refreshes every row and redraws.
+    void FillGrid();
+    // A click on the header of grid column c: the sort cycle.
+    void HeaderClicked(int column);
+    // Opens the popup for the grid row under the point (viewport coordinates); false off the rows.
+    bool PopupAt(const QPoint& pos, bool exec = true);
+    // The popup's row (the one right-clicked), -1 when none.
+    int PopupRow() const { return FPopupRow; }
+    void StopBlinkTimer();
+    // The popup actions, on the popup's row.
+    void GraphRequestClick(int period);
+    void Alarm1Click();
+    void SetOrder1Click();
+    void OptionTable1Click();
+    void RefreshFutures1Click();
+    void Config1Click();
+    // A double-click on a cell opens the order window for that row and column.
+    void CellDoubleClicked(int row, int column);
+    // Spreads the window's width over the columns, in proportion to their widths.
+    void FitColumns();
+
+    QAction *Graph1, *Alarm1, *SetOrder1, *OptionTable1, *RefreshFutures1, *Config1;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void ApplyProps();
+    void MeasureColumns();
+    void StartBlink();
+    void OpenOrder(int row, int gridColumn, bool doubleClick);
+
+    TQuoteManager* FManager;
+    TSymbTable* FTable;
+    TQuoteTableProps* FProps;
+    TQuoteTableHost* FHost;
+    QTableView* SGMain;
+    TQuoteTableModel* FModel;
+    QTimer* StopBlink;
+    QMenu* PopupMenu1;
+    QMenu* FGraphMenu;
+    int FPopupRow = -1;
+    bool FReady = false;
+};

@@ -1,0 +1,431 @@
+#include "market/SymbTable.h"
+
+#include "market/MarketHost.h"
+#include "market/PriceText.h"
+#include "market/QuoteManager.h"
+#include "platform/Helpers.h"
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+struct TColumnRow
+{
+    const char* Title;
+    const char* WidthText;
+};
+constexpr TColumnRow ColumnRows[SymbColumnCount] = {
+    {"Type", "FUTURES"},
+    {"Symbol", "SP3VC103000o"},
+    {"Bid", "8888.88"},
+    {"Ask", "8888.88"},
+    {"Last", "8888.88"},
+    {"Price", "8888.88 / 88"},
+    {"High", "8888.88"},
+    {"Low", "8888.88"},
+    {"Change", "+8888.88"},
+    {"%Change", "%ChangeXX"},
+    {"Time", "88:88:88"},
+    {"DateTime", "88/88/88 88:88:88"},
+    {"Session", "88:88-88:88; 88:88-88:88; Fr. 88:88"},
+    {"Exchange", "NYMEXXX"},
+    {"Description", "GENERAL MOTORS CORPORATION-CFD"},
+    {"DBCSymbol", "SP3VC103000o"},
+    {"Category", "GENERAL MOTORS CORPXX"},
+};
+
+template <class T>
+int Cmp(const T& a, const T& b)
+{
+    return a < b ? -1 : b < a ? 1 : 0;
+}
+
+} // namespace
+
+TSymbTable::TSymbTable(TQuoteManager* manager) : Manager(manager), Rows(new TSymb[MaxRows])
+{
+}
+
+AnsiString TSymbTable::ColumnTitle(unsigned char code)
+{
+    return code < SymbColumnCount ? AnsiString(ColumnRows[code].Title) : AnsiString();
+}
+
+AnsiString TSymbTable::ColumnWidthText(unsigned char code)
+{
+    return code < SymbColumnCount ? AnsiString(ColumnRows[code].WidthText) : AnsiString();
+}
+
+unsigned char TSymbTable::ColumnCode(const AnsiString& title)
+{
+    for (unsigned char code = 0; code < SymbColumnCount; ++code)
+        if (title == ColumnRows[code].Title)
+            return code;
+    return scType;
+}
+
+AnsiString TSymbTable::MarketPrefix(unsigned char market)
+{
+    switch (market) {
+    case 0:
+    case 1: return "FX_";
+    case 2: return "CFD_";
+    case 3: return "FUT_";
+    case 4: return "INF_";
+    default: return AnsiString();
+    }
+}
+
+void TSymbTable::RefreshRow(int row)
+{
+    TSymb& r = Rows[row];
+    if (!Manager)
+        return;
+    TIPString spec = Manager->GetSpecification(r.Market, r.Symbol);
+    r.TypeText = Manager->GetMarketName(r.Market);
+    r.Bid = r.Ask = r.Last = 0;
+    r.Exchange.clear();
+    r.DBCSymbol.clear();
+    r.TradingHours.clear();
+    r.Description.clear();
+    // Options answer the text "0" instead of figures: shown without them.
+    if (spec.IsEmpty() || r.Market > 4)
+        return;
+    try {
+        r.Digits = static_cast<int>(spec.ReadInt());
+        r.PriceText = spec.ReadString();
+        r.High = spec.ReadCurr();
+        r.Low = spec.ReadCurr();
+        r.Change = spec.ReadCurr();
+        r.PercentChange = spec.ReadCurr();
+        r.Time = spec.ReadDateTime();
+        r.DBCSymbol = spec.ReadString();
+        r.TradingHours = spec.ReadString();
+        r.Description = spec.ReadString();
+        switch (r.Market) {
+        case 3:
+            r.Last = spec.ReadCurr();
+            r.Exchange = spec.ReadString();
+            r.Sector = static_cast<unsigned char>(spec.ReadInt());
+            r.HasSector = true;
+            break;
+        case 4:
+            r.Last = spec.ReadCurr();
+            r.Bid = spec.ReadCurr();
+            r.Ask = spec.ReadCurr();
+            r.Exchange = spec.ReadString();
+            break;
+        default:
+            r.Bid = spec.ReadCurr();
+            r.Ask = spec.ReadCurr();
+        }
+    } catch (const EIPStringError&) {
+        // A specification cut short leaves what it carried.
+    }
+}
+
+AnsiString TSymbTable::CellText(int row, unsigned char code) const
+{
+    const TSymb& r = Rows[row];
+    const bool prices = r.Bid != 0 || r.Last != 0;
+    auto fixed = [&r](Currency v) { return CurrToFixed(v, r.Digits); };
+    auto time = [this](unsigned char style, TDateTime t) {
+        TMarketHost* host = Manager ? Manager->Host() : nullptr;
+        return TimeToText(style, t, host ? host->HourOffset() : 0);
+    };
+    switch (code) {
+    case scType: return r.TypeText;
+    case scSymbol: return r.Symbol;
+    case scBid: return r.Bid != 0 ? fixed(r.Bid) : AnsiString();
+    case scAsk: return r.Ask != 0 ? fixed(r.Ask) : AnsiString();
+    case scLast: return r.Last != 0 ? fixed(r.Last) : AnsiString();
+    case scPrice: return prices ? r.PriceText : AnsiString();
+    case scHigh: return prices ? fixed(r.High) : AnsiString();
+    case scLow: return prices ? fixed(r.Low) : AnsiString();
+    case scChange:
+        if (!prices)
+            return AnsiString();
+        return r.Change > 0 ? "+" + fixed(r.Change) : r.Change < 0 ? fixed(r.Change) : AnsiString("0");
+    case scPercentChange:
+        if (!prices)
+            return AnsiString();
+        if (r.Change == 0)
+            return "0%";
+        return (r.Change > 0 ? "+" : "") + CurrToFixed(r.PercentChange, 2) + "%";
+    case scTime: return prices ? time(1, r.Time) : AnsiString();
+    case scDateTime: return prices ? time(2, r.Time) : AnsiString();
+    case scSession: return r.TradingHours;
+    case scExchange: return r.Exchange;
+    case scDescription: return r.Description;
+    case scDBCSymbol: return r.DBCSymbol;
+    case scCategory: return r.HasSector && Manager ? Manager->GetSectorName(r.Sector) : AnsiString();
+    default: return AnsiString();
+    }
+}
+
+TIPString TSymbTable::GetRowTexts(int row)
+{
+    RefreshRow(row);
+    TIPString texts;
+    for (int c = 0; c <= LastColumn; ++c)
+        texts.AddString(CellText(row, Columns[c]));
+    return texts;
+}
+
+int TSymbTable::CompareRows(const TSymb& a, const TSymb& b) const
+{
+    switch (SortColumn) {
+    case scType: return Cmp(a.TypeText, b.TypeText);
+    case scSymbol: return Cmp(a.Symbol, b.Symbol);
+    case scBid: return Cmp(a.Bid, b.Bid);
+    case scAsk: return Cmp(a.Ask, b.Ask);
+    case scLast: return Cmp(a.Last, b.Last);
+    case scPrice: return Cmp(a.PriceText, b.PriceText);
+    case scHigh: return Cmp(a.High, b.High);
+    case scLow: return Cmp(a.Low, b.Low);
+    case scChange: return Cmp(a.Change, b.Change);
+    case scPercentChange: return Cmp(a.PercentChange, b.PercentChange);
+    case scTime:
+    case scDateTime: return Cmp(a.Time, b.Time);
+    case scSession: return Cmp(a.TradingHours, b.TradingHours);
+    case scExchange: return Cmp(a.Exchange, b.Exchange);
+    case scDescription: return Cmp(a.Description, b.Description);
+    case scDBCSymbol: return Cmp(a.DBCSymbol, b.DBCSymbol);
+    case scCategory: return Cmp(static_cast<signed char>(a.Sector), static_cast<signed char>(b.Sector));
+    default: return 0;
+    }
+}
+
+bool TSymbTable::Sort()
+{
+    if (SortDirection != soAscending && SortDirection != soDescending)
+        return false;
+    const int sign = SortDirection == soAscending ? 1 : -1;
+    auto before = [this, sign](const TSymb& a, const TSymb& b) { return sign * CompareRows(a, b) < 0; };
+    const int n = LastRow + 1;
+    // Between two batches only the updated rows move: a sorted table is left alone.
+    bool sorted = true;
+    for (int i = 1; i < n && sorted; ++i)
+        sorted = !before(Rows[i], Rows[i - 1]);
+    if (sorted)
+        return false;
+    // Stable, n log n; ties keep their order as the exchange sort kept them.
+    std::vector<int> order(static_cast<size_t>(n));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return before(Rows[a], Rows[b]); });
+    std::vector<TSymb> moved;
+    moved.reserve(order.size());
+    for (int i : order)
+        moved.push_back(std::move(Rows[i]));
+    for (int i = 0; i < n; ++i)
+        Rows[i] = std::move(moved[static_cast<size_t>(i)]);
+    return true;
+}
+
+void TSymbTable::WriteSubscription(TIPString* msg) const
+{
+    for (int i = 0; i <= LastRow; ++i) {
+        msg->AddByte(Rows[i].Market);
+        msg->AddByte(Rows[i].Id);
+    }
+}
+
+bool TSymbTable::HasRowsOf(unsigned markets) const
+{
+    return (MarketsOfRows() & markets) != 0;
+}
+
+unsigned TSymbTable::MarketsOfRows() const
+{
+    unsigned bits = 0;
+    for (int i = 0; i <= LastRow; ++i)
+        if (Rows[i].Market < 32)
+            bits |= 1u << Rows[i].Market;
+    return bits;
+}
+
+void TSymbTable::RefreshFutures()
+{
+    if (!Manager)
+        return;
+    for (int i = 0; i <= LastRow; ++i) {
+        TSymb& r = Rows[i];
+        if (r.Market != 3)
+            continue;
+        r.Symbol = Manager->GetNameByCode(3, r.FileName);
+        r.Id = Manager->GetId(3, r.Symbol);
+    }
+}
+
+void TSymbTable::Apply(TIPString symbols, TIPString columns, TIPString settings)
+{
+    SortDirection = soUnsorted;
+    const int lastRow = static_cast<int>(symbols.ReadInt());
+    LastRow = -1;
+    for (int i = 0; i <= lastRow && i < MaxRows && !symbols.IsEmpty(); ++i) {
+        TSymb& r = Rows[i];
+        r.Market = symbols.ReadByte();
+        r.Symbol = symbols.ReadString();
+        r.Id = Manager ? Manager->GetId(r.Market, r.Symbol) : 0;
+        r.HasChart = Manager && Manager->HasChart(r.Market, r.Symbol);
+        r.FileName = Manager ? Manager->GetFileName(r.Market, r.Symbol) : AnsiString();
+        LastRow = i;
+    }
+    const int lastColumn = static_cast<int>(columns.ReadInt());
+    LastColumn = -1;
+    for (int c = 0; c <= lastColumn && c < MaxColumns && !columns.IsEmpty(); ++c) {
+        Columns[c] = ColumnCode(columns.ReadString());
+        LastColumn = c;
+    }
+    Name = settings.ReadString();
+    ChangeGradient = settings.ReadByte() != 0;
+    Saturation = settings.ReadCurr();
+    DynamicSort = settings.ReadByte() != 0;
+}
+
+void TSymbTable::GetSymbolTexts(TIPString* out) const
+{
+    out->AddInt(LastRow);
+    for (int i = 0; i <= LastRow; ++i)
+        out->AddString(MarketPrefix(Rows[i].Market) + Rows[i].Symbol);
+}
+
+void TSymbTable::GetColumnTitles(TIPString* out) const
+{
+    out->AddInt(LastColumn);
+    for (int c = 0; c <= LastColumn; ++c)
+        out->AddString(ColumnTitle(Columns[c]));
+}
+
+void TSymbTable::SaveTo(TIPString* out) const
+{
+    out->AddInt(LastRow);
+    for (int i = 0; i <= LastRow; ++i) {
+        const TSymb& r = Rows[i];
+        out->AddByte(r.Id);
+        out->AddByte(r.Market);
+        out->AddString(r.Symbol);
+        out->AddByte(r.HasChart ? 1 : 0);
+        out->AddByte(0);
+        out->AddString(r.FileName);
+    }
+    out->AddInt(LastColumn);
+    for (int c = 0; c <= LastColumn; ++c)
+        out->AddByte(Columns[c]);
+    out->AddString(Name);
+    out->AddByte(ChangeGradient ? 1 : 0);
+    out->AddCurr(Saturation);
+}
+
+bool TSymbTable::LoadFrom(TIPString* in)
+{
+    auto log = [this](const AnsiString& text) {
+        if (TMarketHost* host = Manager ? Manager->Host() : nullptr)
+            host->LogLine(text);
+    };
+    try {
+        const qint64 lastRow = in->ReadInt();
+        if (lastRow >= MaxRows || lastRow < -1) {
+            log("Quote table refused: " + AnsiString::number(lastRow + 1) + " rows");
+            return false;
+        }
+        LastRow = -1;
+        for (int i = 0; i <= lastRow; ++i) {
+            TSymb& r = Rows[i];
+            in->ReadByte(); // the stored id: the current tables decide
+            r.Market = in->ReadByte();
+            r.Symbol = in->ReadString();
+            r.Id = Manager ? Manager->GetId(r.Market, r.Symbol) : 0;
+            r.HasChart = in->ReadByte() != 0;
+            r.Changed = in->ReadByte() != 0;
+            r.FileName = in->ReadString();
+            LastRow = i;
+        }
+        const qint64 lastColumn = in->ReadInt();
+        if (lastColumn >= MaxColumns || lastColumn < -1) {
+            log("Quote table refused: " + AnsiString::number(lastColumn + 1) + " columns");
+            return false;
+        }
+        LastColumn = -1;
+        for (int c = 0; c <= lastColumn; ++c) {
+            Columns[c] = in->ReadByte();
+            LastColumn = c;
+        }
+        Name = in->ReadString();
+        ChangeGradient = in->ReadByte() != 0;
+        if (in->IsEmpty())
+            throw EIPStringError("quote table cut short");
+        Saturation = in->ReadCurr();
+    } catch (const EIPStringError&) {
+        log("Quote table cut short");
+        return false;
+    }
+    return true;
+}
+
+// ---- the list
+
+TSymbTable* TSymbTableList::Table(int index) const
+{
+    return index >= 0 && index <= FLast ? FTables[static_cast<size_t>(index)].get() : nullptr;
+}
+
+int TSymbTableList::IndexOf(const AnsiString& name) const
+{
+    for (int i = 0; i <= FLast; ++i)
+        if (FTables[static_cast<size_t>(i)]->Name == name)
+            return i;
+    return -1;
+}
+
+TSymbTable* TSymbTableList::Add()
+{
+    if (FLast + 1 >= MaxTables)
+        return nullptr;
+    ++FLast;
+    FTables[static_cast<size_t>(FLast)] = std::make_unique<TSymbTable>(FManager);
+    FProps[static_cast<size_t>(FLast)] = TQuoteTableProps();
+    return FTables[static_cast<size_t>(FLast)].get();
+}
+
+void TSymbTableList::Remove(int index)
+{
+    if (index < 0 || index > FLast)
+        return;
+    for (int i = index; i < FLast; ++i) {
+        FTables[static_cast<size_t>(i)] = std::move(FTables[static_cast<size_t>(i + 1)]);
+        FProps[static_cast<size_t>(i)] = FProps[static_cast<size_t>(i + 1)];
+    }
+    FTables[static_cast<size_t>(FLast)].reset();
+    --FLast;
+}
+
+void TSymbTableList::Clear()
+{
+    for (auto& table : FTables)
+        table.reset();
+    FLast = -1;
+}
+
+void TSymbTableList::SaveTo(TIPString* out) const
+{
+    out->AddInt(FLast);
+    for (int i = 0; i <= FLast; ++i)
+        FTables[static_cast<size_t>(i)]->SaveTo(out);
+}
+
+bool TSymbTableList::LoadFrom(TIPString* in)
+{
+    Clear();
+    const qint64 last = in->ReadInt();
+    for (qint64 i = 0; i <= last && i < MaxTables; ++i) {
+        TSymbTable* table = Add();
+        if (!table->LoadFrom(in)) {
+            Remove(FLast); // a damaged image is no table
+            return false;
+        }
+    }
+    return last < MaxTables;
+}

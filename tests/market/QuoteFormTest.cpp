@@ -1,0 +1,343 @@
+// Quote tables: the watch list's cell texts, sort and configuration image, and its window over the grid:
+// marks and blinking, the header sort cycle, colours, the popup on the clicked row and the layout record.
+#include "connection/ServiceFlags.h"
+#include "market/FUTManager.h"
+#include "market/QuoteForm.h"
+#include "market/QuoteManager.h"
+#include "market/QuoteTableHost.h"
+#include "market/SymbTable.h"
+#include "platform/Codepage.h"
+#include "support/MarketHostDouble.h"
+#include "support/TempHome.h"
+#include "testbroker/BrokerMarket.h"
+
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TQuoteTableHostDouble : public TQuoteTableHost
+{
+public:
+    QList<int> Granted = {sfCFDExt, sfFUTExt, sfINFExt, sfOPTExt, sfFXTrading, sfCFDTrading, sfFUTTrading};
+    QStringList Calls;
+    bool HasService(int flag) const override { return Granted.contains(flag); }
+    QString Text(int, const char* english) const override { return english; }
+    void GraphRequest(int tag) override { Calls << QString("chart %1").arg(tag); }
+    void SetupOrder(int mode, unsigned char market, const AnsiString& name, unsigned char side) override
+    {
+        Calls << QString("order %1 %2 %3 %4").arg(mode).arg(market).arg(AnsiToQt(name)).arg(side);
+    }
+    void SetupAlarm(unsigned char market, const AnsiString& name) override
+    {
+        Calls << QString("alarm %1 %2").arg(market).arg(AnsiToQt(name));
+    }
+    void OpenOptionTable(const AnsiString& name) override { Calls << "options " + AnsiToQt(name); }
+    void EditTable(int kind) override { Calls << QString("edit %1").arg(kind); }
+    void RefreshForms(int kind) override { Calls << QString("refresh %1").arg(kind); }
+    void UpdateSubscriptions() override { Calls << "subscribe"; }
+};
+
+TIPString Body(TIPString m)
+{
+    m.ReadByte();
+    return m;
+}
+
+class QuoteFormTest : public ::testing::Test
+{
+protected:
+    TTempHome Home;
+    TMarketHostDouble Host;
+    TQuoteManager Qm{nullptr, Home.Path(), &Host};
+    TQuoteTableHostDouble TableHost;
+    TQuoteTableProps Props;
+
+    void SetUp() override
+    {
+        Qm.ReadSymbols(Body(SymbolTablesMessage(AllBrokerSymbols())));
+        Qm.ReadOptionSymbols(Body(OptionSymbolsMessage()));
+    }
+    // A table of the given symbols and column titles, built as the editor builds it.
+    void Fill(TSymbTable& t, const QList<QPair<int, const char*>>& symbols, const QList<const char*>& columns,
+              bool dynamicSort = false, Currency saturation = 0)
+    {
+        TIPString s, c, settings;
+        s.AddInt(symbols.size() - 1);
+        for (const auto& [market, name] : symbols) {
+            s.AddByte(static_cast<unsigned char>(market));
+            s.AddString(name);
+        }
+        c.AddInt(columns.size() - 1);
+        for (const char* title : columns)
+            c.AddString(title);
+        settings.AddString("Majors");
+        settings.AddByte(saturation > 0 ? 1 : 0);
+        settings.AddCurr(saturation);
+        settings.AddByte(dynamicSort ? 1 : 0);
+        t.Apply(s, c, settings);
+    }
+    QString Cell(TQuoteForm& form, int row, int column)
+    {
+        return form.Model()->data(form.Model()->index(row, column), Qt::DisplayRole).toString();
+    }
+    void Batch(TQuoteForm& form, const QList<TBrokerQuote>& quotes)
+    {
+        TIPString names;
+        Qm.ReadQuoteBatch(Body(QuoteBatchMessage(46000.5, quotes)), [&](TQuote& q) { names.AddString(q.Symbol); });
+        form.UpdateSymbols(names);
+    }
+};
+
+TEST_F(QuoteFormTest, CellTextsFollowEachMarketsFigures)
+{
+    TSymbTable t(&Qm);
+    Fill(t, {{1, "EURUSD"}, {3, "ES0305"}, {4, "DJI"}, {0, "NOSUCH"}},
+         {"Type", "Symbol", "Bid", "Ask", "Last", "Change", "%Change", "Exchange", "Category"});
+    for (int i = 0; i <= t.LastRow; ++i)
+        t.RefreshRow(i);
+    auto texts = [&t](int row) {
+        QStringList out;
+        for (int c = 0; c <= t.LastColumn; ++c)
+            out << AnsiToQt(t.CellText(row, t.Columns[c]));
+        return out;
+    };
+    // FX: bid and ask, never a last; the change against the previous close with its sign.
+    EXPECT_EQ(texts(0), (QStringList{"FOREX", "EURUSD", "1.0852", "1.0855", "", "+0.0005", "+0.04%", "", ""}));
+    // Futures: never a bid or ask; exchange and category from the table.
+    EXPECT_EQ(texts(1), (QStringList{"FUTURES", "ES0305", "", "", "6012.50", "+1.25", "+0.02%", "CME", "Indexes"}));
+    EXPECT_EQ(texts(2)[4], "43850.50");
+    EXPECT_EQ(texts(2)[7], "NYSE");
+    // A symbol no table knows keeps its row: type and name only.
+    EXPECT_EQ(texts(3), (QStringList{"FOREX", "NOSUCH", "", "", "", "", "", "", ""}));
+    // No change with prices: "0" and "0%"; a fall: its own minus sign.
+    t.Rows[0].Change = 0;
+    EXPECT_EQ(AnsiToQt(t.CellText(0, scChange)), "0");
+    EXPECT_EQ(AnsiToQt(t.CellText(0, scPercentChange)), "0%");
+    t.Rows[0].Change = -12;
+    t.Rows[0].PercentChange = -1100;
+    EXPECT_EQ(AnsiToQt(t.CellText(0, scChange)), "-0.0012");
+    EXPECT_EQ(AnsiToQt(t.CellText(0, scPercentChange)), "-0.11%");
+    t.Rows[0].Change = 1;
+    t.Rows[0].PercentChange = 0;
+    EXPECT_EQ(AnsiToQt(t.CellText(0, scPercentChange)), "+0.00%");
+}
+
+TEST_F(QuoteFormTest, ConfigurationImageRoundTripsAndRefusesOversizedOnes)
+{
+    TSymbTable t(&Qm);
+    Fill(t, {{3, "CL0405"}, {1, "USDJPY"}}, {"Symbol", "Last"});
+    TIPString image;
+    t.SaveTo(&image);
+    TIPString expected;
+    expected.AddInt(1);
+    for (auto [id, market, name, file] : {std::tuple{12, 3, "CL0405", "CL"}, {5, 1, "USDJPY", "USDJPY"}}) {
+        expected.AddByte(static_cast<unsigned char>(id));
+        expected.AddByte(static_cast<unsigned char>(market));
+        expected.AddString(name);
+        expected.AddByte(1);
+        expected.AddByte(0);
+        expected.AddString(file);
+    }
+    expected.AddInt(1);
+    expected.AddByte(scSymbol);
+    expected.AddByte(scLast);
+    expected.AddString("Majors");
+    expected.AddByte(0);
+    expected.AddCurr(0);
+    EXPECT_EQ(image.Body(), expected.Body());
+
+    // Read back: the facade's id wins over the stored one, the stored file name stays.
+    TIPString edited = image;
+    QByteArray bytes = edited.Body();
+    TSymbTable back(&Qm);
+    TIPString in(bytes);
+    ASSERT_TRUE(back.LoadFrom(&in));
+    TIPString again;
+    back.SaveTo(&again);
+    EXPECT_EQ(again.Body(), image.Body());
+
+    // More rows or columns than the arrays hold: refused with a log line, nothing written past them.
+    for (auto [rows, columns] : {std::pair{1500, 0}, {0, 32}, {5000, 0}}) {
+        SCOPED_TRACE(rows + columns);
+        TIPString big;
+        big.AddInt(rows);
+        for (int i = 0; i <= rows; ++i) {
+            big.AddByte(1);
+            big.AddByte(1);
+            big.AddString("EURUSD");
+            big.AddByte(1);
+            big.AddByte(0);
+            big.AddString("EURUSD");
+        }
+        big.AddInt(columns);
+        for (int c = 0; c <= columns; ++c)
+            big.AddByte(1);
+        big.AddString("Big");
+        big.AddByte(0);
+        big.AddCurr(0);
+        TSymbTable refused(&Qm);
+        Host.LogLines.clear();
+        EXPECT_FALSE(refused.LoadFrom(&big));
+        EXPECT_FALSE(Host.LogLines.isEmpty());
+        EXPECT_LE(refused.LastRow, TSymbTable::MaxRows - 1);
+        EXPECT_LE(refused.LastColumn, TSymbTable::MaxColumns - 1);
+    }
+}
+
+TEST_F(QuoteFormTest, BatchMarksRowsUntilTheBlinkPeriodEnds)
+{
+    TSymbTable t(&Qm);
+    Fill(t, {{1, "EURUSD"}, {3, "ES0305"}, {2, "IBM"}}, {"Symbol", "Bid", "Last"});
+    TQuoteForm form(wkQuoteTable, &Qm, &t, &Props, &TableHost);
+    QSignalSpy changed(form.Model(), &QAbstractItemModel::dataChanged);
+    Batch(form, {{3, 11, 60300000, 60350000, 60250000}});
+    EXPECT_EQ(Cell(form, 1, 2), "6030.00");
+    EXPECT_TRUE(t.IsRowChanged(1));
+    EXPECT_FALSE(t.IsRowChanged(0));
+    // Only the updated row is signalled.
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), 1);
+    EXPECT_EQ(changed[0][1].toModelIndex().row(), 1);
+    // The marked row is drawn in the blink colour, except in the change columns.
+    EXPECT_EQ(form.Model()->data(form.Model()->index(1, 0), Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+    EXPECT_TRUE(form.BlinkTimer()->isActive());
+
+    // A second batch inside the period marks another row without restarting the period; its end clears
+    // both marks.
+    Batch(form, {{1, 1, 10860, 10862, 10858, 3}});
+    EXPECT_TRUE(t.IsRowChanged(0));
+    form.StopBlinkTimer();
+    EXPECT_FALSE(t.IsRowChanged(0));
+    EXPECT_FALSE(t.IsRowChanged(1));
+    EXPECT_FALSE(form.BlinkTimer()->isActive());
+    EXPECT_EQ(form.Model()->data(form.Model()->index(1, 0), Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 0));
+
+    // Message 17 refreshes and marks the first row of that name.
+    TIPString prices;
+    prices.AddByte(2);
+    prices.AddByte(3);
+    Qm.SetPrices(2, 3, &prices, 0); // nothing to read: the row keeps its figures
+    form.UpdateSymbol(2, "IBM");
+    EXPECT_TRUE(t.IsRowChanged(2));
+}
+
+TEST_F(QuoteFormTest, HeaderClicksCycleTheSortAndDynamicSortMovesMarkedRows)
+{
+    TSymbTable t(&Qm);
+    Fill(t, {{1, "USDJPY"}, {1, "EURUSD"}, {1, "GDUSD"}}, {"Symbol", "Bid", "Price"}, true);
+    TQuoteForm form(wkQuoteTable, &Qm, &t, &Props, &TableHost);
+    auto order = [&] { return QStringList{Cell(form, 0, 0), Cell(form, 1, 0), Cell(form, 2, 0)}; };
+    const QStringList original = order();
+    form.HeaderClicked(0);
+    EXPECT_EQ(order(), (QStringList{"EURUSD", "GDUSD", "USDJPY"}));
+    form.HeaderClicked(0);
+    EXPECT_EQ(order(), (QStringList{"USDJPY", "GDUSD", "EURUSD"}));
+    form.HeaderClicked(0); // unsorted: the order stays as it was
+    EXPECT_EQ(order(), (QStringList{"USDJPY", "GDUSD", "EURUSD"}));
+    EXPECT_EQ(t.SortDirection, soUnsorted);
+    // Price texts sort byte by byte: "10..." before "151..." before "2045...".
+    form.HeaderClicked(2);
+    EXPECT_EQ(order(), (QStringList{"EURUSD", "USDJPY", "GDUSD"}));
+
+    // Sorted by bid with dynamic sort: a jump of EURUSD's bid moves it, with its mark, to the end.
+    form.HeaderClicked(1);
+    EXPECT_EQ(order(), (QStringList{"EURUSD", "USDJPY", "GDUSD"}));
+    Batch(form, {{1, 1, 99990000, 0, 0, 3}});
+    EXPECT_EQ(order(), (QStringList{"USDJPY", "GDUSD", "EURUSD"}));
+    EXPECT_TRUE(t.IsRowChanged(2));
+    EXPECT_FALSE(t.IsRowChanged(0));
+}
+
+TEST_F(QuoteFormTest, PopupActsOnTheRowThatWasRightClicked)
+{
+    TSymbTable t(&Qm);
+    Fill(t, {{1, "EURUSD"}, {3, "ES0305"}, {0, "EURUSDCMP"}, {4, "DJI"}}, {"Symbol", "Bid", "Ask"});
+    Qm.FUTManager->Items[0].HasOptions = true;
+    TQuoteForm form(wkQuoteTable + 2, &Qm, &t, &Props, &TableHost);
+    form.resize(500, 300);
+    form.show();
+    QTableView* grid = form.Grid();
+    grid->setCurrentIndex(form.Model()->index(0, 0)); // the current row is EURUSD
+    const QRect es = grid->visualRect(form.Model()->index(1, 2));
+    ASSERT_TRUE(form.PopupAt(es.center(), false));
+    EXPECT_EQ(form.PopupRow(), 1);
+    EXPECT_TRUE(form.OptionTable1->isVisible());
+    EXPECT_TRUE(form.RefreshFutures1->isVisible());
+    form.SetOrder1Click();
+    form.GraphRequestClick(4);
+    form.Alarm1Click();
+    form.OptionTable1Click();
+    EXPECT_EQ(TableHost.Calls, (QStringList{"order 2 3 ES0305 0", "chart 30114", "alarm 3 ES0305", "options ES0305"}));
+
+    // A composite row cannot be ordered; an index without its service shows no chart.
+    ASSERT_TRUE(form.PopupAt(grid->visualRect(form.Model()->index(2, 0)).center(), false));
+    EXPECT_FALSE(form.SetOrder1->isEnabled());
+    TableHost.Granted.removeAll(sfINFExt);
+    ASSERT_TRUE(form.PopupAt(grid->visualRect(form.Model()->index(3, 0)).center(), false));
+    EXPECT_FALSE(form.Graph1->isEnabled());
+    EXPECT_FALSE(form.OptionTable1->isVisible());
+    // A double-click on the bid of the FX row sells.
+    TableHost.Calls.clear();
+    form.CellDoubleClicked(0, 1);
+    EXPECT_EQ(TableHost.Calls, (QStringList{"order 2 1 EURUSD 1"}));
+}
+
+TEST_F(QuoteFormTest, GradientAndUsdPairsAndZeroSaturation)
+{
+    TSymbTable t(&Qm);
+    Fill(t, {{1, "EURUSD"}, {1, "USDJPY"}}, {"Symbol", "Change"}, false, 20000); // 2 %
+    TQuoteForm form(wkQuoteTable, &Qm, &t, &Props, &TableHost);
+    t.Rows[0].Change = 5;
+    t.Rows[0].PercentChange = 10000; // 1 %: half way
+    t.Rows[1].Change = 5;
+    t.Rows[1].PercentChange = 30000;
+    EXPECT_EQ(form.Model()->ChangeSign(0), 1);
+    EXPECT_EQ(form.Model()->ChangeSign(1), -1); // a rising dollar pair is drawn as a fall
+    EXPECT_EQ(form.Model()->GradientAmount(0), 127);
+    EXPECT_EQ(form.Model()->GradientAmount(1), 255);
+    t.Saturation = 0; // no scale: no tint instead of a division by zero
+    EXPECT_EQ(form.Model()->GradientAmount(0), 0);
+    EXPECT_EQ(form.Model()->data(form.Model()->index(0, 0), Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 255));
+}
+
+TEST_F(QuoteFormTest, LayoutRecordKeepsTheSortByVersion)
+{
+    TSymbTable t(&Qm);
+    Fill(t, {{1, "EURUSD"}, {1, "USDJPY"}}, {"Symbol", "Bid"});
+    TQuoteForm form(wkQuoteTable, &Qm, &t, &Props, &TableHost);
+    form.HeaderClicked(1);
+    form.HeaderClicked(1);
+    TIPString record;
+    form.StreamLayout(0, record, 8430123);
+    struct Case
+    {
+        int Version;
+        unsigned char Column;
+        unsigned char Direction;
+    } cases[] = {{8430123, scBid, soDescending}, {841, scBid, soUnsorted}, {840, scSymbol, soUnsorted}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Version);
+        // An older file lacks the fields its version did not write.
+        TIPString old;
+        TIPString full = record;
+        for (int i = 0; i < 4 + 2; ++i)
+            old.AddInt(full.ReadInt());
+        if (c.Version > 840)
+            old.AddInt(full.ReadInt());
+        if (c.Version >= 8430123)
+            old.AddByte(full.ReadByte());
+        TSymbTable other(&Qm);
+        Fill(other, {{1, "EURUSD"}, {1, "USDJPY"}}, {"Symbol", "Bid"});
+        TQuoteForm reader(wkQuoteTable, &Qm, &other, &Props, &TableHost);
+        reader.StreamLayout(1, old, c.Version);
+        EXPECT_TRUE(old.IsEmpty());
+        EXPECT_EQ(other.SortColumn, c.Column);
+        EXPECT_EQ(other.SortDirection, c.Direction);
+    }
+}
+
+} // namespace
