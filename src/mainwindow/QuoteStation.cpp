@@ -1,4 +1,6 @@
 #include "mainwindow/QuoteStation.h"
+
+#include "market/SymbTable.h"
 #include "mainwindow/StationChartHost.h"
 
 #include "charts/HistoryManager.h"
@@ -150,6 +152,7 @@ void TQuoteStation::CreateManagers()
     MsgReceiver = new TMsgReceiver();
     DBCSignal = new TDBCSignal(LanManager);
     QuoteManager = new TQuoteManager(DBCSignal, FHomePath);
+    SymbTables = new TSymbTableList(QuoteManager);
     // The stores see this window through their host; the feed's client changes go to DBCStatusChanged.
     ConnectMarketData(*this);
     // The trading stores reach the window's settings, clock and log through it.
@@ -211,6 +214,8 @@ void TQuoteStation::DeleteManagers()
     DeleteManager(TradeManager);
     DeleteManager(PosManager);
     DeleteManager(OrdManager);
+    delete SymbTables;
+    SymbTables = nullptr;
     DeleteManager(QuoteManager);
     DeleteManager(DBCSignal);
     DeleteManager(MsgReceiver);
@@ -228,7 +233,6 @@ TQuoteStation::~TQuoteStation()
         qDeleteAll(FMdiArea->findChildren<QMdiSubWindow*>());
     if (FManagersCreated)
         DeleteManagers();
-    // TODO(quote tables): delete the quote tables that are left.
     WriteWindowRect();
     if (QuoteStation == this)
         QuoteStation = nullptr;

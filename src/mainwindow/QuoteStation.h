@@ -32,6 +32,7 @@ class QMenu;
 class QTabBar;
 class TChildForm;
 class TDataRouter;
+class TSymbTableList;
 class TFormRegistry;
 class TUserDesktop;
 class QNetworkAccessManager;
@@ -277,6 +278,10 @@ public:
         unsigned Markets = 0;
     };
     std::function<std::vector<TTableMenuEntry>()> QuoteTableList;
+    // The quote tables 0..14 with the display properties of their kinds; made with the managers.
+    TSymbTableList* SymbTables = nullptr;
+    // The table editor on the table of a quote table kind (modal).
+    std::function<void(int kind)> EditQuoteTable;
     void RebuildTableMenus();
     void FillTableMenu(QMenu* menu);
     // markets 0: every table; else the tables holding a row of one of the markets (bit n: market n).

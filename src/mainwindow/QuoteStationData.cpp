@@ -7,6 +7,7 @@
 #include "mainwindow/FormRegistry.h"
 #include "market/DBCSignal.h"
 #include "market/QuoteManager.h"
+#include "market/SymbTable.h"
 #include "trading/OrdManager.h"
 #include "trading/PosManager.h"
 
@@ -24,6 +25,7 @@ TDataRouter& TQuoteStation::Data()
             TickTimer.SetEnabled(true);
         };
         r.AlarmSoundFile = HomeFile("/Alarm.wav");
+        r.QuoteTableLast = [this] { return SymbTables ? SymbTables->LastIndex() : -1; };
     }
     return *FDataRouter;
 }

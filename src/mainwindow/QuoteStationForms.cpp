@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QMdiArea>
 #include "mainwindow/StationNewsHost.h"
+#include "mainwindow/StationQuoteTables.h"
 
 #include <QMenu>
 #include <QMdiSubWindow>
@@ -69,6 +70,7 @@ TFormRegistry& TQuoteStation::Forms()
         return new TDBCLogForm(kind, Text(49, "DBC Log"), DBCSignal, &FDBCLogWidth, &FDBCLogHeight);
     });
     RegisterNewsWindows(*this, *forms);
+    RegisterQuoteTables(*this, *forms);
     forms->SetCreator(wkChart, [this](int) -> TChildForm* { return Charts().CreateNext(); });
     Charts(); // the minute hook
     forms->ResetDesktop();

@@ -3,6 +3,7 @@
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/LogForms.h"
 #include "mainwindow/QuoteStation.h"
+#include "market/SymbTable.h"
 #include "platform/Codepage.h"
 #include "market/QuoteManager.h"
 #include "platform/DateTime.h"
@@ -102,6 +103,8 @@ TEST(QuoteStationCore, DispatcherRoutesQuotesPricesAndListsThroughTheMainWindow)
     QuoteManager->ReadSymbols(tables);
     for (int kind : {int(wkChart), int(wkQuoteTable)})
         station->Forms().SetCreator(kind, [](int k) { return new TRecordingForm(k); });
+    // Quotes reach the windows of the kinds that have a table.
+    ASSERT_NE(station->SymbTables->Add(), nullptr);
     TRecordingForm* chart = static_cast<TRecordingForm*>(station->Forms().FirstForm(wkChart));
     ASSERT_EQ(chart, nullptr);
     station->OpenForm(wkChart, true);

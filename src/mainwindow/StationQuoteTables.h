@@ -1,0 +1,28 @@
+#pragma once
+// The main window as the quote table windows see it, and the factory rows of kinds 9..23.
+#include "market/QuoteTableHost.h"
+
+class TFormRegistry;
+class TQuoteStation;
+
+class TStationQuoteTableHost : public TQuoteTableHost
+{
+public:
+    explicit TStationQuoteTableHost(TQuoteStation* station) : FStation(station) {}
+
+    bool HasService(int flag) const override;
+    QString Text(int slot, const char* english) const override;
+    void GraphRequest(int tag) override;
+    void SetupOrder(int mode, unsigned char market, const AnsiString& name, unsigned char side) override;
+    void SetupAlarm(unsigned char market, const AnsiString& name) override;
+    void OpenOptionTable(const AnsiString& name) override;
+    void EditTable(int kind) override;
+    void RefreshForms(int kind) override;
+    void UpdateSubscriptions() override;
+
+private:
+    TQuoteStation* FStation;
+};
+
+// The quote table windows: one creator per table kind, the table list behind the menus and the quote road.
+void RegisterQuoteTables(TQuoteStation& station, TFormRegistry& forms);

@@ -1,0 +1,106 @@
+// A user logs in to the local test broker, opens a quote table of every market and sees the broker's
+// quotes in its cells: the stream over loopback, the stores, the data router and the window.
+#include "mainwindow/FormRegistry.h"
+#include "mainwindow/PasswordDlg.h"
+#include "mainwindow/QuoteStation.h"
+#include "market/QuoteForm.h"
+#include "market/QuoteManager.h"
+#include "market/SymbTable.h"
+#include "platform/Codepage.h"
+#include "platform/CurrencyText.h"
+#include "platform/FileUtil.h"
+#include "support/TempHome.h"
+#include "testbroker/BrokerLogin.h"
+#include "testbroker/BrokerStream.h"
+#include "testbroker/TestBroker.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int WaitMs = 15000;
+
+TEST(QuoteTableLoopback, LiveQuotesOfEveryMarketReachTheCells)
+{
+    TSessionTimer::RealTime = false;
+    TTempHome home;
+    TTestBroker broker;
+    ASSERT_TRUE(broker.Listen(0));
+    BrokerLogin(broker).Accounts.append(TBrokerLogin::DemoAccount());
+    const QByteArray port = QByteArray::number(broker.Port());
+    ASSERT_TRUE(WriteFileWhole(home.File("KL_setup.ini"),
+                               "[Translator]\r\nInterfaceLanguage=0\r\n[User]\r\nLogin=demo\r\nLastConnectDemo=127.0.0.1:" +
+                                   port + "\r\nAddress1=127.0.0.1\r\nPort1=:" + port +
+                                   "\r\n[Settings]\r\nDemoAccount=1\r\nProxyType=0\r\n"));
+    auto station = std::make_unique<TQuoteStation>(home.Path());
+    station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Ok); };
+    station->FormShow();
+    station->findChild<QAction*>("Connect")->trigger();
+    QApplication::processEvents();
+    QTest::keyClicks(PasswordDlg->Passw, "demo123");
+    QTest::keyClick(PasswordDlg->Passw, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return station->ConnectionState == csOnline; }, WaitMs));
+    // The options and the futures attributes follow the login message.
+    ASSERT_TRUE(QTest::qWaitFor([] { return QuoteManager->HasOptions("ES0305"); }, WaitMs));
+
+    // One row per market of the tables, as the editor builds them.
+    TSymbTable* table = station->SymbTables->Add();
+    ASSERT_NE(table, nullptr);
+    TIPString symbols, columns, settings;
+    const QList<QPair<int, const char*>> rows = {{0, "EURUSDCMP"}, {1, "USDJPY"}, {2, "IBM"}, {3, "CL0405"}, {4, "DJI"}};
+    symbols.AddInt(rows.size() - 1);
+    for (const auto& [market, name] : rows) {
+        symbols.AddByte(static_cast<unsigned char>(market));
+        symbols.AddString(name);
+    }
+    columns.AddInt(2);
+    for (const char* title : {"Symbol", "Bid", "Last"})
+        columns.AddString(title);
+    settings.AddString("Every market");
+    settings.AddByte(0);
+    settings.AddCurr(0);
+    settings.AddByte(0);
+    table->Apply(symbols, columns, settings);
+    ASSERT_TRUE(station->OpenForm(wkQuoteTable, true));
+    auto* form = dynamic_cast<TQuoteForm*>(station->Forms().FirstForm(wkQuoteTable));
+    ASSERT_NE(form, nullptr);
+
+    TBrokerStream stream(&broker, AllBrokerSymbols());
+    for (int step = 0; step < 2; ++step)
+        stream.Step(46000.5 + step / 86400.0);
+    const QList<TBrokerQuote> last = stream.Items(1);
+    auto expected = [&](const char* name, bool lastPrice) {
+        for (const TBrokerSymbol& s : AllBrokerSymbols())
+            if (s.Name == name)
+                for (const TBrokerQuote& q : last)
+                    if (q.Market == s.Market && q.Id == s.Id)
+                        return AnsiToQt(CurrToFixed(lastPrice ? q.Bid : q.IndexBid, s.Digits));
+        return QString();
+    };
+    auto cell = [&](int row, int column) {
+        return form->Model()->data(form->Model()->index(row, column), Qt::DisplayRole).toString();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cell(4, 1) == expected("DJI", false); }, WaitMs));
+    EXPECT_EQ(cell(0, 1), expected("EURUSDCMP", true));
+    EXPECT_EQ(cell(1, 1), expected("USDJPY", true));
+    EXPECT_EQ(cell(2, 1), expected("IBM", true));
+    EXPECT_EQ(cell(3, 2), expected("CL0405", true));
+    EXPECT_EQ(cell(3, 1), ""); // a future has no bid
+    EXPECT_EQ(cell(4, 2), expected("DJI", true));
+    EXPECT_EQ(cell(4, 1), expected("DJI", false));
+    for (int row = 0; row < 5; ++row)
+        EXPECT_TRUE(table->IsRowChanged(row)) << row;
+
+    // The window's rows are part of the quote subscription the terminal sends.
+    TIPString pairs;
+    form->WriteSubscription(pairs);
+    EXPECT_EQ(pairs.Body().size(), 2 * 5);
+    station.reset();
+    TSessionTimer::RealTime = true;
+}
+
+} // namespace
