@@ -10,7 +10,10 @@
 #include "newschat/SlimBrowserForm.h"
 #include "forms/WebView.h"
 
+#include "forms/PropForm.h"
+
 #include <QFileDialog>
+#include <QTimer>
 
 std::function<QString(const QString&)> TStationNewsHost::SaveFileNameHook;
 
@@ -55,6 +58,24 @@ QString TStationNewsHost::AskSaveFileName(const QString& filter)
     if (SaveFileNameHook)
         return SaveFileNameHook(filter);
     return QFileDialog::getSaveFileName(FStation, QString(), QString(), filter);
+}
+
+void TStationNewsHost::ShowProperties(int kind, std::function<void()> onChange)
+{
+    TPropForm dialog(FStation);
+    dialog.OnNewsBodyType = [station = FStation](int type) {
+        station->NewsBodyType = static_cast<unsigned char>(type);
+        station->Settings().WriteInteger("Settings", "NewsBodyType", type);
+        // The news windows are built for one body place: they close, after the command that asked has
+        // returned (it may be one of them).
+        QTimer::singleShot(0, station, [station] {
+            for (int k : {int(wkNewsBody), int(wkNewsManager)})
+                for (TChildForm* form : station->Forms().Forms(k))
+                    station->Forms().CloseChildForm(form);
+        });
+    };
+    dialog.Setup(kind, std::move(onChange), FStation->NewsBodyType);
+    dialog.exec();
 }
 
 void RegisterNewsWindows(TQuoteStation& station, TFormRegistry& forms)

@@ -19,6 +19,7 @@ public:
     void SetNewsImage(bool fresh) override;
     TNewsBodyForm* OpenBodyWindow() override;
     QString AskSaveFileName(const QString& filter) override;
+    void ShowProperties(int kind, std::function<void()> onChange) override;
 
     // Answers the save dialog instead of the user when set (tests).
     static std::function<QString(const QString& filter)> SaveFileNameHook;

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class TNewsBodyForm;
 
 class TNewsHost
@@ -23,4 +25,6 @@ public:
     virtual TNewsBodyForm* OpenBodyWindow() = 0;
     // The save dialog of the body windows; an empty name when cancelled. Tests answer it.
     virtual QString AskSaveFileName(const QString& filter) = 0;
+    // The Properties dialog of a window kind; onChange repaints the window while the dialog is open.
+    virtual void ShowProperties(int kind, std::function<void()> onChange) = 0;
 };

@@ -3,6 +3,8 @@
 #include "connection/MsgCodes.h"
 #include "connection/MsgReceiver.h"
 #include "forms/WebView.h"
+#include "forms/WindowKind.h"
+#include "forms/WindowProps.h"
 #include "newschat/NewsBodyForm.h"
 #include "newschat/NewsHost.h"
 #include "newschat/NewsManager.h"
@@ -164,6 +166,7 @@ TNewsManagerForm::TNewsManagerForm(TNewsHost* host, TMsgReceiver* receiver, TNew
         FNews->OnShowPane = [this] { SGHeadlinesClick(); };
     }
     ApplyTexts();
+    ApplyProps();
     FormActivate();
 }
 
@@ -186,12 +189,16 @@ void TNewsManagerForm::ApplyTexts()
     FRefreshButton->setToolTip(Slot(86, "Refresh"));
     FGridMenu->clear();
     FGridMenu->addAction(Slot(86, "Refresh"), this, &TNewsManagerForm::Refresh1Click);
+    FGridMenu->addSeparator();
+    FGridMenu->addAction(Slot(83, "Properties"), this, &TNewsManagerForm::Prop1Click);
     FBodyMenu->clear();
     FBodyMenu->addAction(Slot(93, "Copy"), FBodyWin, &QTextEdit::copy);
     FBodyMenu->addAction(Slot(96, "Select All"), FBodyWin, &QTextEdit::selectAll);
     FBodyMenu->addSeparator();
     FBodyMenu->addAction(Slot(97, "Save"), this, &TNewsManagerForm::Save1Click);
     FBodyMenu->addAction(Slot(88, "Print"), this, [this] { Print1Click(); });
+    FBodyMenu->addSeparator();
+    FBodyMenu->addAction(Slot(83, "Properties"), this, &TNewsManagerForm::Prop1Click);
 }
 
 bool TNewsManagerForm::event(QEvent* event)
@@ -402,4 +409,29 @@ QString TNewsManagerForm::SelectedTitle() const
     if (s < 0 || !FNews || r < 0 || r > FNews->LastHeadline[s])
         return QString();
     return AnsiToQt(FNews->Headline(s, r).Title);
+}
+
+void TNewsManagerForm::ApplyProps()
+{
+    const TWindowProps& props = WindowProps()[wkNewsManager];
+    auto paint = [](QWidget* widget, TColor background, TColor text) {
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::Base, QColor(background & 0xFF, (background >> 8) & 0xFF, (background >> 16) & 0xFF));
+        palette.setColor(QPalette::Text, QColor(text & 0xFF, (text >> 8) & 0xFF, (text >> 16) & 0xFF));
+        widget->setPalette(palette);
+    };
+    paint(FBodyWin, props.Colors[0], props.Colors[1]);
+    paint(FGrid, props.Colors[2], props.Colors[3]);
+    FGrid->setFont(props.Font);
+    FGrid->setShowGrid(false);
+    FBodyWin->setFont(props.Font);
+}
+
+void TNewsManagerForm::Prop1Click()
+{
+    if (FHost)
+        FHost->ShowProperties(wkNewsManager, [this] {
+            ApplyProps();
+            FillHeadlines();
+        });
 }

@@ -43,6 +43,9 @@ public:
     void Refresh1Click();
     void OnRequestProgress(int received, int expected);
     void Save1Click();
+    // Fonts and colours of the kind's properties; the Properties command.
+    void ApplyProps();
+    void Prop1Click();
     // Prints the body; without a printer the print dialog asks for one.
     void Print1Click(QPrinter* printer = nullptr);
     QString SelectedTitle() const;

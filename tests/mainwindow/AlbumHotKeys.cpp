@@ -1,4 +1,4 @@
-// The album's rows of the hotkey list window and the key editor.
+// The album's rows of the hotkey windows and the Properties dialog.
 #include "mainwindow/Album.h"
 
 #include "mainwindow/HotKeyForm.h"
@@ -42,5 +42,21 @@ TAlbumRegistration HotKeyEditorRow({"HotKeyEditor",
                                         return editor;
                                     },
                                     CloseDialog});
+
+} // namespace
+
+#include "forms/PropForm.h"
+#include "forms/WindowKind.h"
+
+namespace {
+
+TAlbumRegistration PropertiesRow({"Properties",
+                                  [](TAlbumContext& c) -> QWidget* {
+                                      auto* dialog = new TPropForm(c.Station);
+                                      dialog->Setup(wkNewsManager, {}, c.Station->NewsBodyType);
+                                      dialog->show();
+                                      return dialog;
+                                  },
+                                  CloseDialog});
 
 } // namespace

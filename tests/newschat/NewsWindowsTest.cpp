@@ -43,6 +43,13 @@ public:
         return Body.get();
     }
     QString AskSaveFileName(const QString&) override { return SaveAs; }
+    void ShowProperties(int kind, std::function<void()> onChange) override
+    {
+        PropertiesOf = kind;
+        if (onChange)
+            onChange();
+    }
+    int PropertiesOf = -1;
 
     TNewsManager* News = nullptr;
     bool Granted = true;
