@@ -64,6 +64,17 @@ public:
     virtual int SelectedPositionId() const = 0;
 };
 
+// wkSetOrder (the order ticket): prepares a new ticket. Modes: 0 a blank ticket for the market; 1 symbol
+// and price; 2 symbol, side and price (a quote table's bid or ask); 3 the closing order of a position.
+// A price of 0 takes the symbol's current bid (side 1) or ask.
+class TSetOrderFormSeam
+{
+public:
+    virtual ~TSetOrderFormSeam() = default;
+    virtual void SetupOrder(unsigned char mode, unsigned char market, const AnsiString& symbol, unsigned char side,
+                            int lots, bool standard, int positionId, Currency price) = 0;
+};
+
 // wkTradeReport.
 class TTradeReportFormSeam
 {

@@ -8,6 +8,7 @@
 #include "mainwindow/PageTabs.h"
 #include "charts/GraphForm.h"
 #include "mainwindow/StationChartHost.h"
+#include "mainwindow/StationTradingHost.h"
 #include "mainwindow/SysLog.h"
 #include "forms/SlimForm.h"
 #include "market/DBCSignal.h"
@@ -73,6 +74,7 @@ TFormRegistry& TQuoteStation::Forms()
     RegisterQuoteTables(*this, *forms);
     forms->SetCreator(wkChart, [this](int) -> TChildForm* { return Charts().CreateNext(); });
     Charts(); // the minute hook
+    RegisterTradingForms(*this, *forms);
     forms->ResetDesktop();
     return *forms;
 }

@@ -195,9 +195,10 @@ void TOrdManager::Merge(TIPString& body)
                 Env->Log("Sync Orders: " + AnsiString(ifDone ? "if-done" : "active") + " list full, order "
                          + AnsiString::number(r.Id) + " dropped");
             }
-            NotifyOrder(r);
-            if (WatchedId == 0)
+            // The ticket follows only the order it sent: a record of another origin does not take its place.
+            if (WatchedId == 0 && (!WatchMatch || WatchMatch(r)))
                 WatchedId = r.Id;
+            NotifyOrder(r);
         }
         AddToStatistic(r);
     }

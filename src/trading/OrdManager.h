@@ -125,6 +125,8 @@ public:
     std::array<TOrder, StatCapacity> StatOrders;
     TQuoteManager* QuoteManager = nullptr;
     int WatchedId = 0;
+    // While WatchedId is 0, the first new record that passes it becomes the followed one (none: any).
+    std::function<bool(const TOrder&)> WatchMatch;
     TReplyHandler ReplyHandler;
 
 private:

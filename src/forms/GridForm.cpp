@@ -1,0 +1,363 @@
+#include "forms/GridForm.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include <map>
+
+namespace {
+
+// Draws each data cell in the colours its window decides: the rectangle filled, the text 2 pixels right
+// and down from its corner.
+class TGridDelegate : public QStyledItemDelegate
+{
+public:
+    explicit TGridDelegate(TStringGrid* grid) : QStyledItemDelegate(grid), FGrid(grid) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        TCellColors colors {Qt::white, Qt::black};
+        if (FGrid->CellColors)
+            colors = FGrid->CellColors(index.column(), index.row() + 1);
+        painter->save();
+        painter->fillRect(option.rect, colors.Brush);
+        painter->setPen(colors.Font);
+        painter->setFont(option.font);
+        const QRect text = option.rect.adjusted(2, 2, -1, 0);
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, index.data().toString());
+        painter->restore();
+    }
+
+private:
+    TStringGrid* FGrid;
+};
+
+} // namespace
+
+TWindowProps& TGridForm::Props() const
+{
+    static TWindowProps spare;
+    return Kind < WindowPropsCount ? WindowProps()[Kind] : spare;
+}
+
+// ---- TStringGrid ---------------------------------------------------------------------------------
+
+TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent)
+{
+    verticalHeader()->hide();
+    horizontalHeader()->setSectionsMovable(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setMinimumSectionSize(1);
+    horizontalHeader()->installEventFilter(this);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setItemDelegate(new TGridDelegate(this));
+    setWordWrap(false);
+    setRowCount(1);
+}
+
+void TStringGrid::SetRowCount(int rows)
+{
+    setRowCount(std::max(0, rows - 1));
+}
+
+void TStringGrid::SetColCount(int cols)
+{
+    setColumnCount(cols);
+}
+
+void TStringGrid::SetCell(int col, int row, const QString& text)
+{
+    if (col < 0 || col >= columnCount())
+        return;
+    if (row == 0) {
+        QTableWidgetItem* header = horizontalHeaderItem(col);
+        if (!header) {
+            header = new QTableWidgetItem;
+            setHorizontalHeaderItem(col, header);
+        }
+        header->setText(text);
+        return;
+    }
+    if (row - 1 >= rowCount())
+        return;
+    QTableWidgetItem* cell = item(row - 1, col);
+    if (!cell) {
+        cell = new QTableWidgetItem;
+        setItem(row - 1, col, cell);
+    }
+    if (cell->text() != text)
+        cell->setText(text);
+}
+
+QString TStringGrid::Cell(int col, int row) const
+{
+    if (row == 0) {
+        const QTableWidgetItem* header = horizontalHeaderItem(col);
+        return header ? header->text() : QString();
+    }
+    const QTableWidgetItem* cell = item(row - 1, col);
+    return cell ? cell->text() : QString();
+}
+
+int TStringGrid::Row() const
+{
+    return currentRow() < 0 ? 1 : currentRow() + 1;
+}
+
+void TStringGrid::SetRow(int row)
+{
+    if (row >= 1 && row - 1 < rowCount())
+        setCurrentCell(row - 1, std::max(0, currentColumn()));
+}
+
+int TStringGrid::IndexAt(int y) const
+{
+    return rowAt(y);
+}
+
+int TStringGrid::DefaultRowHeight() const
+{
+    return verticalHeader()->defaultSectionSize();
+}
+
+void TStringGrid::SetDefaultRowHeight(int height)
+{
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(std::max(1, height));
+}
+
+void TStringGrid::SetGridLineWidth(int width)
+{
+    setShowGrid(width > 0);
+}
+
+void TStringGrid::mousePressEvent(QMouseEvent* event)
+{
+    const int index = IndexAt(event->position().toPoint().y());
+    // A press beyond the last row keeps the selection where it was.
+    if (index >= 0)
+        QTableWidget::mousePressEvent(event);
+    else
+        event->accept();
+    if (OnMouseDown)
+        OnMouseDown(event->button(), index, event->globalPosition().toPoint());
+}
+
+void TStringGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTableWidget::mouseReleaseEvent(event);
+    if (OnMouseUp)
+        OnMouseUp();
+}
+
+void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTableWidget::mouseDoubleClickEvent(event);
+    if (OnDblClick)
+        OnDblClick();
+}
+
+bool TStringGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    // A press on the header row is a press on list index -1.
+    if (watched == horizontalHeader() && event->type() == QEvent::MouseButtonPress && OnMouseDown) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        OnMouseDown(mouse->button(), -1, mouse->globalPosition().toPoint());
+    }
+    return QTableWidget::eventFilter(watched, event);
+}
+
+// ---- TGridForm -----------------------------------------------------------------------------------
+
+TGridForm::TGridForm(unsigned char kind, int lastCol, int statusPanels, QWidget* parent)
+    : TChildForm(kind, parent), Kind(kind), LastCol(lastCol)
+{
+    FLayout = new QVBoxLayout(this);
+    FLayout->setContentsMargins(0, 0, 0, 0);
+    FLayout->setSpacing(0);
+    FGrid = new TStringGrid(this);
+    FGrid->setObjectName(QStringLiteral("SGMain"));
+    FGrid->SetColCount(lastCol + 1);
+    FCenter = FGrid;
+    FStatusBar = new QStatusBar(this);
+    FStatusBar->setSizeGripEnabled(false);
+    for (int i = 0; i < statusPanels; ++i) {
+        auto* label = new QLabel(FStatusBar);
+        label->setObjectName(QStringLiteral("Panel%1").arg(i));
+        FStatusBar->addWidget(label);
+        FPanels.push_back(label);
+    }
+    FLayout->addWidget(FGrid, 1);
+    FLayout->addWidget(FStatusBar);
+}
+
+void TGridForm::SetToolBar(QWidget* toolBar)
+{
+    FToolBars = toolBar;
+    FLayout->insertWidget(0, toolBar);
+}
+
+void TGridForm::SetGridWidget(QWidget* center)
+{
+    // The grid may already sit inside the new centre (a splitter): the centre goes above the status bar.
+    FLayout->removeWidget(FCenter);
+    FLayout->insertWidget(FLayout->indexOf(FStatusBar), center, 1);
+    FCenter = center;
+}
+
+QString TGridForm::StatusText(int panel) const
+{
+    return panel >= 0 && panel < int(FPanels.size()) ? FPanels[panel]->text() : QString();
+}
+
+void TGridForm::SetStatusText(int panel, const QString& text)
+{
+    if (panel >= 0 && panel < int(FPanels.size()))
+        FPanels[panel]->setText(text);
+}
+
+std::vector<int> TGridForm::StatusWidths(int clientWidth) const
+{
+    const int n = int(FPanels.size());
+    std::vector<int> widths(n, n ? clientWidth / n : 0);
+    if (n)
+        widths.back() = clientWidth - clientWidth / n * (n - 1);
+    return widths;
+}
+
+void TGridForm::ApplyStatusWidths()
+{
+    const std::vector<int> widths = StatusWidths(width());
+    for (size_t i = 0; i < FPanels.size() && i < widths.size(); ++i)
+        FPanels[i]->setFixedWidth(std::max(0, widths[i] - 4));
+}
+
+void TGridForm::InitLayout()
+{
+    TWindowProps& p = Props();
+    FGrid->setFont(p.Font);
+    MeasureColumns(p.Font, p.ColWidths.data());
+    p.RowHeight = MeasureRowHeight(p.Font);
+    if (p.Width == 0) {
+        int w = 12;
+        for (int i = 0; i <= LastCol; ++i)
+            w += p.ColWidths[i] + 1;
+        p.Width = w;
+    }
+    if (p.Height == 0) {
+        const int last = DataCount() - 1;
+        if (last > 20) {
+            p.Height = 21 * p.RowHeight + 19 * StatusRows + 44;
+            p.Width += 16;
+        } else {
+            const int rows = last + 2;
+            p.Height = (p.RowHeight + 1) * rows + 19 * StatusRows + 23;
+        }
+    }
+    // The client area holds the tool bars besides the grid and the status bar.
+    const int bars = BarsHeight();
+    FClientWanted = QSize(p.Width, p.Height + bars);
+    resize(FClientWanted);
+    FGrid->SetDefaultRowHeight(p.RowHeight);
+    FGrid->SetGridLineWidth(p.ShowNet ? 1 : 0);
+    for (int i = 0; i <= LastCol; ++i)
+        FGrid->SetColWidth(i, p.ColWidths[i]);
+    ApplyStatusWidths();
+}
+
+void TGridForm::FormResize()
+{
+    if (!Ready)
+        return;
+    TWindowProps& p = Props();
+    int available = width() - (LastCol + 13);
+    const int last = DataCount() - 1;
+    if (height() < (p.RowHeight + 1) * (last + 2) + 19 * StatusRows + 23 && last > 0)
+        available -= 16;
+    long long sum = 0;
+    for (int i = 0; i <= LastCol; ++i)
+        sum += FGrid->ColWidth(i);
+    if (sum <= 0 || available <= 0)
+        return;
+    int total = 0;
+    for (int i = 0; i <= LastCol; ++i) {
+        p.ColWidths[i] = static_cast<int>(FGrid->ColWidth(i) * static_cast<long long>(available) / sum);
+        total += p.ColWidths[i];
+    }
+    SpreadRemainder(p.ColWidths.data(), available - total);
+    p.Width = width();
+    for (int i = 0; i <= LastCol; ++i)
+        FGrid->SetColWidth(i, p.ColWidths[i]);
+    ApplyStatusWidths();
+    p.Height = height() - BarsHeight();
+}
+
+int TGridForm::BarsHeight() const
+{
+    return (FToolBars ? FToolBars->sizeHint().height() : 0) + ExtraHeight;
+}
+
+void TGridForm::SpreadRemainder(int* widths, int left)
+{
+    static std::map<int, int> rotation;
+    int& next = rotation[Kind];
+    for (; left > 0; --left) {
+        if (next > LastCol)
+            next = 0;
+        ++widths[next++];
+    }
+}
+
+void TGridForm::StreamLayout(unsigned char mode, TIPString& msg, int version)
+{
+    TChildForm::StreamLayout(mode, msg, version);
+    if (mode == 0) {
+        for (int i = 0; i < FGrid->ColCount(); ++i)
+            msg.AddInt(FGrid->ColWidth(i));
+    } else if (mode == 1) {
+        for (int i = 0; i < FGrid->ColCount(); ++i)
+            FGrid->SetColWidth(i, static_cast<int>(msg.ReadInt()));
+        FormResize();
+    }
+}
+
+void TGridForm::ApplyProperties()
+{
+    TWindowProps& p = Props();
+    FGrid->setFont(p.Font);
+    p.RowHeight = MeasureRowHeight(p.Font);
+    FGrid->SetDefaultRowHeight(p.RowHeight);
+    FGrid->SetGridLineWidth(p.ShowNet ? 1 : 0);
+    FillGrid(0);
+}
+
+void TGridForm::resizeEvent(QResizeEvent* event)
+{
+    TChildForm::resizeEvent(event);
+    FormResize();
+}
+
+void TGridForm::showEvent(QShowEvent* event)
+{
+    TChildForm::showEvent(event);
+    // The MDI window takes its size when it is first shown; the first layout's client size goes on top.
+    if (FClientWanted.isEmpty())
+        return;
+    const QSize client = FClientWanted;
+    FClientWanted = QSize();
+    QWidget* frame = Frame();
+    if (frame != this)
+        frame->resize(frame->size() - size() + client);
+    else
+        resize(client);
+}

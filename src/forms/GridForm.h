@@ -1,0 +1,131 @@
+#pragma once
+// The grid windows' common machinery: the display properties of each window kind, a string grid with a
+// fixed header row whose cells the window colours itself, and TGridForm, the child window that lays a
+// grid out from its kind's properties (first layout, proportional column widths on resize, the column
+// widths in its layout record, the mouse-row rule) with a status bar below it. The open positions,
+// active orders, trades, order statistic, alarm list and account operations windows build on it.
+#include "forms/ChildForm.h"
+#include "forms/WindowProps.h"
+#include "platform/Color.h"
+
+#include <QFont>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QStatusBar;
+
+// The colours of one cell as the window decides them.
+struct TCellColors
+{
+    QColor Brush;
+    QColor Font;
+};
+
+// A string grid: row 0 of the windows' numbering is the header; rows 1.. are the table's rows 0...
+class TStringGrid : public QTableWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TStringGrid(QWidget* parent = nullptr);
+
+    // Rows and columns in the windows' numbering, header included.
+    void SetRowCount(int rows);
+    int RowCount() const { return rowCount() + 1; }
+    void SetColCount(int cols);
+    int ColCount() const { return columnCount(); }
+    // Row 0 sets a header text.
+    void SetCell(int col, int row, const QString& text);
+    QString Cell(int col, int row) const;
+    // The selected row in the windows' numbering (1 for the first data row); 0 when none.
+    int Row() const;
+    void SetRow(int row);
+    // Row under a point of the viewport in the windows' numbering less one: the list index, or -1.
+    int IndexAt(int y) const;
+    int DefaultRowHeight() const;
+    void SetDefaultRowHeight(int height);
+    int ColWidth(int col) const { return columnWidth(col); }
+    void SetColWidth(int col, int width) { setColumnWidth(col, width); }
+    void SetGridLineWidth(int width);
+
+    // Colours of a data cell (row in the windows' numbering); unset leaves the defaults.
+    std::function<TCellColors(int col, int row)> CellColors;
+    // The last mouse press: its button and its list index (-1 on the header row).
+    std::function<void(Qt::MouseButton button, int index, QPoint globalPos)> OnMouseDown;
+    std::function<void()> OnMouseUp;
+    std::function<void()> OnDblClick;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+class TGridForm : public TChildForm
+{
+    Q_OBJECT
+
+public:
+    TGridForm(unsigned char kind, int lastCol, int statusPanels, QWidget* parent = nullptr);
+
+    // The kind's display properties (a spare record for a kind outside the table).
+    TWindowProps& Props() const;
+    unsigned char Kind;
+    int LastCol;
+    unsigned char StatusRows = 1;
+    bool Ready = false;
+    // List index of the row under the last mouse press; -1 for the header.
+    int ClickedIndex = 0;
+
+    TStringGrid* Grid() const { return FGrid; }
+    QString StatusText(int panel) const;
+    void SetStatusText(int panel, const QString& text);
+    QStatusBar* StatusBar() const { return FStatusBar; }
+
+    // First layout from the kind's properties.
+    void InitLayout();
+    // Proportional column widths for the window's client width; nothing until Ready.
+    virtual void FormResize();
+    // The base record, then every column's width.
+    void StreamLayout(unsigned char mode, TIPString& msg, int version) override;
+    // The properties changed: font, row height, grid lines again, then a full refill.
+    virtual void ApplyProperties();
+    virtual void FillGrid(int mode) = 0;
+
+protected:
+    // The measured sample widths of the columns the store measures, and the row height of its font.
+    virtual void MeasureColumns(const QFont& font, int* widths) = 0;
+    virtual int MeasureRowHeight(const QFont& font) = 0;
+    // Rows of data (the store's last index + 1).
+    virtual int DataCount() const = 0;
+    // Status panel widths for a client width; the default gives equal shares.
+    virtual std::vector<int> StatusWidths(int clientWidth) const;
+    void ApplyStatusWidths();
+    // The pixels the integer division of FormResize left go to the columns in turn, from where the last
+    // resize of the kind stopped.
+    void SpreadRemainder(int* widths, int left);
+    // The grid between an optional tool bar and the status bar.
+    void SetToolBar(QWidget* toolBar);
+    void SetGridWidget(QWidget* center);
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // Extra height the first layout gives beyond the grid's rows (a second pane's tool bar).
+    int ExtraHeight = 0;
+    // The tool bars' height and ExtraHeight: the client height the properties hold leaves them out.
+    int BarsHeight() const;
+
+private:
+    TStringGrid* FGrid;
+    QStatusBar* FStatusBar;
+    std::vector<QLabel*> FPanels;
+    class QVBoxLayout* FLayout;
+    QWidget* FCenter;
+    QWidget* FToolBars = nullptr;
+    QSize FClientWanted;
+};

@@ -1,0 +1,129 @@
+#include "mainwindow/StationTradingHost.h"
+
+#include "connection/MsgCodes.h"
+#include "connection/MsgReceiver.h"
+#include "mainwindow/DataRouter.h"
+#include "mainwindow/FormRegistry.h"
+#include "mainwindow/QuoteStation.h"
+#include "market/QuoteManager.h"
+#include "texts/LanManager.h"
+#include "trading/ActiveOrdForm.h"
+#include "trading/OpenPosForm.h"
+#include "trading/OrdManager.h"
+#include "trading/PosManager.h"
+#include "trading/SetOrdForm.h"
+
+#include <QMessageBox>
+
+TStationTradingHost::TStationTradingHost(TQuoteStation* station) : QObject(station), FStation(station)
+{
+    setObjectName(QStringLiteral("TradingHost"));
+}
+
+bool TStationTradingHost::HasService(int flag) const
+{
+    return FStation->HasService(flag);
+}
+
+AnsiString TStationTradingHost::UserName() const
+{
+    return FStation->UserName;
+}
+
+unsigned char TStationTradingHost::DefOrdType() const
+{
+    return FStation->DefOrdType;
+}
+
+unsigned char TStationTradingHost::Language() const
+{
+    return LanManager ? LanManager->Language : 0;
+}
+
+QString TStationTradingHost::SettingsPath() const
+{
+    return FStation->SettingsPath();
+}
+
+void TStationTradingHost::SendToServer(const TIPString& message)
+{
+    FStation->SendToServer(message);
+}
+
+void TStationTradingHost::QueueRequest(const TIPString& request)
+{
+    if (MsgReceiver)
+        MsgReceiver->AddRequest(MsgRequest, TProgressClosure(), request);
+}
+
+void TStationTradingHost::CloseConnection()
+{
+    FStation->CloseConnection();
+}
+
+int TStationTradingHost::MessageBox(const QString& text, const QString& caption, int icon, int buttons)
+{
+    return FStation->MessageBox(text, caption, icon, buttons);
+}
+
+void TStationTradingHost::HelpBox(const QString& caption, const QStringList& lines)
+{
+    FStation->MessageBox(lines.join(QLatin1Char('\n')), caption, QMessageBox::Information, QMessageBox::Ok);
+}
+
+TSetOrdForm* TStationTradingHost::OpenOrderTicket()
+{
+    TFormRegistry& forms = FStation->Forms();
+    forms.OpenForm(wkSetOrder, true);
+    return qobject_cast<TSetOrdForm*>(forms.FirstForm(wkSetOrder));
+}
+
+void TStationTradingHost::OpenChart(unsigned char market, const AnsiString& symbol)
+{
+    FStation->OpenChart(market, symbol, 0, TIPString());
+}
+
+int TStationTradingHost::SelectedPositionId()
+{
+    return FStation->Data().SelectedPositionId();
+}
+
+void TStationTradingHost::RefreshActiveOrders()
+{
+    // A repaint only: the rows' colours follow the selected position.
+    for (TChildForm* form : FStation->Forms().Forms(wkActiveOrders))
+        if (auto* orders = qobject_cast<TActiveOrdForm*>(form))
+            orders->SGActiveOrd()->viewport()->update();
+}
+
+void TStationTradingHost::UpdateSubscriptions()
+{
+    FStation->Data().UpdateSubscriptions();
+}
+
+TStationTradingHost* RegisterTradingForms(TQuoteStation& station, TFormRegistry& forms)
+{
+    auto* host = station.findChild<TStationTradingHost*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!host)
+        host = new TStationTradingHost(&station);
+    forms.SetCreator(wkSetOrder, [host](int kind) -> TChildForm* {
+        return new TSetOrdForm(host, LanManager, QuoteManager, PosManager, OrdManager, static_cast<unsigned char>(kind));
+    });
+    forms.SetCreator(wkActiveOrders, [host](int kind) -> TChildForm* {
+        return new TActiveOrdForm(static_cast<unsigned char>(kind), OrdManager, LanManager, host);
+    });
+    forms.SetCreator(wkOpenPositions, [host](int kind) -> TChildForm* {
+        return new TOpenPosForm(static_cast<unsigned char>(kind), PosManager, LanManager, host);
+    });
+    return host;
+}
+
+void OpenOrderTicket(TQuoteStation& station, unsigned char mode, unsigned char market, const AnsiString& symbol,
+                     unsigned char side, Currency price)
+{
+    auto* host = station.findChild<TStationTradingHost*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!host || !TradingGranted(*host, market))
+        return;
+    if (TSetOrdForm* ticket = host->OpenOrderTicket())
+        ticket->SetupOrder(mode, market, symbol, side, 1, true, 0, price);
+}

@@ -1,0 +1,237 @@
+#include "trading/OpenPosForm.h"
+
+#include "platform/Codepage.h"
+#include "platform/TradeFormat.h"
+#include "texts/LanManager.h"
+#include "trading/PosManager.h"
+#include "trading/SetOrdForm.h"
+#include "trading/TradingHost.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QMenu>
+#include <QToolBar>
+
+namespace {
+
+constexpr int HeaderSlots[12] = {302, 304, 303, 321, 322, 323, 324, 326, 327, 328, 329, 318};
+
+} // namespace
+
+TOpenPosForm::TOpenPosForm(unsigned char kind, TPosManager* positions, TLanManager* lang, TTradingHost* host,
+                           QWidget* parent)
+    : TGridForm(kind, 11, 5, parent), FPositions(positions), FLang(lang), FHost(host)
+{
+    setObjectName(QStringLiteral("OpenPosForm"));
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("TBToolbar1"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    TBItem1 = bar->addAction(QString(), this, [this] { SGMainDblClick(); });
+    TBItem2 = bar->addAction(QString(), this, [this] { SetOCOorder1Click(); });
+    TBItem3 = bar->addAction(QString(), this, [this] { Graph1Click(); });
+    TBItem1->setObjectName(QStringLiteral("TBItem1"));
+    TBItem2->setObjectName(QStringLiteral("TBItem2"));
+    TBItem3->setObjectName(QStringLiteral("TBItem3"));
+    SetToolBar(bar);
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->addAction(TBItem1);
+    PopupMenu1->addAction(TBItem2);
+    PopupMenu1->addSeparator();
+    PopupMenu1->addAction(TBItem3);
+
+    Grid()->CellColors = [this](int col, int row) { return CellColors(col, row); };
+    Grid()->OnMouseDown = [this](Qt::MouseButton button, int index, QPoint global) {
+        if (FHost)
+            FHost->RefreshActiveOrders();
+        ClickedIndex = index;
+        FClickedId = index >= 0 && FPositions && index <= FPositions->LastIndex ? FPositions->Items[index].Id : -1;
+        if (button == Qt::RightButton && index > -1)
+            PopupMenu1->popup(global);
+    };
+    Grid()->OnDblClick = [this] { SGMainDblClick(); };
+    connect(Grid(), &QTableWidget::currentCellChanged, this, [this] {
+        if (FHost)
+            FHost->RefreshActiveOrders();
+    });
+
+    FillGrid(0);
+    InitLayout();
+    BackColor = Props().Colors[0];
+    ProfitColor = Props().Colors[1];
+    LossColor = Props().Colors[2];
+    Ready = true;
+    FormResize();
+}
+
+QString TOpenPosForm::Txt(int slot) const
+{
+    return FLang ? AnsiToQt(FLang->Text(slot)) : QString();
+}
+
+int TOpenPosForm::DataCount() const
+{
+    return FPositions ? FPositions->LastIndex + 1 : 0;
+}
+
+void TOpenPosForm::MeasureColumns(const QFont& font, int* widths)
+{
+    if (FPositions)
+        FPositions->MeasureColumns(font, widths);
+    // The store measures columns 0..10; the position numbers take a width of their own at first.
+    if (widths[11] <= 0)
+        widths[11] = QFontMetrics(font).horizontalAdvance(QStringLiteral("888888-88XXX"));
+}
+
+int TOpenPosForm::MeasureRowHeight(const QFont& font)
+{
+    int height = 16;
+    if (FPositions)
+        FPositions->MeasureRowHeight(font, height);
+    return height;
+}
+
+std::vector<int> TOpenPosForm::StatusWidths(int clientWidth) const
+{
+    if (!Ready) {
+        const int fifth = clientWidth / 5;
+        return {fifth, fifth, fifth, fifth, clientWidth - 4 * fifth};
+    }
+    const int a = clientWidth * 19 / 100, c = clientWidth * 28 / 100, d = clientWidth * 15 / 100;
+    return {a, a, c, d, clientWidth - 2 * a - c - d};
+}
+
+void TOpenPosForm::FillGrid(int mode)
+{
+    TStringGrid* grid = Grid();
+    if (mode == 0) {
+        const QString caption = Txt(335);
+        setWindowTitle(caption);
+        TBItem1->setText(Txt(341));
+        TBItem2->setText(Txt(342));
+        TBItem3->setText(Txt(343));
+    }
+    const int last = FPositions ? FPositions->LastIndex : -1;
+    const int rows = last + 2;
+    if (grid->RowCount() != rows || mode == 0) {
+        grid->SetColCount(LastCol + 1);
+        grid->SetRowCount(std::max(rows, 2));
+        if (mode == 0)
+            for (int c = 0; c <= LastCol; ++c)
+                grid->SetCell(c, 0, Txt(HeaderSlots[c]));
+        if (last < 0)
+            for (int c = 0; c <= LastCol; ++c)
+                grid->SetCell(c, 1, QString());
+        FormResize();
+    }
+    for (int i = 0; i <= last; ++i) {
+        TIPString row = FPositions->GetGridRow(i);
+        const bool changed = row.ReadByte() != 0;
+        if (!changed && mode == 1)
+            continue;
+        for (int c = 0; c <= LastCol; ++c)
+            grid->SetCell(c, i + 1, AnsiToQt(row.ReadString()));
+    }
+    if (mode == 1)
+        grid->viewport()->update();
+    ShowTotals();
+}
+
+void TOpenPosForm::ShowTotals()
+{
+    if (!FPositions)
+        return;
+    SetStatusText(0, Txt(336) + AnsiToQt(CurrToGrouped(FPositions->Balance, 2)));
+    SetStatusText(1, Txt(337) + AnsiToQt(CurrToGrouped(CurrTimes(FPositions->UsedMargin, CurrencyScale), 0)));
+    SetStatusText(2, Txt(338) + AnsiToQt(CurrToGrouped(FPositions->FreeMargin, 2)));
+    SetStatusText(3, Txt(339) + AnsiToQt(CurrToGrouped(FPositions->ProfitLoss, 2)));
+    SetStatusText(4, Txt(340) + AnsiToQt(CurrToGrouped(FPositions->Equity, 2)));
+}
+
+TCellColors TOpenPosForm::CellColors(int col, int row) const
+{
+    TCellColors c {ColorToQt(BackColor), ColorToQt(LossColor)};
+    const int last = FPositions ? FPositions->LastIndex : -1;
+    if (row > last + 1) {
+        c.Font = Qt::white;
+    } else if (col == 0 && row == Grid()->Row()) {
+        c.Brush = ColorToQt(clNavy);
+        c.Font = Qt::white;
+    } else if (FPositions->Items[row - 1].Total > 0) {
+        c.Font = ColorToQt(ProfitColor);
+    }
+    return c;
+}
+
+int TOpenPosForm::SelectedPositionId() const
+{
+    const int r = Grid()->Row();
+    if (!FPositions || FPositions->LastIndex < 0 || r < 1 || r - 1 > FPositions->LastIndex)
+        return -1;
+    return FPositions->Items[r - 1].Id;
+}
+
+int TOpenPosForm::ClickedPositionIndex() const
+{
+    if (!FPositions || FClickedId < 0)
+        return -1;
+    for (int i = 0; i <= FPositions->LastIndex; ++i)
+        if (FPositions->Items[i].Id == FClickedId)
+            return i;
+    return -1;
+}
+
+void TOpenPosForm::OpenTicket(bool oco)
+{
+    const int index = ClickedPositionIndex();
+    if (index < 0 || !FHost)
+        return;
+    const TPosManager::TPosBuf& p = FPositions->Items[index];
+    if (!TradingGranted(*FHost, p.Market))
+        return;
+    TSetOrdForm* ticket = FHost->OpenOrderTicket();
+    if (!ticket)
+        return;
+    const unsigned char closing = p.Side == 0 ? 1 : 0;
+    if (oco)
+        ticket->SetupOcoForPosition(3, p.Market, p.Symbol, closing, p.Lots, p.Standard, p.Id, 0);
+    else
+        ticket->SetupOrder(3, p.Market, p.Symbol, closing, p.Lots, p.Standard, p.Id, 0);
+}
+
+void TOpenPosForm::SGMainDblClick()
+{
+    OpenTicket(false);
+}
+
+void TOpenPosForm::SetOCOorder1Click()
+{
+    OpenTicket(true);
+}
+
+void TOpenPosForm::Graph1Click()
+{
+    const int index = ClickedPositionIndex();
+    if (index < 0 || !FHost)
+        return;
+    const TPosManager::TPosBuf& p = FPositions->Items[index];
+    if (p.Market != 5)
+        FHost->OpenChart(p.Market, p.Symbol);
+}
+
+void TOpenPosForm::ApplyProperties()
+{
+    BackColor = Props().Colors[0];
+    ProfitColor = Props().Colors[1];
+    LossColor = Props().Colors[2];
+    TGridForm::ApplyProperties();
+}
+
+void TOpenPosForm::closeEvent(QCloseEvent* event)
+{
+    TGridForm::closeEvent(event);
+    // The window has left its page (FormClosed): its positions leave the subscription.
+    if (event->isAccepted() && FHost)
+        FHost->UpdateSubscriptions();
+}

@@ -1,0 +1,62 @@
+#pragma once
+// TOpenPosForm: the open positions window (kind 4). Lists the positions with their live profit, shows the
+// account figures in its status bar and offers, on the position under the mouse, an offset order, an
+// offset OCO pair and a chart.
+#include "forms/FormSeams.h"
+#include "forms/GridForm.h"
+
+class QAction;
+class QMenu;
+class QToolBar;
+class TLanManager;
+class TPosManager;
+class TTradingHost;
+
+class TOpenPosForm : public TGridForm, public TOpenPosFormSeam
+{
+    Q_OBJECT
+
+public:
+    TOpenPosForm(unsigned char kind, TPosManager* positions, TLanManager* lang, TTradingHost* host,
+                 QWidget* parent = nullptr);
+
+    void FillGrid(int mode) override;
+    int SelectedPositionId() const override;
+    void ShowTotals();
+    void RefreshContents() override { FillGrid(0); }
+    void RefreshOnShow() override { FillGrid(0); }
+
+    // The actions act on the position whose id was under the last press (the list is re-sorted by every
+    // message 48, so an index would point at another position by then).
+    void SGMainDblClick();
+    void SetOCOorder1Click();
+    void Graph1Click();
+    int ClickedPositionId() const { return FClickedId; }
+
+    TColor BackColor = 0;
+    TColor ProfitColor = 0;
+    TColor LossColor = 0;
+    QAction* TBItem1;
+    QAction* TBItem2;
+    QAction* TBItem3;
+    QMenu* PopupMenu1;
+
+protected:
+    void MeasureColumns(const QFont& font, int* widths) override;
+    int MeasureRowHeight(const QFont& font) override;
+    int DataCount() const override;
+    std::vector<int> StatusWidths(int clientWidth) const override;
+    void ApplyProperties() override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    int ClickedPositionIndex() const;
+    void OpenTicket(bool oco);
+    QString Txt(int slot) const;
+    TCellColors CellColors(int col, int row) const;
+
+    TPosManager* FPositions;
+    TLanManager* FLang;
+    TTradingHost* FHost;
+    int FClickedId = -1;
+};
