@@ -18,6 +18,8 @@ TReceiver::TReceiver()
 {
     Counter = static_cast<int>(QRandomGenerator::global()->bounded(9999));
     Timer.setInterval(1000);
+    // Its ticks count the seconds of the re-send and give-up limits.
+    Timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&Timer, &QTimer::timeout, [this] { OnTimer(); });
     Timer.start();
 }

@@ -259,6 +259,8 @@ void TServerLink::OnConnected()
         return;
     }
     FSocket.write(FGreeting);
+    if (FOwner)
+        FOwner->OnLinkProxyConnected();
 }
 
 void TServerLink::Refuse()

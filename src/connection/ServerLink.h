@@ -40,6 +40,8 @@ public:
     virtual ~TServerLinkOwner() = default;
     // The socket found the host it connects to ("Connecting").
     virtual void OnLinkLookup() {}
+    // Connected to a proxy, its greeting sent: the handshake is under way and may never be answered.
+    virtual void OnLinkProxyConnected() {}
     // Connected straight to the server or through a finished proxy handshake; the state is already
     // csAuthorising. The owner sends the login.
     virtual void OnLinkReadyToLogin() = 0;

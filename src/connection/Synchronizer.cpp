@@ -12,6 +12,8 @@ TSynchronizer* Synchronizer = nullptr;
 TSynchronizer::TSynchronizer()
 {
     Timer.setInterval(PingIntervalMs);
+    // A coarse timer may fire 5 % off: the server expects its pings every ten seconds.
+    Timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&Timer, &QTimer::timeout, [this] { SendPing(); });
 }
 
@@ -28,6 +30,7 @@ void TSynchronizer::Start()
     Lost = 0;
     PingSeq = 0;
     PingMs = 0;
+    PingOutstanding = false;
     Status = "Online";
     Timer.start();
 }
@@ -35,6 +38,7 @@ void TSynchronizer::Start()
 void TSynchronizer::Stop()
 {
     Timer.stop();
+    PingOutstanding = false;
 }
 
 void TSynchronizer::CountMessage(unsigned char sequence)
@@ -57,6 +61,7 @@ void TSynchronizer::SendPing()
 {
     PingSeq = NextSequence(PingSeq);
     PingSentMs = NowMs();
+    PingOutstanding = true;
     TIPString ping;
     ping.AddByte(MsgPing);
     ping.AddByte(PingSeq);
@@ -69,8 +74,11 @@ void TSynchronizer::SendPing()
 
 void TSynchronizer::OnPingReply(unsigned char sequence)
 {
-    if (sequence != PingSeq)
+    // Only the answer to the ping sent last on this connection: a message 9 that comes before the first
+    // ping (its sequence 0 is where the count starts again) or a second answer would time nothing.
+    if (!PingOutstanding || sequence != PingSeq)
         return;
+    PingOutstanding = false;
     qint64 sample = NowMs() - PingSentMs;
     if (sample < 0)
         sample = 0;

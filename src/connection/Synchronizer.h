@@ -51,6 +51,7 @@ private:
     AnsiString Status;
     unsigned char PingSeq = 0;
     qint64 PingSentMs = 0;
+    bool PingOutstanding = false; // a ping of this connection waits for its answer
     int PingMs = 0;
     TWireHost* Host = nullptr;
     TClock* Clock = nullptr;

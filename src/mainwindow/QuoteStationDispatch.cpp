@@ -153,6 +153,14 @@ void TStationWire::OnLinkLookup()
     FStation->ClientLookup();
 }
 
+void TStationWire::OnLinkProxyConnected()
+{
+    // A proxy that takes the connection and never answers is given up by the same 22-second watch as a
+    // silent login; its close then follows the reconnection rules.
+    FStation->AuthoriseTimer.Tag = 0;
+    FStation->AuthoriseTimer.SetEnabled(true);
+}
+
 void TStationWire::OnLinkReadyToLogin()
 {
     FStation->SendLogin();

@@ -13,6 +13,9 @@ public:
     {
         FTimer.setInterval(intervalMs);
         FTimer.setSingleShot(singleShot);
+        // Its ticks are seconds of the session (the 22-second watch, the loader's steps): a coarse timer
+        // would let them drift by 5 %.
+        FTimer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&FTimer, &QTimer::timeout, this, [this] {
             if (FTimer.isSingleShot())
                 FEnabled = false;
@@ -33,6 +36,7 @@ public:
     }
     bool Enabled() const { return FEnabled; }
     int Interval() const { return FTimer.interval(); }
+    Qt::TimerType TimerType() const { return FTimer.timerType(); }
 
     // The tick counter (the timer's Tag).
     int Tag = 0;

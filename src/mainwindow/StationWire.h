@@ -23,6 +23,7 @@ public:
 
     // TServerLinkOwner: the socket events.
     void OnLinkLookup() override;
+    void OnLinkProxyConnected() override;
     void OnLinkReadyToLogin() override;
     void OnLinkFrame(TIPString payload) override;
     void OnLinkClosed(TConnectionState stateBefore, bool byError) override;

@@ -1,6 +1,7 @@
 #include "connection/Synchronizer.h"
 
 #include "connection/IPString.h"
+#include "connection/MsgReceiver.h"
 #include "platform/Clock.h"
 #include "WireTestHost.h"
 
@@ -47,6 +48,15 @@ struct SyncFixture : ::testing::Test
 };
 
 } // namespace
+
+TEST(Timers, ThePingAndTheQueueTickArePrecise)
+{
+    // A coarse timer fires up to 5 % off: the ping came 9.5 to 10.4 seconds apart.
+    TSynchronizer sync;
+    EXPECT_EQ(sync.PingTimer().timerType(), Qt::PreciseTimer);
+    TMsgReceiver receiver;
+    EXPECT_EQ(receiver.TickTimer().timerType(), Qt::PreciseTimer);
+}
 
 TEST_F(SyncFixture, GapsInTheSequenceAreCountedAcrossTheCycle)
 {
@@ -126,6 +136,32 @@ TEST_F(SyncFixture, EchoesSmoothThePingTime)
     Clock.AdvanceMs(50);
     Sync.OnPingReply(2);
     EXPECT_EQ(Sync.PingTime(), 168);
+}
+
+TEST_F(SyncFixture, OnlyAnswersToThisConnectionsPingsCount)
+{
+    Host.Online = true;
+    // A first session ends with its ping unanswered.
+    Sync.Start();
+    Sync.SendPing();
+    Sync.Stop();
+    Clock.AdvanceMs(5000);
+    // After the reconnection the server's message 9 arrives before the first ping.
+    Sync.Start();
+    Sync.OnPingReply(0);
+    Sync.OnPingReply(1);
+    EXPECT_EQ(Sync.PingTime(), 0);
+    EXPECT_EQ(Sync.GetStatusText(), "Online");
+    EXPECT_EQ(Host.Repaints, 0);
+
+    Sync.SendPing();
+    Clock.AdvanceMs(40);
+    Sync.OnPingReply(1);
+    EXPECT_EQ(Sync.PingTime(), 40);
+    // The same answer again times nothing.
+    Clock.AdvanceMs(3000);
+    Sync.OnPingReply(1);
+    EXPECT_EQ(Sync.PingTime(), 40);
 }
 
 TEST_F(SyncFixture, EchoWhileNotOnlineKeepsTheStatusText)

@@ -335,6 +335,31 @@ TEST_F(SessionBrokerTest, SilentServerIsGivenUpAfterTwentyTwoTicks)
     EXPECT_TRUE(Station->ReconnectTimer.Enabled());
 }
 
+TEST_F(SessionBrokerTest, AProxyThatNeverAnswersIsGivenUpAfterTwentyTwoTicks)
+{
+    StartStation();
+    // The proxy takes the connection and the greeting, and says nothing.
+    QTcpServer proxy;
+    ASSERT_TRUE(proxy.listen(QHostAddress::LocalHost));
+    TLinkTarget target;
+    target.ProxyType = ptSocks5;
+    target.ProxyHost = "127.0.0.1";
+    target.ProxyPort = QByteArray::number(proxy.serverPort());
+    target.ServerHost = "127.0.0.1";
+    target.ServerPort = QByteArray::number(Port);
+    ASSERT_TRUE(Station->Client().Connect(target));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Station->ConnectionState == csSocks5Method; }, WaitMs));
+    ASSERT_TRUE(Station->AuthoriseTimer.Enabled());
+    for (int i = 0; i < 21; ++i)
+        Station->AuthoriseTimerTimer();
+    EXPECT_EQ(Station->ConnectionState, csSocks5Method);
+    Station->AuthoriseTimerTimer();
+    EXPECT_EQ(Station->StatusPanel(8), "Offline");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Station->ConnectionState == csOffline && !Station->IsSocketActive(); }, WaitMs));
+    // Not a refusal: with AutoReconnect the next server is tried.
+    EXPECT_TRUE(Station->ReconnectTimer.Enabled());
+}
+
 TEST_F(SessionBrokerTest, KilledBrokerIsFoundAgainOverTheServerChoices)
 {
     StartStation();
