@@ -20,6 +20,7 @@
 #include "trading/PosManager.h"
 
 #include <QAction>
+#include <QHostInfo>
 #include <QMessageBox>
 #include <QStatusBar>
 
@@ -144,6 +145,32 @@ TStationWire::TStationWire(TQuoteStation* station)
             Synchronizer->CountMessage(sequence);
     };
     RegisterRows();
+    FUdp.SendToServer = [this](TIPString message) { FStation->SendToServer(message); };
+    FUdp.Dispatch = [this](unsigned char code, TIPString message) { FStation->ProcessMessage(code, message); };
+    FUdp.IsOnline = [this] { return IsOnline(); };
+    FUdp.OnTraffic = [this](qint64 bytes) { OnLinkTraffic(bytes); };
+}
+
+void TStationWire::OpenSideChannel()
+{
+    int port = 0;
+    if (!TServerLink::DecimalToInt(FLink.Target().ServerPort, port) || port <= 0 || port > 0xFFFF)
+        return;
+    FUdp.Listen(static_cast<quint16>(port)); // a port already taken leaves the side channel silent
+    // Straight to the server: the peer is the server. Through a proxy: the server's own address.
+    if (FLink.Target().ProxyType == ptDirect) {
+        FUdp.SetServer({FLink.Socket().peerAddress()});
+        return;
+    }
+    const QHostAddress address(QString::fromLatin1(FLink.Target().ServerHost));
+    if (!address.isNull()) {
+        FUdp.SetServer({address});
+        return;
+    }
+    FUdp.SetServer({});
+    QHostInfo::lookupHost(QString::fromLatin1(FLink.Target().ServerHost), this, [this](const QHostInfo& info) {
+        FUdp.SetServer(info.addresses());
+    });
 }
 
 TStationWire::~TStationWire() = default;
@@ -163,6 +190,7 @@ void TStationWire::OnLinkProxyConnected()
 
 void TStationWire::OnLinkReadyToLogin()
 {
+    OpenSideChannel();
     FStation->SendLogin();
 }
 
@@ -178,8 +206,12 @@ void TStationWire::OnLinkClosed(TConnectionState stateBefore, bool byError)
 
 void TStationWire::OnLinkTraffic(qint64 bytes)
 {
-    (void)bytes;
-    // TODO(traffic counter): CountTraffic of the bytes read.
+    FTraffic.Add(bytes);
+    FStation->TrafficBytes = FTraffic.Bytes;
+    FStation->TrafficText = FTraffic.Text;
+    // Drawn with the next paint: a read must not wait for the status bar.
+    if (FStation->statusBar())
+        FStation->statusBar()->update();
 }
 
 void TStationWire::SendToServer(TIPString message)

@@ -6,6 +6,8 @@
 #include "connection/MsgCodes.h"
 #include "connection/MsgDispatcher.h"
 #include "connection/ServerLink.h"
+#include "connection/Traffic.h"
+#include "connection/UdpChannel.h"
 #include "connection/WireHost.h"
 
 #include <QObject>
@@ -19,6 +21,7 @@ public:
     ~TStationWire() override;
 
     TServerLink& Link() { return FLink; }
+    TUdpChannel& Udp() { return FUdp; }
     TMsgDispatcher& Dispatcher() { return FDispatcher; }
 
     // TServerLinkOwner: the socket events.
@@ -39,6 +42,8 @@ public:
 private:
     // The rows of the message codes (QuoteStationDispatch.cpp).
     void RegisterRows();
+    // Listens for the server's datagrams on the number of its port, from its address only.
+    void OpenSideChannel();
     void HandleLoginAccepted(unsigned char code, TIPString& message);
     void HandleLoginRefused(unsigned char code, TIPString& message);
     void HandleServerClose(unsigned char code, TIPString& message);
@@ -56,5 +61,7 @@ private:
 
     TQuoteStation* FStation;
     TServerLink FLink;
+    TUdpChannel FUdp;
+    TTrafficCounter FTraffic;
     TMsgDispatcher FDispatcher;
 };

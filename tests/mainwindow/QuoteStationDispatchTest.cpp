@@ -1,5 +1,7 @@
 // The main window's dispatcher and socket events against the local test broker: the inline rows, their
 // acknowledgements, the server's close and the reconnection rule of a dropped link.
+#include "connection/FrameCoder.h"
+#include "connection/UdpChannel.h"
 #include "connection/MsgCodes.h"
 #include "connection/MsgDispatcher.h"
 #include "mainwindow/StationWire.h"
@@ -11,6 +13,7 @@
 #include "testbroker/TestBroker.h"
 
 #include <QTest>
+#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +62,24 @@ protected:
 };
 
 } // namespace
+
+TEST_F(DispatchTest, TheServersProbeDatagramIsAnsweredOverTheConnection)
+{
+    // The side channel listens on the number of the server's port, for the server's address.
+    QUdpSocket server;
+    ASSERT_TRUE(server.bind(QHostAddress::LocalHost, 0));
+    const AnsiString probe = TFrameCoder().Encode(TUdpChannel::ProbeAnswer().AsString());
+    ASSERT_EQ(server.writeDatagram(probe, QHostAddress::LocalHost, Broker.Port()), probe.size());
+    ASSERT_TRUE(WaitFor([&] { return !Broker.ReceivedWithCode(MsgUdpProbe).isEmpty(); }));
+    // The datagram and what the connection reads are counted for the status bar.
+    EXPECT_GE(Station->TrafficBytes, probe.size());
+    const int before = Station->TrafficBytes;
+    TIPString url = Message(MsgWebPageUrl);
+    url.AddString("http://page");
+    ASSERT_TRUE(Deliver(url));
+    EXPECT_GT(Station->TrafficBytes, before);
+    EXPECT_TRUE(Station->TrafficText.endsWith(" Byte's"));
+}
 
 TEST_F(DispatchTest, InlineRowsSetTheWindowsFields)
 {

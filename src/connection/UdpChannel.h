@@ -1,0 +1,57 @@
+#pragma once
+// TUdpChannel: the server's side channel. The server may send a message as a UDP datagram, one frame
+// each, to the local port with the number of its TCP port. The channel answers the server's probe
+// (code 12) over the TCP connection and, while online, hands the market data that the server sends this
+// way to the dispatcher like a TCP message, without a sequence byte. Only datagrams from the connected
+// server's address are taken: any host that reaches the port could otherwise inject any message.
+// Every byte taken counts as traffic.
+#include "connection/IPString.h"
+#include "platform/Types.h"
+
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+
+#include <functional>
+
+class QUdpSocket;
+
+class TUdpChannel : public QObject
+{
+public:
+    // Longest datagram taken; a longer one is no frame of the server's.
+    static constexpr int MaxDatagram = 2047;
+
+    explicit TUdpChannel(QObject* parent = nullptr);
+    ~TUdpChannel() override;
+
+    // Listens on the port (any local address) unless already listening there; false when it is taken.
+    bool Listen(quint16 port);
+    void Close();
+    quint16 Port() const;
+    // The addresses of the connected server; datagrams from any other sender are dropped.
+    void SetServer(const QList<QHostAddress>& addresses);
+    const QList<QHostAddress>& Server() const { return FServer; }
+
+    // Whether a message of this code may come over UDP: the probe and the high-rate market data.
+    static bool RoutedOverUdp(unsigned char code);
+    // The probe's answer: a message holding only Byte 12.
+    static TIPString ProbeAnswer();
+
+    // Sends a message over the TCP connection.
+    std::function<void(TIPString)> SendToServer;
+    // The dispatcher: the code and the message after it.
+    std::function<void(unsigned char, TIPString)> Dispatch;
+    std::function<bool()> IsOnline;
+    // Bytes of every datagram taken.
+    std::function<void(qint64)> OnTraffic;
+
+private:
+    void ReadDatagrams();
+    void HandleDatagram(AnsiString data);
+    bool FromServer(const QHostAddress& sender) const;
+
+    QUdpSocket* FSocket;
+    QList<QHostAddress> FServer;
+    AnsiString FPending; // the incomplete frame of the UDP path
+};

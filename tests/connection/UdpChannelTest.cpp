@@ -1,0 +1,146 @@
+// The server's side channel on real loopback datagrams: only the connected server's address is heard,
+// the probe is answered over the connection, market data is dispatched while online, and the traffic
+// counter's text.
+#include "connection/FrameCoder.h"
+#include "connection/MsgCodes.h"
+#include "connection/Traffic.h"
+#include "connection/UdpChannel.h"
+#include "support/TestEnv.h"
+
+#include <QUdpSocket>
+#include <limits>
+#include <gtest/gtest.h>
+
+namespace {
+
+// One frame whose payload is the code and the Byte fields.
+AnsiString Frame(std::initializer_list<int> bytes)
+{
+    TIPString payload;
+    for (int b : bytes)
+        payload.AddByte(static_cast<unsigned char>(b));
+    return TFrameCoder().Encode(payload.AsString());
+}
+
+struct UdpFixture : ::testing::Test
+{
+    TUdpChannel Channel;
+    bool Online = false;
+    QList<QPair<unsigned char, TIPString>> Dispatched;
+    QList<AnsiString> Sent;
+    qint64 Traffic = 0;
+
+    UdpFixture()
+    {
+        Channel.IsOnline = [this] { return Online; };
+        Channel.Dispatch = [this](unsigned char code, TIPString m) { Dispatched.append({code, m}); };
+        Channel.SendToServer = [this](TIPString m) { Sent.append(m.AsString()); };
+        Channel.OnTraffic = [this](qint64 n) { Traffic += n; };
+        EXPECT_TRUE(Channel.Listen(0));
+        Channel.SetServer({QHostAddress(QHostAddress::LocalHost)});
+    }
+
+    // Sends from the given local address and waits until the channel has read it (a marker datagram
+    // from the server's address comes after it and is counted).
+    void Send(const AnsiString& datagram, const char* from = "127.0.0.1")
+    {
+        QUdpSocket sender;
+        ASSERT_TRUE(sender.bind(QHostAddress(QString::fromLatin1(from)), 0));
+        ASSERT_EQ(sender.writeDatagram(datagram, QHostAddress::LocalHost, Channel.Port()), datagram.size());
+        const qint64 before = Traffic;
+        const AnsiString marker = Frame({MsgUdpProbe});
+        QUdpSocket server;
+        ASSERT_TRUE(server.bind(QHostAddress::LocalHost, 0));
+        ASSERT_EQ(server.writeDatagram(marker, QHostAddress::LocalHost, Channel.Port()), marker.size());
+        ASSERT_TRUE(WaitFor([&] { return Traffic >= before + marker.size(); }));
+        ASSERT_FALSE(Sent.isEmpty());
+        Sent.removeLast(); // the marker's answer
+        Traffic -= marker.size();
+    }
+};
+
+} // namespace
+
+TEST_F(UdpFixture, OnlyTheServersAddressIsHeard)
+{
+    Online = true;
+    const AnsiString quotes = Frame({MsgQuoteBatch, 1, 2, 3});
+    Send(quotes, "127.0.0.2");
+    EXPECT_TRUE(Dispatched.isEmpty()) << "another local address";
+    EXPECT_EQ(Traffic, 0);
+    Send(Frame({MsgUdpProbe}), "127.0.0.2");
+    EXPECT_TRUE(Sent.isEmpty()) << "a probe from elsewhere is not answered";
+
+    Send(quotes);
+    ASSERT_EQ(Dispatched.size(), 1);
+    EXPECT_EQ(Dispatched[0].first, MsgQuoteBatch);
+    TIPString fields = Dispatched[0].second;
+    EXPECT_EQ(fields.ReadByte(), 1);
+    EXPECT_EQ(fields.ReadByte(), 2);
+    EXPECT_EQ(fields.ReadByte(), 3);
+    EXPECT_EQ(Traffic, quotes.size());
+}
+
+TEST_F(UdpFixture, TheProbeIsAnsweredOverTheConnectionWhateverTheState)
+{
+    // Anything after the probe in the same datagram is dropped.
+    Send(Frame({MsgUdpProbe}) + Frame({MsgQuoteBatch, 9}));
+    ASSERT_EQ(Sent.size(), 1);
+    EXPECT_EQ(Sent[0], TUdpChannel::ProbeAnswer().AsString());
+    EXPECT_EQ(Sent[0], AnsiString("\x0D")); // Byte 12 on the wire
+    EXPECT_TRUE(Dispatched.isEmpty());
+}
+
+TEST_F(UdpFixture, MarketDataIsDispatchedOnlyWhileOnline)
+{
+    const AnsiString data = Frame({MsgChartCandles, 1}) + Frame({MsgPriceBatch, 2}) + Frame({MsgServerClose}) +
+                            Frame({MsgSyncPositions, 3}) + Frame({MsgQuoteBatch, 4});
+    Send(data);
+    EXPECT_TRUE(Dispatched.isEmpty()) << "not online";
+    Online = true;
+    Send(data);
+    // A close, positions or an address never come this way.
+    ASSERT_EQ(Dispatched.size(), 3);
+    EXPECT_EQ(Dispatched[0].first, MsgChartCandles);
+    EXPECT_EQ(Dispatched[1].first, MsgPriceBatch);
+    EXPECT_EQ(Dispatched[2].first, MsgQuoteBatch);
+
+    // A frame with a payload of exactly 256 bytes is taken whole.
+    TIPString big;
+    big.AddByte(MsgQuoteBatch);
+    while (big.AsString().size() < 256)
+        big.AddByte(7);
+    ASSERT_EQ(big.AsString().size(), 256);
+    Dispatched.clear();
+    Send(TFrameCoder().Encode(big.AsString()));
+    ASSERT_EQ(Dispatched.size(), 1);
+    EXPECT_EQ(Dispatched[0].first, MsgQuoteBatch);
+}
+
+TEST(Traffic, TheTextFollowsTheCounter)
+{
+    const struct
+    {
+        qint64 Bytes;
+        const char* Text;
+    } cases[] = {
+        {1024, "1024 Byte's"}, {1025, "1 Kb"}, {1048576, "1024 Kb"}, {1048577, "1 Mb"},
+        {1073741824, "1024 Mb"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Bytes);
+        TTrafficCounter counter;
+        counter.Add(1024);
+        counter.Add(c.Bytes - 1024);
+        EXPECT_EQ(counter.Text, c.Text);
+    }
+    TTrafficCounter counter;
+    counter.Add(0);
+    EXPECT_TRUE(counter.Text.isEmpty());
+    counter.Add(1073741824);
+    counter.Add(1);
+    EXPECT_EQ(counter.Text, "1024 Mb") << "past a gigabyte the text stays";
+    counter.Add(std::numeric_limits<int>::max());
+    counter.Add(std::numeric_limits<int>::max());
+    EXPECT_EQ(counter.Bytes, std::numeric_limits<int>::max()) << "stops instead of turning negative";
+}
