@@ -8,6 +8,7 @@
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/UserDesktop.h"
 #include "platform/Codepage.h"
+#include "market/SymbTable.h"
 #include "platform/TradeFormat.h"
 
 #include <QAction>
@@ -26,8 +27,8 @@ TIPString TQuoteStation::BuildConfig()
 {
     TIPString body;
     body.AddInt(ConfigVersion);
-    if (WriteQuoteTables)
-        WriteQuoteTables(body);
+    if (SymbTables)
+        SymbTables->SaveTo(&body);
     else
         body.AddInt(-1);
     body.AddInt(ClientAreaWidth());
@@ -76,14 +77,17 @@ bool TQuoteStation::LoadConfig(const AnsiString& fileName)
                    QMessageBox::Critical, QMessageBox::Ok);
         return false;
     }
-    if (ReadQuoteTables) {
-        if (!ReadQuoteTables(body, version))
+    if (SymbTables) {
+        if (!SymbTables->LoadFrom(&body)) {
+            ResetDesktop();
             return false;
+        }
     } else if (LowInt(body.ReadInt()) >= 0) {
-        // Quote tables this build cannot read: the rest of the body cannot be found.
+        // Without the tables' store the rest of the body cannot be found.
         ResetDesktop();
         return false;
     }
+    RebuildTableMenus();
     const int savedWidth = LowInt(body.ReadInt());
     const int savedHeight = LowInt(body.ReadInt());
     // A saved client size of 0 or less cannot scale anything: the windows keep their sizes.
@@ -136,8 +140,9 @@ bool TQuoteStation::AskSaveConfig()
 void TQuoteStation::CloseAllWindows()
 {
     Forms().CloseAllForms();
-    if (ClearQuoteTables)
-        ClearQuoteTables();
+    if (SymbTables)
+        SymbTables->Clear();
+    RebuildTableMenus();
     Desktop().Clear();
     RebuildPageTabs();
     SavedImage.Clear();
@@ -244,6 +249,7 @@ void TQuoteStation::NewConfigClick()
         return;
     CloseAllWindows();
     ResetDesktop();
+    RebuildMarketTableMenus();
     const AnsiString name = AskConfigFileName(true);
     if (name.isEmpty())
         return;
@@ -266,6 +272,7 @@ void TQuoteStation::CloseConfigClick()
         return;
     CloseAllWindows();
     ResetDesktop();
+    RebuildMarketTableMenus();
 }
 
 void TQuoteStation::SaveConfigClick()

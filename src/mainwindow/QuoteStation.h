@@ -369,10 +369,6 @@ public:
     void RegisterConfigCommands();
     // The configuration as last loaded or saved; empty when there is none.
     TIPString SavedImage;
-    // The quote tables' part of a configuration, given by the quote tables; unset: no tables.
-    std::function<void(TIPString&)> WriteQuoteTables;
-    std::function<bool(TIPString&, int version)> ReadQuoteTables;
-    std::function<void()> ClearQuoteTables;
     // Answers the open (false) and save (true) dialogs instead of the user when set.
     std::function<QString(bool save)> FileDialogHook;
 

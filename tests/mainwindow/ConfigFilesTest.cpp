@@ -7,6 +7,7 @@
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/UserDesktop.h"
+#include "market/SymbTable.h"
 #include "platform/Codepage.h"
 #include "platform/FileUtil.h"
 #include "support/TempHome.h"
@@ -147,11 +148,19 @@ TEST_F(ConfigFiles, VersionFixturesReadIntoTheirLayout)
 TEST_F(ConfigFiles, BuiltSavedLoadedAndBuiltAgainIsTheSameBytes)
 {
     ASSERT_TRUE(Station->LoadConfig(QtToAnsi(FixturePath(8600630))));
+    ASSERT_TRUE(Station->SymbTables);
+    TSymbTable* table = Station->SymbTables->Add();
+    ASSERT_TRUE(table);
+    table->Name = "Majors";
     const QString first = Home.File("first.bv"), second = Home.File("second.bv");
     ASSERT_TRUE(Station->SaveConfig(QtToAnsi(first)));
     ASSERT_TRUE(Station->LoadConfig(QtToAnsi(first)));
     ASSERT_TRUE(Station->SaveConfig(QtToAnsi(second)));
     EXPECT_EQ(Bytes(first), Bytes(second));
+    ASSERT_EQ(Station->SymbTables->Count(), 1); // the watch list came back with the configuration
+    EXPECT_EQ(Station->SymbTables->Table(0)->Name, AnsiString("Majors"));
+    Station->CloseAllWindows();
+    EXPECT_EQ(Station->SymbTables->Count(), 0);
     EXPECT_EQ(Station->ConfigName, QtToAnsi(second));
 }
 
