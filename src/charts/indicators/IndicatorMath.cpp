@@ -108,6 +108,15 @@ void ForEachExtreme(const V& src, int n, int from, bool highest, Report report)
     }
 }
 
+// True when no record of [start, count) is "no value": the plain loops below then need no checks.
+bool NoGaps(const V& src, int start, int count)
+{
+    bool gap = false;
+    for (int i = start; i < count; ++i)
+        gap |= !HasValue(At(src, i));
+    return !gap;
+}
+
 } // namespace
 
 std::span<const TMaTypeRow> MaTypeRows()
@@ -158,6 +167,22 @@ void Sma(const V& src, V& dst, int n, int from)
 {
     const int count = static_cast<int>(src.size());
     const int start = WindowStart(n, from);
+    if (start < count && NoGaps(src, start, count)) {
+        // Sums shifted by the first value, so that flat prices average to themselves exactly.
+        const double c = At(src, start), inv = 1.0 / n;
+        double sum = 0;
+        int i = start;
+        for (; i < count && i < start + n; ++i) {
+            sum += At(src, i) - c;
+            if (i >= from)
+                At(dst, i) = i >= n - 1 ? c + sum * inv : NoValue;
+        }
+        for (; i < count; ++i) {
+            sum += At(src, i) - At(src, i - n);
+            At(dst, i) = c + sum * inv;
+        }
+        return;
+    }
     TWindowSums w;
     for (int i = start; i < count; ++i) {
         if (i - n >= start)
@@ -172,6 +197,24 @@ void Smooth(const V& src, V& dst, int n, double alpha, int from)
 {
     const int count = static_cast<int>(src.size());
     const int start = WindowStart(n, from);
+    if (start < count && NoGaps(src, start, count)) {
+        int i = from;
+        // Until seeded: "no value" before the first full window, then its simple average.
+        for (; i < count && !(i > 0 && HasValue(At(dst, i - 1))); ++i) {
+            if (i < n - 1) {
+                At(dst, i) = NoValue;
+                continue;
+            }
+            const double c = At(src, i - n + 1);
+            double sum = 0;
+            for (int j = i - n + 1; j <= i; ++j)
+                sum += At(src, j) - c;
+            At(dst, i) = c + sum / n;
+        }
+        for (; i < count; ++i)
+            At(dst, i) = At(dst, i - 1) + alpha * (At(src, i) - At(dst, i - 1));
+        return;
+    }
     TWindowSums w;
     for (int i = start; i < count; ++i) {
         if (i - n >= start)
@@ -314,6 +357,21 @@ void RollingSum(const V& src, V& dst, int n, int from)
 {
     const int count = static_cast<int>(src.size());
     const int start = WindowStart(n, from);
+    if (start < count && NoGaps(src, start, count)) {
+        const double c = At(src, start);
+        double sum = 0;
+        int i = start;
+        for (; i < count && i < start + n; ++i) {
+            sum += At(src, i) - c;
+            if (i >= from)
+                At(dst, i) = i >= n - 1 ? c * n + sum : NoValue;
+        }
+        for (; i < count; ++i) {
+            sum += At(src, i) - At(src, i - n);
+            At(dst, i) = c * n + sum;
+        }
+        return;
+    }
     TWindowSums w;
     for (int i = start; i < count; ++i) {
         if (i - n >= start)
