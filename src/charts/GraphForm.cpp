@@ -443,6 +443,30 @@ void TGraphForm::RemoveSymbol()
     Redraw(false);
 }
 
+void TGraphForm::RemoveIndicator(const AnsiString& key)
+{
+    TChartModel& c = *StockChartX1;
+    RemoveKey = key;
+    FoundSeries.clear();
+    auto previous = c.OnEnumSeries;
+    c.OnEnumSeries = [this](const AnsiString& name, int panel, int type) { StockChartX1EnumSeries(name, panel, type); };
+    c.EnumSeries();
+    c.OnEnumSeries = previous;
+    for (const AnsiString& name : FoundSeries)
+        c.RemoveSeries(name);
+    if (ShowVolume)
+        ApplyVolumePanel();
+    c.Update();
+    RemoveKey.clear();
+}
+
+void TGraphForm::StockChartX1EnumSeries(const AnsiString& name, int, int)
+{
+    // An empty key collects nothing: enumerations outside a removal leave the list alone.
+    if (!RemoveKey.isEmpty() && name.contains(RemoveKey))
+        FoundSeries.push_back(name);
+}
+
 void TGraphForm::StoreVolumeHeight()
 {
     TChartModel& c = *StockChartX1;

@@ -86,6 +86,10 @@ public:
     void AddSymbol(char market, const AnsiString& symbol);
     void ReplaceSymbol(char market, const AnsiString& symbol);
     void RemoveSymbol();
+    // Takes every series whose name holds the indicator's key off the control (the removal of an
+    // indicator); the names are collected by the series enumeration, as many as there are.
+    void RemoveIndicator(const AnsiString& key);
+    void StockChartX1EnumSeries(const AnsiString& name, int panel, int type);
     void ApplyVolumePanel();
     void StoreVolumeHeight();
     int LastSymbolIndex() const { return ChartData.GetSymbolCount() - 1; }

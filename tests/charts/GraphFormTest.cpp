@@ -421,3 +421,21 @@ TEST(GraphForm, ScrollBarCountEditAndUpDownFollowTheVisibleRange)
     form->UpDown1ChangingEx(form->UpDown1->value() + 20, 1);
     EXPECT_EQ(form->ChartData.GetCount(), 120);
 }
+
+TEST(GraphForm, RemovingAnIndicatorTakesEverySeriesOfItsKeyHoweverMany)
+{
+    TChartFixture fx;
+    TRecordingChart* c = nullptr;
+    auto form = fx.Open("EURUSD", itM5, &c);
+    TChartFixture::Answer(*form, fx.Host.Requests.back());
+    for (int i = 0; i < 12; ++i)
+        ASSERT_TRUE(c->AddIndicatorSeries(1, "Bands 7." + QByteArray::number(i), 0, 0));
+    ASSERT_TRUE(c->AddIndicatorSeries(1, "Bands 8", 0, 0));
+    form->RemoveIndicator("Bands 7");
+    EXPECT_EQ(form->FoundSeries.size(), 12u);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(c->FindSeries("Bands 7." + QByteArray::number(i)), nullptr);
+    EXPECT_NE(c->FindSeries("Bands 8"), nullptr);
+    EXPECT_NE(c->FindSeries("EURUSD.close"), nullptr);
+    EXPECT_TRUE(form->RemoveKey.isEmpty());
+}
