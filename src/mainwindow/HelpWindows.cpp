@@ -150,9 +150,10 @@ void TDownloadHelp::Button1Click()
     Button1->setEnabled(false);
     FBytes.clear();
     FReply = FNetwork->get(QNetworkRequest(QUrl(AnsiToQt(FStation->HelpFileURL))));
-    connect(FReply, &QNetworkReply::downloadProgress, this, &TDownloadHelp::Received);
     connect(FReply, &QNetworkReply::readyRead, this, [this] {
         FBytes += FReply->readAll();
+        // Every packet counts (the reply's own progress signal is throttled).
+        Received(FBytes.size(), FReply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
         if (FBytes.size() > MaxBytes)
             FReply->abort();
     });
@@ -185,7 +186,8 @@ void TDownloadHelp::Finished()
     if (Succeeded && !Cancelled && WriteFileWhole(target, FBytes))
         FStation->OpenLocalFile(target);
     FBytes.clear();
-    close();
+    if (isVisible())
+        done(Accepted);
 }
 
 void TDownloadHelp::Button2Click()
@@ -194,22 +196,18 @@ void TDownloadHelp::Button2Click()
     if (FReply)
         FReply->abort();
     QFile::remove(FStation->HelpFilePath());
-    close();
+    reject();
 }
 
-void TDownloadHelp::reject()
+void TDownloadHelp::done(int result)
 {
-    Button2Click();
-}
-
-void TDownloadHelp::closeEvent(QCloseEvent* event)
-{
+    // However the window closes (cancel, Escape, the skin's close button), a transfer under way ends.
     if (FReply) {
         Cancelled = true;
         FReply->abort();
     }
     Button1->setEnabled(true);
-    QDialog::closeEvent(event);
+    QDialog::done(result);
 }
 
 // ==================================================================================================

@@ -74,8 +74,7 @@ public:
     bool Downloading() const { return FReply; }
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
+    void done(int result) override;
 
 private:
     void Received(qint64 received, qint64 total);

@@ -457,9 +457,10 @@ public:
     TStationChartHost* FChartHost = nullptr;
     std::shared_ptr<TDataRouter> FDataRouter;
 
-protected:
     // The dock popup with the visibility toggles of the six toolbars.
     QMenu* createPopupMenu() override;
+
+protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

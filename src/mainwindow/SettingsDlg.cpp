@@ -69,7 +69,7 @@ TSettingsForm::TSettingsForm(TQuoteStation* station, QWidget* parent) : QDialog(
     TreeView1 = Named(new QTreeWidget(c), "TreeView1");
     TreeView1->setHeaderHidden(true);
     TreeView1->setRootIsDecorated(false);
-    TreeView1->setGeometry(4, 4, 120, 214);
+    TreeView1->setGeometry(4, 4, 140, 214);
     for (int page = 1; page <= 7; ++page) {
         auto* node = new QTreeWidgetItem(TreeView1);
         node->setData(0, Qt::UserRole, page);
@@ -77,7 +77,7 @@ TSettingsForm::TSettingsForm(TQuoteStation* station, QWidget* parent) : QDialog(
     static const char* const pageNames[7] = {"Lang", "Desktop", "Trade", "Common", "Network", "Signal", "Serv_Setting"};
     for (int i = 0; i < 7; ++i) {
         Pages[i] = Named(new QWidget(c), pageNames[i]);
-        Pages[i]->setGeometry(130, 0, 360, 222);
+        Pages[i]->setGeometry(148, 0, 344, 222);
     }
 
     // Language
@@ -124,6 +124,7 @@ TSettingsForm::TSettingsForm(TQuoteStation* station, QWidget* parent) : QDialog(
     // Common
     {
         auto* l = new QGridLayout(Pages[3]);
+        l->setVerticalSpacing(2);
         Label1 = Named(new QLabel(Pages[3]), "Label1");
         CBHourOffset = Named(new QComboBox(Pages[3]), "CBHourOffset");
         Label2 = Named(new QLabel(Pages[3]), "Label2");
@@ -132,7 +133,7 @@ TSettingsForm::TSettingsForm(TQuoteStation* station, QWidget* parent) : QDialog(
         // Only the arrows change it: nothing typed reaches the edit.
         ChartWinCountInc->findChild<QLineEdit*>()->setReadOnly(true);
         RGNewsBodyType = RadioGroup("RGNewsBodyType", Pages[3], {&NewsBodyTypeItems[0], &NewsBodyTypeItems[1]}, true);
-        RGChatSortBy = RadioGroup("RGChatSortBy", Pages[3], {&ChatSortByItems[0], &ChatSortByItems[1]}, true);
+        RGChatSortBy = RadioGroup("RGChatSortBy", Pages[3], {&ChatSortByItems[0], &ChatSortByItems[1]});
         ChBAutoReconnect = Named(new QCheckBox(Pages[3]), "ChBAutoReconnect");
         ChBAutoReconnect->hide();
         ChBHideBottomChartPanel = Named(new QCheckBox(Pages[3]), "ChBHideBottomChartPanel");

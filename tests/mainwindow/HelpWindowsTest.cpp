@@ -1,0 +1,194 @@
+// The Help menu against a local web server: the help file is kept only when a whole PDF arrived, Cancel
+// and failures leave none; addresses leave the terminal only as http or https; the about box.
+#include "mainwindow/HelpWindows.h"
+#include "mainwindow/QuoteStation.h"
+#include "platform/Codepage.h"
+#include "platform/FileUtil.h"
+#include "support/HttpFixture.h"
+#include "support/TempHome.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTest>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int WaitMs = 10000;
+
+class HelpWindowsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), "[Translator]\r\nInterfaceLanguage=0\r\n"));
+        Station = std::make_unique<TQuoteStation>(Home.Path());
+        Station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Ok); };
+        Station->FormShow();
+        Station->OpenExternal = [this](const QUrl& url) { Opened << url; };
+        ASSERT_TRUE(DownloadHelp);
+    }
+    // Help > Help without a local file, then "ok"; waits until the window closed.
+    void Download(const QString& address)
+    {
+        Station->HelpFileURL = QtToAnsi(address);
+        Station->Command("Contents2")->trigger();
+        ASSERT_TRUE(DownloadHelp->isVisible());
+        QTest::mouseClick(DownloadHelp->Button1, Qt::LeftButton);
+        EXPECT_FALSE(DownloadHelp->Button1->isEnabled());
+        ASSERT_TRUE(QTest::qWaitFor([] { return !DownloadHelp->isVisible(); }, WaitMs));
+        EXPECT_TRUE(DownloadHelp->Button1->isEnabled());
+        EXPECT_TRUE(Station->StatusPanel(6).isEmpty());
+    }
+
+    TTempHome Home;
+    std::unique_ptr<TQuoteStation> Station;
+    QList<QUrl> Opened;
+};
+
+TEST_F(HelpWindowsTest, OnlyAWholePdfBecomesTheHelpFile)
+{
+    const struct
+    {
+        const char* Name;
+        int Status;
+        QByteArray Body;
+        bool Kept;
+    } cases[] = {
+        {"Pdf", 200, "%PDF-1.4\n" + QByteArray(5000, 'x'), true},
+        {"NotFound", 404, "%PDF-1.4 but an error page", false},
+        {"HtmlPage", 200, "<html><body>Moved</body></html>", false},
+    };
+    THttpFixture server;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile::remove(Station->HelpFilePath());
+        Opened.clear();
+        server.Status = c.Status;
+        server.Page = c.Body;
+        Download(server.Url(QStringLiteral("/BVHelp.pdf")));
+        ASSERT_EQ(QFile::exists(Station->HelpFilePath()), c.Kept);
+        if (c.Kept) {
+            QByteArray bytes;
+            ReadFileWhole(Station->HelpFilePath(), bytes);
+            EXPECT_EQ(bytes, c.Body);
+            ASSERT_EQ(Opened.size(), 1);
+            EXPECT_EQ(Opened[0], QUrl::fromLocalFile(Station->HelpFilePath()));
+        } else {
+            EXPECT_TRUE(Opened.isEmpty());
+        }
+    }
+    // With the file present, Help opens it without the download window; Reload Help deletes it first.
+    server.Status = 200;
+    server.Page = "%PDF-1.4\n";
+    Download(server.Url());
+    Opened.clear();
+    Station->Command("Contents2")->trigger();
+    EXPECT_FALSE(DownloadHelp->isVisible());
+    EXPECT_EQ(Opened.size(), 1);
+    Station->Command("ReloadHelp")->trigger();
+    EXPECT_FALSE(QFile::exists(Station->HelpFilePath()));
+    EXPECT_TRUE(DownloadHelp->isVisible());
+    QTest::mouseClick(DownloadHelp->Button2, Qt::LeftButton);
+    EXPECT_FALSE(DownloadHelp->isVisible());
+    EXPECT_FALSE(QFile::exists(Station->HelpFilePath()));
+}
+
+TEST_F(HelpWindowsTest, CancelDuringTheTransferLeavesNoFileAndOpensNothing)
+{
+    // A server that sends the head of a large PDF and then waits.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QObject::connect(&server, &QTcpServer::newConnection, [&server] {
+        QTcpSocket* socket = server.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+            socket->readAll();
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\nContent-Length: 1300000\r\n\r\n%PDF-1.4\n" +
+                          QByteArray(20000, 'x'));
+
+        });
+    });
+    Station->HelpFileURL = QtToAnsi(QStringLiteral("http://127.0.0.1:%1/BVHelp.pdf").arg(server.serverPort()));
+    Station->Command("Contents2")->trigger();
+    QTest::mouseClick(DownloadHelp->Button1, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Station->StatusPanel(6).startsWith("loading  "); }, WaitMs));
+    EXPECT_TRUE(Station->StatusPanel(6).endsWith("Kb"));
+    EXPECT_GE(DownloadHelp->ProgressBar1->value(), 1);
+    QTest::mouseClick(DownloadHelp->Button2, Qt::LeftButton);
+    EXPECT_FALSE(DownloadHelp->isVisible());
+    QTest::qWait(50);
+    EXPECT_FALSE(QFile::exists(Station->HelpFilePath()));
+    EXPECT_TRUE(Opened.isEmpty());
+    EXPECT_TRUE(Station->StatusPanel(6).isEmpty());
+    // The next showing can start again.
+    Station->Command("Contents2")->trigger();
+    EXPECT_TRUE(DownloadHelp->Button1->isEnabled());
+    DownloadHelp->close();
+}
+
+TEST_F(HelpWindowsTest, AddressesLeaveOnlyAsWebAddresses)
+{
+    const struct
+    {
+        const char* Address;
+        bool Opened;
+    } cases[] = {
+        {"https://broker.example.com/bv_doc/bv_doc.html", true},
+        {"http://127.0.0.1/help", true},
+        {"file:///usr/bin/xterm", false},
+        {"/usr/bin/xterm", false},
+        {"javascript:alert(1)", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Address);
+        Opened.clear();
+        EXPECT_EQ(TQuoteStation::OpenWebAddress(QString::fromLatin1(c.Address)), c.Opened);
+        EXPECT_EQ(Opened.size(), c.Opened ? 1 : 0);
+    }
+    // Online Help uses the server's HelpURL, which is held to the same rule.
+    Opened.clear();
+    Station->HelpURL = "file:///etc/passwd";
+    Station->Command("Contents1")->trigger();
+    EXPECT_TRUE(Opened.isEmpty());
+    Station->HelpURL = "";
+    Station->Command("Contents1")->trigger();
+    ASSERT_EQ(Opened.size(), 1);
+    EXPECT_EQ(Opened[0].toString(), AnsiToQt(TQuoteStation::DefaultHelpURL()));
+}
+
+TEST_F(HelpWindowsTest, AboutShowsTheVersionAndOneBuildNumber)
+{
+    Station->Command("About")->trigger();
+    ASSERT_TRUE(AboutBox->isVisible());
+    EXPECT_EQ(AboutBox->Label1->text(), "Version " + AnsiToQt(Station->VersionText));
+    EXPECT_EQ(AboutBox->Label2->text(), "Build " + QString::number(Station->BuildNumber));
+    QTest::mouseClick(AboutBox->OKBtn, Qt::LeftButton);
+    EXPECT_FALSE(AboutBox->isVisible());
+}
+
+TEST_F(HelpWindowsTest, ProposalsAndSignUpShareOneWindowAtTheirOwnSizes)
+{
+    Station->Command("Proposals1")->trigger();
+    ASSERT_TRUE(DemoRegForm->isVisible());
+    // The skin may round the frame by a pixel.
+    EXPECT_NEAR(DemoRegForm->width(), 600, 2);
+    EXPECT_NEAR(DemoRegForm->height(), 600, 2);
+    EXPECT_EQ(DemoRegForm->windowTitle(), "Proposals for Brinvaldex");
+    DemoRegForm->close();
+    Station->Command("DemoReg")->trigger();
+    EXPECT_NEAR(DemoRegForm->width(), 400, 2);
+    EXPECT_NEAR(DemoRegForm->height(), 400, 2);
+    EXPECT_EQ(DemoRegForm->windowTitle(), "Demo Account Registration");
+    DemoRegForm->close();
+}
+
+} // namespace

@@ -1,0 +1,468 @@
+// The main window's commands, menus and toolbars: the text binding in every language, the rebuilt chart
+// submenus, the alternative market captions, command availability, the Window menu over two pages and
+// "toolbar.dat".
+#include "forms/ChildForm.h"
+#include "mainwindow/FormRegistry.h"
+#include "mainwindow/MainMenus.h"
+#include "mainwindow/QuoteStation.h"
+#include "mainwindow/UserDesktop.h"
+#include "platform/Codepage.h"
+#include "platform/FileUtil.h"
+#include "support/TempHome.h"
+#include "testbroker/BrokerMarket.h"
+#include "texts/LanManager.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTabBar>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class MainMenusTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<TQuoteStation> Start(int language = 0, const QByteArray& settings = QByteArray())
+    {
+        EXPECT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"),
+                                   "[Translator]\r\nInterfaceLanguage=" + QByteArray::number(language) + "\r\n" + settings));
+        auto w = std::make_unique<TQuoteStation>(Home.Path());
+        w->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Ok); };
+        w->FormShow();
+        return w;
+    }
+    TTempHome Home;
+};
+
+// The caption or hint an object shows, whatever kind of object it is.
+QString CaptionOf(QObject* object)
+{
+    if (auto* action = qobject_cast<QAction*>(object))
+        return action->text();
+    if (auto* menu = qobject_cast<QMenu*>(object))
+        return menu->title();
+    if (auto* widget = qobject_cast<QWidget*>(object))
+        return widget->windowTitle();
+    return {};
+}
+
+TEST_F(MainMenusTest, EveryNamedObjectTakesItsSlotTextInEveryLanguage)
+{
+    for (int language : {0, 1, 3}) {
+        SCOPED_TRACE(language);
+        auto w = Start(language);
+        int checked = 0;
+        for (const TTextBinding& row : MainTextBindings()) {
+            SCOPED_TRACE(row.Name);
+            const QList<QObject*> objects = w->findChildren<QObject*>(QString::fromLatin1(row.Name));
+            ASSERT_FALSE(objects.isEmpty()) << "nothing carries the name";
+            const QString caption = AnsiToQt(LanManager->Text(row.CaptionSlot));
+            const QString hint = AnsiToQt(LanManager->Text(row.HintSlot));
+            for (QObject* object : objects) {
+                if (row.CaptionSlot >= 0) {
+                    EXPECT_EQ(CaptionOf(object), caption);
+                }
+                // An empty tooltip reads back as the caption in Qt, so only a text is compared.
+                if (auto* action = qobject_cast<QAction*>(object); action && row.HintSlot >= 0 && !hint.isEmpty()) {
+                    EXPECT_EQ(action->toolTip(), hint);
+                }
+                ++checked;
+            }
+            // Languages 2 to 6 have no texts: every bound caption is empty.
+            if (language == 3 && row.CaptionSlot >= 0) {
+                EXPECT_TRUE(caption.isEmpty());
+            }
+        }
+        EXPECT_GT(checked, 150);
+        if (language == 1) {
+            EXPECT_EQ(w->Submenu("File1")->title(), QStringLiteral("Файл"));
+        }
+        if (language == 0) {
+            EXPECT_EQ(w->Submenu("File1")->title(), "File");
+            EXPECT_EQ(w->findChild<QToolBar*>("TBToolbar7")->windowTitle(), "Connect");
+        }
+        // Unbound items keep their design captions.
+        EXPECT_EQ(w->Command("ShowSysLog1")->text(), "System log");
+    }
+}
+
+TEST_F(MainMenusTest, MenuBarHoldsTheMenusInOrderWithTheirShortcuts)
+{
+    auto w = Start();
+    QStringList titles;
+    for (QAction* a : w->menuBar()->actions())
+        if (a->isVisible())
+            titles << a->text();
+    // Without services the market and trading menus are hidden; INF is hidden at design.
+    EXPECT_EQ(titles, QStringList({"File", "Quotes", "Drawing", "Services", "Window", "Help"}));
+    w->ParseServices("Trading;FX;CFD;FUT;OPT;");
+    w->UpdateControls();
+    titles.clear();
+    for (QAction* a : w->menuBar()->actions())
+        if (a->isVisible())
+            titles << a->text();
+    EXPECT_EQ(titles, QStringList({"File", "Quotes", "OTC", "Futures", "CFD_Stock", "Options", "Trading", "Drawing",
+                                   "Services", "Window", "Help"}));
+    const struct
+    {
+        const char* Name;
+        const char* Keys;
+    } shortcuts[] = {{"Connect", "Ctrl+L"}, {"Disconnect", "Ctrl+D"}, {"ChatItem", "Ctrl+T"}, {"SlimBrowser", "Ctrl+B"},
+                     {"Open1", "Ctrl+O"},   {"Save1", "Ctrl+S"},      {"ShowSysLog1", "Ctrl+Alt+L"}, {"FastConnect1", "Ins"}};
+    for (const auto& s : shortcuts) {
+        SCOPED_TRACE(s.Name);
+        EXPECT_EQ(w->Command(s.Name)->shortcut(), QKeySequence(QString::fromLatin1(s.Keys)));
+    }
+    // The hidden view commands are actions of the main window, so their keys work without a menu item.
+    EXPECT_TRUE(w->actions().contains(w->Command("ShowSysLog1")));
+    w->Command("ShowSysLog1")->trigger();
+    EXPECT_TRUE(w->Forms().HasFormOfKind(wkSysLog));
+}
+
+TEST_F(MainMenusTest, CommandWithoutItsWindowStaysDisabledUntilItsPartRegistersIt)
+{
+    auto w = Start();
+    // The order list stands for a window whose part is not built: its creator is taken away.
+    w->Forms().SetCreator(wkActiveOrders, nullptr);
+    w->ParseServices("Trading;FX;CMP;");
+    w->ConnectionState = csOnline;
+    w->UpdateControls();
+    // The rules enable the order list; its window is not built, so it stays disabled, never hidden.
+    QAction* active = w->Command("ActiveOrd");
+    EXPECT_TRUE(active->isVisible());
+    EXPECT_FALSE(active->isEnabled());
+    int ran = -1;
+    w->SetCommandHandler("ActiveOrd", [&ran](int tag) { ran = tag; });
+    EXPECT_TRUE(active->isEnabled());
+    active->trigger();
+    EXPECT_EQ(ran, 0);
+    // A rule that disables wins over a registered handler: SetOrdFUT needs FUTExt.
+    w->SetCommandHandler("SetOrdFUT", [](int) {});
+    EXPECT_FALSE(w->Command("SetOrdFUT")->isEnabled());
+    w->SetCommandHandler("SetOrdFX", [&ran](int tag) { ran = tag; });
+    EXPECT_TRUE(w->Command("SetOrdFX")->isEnabled());
+    w->Command("SetOrdFX")->trigger();
+    EXPECT_EQ(ran, 1);
+    // Disconnecting: the rules run again and the availability with them.
+    w->ConnectionState = csOffline;
+    w->UpdateControls();
+    EXPECT_FALSE(w->Command("SetOrdFX")->isEnabled());
+    EXPECT_TRUE(active->isEnabled());
+}
+
+// The chart submenu of CMP symbol 7 and FX symbol 77 built twice: one item each, not two.
+TEST_F(MainMenusTest, RebuildingTheChartMenusNeverDuplicatesAnItem)
+{
+    auto w = Start();
+    QList<TBrokerSymbol> symbols;
+    TBrokerSymbol cmp;
+    cmp.Market = 0;
+    cmp.Name = "IDX7";
+    cmp.Id = 7;
+    cmp.Digits = 2;
+    cmp.Bid = cmp.Ask = 100 * 10000;
+    symbols << cmp;
+    TBrokerSymbol fx = cmp;
+    fx.Market = 1;
+    fx.Name = "EUR77";
+    fx.Id = 77;
+    fx.HasChart = false;
+    symbols << fx;
+    TIPString tables = SymbolTablesMessage(symbols);
+    tables.ReadByte();
+    w->OnSymbolTables(tables);
+    TChildForm* opened = nullptr;
+    int openedMarket = -1, openedPeriod = -1;
+    AnsiString openedSymbol;
+    w->CreateChart = [&](unsigned char market, const AnsiString& symbol, unsigned char period, const TIPString&) {
+        openedMarket = market;
+        openedSymbol = symbol;
+        openedPeriod = period;
+        opened = new TChildForm(wkChart);
+        return opened;
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        w->BuildGraphicMenus();
+        QApplication::processEvents(); // the removed items go
+        const QList<QAction*> cmpItems = w->Submenu("GraphicCMP1")->actions();
+        ASSERT_EQ(cmpItems.size(), 1);
+        EXPECT_EQ(cmpItems[0]->text(), "IDX7");
+        EXPECT_EQ(cmpItems[0]->data().toInt(), 70);
+        ASSERT_EQ(cmpItems[0]->menu()->actions().size(), 9);
+        EXPECT_EQ(cmpItems[0]->menu()->actions()[4]->text(), "H1");
+        EXPECT_EQ(cmpItems[0]->menu()->actions()[4]->data().toInt(), 74);
+        const QList<QAction*> fxItems = w->Submenu("GraphicFX1")->actions();
+        ASSERT_EQ(fxItems.size(), 1);
+        EXPECT_EQ(fxItems[0]->data().toInt(), 10770);
+        // Without a chart flag the symbol is listed disabled, with its periods under it.
+        EXPECT_FALSE(fxItems[0]->isEnabled());
+        EXPECT_EQ(fxItems[0]->menu()->actions().size(), 9);
+    }
+    // The H1 item opens an H1 chart of the symbol with id 7.
+    w->Submenu("GraphicCMP1")->actions()[0]->menu()->actions()[4]->trigger();
+    EXPECT_EQ(openedMarket, 0);
+    EXPECT_EQ(openedSymbol, "IDX7");
+    EXPECT_EQ(openedPeriod, 4);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(w->Forms().WindowList().back(), opened);
+    w->Desktop().RemoveForm(opened);
+    delete opened;
+}
+
+TEST_F(MainMenusTest, ChartItemsAreDisabledUntilChartsCanBeMade)
+{
+    auto w = Start();
+    TIPString tables = SymbolTablesMessage();
+    tables.ReadByte();
+    w->OnSymbolTables(tables);
+    // Without the chart part's factory no period item can be clicked; with it, every one can.
+    auto chartFactory = w->CreateChart;
+    for (bool charts : {false, true}) {
+        SCOPED_TRACE(charts);
+        w->CreateChart = charts ? chartFactory : nullptr;
+        if (charts && !w->CreateChart)
+            w->CreateChart = [](unsigned char, const AnsiString&, unsigned char, const TIPString&) -> TChildForm* { return nullptr; };
+        w->BuildGraphicMenus();
+        QApplication::processEvents();
+        QAction* symbol = w->Submenu("GraphicFX1")->actions().value(0);
+        ASSERT_TRUE(symbol && symbol->menu());
+        for (QAction* period : symbol->menu()->actions())
+            EXPECT_EQ(period->isEnabled(), charts);
+    }
+}
+
+TEST_F(MainMenusTest, MessageHundredThirteenSwitchesTheMarketCaptions)
+{
+    auto w = Start();
+    TIPString on;
+    on.AddByte(1);
+    w->SetAltMarketCaptions(on);
+    EXPECT_TRUE(w->AltMarketCaptions);
+    EXPECT_EQ(w->Submenu("FX1")->title(), "CFD_OTC");
+    EXPECT_EQ(w->Submenu("FUT1")->title(), "CFD_Futures");
+    EXPECT_EQ(w->Submenu("OPT1")->title(), "CFD_Options");
+    TIPString off;
+    off.AddByte(0);
+    w->SetAltMarketCaptions(off);
+    EXPECT_EQ(w->Submenu("FX1")->title(), "OTC");
+    EXPECT_EQ(w->Submenu("FUT1")->title(), "Futures");
+    EXPECT_EQ(w->Submenu("OPT1")->title(), "Options");
+}
+
+TEST_F(MainMenusTest, QuoteTablesAreListedInTheirMarketMenus)
+{
+    auto w = Start();
+    // Table 0 holds a CMP and a CFD row, table 1 only OPT rows.
+    w->QuoteTableList = [] {
+        return std::vector<TQuoteStation::TTableMenuEntry> {{"Mixed", 1u | 4u}, {"Options", 32u}};
+    };
+    w->RebuildTableMenus();
+    QApplication::processEvents();
+    auto tablesAfterMarker = [&w](const char* menu) {
+        QStringList names;
+        bool after = false;
+        for (QAction* a : w->Submenu(menu)->actions()) {
+            if (after)
+                names << a->text();
+            if (a->isSeparator() && a->data().toInt() == 111)
+                after = true;
+        }
+        return names;
+    };
+    EXPECT_EQ(tablesAfterMarker("FX1"), QStringList {"Mixed"});
+    EXPECT_EQ(tablesAfterMarker("CFD1"), QStringList {"Mixed"});
+    EXPECT_TRUE(tablesAfterMarker("FUT1").isEmpty());
+    QStringList quotes;
+    for (QAction* a : w->Submenu("Quotes1")->actions())
+        quotes << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(quotes, QStringList({"Mixed", "Options", "-", "Table Manager"}));
+    // A second rebuild replaces the lists instead of adding to them.
+    w->RebuildTableMenus();
+    QApplication::processEvents();
+    EXPECT_EQ(tablesAfterMarker("FX1"), QStringList {"Mixed"});
+}
+
+// A plain window of a kind, with a title, for the Window menu.
+TChildForm* TitledForm(int kind, const char* title)
+{
+    auto* form = new TChildForm(static_cast<unsigned char>(kind));
+    form->setWindowTitle(QString::fromLatin1(title));
+    form->resize(200, 120);
+    return form;
+}
+
+TEST_F(MainMenusTest, WindowMenuListsTheCurrentPagesWindows)
+{
+    auto w = Start();
+    w->Forms().SetCreator(wkBrowser, [](int kind) { return TitledForm(kind, "Browser"); });
+    w->Forms().SetCreator(wkNewsManager, [](int kind) { return TitledForm(kind, "News & Views"); });
+    w->Desktop().AddPage("Second");
+    w->Forms().RebuildPageTabs();
+    w->Forms().SelectPage(0);
+    ASSERT_TRUE(w->OpenForm(wkSysLog));
+    ASSERT_TRUE(w->OpenForm(wkNewsManager));
+    w->Forms().SelectPage(1);
+    ASSERT_TRUE(w->OpenForm(wkBrowser));
+    auto items = [&w] {
+        QStringList list;
+        for (QAction* a : w->Window1->actions())
+            if (a->data().toInt() != 777)
+                list << a->text();
+        return list;
+    };
+    EXPECT_EQ(items(), QStringList {"Browser"});
+    w->Forms().SelectPage(0);
+    QApplication::processEvents();
+    const QStringList page0 = items();
+    ASSERT_EQ(page0.size(), 2);
+    EXPECT_TRUE(page0.contains("News && Views")); // "&" shown as itself
+    // The fixed items come first; a click brings the window forward and it becomes the page's last.
+    EXPECT_EQ(w->Window1->actions()[0]->objectName(), "Thevertically1");
+    EXPECT_EQ(w->Window1->actions()[1]->objectName(), "Thehorizontally1");
+    EXPECT_TRUE(w->Window1->actions()[2]->isSeparator());
+    QAction* news = nullptr;
+    for (QAction* a : w->Window1->actions())
+        if (a->text() == "News && Views")
+            news = a;
+    ASSERT_TRUE(news);
+    news->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(w->Forms().WindowList().back()->windowTitle(), "News & Views");
+}
+
+// The records of "toolbar.dat": dock byte, row and position per toolbar, in the fixed order.
+struct TRecord
+{
+    int Dock, Row, Pos;
+};
+std::vector<TRecord> ReadToolbarFile(const QString& path)
+{
+    TIPString file;
+    std::vector<TRecord> records;
+    if (!file.LoadFromFile(path))
+        return records;
+    while (!file.IsEmpty()) {
+        TRecord r;
+        r.Dock = file.ReadByte();
+        r.Row = int(file.ReadInt());
+        r.Pos = int(file.ReadInt());
+        records.push_back(r);
+    }
+    return records;
+}
+
+TEST_F(MainMenusTest, FirstStartShowsFourToolbarsAndWritesSixRecordsOnTheTopDock)
+{
+    auto w = Start();
+    w->show();
+    QApplication::processEvents();
+    QStringList visible;
+    for (QToolBar* t : w->GetToolbars())
+        if (!t->isHidden())
+            visible << t->objectName();
+    EXPECT_EQ(visible, QStringList({"TBToolbar2", "TBToolbar3", "TBToolbar4", "TBToolbar7"}));
+    // Row 1 of the top dock, in the order Connect, Standard, Trading, Chart.
+    auto x = [&w](const char* name) { return w->findChild<QToolBar*>(name)->x(); };
+    EXPECT_LT(x("TBToolbar7"), x("TBToolbar2"));
+    EXPECT_LT(x("TBToolbar2"), x("TBToolbar3"));
+    EXPECT_LT(x("TBToolbar3"), x("TBToolbar4"));
+    QByteArray ini;
+    ReadFileWhole(Home.File("KL_setup.ini"), ini);
+    EXPECT_TRUE(ini.contains("ToolBarChartStudy=0"));
+    EXPECT_TRUE(ini.contains("ToolBarConnect=1"));
+
+    w->SaveToolbarPositions();
+    const std::vector<TRecord> records = ReadToolbarFile(Home.File("toolbar.dat"));
+    ASSERT_EQ(records.size(), 6u);
+    for (const TRecord& r : records) {
+        EXPECT_EQ(r.Dock, 0);
+        EXPECT_EQ(r.Row, 1);
+    }
+    // Byte-exact: the first record is Standard's, a dock byte 0 and two Ints.
+    TIPString expected;
+    expected.AddByte(0);
+    expected.AddInt(1);
+    expected.AddInt(records[0].Pos);
+    QByteArray bytes;
+    ReadFileWhole(Home.File("toolbar.dat"), bytes);
+    EXPECT_TRUE(bytes.startsWith(expected.Body()));
+}
+
+TEST_F(MainMenusTest, ToolbarPlacesSurviveARestartAndAFloatingToolbarKeepsItsRecord)
+{
+    {
+        auto w = Start();
+        w->show();
+        w->removeToolBar(w->findChild<QToolBar*>("TBToolbar4"));
+        w->addToolBar(Qt::LeftToolBarArea, w->findChild<QToolBar*>("TBToolbar4"));
+        w->findChild<QToolBar*>("TBToolbar4")->show();
+        QApplication::processEvents();
+        // Trading floats: it was last on the top dock.
+        QToolBar* trading = w->findChild<QToolBar*>("TBToolbar3");
+        trading->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+        trading->show();
+        QApplication::processEvents();
+        ASSERT_TRUE(trading->isFloating());
+        w->SaveToolbarPositions();
+        const std::vector<TRecord> records = ReadToolbarFile(Home.File("toolbar.dat"));
+        ASSERT_EQ(records.size(), 6u);
+        EXPECT_EQ(records[1].Dock, 0); // the floating Trading, where it was docked
+        EXPECT_EQ(records[1].Row, 1);
+        EXPECT_EQ(records[2].Dock, 1); // Chart on the left dock
+        EXPECT_EQ(records[5].Dock, 0); // Connect: read unshifted after the floating one
+        w->FormClose();
+    }
+    auto w = Start();
+    w->show();
+    QApplication::processEvents();
+    EXPECT_EQ(w->toolBarArea(w->findChild<QToolBar*>("TBToolbar4")), Qt::LeftToolBarArea);
+    EXPECT_EQ(w->toolBarArea(w->findChild<QToolBar*>("TBToolbar3")), Qt::TopToolBarArea);
+    EXPECT_EQ(w->toolBarArea(w->findChild<QToolBar*>("TBToolbar7")), Qt::TopToolBarArea);
+}
+
+TEST_F(MainMenusTest, HidingAToolbarWritesItsKeyAtOnceAndItsTogglesFollow)
+{
+    auto w = Start();
+    w->show();
+    QApplication::processEvents();
+    QAction* toggle = w->Command("TBVisibilityToggleItem12"); // Trading, in the Services submenu
+    ASSERT_TRUE(toggle);
+    EXPECT_TRUE(toggle->isChecked());
+    toggle->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(w->findChild<QToolBar*>("TBToolbar3")->isHidden());
+    EXPECT_FALSE(w->Command("TBVisibilityToggleItem2")->isChecked()); // its dock popup twin
+    QByteArray ini;
+    ReadFileWhole(Home.File("KL_setup.ini"), ini);
+    EXPECT_TRUE(ini.contains("ToolBarTrading=0"));
+    EXPECT_TRUE(ini.contains("ToolBarStandard=1"));
+    // The dock popup lists the six toggles, Connect first.
+    std::unique_ptr<QMenu> popup(w->createPopupMenu());
+    ASSERT_EQ(popup->actions().size(), 6);
+    EXPECT_EQ(popup->actions()[0]->objectName(), "TBVisibilityToggleItem6");
+}
+
+TEST_F(MainMenusTest, ShortOrDamagedToolbarFileKeepsTheDesignDocks)
+{
+    TIPString file;
+    file.AddByte(9); // no dock: stays where it is
+    file.AddInt(1);
+    file.AddInt(10);
+    file.AddByte(2); // Trading to the right dock; the rest of the records are missing
+    ASSERT_TRUE(file.SaveToFile(Home.File("toolbar.dat")));
+    auto w = Start();
+    w->show();
+    QApplication::processEvents();
+    EXPECT_EQ(w->toolBarArea(w->findChild<QToolBar*>("TBToolbar2")), Qt::TopToolBarArea);
+    EXPECT_EQ(w->toolBarArea(w->findChild<QToolBar*>("TBToolbar3")), Qt::RightToolBarArea);
+    EXPECT_EQ(w->toolBarArea(w->findChild<QToolBar*>("TBToolbar7")), Qt::TopToolBarArea);
+}
+
+} // namespace
