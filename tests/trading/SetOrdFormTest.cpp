@@ -1,0 +1,375 @@
+// The order ticket driven like a user: set-ups, clicks on Send, the store's reports of the order sent, the
+// send time-out on a stepped timer, and the service gates. The main window is a recording double; the
+// order store and the market data are the real ones.
+#include "OrderWire.h"
+#include "TradingHostDouble.h"
+#include "TradingTestEnv.h"
+
+#include "connection/MsgCodes.h"
+#include "market/QuoteManager.h"
+#include "platform/DateTime.h"
+#include "support/TempHome.h"
+#include "testbroker/BrokerMarket.h"
+#include "texts/LanManager.h"
+#include "trading/ActiveOrdForm.h"
+#include "trading/OrdManager.h"
+#include "trading/PosManager.h"
+#include "trading/SetOrdForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class SetOrdFormTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TSetOrdForm::RealTimeTimer = false;
+        Lang.SetLanguage(TLanManager::English);
+        TIPString login = LoginAcceptedMessage("FX;", EncodeDateTime(2026, 12, 12, 10, 0, 0));
+        login.ReadByte();
+        login.ReadString();
+        login.ReadDateTime();
+        Quotes.ReadSymbols(login);
+        Orders.SetEnv(&Env);
+        Positions.SetEnv(&Env);
+        Host.Settings = Home.File("KL_setup.ini");
+        Host.DefOrd = 0; // Standard lots, so a ticket needs no size-class click
+        Host.Grant({sfFXTrading, sfCFDTrading, sfTrailingStop});
+        Ticket = std::make_unique<TSetOrdForm>(&Host, &Lang, &Quotes, &Positions, &Orders, 24);
+        Host.Ticket = Ticket.get();
+    }
+    void TearDown() override { TSetOrdForm::RealTimeTimer = true; }
+
+    // A limit sell of EURUSD as the user completes it after a quote table's bid cell.
+    void LimitTicket()
+    {
+        Ticket->SetupOrder(2, 1, "EURUSD", 1, 1, true, 0, 0);
+        QTest::mouseClick(Ticket->RBLimit, Qt::LeftButton);
+        Ticket->Price->setText(QStringLiteral("1.0900"));
+    }
+    void Send() { QTest::mouseClick(Ticket->BtnSend, Qt::LeftButton); }
+    void Report(std::initializer_list<TOrder> orders) { Orders.SyncOrders(OrderMessage(orders)); }
+
+    TTempHome Home;
+    TLanManager Lang {Home.Path()};
+    TQuoteManager Quotes {nullptr, Home.Path()};
+    TTradingTestEnv Env;
+    TOrdManager Orders {&Quotes, &Lang};
+    TPosManager Positions {&Quotes};
+    TTradingHostDouble Host;
+    std::unique_ptr<TSetOrdForm> Ticket;
+};
+
+TEST_F(SetOrdFormTest, BidCellPreparesAMarketSellAtTheBid)
+{
+    Ticket->SetupOrder(2, 1, "EURUSD", 1, 1, true, 0, 0);
+    EXPECT_TRUE(Ticket->RBMarket->isChecked());
+    EXPECT_TRUE(Ticket->RBSell->isChecked());
+    EXPECT_EQ(Ticket->Price->text(), QStringLiteral("1.0852"));
+    EXPECT_EQ(Ticket->Lots->text(), QStringLiteral("1"));
+    EXPECT_EQ(Ticket->SymbShow->text(), QStringLiteral("EURUSD"));
+    // A market order has no parent order.
+    EXPECT_EQ(Ticket->CBOrdID->currentText(), QStringLiteral("-"));
+    EXPECT_FALSE(Ticket->CBOrdID->isEnabled());
+    Send();
+    ASSERT_EQ(Host.Sent.size(), 1u);
+    TTicketFields f;
+    f.Symbol = "EURUSD";
+    f.SizeClass = 1;
+    f.Side = 1;
+    f.Type = 0;
+    TIPString body;
+    ASSERT_EQ(BuildOrderBody(f, "joe", body), TTicketError::None);
+    EXPECT_EQ(Host.Sent[0].Body(), NewOrderMessage(body).Body());
+}
+
+TEST_F(SetOrdFormTest, MissingFieldsSendNothing)
+{
+    Ticket->SetupOrder(0, 1, "EURUSD", 0, 1, true, 0, 0); // a blank ticket
+    Send();
+    EXPECT_TRUE(Host.Sent.empty());
+    EXPECT_EQ(Ticket->Message->text(), QStringLiteral("All fields must be filled!"));
+    EXPECT_FALSE(Ticket->SendTimerEnabled());
+}
+
+TEST_F(SetOrdFormTest, UnreadablePriceIsRefusedBeforeAnythingGoesOut)
+{
+    LimitTicket();
+    Ticket->Price->setText(QStringLiteral("1.09.1"));
+    Send();
+    EXPECT_TRUE(Host.Sent.empty());
+    EXPECT_FALSE(Ticket->SendTimerEnabled()) << "no time-out for an order never sent";
+    EXPECT_TRUE(Ticket->BtnSend->isEnabled());
+    for (int tick = 0; tick < 20; ++tick)
+        Ticket->SendTimerTimer();
+    EXPECT_EQ(Host.Closes, 0);
+}
+
+TEST_F(SetOrdFormTest, NoAnswerRequestsTheListsAtSixAndElevenSecondsAndGivesUpAtSixteen)
+{
+    LimitTicket();
+    Send();
+    ASSERT_EQ(Host.Sent.size(), 1u);
+    EXPECT_FALSE(Ticket->BtnSend->isEnabled());
+    EXPECT_FALSE(Ticket->Panel1->isEnabled());
+    std::vector<int> requestsAt;
+    int closedAt = 0;
+    for (int second = 1; second <= 16; ++second) {
+        const size_t before = Host.Queued.size();
+        Ticket->SendTimerTimer();
+        if (Host.Queued.size() > before)
+            requestsAt.push_back(second);
+        if (Host.Closes && !closedAt)
+            closedAt = second;
+    }
+    EXPECT_EQ(requestsAt, (std::vector<int> {6, 11}));
+    EXPECT_EQ(closedAt, 16);
+    EXPECT_EQ(Host.Queued[0].Body(), ActiveOrdersRequest("joe").Body());
+    EXPECT_EQ(Ticket->Message->text(), QStringLiteral("Error! Use hot telephone."));
+    EXPECT_TRUE(Ticket->BtnSend->isEnabled());
+    EXPECT_FALSE(Ticket->SendTimerEnabled());
+
+    // The next send gets its full 16 seconds again.
+    LimitTicket();
+    Send();
+    for (int second = 1; second <= 15; ++second)
+        Ticket->SendTimerTimer();
+    EXPECT_EQ(Host.Closes, 1);
+    Ticket->SendTimerTimer();
+    EXPECT_EQ(Host.Closes, 2);
+}
+
+TEST_F(SetOrdFormTest, RepliesByStatus)
+{
+    struct
+    {
+        const char* Name;
+        unsigned char Status;
+        const char* Text;
+        bool Final;
+        QColor Color;
+    } rows[] = {
+        {"Processing", osProcess, "Processing...", false, QColor(0, 0, 128)},
+        {"Activated", osActive, "Activated. ", true, QColor(0, 0, 255)},
+        {"Executed", osExecuted, "Executed by price 1.09", true, QColor(0, 0, 255)},
+        {"Refused", osRefused, "Refused. no money", true, QColor(255, 0, 0)},
+        {"Splitted", osSplitted, "Splitted. part", true, QColor(255, 0, 0)},
+    };
+    int id = 500;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        LimitTicket();
+        Send();
+        TOrder o = MakeOrder(++id, otLimit, row.Status, 10900);
+        o.Side = 1;
+        o.ExecPrice = 10900;
+        o.Comment = row.Status == osRefused ? "no money" : "part";
+        Report({o});
+        EXPECT_EQ(Ticket->Message->text(), QString::fromLatin1(row.Text));
+        EXPECT_EQ(Ticket->Message->palette().color(QPalette::WindowText), row.Color);
+        EXPECT_EQ(Ticket->BtnSend->isEnabled(), row.Final);
+        EXPECT_EQ(Ticket->SendTimerEnabled(), !row.Final);
+        EXPECT_TRUE(Ticket->windowTitle().endsWith(QStringLiteral(". ID# ") + QString::number(id)));
+        if (!row.Final) {
+            o.Status = osActive;
+            Report({o}); // the same order, now active: the send ends
+            EXPECT_TRUE(Ticket->BtnSend->isEnabled());
+        }
+    }
+}
+
+TEST_F(SetOrdFormTest, ReportsOfOtherOrdersLeaveTheTicketWaiting)
+{
+    LimitTicket();
+    Send();
+    // Another window's order is listed first: it is not the one this ticket sent.
+    TOrder foreign = MakeOrder(12, otMarket, osExecuted, 0);
+    foreign.Symbol = "USDJPY";
+    foreign.Market = 1;
+    Report({foreign});
+    EXPECT_FALSE(Ticket->BtnSend->isEnabled());
+    EXPECT_EQ(Ticket->FollowedId(), 0);
+    TOrder mine = MakeOrder(123, otLimit, osProcess, 10900);
+    mine.Side = 1;
+    Report({mine});
+    EXPECT_EQ(Ticket->FollowedId(), 123);
+    // Order 12's id is a part of 123's: its later reports still do not count.
+    foreign.Status = osDeleted;
+    foreign.Comment = "x";
+    Report({foreign});
+    EXPECT_FALSE(Ticket->BtnSend->isEnabled());
+    EXPECT_TRUE(Ticket->windowTitle().endsWith(QStringLiteral("ID# 123")));
+    mine.Status = osActive;
+    Report({mine});
+    EXPECT_TRUE(Ticket->BtnSend->isEnabled());
+    EXPECT_EQ(Ticket->Message->text(), QStringLiteral("Activated. "));
+}
+
+TEST_F(SetOrdFormTest, ParentListAndPositionListExcludeEachOther)
+{
+    TOrder left = MakeOrder(1234, otOCO, osActive, 10800);
+    TOrder right = MakeOrder(1234, otOCO, osActive, 10950, true);
+    Report({left, right});
+    LimitTicket();
+    ASSERT_TRUE(Ticket->CBOrdID->isEnabled());
+    const int at = Ticket->CBOrdID->findText(QStringLiteral("1234 (Right)"));
+    ASSERT_GE(at, 0);
+    Ticket->CBOrdID->setCurrentIndex(at);
+    Ticket->CBOrdIDChange(Ticket->CBOrdID);
+    EXPECT_FALSE(Ticket->CBOpenPosID->isEnabled());
+    // The selection survives a refill while the entry is listed.
+    Ticket->FillOrderIdCombo();
+    EXPECT_EQ(Ticket->CBOrdID->currentText(), QStringLiteral("1234 (Right)"));
+    Send();
+    ASSERT_EQ(Host.Sent.size(), 1u);
+    TIPString m = Host.Sent[0];
+    m.ReadByte();
+    m.ReadString();
+    EXPECT_EQ(m.ReadInt(), 1234);
+    EXPECT_EQ(m.ReadByte(), 1);
+    // Choosing Market takes the parent away again.
+    LimitTicket();
+    QTest::mouseClick(Ticket->RBMarket, Qt::LeftButton);
+    EXPECT_EQ(Ticket->CBOrdID->currentText(), QStringLiteral("-"));
+    EXPECT_FALSE(Ticket->CBOrdID->isEnabled());
+    EXPECT_TRUE(Ticket->CBOpenPosID->isEnabled());
+}
+
+TEST_F(SetOrdFormTest, OcoForALongPositionAndIfDoneOcoPrices)
+{
+    Positions.SyncPositions(PositionMessage(C(100000), 1000, {TWirePosition {}}));
+    Ticket->SetupOcoForPosition(3, 1, "EURUSD", 1, 2, true, 1, 0);
+    EXPECT_TRUE(Ticket->ChBOCO->isChecked());
+    EXPECT_TRUE(Ticket->RBLimit->isChecked());
+    EXPECT_TRUE(Ticket->RBDStop->isChecked());
+    EXPECT_TRUE(Ticket->RBSell->isChecked());
+    EXPECT_TRUE(Ticket->RBDSell->isChecked());
+    EXPECT_EQ(Ticket->Price->text(), QStringLiteral("1.1069")); // bid 1.0852 + 2 %
+    EXPECT_EQ(Ticket->DPrice->text(), QStringLiteral("1.0634"));
+    EXPECT_EQ(Ticket->CBOpenPosID->currentText(), QStringLiteral("1"));
+    EXPECT_EQ(Ticket->Lots->text(), QStringLiteral("2"));
+
+    TListedOrder buy;
+    buy.Id = 77;
+    buy.Symbol = "USDJPY";
+    buy.Digits = 2;
+    buy.Leg1 = {otLimit, 0, 3, 1000000};
+    Ticket->SetupIfDoneOco(1, buy);
+    EXPECT_EQ(Ticket->Price->text(), QStringLiteral("102.00"));
+    EXPECT_EQ(Ticket->DPrice->text(), QStringLiteral("98.00"));
+    EXPECT_TRUE(Ticket->RBSell->isChecked());
+    EXPECT_TRUE(Ticket->RBDSell->isChecked());
+    EXPECT_EQ(Ticket->DLots->text(), QStringLiteral("3"));
+}
+
+TEST_F(SetOrdFormTest, ServicesGateSendAndTrailingStop)
+{
+    Host.Services = {};
+    Ticket->SetupOrder(2, 1, "EURUSD", 0, 1, true, 0, 0);
+    EXPECT_FALSE(Ticket->BtnSend->isEnabled());
+    EXPECT_FALSE(Ticket->RBTrailingStop->isEnabled());
+    Host.Grant({sfFXTrading, sfTrailingStop});
+    Ticket->SetupOrder(2, 1, "EURUSD", 0, 1, true, 0, 0);
+    EXPECT_TRUE(Ticket->BtnSend->isEnabled());
+    EXPECT_TRUE(Ticket->RBTrailingStop->isEnabled());
+    // CFD is not granted now.
+    Ticket->SetupOrder(2, 2, "IBM", 0, 1, true, 0, 0);
+    EXPECT_FALSE(Ticket->BtnSend->isEnabled());
+}
+
+// The active orders window hands both legs of an OCO pair to the ticket, the left one as leg 1, and a
+// replacement goes out as message 47 with both legs.
+TEST_F(SetOrdFormTest, ReplacingAnOcoFromItsRightLegSendsBothLegs)
+{
+    TOrder left = MakeOrder(1003, otOCO, osActive, 11000);
+    left.Side = 1;
+    left.Lots = 2;
+    TOrder right = MakeOrder(1003, otOCO, osActive, 10700, true);
+    right.Side = 1;
+    right.Lots = 2;
+    right.Type = otOCO;
+    Report({left, right});
+    TActiveOrdForm orders(2, &Orders, &Lang, &Host);
+    // The store keeps its own types per leg: limit on the left, stop on the right.
+    Orders.ActiveOrders[0].Type = Orders.ActiveOrders[0].RightLeg ? otStop : otLimit;
+    Orders.ActiveOrders[1].Type = Orders.ActiveOrders[1].RightLeg ? otStop : otLimit;
+    const int rightRow = Orders.ActiveOrders[0].RightLeg ? 1 : 2;
+    orders.SGActiveOrd()->SetRow(rightRow);
+    orders.OpenOrderWindow(0);
+    EXPECT_TRUE(Ticket->windowTitle().startsWith(QStringLiteral("Replacing of order ID#1003")));
+    EXPECT_EQ(Ticket->Price->text(), QStringLiteral("1.1000"));
+    EXPECT_EQ(Ticket->DPrice->text(), QStringLiteral("1.0700"));
+    Send();
+    ASSERT_EQ(Host.Sent.size(), 1u);
+    TTicketFields f;
+    f.Symbol = "EURUSD";
+    f.SizeClass = 1;
+    f.LotsText = "2";
+    f.Side = 1;
+    f.Type = 1;
+    f.PriceText = "1.1000";
+    f.Oco = true;
+    f.DLotsText = "2";
+    f.DSide = 1;
+    f.DType = 2;
+    f.DPriceText = "1.0700";
+    TIPString body;
+    ASSERT_EQ(BuildOrderBody(f, "joe", body), TTicketError::None);
+    EXPECT_EQ(Host.Sent[0].Body().toHex().toStdString(), ModifyOrderMessage("joe", 1003, body).Body().toHex().toStdString());
+}
+
+TEST_F(SetOrdFormTest, CancelAsksSendsAndMarksBothLegsDeleting)
+{
+    TOrder left = MakeOrder(1003, otOCO, osActive, 11000);
+    TOrder right = MakeOrder(1003, otOCO, osActive, 10700, true);
+    TOrder waiting = MakeOrder(1004, otLimit, osWaiting, 10500);
+    waiting.IfDone = true;
+    waiting.ParentId = 1003;
+    Report({left, right, waiting});
+    TActiveOrdForm orders(2, &Orders, &Lang, &Host);
+    ASSERT_EQ(orders.SGIfDoneOrd->Cell(9, 1), QStringLiteral("1004"));
+
+    // Without the trading service neither grid cancels.
+    Host.Services = {};
+    orders.SGIfDoneOrd->SetRow(1);
+    orders.CancelOrder1Click(1);
+    orders.SGActiveOrd()->SetRow(1);
+    orders.CancelOrder1Click(0);
+    EXPECT_TRUE(Host.Sent.empty());
+    EXPECT_TRUE(Host.Boxes.empty());
+
+    Host.Grant({sfFXTrading});
+    Host.BoxAnswer = QMessageBox::No;
+    orders.CancelOrder1Click(0);
+    EXPECT_TRUE(Host.Sent.empty());
+    Host.BoxAnswer = QMessageBox::Yes;
+    orders.CancelOrder1Click(0);
+    ASSERT_EQ(Host.Sent.size(), 1u);
+    EXPECT_EQ(Host.Sent[0].Body(), CancelOrderMessage("joe", 1003).Body());
+    EXPECT_EQ(Host.Boxes.back(), QStringLiteral("Are you shure you want to cancel order #1003?"));
+    EXPECT_EQ(orders.SGActiveOrd()->Cell(7, 1), QStringLiteral("Deleting"));
+    EXPECT_EQ(orders.SGActiveOrd()->Cell(7, 2), QStringLiteral("Deleting"));
+
+    // The if-done grid's cancel now passes the same gate; its row keeps its status until the answer.
+    orders.CancelOrder1Click(1);
+    ASSERT_EQ(Host.Sent.size(), 2u);
+    EXPECT_EQ(Host.Sent[1].Body(), CancelOrderMessage("joe", 1004).Body());
+    EXPECT_EQ(orders.SGIfDoneOrd->Cell(7, 1), QStringLiteral("Waiting"));
+
+    orders.Refresh1Click();
+    ASSERT_EQ(Host.Queued.size(), 1u);
+    EXPECT_EQ(Host.Queued[0].Body(), ActiveOrdersRequest("joe").Body());
+}
+
+} // namespace
