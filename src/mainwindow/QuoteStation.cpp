@@ -16,6 +16,7 @@
 #include "mainwindow/StationTradingEnv.h"
 #include "mainwindow/HotKeyDispatch.h"
 #include "mainwindow/HotKeyForm.h"
+#include "mainwindow/DesktopManager.h"
 #include "newschat/NewsManager.h"
 #include "newschat/TraderChatManager.h"
 #include "platform/Codepage.h"
@@ -188,6 +189,7 @@ void TQuoteStation::CreateManagers()
     FHotKeys = new THotKeyDispatch(this, this);
     FHotKeys->FastConnect = [this] { FastConnect1Click(); };
     RegisterConfigCommands();
+    InstallDesktopMenu(*this);
     SetCommandHandler("HotKeys1", [this](int) {
         THotKeyForm form(HotKeyInfer, this);
         form.exec();

@@ -1,4 +1,4 @@
-// The album's rows of the hotkey windows and the Properties dialog.
+// The album's rows of the hotkey windows, the Properties dialog and the desktop manager.
 #include "mainwindow/Album.h"
 
 #include "mainwindow/HotKeyForm.h"
@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTableWidget>
 #include <QTest>
 
@@ -58,5 +59,20 @@ TAlbumRegistration PropertiesRow({"Properties",
                                       return dialog;
                                   },
                                   CloseDialog});
+
+} // namespace
+
+#include "mainwindow/DesktopManager.h"
+
+namespace {
+
+TAlbumRegistration DesktopManagerRow({"DesktopManager",
+                                      [](TAlbumContext& c) -> QWidget* {
+                                          auto* dialog = new TDesktopManager(c.Station);
+                                          dialog->List()->setCurrentRow(0);
+                                          dialog->show();
+                                          return dialog;
+                                      },
+                                      CloseDialog});
 
 } // namespace

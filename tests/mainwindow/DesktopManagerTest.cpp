@@ -1,0 +1,156 @@
+// The desktop manager on the real main window: pages made, renamed, coloured, moved and deleted, and one
+// page's charts exchanged through a desktop file.
+#include "forms/WindowKind.h"
+#include "mainwindow/DesktopManager.h"
+#include "mainwindow/FormRegistry.h"
+#include "mainwindow/QuoteStation.h"
+#include "mainwindow/UserDesktop.h"
+#include "platform/FileUtil.h"
+#include "support/TempHome.h"
+
+#include <QListWidget>
+#include <QMessageBox>
+#include <QTabBar>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class DesktopManager : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), "[Translator]\r\nInterfaceLanguage=0\r\n"));
+        Station = std::make_unique<TQuoteStation>(Home.Path());
+        Station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Ok); };
+        Station->FormShow();
+        Dialog = std::make_unique<TDesktopManager>(Station.get());
+        Dialog->Ask = [this](const QString& text, int) {
+            Asked.append(text);
+            return Answer;
+        };
+        Dialog->AskName = [this](const QString&, QString& name) {
+            name = Name;
+            return !Name.isEmpty();
+        };
+    }
+    void TearDown() override
+    {
+        Dialog.reset();
+        Station.reset();
+    }
+    QTabBar* Tabs() { return Station->Forms().PageTabs(); }
+
+    TTempHome Home;
+    std::unique_ptr<TQuoteStation> Station;
+    std::unique_ptr<TDesktopManager> Dialog;
+    QStringList Asked;
+    int Answer = QMessageBox::Yes;
+    QString Name;
+};
+
+TEST_F(DesktopManager, PagesAreMadeRenamedMovedAndDeleted)
+{
+    TUserDesktop& desktop = Station->Desktop();
+    ASSERT_EQ(desktop.PageCount(), 1);
+    for (const char* name : {"Two", "Three"}) {
+        Name = name;
+        Dialog->BtnNewClick();
+    }
+    ASSERT_EQ(desktop.PageCount(), 3);
+    EXPECT_EQ(Tabs()->count(), 3);
+    EXPECT_EQ(Tabs()->tabText(2), "Three");
+    EXPECT_EQ(Dialog->List()->count(), 3);
+
+    Dialog->List()->setCurrentRow(1);
+    Name = "Second";
+    Dialog->BtnEditClick();
+    EXPECT_EQ(desktop.PageName(1), AnsiString("Second"));
+    EXPECT_EQ(Tabs()->tabText(1), "Second");
+
+    Dialog->AskColor = [](TColor& color) {
+        color = 0x0000FF;
+        return true;
+    };
+    Dialog->BtnColorClick();
+    EXPECT_EQ(desktop.PageColor(1), 0x0000FFu);
+
+    // The current page moves up and stays current.
+    Station->Forms().SelectPage(2);
+    Dialog->List()->setCurrentRow(2);
+    Dialog->BtnUpFieldClick();
+    EXPECT_EQ(desktop.PageName(1), AnsiString("Three"));
+    EXPECT_EQ(desktop.GetCurrent(), 1);
+    EXPECT_EQ(Tabs()->currentIndex(), 1);
+
+    // Delete asks; No keeps the page.
+    Answer = QMessageBox::No;
+    Dialog->BtnDelClick();
+    EXPECT_EQ(desktop.PageCount(), 3);
+    // The current page as the last one: the new last page becomes current.
+    Answer = QMessageBox::Yes;
+    Station->Forms().SelectPage(2);
+    Dialog->List()->setCurrentRow(2);
+    Dialog->BtnDelClick();
+    ASSERT_EQ(desktop.PageCount(), 2);
+    EXPECT_EQ(desktop.GetCurrent(), 1);
+    EXPECT_EQ(Tabs()->currentIndex(), 1);
+    // The only page is never deleted.
+    Dialog->List()->setCurrentRow(0);
+    Dialog->BtnDelClick();
+    Dialog->List()->setCurrentRow(0);
+    Dialog->BtnDelClick();
+    EXPECT_EQ(desktop.PageCount(), 1);
+}
+
+TEST_F(DesktopManager, TenPagesAtMost)
+{
+    Name = "p";
+    for (int i = 0; i < 12; ++i)
+        Dialog->BtnNewClick();
+    EXPECT_EQ(Station->Desktop().PageCount(), 10);
+    ASSERT_FALSE(Asked.isEmpty());
+    EXPECT_EQ(Asked.back(), "Brinvaldex desktop can not have more than 10 pages");
+    Dialog->AskFile = [](bool, const QString&) { return QStringLiteral("never.bvp"); };
+    Dialog->BtnLoadClick();
+    EXPECT_EQ(Station->Desktop().PageCount(), 10);
+}
+
+TEST_F(DesktopManager, DesktopFilesCarryThePageAndItsName)
+{
+    Name = "Charts";
+    Dialog->BtnNewClick();
+    Dialog->List()->setCurrentRow(1);
+    struct TCase
+    {
+        const char* Chosen;
+        const char* Written;
+    } cases[] = {{"charts", "charts.bvp"}, {"CHARTS.BVP", "CHARTS.BVP.bvp"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Chosen);
+        Dialog->AskFile = [&](bool save, const QString& proposed) {
+            EXPECT_TRUE(save);
+            EXPECT_EQ(proposed, "Charts");
+            return Home.File(c.Chosen);
+        };
+        Dialog->BtnSaveClick();
+        QByteArray bytes;
+        ASSERT_TRUE(ReadFileWhole(Home.File(c.Written), bytes));
+        TIPString body((AnsiString(bytes)));
+        EXPECT_EQ(body.ReadInt(), Station->ConfigVersion);
+        EXPECT_EQ(body.ReadString(), AnsiString("Charts"));
+    }
+    Dialog->AskFile = [&](bool save, const QString&) {
+        EXPECT_FALSE(save);
+        return Home.File("charts.bvp");
+    };
+    Dialog->BtnLoadClick();
+    ASSERT_EQ(Station->Desktop().PageCount(), 3);
+    EXPECT_EQ(Station->Desktop().PageName(2), AnsiString("Charts"));
+    EXPECT_EQ(Dialog->List()->count(), 3);
+    EXPECT_EQ(Station->Desktop().GetCurrent(), 0); // the new page is not made current
+}
+
+} // namespace
