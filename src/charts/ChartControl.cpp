@@ -712,6 +712,9 @@ private:
 void TChartModel::RefreshIndicators() const
 {
     const bool changed = FIndicatorVersion != DataVersion;
+    // Read once per drawn record: nothing to do unless the bars or an indicator changed.
+    if (!changed && !FIndicators.Stale(RecordCount()))
+        return;
     const int from = changed ? std::min(FDataFrom, RecordCount()) : RecordCount();
     TModelInput input(*this, FInputCache, from);
     FIndicators.Update(input, RecordCount(), from);

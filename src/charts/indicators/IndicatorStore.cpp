@@ -145,6 +145,11 @@ const TSeriesValues* TIndicatorStore::Line(const AnsiString& name) const
     return nullptr;
 }
 
+bool TIndicatorStore::Stale(int count) const
+{
+    return std::any_of(Entries.begin(), Entries.end(), [count](const auto& e) { return e->Dirty || e->Computed != count; });
+}
+
 void TIndicatorStore::Update(const TIndicatorInput& input, int count, int changedFrom)
 {
     const TStoreInput in(input, *this);

@@ -48,6 +48,9 @@ public:
     // Brings every line to `count` records of the input, where the records from changedFrom on may differ
     // from the last call. An indicator placed on another indicator's line follows it.
     void Update(const TIndicatorInput& input, int count, int changedFrom);
+    // True when a property changed or an indicator is not at `count` records: Update has work to do
+    // even though no bar changed.
+    bool Stale(int count) const;
 
 private:
     TIndicatorEntry* FindEntry(const AnsiString& key);
