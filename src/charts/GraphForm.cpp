@@ -721,3 +721,10 @@ void TGraphForm::PrintChart()
     if (FWidget)
         FWidget->PrintChart();
 }
+
+void TGraphForm::OnSymbolTables()
+{
+    for (auto& [period, graph] : ChartData.Graphs)
+        if (graph)
+            graph->LoadBreaks();
+}

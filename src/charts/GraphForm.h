@@ -71,6 +71,7 @@ public:
     std::vector<std::pair<unsigned char, int>> GetChartInfs() const override;
     void DrawTradeItems() override;
     void ReloadStudyDefaults() override {}
+    void OnSymbolTables() override;
     TProgressClosure HistoryCallback() override;
     bool HasServiceRights() const override;
 

@@ -11,7 +11,10 @@
 #include "market/QuoteManager.h"
 #include "mainwindow/ConnectInfoForm.h"
 #include "mainwindow/PasswordDlg.h"
+#include "forms/FormSeams.h"
 #include "forms/SlimForm.h"
+#include "forms/WindowKind.h"
+#include "mainwindow/FormRegistry.h"
 #include "newschat/TraderChatManager.h"
 #include "platform/Codepage.h"
 #include "platform/SecretStore.h"
@@ -299,6 +302,8 @@ void TQuoteStation::OnLoginAccepted(TIPString& message)
     ParseServices(services);
     if (QuoteManager)
         QuoteManager->ReadSymbols(message);
+    for (TChartFormSeam* chart : Forms().SeamsOf<TChartFormSeam>(wkChart))
+        chart->OnSymbolTables();
 }
 
 void TQuoteStation::OnLoginRefused(unsigned char code)
@@ -328,6 +333,8 @@ void TQuoteStation::OnSymbolTables(TIPString& message)
 {
     if (QuoteManager)
         QuoteManager->ReadSymbols(message);
+    for (TChartFormSeam* chart : Forms().SeamsOf<TChartFormSeam>(wkChart))
+        chart->OnSymbolTables();
 }
 
 void TQuoteStation::OnSessionReady()

@@ -2,6 +2,7 @@
 // live bars, price styles, scale and margins, trade items and the online price line.
 #include "charts/ChartControl.h"
 #include "charts/GraphForm.h"
+#include "charts/QuoteManagerBreaks.h"
 #include "connection/MsgCodes.h"
 #include "market/QuoteManager.h"
 #include "platform/DateTime.h"
@@ -438,4 +439,37 @@ TEST(GraphForm, RemovingAnIndicatorTakesEverySeriesOfItsKeyHoweverMany)
     EXPECT_NE(c->FindSeries("Bands 8"), nullptr);
     EXPECT_NE(c->FindSeries("EURUSD.close"), nullptr);
     EXPECT_TRUE(form->RemoveKey.isEmpty());
+}
+
+TEST(GraphForm, TheSymbolTablesBringTheSessionTimesToTheLiveBars)
+{
+    // Started offline: the symbols are known from their files only, without session times.
+    TTempHome home;
+    {
+        TQuoteManager online(nullptr, home.Path());
+        TIPString tables = SymbolTablesMessage();
+        tables.ReadByte();
+        online.ReadSymbols(tables);
+    }
+    TQuoteManager quotes(nullptr, home.Path());
+    quotes.LoadFromFile();
+    TQuoteManagerBreaks breaks(&quotes);
+    THostDouble host;
+    host.Home = home.Path();
+    TChartEnv env;
+    env.Home = home.Path();
+    env.Breaks = &breaks;
+    int counter = 1;
+    auto* chart = new TRecordingChart;
+    TGraphForm form(&host, &quotes, nullptr, nullptr, env, &counter, 1, "EURUSD", itM5, chart);
+    form.Rebuild();
+    ASSERT_TRUE(form.ChartData.Graphs.count(itM5));
+    const auto& frame = *form.ChartData.Graphs[itM5]->Frames.at(0);
+    const size_t offline = frame.Breaks.Breaks.size();
+
+    TIPString tables = SymbolTablesMessage();
+    tables.ReadByte();
+    quotes.ReadSymbols(tables);
+    form.OnSymbolTables();
+    EXPECT_EQ(frame.Breaks.Breaks.size(), offline + 2) << "the breaks before the open and after the close";
 }
