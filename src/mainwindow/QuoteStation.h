@@ -282,6 +282,8 @@ public:
     TSymbTableList* SymbTables = nullptr;
     // The table editor on the table of a quote table kind (modal).
     std::function<void(int kind)> EditQuoteTable;
+    // Shows a modal dialog of the quote tables instead of exec() when set (tests answer it).
+    std::function<void(class QDialog*)> ShowDialogHook;
     void RebuildTableMenus();
     void FillTableMenu(QMenu* menu);
     // markets 0: every table; else the tables holding a row of one of the markets (bit n: market n).

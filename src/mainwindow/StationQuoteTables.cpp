@@ -6,6 +6,10 @@
 #include "market/QuoteForm.h"
 #include "market/QuoteManager.h"
 #include "market/SymbTable.h"
+#include "market/SymbTableEditForm.h"
+#include "platform/Codepage.h"
+
+#include <QMessageBox>
 
 bool TStationQuoteTableHost::HasService(int flag) const
 {
@@ -68,6 +72,54 @@ void RegisterQuoteTables(TQuoteStation& station, TFormRegistry& forms)
             return new TQuoteForm(static_cast<unsigned char>(k), QuoteManager, table,
                                   &tables->Props(k - wkQuoteTable), host.get());
         });
+    // The editor and the manager live as long as the main window; made on first use.
+    auto editor = std::make_shared<TSymbTableEditForm*>(nullptr);
+    auto makeEditor = [&station, editor] {
+        if (!*editor) {
+            *editor = new TSymbTableEditForm(QuoteManager, station.SymbTables, &station);
+            (*editor)->ShowError = [&station](int slot, const QString& text) {
+                station.MessageBox(station.Text(slot, text.toLatin1().constData()), station.Text(90, "Error"),
+                                   QMessageBox::Warning, QMessageBox::Ok);
+            };
+            (*editor)->RefreshForms = [&station](int kind) {
+                station.RefreshForms(kind);
+                station.RebuildTableMenus();
+            };
+        }
+        return *editor;
+    };
+    station.EditQuoteTable = [&station, makeEditor](int kind) {
+        TSymbTableEditForm* form = makeEditor();
+        form->Mode = 1;
+        form->Kind = static_cast<unsigned char>(kind);
+        form->LoadTable(station.SymbTables ? station.SymbTables->Table(kind - wkQuoteTable) : nullptr);
+        if (station.ShowDialogHook)
+            station.ShowDialogHook(form);
+        else
+            form->exec();
+    };
+    station.SetCommandHandler("TableManagerOpen", [&station, makeEditor](int) {
+        TSymbTableManagerForm manager(station.SymbTables, makeEditor(), &station);
+        if (station.ShowDialogHook)
+            manager.ShowEditor = [&station](TSymbTableEditForm* form) { station.ShowDialogHook(form); };
+        manager.Confirm = [&station](const AnsiString& name) {
+            const QString text = station.Text(116, "Do you really want to delete symbol table ") + AnsiToQt(name) + "?";
+            return station.MessageBox(text, station.Text(84, "Verify"), QMessageBox::Question,
+                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        };
+        manager.Inform = [&station](const QString& text) {
+            station.MessageBox(text, "Create error", QMessageBox::Information, QMessageBox::Ok);
+        };
+        manager.OpenForm = [&station](int kind) { station.OpenForm(kind, true); };
+        manager.DeleteTable = [&station](int index) { DeleteQuoteTable(station, index); };
+        manager.UpdateSubscriptions = [&station] { station.Data().UpdateSubscriptions(); };
+        manager.FillTableList();
+        if (station.ShowDialogHook)
+            station.ShowDialogHook(&manager);
+        else
+            manager.exec();
+        station.RebuildTableMenus();
+    });
     station.QuoteTableList = [&station] {
         std::vector<TQuoteStation::TTableMenuEntry> entries;
         if (TSymbTableList* tables = station.SymbTables)
@@ -75,4 +127,23 @@ void RegisterQuoteTables(TQuoteStation& station, TFormRegistry& forms)
                 entries.push_back({tables->Table(i)->Name, tables->Table(i)->MarketsOfRows()});
         return entries;
     };
+}
+
+void DeleteQuoteTable(TQuoteStation& station, int index)
+{
+    TSymbTableList* tables = station.SymbTables;
+    if (!tables || !tables->Table(index))
+        return;
+    const int kind = wkQuoteTable + index;
+    for (TChildForm* form : station.Forms().Forms(kind))
+        station.CloseChildForm(form);
+    tables->Remove(index);
+    // Every later window keeps its own table under the table's new kind, so quotes keep reaching it.
+    for (int k = kind + 1; k <= wkQuoteTableLast; ++k)
+        for (TChildForm* form : station.Forms().Forms(k))
+            if (auto* quotes = dynamic_cast<TQuoteForm*>(form))
+                quotes->Rebind(static_cast<unsigned char>(k - 1), tables->Table(k - 1 - wkQuoteTable),
+                               &tables->Props(k - 1 - wkQuoteTable));
+    station.Data().UpdateSubscriptions();
+    station.RebuildTableMenus();
 }

@@ -24,5 +24,8 @@ private:
     TQuoteStation* FStation;
 };
 
-// The quote table windows: one creator per table kind, the table list behind the menus and the quote road.
+// The quote table windows: one creator per table kind, the table list behind the menus and the quote road,
+// the table editor and the table manager.
 void RegisterQuoteTables(TQuoteStation& station, TFormRegistry& forms);
+// Deletes table index with its window; the windows of the later tables take their tables' new kinds.
+void DeleteQuoteTable(TQuoteStation& station, int index);

@@ -120,6 +120,14 @@ QVariant TQuoteTableModel::headerData(int section, Qt::Orientation orientation, 
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
+void TQuoteTableModel::Rebind(TSymbTable* table, TQuoteTableProps* props)
+{
+    beginResetModel();
+    FTable = table;
+    FProps = props;
+    endResetModel();
+}
+
 void TQuoteTableModel::Reset()
 {
     beginResetModel();
@@ -241,6 +249,16 @@ void TQuoteForm::FillGrid()
     for (int c = 0; c <= FTable->LastColumn; ++c)
         if (FProps->ColWidths[static_cast<size_t>(c)] > 0)
             SGMain->setColumnWidth(c, FProps->ColWidths[static_cast<size_t>(c)]);
+}
+
+void TQuoteForm::Rebind(unsigned char kind, TSymbTable* table, TQuoteTableProps* props)
+{
+    Tag = kind;
+    setObjectName(QStringLiteral("QuoteForm%1").arg(kind));
+    FTable = table;
+    FProps = props;
+    FModel->Rebind(table, props);
+    FillGrid();
 }
 
 void TQuoteForm::RefreshContents()

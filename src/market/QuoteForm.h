@@ -27,6 +27,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     void Reset();
+    void Rebind(TSymbTable* table, TQuoteTableProps* props);
     // Repaints the cells of rows first..last.
     void RowsChanged(int first, int last);
     // -1 falling, +1 rising, 0 unchanged; a pair quoted in dollars per unit (name beginning "USD") the
@@ -64,6 +65,9 @@ public:
     void StreamLayout(unsigned char mode, TIPString& msg, int version) override;
     void RefreshContents() override;
 
+    // The table moved to another index (an earlier table was deleted): the window takes the new kind and
+    // keeps showing its own table.
+    void Rebind(unsigned char kind, TSymbTable* table, TQuoteTableProps* props);
     // Sorts, clears the marks, refreshes every row and redraws.
     void FillGrid();
     // A click on the header of grid column c: the sort cycle.

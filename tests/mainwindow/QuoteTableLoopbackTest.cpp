@@ -3,6 +3,7 @@
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/PasswordDlg.h"
 #include "mainwindow/QuoteStation.h"
+#include "mainwindow/StationQuoteTables.h"
 #include "market/QuoteForm.h"
 #include "market/QuoteManager.h"
 #include "market/SymbTable.h"
@@ -101,6 +102,52 @@ TEST(QuoteTableLoopback, LiveQuotesOfEveryMarketReachTheCells)
     EXPECT_EQ(pairs.Body().size(), 2 * 5);
     station.reset();
     TSessionTimer::RealTime = true;
+}
+
+TEST(QuoteTableLoopback, DeletingTheFirstTableKeepsEveryWindowOnItsOwnTable)
+{
+    TTempHome home;
+    auto station = std::make_unique<TQuoteStation>(home.Path());
+    station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Yes); };
+    station->FormShow();
+    TIPString tables = SymbolTablesMessage();
+    tables.ReadByte();
+    QuoteManager->ReadSymbols(tables);
+    const char* names[] = {"A", "B", "C"};
+    const char* symbols[] = {"EURUSD", "USDJPY", "GDUSD"};
+    for (int i = 0; i < 3; ++i) {
+        TIPString rows, columns, settings;
+        rows.AddInt(0);
+        rows.AddByte(1);
+        rows.AddString(symbols[i]);
+        columns.AddInt(0);
+        columns.AddString("Symbol");
+        settings.AddString(names[i]);
+        settings.AddByte(0);
+        settings.AddCurr(0);
+        settings.AddByte(0);
+        station->SymbTables->Add()->Apply(rows, columns, settings);
+        station->SymbTables->Props(i).FontSize = 8 + i; // each kind's own properties travel with its table
+        ASSERT_TRUE(station->OpenForm(wkQuoteTable + i, true));
+    }
+    auto* b = dynamic_cast<TQuoteForm*>(station->Forms().FirstForm(wkQuoteTable + 1));
+    auto* c = dynamic_cast<TQuoteForm*>(station->Forms().FirstForm(wkQuoteTable + 2));
+    ASSERT_TRUE(b && c);
+
+    DeleteQuoteTable(*station, 0);
+    EXPECT_EQ(station->SymbTables->Count(), 2);
+    EXPECT_EQ(station->Forms().Forms(wkQuoteTable + 2).size(), 0u);
+    EXPECT_EQ(station->Forms().FirstForm(wkQuoteTable), b);
+    EXPECT_EQ(station->Forms().FirstForm(wkQuoteTable + 1), c);
+    EXPECT_EQ(b->Table()->Name, "B");
+    EXPECT_EQ(c->Table()->Name, "C");
+    EXPECT_EQ(b->Table(), station->SymbTables->Table(0));
+    EXPECT_EQ(station->SymbTables->Props(1).FontSize, 10);
+    // Quotes reach both windows: a price update of each window's symbol marks its row.
+    for (TQuoteFormSeam* seam : station->Forms().SeamsOf<TQuoteFormSeam>(wkQuoteTable + 1))
+        seam->UpdateSymbol(1, "GDUSD");
+    EXPECT_TRUE(c->Table()->IsRowChanged(0));
+    EXPECT_EQ(b->Model()->data(b->Model()->index(0, 0), Qt::DisplayRole).toString(), "USDJPY");
 }
 
 } // namespace

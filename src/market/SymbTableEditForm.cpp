@@ -1,0 +1,493 @@
+#include "market/SymbTableEditForm.h"
+
+#include "market/QuoteManager.h"
+#include "market/SymbTable.h"
+#include "platform/Codepage.h"
+#include "platform/CurrencyText.h"
+#include "platform/Helpers.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QListWidget* NewList(const char* name, bool sorted, QWidget* parent)
+{
+    auto* list = new QListWidget(parent);
+    list->setObjectName(name);
+    list->setSortingEnabled(sorted);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Reordering by drag stays within the list: a symbol never becomes a column or the other way round.
+    if (!sorted)
+        list->setDragDropMode(QAbstractItemView::InternalMove);
+    return list;
+}
+
+// Two lists with the move buttons between them and up/down buttons beside the right one.
+QWidget* ListPair(QWidget* left, QListWidget* right, QPushButton* buttons[6], QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    auto* row = new QHBoxLayout(page);
+    row->addWidget(left, 1);
+    auto* middle = new QVBoxLayout;
+    middle->addStretch();
+    for (int i = 0; i < 4; ++i)
+        middle->addWidget(buttons[i]);
+    middle->addStretch();
+    row->addLayout(middle);
+    row->addWidget(right, 1);
+    auto* order = new QVBoxLayout;
+    order->addStretch();
+    order->addWidget(buttons[4]);
+    order->addWidget(buttons[5]);
+    order->addStretch();
+    row->addLayout(order);
+    return page;
+}
+
+// The items to move, in list order (a selection lists them in the order they were picked).
+QList<QListWidgetItem*> ItemsToMove(QListWidget* list, bool all)
+{
+    QList<QListWidgetItem*> items;
+    for (int i = 0; i < list->count(); ++i)
+        if (all || list->item(i)->isSelected())
+            items << list->item(i);
+    return items;
+}
+
+QListWidgetItem* Find(QListWidget* list, const QString& text)
+{
+    const auto found = list->findItems(text, Qt::MatchExactly);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+} // namespace
+
+TSymbTableEditForm::TSymbTableEditForm(TQuoteManager* manager, TSymbTableList* tables, QWidget* parent)
+    : QDialog(parent), FManager(manager), FTables(tables)
+{
+    setObjectName("SymbTableEditForm");
+    setWindowTitle("Symbol table");
+    auto* layout = new QVBoxLayout(this);
+    PageControl1 = new QTabWidget(this);
+    layout->addWidget(PageControl1);
+
+    // Symbols: the market pages on the left, the table's symbols on the right.
+    const char* names[5] = {"LBCMPSymb", "LBFXSymb", "LBCFDSymb", "LBFUTSymb", "LBINFSymb"};
+    for (int m = 0; m < 5; ++m) {
+        FMarketLists[m] = NewList(names[m], true, this);
+        connect(FMarketLists[m], &QListWidget::itemDoubleClicked, this, [this] { AddSymbols(); });
+    }
+    PageControl3 = new QTabWidget(this);
+    PageControl3->setTabPosition(QTabWidget::West);
+    PageControl2 = new QTabWidget(this);
+    PageControl2->addTab(FMarketLists[1], "Trading");
+    PageControl2->addTab(FMarketLists[0], "Composit");
+    PageControl3->addTab(PageControl2, "FOREX");
+    PageControl3->addTab(FMarketLists[3], "FUTURES");
+    PageControl3->addTab(FMarketLists[2], "CFD");
+    PageControl3->addTab(FMarketLists[4], "INF");
+    LBSymb = NewList("LBSymb", false, this);
+    QPushButton* symbolButtons[6];
+    const char* captions[6] = {">", "<", ">>", "<<", "Up", "Down"};
+    for (int i = 0; i < 6; ++i)
+        symbolButtons[i] = new QPushButton(captions[i], this);
+    connect(symbolButtons[0], &QPushButton::clicked, this, [this] { AddSymbols(); });
+    connect(symbolButtons[1], &QPushButton::clicked, this, [this] { RemoveSymbols(); });
+    connect(symbolButtons[2], &QPushButton::clicked, this, [this] { AddSymbols(true); });
+    connect(symbolButtons[3], &QPushButton::clicked, this, [this] { RemoveSymbols(true); });
+    connect(symbolButtons[4], &QPushButton::clicked, this, [this] { MoveSelected(LBSymb, -1); });
+    connect(symbolButtons[5], &QPushButton::clicked, this, [this] { MoveSelected(LBSymb, 1); });
+    PageControl1->addTab(ListPair(PageControl3, LBSymb, symbolButtons, this), "Symbols");
+
+    LBAvailFields = NewList("LBAvailFields", true, this);
+    LBSelFields = NewList("LBSelFields", false, this);
+    connect(LBAvailFields, &QListWidget::itemDoubleClicked, this, [this] { AddFields(); });
+    QPushButton* fieldButtons[6];
+    for (int i = 0; i < 6; ++i)
+        fieldButtons[i] = new QPushButton(captions[i], this);
+    connect(fieldButtons[0], &QPushButton::clicked, this, [this] { AddFields(); });
+    connect(fieldButtons[1], &QPushButton::clicked, this, [this] { RemoveFields(); });
+    connect(fieldButtons[2], &QPushButton::clicked, this, [this] { AddFields(true); });
+    connect(fieldButtons[3], &QPushButton::clicked, this, [this] { RemoveFields(true); });
+    connect(fieldButtons[4], &QPushButton::clicked, this, [this] { MoveSelected(LBSelFields, -1); });
+    connect(fieldButtons[5], &QPushButton::clicked, this, [this] { MoveSelected(LBSelFields, 1); });
+    PageControl1->addTab(ListPair(LBAvailFields, LBSelFields, fieldButtons, this), "Table's fields");
+
+    auto* settings = new QWidget(this);
+    auto* grid = new QGridLayout(settings);
+    SymbTableCaption = new QLineEdit(settings);
+    grid->addWidget(new QLabel("Caption", settings), 0, 0);
+    grid->addWidget(SymbTableCaption, 0, 1, 1, 2);
+    ChBChangeGradient = new QCheckBox("Change Gradient", settings);
+    grid->addWidget(ChBChangeGradient, 1, 0, 1, 3);
+    SaturationAt = new QLineEdit(settings);
+    grid->addWidget(new QLabel("Saturation at ", settings), 2, 0);
+    grid->addWidget(SaturationAt, 2, 1);
+    grid->addWidget(new QLabel("%", settings), 2, 2);
+    ChBDynamicSort = new QCheckBox("Dynamic Sort", settings);
+    grid->addWidget(ChBDynamicSort, 3, 0, 1, 3);
+    grid->setRowStretch(4, 1);
+    PageControl1->addTab(settings, "Settings");
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    BtnOK = new QPushButton("ok", this);
+    BtnOK->setDefault(true);
+    BtnCancel = new QPushButton("cancel", this);
+    BtnApply = new QPushButton("apply", this);
+    buttons->addWidget(BtnOK);
+    buttons->addWidget(BtnCancel);
+    buttons->addWidget(BtnApply);
+    layout->addLayout(buttons);
+    connect(BtnOK, &QPushButton::clicked, this, [this] {
+        if (ApplyChanges())
+            accept();
+    });
+    connect(BtnApply, &QPushButton::clicked, this, [this] { ApplyChanges(); });
+    connect(BtnCancel, &QPushButton::clicked, this, [this] { Cancel(); });
+    resize(520, 380);
+}
+
+void TSymbTableEditForm::Reset()
+{
+    static const unsigned char Markets[5] = {0, 1, 2, 3, 4};
+    for (unsigned char m : Markets) {
+        FMarketLists[m]->clear();
+        std::vector<AnsiString> names;
+        if (FManager)
+            FManager->GetNames(m, names);
+        for (const AnsiString& name : names)
+            FMarketLists[m]->addItem(AnsiToQt(name));
+    }
+    LBSymb->clear();
+    LBSelFields->clear();
+    LBAvailFields->clear();
+    for (unsigned char code = 0; code < SymbColumnCount; ++code)
+        LBAvailFields->addItem(AnsiToQt(TSymbTable::ColumnTitle(code)));
+    SymbTableCaption->clear();
+    ChBChangeGradient->setChecked(false);
+    ChBDynamicSort->setChecked(false);
+    SaturationAt->setText("7");
+    BtnApply->setEnabled(Mode == 1);
+}
+
+void TSymbTableEditForm::SetDefaultColumns()
+{
+    for (const char* title : {"Symbol", "Price", "Change", "High", "Low", "Time"})
+        if (QListWidgetItem* item = Find(LBAvailFields, title)) {
+            LBSelFields->addItem(item->text());
+            delete item;
+        }
+}
+
+void TSymbTableEditForm::LoadTable(TSymbTable* table)
+{
+    Table = table;
+    Reset();
+    if (!table)
+        return;
+    for (int i = 0; i <= table->LastRow; ++i) {
+        const unsigned char m = table->RowMarket(i);
+        const QString name = AnsiToQt(table->RowSymbol(i));
+        // A symbol the facade no longer lists is not shown and leaves the table on the next apply.
+        if (m > 4)
+            continue;
+        if (QListWidgetItem* item = Find(FMarketLists[m], name)) {
+            delete item;
+            LBSymb->addItem(AnsiToQt(TSymbTable::MarketPrefix(m)) + name);
+        }
+    }
+    for (int c = 0; c <= table->LastColumn; ++c)
+        if (QListWidgetItem* item = Find(LBAvailFields, AnsiToQt(table->HeaderText(c)))) {
+            LBSelFields->addItem(item->text());
+            delete item;
+        }
+    SymbTableCaption->setText(AnsiToQt(table->Name));
+    ChBChangeGradient->setChecked(table->ChangeGradient);
+    ChBDynamicSort->setChecked(table->DynamicSort);
+    SaturationAt->setText(AnsiToQt(CurrToGeneral(table->Saturation)));
+    // The backups hold the table's full symbol list, shown or not, so that "cancel" restores it.
+    BackupSymbols = TIPString();
+    BackupSymbols.AddInt(table->LastRow);
+    for (int i = 0; i <= table->LastRow; ++i) {
+        BackupSymbols.AddByte(table->RowMarket(i));
+        BackupSymbols.AddString(table->RowSymbol(i));
+    }
+    BackupColumns = TIPString();
+    table->GetColumnTitles(&BackupColumns);
+    BackupSettings = TIPString();
+    BackupSettings.AddString(table->Name);
+    BackupSettings.AddByte(table->ChangeGradient ? 1 : 0);
+    BackupSettings.AddCurr(table->Saturation);
+    BackupSettings.AddByte(table->DynamicSort ? 1 : 0);
+}
+
+int TSymbTableEditForm::CurrentMarket() const
+{
+    switch (PageControl3->currentIndex()) {
+    case 0: return PageControl2->currentIndex() == 0 ? 1 : 0;
+    case 1: return 3;
+    case 2: return 2;
+    case 3: return 4;
+    default: return -1;
+    }
+}
+
+void TSymbTableEditForm::AddSymbols(bool all)
+{
+    const int m = CurrentMarket();
+    if (m < 0)
+        return;
+    QListWidget* source = FMarketLists[m];
+    const QString prefix = AnsiToQt(TSymbTable::MarketPrefix(static_cast<unsigned char>(m)));
+    for (QListWidgetItem* item : ItemsToMove(source, all)) {
+        LBSymb->addItem(prefix + item->text());
+        delete item;
+    }
+}
+
+void TSymbTableEditForm::RemoveSymbols(bool all)
+{
+    for (QListWidgetItem* item : ItemsToMove(LBSymb, all)) {
+        const QString text = item->text();
+        const int cut = text.indexOf('_');
+        const QString prefix = text.left(cut + 1), name = text.mid(cut + 1);
+        int m = -1;
+        if (prefix == "FX_")
+            m = name.endsWith("CMP") ? 0 : 1;
+        else if (prefix == "CFD_")
+            m = 2;
+        else if (prefix == "FUT_")
+            m = 3;
+        else if (prefix == "INF_")
+            m = 4;
+        if (m >= 0)
+            FMarketLists[m]->addItem(name);
+        delete item;
+    }
+}
+
+void TSymbTableEditForm::AddFields(bool all)
+{
+    for (QListWidgetItem* item :
+         ItemsToMove(LBAvailFields, all)) {
+        LBSelFields->addItem(item->text());
+        delete item;
+    }
+}
+
+void TSymbTableEditForm::RemoveFields(bool all)
+{
+    for (QListWidgetItem* item : ItemsToMove(LBSelFields, all)) {
+        LBAvailFields->addItem(item->text());
+        delete item;
+    }
+}
+
+void TSymbTableEditForm::MoveSelected(QListWidget* list, int delta)
+{
+    const auto selected = list->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const int from = list->row(delta < 0 ? selected.last() : selected.first());
+    const int to = from + delta;
+    if (to < 0 || to >= list->count())
+        return;
+    QListWidgetItem* item = list->takeItem(from);
+    list->insertItem(to, item);
+    list->clearSelection();
+    item->setSelected(true);
+    list->setCurrentRow(to);
+}
+
+void TSymbTableEditForm::BuildBodies(TIPString& symbols, TIPString& columns, TIPString& settings, bool* ok)
+{
+    symbols.AddInt(LBSymb->count() - 1);
+    for (int i = 0; i < LBSymb->count(); ++i) {
+        const QString text = LBSymb->item(i)->text();
+        const int cut = text.indexOf('_');
+        const QString market = text.left(cut), name = text.mid(cut + 1);
+        unsigned char m = 0;
+        if (market == "FX")
+            m = text.endsWith("CMP") ? 0 : 1;
+        else if (market == "CFD")
+            m = 2;
+        else if (market == "FUT")
+            m = 3;
+        else if (market == "INF")
+            m = 4;
+        symbols.AddByte(m);
+        symbols.AddString(QtToAnsi(name));
+    }
+    columns.AddInt(LBSelFields->count() - 1);
+    for (int i = 0; i < LBSelFields->count(); ++i)
+        columns.AddString(QtToAnsi(LBSelFields->item(i)->text()));
+    settings.AddString(QtToAnsi(SymbTableCaption->text()));
+    settings.AddByte(ChBChangeGradient->isChecked() ? 1 : 0);
+    Currency saturation = 0;
+    const QString text = SaturationAt->text().trimmed();
+    if (!text.isEmpty()) {
+        bool number = false;
+        const double value = text.toDouble(&number);
+        if (!number) {
+            *ok = false;
+            return;
+        }
+        saturation = value > 100 ? 100 * CurrencyScale : static_cast<Currency>(value * CurrencyScale + 0.5);
+    }
+    settings.AddCurr(saturation);
+    settings.AddByte(ChBDynamicSort->isChecked() ? 1 : 0);
+    *ok = true;
+}
+
+bool TSymbTableEditForm::ApplyChanges()
+{
+    auto refuse = [this](int slot, const char* text) {
+        if (ShowError)
+            ShowError(slot, text);
+        else
+            QMessageBox::warning(this, "Error", text);
+        return false;
+    };
+    if (LBSymb->count() == 0)
+        return refuse(112, "You are not include any symbol in a table");
+    if (LBSelFields->count() == 0)
+        return refuse(113, "You are not include any field in a table");
+    if (SymbTableCaption->text().isEmpty())
+        return refuse(114, "Caption of a table is empty");
+    const int other = FTables ? FTables->IndexOf(QtToAnsi(SymbTableCaption->text())) : -1;
+    if (other >= 0 && other != Kind - 9)
+        return refuse(115, "Table with such name already exist!");
+    TIPString symbols, columns, settings;
+    bool ok = false;
+    BuildBodies(symbols, columns, settings, &ok);
+    if (!ok)
+        return refuse(90, "The saturation is not a number");
+    if (Mode == 0) {
+        TSymbTable* table = FTables ? FTables->Add() : nullptr;
+        if (!table)
+            return false;
+        table->Apply(symbols, columns, settings);
+    } else if (Table) {
+        Table->Apply(symbols, columns, settings);
+    }
+    if (RefreshForms)
+        RefreshForms(Kind);
+    return true;
+}
+
+void TSymbTableEditForm::Cancel()
+{
+    if (Mode == 1 && Table) {
+        Table->Apply(BackupSymbols, BackupColumns, BackupSettings);
+        if (RefreshForms)
+            RefreshForms(Kind);
+    }
+    reject();
+}
+
+// ---- the manager dialog
+
+TSymbTableManagerForm::TSymbTableManagerForm(TSymbTableList* tables, TSymbTableEditForm* editor, QWidget* parent)
+    : QDialog(parent), FTables(tables), FEditor(editor)
+{
+    setObjectName("SymbTableManagerForm");
+    setWindowTitle("Table Manager");
+    auto* layout = new QHBoxLayout(this);
+    LBSymbTable = new QListWidget(this);
+    LBSymbTable->setObjectName("LBSymbTable");
+    layout->addWidget(LBSymbTable, 1);
+    auto* column = new QVBoxLayout;
+    BtnNew = new QPushButton("New", this);
+    BtnEdit = new QPushButton("Edit", this);
+    BtnDelete = new QPushButton("Delete", this);
+    BtnClose = new QPushButton("Close", this);
+    for (QPushButton* b : {BtnNew, BtnEdit, BtnDelete})
+        column->addWidget(b);
+    column->addStretch();
+    column->addWidget(BtnClose);
+    layout->addLayout(column);
+    connect(BtnNew, &QPushButton::clicked, this, &TSymbTableManagerForm::BtnNewClick);
+    connect(BtnEdit, &QPushButton::clicked, this, &TSymbTableManagerForm::BtnEditClick);
+    connect(LBSymbTable, &QListWidget::itemDoubleClicked, this, &TSymbTableManagerForm::BtnEditClick);
+    connect(BtnDelete, &QPushButton::clicked, this, &TSymbTableManagerForm::BtnDeleteClick);
+    connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
+    resize(320, 240);
+}
+
+void TSymbTableManagerForm::FillTableList()
+{
+    LBSymbTable->clear();
+    for (int i = 0; FTables && i <= FTables->LastIndex(); ++i)
+        LBSymbTable->addItem(AnsiToQt(FTables->Table(i)->Name));
+}
+
+void TSymbTableManagerForm::BtnNewClick()
+{
+    if (!FTables || !FEditor)
+        return;
+    if (FTables->LastIndex() >= TSymbTableList::MaxTables - 1) {
+        if (Inform)
+            Inform("Can not create more than 15 symbol tables!");
+        else
+            QMessageBox::information(this, "Create error", "Can not create more than 15 symbol tables!");
+        return;
+    }
+    const int before = FTables->Count();
+    FEditor->Mode = 0;
+    FEditor->Kind = static_cast<unsigned char>(9 + before);
+    FEditor->Table = nullptr;
+    FEditor->Reset();
+    FEditor->SetDefaultColumns();
+    if (ShowEditor)
+        ShowEditor(FEditor);
+    else
+        FEditor->exec();
+    FillTableList();
+    if (FTables->Count() > before && OpenForm)
+        OpenForm(9 + FTables->LastIndex());
+}
+
+void TSymbTableManagerForm::BtnEditClick()
+{
+    const int index = LBSymbTable->currentRow();
+    if (!FTables || !FEditor || index < 0 || index > FTables->LastIndex())
+        return;
+    FEditor->Mode = 1;
+    FEditor->Kind = static_cast<unsigned char>(9 + index);
+    FEditor->LoadTable(FTables->Table(index));
+    if (ShowEditor)
+        ShowEditor(FEditor);
+    else
+        FEditor->exec();
+    if (UpdateSubscriptions)
+        UpdateSubscriptions();
+    FillTableList();
+}
+
+void TSymbTableManagerForm::BtnDeleteClick()
+{
+    const int index = LBSymbTable->currentRow();
+    if (!FTables || index < 0 || index > FTables->LastIndex())
+        return;
+    const QString text = "Do you really want to delete symbol table " + AnsiToQt(FTables->Table(index)->Name) + "?";
+    const bool yes = Confirm ? Confirm(FTables->Table(index)->Name)
+                             : QMessageBox::question(this, "Verify", text, QMessageBox::Yes | QMessageBox::No) ==
+                                   QMessageBox::Yes;
+    if (!yes)
+        return;
+    if (DeleteTable)
+        DeleteTable(index);
+    else
+        FTables->Remove(index);
+    FillTableList();
+}

@@ -1,0 +1,235 @@
+// The table editor and the table manager: building a table from the market lists and the field list, the
+// checks before an apply, cancel restoring the table, the 15-table limit and deleting a table.
+#include "market/QuoteManager.h"
+#include "market/SymbTable.h"
+#include "market/SymbTableEditForm.h"
+#include "support/MarketHostDouble.h"
+#include "support/TempHome.h"
+#include "testbroker/BrokerMarket.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+TIPString Body(TIPString m)
+{
+    m.ReadByte();
+    return m;
+}
+
+QStringList Texts(QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+void Select(QListWidget* list, const QStringList& texts)
+{
+    list->clearSelection();
+    for (const QString& t : texts)
+        list->findItems(t, Qt::MatchExactly).first()->setSelected(true);
+}
+
+class SymbTableEditFormTest : public ::testing::Test
+{
+protected:
+    TTempHome Home;
+    TMarketHostDouble Host;
+    TQuoteManager Qm{nullptr, Home.Path(), &Host};
+    TSymbTableList Tables{&Qm};
+    TSymbTableEditForm Editor{&Qm, &Tables};
+    QList<int> Errors;
+    QList<int> Refreshed;
+
+    void SetUp() override
+    {
+        Qm.ReadSymbols(Body(SymbolTablesMessage(AllBrokerSymbols())));
+        Editor.ShowError = [this](int slot, const QString&) { Errors << slot; };
+        Editor.RefreshForms = [this](int kind) { Refreshed << kind; };
+    }
+    // A new table of the given FX and futures symbols, as a user builds it.
+    bool NewTable(const QString& name, const QStringList& fx, const QStringList& futures = {})
+    {
+        Editor.Mode = 0;
+        Editor.Kind = static_cast<unsigned char>(9 + Tables.Count());
+        Editor.Reset();
+        Editor.SetDefaultColumns();
+        Editor.PageControl3->setCurrentIndex(0);
+        Editor.PageControl2->setCurrentIndex(0);
+        Select(Editor.MarketList(1), fx);
+        Editor.AddSymbols();
+        if (!futures.isEmpty()) {
+            Editor.PageControl3->setCurrentIndex(1);
+            Select(Editor.MarketList(3), futures);
+            Editor.AddSymbols();
+        }
+        Editor.SymbTableCaption->setText(name);
+        return Editor.ApplyChanges();
+    }
+};
+
+TEST_F(SymbTableEditFormTest, NewTableFromTheMarketListsWithTheDefaultFields)
+{
+    Editor.Mode = 0;
+    Editor.Reset();
+    Editor.SetDefaultColumns();
+    EXPECT_EQ(Texts(Editor.LBSelFields), (QStringList{"Symbol", "Price", "Change", "High", "Low", "Time"}));
+    EXPECT_EQ(Editor.SaturationAt->text(), "7");
+    EXPECT_FALSE(Editor.BtnApply->isEnabled());
+    EXPECT_EQ(Texts(Editor.MarketList(1)), (QStringList{"EURUSD", "GDUSD", "USDJPY"})); // sorted
+
+    ASSERT_TRUE(NewTable("Majors", {"USDJPY", "EURUSD"}, {"CL0405"}));
+    ASSERT_EQ(Tables.Count(), 1);
+    TSymbTable* t = Tables.Table(0);
+    EXPECT_EQ(t->Name, "Majors");
+    ASSERT_EQ(t->LastRow, 2);
+    EXPECT_EQ(t->RowSymbol(0), "EURUSD");
+    EXPECT_EQ(t->RowMarket(2), 3);
+    EXPECT_EQ(t->RowId(2), 12);
+    EXPECT_EQ(t->Saturation, 70000);
+    EXPECT_EQ(Refreshed, (QList<int>{9}));
+
+    // A composite symbol goes back to the composite list, an FX symbol to the trading list.
+    Editor.Reset();
+    Editor.PageControl3->setCurrentIndex(0);
+    Editor.PageControl2->setCurrentIndex(1);
+    Select(Editor.MarketList(0), {"EURUSDCMP"});
+    Editor.AddSymbols();
+    Editor.PageControl2->setCurrentIndex(0);
+    Select(Editor.MarketList(1), {"GDUSD"});
+    Editor.AddSymbols();
+    EXPECT_EQ(Texts(Editor.LBSymb), (QStringList{"FX_EURUSDCMP", "FX_GDUSD"}));
+    Editor.RemoveSymbols(true);
+    EXPECT_TRUE(Texts(Editor.MarketList(0)).contains("EURUSDCMP"));
+    EXPECT_TRUE(Texts(Editor.MarketList(1)).contains("GDUSD"));
+}
+
+TEST_F(SymbTableEditFormTest, ChecksBeforeAnApply)
+{
+    ASSERT_TRUE(NewTable("Majors", {"EURUSD"}));
+    struct Case
+    {
+        const char* Name;
+        QStringList Symbols;
+        const char* Caption;
+        const char* Saturation;
+        int Slot; // 0: applied
+    } cases[] = {
+        {"no symbols", {}, "B", "7", 112},
+        {"empty caption", {"GDUSD"}, "", "7", 114},
+        {"another table's name", {"GDUSD"}, "Majors", "7", 115},
+        {"not a number", {"GDUSD"}, "B", "abc", 90},
+        {"above 100 is held at 100", {"GDUSD"}, "B", "150", 0},
+        {"empty is 0", {"USDJPY"}, "C", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Errors.clear();
+        Editor.Mode = 0;
+        Editor.Kind = static_cast<unsigned char>(9 + Tables.Count());
+        Editor.Reset();
+        Editor.SetDefaultColumns();
+        Editor.PageControl3->setCurrentIndex(0);
+        if (!c.Symbols.isEmpty()) {
+            Select(Editor.MarketList(1), c.Symbols);
+            Editor.AddSymbols();
+        }
+        Editor.SymbTableCaption->setText(c.Caption);
+        Editor.SaturationAt->setText(c.Saturation);
+        const int before = Tables.Count();
+        EXPECT_EQ(Editor.ApplyChanges(), c.Slot == 0);
+        EXPECT_EQ(Errors.size(), c.Slot ? 1 : 0);
+        EXPECT_EQ(Errors.value(0), c.Slot);
+        EXPECT_EQ(Tables.Count(), before + (c.Slot == 0 ? 1 : 0));
+    }
+    EXPECT_EQ(Tables.Table(1)->Saturation, 100 * 10000);
+    EXPECT_EQ(Tables.Table(2)->Saturation, 0);
+    // The edited table's own name is accepted; no fields refused.
+    Editor.Mode = 1;
+    Editor.Kind = 9;
+    Editor.LoadTable(Tables.Table(0));
+    EXPECT_TRUE(Editor.ApplyChanges());
+    Editor.RemoveFields(true);
+    Errors.clear();
+    EXPECT_FALSE(Editor.ApplyChanges());
+    EXPECT_EQ(Errors, (QList<int>{113}));
+}
+
+TEST_F(SymbTableEditFormTest, CancelAfterTwoAppliesRestoresTheTable)
+{
+    ASSERT_TRUE(NewTable("Majors", {"EURUSD", "USDJPY"}));
+    TIPString before;
+    Tables.Table(0)->SaveTo(&before);
+    Editor.Mode = 1;
+    Editor.Kind = 9;
+    Editor.LoadTable(Tables.Table(0));
+    EXPECT_EQ(Texts(Editor.LBSymb), (QStringList{"FX_EURUSD", "FX_USDJPY"}));
+    EXPECT_TRUE(Editor.BtnApply->isEnabled());
+    Editor.RemoveSymbols(true);
+    Editor.PageControl3->setCurrentIndex(0);
+    Select(Editor.MarketList(1), {"GDUSD"});
+    Editor.AddSymbols();
+    ASSERT_TRUE(Editor.ApplyChanges());
+    Editor.SymbTableCaption->setText("Metals");
+    ASSERT_TRUE(Editor.ApplyChanges());
+    EXPECT_EQ(Tables.Table(0)->Name, "Metals");
+    Editor.Cancel();
+    TIPString after;
+    Tables.Table(0)->SaveTo(&after);
+    EXPECT_EQ(after.Body(), before.Body());
+}
+
+TEST_F(SymbTableEditFormTest, ManagerCreatesUpToFifteenTablesAndDeletes)
+{
+    TSymbTableManagerForm manager(&Tables, &Editor);
+    QStringList informed;
+    QList<int> opened, deleted;
+    bool answer = false;
+    manager.Inform = [&](const QString& text) { informed << text; };
+    manager.OpenForm = [&](int kind) { opened << kind; };
+    manager.DeleteTable = [&](int index) {
+        deleted << index;
+        Tables.Remove(index);
+    };
+    manager.Confirm = [&](const AnsiString&) { return answer; };
+    // "New" then "cancel" creates nothing and opens nothing.
+    manager.ShowEditor = [](TSymbTableEditForm* form) { form->Cancel(); };
+    manager.BtnNewClick();
+    EXPECT_EQ(Tables.Count(), 0);
+    EXPECT_TRUE(opened.isEmpty());
+    int n = 0;
+    manager.ShowEditor = [&](TSymbTableEditForm* form) {
+        form->PageControl3->setCurrentIndex(0);
+        Select(form->MarketList(1), {"EURUSD"});
+        form->AddSymbols();
+        form->SymbTableCaption->setText(QString("T%1").arg(n++));
+        form->ApplyChanges();
+    };
+    for (int i = 0; i < 15; ++i)
+        manager.BtnNewClick();
+    EXPECT_EQ(Tables.Count(), 15);
+    EXPECT_EQ(opened.last(), 23);
+    manager.BtnNewClick();
+    EXPECT_EQ(Tables.Count(), 15);
+    EXPECT_EQ(informed, (QStringList{"Can not create more than 15 symbol tables!"}));
+
+    // Deleting table 0: "No" keeps it, "Yes" moves the later tables down one index.
+    manager.LBSymbTable->setCurrentRow(0);
+    manager.BtnDeleteClick();
+    EXPECT_EQ(Tables.Count(), 15);
+    answer = true;
+    manager.BtnDeleteClick();
+    EXPECT_EQ(deleted, (QList<int>{0}));
+    EXPECT_EQ(Tables.Table(0)->Name, "T1");
+    EXPECT_EQ(manager.LBSymbTable->item(0)->text(), "T1");
+    EXPECT_EQ(manager.LBSymbTable->count(), 14);
+}
+
+} // namespace
