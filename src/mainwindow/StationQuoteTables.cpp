@@ -7,8 +7,10 @@
 #include "market/QuoteManager.h"
 #include "market/SymbTable.h"
 #include "market/SymbTableEditForm.h"
+#include "market/SymbolTreeForm.h"
 #include "platform/Codepage.h"
 
+#include <QDockWidget>
 #include <QMessageBox>
 
 bool TStationQuoteTableHost::HasService(int flag) const
@@ -120,6 +122,29 @@ void RegisterQuoteTables(TQuoteStation& station, TFormRegistry& forms)
             manager.exec();
         station.RebuildTableMenus();
     });
+    // The symbol tree docks at the left; each opening lists the tables of that moment.
+    auto tree = std::make_shared<QDockWidget*>(nullptr);
+    auto showTree = [&station, host, tree](int) {
+        if (!*tree) {
+            auto* dock = new QDockWidget(station.Text(775, "Symbol tree"), &station);
+            dock->setObjectName("SymbolTreeDock");
+            auto* form = new TSymbolTreeForm(QuoteManager, host.get(), station.SettingsPath(), dock);
+            form->OpenChart = [&station](unsigned char market, const QByteArray& symbol, unsigned char period) {
+                station.OpenChart(market, symbol, period, TIPString());
+            };
+            dock->setWidget(form);
+            station.addDockWidget(Qt::LeftDockWidgetArea, dock);
+            *tree = dock;
+        }
+        if (auto* form = qobject_cast<TSymbolTreeForm*>((*tree)->widget())) {
+            form->Invalidate();
+            form->Build();
+        }
+        (*tree)->show();
+        (*tree)->raise();
+    };
+    station.SetCommandHandler("TBItem1", showTree);
+    station.SetCommandHandler("TBItem3", showTree);
     station.QuoteTableList = [&station] {
         std::vector<TQuoteStation::TTableMenuEntry> entries;
         if (TSymbTableList* tables = station.SymbTables)
