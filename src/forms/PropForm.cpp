@@ -18,13 +18,6 @@
 
 namespace {
 
-QString Slot(int slot, const char* english)
-{
-    if (LanManager && !LanManager->Text(slot).isEmpty())
-        return AnsiToQt(LanManager->Text(slot));
-    return QString::fromLatin1(english);
-}
-
 const char* SlotEnglish(int slot)
 {
     switch (slot) {
@@ -111,17 +104,17 @@ bool TPropForm::HasGridLinesBox(int kind)
 
 TPropForm::TPropForm(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(Slot(444, "Properties"));
-    auto* colors = new QGroupBox(Slot(447, "  Color settings  "), this);
+    setWindowTitle(SlotText(444, "Properties"));
+    auto* colors = new QGroupBox(SlotText(447, "  Color settings  "), this);
     auto* colorsLayout = new QVBoxLayout(colors);
     auto* itemRow = new QHBoxLayout();
-    itemRow->addWidget(new QLabel(Slot(448, "Item"), colors));
+    itemRow->addWidget(new QLabel(SlotText(448, "Item"), colors));
     FItems = new QComboBox(colors);
     FItems->setMinimumWidth(180);
     itemRow->addWidget(FItems, 1);
     colorsLayout->addLayout(itemRow);
     auto* colorRow = new QHBoxLayout();
-    FChangeColor = new QPushButton(Slot(449, "Change Color"), colors);
+    FChangeColor = new QPushButton(SlotText(449, "Change Color"), colors);
     FPreview = new QFrame(colors);
     FPreview->setFrameShape(QFrame::Box);
     FPreview->setFixedSize(48, 22);
@@ -130,21 +123,21 @@ TPropForm::TPropForm(QWidget* parent) : QDialog(parent)
     colorRow->addWidget(FPreview);
     colorRow->addStretch(1);
     colorsLayout->addLayout(colorRow);
-    FShowNet = new QCheckBox(Slot(483, "Show net"), colors);
+    FShowNet = new QCheckBox(SlotText(483, "Show net"), colors);
     colorsLayout->addWidget(FShowNet);
-    auto* font = new QGroupBox(Slot(445, "  Font settings  "), this);
+    auto* font = new QGroupBox(SlotText(445, "  Font settings  "), this);
     auto* fontLayout = new QHBoxLayout(font);
-    auto* changeFont = new QPushButton(Slot(446, "Change Font"), font);
+    auto* changeFont = new QPushButton(SlotText(446, "Change Font"), font);
     fontLayout->addWidget(changeFont);
     fontLayout->addStretch(1);
-    FNewsBody = new QGroupBox(Slot(373, "Show news body..."), this);
+    FNewsBody = new QGroupBox(SlotText(373, "Show news body..."), this);
     auto* newsLayout = new QVBoxLayout(FNewsBody);
-    FPane = new QRadioButton(Slot(374, "In news window"), FNewsBody);
-    FSeparate = new QRadioButton(Slot(375, "In separate window"), FNewsBody);
+    FPane = new QRadioButton(SlotText(374, "In news window"), FNewsBody);
+    FSeparate = new QRadioButton(SlotText(375, "In separate window"), FNewsBody);
     newsLayout->addWidget(FPane);
     newsLayout->addWidget(FSeparate);
     auto* ok = new QPushButton(QStringLiteral("ok"), this);
-    auto* cancel = new QPushButton(Slot(209, "cancel"), this);
+    auto* cancel = new QPushButton(SlotText(209, "cancel"), this);
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
     buttons->addWidget(ok);
@@ -172,7 +165,7 @@ void TPropForm::Setup(int kind, std::function<void()> onChange, int newsBodyType
     const QSignalBlocker block(FItems);
     FItems->clear();
     for (int slot : ColorItemSlots(FKind))
-        FItems->addItem(Slot(slot, SlotEnglish(slot)));
+        FItems->addItem(SlotText(slot, SlotEnglish(slot)));
     FNewsBody->setVisible(FKind == wkNewsManager);
     FNewsBodyType = newsBodyType;
     (newsBodyType == 1 ? FSeparate : FPane)->setChecked(true);

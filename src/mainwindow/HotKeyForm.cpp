@@ -18,23 +18,12 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-QString Slot(int slot, const char* english)
-{
-    if (LanManager && !LanManager->Text(slot).isEmpty())
-        return AnsiToQt(LanManager->Text(slot));
-    return QString::fromLatin1(english);
-}
-
-} // namespace
-
 // ---- Key editor ------------------------------------------------------------------------------------
 
 THotKeyEditor::THotKeyEditor(THotKeyInfer* store, QWidget* parent) : QDialog(parent), FStore(store)
 {
-    setWindowTitle(Slot(666, "Hot Key Editor"));
-    auto* group = new QGroupBox(Slot(667, "  Application's action  "), this);
+    setWindowTitle(SlotText(666, "Hot Key Editor"));
+    auto* group = new QGroupBox(SlotText(667, "  Application's action  "), this);
     auto* grid = new QGridLayout(group);
     FCategory = new QComboBox(group);
     FAction = new QComboBox(group);
@@ -43,15 +32,15 @@ THotKeyEditor::THotKeyEditor(THotKeyInfer* store, QWidget* parent) : QDialog(par
     FDescription = new QLabel(group);
     FDescription->setWordWrap(true);
     FDescription->setMinimumHeight(40);
-    grid->addWidget(new QLabel(Slot(106, "Category"), group), 0, 0);
+    grid->addWidget(new QLabel(SlotText(106, "Category"), group), 0, 0);
     grid->addWidget(FCategory, 0, 1);
-    grid->addWidget(new QLabel(Slot(107, "Action"), group), 1, 0);
+    grid->addWidget(new QLabel(SlotText(107, "Action"), group), 1, 0);
     grid->addWidget(FAction, 1, 1);
-    grid->addWidget(new QLabel(Slot(108, "Hot Key"), group), 2, 0);
+    grid->addWidget(new QLabel(SlotText(108, "Hot Key"), group), 2, 0);
     grid->addWidget(FDisplay, 2, 1);
     grid->addWidget(FDescription, 3, 0, 1, 2);
     FOK = new QPushButton(QStringLiteral("OK"), this);
-    FCancel = new QPushButton(Slot(209, "Cancel"), this);
+    FCancel = new QPushButton(SlotText(209, "Cancel"), this);
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
     buttons->addWidget(FOK);
@@ -159,11 +148,11 @@ void THotKeyEditor::BtnCancelClick()
 
 THotKeyForm::THotKeyForm(THotKeyInfer* store, QWidget* parent) : QDialog(parent), FStore(store)
 {
-    setWindowTitle(Slot(665, "Hot Key Manager"));
+    setWindowTitle(SlotText(665, "Hot Key Manager"));
     resize(520, 420);
     FGrid = new QTableWidget(this);
     FGrid->setColumnCount(3);
-    FGrid->setHorizontalHeaderLabels({Slot(106, "Category"), Slot(107, "Action"), Slot(108, "Hot Key")});
+    FGrid->setHorizontalHeaderLabels({SlotText(106, "Category"), SlotText(107, "Action"), SlotText(108, "Hot Key")});
     FGrid->verticalHeader()->setVisible(false);
     FGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     FGrid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -175,10 +164,10 @@ THotKeyForm::THotKeyForm(THotKeyInfer* store, QWidget* parent) : QDialog(parent)
     FDescription = new QLabel(this);
     FDescription->setWordWrap(true);
     FDescription->setMinimumHeight(36);
-    auto* add = new QPushButton(Slot(216, "Add"), this);
-    auto* edit = new QPushButton(Slot(203, "Edit"), this);
-    auto* remove = new QPushButton(Slot(205, "Delete"), this);
-    auto* close = new QPushButton(Slot(211, "Close"), this);
+    auto* add = new QPushButton(SlotText(216, "Add"), this);
+    auto* edit = new QPushButton(SlotText(203, "Edit"), this);
+    auto* remove = new QPushButton(SlotText(205, "Delete"), this);
+    auto* close = new QPushButton(SlotText(211, "Close"), this);
     auto* buttons = new QHBoxLayout();
     for (QPushButton* b : {add, edit, remove})
         buttons->addWidget(b);
@@ -277,9 +266,9 @@ void THotKeyForm::BtnDeleteClick()
     const int index = FGrid->currentRow();
     if (index < 0)
         return;
-    const QString text = Slot(143, "Are you sure you want to delete current hot key?");
+    const QString text = SlotText(143, "Are you sure you want to delete current hot key?");
     const bool yes = AskDelete ? AskDelete(text)
-                               : QMessageBox::question(this, Slot(84, "Verify"), text) == QMessageBox::Yes;
+                               : QMessageBox::question(this, SlotText(84, "Verify"), text) == QMessageBox::Yes;
     if (!yes)
         return;
     if (index < FStore->Count()) {

@@ -386,11 +386,7 @@ int TQuoteStation::MessageBox(const QString& text, const QString& caption, int i
 
 QString TQuoteStation::Text(int slot, const char* english) const
 {
-    // Before the text table exists (a failure at start-up) the slot's English text stands in; an empty
-    // slot of the table shows empty.
-    if (!LanManager)
-        return QString::fromLatin1(english);
-    return AnsiToQt(LanManager->Text(slot));
+    return SlotText(slot, english);
 }
 
 // ==================================================================================================

@@ -17,17 +17,6 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-namespace {
-
-QString Slot(int slot, const char* english)
-{
-    if (LanManager && !LanManager->Text(slot).isEmpty())
-        return AnsiToQt(LanManager->Text(slot));
-    return QString::fromLatin1(english);
-}
-
-} // namespace
-
 QString NewsBodyAddress(const QString& newsFolder, int id, const AnsiString& body, bool bodyLoaded, bool write)
 {
     static const AnsiString linkStart = "<a href";
@@ -42,6 +31,21 @@ QString NewsBodyAddress(const QString& newsFolder, int id, const AnsiString& bod
         WriteFileWhole(file, body);
     }
     return file;
+}
+
+void PrintNewsBody(QTextEdit* body, const QString& title, QPrinter* printer, QWidget* parent)
+{
+    // The body is printed with the headline's title as the job's name.
+    std::unique_ptr<QPrinter> own;
+    if (!printer) {
+        own = std::make_unique<QPrinter>();
+        QPrintDialog dialog(own.get(), parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        printer = own.get();
+    }
+    printer->setDocName(title);
+    body->document()->print(printer);
 }
 
 QString RtfFileName(const QString& chosen)
@@ -84,11 +88,11 @@ TNewsBodyForm::~TNewsBodyForm()
 void TNewsBodyForm::ApplyTexts()
 {
     FPopup->clear();
-    FPopup->addAction(Slot(93, "Copy"), FBodyWin, &QTextEdit::copy);
-    FPopup->addAction(Slot(96, "Select All"), FBodyWin, &QTextEdit::selectAll);
+    FPopup->addAction(SlotText(93, "Copy"), FBodyWin, &QTextEdit::copy);
+    FPopup->addAction(SlotText(96, "Select All"), FBodyWin, &QTextEdit::selectAll);
     FPopup->addSeparator();
-    FPopup->addAction(Slot(97, "Save"), this, &TNewsBodyForm::Save1Click);
-    FPopup->addAction(Slot(88, "Print"), this, [this] { Print1Click(); });
+    FPopup->addAction(SlotText(97, "Save"), this, &TNewsBodyForm::Save1Click);
+    FPopup->addAction(SlotText(88, "Print"), this, [this] { Print1Click(); });
 }
 
 bool TNewsBodyForm::event(QEvent* event)
@@ -113,7 +117,7 @@ void TNewsBodyForm::ShowNewsBody(int id, const AnsiString& title, bool isHtml, c
 {
     FTitle = title;
     const int offset = FHost ? FHost->HourOffset() : 0;
-    const QString caption = bodyLoaded ? Slot(349, "News ") + AnsiToQt(TimeToText(2, time, offset)) : QString();
+    const QString caption = bodyLoaded ? SlotText(349, "News ") + AnsiToQt(TimeToText(2, time, offset)) : QString();
     if (isHtml) {
         FWebView->Navigate2(NewsBodyAddress(FNews->NewsFolder(), id, body, bodyLoaded, true));
         FWebView->setVisible(true);
@@ -144,15 +148,5 @@ void TNewsBodyForm::Save1Click()
 
 void TNewsBodyForm::Print1Click(QPrinter* printer)
 {
-    // The body is printed with the headline's title as the job's name.
-    std::unique_ptr<QPrinter> own;
-    if (!printer) {
-        own = std::make_unique<QPrinter>();
-        QPrintDialog dialog(own.get(), this);
-        if (dialog.exec() != QDialog::Accepted)
-            return;
-        printer = own.get();
-    }
-    printer->setDocName(AnsiToQt(FTitle));
-    FBodyWin->document()->print(printer);
+    PrintNewsBody(FBodyWin, AnsiToQt(FTitle), printer, this);
 }

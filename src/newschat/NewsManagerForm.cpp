@@ -16,8 +16,6 @@
 #include "texts/LanManager.h"
 
 #include <QEvent>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -34,13 +32,6 @@
 #include <cmath>
 
 namespace {
-
-QString Slot(int slot, const char* english)
-{
-    if (LanManager && !LanManager->Text(slot).isEmpty())
-        return AnsiToQt(LanManager->Text(slot));
-    return QString::fromLatin1(english);
-}
 
 // Headlines whose body has not been loaded are drawn bold.
 class THeadlineDelegate : public QStyledItemDelegate
@@ -184,21 +175,21 @@ TNewsManagerForm::~TNewsManagerForm()
 
 void TNewsManagerForm::ApplyTexts()
 {
-    const QString caption = Slot(347, "News Manager");
+    const QString caption = SlotText(347, "News Manager");
     setWindowTitle(caption);
-    FRefreshButton->setToolTip(Slot(86, "Refresh"));
+    FRefreshButton->setToolTip(SlotText(86, "Refresh"));
     FGridMenu->clear();
-    FGridMenu->addAction(Slot(86, "Refresh"), this, &TNewsManagerForm::Refresh1Click);
+    FGridMenu->addAction(SlotText(86, "Refresh"), this, &TNewsManagerForm::Refresh1Click);
     FGridMenu->addSeparator();
-    FGridMenu->addAction(Slot(83, "Properties"), this, &TNewsManagerForm::Prop1Click);
+    FGridMenu->addAction(SlotText(83, "Properties"), this, &TNewsManagerForm::Prop1Click);
     FBodyMenu->clear();
-    FBodyMenu->addAction(Slot(93, "Copy"), FBodyWin, &QTextEdit::copy);
-    FBodyMenu->addAction(Slot(96, "Select All"), FBodyWin, &QTextEdit::selectAll);
+    FBodyMenu->addAction(SlotText(93, "Copy"), FBodyWin, &QTextEdit::copy);
+    FBodyMenu->addAction(SlotText(96, "Select All"), FBodyWin, &QTextEdit::selectAll);
     FBodyMenu->addSeparator();
-    FBodyMenu->addAction(Slot(97, "Save"), this, &TNewsManagerForm::Save1Click);
-    FBodyMenu->addAction(Slot(88, "Print"), this, [this] { Print1Click(); });
+    FBodyMenu->addAction(SlotText(97, "Save"), this, &TNewsManagerForm::Save1Click);
+    FBodyMenu->addAction(SlotText(88, "Print"), this, [this] { Print1Click(); });
     FBodyMenu->addSeparator();
-    FBodyMenu->addAction(Slot(83, "Properties"), this, &TNewsManagerForm::Prop1Click);
+    FBodyMenu->addAction(SlotText(83, "Properties"), this, &TNewsManagerForm::Prop1Click);
 }
 
 bool TNewsManagerForm::event(QEvent* event)
@@ -365,10 +356,10 @@ void TNewsManagerForm::OnRequestProgress(int received, int expected)
 {
     // A time-out is a failure, not "100 %".
     if (received < 0 || expected <= 0) {
-        FStatus->setText(Slot(90, "Error"));
+        FStatus->setText(SlotText(90, "Error"));
         return;
     }
-    FStatus->setText(Slot(496, "Downloaded") + QLatin1Char(' ') + QString::number(received * 100 / expected) +
+    FStatus->setText(SlotText(496, "Downloaded") + QLatin1Char(' ') + QString::number(received * 100 / expected) +
                      QLatin1Char('%'));
 }
 
@@ -389,17 +380,7 @@ void TNewsManagerForm::Save1Click()
 
 void TNewsManagerForm::Print1Click(QPrinter* printer)
 {
-    // The body is printed with the headline's title as the job's name.
-    std::unique_ptr<QPrinter> own;
-    if (!printer) {
-        own = std::make_unique<QPrinter>();
-        QPrintDialog dialog(own.get(), this);
-        if (dialog.exec() != QDialog::Accepted)
-            return;
-        printer = own.get();
-    }
-    printer->setDocName(SelectedTitle());
-    FBodyWin->document()->print(printer);
+    PrintNewsBody(FBodyWin, SelectedTitle(), printer, this);
 }
 
 QString TNewsManagerForm::SelectedTitle() const

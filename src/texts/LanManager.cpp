@@ -63,3 +63,10 @@ const AnsiString& TLanManager::Text(int slot) const
     static const AnsiString empty;
     return slot >= 0 && slot < SlotCount ? FTexts[slot] : empty;
 }
+
+QString SlotText(int slot, const char* english)
+{
+    if (!LanManager)
+        return QString::fromLatin1(english);
+    return AnsiToQt(LanManager->Text(slot));
+}

@@ -51,6 +51,10 @@ private:
 
 extern TLanManager* LanManager;
 
+// The text of a slot in the active language for a widget; the slot's English text while no table exists
+// (a failure at start-up). An empty slot of the table shows empty.
+QString SlotText(int slot, const char* english);
+
 // One row of a language's catalogue: a slot and its text in UTF-8 (converted to windows-1251 on loading).
 struct TLanText
 {
