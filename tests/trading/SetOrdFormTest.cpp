@@ -29,6 +29,12 @@
 
 namespace {
 
+// A radio button takes a click on its indicator, not anywhere in its (stretched) width.
+void ClickRadio(QRadioButton* radio)
+{
+    QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+}
+
 class SetOrdFormTest : public ::testing::Test
 {
 protected:
@@ -55,7 +61,7 @@ protected:
     void LimitTicket()
     {
         Ticket->SetupOrder(2, 1, "EURUSD", 1, 1, true, 0, 0);
-        QTest::mouseClick(Ticket->RBLimit, Qt::LeftButton);
+        ClickRadio(Ticket->RBLimit);
         Ticket->Price->setText(QStringLiteral("1.0900"));
     }
     void Send() { QTest::mouseClick(Ticket->BtnSend, Qt::LeftButton); }
@@ -240,7 +246,7 @@ TEST_F(SetOrdFormTest, ParentListAndPositionListExcludeEachOther)
     EXPECT_EQ(m.ReadByte(), 1);
     // Choosing Market takes the parent away again.
     LimitTicket();
-    QTest::mouseClick(Ticket->RBMarket, Qt::LeftButton);
+    ClickRadio(Ticket->RBMarket);
     EXPECT_EQ(Ticket->CBOrdID->currentText(), QStringLiteral("-"));
     EXPECT_FALSE(Ticket->CBOrdID->isEnabled());
     EXPECT_TRUE(Ticket->CBOpenPosID->isEnabled());
