@@ -1,6 +1,7 @@
 // The quote road: message 16 batches of 1 to 50 items through the dispatcher's code table into the quote
 // handler, the market data stores and N open chart windows and quote tables. Reports items per second
-// and the longest single batch.
+// and the longest single batch. BM_QuoteRoadRatio reports `ratio_road`: batches of 50 items into the
+// stores with 10 charts, five quote tables and 200 open positions, against a bare decode of the same bytes.
 #include "BenchSupport.h"
 #include "connection/MsgCodes.h"
 #include "connection/MsgDispatcher.h"
@@ -9,6 +10,7 @@
 #include "forms/FormSeams.h"
 #include "market/QuoteManager.h"
 #include "trading/PosManager.h"
+#include "trading/TradingEnv.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -105,6 +107,124 @@ BENCHMARK(BM_QuoteRoad)
     ->ArgsProduct({{1, 10, 50}, {0, 10, 50}})
     ->ArgNames({"items", "charts"})
     ->Unit(benchmark::kMicrosecond);
+
+// The prices the positions are valued at come from the quote tables, as in the terminal.
+class TRoadEnv : public TTradingEnv
+{
+public:
+    explicit TRoadEnv(TQuoteManager& quotes) : Quotes(quotes) {}
+    TQuoteManager& Quotes;
+    AnsiString Text(int) override { return AnsiString(); }
+    bool YellOrdExe() override { return false; }
+    QString HomeFolder() override { return QString(); }
+    TDateTime ServerTime() override { return EncodeDateTime(2026, 12, 12, 10, 0, 0); }
+    int HourOffset() override { return 0; }
+    Currency GetBid(unsigned char market, const AnsiString& symbol) override { return Quotes.GetBid(market, symbol); }
+    Currency GetAsk(unsigned char market, const AnsiString& symbol) override { return Quotes.GetAsk(market, symbol); }
+    int FindSlot(unsigned char market, const AnsiString& symbol) override { return Quotes.FindSlot(market, symbol); }
+    bool PricesAt(unsigned char market, int slot, const AnsiString& symbol, Currency& bid, Currency& ask) override
+    {
+        return Quotes.PricesAt(market, slot, symbol, bid, ask);
+    }
+    bool PriceCounters(qint64& quoteItems, qint64& otherChanges) override
+    {
+        Quotes.PriceCounters(quoteItems, otherChanges);
+        return true;
+    }
+    void Log(const AnsiString&) override {}
+};
+
+// Message 48: `count` positions over the symbols of market 1, of every conversion kind.
+TIPString PositionsMessage(int count)
+{
+    TIPString m;
+    m.AddCurr(100000LL * 10000);
+    m.AddInt(1000);
+    const TDateTime opened = EncodeDateTime(2026, 12, 10, 12, 0, 0);
+    for (int i = 0; i < count; ++i) {
+        m.AddInt(1000 + i);
+        m.AddInt(1);
+        m.AddByte(1);
+        m.AddString("SYM1_" + AnsiString::number(i % SymbolsPerMarket));
+        m.AddInt(4);
+        m.AddInt(1 + i % 5);
+        m.AddByte(static_cast<unsigned char>(i % 2));
+        m.AddByte(1);
+        m.AddCurr(11900 + i);
+        m.AddCurr(1000LL * 10000);
+        m.AddByte(static_cast<unsigned char>(i % 3)); // conversion kinds 0, 1, 2
+        m.AddString(i % 2 ? "SYM1_3" : "SYM1_4");
+        m.AddByte(static_cast<unsigned char>(i % 2));
+        m.AddCurr(100000LL * 10000);
+        m.AddCurr(2 * 10000);
+        m.AddCurr(5 * 10000);
+        m.AddDateTime(opened - (i % 7) - (i % 24) / 24.0);
+    }
+    return m;
+}
+
+void BM_QuoteRoadRatio(benchmark::State& state)
+{
+    constexpr int Items = 50, Charts = 10, Positions = 200, Rounds = 50;
+    QTemporaryDir home;
+    TQuoteManager quotes(nullptr, home.path());
+    TIPString tables;
+    for (unsigned char market = 0; market < 3; ++market)
+        bench::AddTable(tables, market, SymbolsPerMarket);
+    quotes.ReadSymbols(tables);
+    TRoadEnv env(quotes);
+    TPosManager positions(&quotes);
+    positions.SetEnv(&env);
+    positions.SyncPositions(PositionsMessage(Positions));
+
+    QMdiArea area;
+    TFormRegistry forms(&area);
+    forms.ResetDesktop();
+    std::vector<TBenchTable*> quoteTables;
+    for (int i = 0; i < Charts; ++i)
+        area.addSubWindow(new TBenchChart);
+    for (int i = 0; i < 5; ++i) {
+        quoteTables.push_back(new TBenchTable(wkQuoteTable + i));
+        area.addSubWindow(quoteTables.back());
+    }
+    TDataRouter router(&forms);
+    router.Quotes = &quotes;
+    router.Positions = &positions;
+    router.IsOnline = [] { return true; };
+    router.HookStores();
+    TMsgDispatcher dispatcher;
+    dispatcher.IsOnline = [] { return true; };
+    router.RegisterRows(dispatcher);
+
+    std::vector<TIPString> batches;
+    for (int s = 0; s < 16; ++s)
+        batches.push_back(bench::QuoteBatch(s, Items, SymbolsPerMarket));
+    size_t next = 0, nextBare = 0;
+    Currency check = 0;
+    const auto project = [&] {
+        dispatcher.Dispatch(MsgQuoteBatch, batches[next]);
+        next = (next + 1) % batches.size();
+    };
+    // The reference reads the same message as its handler gets it, field by field, and keeps nothing.
+    const auto reference = [&] {
+        TIPString m = batches[nextBare];
+        nextBare = (nextBare + 1) % batches.size();
+        check += static_cast<Currency>(m.ReadDateTime());
+        while (!m.IsEmpty()) {
+            check += m.ReadByte();
+            check += m.ReadByte();
+            check += m.ReadCurr();
+            check += m.ReadCurr();
+            check += m.ReadCurr();
+            check += m.ReadByte();
+        }
+        benchmark::DoNotOptimize(check);
+    };
+    bench::MeasureRatio(state, "ratio_road", Rounds, project, reference);
+    state.counters["table_names"] = quoteTables.front()->Names > 0 ? 1 : 0;
+    state.counters["position_profit"] = static_cast<double>(positions.ProfitLoss) / CurrencyScale;
+}
+BENCHMARK(BM_QuoteRoadRatio)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

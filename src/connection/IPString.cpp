@@ -5,6 +5,7 @@
 #include "platform/FileUtil.h"
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -253,6 +254,11 @@ TIPString TIPString::operator+(const TIPString& other) const
     return result;
 }
 
+void TIPString::Reserve(int bytes)
+{
+    FBody.reserve(FBody.size() + bytes);
+}
+
 void TIPString::Clear()
 {
     FBody.clear();
@@ -324,7 +330,37 @@ void TIPString::AddCurr(Currency value)
 
 void TIPString::AddString(const AnsiString& text)
 {
-    FBody.append(EncodeString(text));
+    // Written in place: lists of names grow by one string at a time. The text ends at its first zero
+    // byte, found while the bytes are written.
+    const auto* src = reinterpret_cast<const unsigned char*>(text.constData());
+    const qsizetype size = text.size();
+    const qsizetype start = FBody.size();
+    const auto encode = [src](char* dst, qsizetype count) {
+        qsizetype i = 0;
+        for (; i < count && src[i] != 0; ++i)
+            // 0xFF would become a zero byte; it travels as itself.
+            dst[i] = static_cast<char>(src[i] == 0xFF ? 0xFF : static_cast<unsigned char>(~src[i]));
+        return i;
+    };
+    if (size < 100) {
+        // A length below 100 is one pair: the tens (or the padding zero) first, then the units.
+        FBody.resize(start + 2 + size);
+        char* dst = FBody.data() + start;
+        const qsizetype len = encode(dst + 2, size);
+        dst[0] = 1;
+        dst[1] = static_cast<char>(len / 10 + 16 * (len % 10) + 1);
+        if (len < size)
+            FBody.resize(start + 2 + len);
+        return;
+    }
+    const void* zero = std::memchr(src, 0, static_cast<size_t>(size));
+    const qsizetype len = zero ? static_cast<const unsigned char*>(zero) - src : size;
+    unsigned char prefix[12];
+    const int n = EncodePacked(false, static_cast<std::uint64_t>(len), false, prefix);
+    FBody.resize(start + n + len);
+    char* dst = FBody.data() + start;
+    std::memcpy(dst, prefix, static_cast<size_t>(n));
+    encode(dst + n, len);
 }
 
 void TIPString::AddDateTime(TDateTime value)

@@ -67,6 +67,8 @@ public:
     TIPString operator+(const TIPString& other) const;
 
     void Clear();
+    // Room for this many more bytes, for a message built from many small fields.
+    void Reserve(int bytes);
     // The unread part only; neither erases the consumed prefix.
     bool IsEmpty() const;
     int Length() const;

@@ -12,6 +12,7 @@
 #include "trading/OrdManager.h"
 #include "trading/PosManager.h"
 
+#include <algorithm>
 #include <bitset>
 #include <cmath>
 
@@ -42,16 +43,23 @@ void TDataRouter::SendMessage(const TIPString& msg)
 
 std::vector<TQuoteFormSeam*> TDataRouter::QuoteTables() const
 {
-    // Table 0 first, then 1 and so on; within a table in the MDI area's order. One walk of the windows.
-    std::vector<std::vector<TQuoteFormSeam*>> byTable(wkQuoteTableLast - wkQuoteTable + 1);
+    return QuoteTables(Forms->Forms());
+}
+
+std::vector<TQuoteFormSeam*> TDataRouter::QuoteTables(const std::vector<TChildForm*>& forms) const
+{
+    // Table 0 first, then 1 and so on; within a table in the MDI area's order.
+    std::vector<std::pair<int, TQuoteFormSeam*>> found;
     const int last = LastQuoteTable();
-    for (TChildForm* form : Forms->Forms())
+    for (TChildForm* form : forms)
         if (IsQuoteTableKind(form->Tag) && form->Tag - wkQuoteTable <= last)
             if (auto* table = dynamic_cast<TQuoteFormSeam*>(form))
-                byTable[form->Tag - wkQuoteTable].push_back(table);
+                found.emplace_back(form->Tag - wkQuoteTable, table);
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<TQuoteFormSeam*> out;
-    for (const auto& tables : byTable)
-        out.insert(out.end(), tables.begin(), tables.end());
+    out.reserve(found.size());
+    for (const auto& f : found)
+        out.push_back(f.second);
     return out;
 }
 
@@ -122,8 +130,15 @@ void TDataRouter::OnQuoteBatch(TIPString& msg)
     FBatch.clear();
     const bool whole = Quotes->ReadQuoteItems(msg, t, [this](TQuote& quote) { FBatch.push_back(quote); });
     TIPString names;
+    names.Reserve(static_cast<int>(FBatch.size()) * 12);
     bool options = false;
-    const auto charts = Forms->SeamsOf<TChartFormSeam>(wkChart);
+    // One walk of the windows for the whole batch.
+    const std::vector<TChildForm*> forms = Forms->Forms();
+    std::vector<TChartFormSeam*> charts;
+    for (TChildForm* form : forms)
+        if (form->Tag == wkChart)
+            if (auto* chart = dynamic_cast<TChartFormSeam*>(form))
+                charts.push_back(chart);
     for (const TQuote& quote : FBatch) {
         names.AddString(quote.Symbol);
         if (Alarms && Alarms->CheckQuote(quote)) {
@@ -144,11 +159,11 @@ void TDataRouter::OnQuoteBatch(TIPString& msg)
             option->FillGrid(0);
     // The positions are revalued once; their store tells its windows.
     if (Positions && !FBatch.empty())
-        Positions->OnQuotes();
+        Positions->OnQuotes(FBatch);
     // The tables are not refreshed for a batch read only in part.
     if (!whole)
         return;
-    for (TQuoteFormSeam* table : QuoteTables())
+    for (TQuoteFormSeam* table : QuoteTables(forms))
         table->UpdateSymbols(names);
 }
 

@@ -92,6 +92,7 @@ private:
     void SendMessage(const TIPString& msg);
     // The quote table windows of tables 0 .. QuoteTableLast, in table order.
     std::vector<TQuoteFormSeam*> QuoteTables() const;
+    std::vector<TQuoteFormSeam*> QuoteTables(const std::vector<TChildForm*>& forms) const;
 
     // The quotes of the batch under way; kept to spare an allocation per batch.
     std::vector<TQuote> FBatch;

@@ -4,6 +4,7 @@
 
 #include "platform/Codepage.h"
 
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSignalBlocker>
@@ -13,6 +14,14 @@ TFormRegistry::TFormRegistry(QMdiArea* area, TUserDesktop* desktop, QObject* par
     : QObject(parent), FArea(area), FDesktop(desktop)
 {
     connect(FArea, &QMdiArea::subWindowActivated, this, &TFormRegistry::Activated);
+    FArea->viewport()->installEventFilter(this);
+}
+
+bool TFormRegistry::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved)
+        FFormsValid = false;
+    return QObject::eventFilter(watched, event);
 }
 
 TFormRegistry::TFormRegistry(QMdiArea* area, QObject* parent)
@@ -47,12 +56,18 @@ bool TFormRegistry::CanCreate(int kind) const
 
 std::vector<TChildForm*> TFormRegistry::Forms(int kind) const
 {
+    if (!FFormsValid) {
+        FForms.clear();
+        for (QMdiSubWindow* sub : FArea->subWindowList(QMdiArea::CreationOrder))
+            if (TChildForm* form = qobject_cast<TChildForm*>(sub->widget()))
+                FForms.emplace_back(form);
+        FFormsValid = true;
+    }
     std::vector<TChildForm*> out;
-    for (QMdiSubWindow* sub : FArea->subWindowList(QMdiArea::CreationOrder)) {
-        TChildForm* form = qobject_cast<TChildForm*>(sub->widget());
+    out.reserve(FForms.size());
+    for (const QPointer<TChildForm>& form : FForms)
         if (form && (kind == wkNone || form->Tag == kind))
             out.push_back(form);
-    }
     return out;
 }
 

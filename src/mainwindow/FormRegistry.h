@@ -7,6 +7,7 @@
 #include "mainwindow/UserDesktop.h"
 
 #include <QObject>
+#include <QPointer>
 #include <array>
 #include <functional>
 #include <memory>
@@ -97,11 +98,18 @@ public:
     // The current page's windows, in page order (the Window menu's list).
     std::vector<TChildForm*> WindowList() const;
 
+protected:
+    // Windows coming into or leaving the MDI area: the list that Forms walks is taken again.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Activated(class QMdiSubWindow* sub);
     void WindowListChanged();
 
     QMdiArea* FArea;
+    // Every quote batch asks for the windows: they are listed once per change of the area, not per call.
+    mutable std::vector<QPointer<TChildForm>> FForms;
+    mutable bool FFormsValid = false;
     TUserDesktop* FDesktop;
     QTabBar* FTabs = nullptr;
     std::array<TCreator, WindowKindCount> FCreators;

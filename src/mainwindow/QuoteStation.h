@@ -446,6 +446,11 @@ public:
     void DBCStatusChanged(const std::vector<AnsiString>& log, int clients, const AnsiString& names);
     // Panels 1 to 5 of the status bar: the account figures of the positions store.
     void ShowBalance();
+    // The same after every change of the positions: at most ten times a second on the application clock;
+    // a change that comes sooner is shown when BalanceTimer fires.
+    void BalanceChanged();
+    TSessionTimer BalanceTimer {BalanceIntervalMs, [this] { ShowBalance(); }, true};
+    static constexpr int BalanceIntervalMs = 100;
 
     // Called after the current page's window list changed (the Window menu is rebuilt from WindowList).
     std::function<void()> WindowMenuHook;
@@ -488,6 +493,8 @@ private:
     void WriteRecentConfigs(const std::vector<AnsiString>& list);
     // Session (QuoteStationSession.cpp)
     std::array<AnsiString, 9> FStatusPanels;
+    qint64 FBalanceShownAt = 0;
+    bool FBalanceShown = false;
     QNetworkAccessManager* FWebPageNetwork = nullptr;
     bool FConnectWhenLoaded = false;
 };

@@ -41,7 +41,7 @@ void TQuoteStation::HookStores()
     r.HookStores();
     // The account figures of the status bar follow the positions, and are shown once the symbol tables came.
     if (PosManager)
-        PosManager->ChangeHooks.Add([this](int) { ShowBalance(); });
+        PosManager->ChangeHooks.Add([this](int) { BalanceChanged(); });
     if (QuoteManager)
         QuoteManager->ChangeHooks.Add([this](int code) {
             if (code == MsgSymbolTables)

@@ -41,6 +41,16 @@ void TQuoteStation::ShowBalance()
     SetStatusPanel(3, QtToAnsi(Text(338, "Usable Margin : ")) + MoneyText(p.FreeMargin, 2));
     SetStatusPanel(4, QtToAnsi(Text(339, "$P/L : ")) + MoneyText(p.ProfitLoss, 2));
     SetStatusPanel(5, QtToAnsi(Text(340, "Equity : ")) + MoneyText(p.Equity, 2));
-    if (statusBar())
-        statusBar()->repaint();
+    FBalanceShownAt = AppClock().TickMs();
+    FBalanceShown = true;
+    BalanceTimer.SetEnabled(false);
+}
+
+void TQuoteStation::BalanceChanged()
+{
+    const qint64 since = AppClock().TickMs() - FBalanceShownAt;
+    if (!FBalanceShown || since >= BalanceIntervalMs || since < 0)
+        ShowBalance();
+    else if (!BalanceTimer.Enabled())
+        BalanceTimer.SetEnabled(true);
 }

@@ -50,6 +50,25 @@ Currency TStationTradingEnv::GetAsk(unsigned char market, const AnsiString& symb
     return QuoteManager ? QuoteManager->GetAsk(market, symbol) : 0;
 }
 
+int TStationTradingEnv::FindSlot(unsigned char market, const AnsiString& symbol)
+{
+    return QuoteManager ? QuoteManager->FindSlot(market, symbol) : -1;
+}
+
+bool TStationTradingEnv::PricesAt(unsigned char market, int slot, const AnsiString& symbol, Currency& bid,
+                                  Currency& ask)
+{
+    return QuoteManager && QuoteManager->PricesAt(market, slot, symbol, bid, ask);
+}
+
+bool TStationTradingEnv::PriceCounters(qint64& quoteItems, qint64& otherChanges)
+{
+    if (!QuoteManager)
+        return false;
+    QuoteManager->PriceCounters(quoteItems, otherChanges);
+    return true;
+}
+
 void TStationTradingEnv::Log(const AnsiString& line)
 {
     FStation->AddSysLog(line);

@@ -18,6 +18,9 @@ public:
     int HourOffset() override;
     Currency GetBid(unsigned char market, const AnsiString& symbol) override;
     Currency GetAsk(unsigned char market, const AnsiString& symbol) override;
+    int FindSlot(unsigned char market, const AnsiString& symbol) override;
+    bool PricesAt(unsigned char market, int slot, const AnsiString& symbol, Currency& bid, Currency& ask) override;
+    bool PriceCounters(qint64& quoteItems, qint64& otherChanges) override;
     void Log(const AnsiString& line) override;
 
 private:

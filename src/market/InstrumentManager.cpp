@@ -30,6 +30,7 @@ TInstrumentManager::TInstrumentManager(TQuoteManager* owner, TDBCSignal* dbcSign
     : Items(new TDataBuf[Capacity]), DBCSignal(dbcSignal), FOwner(owner), FMarket(market), FFileName(fileName),
       FHolidayCapacity(holidayCapacity < HolidaySlots ? holidayCapacity : HolidaySlots)
 {
+    ForgetIds();
 }
 
 TInstrumentManager::~TInstrumentManager() = default;
@@ -59,11 +60,32 @@ int TInstrumentManager::FindByName(const AnsiString& name) const
     return -1;
 }
 
+int TInstrumentManager::FindSlot(const AnsiString& name) const
+{
+    const int index = FindByName(name);
+    return index < 0 ? -1 : static_cast<int>((FGeneration & 0x7FFFFFu) << 8) | index;
+}
+
+bool TInstrumentManager::PricesAtSlot(int slot, Currency& bid, Currency& ask) const
+{
+    const int index = slot & 0xFF;
+    if (slot < 0 || index > LastIndex || static_cast<unsigned>(slot >> 8) != (FGeneration & 0x7FFFFFu))
+        return false;
+    bid = Items[index].Bid;
+    ask = Items[index].Ask;
+    return true;
+}
+
 int TInstrumentManager::FindById(unsigned char id) const
 {
+    const int known = FIdSlot[id];
+    if (known >= 0 && known <= LastIndex && Items[known].Id == id)
+        return known;
     for (int i = 0; i <= LastIndex; ++i)
-        if (Items[i].Id == id)
+        if (Items[i].Id == id) {
+            FIdSlot[id] = static_cast<short>(i);
             return i;
+        }
     return -1;
 }
 
@@ -109,6 +131,7 @@ void TInstrumentManager::ReadSymbols(TIPString* msg)
     // A new table replaces the market's DDE items, so the items of an earlier block never linger.
     FreeAllDdeSlots();
     LastIndex = -1;
+    ForgetIds();
     for (int i = 0; i < count && i < Capacity; ++i) {
         TDataBuf& rec = Items[i];
         ReadRecord(msg, rec); // a short message throws here; the records read so far stay the table
@@ -213,6 +236,7 @@ void TInstrumentManager::SaveToFile()
 void TInstrumentManager::LoadFromFile()
 {
     LastIndex = -1;
+    ForgetIds();
     const QString path = QDir(FOwner->ProgramFolder()).filePath(QString::fromLatin1(FFileName));
     TIPString body;
     if (!body.LoadFromFile(path))
@@ -449,6 +473,8 @@ void TInstrumentManager::UpdateHolidays(int id, const AnsiString& name, TDateTim
                 continue;
             }
             h = ++rec.HolidayLast;
+            if (static_cast<int>(rec.Holidays.size()) <= h)
+                rec.Holidays.resize(static_cast<size_t>(h) + 1);
             rec.Holidays[h].Id = id;
         }
         rec.Holidays[h].Name = name;

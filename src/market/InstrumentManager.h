@@ -10,6 +10,7 @@
 #include "platform/Quote.h"
 #include "platform/Types.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -52,7 +53,9 @@ public:
         TDateTime LastTime = 0;
         TQuote Snapshot;
         int HolidayLast = -1;
-        THolydaysBuf Holidays[HolidaySlots];
+        // Grown as holidays come, up to the market's capacity: most symbols have none or a few, and a
+        // record this small keeps the table in the cache while quotes are applied.
+        std::vector<THolydaysBuf> Holidays;
     };
 
     ~TInstrumentManager() override;
@@ -100,12 +103,20 @@ public:
     // One holiday applied to every symbol named in the list (each name followed by ";").
     void UpdateHolidays(int id, const AnsiString& name, TDateTime from, TDateTime to, AnsiString list) override;
     void FreeDdeItems() override;
-    void Clear() { LastIndex = -1; }
+    void Clear()
+    {
+        LastIndex = -1;
+        ForgetIds();
+    }
     void ClearTable() override { Clear(); }
     unsigned char MarketByte() const override { return FMarket; }
     int LastRecord() const override { return LastIndex; }
     unsigned char IdAt(int index) const override { return Items[index].Id; }
     const AnsiString& NameAt(int index) const override { return Items[index].Name; }
+    // Counts the times the table was read or cleared: a place found in it stays good while this holds.
+    unsigned Generation() const override { return FGeneration; }
+    int FindSlot(const AnsiString& name) const override;
+    bool PricesAtSlot(int slot, Currency& bid, Currency& ask) const override;
 
     int FindByName(const AnsiString& name) const;
     int FindById(unsigned char id) const;
@@ -143,6 +154,16 @@ private:
     void CreateDdeItems(const TDataBuf& rec);
     void FreeDdeSlot(int slot);
     void FreeAllDdeSlots();
+
+    // Quote items name their symbol by id: the place of each id is remembered once found, until the
+    // table is read again.
+    void ForgetIds()
+    {
+        FIdSlot.fill(-1);
+        ++FGeneration;
+    }
+    mutable std::array<short, 256> FIdSlot;
+    unsigned FGeneration = 0;
 
     TQuoteManager* FOwner;
     unsigned char FMarket;

@@ -61,6 +61,13 @@ public:
     virtual void UpdateHolidays(int id, const AnsiString& name, TDateTime from, TDateTime to, AnsiString list) = 0;
     virtual void FreeDdeItems() = 0;
     virtual void ClearTable() = 0;
+
+    // For a reader that asks for the same symbols again and again: a slot is the record's index with the
+    // table's generation (the times it was read or cleared) above it, -1 when the symbol is not there or
+    // the table keeps no generation; PricesAtSlot is false once the table changed since.
+    virtual unsigned Generation() const { return 0; }
+    virtual int FindSlot(const AnsiString&) const { return -1; }
+    virtual bool PricesAtSlot(int, Currency&, Currency&) const { return false; }
 };
 
 // Change and percent change of the specification: price − reference, and trunc(10000 × change / price)

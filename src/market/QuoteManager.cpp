@@ -83,6 +83,7 @@ void TQuoteManager::ReadSymbols(TIPString msg)
     while (!msg.IsEmpty()) {
         const unsigned char market = msg.ReadByte();
         if (auto* manager = Manager(market)) {
+            ++FTableChanges;
             try {
                 manager->ReadSymbols(&msg);
             } catch (const EIPStringError&) {
@@ -101,6 +102,7 @@ void TQuoteManager::ReadOptionSymbols(TIPString msg)
     while (!msg.IsEmpty()) {
         if (msg.ReadByte() != mkOPT)
             continue;
+        ++FTableChanges;
         try {
             OPTManager->ReadSymbols(&msg);
         } catch (const EIPStringError&) {
@@ -114,12 +116,17 @@ void TQuoteManager::ReadOptionSymbols(TIPString msg)
 TQuote* TQuoteManager::UpdateQuote(unsigned char market, unsigned char id, TIPString* msg, TDateTime time)
 {
     auto* manager = Manager(market);
-    return manager ? manager->UpdateQuote(id, msg, time) : nullptr;
+    TQuote* quote = manager ? manager->UpdateQuote(id, msg, time) : nullptr;
+    if (quote)
+        ++FQuoteItems;
+    return quote;
 }
 
 AnsiString TQuoteManager::SetPrices(unsigned char market, unsigned char id, TIPString* msg, TDateTime time)
 {
     auto* manager = Manager(market);
+    if (manager)
+        ++FPriceItems;
     return manager ? manager->SetPrices(id, msg, time) : AnsiString("0");
 }
 
@@ -195,12 +202,14 @@ TIPString TQuoteManager::GetNameList(unsigned char market)
 
 void TQuoteManager::LoadFromFile()
 {
+    ++FTableChanges;
     for (unsigned char market = 0; market < MarketCount; ++market)
         Manager(market)->LoadFromFile();
 }
 
 void TQuoteManager::Clear()
 {
+    ++FTableChanges;
     for (unsigned char market = 0; market < MarketCount; ++market)
         Manager(market)->ClearTable();
 }
@@ -226,6 +235,33 @@ Currency TQuoteManager::GetBid(unsigned char market, const AnsiString& name)
 Currency TQuoteManager::GetAsk(unsigned char market, const AnsiString& name)
 {
     return FromTable(Manager(market), &TMarketTable::GetAsk, 0, name);
+}
+
+// A slot is the record's index with the table's generation above it: while the table was not read again
+// the record still holds the symbol it was found for.
+int TQuoteManager::FindSlot(unsigned char market, const AnsiString& name)
+{
+    auto* manager = Manager(market);
+    return manager ? manager->FindSlot(name) : -1;
+}
+
+void TQuoteManager::PriceCounters(qint64& quoteItems, qint64& otherChanges) const
+{
+    quoteItems = FQuoteItems;
+    // Tables read, cleared or loaded change prices and places alike; the generations also count the
+    // tables read without the quote manager.
+    otherChanges = FPriceItems + FTableChanges;
+    for (unsigned char market = 0; market < MarketCount; ++market)
+        if (auto* manager = Manager(market))
+            otherChanges += manager->Generation();
+}
+
+bool TQuoteManager::PricesAt(unsigned char market, int slot, const AnsiString& name, Currency& bid, Currency& ask)
+{
+    // The name is the one the slot was found for; the table's generation in the slot vouches for it.
+    Q_UNUSED(name);
+    auto* manager = Manager(market);
+    return manager && slot >= 0 && manager->PricesAtSlot(slot, bid, ask);
 }
 
 AnsiString TQuoteManager::GetFileName(unsigned char market, const AnsiString& name)

@@ -81,6 +81,12 @@ public:
     bool IsSymbol(unsigned char market, const AnsiString& name);
     Currency GetBid(unsigned char market, const AnsiString& name);
     Currency GetAsk(unsigned char market, const AnsiString& name);
+    // The place of a symbol in its market's table (-1: not there) and the prices found there again; false
+    // when the place no longer holds that symbol.
+    int FindSlot(unsigned char market, const AnsiString& name);
+    bool PricesAt(unsigned char market, int slot, const AnsiString& name, Currency& bid, Currency& ask);
+    // Quote items applied so far, and every other change of a bid or ask (price items, tables read).
+    void PriceCounters(qint64& quoteItems, qint64& otherChanges) const;
     AnsiString GetFileName(unsigned char market, const AnsiString& name);
     AnsiString GetDBCSymbol(unsigned char market, const AnsiString& name);
     int GetExportParam1(unsigned char market, const AnsiString& name);
@@ -134,6 +140,9 @@ private:
     TDBCSignal* FDBCSignal;
     QString FProgramFolder;
     TMarketHost* FHost;
+    qint64 FQuoteItems = 0;
+    qint64 FPriceItems = 0;
+    qint64 FTableChanges = 0;
 };
 
 extern TQuoteManager* QuoteManager;

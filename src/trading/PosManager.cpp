@@ -1,6 +1,7 @@
 #include "trading/PosManager.h"
 
 #include "platform/Helpers.h"
+#include "platform/Quote.h"
 #include "platform/TradeFormat.h"
 #include "trading/TradingEnv.h"
 
@@ -9,6 +10,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <limits>
 
@@ -42,6 +44,11 @@ Currency PowerOfTen(int digits)
     return p;
 }
 
+unsigned QuoteKey(unsigned char market, const AnsiString& symbol)
+{
+    return static_cast<unsigned>(qHash(symbol)) ^ (market * 0x9E3779B9u);
+}
+
 qint64 DayOf(TDateTime t)
 {
     return static_cast<qint64>(std::trunc(t));
@@ -58,6 +65,11 @@ TPosManager::~TPosManager() = default;
 void TPosManager::SetEnv(TTradingEnv* env)
 {
     Env = env ? env : &DefaultTradingEnv();
+    FCounted = false;
+    for (TPosBuf& p : Items) {
+        p.Slot = p.ConvSlot = -1;
+        p.Valued = false;
+    }
 }
 
 void TPosManager::Clear()
@@ -177,6 +189,10 @@ void TPosManager::SyncPositions(TIPString body)
         s.CommissionRate = p.CommissionRate;
         s.OpenTime = p.OpenTime;
         s.Changed = true;
+        s.Slot = s.ConvSlot = -1;
+        s.Valued = false;
+        s.SymbolKey = QuoteKey(s.Market, s.Symbol);
+        s.ConvKey = QuoteKey(1, s.ConvSymbol);
     }
     if (dropped > 0)
         Env->Log("Sync Open Positions: list full, " + AnsiString::number(dropped) + " positions dropped");
@@ -184,9 +200,59 @@ void TPosManager::SyncPositions(TIPString body)
     ChangeHooks.Notify(0);
 }
 
+void TPosManager::Revalue(TPosBuf& p, TDateTime serverTime, qint64 day)
+{
+    Currency close = 0, convBid = 0, convAsk = 0;
+    CurrentPrices(p, close, convBid, convAsk);
+    // The valuation depends on nothing else: the same prices on the same day give the same figures.
+    if (p.Valued && close == p.ClosePrice && convBid == p.ValuedConvBid && convAsk == p.ValuedConvAsk
+        && day == p.ValuedDay)
+        return;
+    p.ClosePrice = close;
+    CalcPosition(p, serverTime, convBid, convAsk);
+    p.Valued = true;
+    p.ValuedConvBid = convBid;
+    p.ValuedConvAsk = convAsk;
+    p.ValuedDay = day;
+}
+
 void TPosManager::OnQuotes()
 {
-    Recalc();
+    const TDateTime serverTime = Env->ServerTime();
+    const qint64 day = DayOf(serverTime);
+    for (int i = 0; i <= LastIndex; ++i)
+        Revalue(Items[i], serverTime, day);
+    FCounted = Env->PriceCounters(FQuoteItems, FOtherChanges);
+    CalcTotals();
+    SortByOpenTime();
+    ChangeHooks.Notify(1);
+}
+
+void TPosManager::OnQuotes(const std::vector<TQuote>& batch)
+{
+    qint64 quoteItems = 0, otherChanges = 0;
+    // Every quote since the last valuation must be in this batch and nothing else may have moved a price.
+    if (!FCounted || !Env->PriceCounters(quoteItems, otherChanges) || otherChanges != FOtherChanges
+        || quoteItems - FQuoteItems != static_cast<qint64>(batch.size())) {
+        OnQuotes();
+        return;
+    }
+    std::bitset<1024> quoted;
+    for (const TQuote& q : batch)
+        quoted.set(QuoteKey(q.Market, q.Symbol) % 1024);
+    const TDateTime serverTime = Env->ServerTime();
+    const qint64 day = DayOf(serverTime);
+    for (int i = 0; i <= LastIndex; ++i) {
+        TPosBuf& p = Items[i];
+        // A position whose symbols were not quoted keeps prices it was valued at, unless the day turned.
+        if (p.Valued && p.ValuedDay == day && !quoted[p.SymbolKey % 1024]
+            && (p.ConvKind != 2 || !quoted[p.ConvKey % 1024]))
+            continue;
+        Revalue(p, serverTime, day);
+    }
+    FQuoteItems = quoteItems;
+    CalcTotals();
+    SortByOpenTime();
     ChangeHooks.Notify(1);
 }
 
@@ -198,22 +264,51 @@ void TPosManager::Recalc()
     SortByOpenTime();
 }
 
+void TPosManager::PricesOf(unsigned char market, const AnsiString& symbol, int& slot, Currency& bid, Currency& ask)
+{
+    if (slot >= 0 && Env->PricesAt(market, slot, symbol, bid, ask))
+        return;
+    slot = Env->FindSlot(market, symbol);
+    if (slot >= 0 && Env->PricesAt(market, slot, symbol, bid, ask))
+        return;
+    bid = Env->GetBid(market, symbol);
+    ask = Env->GetAsk(market, symbol);
+}
+
+void TPosManager::CurrentPrices(TPosBuf& p, Currency& close, Currency& convBid, Currency& convAsk)
+{
+    Currency bid = 0, ask = 0;
+    PricesOf(p.Market, p.Symbol, p.Slot, bid, ask);
+    close = p.Side == 0 ? bid : ask;
+    convBid = convAsk = 0;
+    if (p.ConvKind == 2)
+        PricesOf(1, p.ConvSymbol, p.ConvSlot, convBid, convAsk);
+}
+
 void TPosManager::UpdateClosePrices()
 {
     for (int i = 0; i <= LastIndex; ++i) {
         TPosBuf& p = Items[i];
-        p.ClosePrice = p.Side == 0 ? Env->GetBid(p.Market, p.Symbol) : Env->GetAsk(p.Market, p.Symbol);
+        Currency bid = 0, ask = 0;
+        PricesOf(p.Market, p.Symbol, p.Slot, bid, ask);
+        p.ClosePrice = p.Side == 0 ? bid : ask;
     }
 }
 
 void TPosManager::CalcProfit()
 {
     const TDateTime serverTime = Env->ServerTime();
-    for (int i = 0; i <= LastIndex; ++i)
-        CalcPosition(Items[i], serverTime);
+    for (int i = 0; i <= LastIndex; ++i) {
+        TPosBuf& p = Items[i];
+        Currency convBid = 0, convAsk = 0;
+        if (p.ConvKind == 2)
+            PricesOf(1, p.ConvSymbol, p.ConvSlot, convBid, convAsk);
+        CalcPosition(p, serverTime, convBid, convAsk);
+        p.Valued = false; // the close price may not be the tables' own
+    }
 }
 
-void TPosManager::CalcPosition(TPosBuf& p, TDateTime serverTime)
+void TPosManager::CalcPosition(TPosBuf& p, TDateTime serverTime, Currency convBid, Currency convAsk)
 {
     const bool option = p.Market == 5;
     if (p.ClosePrice == 0 && !option)
@@ -244,10 +339,10 @@ void TPosManager::CalcPosition(TPosBuf& p, TDateTime serverTime)
         break;
     }
     case 2: {
-        const Currency bid = Env->GetBid(1, p.ConvSymbol);
+        const Currency bid = convBid;
         if (bid == 0)
             return;
-        const Currency rate = p.ConvUseBid ? bid : Env->GetAsk(1, p.ConvSymbol);
+        const Currency rate = p.ConvUseBid ? bid : convAsk;
         if (p.ConvSymbol.startsWith("USD"))
             p.Profit = rate == 0 ? 0 : CurrQuotient(amount, rate);
         else

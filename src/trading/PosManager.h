@@ -11,6 +11,7 @@
 #include <vector>
 
 class QFont;
+struct TQuote;
 class TQuoteManager;
 class TTradingEnv;
 
@@ -45,6 +46,17 @@ public:
         Currency Total = 0;
         TDateTime OpenTime = 0;
         bool Changed = false;
+        // Where the symbol and the conversion symbol stand in their tables, and the prices and server day
+        // the position was last valued at: a quote that changes none of them leaves it as it is.
+        int Slot = -1;
+        int ConvSlot = -1;
+        bool Valued = false;
+        Currency ValuedConvBid = 0;
+        Currency ValuedConvAsk = 0;
+        qint64 ValuedDay = 0;
+        // Hash keys of (market, symbol) and of the conversion symbol, to tell the quoted ones in a batch.
+        unsigned SymbolKey = 0;
+        unsigned ConvKey = 0;
     };
 
     explicit TPosManager(TQuoteManager* quoteManager = nullptr);
@@ -54,8 +66,12 @@ public:
 
     // Message 48: the figures and the complete list of positions.
     void SyncPositions(TIPString body);
-    // After every quote item that updated a symbol.
+    // After a quote batch that updated symbols: the positions whose prices or server day moved are revalued,
+    // then the totals and the order; the windows are told once.
     void OnQuotes();
+    // The same after the batch of these quotes: while the environment can tell that no price changed
+    // otherwise since the last valuation, only the positions of the quoted symbols are looked at.
+    void OnQuotes(const std::vector<TQuote>& batch);
     void Recalc();
     void UpdateClosePrices();
     void CalcProfit();
@@ -87,7 +103,17 @@ public:
 
 private:
     bool ReadPosition(TIPString& body, TPosBuf& pos);
-    void CalcPosition(TPosBuf& pos, TDateTime serverTime);
+    void CalcPosition(TPosBuf& pos, TDateTime serverTime, Currency convBid, Currency convAsk);
+    // Bid and ask of a symbol, through the slot kept for it while it still holds the symbol.
+    void PricesOf(unsigned char market, const AnsiString& symbol, int& slot, Currency& bid, Currency& ask);
+    // Close price and conversion prices of a position as the tables have them now.
+    void CurrentPrices(TPosBuf& p, Currency& close, Currency& convBid, Currency& convAsk);
+    // Revalues a position unless its prices and the server day are those it was last valued at.
+    void Revalue(TPosBuf& p, TDateTime serverTime, qint64 day);
+    // The price counters of the environment after the last valuation; unknown until then.
+    bool FCounted = false;
+    qint64 FQuoteItems = 0;
+    qint64 FOtherChanges = 0;
 
     TTradingEnv* Env;
 };

@@ -27,6 +27,21 @@ public:
     {
         return QuoteManager ? QuoteManager->GetAsk(market, symbol) : 0;
     }
+    int FindSlot(unsigned char market, const AnsiString& symbol) override
+    {
+        return QuoteManager ? QuoteManager->FindSlot(market, symbol) : -1;
+    }
+    bool PricesAt(unsigned char market, int slot, const AnsiString& symbol, Currency& bid, Currency& ask) override
+    {
+        return QuoteManager && QuoteManager->PricesAt(market, slot, symbol, bid, ask);
+    }
+    bool PriceCounters(qint64& quoteItems, qint64& otherChanges) override
+    {
+        if (!QuoteManager)
+            return false;
+        QuoteManager->PriceCounters(quoteItems, otherChanges);
+        return true;
+    }
     void Log(const AnsiString& line) override { qInfo("%s", line.constData()); }
 };
 

@@ -23,6 +23,14 @@ public:
     // Prices of a symbol by market and name; 0 when the symbol is not in its table.
     virtual Currency GetBid(unsigned char market, const AnsiString& symbol) = 0;
     virtual Currency GetAsk(unsigned char market, const AnsiString& symbol) = 0;
+    // A store that asks for the same symbols at every quote finds their place in the table once: FindSlot
+    // answers it (-1 when the symbol is not there or the environment has no tables), PricesAt reads bid and
+    // ask there and is false when that place no longer holds the symbol (the tables were sent again).
+    virtual int FindSlot(unsigned char, const AnsiString&) { return -1; }
+    virtual bool PricesAt(unsigned char, int, const AnsiString&, Currency&, Currency&) { return false; }
+    // Quote items applied so far and every other change of prices; false when the environment cannot
+    // count them, and then every quote batch revalues every position.
+    virtual bool PriceCounters(qint64&, qint64&) { return false; }
     // One line for the system log.
     virtual void Log(const AnsiString& line) = 0;
 };

@@ -11,6 +11,7 @@
 #include "support/TempHome.h"
 #include "testbroker/BrokerMarket.h"
 #include "trading/PosManager.h"
+#include "trading/TradingEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -446,4 +447,118 @@ TEST(DataRouter, OptionTablesByUnderlying)
     TUserDesktop back;
     back.Load(saved, 8430116, &fx.Registry);
     EXPECT_TRUE(back.PageForms(0).empty());
+}
+
+namespace {
+
+constexpr Currency C(long long units)
+{
+    return units * CurrencyScale;
+}
+
+// Prices by name only: a store valued through it looks at every position after every batch.
+class TNameOnlyEnv : public TTradingEnv
+{
+public:
+    explicit TNameOnlyEnv(TQuoteManager& quotes) : Quotes(quotes) {}
+    TQuoteManager& Quotes;
+    AnsiString Text(int) override { return AnsiString(); }
+    bool YellOrdExe() override { return false; }
+    QString HomeFolder() override { return QString(); }
+    TDateTime ServerTime() override { return DefaultTradingEnv().ServerTime(); }
+    int HourOffset() override { return 0; }
+    Currency GetBid(unsigned char market, const AnsiString& symbol) override { return Quotes.GetBid(market, symbol); }
+    Currency GetAsk(unsigned char market, const AnsiString& symbol) override { return Quotes.GetAsk(market, symbol); }
+    void Log(const AnsiString&) override {}
+};
+
+// Message 48: positions on EURUSD and USDJPY, converted through USDJPY or EURUSD in every way.
+TIPString PositionList()
+{
+    TIPString m;
+    m.AddCurr(C(100000));
+    m.AddInt(1000);
+    for (int i = 0; i < 12; ++i) {
+        m.AddInt(100 + i);
+        m.AddInt(1);
+        m.AddByte(1);
+        m.AddString(i % 2 ? "USDJPY" : "EURUSD");
+        m.AddInt(4);
+        m.AddInt(1 + i % 3);
+        m.AddByte(static_cast<unsigned char>(i % 2));
+        m.AddByte(1);
+        m.AddCurr(i % 2 ? 1510000 : 10800);
+        m.AddCurr(C(1000));
+        m.AddByte(static_cast<unsigned char>(i % 3));
+        m.AddString(i % 4 < 2 ? "USDJPY" : "EURUSD");
+        m.AddByte(static_cast<unsigned char>(i % 2));
+        m.AddCurr(C(100000));
+        m.AddCurr(C(2));
+        m.AddCurr(C(5));
+        m.AddDateTime(T0 - i % 3);
+    }
+    return m;
+}
+
+} // namespace
+
+TEST(DataRouter, PositionsLookOnlyAtQuotedSymbolsYetFollowEveryPriceChange)
+{
+    TRoadFixture fx;
+    // The router's store reads the tables through the terminal's environment, which counts every price
+    // change; a second store with the same positions looks at all of them after every batch.
+    QuoteManager = &fx.Quotes;
+    TNameOnlyEnv nameOnly(fx.Quotes);
+    TPosManager reference(&fx.Quotes);
+    reference.SetEnv(&nameOnly);
+    fx.Positions.SyncPositions(PositionList());
+    reference.SyncPositions(PositionList());
+    const auto same = [&](const char* step) {
+        SCOPED_TRACE(step);
+        reference.OnQuotes();
+        ASSERT_EQ(fx.Positions.LastIndex, reference.LastIndex);
+        for (int i = 0; i <= reference.LastIndex; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(fx.Positions.Items[i].Id, reference.Items[i].Id);
+            EXPECT_EQ(fx.Positions.Items[i].ClosePrice, reference.Items[i].ClosePrice);
+            EXPECT_EQ(fx.Positions.Items[i].Profit, reference.Items[i].Profit);
+            EXPECT_EQ(fx.Positions.Items[i].Total, reference.Items[i].Total);
+        }
+        EXPECT_EQ(fx.Positions.ProfitLoss, reference.ProfitLoss);
+    };
+    const auto quote = [&](std::initializer_list<TBrokerQuote> items) {
+        EXPECT_EQ(fx.Dispatcher.Dispatch(MsgQuoteBatch, TRoadFixture::Body(QuoteBatchMessage(T0, items))),
+                  TDispatchResult::Handled);
+    };
+    quote({TRoadFixture::Item(1, 1, 10851), TRoadFixture::Item(1, 5, 1512400)});
+    same("both quoted");
+    quote({TRoadFixture::Item(1, 1, 10890)});
+    same("EURUSD only: the USDJPY positions converted through it move too");
+    // A price batch moves USDJPY outside any quote batch; the next batch quotes EURUSD alone.
+    TIPString prices;
+    prices.AddDateTime(T0);
+    prices.AddByte(1);
+    prices.AddByte(5);
+    prices.AddCurr(1400000);
+    prices.AddByte(2);
+    prices.AddCurr(1400100);
+    prices.AddCurr(1399900);
+    fx.Router.OnPriceBatch(prices);
+    quote({TRoadFixture::Item(1, 1, 10870)});
+    same("after a price batch");
+    // A batch whose last item is cut short: it reads as zeros, and still counts as applied.
+    TIPString cut = TRoadFixture::Body(QuoteBatchMessage(T0, {TRoadFixture::Item(1, 5, 1401000)}));
+    cut.AddByte(1);
+    cut.AddByte(1);
+    cut.AddCurr(10880);
+    fx.Router.OnQuoteBatch(cut);
+    quote({TRoadFixture::Item(0, 1, 10852)});
+    same("after a batch with a cut item");
+    // The tables sent again put other symbols in the same places.
+    TIPString tables = SymbolTablesMessage();
+    tables.ReadByte();
+    fx.Quotes.ReadSymbols(tables);
+    quote({TRoadFixture::Item(2, 3, 2251600)});
+    same("after the tables came again");
+    QuoteManager = nullptr;
 }

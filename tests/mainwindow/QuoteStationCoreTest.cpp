@@ -3,7 +3,9 @@
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/LogForms.h"
 #include "mainwindow/QuoteStation.h"
+#include "mainwindow/SessionTimer.h"
 #include "market/SymbTable.h"
+#include "platform/Clock.h"
 #include "platform/Codepage.h"
 #include "market/QuoteManager.h"
 #include "platform/DateTime.h"
@@ -89,6 +91,43 @@ TEST(QuoteStationCore, BalancePanels)
     EXPECT_EQ(station->StatusPanel(5), label(340) + "1 000.00");
     EXPECT_FALSE(label(336).isEmpty());
     station->FormClose();
+}
+
+TEST(QuoteStationCore, BalanceFollowsThePositionsAtMostTenTimesASecond)
+{
+    TSessionTimer::RealTime = false;
+    TManualClock clock;
+    clock.Ticks = 50000;
+    SetAppClock(&clock);
+    {
+        TTempHome home;
+        auto station = std::make_unique<TQuoteStation>(home.Path());
+        station->MessageBoxHook = [](const QString&, const QString&, int, int) { return 0; };
+        station->FormShow();
+        ASSERT_NE(PosManager, nullptr);
+        const AnsiString label = QtToAnsi(station->Text(336, ""));
+        const auto batch = [&](qint64 balance, int afterMs) {
+            clock.AdvanceMs(afterMs);
+            PosManager->Balance = balance * CurrencyScale;
+            PosManager->OnQuotes();
+        };
+        batch(10000, 0);
+        EXPECT_EQ(station->StatusPanel(1), label + "10 000.00");
+        // Batches within a tenth of a second wait for the timer, which then shows the latest figures.
+        batch(20000, 40);
+        batch(30000, 30);
+        EXPECT_EQ(station->StatusPanel(1), label + "10 000.00");
+        ASSERT_TRUE(station->BalanceTimer.Enabled());
+        station->ShowBalance(); // the timer's tick
+        EXPECT_EQ(station->StatusPanel(1), label + "30 000.00");
+        EXPECT_FALSE(station->BalanceTimer.Enabled());
+        batch(40000, TQuoteStation::BalanceIntervalMs);
+        EXPECT_EQ(station->StatusPanel(1), label + "40 000.00");
+        EXPECT_FALSE(station->BalanceTimer.Enabled());
+        station->FormClose();
+    }
+    SetAppClock(nullptr);
+    TSessionTimer::RealTime = true;
 }
 
 TEST(QuoteStationCore, DispatcherRoutesQuotesPricesAndListsThroughTheMainWindow)
