@@ -3,6 +3,7 @@
 #include "mainwindow/DataRouter.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/QuoteStation.h"
+#include "mainwindow/StationTradingHost.h"
 #include "market/QuoteForm.h"
 #include "market/QuoteManager.h"
 #include "market/SymbTable.h"
@@ -28,11 +29,9 @@ void TStationQuoteTableHost::GraphRequest(int tag)
     FStation->GraphRequestClick(tag);
 }
 
-void TStationQuoteTableHost::SetupOrder(int, unsigned char market, const AnsiString& name, unsigned char)
+void TStationQuoteTableHost::SetupOrder(int mode, unsigned char market, const AnsiString& name, unsigned char side)
 {
-    // The order window is opened by kind; it sets itself up for the symbol once it exists.
-    FStation->AddSysLog("Order for " + name + " (market " + AnsiString::number(market) + ")");
-    FStation->OpenForm(wkSetOrder, true);
+    OpenOrderTicket(*FStation, static_cast<unsigned char>(mode), market, name, side, 0);
 }
 
 void TStationQuoteTableHost::SetupAlarm(unsigned char market, const AnsiString& name)

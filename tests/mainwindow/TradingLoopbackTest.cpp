@@ -5,6 +5,7 @@
 #include "forms/WindowKind.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/PasswordDlg.h"
+#include "mainwindow/StationQuoteTables.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/SessionTimer.h"
 #include "mainwindow/StationTradingHost.h"
@@ -141,6 +142,18 @@ TEST_F(TradingLoopback, MarketBuyFromTheAskCellIsExecutedListedAndValued)
         (void)QTest::qWaitFor([&] { return positions->Grid()->Cell(9, 1) != profit; }, 2000);
     }
     EXPECT_NE(positions->Grid()->Cell(9, 1), profit) << "the profit follows the quotes";
+}
+
+TEST_F(TradingLoopback, QuoteTableBidCellOpensAMarketSellTicket)
+{
+    TStationQuoteTableHost tables(Station.get());
+    tables.SetupOrder(2, 1, "EURUSD", 1);
+    TSetOrdForm* ticket = Ticket();
+    ASSERT_TRUE(ticket);
+    EXPECT_EQ(ticket->SymbShow->text(), QStringLiteral("EURUSD"));
+    EXPECT_TRUE(ticket->RBMarket->isChecked());
+    EXPECT_TRUE(ticket->RBSell->isChecked());
+    EXPECT_FALSE(ticket->Price->text().isEmpty());
 }
 
 TEST_F(TradingLoopback, RestingLimitIsActivatedThenCancelled)
