@@ -246,3 +246,41 @@ TEST_F(ConfigFiles, SaveNamesAndFailures)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ConfigFiles, DefaultConfigurationLoadsAtTheFirstLoginOnly)
+{
+    const QString file = Home.File("default.bv");
+    ASSERT_TRUE(WriteFileWhole(file, HandWrittenConfig(8600630)));
+    Station->LoadDefDesktop = true;
+    Station->DefDesktop = QtToAnsi(file);
+    Station->LoadDefaultConfig();
+    EXPECT_EQ(Station->ConfigName, QtToAnsi(file));
+    ASSERT_EQ(Station->Forms().Forms(wkSysLog).size(), 1u);
+    // A reconnection logs in again: the user's windows stay as they are.
+    Station->Forms().OpenForm(wkDBCLog, true);
+    Station->LoadDefaultConfig();
+    EXPECT_EQ(Station->Forms().Forms(wkDBCLog).size(), 1u);
+}
+
+TEST_F(ConfigFiles, SavedClientSizeOfZeroScalesNothing)
+{
+    QByteArray bytes = HandWrittenConfig(8600630);
+    TIPString body((AnsiString(bytes)));
+    // Rewrite the saved client area as 0 x 0.
+    TIPString zero;
+    zero.AddInt(body.ReadInt());
+    zero.AddInt(body.ReadInt());
+    body.ReadInt();
+    body.ReadInt();
+    zero.AddInt(0);
+    zero.AddInt(0);
+    zero += body;
+    ASSERT_TRUE(WriteFileWhole(Home.File("zero.bv"), zero.Body()));
+    ASSERT_TRUE(Station->LoadConfig(QtToAnsi(Home.File("zero.bv"))));
+    EXPECT_EQ(WindowProps()[9].Width, 400);
+    EXPECT_EQ(WindowProps()[9].Height, 250);
+}
+
+} // namespace
