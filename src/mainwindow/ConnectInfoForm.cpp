@@ -1,6 +1,7 @@
 #include "mainwindow/ConnectInfoForm.h"
 
 #include "mainwindow/QuoteStation.h"
+#include "connection/Session.h"
 #include "forms/SlimForm.h"
 
 #include <QLabel>
@@ -52,12 +53,12 @@ void TConnectInfoForm::showEvent(QShowEvent* event)
 
 void TConnectInfoForm::FormShow()
 {
-    FStation->ReconnectCancelled = false;
+    FStation->Session().ReconnectCancelled = false;
 }
 
 void TConnectInfoForm::Button1Click()
 {
-    FStation->ReconnectCancelled = true;
-    FStation->CloseConnection();
+    FStation->Session().ReconnectCancelled = true;
+    FStation->Session().CloseConnection();
     close();
 }

@@ -107,8 +107,12 @@ void TDataRouter::HookStores()
         AccountOps->ChangeHooks.Add([this] { Forms->RefreshForms(wkAccountOps); });
     if (Quotes)
         Quotes->ChangeHooks.Add([this](int code) {
-            if (code == MsgSymbolTables)
+            if (code == MsgSymbolTables) {
                 RefreshOptionForms();
+                // Open charts take the session times of the new tables.
+                for (TChartFormSeam* chart : Forms->SeamsOf<TChartFormSeam>(wkChart))
+                    chart->OnSymbolTables();
+            }
             else if (code == MsgOptionSymbols)
                 RefillOptionForms();
         });

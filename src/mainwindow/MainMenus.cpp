@@ -7,6 +7,7 @@
 #include "mainwindow/DataRouter.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/QuoteStation.h"
+#include "connection/Session.h"
 #include "mainwindow/UserDesktop.h"
 #include "market/QuoteManager.h"
 #include "platform/CandleTime.h"
@@ -326,7 +327,7 @@ void TQuoteStation::SetCommandHandler(const char* name, std::function<void(int t
         return;
     // The session rules decide again where they set the enabled state; elsewhere it is enabled now.
     int enabled = (row->Flags & cfDisabled) ? -1 : 1;
-    for (const TControlState& rule : SessionControlStates(Services, ConnectionState == csOnline))
+    for (const TControlState& rule : SessionControlStates(Session().Services, Session().IsOnline()))
         if (qstrcmp(rule.Name, name) == 0 && rule.Enabled >= 0)
             enabled = rule.Enabled;
     if (enabled >= 0)

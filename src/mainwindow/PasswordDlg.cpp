@@ -108,7 +108,7 @@ void TPasswordDlg::showEvent(QShowEvent* event)
 
 void TPasswordDlg::FormShow()
 {
-    Autoreconnect->setChecked(FStation->AutoReconnect);
+    Autoreconnect->setChecked(FStation->Session().AutoReconnect);
 }
 
 AnsiString TPasswordDlg::LastServer(bool demo) const
@@ -165,8 +165,8 @@ void TPasswordDlg::BtnOKClick()
     const qsizetype colon = target.indexOf(':');
     ServerHost = target.left(colon);
     ServerPort = target.mid(colon + 1);
-    FStation->Password = password;
-    FStation->UserName = login;
+    FStation->Session().Password = password;
+    FStation->Session().UserName = login;
     Connect();
 }
 
@@ -206,7 +206,7 @@ void TPasswordDlg::DemoAccountClick()
 
 void TPasswordDlg::AutoreconnectClick()
 {
-    FStation->AutoReconnect = Autoreconnect->isChecked();
+    FStation->Session().AutoReconnect = Autoreconnect->isChecked();
 }
 
 void TPasswordDlg::MoveStoredPasswords(TQuoteStation* station)

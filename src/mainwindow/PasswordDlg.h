@@ -3,6 +3,7 @@
 // "Remember Password" and "Demo Account"; ok stores the login, takes the server and proxy settings and
 // starts the connection attempt. The account password never goes to the settings file: it is kept by the
 // secret store (in the keyring when remembered, for the session otherwise).
+#include "connection/Session.h"
 #include "platform/Types.h"
 
 #include <QDialog>
@@ -21,9 +22,9 @@ class TPasswordDlg : public QDialog
 
 public:
     // The broker's own servers, for settings files that name none.
-    static constexpr const char* DefaultServerHost1 = "quotes1.broker.example.com";
-    static constexpr const char* DefaultServerHost2 = "quotes2.broker.example.com";
-    static constexpr const char* DefaultServerHost3 = "quotes3.broker.example.com";
+    static constexpr const char* DefaultServerHost1 = TSession::DefaultServerHost1;
+    static constexpr const char* DefaultServerHost2 = TSession::DefaultServerHost2;
+    static constexpr const char* DefaultServerHost3 = TSession::DefaultServerHost3;
 
     explicit TPasswordDlg(TQuoteStation* station, QWidget* parent = nullptr);
 

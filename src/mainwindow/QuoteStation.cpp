@@ -9,7 +9,9 @@
 #include "connection/FrameCoder.h"
 #include "connection/IPString.h"
 #include "connection/MsgReceiver.h"
+#include "connection/Session.h"
 #include "connection/Synchronizer.h"
+#include "mainwindow/StationSessionHost.h"
 #include "market/DBCSignal.h"
 #include "market/QuoteManager.h"
 #include "mainwindow/StationMarketHost.h"
@@ -94,7 +96,6 @@ TQuoteStation::TQuoteStation(const QString& homePath, QWidget* parent) : QMainWi
 void TQuoteStation::FormCreate()
 {
     setWindowTitle(QString::fromLatin1(ApplicationTitle));
-    OneSecond = EncodeTime(0, 0, 1, 0);
     ChartCounter = 1;
 
     for (const char* folder : {"/ChatStatistics/", "/Templates/", "/ExtraParam"})
@@ -110,7 +111,6 @@ void TQuoteStation::FormCreate()
     // TODO(window properties): default display properties of the 40 window kinds.
     // TODO(active chart): follow the focused window (QApplication::focusChanged) for the active chart.
 
-    Unlocked = true;
     ChatSplitPercent = 30;
     TraderChatSplitPercent = 30;
 
@@ -122,8 +122,6 @@ void TQuoteStation::FormCreate()
 
     ConfigName.clear();
     ReadProxySettings();
-    ServerHourOffset = 0;
-    TrafficBytes = 0;
     CreateMenus();
     CreateStatusBar();
     ReadWindowRect();
@@ -140,8 +138,8 @@ void TQuoteStation::FormShow()
     // TODO(dialogs): hand the managers to the start-up dialogs once they exist.
     // TODO(news and chat): the administrator chat window pointer starts null.
     LoadSettings();
-    UserName = Settings().ReadString("User", "Login", "");
-    if (BuildNumber >= 500 && UserName.isEmpty())
+    Session().UserName = Settings().ReadString("User", "Login", "");
+    if (BuildNumber >= 500 && Session().UserName.isEmpty())
         ShowWebPage(WelcomePageURL(), AnsiString());
 }
 
@@ -196,7 +194,7 @@ void TQuoteStation::CreateManagers()
     });
     TemplateMenuMan = new TTemplateMenuMan();
     HookStores();
-    ConnectWire();
+    Session().ConnectWire();
     FManagersCreated = true;
 }
 
@@ -235,6 +233,9 @@ TQuoteStation::~TQuoteStation()
         qDeleteAll(FMdiArea->findChildren<QMdiSubWindow*>());
     if (FManagersCreated)
         DeleteManagers();
+    // The session goes after the managers and before the host it reaches the window through.
+    delete FSession;
+    FSession = nullptr;
     WriteWindowRect();
     if (QuoteStation == this)
         QuoteStation = nullptr;
@@ -242,7 +243,7 @@ TQuoteStation::~TQuoteStation()
 
 bool TQuoteStation::FormCloseQuery()
 {
-    if (IsSocketActive()) {
+    if (Session().IsSocketActive()) {
         const int answer = MessageBox(Text(110, "You are online! Exit anyway?"), Text(84, "Verify"), QMessageBox::NoIcon,
                                       QMessageBox::Yes | QMessageBox::No);
         if (answer != QMessageBox::Yes)
@@ -254,8 +255,8 @@ bool TQuoteStation::FormCloseQuery()
 void TQuoteStation::FormClose()
 {
     // Offline first: the socket's close event then starts no reconnection.
-    ConnectionState = csOffline;
-    CloseClientSocket();
+    Session().ConnectionState = csOffline;
+    Session().CloseClientSocket();
     if (DBCSignal)
         DBCSignal->Close();
     CloseAllWindows();
@@ -405,7 +406,7 @@ AnsiString TQuoteStation::WelcomePageURL()
 
 void TQuoteStation::LoadSettings()
 {
-    ConnectionState = csOffline;
+    Session().ConnectionState = csOffline;
 
     // Every read opens the file anew: nothing of it is kept between accesses.
     const TIniFile ini = Settings();
@@ -420,7 +421,7 @@ void TQuoteStation::LoadSettings()
     PrivateChatYell = ini.ReadBool("Settings", "PrivateChatYell", true);
     RoomChatYell = ini.ReadBool("Settings", "RoomChatYell", true);
     YellOrdExe = ini.ReadBool("Settings", "YellOrdExe", false);
-    AutoReconnect = ini.ReadBool("Settings", "AutoReconnect", true);
+    Session().AutoReconnect = ini.ReadBool("Settings", "AutoReconnect", true);
     HideBottomChartPanel = ini.ReadBool("Settings", "HideBottomChartPanel", false);
     ChartWinCountInc = ini.ReadInteger("Settings", "ChartWinCountInc", 20);
     HourOffset = ini.ReadInteger("Settings", "HourOffset", 0);
@@ -439,7 +440,7 @@ void TQuoteStation::LoadSettings()
 
     if (NewsManager)
         NewsManager->LoadFromFile();
-    ParseServices(offlineServices);
+    Session().ParseServices(offlineServices);
     if (QuoteManager)
         QuoteManager->LoadFromFile();
     BuildGraphicMenus();

@@ -3,10 +3,9 @@
 // window through the global `QuoteStation`. Its members are grouped by the file that implements them;
 // add a member to the group of its file.
 #include "platform/CandleTime.h"
-#include "connection/ConnectionState.h"
 #include "connection/IPString.h"
 #include "connection/ServiceFlags.h"
-#include "mainwindow/SessionTimer.h"
+#include "connection/SessionTimer.h"
 #include "mainwindow/SysLog.h"
 #include "newschat/BrowserLinks.h"
 #include "platform/IniFile.h"
@@ -35,10 +34,9 @@ class TDataRouter;
 class TSymbTableList;
 class TFormRegistry;
 class TUserDesktop;
-class QNetworkAccessManager;
 class TPasswordDlg;
-class TServerLink;
-class TStationWire;
+class TSession;
+class TStationSessionHost;
 class TStationTradingEnv;
 class THotKeyDispatch;
 class TStationChartHost;
@@ -120,17 +118,11 @@ public:
     AnsiString VersionText; // major "." minor release, e.g. "8.63"
     int BuildNumber = 0;
     int ConfigVersion = 0;  // build + 10000 × VersionNumber: configuration files, login message
-    TDateTime OneSecond = 0;
     int ChartCounter = 1;   // each new chart window takes its id from it and increments it
     std::array<AnsiString, 19> MonthNames; // "Jan".."Dec", then "Su".."Sa"
-    bool Unlocked = true;
     int ChatSplitPercent = 30;
     int TraderChatSplitPercent = 30;
     AnsiString ConfigName;  // the open configuration file; empty when none
-    int ServerHourOffset = 0;
-    int TrafficBytes = 0;
-    bool ReconnectCancelled = false;
-    AnsiString UserName;    // [User] Login, read at the first show
 
     // ================================================================================================
     // Start-up settings, [Settings] of the settings file (QuoteStation.cpp)
@@ -147,7 +139,6 @@ public:
     bool PrivateChatYell = true;
     bool RoomChatYell = true;
     bool YellOrdExe = false;
-    bool AutoReconnect = true;
     bool HideBottomChartPanel = false;
     int ChartWinCountInc = 20;
     int HourOffset = 0;
@@ -165,81 +156,26 @@ public:
     static AnsiString WelcomePageURL();
 
     // ================================================================================================
-    // Connection and session (QuoteStationSession.cpp; placeholders in QuoteStationPending.cpp)
+    // Session (QuoteStationSession.cpp): the connection, login, services, timers and reconnection live in
+    // TSession; the window keeps the login dialogs, the controls and the status bar panels.
     // ================================================================================================
-    TConnectionState ConnectionState = csOffline;
-    // True while the client socket is connecting, connected or logged in.
-    bool IsSocketActive() const;
-    void CloseClientSocket();
-    void ReadProxySettings();
-    void ParseServices(const AnsiString& services);
-    void UpdateControls();
-    void FastConnect1Click();
-    // The connection the session uses (QuoteStationDispatch.cpp).
+    // The session, made at the first use with every subsystem's message rows registered.
+    TSession& Session();
+    // The one way out to the server.
     void SendToServer(TIPString message);
-    void CloseConnection();
+    // The login dialog's attempt: its proxy and server to the session.
     void ConnectServer(const TPasswordDlg& dialog);
     void AddSysLog(const AnsiString& text);
-    // Link to the server and the dispatcher (QuoteStationDispatch.cpp). The client socket, its events
-    // and the dispatcher's rows live in TStationWire, made at the first use.
-    TStationWire& Wire();
-    TServerLink& Client();
-    // The request queue and the heartbeat send through the link; once the managers exist.
-    void ConnectWire();
-    // Every incoming message by its code: the silence counter is reset, then the code's row runs.
-    void ProcessMessage(unsigned char code, TIPString message);
-    void ClientLookup();
-    // One frame: its sequence byte to the heartbeat, then its code to ProcessMessage.
-    void ClientRead(TIPString frame);
-    // ClientError (byError) and ClientDisconnect: the reconnection rule, then the clean-up.
-    void ClientClosed(TConnectionState stateBefore, bool byError);
-    AnsiString AlarmEmail;          // message 12
-    AnsiString AlarmSmsNumber;
-    AnsiString WebHost;             // message 71
-    TStationWire* FWire = nullptr;
-    // Session: login, services, timers and reconnection (QuoteStationSession.cpp).
+    void ReadProxySettings();
+    void UpdateControls();
+    // The automatic attempt with the remembered login at the session's next server choice.
+    void FastConnect1Click();
     // The secret store, the login dialog and the reconnect box; once, at the first show.
     void CreateSessionDialogs();
     // The Connect action: the login dialog, unless a connection is under way. The Disconnect action:
     // offline, without reconnection. Both actions are made here when the menus have not made them.
     void ConnectExecute();
     void DisconnectExecute();
-    AnsiString Password;            // as typed; for this session only, never in a file
-    TServiceBits Services {};       // TServiceFlag bits granted at login
-    bool HasService(int flag) const { return ::HasService(Services, flag); }
-    TDateTime ServerTime = 0;
-    bool StatusOnline = false;
-    AnsiString WebPageUrl;          // message 8
-    AnsiString TrafficText;
-    int ServerChoice = 0;           // 0..5, the server of the next automatic attempt
-    AnsiString ServerAddress;       // host and port of the last automatic attempt
-    void SendLogin();
-    TIPString LoginMessage() const;
-    void BeginSession();
-    void OnLoginAccepted(TIPString& message);
-    void OnLoginRefused(unsigned char code);
-    void OnSessionReady();
-    void OnSymbolTables(TIPString& message);
-    void OnDisconnected();
-    void OnServerClock(TIPString& message);
-    AnsiString ServicesToText() const;
-    void SaveOfflineServices();
-    void StartReconnectTimer();
-    void ReconnectTimerTimer();
-    void TickTimerTimer();
-    void AuthoriseTimerTimer();
-    void LoadingTimerTimer();
-    TSessionTimer TickTimer {1000, [this] { TickTimerTimer(); }};
-    TSessionTimer AuthoriseTimer {1000, [this] { AuthoriseTimerTimer(); }};
-    TSessionTimer LoadingTimer {1000, [this] { LoadingTimerTimer(); }};
-    TSessionTimer ReconnectTimer {500, [this] { ReconnectTimerTimer(); }};
-    // Every chart window starts a new bar at a new minute of the server clock; the charts fill it in.
-    std::function<void(const TCandleTime&)> ChartMinuteHook;
-    // The server's web page of message 8 is visited with a plain GET, never run.
-    void OpenServerWebPage();
-    int WebPageVisits = 0;
-    // The server address of a choice (0..5) for the demo or the real account.
-    AnsiString ServerForChoice(int choice, bool demo, const AnsiString& previous) const;
     // Panels 0..8 of the status bar.
     void SetStatusPanel(int panel, const AnsiString& text);
     AnsiString StatusPanel(int panel) const;
@@ -495,8 +431,9 @@ private:
     std::array<AnsiString, 9> FStatusPanels;
     qint64 FBalanceShownAt = 0;
     bool FBalanceShown = false;
-    QNetworkAccessManager* FWebPageNetwork = nullptr;
     bool FConnectWhenLoaded = false;
+    TSession* FSession = nullptr;
+    std::unique_ptr<TStationSessionHost> FSessionHost;
 };
 
 extern TQuoteStation* QuoteStation;

@@ -2,6 +2,7 @@
 #include "mainwindow/QuoteStation.h"
 
 #include "connection/MsgCodes.h"
+#include "connection/Session.h"
 #include "mainwindow/DataRouter.h"
 #include "trading/AccountOpManager.h"
 #include "mainwindow/FormRegistry.h"
@@ -16,13 +17,13 @@ TDataRouter& TQuoteStation::Data()
     if (!FDataRouter) {
         FDataRouter = std::make_shared<TDataRouter>(&Forms());
         TDataRouter& r = *FDataRouter;
-        r.Send = [this](TIPString message) { SendToServer(message); };
-        r.IsOnline = [this] { return ConnectionState == csOnline; };
-        r.UserName = [this] { return UserName; };
-        r.ServerTime = &ServerTime;
+        r.Send = [this](TIPString message) { Session().SendToServer(message); };
+        r.IsOnline = [this] { return Session().IsOnline(); };
+        r.UserName = [this] { return Session().UserName; };
+        r.ServerTime = &Session().ServerTime;
         r.RestartClock = [this] {
-            TickTimer.SetEnabled(false);
-            TickTimer.SetEnabled(true);
+            Session().TickTimer.SetEnabled(false);
+            Session().TickTimer.SetEnabled(true);
         };
         r.AlarmSoundFile = HomeFile("/Alarm.wav");
         r.QuoteTableLast = [this] { return SymbTables ? SymbTables->LastIndex() : -1; };

@@ -5,6 +5,7 @@
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/PasswordDlg.h"
 #include "mainwindow/QuoteStation.h"
+#include "connection/Session.h"
 #include "platform/Codepage.h"
 #include "platform/SecretStore.h"
 #include "texts/LanManager.h"
@@ -313,7 +314,7 @@ void TSettingsForm::FormShow()
         NewsBodyTypeItems[s.NewsBodyType]->setChecked(true);
     if (s.ChatSortBy < 2)
         ChatSortByItems[s.ChatSortBy]->setChecked(true);
-    ChBAutoReconnect->setChecked(s.AutoReconnect);
+    ChBAutoReconnect->setChecked(s.Session().AutoReconnect);
     ChBHideBottomChartPanel->setChecked(s.HideBottomChartPanel);
     ChBAdminChatYell->setChecked(s.AdminChatYell);
     ChBPrivateChatYell->setChecked(s.PrivateChatYell);
@@ -408,7 +409,7 @@ void TSettingsForm::BtnOKClick()
     s.PrivateChatYell = ChBPrivateChatYell->isChecked();
     s.RoomChatYell = ChBRoomChatYell->isChecked();
     s.YellOrdExe = ChBYellOrdExe->isChecked();
-    s.AutoReconnect = ChBAutoReconnect->isChecked();
+    s.Session().AutoReconnect = ChBAutoReconnect->isChecked();
     s.HideBottomChartPanel = ChBHideBottomChartPanel->isChecked();
     const int hourOffset = CBHourOffset->currentIndex() - 12;
     if (hourOffset != s.HourOffset)

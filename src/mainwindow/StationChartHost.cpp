@@ -4,6 +4,7 @@
 #include "charts/GraphForm.h"
 #include "charts/QuoteManagerBreaks.h"
 #include "connection/ServiceFlags.h"
+#include "connection/Session.h"
 #include "forms/SlimForm.h"
 #include "mainwindow/DataRouter.h"
 #include "mainwindow/FormRegistry.h"
@@ -85,7 +86,7 @@ TStationChartHost::TStationChartHost(TQuoteStation* station)
     : QObject(station), FStation(station)
 {
     Env.Home = station->HomePath();
-    Env.Online = [station] { return station->ConnectionState == csOnline; };
+    Env.Online = [station] { return station->Session().ConnectionState == csOnline; };
     Env.ChartMarketAllowed = [this](unsigned char market) { return IsChartMarketAllowed(market); };
     Env.Log = [station](const AnsiString& text) { station->AddSysLog(text); };
 }
@@ -223,19 +224,19 @@ bool TStationChartHost::RightMarginAccept(const QString& text)
     return true;
 }
 
-AnsiString TStationChartHost::UserName() const { return FStation->UserName; }
-bool TStationChartHost::Online() const { return FStation->ConnectionState == csOnline; }
-bool TStationChartHost::GraphGranted() const { return FStation->HasService(sfGraph); }
-bool TStationChartHost::IndicatorsGranted() const { return FStation->HasService(sfIndicators); }
+AnsiString TStationChartHost::UserName() const { return FStation->Session().UserName; }
+bool TStationChartHost::Online() const { return FStation->Session().ConnectionState == csOnline; }
+bool TStationChartHost::GraphGranted() const { return FStation->Session().HasService(sfGraph); }
+bool TStationChartHost::IndicatorsGranted() const { return FStation->Session().HasService(sfIndicators); }
 
 bool TStationChartHost::IsChartMarketAllowed(unsigned char market) const
 {
     switch (market) {
-    case 0: return FStation->HasService(sfCMP);
-    case 1: return FStation->HasService(sfFX);
-    case 2: return FStation->HasService(sfCFDExt);
-    case 3: return FStation->HasService(sfFUTExt);
-    case 4: return FStation->HasService(sfINFExt);
+    case 0: return FStation->Session().HasService(sfCMP);
+    case 1: return FStation->Session().HasService(sfFX);
+    case 2: return FStation->Session().HasService(sfCFDExt);
+    case 3: return FStation->Session().HasService(sfFUTExt);
+    case 4: return FStation->Session().HasService(sfINFExt);
     default: return true;
     }
 }
@@ -243,9 +244,9 @@ bool TStationChartHost::IsChartMarketAllowed(unsigned char market) const
 bool TStationChartHost::MarketExtGranted(unsigned char market) const
 {
     if (market == 3)
-        return FStation->HasService(sfFUTExt);
+        return FStation->Session().HasService(sfFUTExt);
     if (market == 4)
-        return FStation->HasService(sfINFExt);
+        return FStation->Session().HasService(sfINFExt);
     return true;
 }
 
@@ -317,7 +318,7 @@ TStationChartHost& TQuoteStation::Charts()
 {
     if (!FChartHost) {
         FChartHost = new TStationChartHost(this);
-        ChartMinuteHook = [this](const TCandleTime& now) { FChartHost->MinuteTick(now); };
+        Session().ChartMinuteHook = [this](const TCandleTime& now) { FChartHost->MinuteTick(now); };
     }
     return *FChartHost;
 }

@@ -2,6 +2,7 @@
 
 #include "connection/ServiceFlags.h"
 #include "mainwindow/QuoteStation.h"
+#include "connection/Session.h"
 #include "mainwindow/DataRouter.h"
 #include "market/DBCSignal.h"
 #include "market/QuoteManager.h"
@@ -37,12 +38,12 @@ TStationMarketHost::~TStationMarketHost()
 
 bool TStationMarketHost::DdeGranted() const
 {
-    return FStation->HasService(sfDDE);
+    return FStation->Session().HasService(sfDDE);
 }
 
 bool TStationMarketHost::DBCSignalGranted() const
 {
-    return FStation->HasService(sfDBCSignal);
+    return FStation->Session().HasService(sfDBCSignal);
 }
 
 int TStationMarketHost::HourOffset() const

@@ -4,6 +4,7 @@
 #include "connection/ServiceFlags.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/QuoteStation.h"
+#include "connection/Session.h"
 #include "newschat/NewsBodyForm.h"
 #include "newschat/NewsManager.h"
 #include "newschat/NewsManagerForm.h"
@@ -19,12 +20,12 @@ std::function<QString(const QString&)> TStationNewsHost::SaveFileNameHook;
 
 AnsiString TStationNewsHost::UserName() const
 {
-    return FStation->UserName;
+    return FStation->Session().UserName;
 }
 
 bool TStationNewsHost::NewsBodyGranted() const
 {
-    return FStation->HasService(sfNewsBody);
+    return FStation->Session().HasService(sfNewsBody);
 }
 
 int TStationNewsHost::NewsBodyType() const

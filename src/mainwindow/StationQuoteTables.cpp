@@ -1,3 +1,4 @@
+#include "connection/Session.h"
 #include "mainwindow/StationQuoteTables.h"
 
 #include "mainwindow/DataRouter.h"
@@ -16,7 +17,7 @@
 
 bool TStationQuoteTableHost::HasService(int flag) const
 {
-    return FStation->HasService(flag);
+    return FStation->Session().HasService(flag);
 }
 
 QString TStationQuoteTableHost::Text(int slot, const char* english) const

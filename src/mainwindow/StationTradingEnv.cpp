@@ -1,6 +1,7 @@
 #include "mainwindow/StationTradingEnv.h"
 
 #include "mainwindow/QuoteStation.h"
+#include "connection/Session.h"
 #include "market/QuoteManager.h"
 #include "texts/LanManager.h"
 
@@ -32,7 +33,7 @@ QString TStationTradingEnv::HomeFolder()
 
 TDateTime TStationTradingEnv::ServerTime()
 {
-    return FStation->ServerTime;
+    return FStation->Session().ServerTime;
 }
 
 int TStationTradingEnv::HourOffset()

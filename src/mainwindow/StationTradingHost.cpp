@@ -1,3 +1,4 @@
+#include "connection/Session.h"
 #include "mainwindow/StationTradingHost.h"
 
 #include "connection/MsgCodes.h"
@@ -22,12 +23,12 @@ TStationTradingHost::TStationTradingHost(TQuoteStation* station) : QObject(stati
 
 bool TStationTradingHost::HasService(int flag) const
 {
-    return FStation->HasService(flag);
+    return FStation->Session().HasService(flag);
 }
 
 AnsiString TStationTradingHost::UserName() const
 {
-    return FStation->UserName;
+    return FStation->Session().UserName;
 }
 
 unsigned char TStationTradingHost::DefOrdType() const
@@ -58,7 +59,7 @@ void TStationTradingHost::QueueRequest(const TIPString& request)
 
 void TStationTradingHost::CloseConnection()
 {
-    FStation->CloseConnection();
+    FStation->Session().CloseConnection();
 }
 
 int TStationTradingHost::MessageBox(const QString& text, const QString& caption, int icon, int buttons)

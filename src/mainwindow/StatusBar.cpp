@@ -136,6 +136,7 @@ void TStatusBar2::paintEvent(QPaintEvent*)
 // ==================================================================================================
 
 #include "mainwindow/QuoteStation.h"
+#include "connection/Session.h"
 #include "platform/Codepage.h"
 
 #include <QEvent>
@@ -170,8 +171,8 @@ void TQuoteStation::CreateStatusBar()
         for (int i = 0; i < StatusPanelCount; ++i)
             state.Texts[i] = AnsiToQt(StatusPanel(i));
         state.ShowBalance = ShowStatusBarBalance;
-        state.Unlocked = Unlocked;
-        state.StatusOnline = StatusOnline;
+        state.Unlocked = Session().Unlocked;
+        state.StatusOnline = Session().StatusOnline;
         return state;
     };
     setStatusBar(bar);

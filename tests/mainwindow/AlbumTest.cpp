@@ -1,6 +1,7 @@
 // The screenshot album: the terminal logs in to the local test broker on the offscreen platform, once in
 // English and once in Russian, opens every window of the album's rows and saves one PNG per window and
 // language into the build folder's album/ (or ALBUM_DIR; a temporary folder when neither can be written).
+#include "connection/Session.h"
 #include "mainwindow/Album.h"
 
 #include "forms/ChildForm.h"
@@ -109,7 +110,7 @@ protected:
         ASSERT_TRUE(PasswordDlg);
         PasswordDlg->Passw->setText(QStringLiteral("demo123"));
         QTest::keyClick(PasswordDlg->Passw, Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Station->ConnectionState == csOnline; }, WaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Station->Session().ConnectionState == csOnline; }, WaitMs));
         // A few quote batches, so that the windows show prices that moved.
         for (int step = 0; step < 3; ++step)
             Feed->Step(BrokerTimeNow());

@@ -1,5 +1,6 @@
 // The album's rows of the trading windows: the order ticket set up four ways, the active orders window
 // with both grids and the open positions window, after a few orders went to the local test broker.
+#include "connection/Session.h"
 #include "mainwindow/Album.h"
 
 #include "forms/WindowKind.h"
@@ -19,7 +20,7 @@ namespace {
 void SendOrder(TAlbumContext& c, TTicketFields f)
 {
     TIPString body;
-    if (BuildOrderBody(f, c.Station->UserName, body) == TTicketError::None)
+    if (BuildOrderBody(f, c.Station->Session().UserName, body) == TTicketError::None)
         c.Station->SendToServer(NewOrderMessage(body));
 }
 

@@ -1,6 +1,7 @@
 // The chart road on loopback: a chart opened from the Graphic menu asks the test broker for its history,
 // draws the reply, follows quotes and the minute, writes its candle file when closed, and a chart opened
 // offline shows the cached bars at once and asks only for the newer ones when the connection comes up.
+#include "connection/Session.h"
 #include "charts/ChartControl.h"
 #include "charts/GraphForm.h"
 #include "connection/MsgCodes.h"
@@ -62,7 +63,7 @@ protected:
         QApplication::processEvents();
         QTest::keyClicks(PasswordDlg->Passw, "demo123");
         QTest::keyClick(PasswordDlg->Passw, Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Station->ConnectionState == csOnline; }, WaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Station->Session().ConnectionState == csOnline; }, WaitMs));
     }
     // The period item of a symbol in a Graphic submenu, as the user picks it.
     QAction* GraphicItem(const char* submenu, const QString& symbol, const QString& period)
@@ -132,8 +133,8 @@ TEST_F(ChartRoadTest, OpenFromTheMenuDrawFollowCloseAndReopenOffline)
     (void)q;
 
     // The main window's minute hook opens the next bar.
-    ASSERT_TRUE(Station->ChartMinuteHook);
-    Station->ChartMinuteHook(TCandleTime(EncodeDateTime(2026, 12, 10, 10, 5, 0)));
+    ASSERT_TRUE(Station->Session().ChartMinuteHook);
+    Station->Session().ChartMinuteHook(TCandleTime(EncodeDateTime(2026, 12, 10, 10, 5, 0)));
     EXPECT_EQ(c.RecordCount(), 81);
 
     // Closing writes the candle file.
@@ -144,7 +145,7 @@ TEST_F(ChartRoadTest, OpenFromTheMenuDrawFollowCloseAndReopenOffline)
 
     // Offline, a new chart shows the cached bars at once; online again it asks for the newer ones only.
     Station->DisconnectExecute();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !Station->IsSocketActive(); }, WaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Station->Session().IsSocketActive(); }, WaitMs));
     TGraphForm* offline = Station->Charts().OpenChart(1, "EURUSD", itM5);
     ASSERT_NE(offline, nullptr);
     EXPECT_TRUE(offline->ChartData.IsComplete());

@@ -1,6 +1,8 @@
 // The main window's commands, menus and toolbars: the text binding in every language, the rebuilt chart
 // submenus, the alternative market captions, command availability, the Window menu over two pages and
 // "toolbar.dat".
+#include "market/QuoteManager.h"
+#include "connection/Session.h"
 #include "forms/ChildForm.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/MainMenus.h"
@@ -101,7 +103,7 @@ TEST_F(MainMenusTest, MenuBarHoldsTheMenusInOrderWithTheirShortcuts)
             titles << a->text();
     // Without services the market and trading menus are hidden; INF is hidden at design.
     EXPECT_EQ(titles, QStringList({"File", "Quotes", "Drawing", "Services", "Window", "Help"}));
-    w->ParseServices("Trading;FX;CFD;FUT;OPT;");
+    w->Session().ParseServices("Trading;FX;CFD;FUT;OPT;");
     w->UpdateControls();
     titles.clear();
     for (QAction* a : w->menuBar()->actions())
@@ -130,8 +132,8 @@ TEST_F(MainMenusTest, CommandWithoutItsWindowStaysDisabledUntilItsPartRegistersI
     auto w = Start();
     // The order list stands for a window whose part is not built: its creator is taken away.
     w->Forms().SetCreator(wkActiveOrders, nullptr);
-    w->ParseServices("Trading;FX;CMP;");
-    w->ConnectionState = csOnline;
+    w->Session().ParseServices("Trading;FX;CMP;");
+    w->Session().ConnectionState = csOnline;
     w->UpdateControls();
     // The rules enable the order list; its window is not built, so it stays disabled, never hidden.
     QAction* active = w->Command("ActiveOrd");
@@ -150,7 +152,7 @@ TEST_F(MainMenusTest, CommandWithoutItsWindowStaysDisabledUntilItsPartRegistersI
     w->Command("SetOrdFX")->trigger();
     EXPECT_EQ(ran, 1);
     // Disconnecting: the rules run again and the availability with them.
-    w->ConnectionState = csOffline;
+    w->Session().ConnectionState = csOffline;
     w->UpdateControls();
     EXPECT_FALSE(w->Command("SetOrdFX")->isEnabled());
     EXPECT_TRUE(active->isEnabled());
@@ -176,7 +178,7 @@ TEST_F(MainMenusTest, RebuildingTheChartMenusNeverDuplicatesAnItem)
     symbols << fx;
     TIPString tables = SymbolTablesMessage(symbols);
     tables.ReadByte();
-    w->OnSymbolTables(tables);
+    QuoteManager->ReadSymbols(tables);
     TChildForm* opened = nullptr;
     int openedMarket = -1, openedPeriod = -1;
     AnsiString openedSymbol;
@@ -221,7 +223,7 @@ TEST_F(MainMenusTest, ChartItemsAreDisabledUntilChartsCanBeMade)
     auto w = Start();
     TIPString tables = SymbolTablesMessage();
     tables.ReadByte();
-    w->OnSymbolTables(tables);
+    QuoteManager->ReadSymbols(tables);
     // Without the chart part's factory no period item can be clicked; with it, every one can.
     auto chartFactory = w->CreateChart;
     for (bool charts : {false, true}) {

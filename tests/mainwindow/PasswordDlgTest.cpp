@@ -1,5 +1,6 @@
 // The login dialog driven like a user: typed keys, ticked boxes, ok. Passwords never reach the settings
 // file; old files that held them give them up.
+#include "connection/Session.h"
 #include "mainwindow/PasswordDlg.h"
 #include "mainwindow/QuoteStation.h"
 #include "forms/SlimForm.h"
@@ -71,8 +72,8 @@ TEST_F(PasswordDlgTest, TypedLoginConnectsAndKeepsThePasswordOutOfTheFile)
     QTest::keyClick(PasswordDlg->Passw, Qt::Key_Return);
     EXPECT_FALSE(PasswordDlg->isVisible());
     EXPECT_EQ(PasswordDlg->result(), QDialog::Accepted);
-    EXPECT_EQ(w->UserName, "demo");
-    EXPECT_EQ(w->Password, "demo123");
+    EXPECT_EQ(w->Session().UserName, "demo");
+    EXPECT_EQ(w->Session().Password, "demo123");
     EXPECT_EQ(PasswordDlg->ServerHost, "127.0.0.1");
     EXPECT_EQ(PasswordDlg->ServerPort, "5555");
     // Kept for automatic reconnection, in memory only.
@@ -181,7 +182,7 @@ TEST_F(PasswordDlgTest, PasswordsOfOldSettingsFilesLeaveTheFile)
     EXPECT_EQ(SecretStore->Value(TSecretStore::ProxyPassword), "proxy-pw");
     // The automatic connect still finds both.
     w->FastConnect1Click();
-    EXPECT_EQ(w->Password, cyrillic);
+    EXPECT_EQ(w->Session().Password, cyrillic);
     EXPECT_EQ(PasswordDlg->ProxyPassw, "proxy-pw");
     EXPECT_EQ(PasswordDlg->ProxyHost, "0");
 }
@@ -214,11 +215,11 @@ TEST_F(PasswordDlgTest, AutomaticConnectWaitsForTheProxyPasswordFromTheKeyring)
         SecretStore->Load(TSecretStore::ProxyPassword);
     ASSERT_TRUE(SecretStore->Loading(TSecretStore::ProxyPassword));
     w->FastConnect1Click();
-    EXPECT_FALSE(w->IsSocketActive()) << "no attempt while the proxy password is on its way";
+    EXPECT_FALSE(w->Session().IsSocketActive()) << "no attempt while the proxy password is on its way";
     ASSERT_TRUE(QTest::qWaitFor([] { return !SecretStore->Loading(TSecretStore::ProxyPassword); }, 30000));
     QApplication::processEvents();
-    EXPECT_TRUE(w->IsSocketActive()) << "the attempt follows the keyring's answer";
-    w->CloseConnection();
+    EXPECT_TRUE(w->Session().IsSocketActive()) << "the attempt follows the keyring's answer";
+    w->Session().CloseConnection();
 }
 
 } // namespace

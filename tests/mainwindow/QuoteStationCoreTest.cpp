@@ -1,9 +1,10 @@
+#include "connection/Session.h"
 #include "RecordingForms.h"
 
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/LogForms.h"
 #include "mainwindow/QuoteStation.h"
-#include "mainwindow/SessionTimer.h"
+#include "connection/SessionTimer.h"
 #include "market/SymbTable.h"
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
@@ -163,11 +164,11 @@ TEST(QuoteStationCore, DispatcherRoutesQuotesPricesAndListsThroughTheMainWindow)
     batch.ReadByte();
     // Not online: the batch changes nothing.
     CallLog().clear();
-    station->ProcessMessage(16, batch);
+    station->Session().ProcessMessage(16, batch);
     EXPECT_TRUE(CallLog().empty());
 
-    station->ConnectionState = csOnline;
-    station->ProcessMessage(16, batch);
+    station->Session().ConnectionState = csOnline;
+    station->Session().ProcessMessage(16, batch);
     EXPECT_EQ(CallLog(), (std::vector<std::string>{chart->Name() + ".OnQuote USDJPY",
                                                    table->Name() + ".UpdateSymbols USDJPY"}));
     EXPECT_EQ(QuoteManager->GetBid(1, "USDJPY"), 1512400);
@@ -176,16 +177,16 @@ TEST(QuoteStationCore, DispatcherRoutesQuotesPricesAndListsThroughTheMainWindow)
     q.Bid = 1512500;
     TIPString prices = PriceBatchMessage(t, {q});
     prices.ReadByte();
-    station->ProcessMessage(17, prices);
+    station->Session().ProcessMessage(17, prices);
     EXPECT_EQ(CallLog(), std::vector<std::string>{table->Name() + ".UpdateSymbol 1 USDJPY"});
     EXPECT_EQ(QuoteManager->GetBid(1, "USDJPY"), 1512500);
 
     // A list message writes its log line and reaches its windows.
     CallLog().clear();
-    station->ProcessMessage(40, TIPString());
+    station->Session().ProcessMessage(40, TIPString());
     EXPECT_TRUE(station->WinSysLog.Lines().back().endsWith(": 50: Sync Orders"));
     EXPECT_EQ(CallLog(), std::vector<std::string>{chart->Name() + ".DrawTradeItems"});
-    station->ConnectionState = csOffline;
+    station->Session().ConnectionState = csOffline;
     station->FormClose();
 }
 

@@ -1,13 +1,13 @@
 // The main window's dispatcher and socket events against the local test broker: the inline rows, their
 // acknowledgements, the server's close and the reconnection rule of a dropped link.
 #include "connection/FrameCoder.h"
+#include "connection/Session.h"
 #include "connection/UdpChannel.h"
 #include "connection/MsgCodes.h"
 #include "connection/MsgDispatcher.h"
-#include "mainwindow/StationWire.h"
 #include "connection/ServerLink.h"
 #include "mainwindow/QuoteStation.h"
-#include "mainwindow/SessionTimer.h"
+#include "connection/SessionTimer.h"
 #include "support/TempHome.h"
 #include "support/TestEnv.h"
 #include "testbroker/TestBroker.h"
@@ -36,9 +36,9 @@ protected:
         TLinkTarget target;
         target.ServerHost = "127.0.0.1";
         target.ServerPort = QByteArray::number(Broker.Port());
-        ASSERT_TRUE(Station->Client().Connect(target));
+        ASSERT_TRUE(Station->Session().Client().Connect(target));
         ASSERT_TRUE(WaitFor([&] { return !Broker.ReceivedWithCode(MsgLogin).isEmpty(); }));
-        ASSERT_EQ(Station->ConnectionState, csAuthorising);
+        ASSERT_EQ(Station->Session().ConnectionState, csAuthorising);
     }
     void TearDown() override { TSessionTimer::RealTime = true; }
 
@@ -51,9 +51,9 @@ protected:
     // Sends and waits until the terminal has dispatched it (the silence counter is reset by it).
     bool Deliver(const TIPString& message)
     {
-        Station->AuthoriseTimer.Tag = 7;
+        Station->Session().AuthoriseTimer.Tag = 7;
         Broker.Send(message);
-        return WaitFor([&] { return Station->AuthoriseTimer.Tag == 0; });
+        return WaitFor([&] { return Station->Session().AuthoriseTimer.Tag == 0; });
     }
 
     TTempHome Home;
@@ -72,13 +72,13 @@ TEST_F(DispatchTest, TheServersProbeDatagramIsAnsweredOverTheConnection)
     ASSERT_EQ(server.writeDatagram(probe, QHostAddress::LocalHost, Broker.Port()), probe.size());
     ASSERT_TRUE(WaitFor([&] { return !Broker.ReceivedWithCode(MsgUdpProbe).isEmpty(); }));
     // The datagram and what the connection reads are counted for the status bar.
-    EXPECT_GE(Station->TrafficBytes, probe.size());
-    const int before = Station->TrafficBytes;
+    EXPECT_GE(Station->Session().TrafficBytes, probe.size());
+    const int before = Station->Session().TrafficBytes;
     TIPString url = Message(MsgWebPageUrl);
     url.AddString("http://page");
     ASSERT_TRUE(Deliver(url));
-    EXPECT_GT(Station->TrafficBytes, before);
-    EXPECT_TRUE(Station->TrafficText.endsWith(" Byte's"));
+    EXPECT_GT(Station->Session().TrafficBytes, before);
+    EXPECT_TRUE(Station->Session().TrafficText.endsWith(" Byte's"));
 }
 
 TEST_F(DispatchTest, InlineRowsSetTheWindowsFields)
@@ -98,17 +98,17 @@ TEST_F(DispatchTest, InlineRowsSetTheWindowsFields)
     locked.AddByte(1);
     for (const TIPString& m : {url, contacts, help, offset, host, locked})
         ASSERT_TRUE(Deliver(m));
-    EXPECT_EQ(Station->WebPageUrl, "http://page");
-    EXPECT_EQ(Station->AlarmEmail, "joe@example.com");
-    EXPECT_EQ(Station->AlarmSmsNumber, "+100");
+    EXPECT_EQ(Station->Session().WebPageUrl, "http://page");
+    EXPECT_EQ(Station->Session().AlarmEmail, "joe@example.com");
+    EXPECT_EQ(Station->Session().AlarmSmsNumber, "+100");
     EXPECT_EQ(Station->HelpURL, "http://help");
-    EXPECT_EQ(Station->ServerHourOffset, -3);
-    EXPECT_EQ(Station->WebHost, "web.example");
-    EXPECT_FALSE(Station->Unlocked);
+    EXPECT_EQ(Station->Session().ServerHourOffset, -3);
+    EXPECT_EQ(Station->Session().WebHost, "web.example");
+    EXPECT_FALSE(Station->Session().Unlocked);
     TIPString unlocked = Message(MsgLockMode);
     unlocked.AddByte(0);
     ASSERT_TRUE(Deliver(unlocked));
-    EXPECT_TRUE(Station->Unlocked);
+    EXPECT_TRUE(Station->Session().Unlocked);
 
     // A code without a row and a string past its body's end reset the silence counter and nothing more.
     ASSERT_TRUE(Deliver(Message(200)));
@@ -116,8 +116,8 @@ TEST_F(DispatchTest, InlineRowsSetTheWindowsFields)
     broken.AddInt(40);
     broken += TIPString(AnsiString("abc"));
     ASSERT_TRUE(Deliver(broken));
-    EXPECT_EQ(Station->WebPageUrl, "http://page");
-    EXPECT_EQ(Station->ConnectionState, csAuthorising);
+    EXPECT_EQ(Station->Session().WebPageUrl, "http://page");
+    EXPECT_EQ(Station->Session().ConnectionState, csAuthorising);
 }
 
 TEST_F(DispatchTest, ChatAndTraderMessagesAreAcknowledged)
@@ -138,19 +138,19 @@ TEST_F(DispatchTest, ChatAndTraderMessagesAreAcknowledged)
 
 TEST_F(DispatchTest, ServerCloseGoesOfflineWithoutReconnecting)
 {
-    Station->AutoReconnect = true;
+    Station->Session().AutoReconnect = true;
     Broker.Send(Message(MsgServerClose));
-    ASSERT_TRUE(WaitFor([&] { return !Station->IsSocketActive(); }));
-    EXPECT_EQ(Station->ConnectionState, csOffline);
-    EXPECT_FALSE(Station->ReconnectTimer.Enabled());
+    ASSERT_TRUE(WaitFor([&] { return !Station->Session().IsSocketActive(); }));
+    EXPECT_EQ(Station->Session().ConnectionState, csOffline);
+    EXPECT_FALSE(Station->Session().ReconnectTimer.Enabled());
 }
 
 TEST_F(DispatchTest, DroppedLinkStartsTheReconnectTimerWhenSet)
 {
-    Station->AutoReconnect = true;
+    Station->Session().AutoReconnect = true;
     Broker.DropLink();
-    ASSERT_TRUE(WaitFor([&] { return Station->ReconnectTimer.Enabled(); }));
-    EXPECT_EQ(Station->ConnectionState, csOffline);
+    ASSERT_TRUE(WaitFor([&] { return Station->Session().ReconnectTimer.Enabled(); }));
+    EXPECT_EQ(Station->Session().ConnectionState, csOffline);
 }
 
 TEST_F(DispatchTest, ListRowsWriteTheirLogLinesAndTradingRowsWaitForTheSession)
@@ -170,7 +170,7 @@ TEST_F(DispatchTest, ListRowsWriteTheirLogLinesAndTradingRowsWaitForTheSession)
         {69, false, "105: Update Holydays"}, {82, true, "122, 123: get AccountOp"},
         {83, true, "122, 123: get AccountOp"}, {88, false, "130: Sync Alarms"},
     };
-    const TMsgDispatcher& dispatcher = Station->Wire().Dispatcher();
+    const TMsgDispatcher& dispatcher = Station->Session().Dispatcher();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Code);
         const TMsgDispatcher::TRow* row = dispatcher.Row(c.Code);

@@ -1,3 +1,4 @@
+#include "connection/Session.h"
 #include "charts/HistoryManager.h"
 #include "charts/OmegaExport.h"
 #include "charts/TemplateMenuMan.h"
@@ -112,7 +113,6 @@ TEST_F(QuoteStationTest, VersionNumbersComeFromTheProgramVersion)
     EXPECT_EQ(w->VersionText, "8.63");
     EXPECT_EQ(w->ConfigVersion, w->BuildNumber + 10000 * 863);
     EXPECT_EQ(w->windowTitle(), "Brinvaldex 8");
-    EXPECT_DOUBLE_EQ(w->OneSecond * 86400.0, 1.0);
     EXPECT_EQ(w->MonthNames[0], "Jan");
     EXPECT_EQ(w->MonthNames[11], "Dec");
     EXPECT_EQ(w->MonthNames[12], "Su");
@@ -162,7 +162,7 @@ TEST_F(QuoteStationTest, MissingOrEmptySettingsGiveEveryDefault)
         EXPECT_TRUE(w->PrivateChatYell);
         EXPECT_TRUE(w->RoomChatYell);
         EXPECT_FALSE(w->YellOrdExe);
-        EXPECT_TRUE(w->AutoReconnect);
+        EXPECT_TRUE(w->Session().AutoReconnect);
         EXPECT_FALSE(w->HideBottomChartPanel);
         EXPECT_EQ(w->ChartWinCountInc, 20);
         EXPECT_EQ(w->HourOffset, 0);
@@ -174,8 +174,8 @@ TEST_F(QuoteStationTest, MissingOrEmptySettingsGiveEveryDefault)
         EXPECT_TRUE(w->HelpURL.endsWith("/bv_doc/bv_doc.html"));
         EXPECT_EQ(w->ChatMode, 0);
         EXPECT_TRUE(w->ShowStatusBarBalance);
-        EXPECT_EQ(w->UserName, "");
-        EXPECT_EQ(w->ConnectionState, csOffline);
+        EXPECT_EQ(w->Session().UserName, "");
+        EXPECT_EQ(w->Session().ConnectionState, csOffline);
         // No configuration is open: the window comes up maximised.
         EXPECT_TRUE(w->isMaximized());
         // The first start has the designed rectangle.
@@ -203,7 +203,7 @@ TEST_F(QuoteStationTest, StoredSettingsAreReadWhateverTheirCase)
     EXPECT_FALSE(w->PrivateChatYell);
     EXPECT_FALSE(w->RoomChatYell);
     EXPECT_TRUE(w->YellOrdExe);
-    EXPECT_FALSE(w->AutoReconnect);
+    EXPECT_FALSE(w->Session().AutoReconnect);
     EXPECT_TRUE(w->HideBottomChartPanel);
     EXPECT_EQ(w->ChartWinCountInc, 16);
     EXPECT_EQ(w->HourOffset, -3);
@@ -213,7 +213,7 @@ TEST_F(QuoteStationTest, StoredSettingsAreReadWhateverTheirCase)
     EXPECT_EQ(w->HelpURL, "http://help.local/x.html");
     EXPECT_EQ(w->ChatMode, 2);
     EXPECT_FALSE(w->ShowStatusBarBalance);
-    EXPECT_EQ(w->UserName, "\xC8\xE2\xE0\xED");
+    EXPECT_EQ(w->Session().UserName, "\xC8\xE2\xE0\xED");
 }
 
 TEST_F(QuoteStationTest, DefaultConfigurationPathRule)
@@ -297,20 +297,20 @@ TEST_F(QuoteStationTest, ClosingWhileOnlineAsksFirst)
 {
     PutSettings("[Translator]\r\nInterfaceLanguage=0\r\n");
     auto w = Start();
-    w->ConnectionState = csOnline;
+    w->Session().ConnectionState = csOnline;
     Answer = QMessageBox::No;
     EXPECT_FALSE(w->close());
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].Text, "You are online! Exit anyway?");
     EXPECT_EQ(Boxes[0].Caption, "Verify");
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->ConnectionState, csOnline); // the session is left alone
+    EXPECT_EQ(w->Session().ConnectionState, csOnline); // the session is left alone
 
     Answer = QMessageBox::Yes;
     w->Exit1Click();
     EXPECT_EQ(Boxes.size(), 2u);
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(w->ConnectionState, csOffline); // offline before the socket closes: no reconnection
+    EXPECT_EQ(w->Session().ConnectionState, csOffline); // offline before the socket closes: no reconnection
 }
 
 TEST_F(QuoteStationTest, ClosingOfflineAsksNothing)

@@ -1,5 +1,6 @@
 // A user logs in to the local test broker, opens a quote table of every market and sees the broker's
 // quotes in its cells: the stream over loopback, the stores, the data router and the window.
+#include "connection/Session.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/PasswordDlg.h"
 #include "mainwindow/QuoteStation.h"
@@ -44,7 +45,7 @@ TEST(QuoteTableLoopback, LiveQuotesOfEveryMarketReachTheCells)
     QApplication::processEvents();
     QTest::keyClicks(PasswordDlg->Passw, "demo123");
     QTest::keyClick(PasswordDlg->Passw, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return station->ConnectionState == csOnline; }, WaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return station->Session().ConnectionState == csOnline; }, WaitMs));
     // The options and the futures attributes follow the login message.
     ASSERT_TRUE(QTest::qWaitFor([] { return QuoteManager->HasOptions("ES0305"); }, WaitMs));
 

@@ -2,6 +2,7 @@
 // services switch the controls, the loader's requests reach the broker, refusals leave the terminal
 // offline, a silent server is given up, and a killed broker is found again over the server choices
 // without the password being typed again or written anywhere in the home folder.
+#include "connection/Session.h"
 #include "connection/MsgCodes.h"
 #include "connection/ServerLink.h"
 #include "mainwindow/ConnectInfoForm.h"
@@ -103,7 +104,7 @@ protected:
     }
     bool WaitOnline()
     {
-        return QTest::qWaitFor([this] { return Station->ConnectionState == csOnline && Station->LoadingTimer.Enabled(); }, WaitMs);
+        return QTest::qWaitFor([this] { return Station->Session().ConnectionState == csOnline && Station->Session().LoadingTimer.Enabled(); }, WaitMs);
     }
 
     // Every file of the home folder that holds the text.
@@ -143,7 +144,7 @@ TEST_F(SessionBrokerTest, UserLogsInAndServicesSwitchTheControls)
     EXPECT_EQ(BrokerLogin(*Broker).Seen[0].Version, Station->ConfigVersion);
 
     const TServiceBits granted = ParseServicesText(TBrokerLogin::DemoAccount().Services);
-    EXPECT_EQ(Station->Services, granted);
+    EXPECT_EQ(Station->Session().Services, granted);
     for (const TControlState& row : SessionControlStates(granted, true)) {
         SCOPED_TRACE(row.Name);
         auto* action = Station->findChild<QAction*>(row.Name);
@@ -166,9 +167,9 @@ TEST_F(SessionBrokerTest, UserLogsInAndServicesSwitchTheControls)
     Station->ConnectExecute();
     EXPECT_FALSE(PasswordDlg->isVisible());
     Station->findChild<QAction*>("Disconnect")->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !Station->IsSocketActive(); }, WaitMs));
-    EXPECT_EQ(Station->ConnectionState, csOffline);
-    EXPECT_FALSE(Station->ReconnectTimer.Enabled());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Station->Session().IsSocketActive(); }, WaitMs));
+    EXPECT_EQ(Station->Session().ConnectionState, csOffline);
+    EXPECT_FALSE(Station->Session().ReconnectTimer.Enabled());
     EXPECT_TRUE(Station->findChild<QAction*>("Connect")->isEnabled());
     // The session's server is remembered as the server's own address.
     QByteArray ini;
@@ -212,7 +213,7 @@ TEST_F(SessionBrokerTest, LoaderSendsItsRequestsAtTheirTicks)
         return codes.size();
     };
     for (tick = 0; tick <= 12; ++tick) {
-        Station->LoadingTimerTimer();
+        Station->Session().LoadingTimerTimer();
         if (tick >= 7 && tick <= 9)
             EXPECT_TRUE(QTest::qWaitFor([&] { return collect() == tick - 6; }, WaitMs));
         else
@@ -247,8 +248,8 @@ TEST_F(SessionBrokerTest, RefusalsShowTheirTextAndStayOffline)
         ASSERT_TRUE(QTest::qWaitFor([this] { return !Boxes.isEmpty(); }, WaitMs));
         EXPECT_EQ(Boxes[0].Text, c.Text);
         QTest::qWait(0);
-        EXPECT_EQ(Station->ConnectionState, csOffline);
-        EXPECT_FALSE(Station->ReconnectTimer.Enabled()) << "a refusal is not retried";
+        EXPECT_EQ(Station->Session().ConnectionState, csOffline);
+        EXPECT_FALSE(Station->Session().ReconnectTimer.Enabled()) << "a refusal is not retried";
     }
     // The real check: a wrong password and an unknown login.
     BrokerLogin(*Broker).RefuseCode = 0;
@@ -256,7 +257,7 @@ TEST_F(SessionBrokerTest, RefusalsShowTheirTextAndStayOffline)
     LogInByHand("wrong");
     ASSERT_TRUE(QTest::qWaitFor([this] { return !Boxes.isEmpty(); }, WaitMs));
     EXPECT_EQ(Boxes[0].Text, "Your password is wrong");
-    EXPECT_EQ(Station->ConnectionState, csOffline);
+    EXPECT_EQ(Station->Session().ConnectionState, csOffline);
 }
 
 TEST_F(SessionBrokerTest, ServerClosingWhileTheRefusalIsReadStartsNoReconnection)
@@ -267,9 +268,9 @@ TEST_F(SessionBrokerTest, ServerClosingWhileTheRefusalIsReadStartsNoReconnection
     bool linkUpAtBox = true;
     Station->MessageBoxHook = [this, &linkUpAtBox](const QString& text, const QString&, int icon, int) {
         Boxes.append({text, icon});
-        linkUpAtBox = Station->IsSocketActive();
+        linkUpAtBox = Station->Session().IsSocketActive();
         Broker->DropLink();
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !Station->Client().IsActive(); }, WaitMs));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !Station->Session().Client().IsActive(); }, WaitMs));
         QApplication::processEvents();
         return int(QMessageBox::Ok);
     };
@@ -277,8 +278,8 @@ TEST_F(SessionBrokerTest, ServerClosingWhileTheRefusalIsReadStartsNoReconnection
     ASSERT_TRUE(QTest::qWaitFor([this] { return !Boxes.isEmpty(); }, WaitMs));
     EXPECT_EQ(Boxes[0].Text, "Your password is wrong");
     EXPECT_FALSE(linkUpAtBox) << "nothing more of the server's is read while the box is up";
-    EXPECT_EQ(Station->ConnectionState, csOffline);
-    EXPECT_FALSE(Station->ReconnectTimer.Enabled()) << "a refusal is not retried";
+    EXPECT_EQ(Station->Session().ConnectionState, csOffline);
+    EXPECT_FALSE(Station->Session().ReconnectTimer.Enabled()) << "a refusal is not retried";
 }
 
 TEST_F(SessionBrokerTest, TheVisitedWebPageIsNotDownloaded)
@@ -311,9 +312,9 @@ TEST_F(SessionBrokerTest, TheVisitedWebPageIsNotDownloaded)
             }
         });
     });
-    Station->WebPageUrl = "http://127.0.0.1:" + AnsiString::number(web.serverPort()) + "/promo.html";
-    Station->OpenServerWebPage();
-    EXPECT_EQ(Station->WebPageVisits, 1);
+    Station->Session().WebPageUrl = "http://127.0.0.1:" + AnsiString::number(web.serverPort()) + "/promo.html";
+    Station->Session().OpenServerWebPage();
+    EXPECT_EQ(Station->Session().WebPageVisits, 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return closedByTerminal; }, WaitMs)) << served << " bytes served";
     EXPECT_TRUE(request.startsWith("GET /promo.html HTTP/1.1\r\n"));
 }
@@ -323,16 +324,16 @@ TEST_F(SessionBrokerTest, SilentServerIsGivenUpAfterTwentyTwoTicks)
     StartStation();
     BrokerLogin(*Broker).Silent = true;
     LogInByHand("demo123");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Station->ConnectionState == csAuthorising; }, WaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Station->Session().ConnectionState == csAuthorising; }, WaitMs));
     for (int i = 0; i < 21; ++i)
-        Station->AuthoriseTimerTimer();
-    EXPECT_EQ(Station->ConnectionState, csAuthorising);
-    Station->AuthoriseTimerTimer();
+        Station->Session().AuthoriseTimerTimer();
+    EXPECT_EQ(Station->Session().ConnectionState, csAuthorising);
+    Station->Session().AuthoriseTimerTimer();
     EXPECT_EQ(Station->StatusPanel(8), "Offline");
-    EXPECT_FALSE(Station->AuthoriseTimer.Enabled());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Station->ConnectionState == csOffline && !Station->IsSocketActive(); }, WaitMs));
+    EXPECT_FALSE(Station->Session().AuthoriseTimer.Enabled());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Station->Session().ConnectionState == csOffline && !Station->Session().IsSocketActive(); }, WaitMs));
     // Given up like a dropped line: with AutoReconnect the next server is tried.
-    EXPECT_TRUE(Station->ReconnectTimer.Enabled());
+    EXPECT_TRUE(Station->Session().ReconnectTimer.Enabled());
 }
 
 TEST_F(SessionBrokerTest, AProxyThatNeverAnswersIsGivenUpAfterTwentyTwoTicks)
@@ -347,17 +348,17 @@ TEST_F(SessionBrokerTest, AProxyThatNeverAnswersIsGivenUpAfterTwentyTwoTicks)
     target.ProxyPort = QByteArray::number(proxy.serverPort());
     target.ServerHost = "127.0.0.1";
     target.ServerPort = QByteArray::number(Port);
-    ASSERT_TRUE(Station->Client().Connect(target));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Station->ConnectionState == csSocks5Method; }, WaitMs));
-    ASSERT_TRUE(Station->AuthoriseTimer.Enabled());
+    ASSERT_TRUE(Station->Session().Client().Connect(target));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Station->Session().ConnectionState == csSocks5Method; }, WaitMs));
+    ASSERT_TRUE(Station->Session().AuthoriseTimer.Enabled());
     for (int i = 0; i < 21; ++i)
-        Station->AuthoriseTimerTimer();
-    EXPECT_EQ(Station->ConnectionState, csSocks5Method);
-    Station->AuthoriseTimerTimer();
+        Station->Session().AuthoriseTimerTimer();
+    EXPECT_EQ(Station->Session().ConnectionState, csSocks5Method);
+    Station->Session().AuthoriseTimerTimer();
     EXPECT_EQ(Station->StatusPanel(8), "Offline");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Station->ConnectionState == csOffline && !Station->IsSocketActive(); }, WaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Station->Session().ConnectionState == csOffline && !Station->Session().IsSocketActive(); }, WaitMs));
     // Not a refusal: with AutoReconnect the next server is tried.
-    EXPECT_TRUE(Station->ReconnectTimer.Enabled());
+    EXPECT_TRUE(Station->Session().ReconnectTimer.Enabled());
 }
 
 TEST_F(SessionBrokerTest, KilledBrokerIsFoundAgainOverTheServerChoices)
@@ -365,16 +366,16 @@ TEST_F(SessionBrokerTest, KilledBrokerIsFoundAgainOverTheServerChoices)
     StartStation();
     LogInByHand("demo123");
     ASSERT_TRUE(WaitOnline());
-    EXPECT_EQ(Station->ServerChoice, 0);
+    EXPECT_EQ(Station->Session().ServerChoice, 0);
 
     KillBroker();
     QStringList tried;
     auto nextAttempt = [&] {
-        if (!QTest::qWaitFor([this] { return Station->ReconnectTimer.Enabled(); }, WaitMs))
+        if (!QTest::qWaitFor([this] { return Station->Session().ReconnectTimer.Enabled(); }, WaitMs))
             return false;
-        EXPECT_EQ(Station->ReconnectTimer.Interval(), 500);
-        Station->ReconnectTimerTimer();
-        tried << QString::fromLatin1(Station->ServerAddress);
+        EXPECT_EQ(Station->Session().ReconnectTimer.Interval(), 500);
+        Station->Session().ReconnectTimerTimer();
+        tried << QString::fromLatin1(Station->Session().ServerAddress);
         return true;
     };
     // Down: choices 1 (the broker's port, nobody there now), 2 and 3 (the dead port).
@@ -388,7 +389,7 @@ TEST_F(SessionBrokerTest, KilledBrokerIsFoundAgainOverTheServerChoices)
     ASSERT_TRUE(WaitOnline());
     const QString p = QString::number(Port), d = QString::number(Dead);
     EXPECT_EQ(tried, QStringList({"127.0.0.1:" + p, "127.0.0.1:" + d, "127.0.0.1:" + d, "127.0.0.1:" + d, "127.0.0.1:" + p}));
-    EXPECT_EQ(Station->ServerChoice, 0);
+    EXPECT_EQ(Station->Session().ServerChoice, 0);
     EXPECT_FALSE(ConnectInfoForm->isVisible());
     // Logged in again with the password of the session, not typed again.
     ASSERT_EQ(BrokerLogin(*Broker).Seen.size(), 1);
@@ -396,7 +397,7 @@ TEST_F(SessionBrokerTest, KilledBrokerIsFoundAgainOverTheServerChoices)
     EXPECT_FALSE(PasswordDlg->isVisible());
 
     // Nothing of the home folder holds the password, plain or coded.
-    Station->SaveOfflineServices();
+    Station->Session().SaveOfflineServices();
     EXPECT_EQ(FilesHolding("demo123"), QStringList());
     EXPECT_EQ(FilesHolding(Base64Encode("demo123")), QStringList());
 }
@@ -415,7 +416,7 @@ TEST_F(SessionBrokerTest, ScreenshotsOfTheLoginDialogAndTheOnlineWindow)
     EXPECT_TRUE(login.save(dir + "/session-login.png"));
     QTest::keyClick(PasswordDlg->Passw, Qt::Key_Return);
     ASSERT_TRUE(WaitOnline());
-    Station->AuthoriseTimerTimer(); // the status panel shows the heartbeat
+    Station->Session().AuthoriseTimerTimer(); // the status panel shows the heartbeat
     QApplication::processEvents();
     const QImage online = Station->grab().toImage();
     ASSERT_FALSE(online.isNull());

@@ -1,6 +1,7 @@
 // The session of the main window without a server: the rule table of the controls, the server choices,
 // the stepped session timers, the refusals, the clean-up, the proxy from the environment and the
 // server's web page.
+#include "connection/Session.h"
 #include "platform/CandleTime.h"
 #include "connection/MsgCodes.h"
 #include "connection/MsgReceiver.h"
@@ -112,26 +113,26 @@ TEST_F(SessionTest, UpdateControlsFollowsTheRuleTable)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        w->ParseServices(c.Services);
-        w->ConnectionState = c.Online ? csOnline : csOffline;
+        w->Session().ParseServices(c.Services);
+        w->Session().ConnectionState = c.Online ? csOnline : csOffline;
         w->UpdateControls();
         EXPECT_EQ(state(c.Control), c.Want);
     }
     // The result does not depend on earlier calls: everything granted, then nothing.
-    w->ParseServices("Graph;CFDExt;Trading;Chat;");
+    w->Session().ParseServices("Graph;CFDExt;Trading;Chat;");
     w->UpdateControls();
-    w->ParseServices("");
-    w->ConnectionState = csOnline;
+    w->Session().ParseServices("");
+    w->Session().ConnectionState = csOnline;
     w->UpdateControls();
     EXPECT_EQ(state("GraphicCFD1"), "--");
     EXPECT_EQ(state("Trading1"), "--");
     // The alarm items are switched on online and left alone offline.
     EXPECT_EQ(state("TBAlarm"), "VE");
-    w->ConnectionState = csOffline;
+    w->Session().ConnectionState = csOffline;
     w->UpdateControls();
     EXPECT_EQ(state("TBAlarm"), "VE");
     EXPECT_EQ(w->StatusPanel(8), "Offline");
-    EXPECT_FALSE(w->StatusOnline);
+    EXPECT_FALSE(w->Session().StatusOnline);
 }
 
 TEST_F(SessionTest, ServerChoicesOfRealAndDemoAccounts)
@@ -146,17 +147,17 @@ TEST_F(SessionTest, ServerChoicesOfRealAndDemoAccounts)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QString("choice %1 demo %2").arg(c.Choice).arg(c.Demo).toStdString());
-        EXPECT_EQ(w->ServerForChoice(c.Choice, c.Demo, "previous:9"), c.Want);
+        EXPECT_EQ(w->Session().ServerForChoice(c.Choice, c.Demo, "previous:9"), c.Want);
     }
 }
 
 TEST_F(SessionTest, ServerChoicesWithoutSettingsUseTheDefaultHosts)
 {
     auto w = Start();
-    EXPECT_EQ(w->ServerForChoice(0, false, ""), AnsiString(TPasswordDlg::DefaultServerHost1) + ":11080");
-    EXPECT_EQ(w->ServerForChoice(0, true, ""), AnsiString(TPasswordDlg::DefaultServerHost1) + ":443");
-    EXPECT_EQ(w->ServerForChoice(3, false, ""), AnsiString(TPasswordDlg::DefaultServerHost2) + ":443");
-    EXPECT_EQ(w->ServerForChoice(5, true, ""), AnsiString(TPasswordDlg::DefaultServerHost3) + ":443");
+    EXPECT_EQ(w->Session().ServerForChoice(0, false, ""), AnsiString(TPasswordDlg::DefaultServerHost1) + ":11080");
+    EXPECT_EQ(w->Session().ServerForChoice(0, true, ""), AnsiString(TPasswordDlg::DefaultServerHost1) + ":443");
+    EXPECT_EQ(w->Session().ServerForChoice(3, false, ""), AnsiString(TPasswordDlg::DefaultServerHost2) + ":443");
+    EXPECT_EQ(w->Session().ServerForChoice(5, true, ""), AnsiString(TPasswordDlg::DefaultServerHost3) + ":443");
 }
 
 TEST_F(SessionTest, ReconnectTimerWalksTheChoicesAndStopsWhenCancelled)
@@ -164,61 +165,61 @@ TEST_F(SessionTest, ReconnectTimerWalksTheChoicesAndStopsWhenCancelled)
     auto w = Start("[User]\r\nLogin=joe\r\nAddress1=a1\r\nAddress2=a2\r\nAddress3=a3\r\n");
     PasswordDlg->DemoAccount->setChecked(false);
     SecretStore->Store(TSecretStore::AccountPassword, "pw", false);
-    w->StartReconnectTimer();
-    EXPECT_TRUE(w->ReconnectTimer.Enabled());
-    EXPECT_EQ(w->ReconnectTimer.Interval(), 500);
+    w->Session().StartReconnectTimer();
+    EXPECT_TRUE(w->Session().ReconnectTimer.Enabled());
+    EXPECT_EQ(w->Session().ReconnectTimer.Interval(), 500);
     QStringList seen;
     for (int i = 0; i < 7; ++i) {
-        w->ReconnectTimerTimer();
-        EXPECT_FALSE(w->ReconnectTimer.Enabled()); // one attempt per arming
+        w->Session().ReconnectTimerTimer();
+        EXPECT_FALSE(w->Session().ReconnectTimer.Enabled()); // one attempt per arming
         seen << QString::fromLatin1(PasswordDlg->ServerHost + ":" + PasswordDlg->ServerPort);
     }
     const QString last = QString::fromLatin1(TPasswordDlg::DefaultServerHost1) + ":11080";
     EXPECT_EQ(seen, QStringList({"a1:11080", "a2:11080", "a2:443", "a3:11080", "a3:11080", last, "a1:11080"}));
-    EXPECT_EQ(w->UserName, "joe");
-    EXPECT_EQ(w->Password, "pw");
+    EXPECT_EQ(w->Session().UserName, "joe");
+    EXPECT_EQ(w->Session().Password, "pw");
 
     // Cancel in the reconnect box: the next tick makes no attempt.
     ConnectInfoForm->Button1->click();
-    EXPECT_TRUE(w->ReconnectCancelled);
+    EXPECT_TRUE(w->Session().ReconnectCancelled);
     PasswordDlg->ServerHost.clear();
-    w->ReconnectTimerTimer();
+    w->Session().ReconnectTimerTimer();
     EXPECT_TRUE(PasswordDlg->ServerHost.isEmpty());
 }
 
 TEST_F(SessionTest, AuthorisationWatchGivesUpAfterTwentyTwoSilentTicks)
 {
     auto w = Start();
-    w->SendLogin();
-    EXPECT_EQ(w->ConnectionState, csAuthorising);
+    w->Session().SendLogin();
+    EXPECT_EQ(w->Session().ConnectionState, csAuthorising);
     EXPECT_EQ(w->StatusPanel(8), "Authorising");
-    ASSERT_TRUE(w->AuthoriseTimer.Enabled());
+    ASSERT_TRUE(w->Session().AuthoriseTimer.Enabled());
     for (int i = 0; i < 21; ++i)
-        w->AuthoriseTimerTimer();
+        w->Session().AuthoriseTimerTimer();
     EXPECT_EQ(w->StatusPanel(8), "Authorising");
-    EXPECT_TRUE(w->AuthoriseTimer.Enabled());
-    w->AuthoriseTimerTimer();
+    EXPECT_TRUE(w->Session().AuthoriseTimer.Enabled());
+    w->Session().AuthoriseTimerTimer();
     EXPECT_EQ(w->StatusPanel(8), "Offline");
-    EXPECT_FALSE(w->AuthoriseTimer.Enabled());
-    EXPECT_FALSE(w->StatusOnline);
+    EXPECT_FALSE(w->Session().AuthoriseTimer.Enabled());
+    EXPECT_FALSE(w->Session().StatusOnline);
 }
 
 TEST_F(SessionTest, AuthorisationWatchWhileOnlineShowsHeartbeatThenNoSignal)
 {
     auto w = Start();
-    w->SendLogin();
-    w->ConnectionState = csOnline;
+    w->Session().SendLogin();
+    w->Session().ConnectionState = csOnline;
     Synchronizer->Start(); // its status is "Online" until a ping comes back
-    w->TrafficText = "12 Kb";
+    w->Session().TrafficText = "12 Kb";
     for (int i = 0; i < 26; ++i)
-        w->AuthoriseTimerTimer();
+        w->Session().AuthoriseTimerTimer();
     EXPECT_EQ(w->StatusPanel(8), "Online");
-    EXPECT_TRUE(w->StatusOnline);
-    w->AuthoriseTimerTimer();
+    EXPECT_TRUE(w->Session().StatusOnline);
+    w->Session().AuthoriseTimerTimer();
     EXPECT_EQ(w->StatusPanel(8), "No signal");
     // A message from the server resets the count; the heartbeat text returns on the next tick.
-    w->AuthoriseTimer.Tag = 0;
-    w->AuthoriseTimerTimer();
+    w->Session().AuthoriseTimer.Tag = 0;
+    w->Session().AuthoriseTimerTimer();
     EXPECT_EQ(w->StatusPanel(8), "Online");
     Synchronizer->Stop();
 }
@@ -226,25 +227,25 @@ TEST_F(SessionTest, AuthorisationWatchWhileOnlineShowsHeartbeatThenNoSignal)
 TEST_F(SessionTest, EndOfSessionStopsTheWatchAndTheLoader)
 {
     auto w = Start();
-    w->SendLogin();
-    w->ConnectionState = csOnline;
-    w->ParseServices("Trading;Chat;Graph;FX;CMP;History;WebSpam;TraderChat;FXTrading;");
-    w->LoadingTimer.SetEnabled(true);
-    w->TickTimer.SetEnabled(true);
-    w->OnDisconnected();
-    EXPECT_EQ(w->ConnectionState, csOffline);
-    EXPECT_FALSE(w->AuthoriseTimer.Enabled());
-    EXPECT_FALSE(w->LoadingTimer.Enabled());
-    EXPECT_FALSE(w->TickTimer.Enabled());
+    w->Session().SendLogin();
+    w->Session().ConnectionState = csOnline;
+    w->Session().ParseServices("Trading;Chat;Graph;FX;CMP;History;WebSpam;TraderChat;FXTrading;");
+    w->Session().LoadingTimer.SetEnabled(true);
+    w->Session().TickTimer.SetEnabled(true);
+    w->Session().OnDisconnected();
+    EXPECT_EQ(w->Session().ConnectionState, csOffline);
+    EXPECT_FALSE(w->Session().AuthoriseTimer.Enabled());
+    EXPECT_FALSE(w->Session().LoadingTimer.Enabled());
+    EXPECT_FALSE(w->Session().TickTimer.Enabled());
     EXPECT_EQ(w->StatusPanel(8), "Offline");
     // Only the offline-kept services remain, and the settings file holds them for the next start.
-    EXPECT_EQ(w->ServicesToText(), "Graph;History;CMP;FX;");
+    EXPECT_EQ(w->Session().ServicesToText(), "Graph;History;CMP;FX;");
     EXPECT_TRUE(SettingsText().contains("Services=Graph;History;CMP;FX;"));
     w.reset(); // one main window at a time: the managers are globals
     auto again = std::make_unique<TQuoteStation>(Home.Path());
     again->FormShow();
-    EXPECT_TRUE(again->HasService(sfGraph));
-    EXPECT_FALSE(again->HasService(sfTrading));
+    EXPECT_TRUE(again->Session().HasService(sfGraph));
+    EXPECT_FALSE(again->Session().HasService(sfTrading));
 }
 
 TEST_F(SessionTest, RefusalsShowTheirTextAndLeaveTheTerminalOffline)
@@ -259,13 +260,13 @@ TEST_F(SessionTest, RefusalsShowTheirTextAndLeaveTheTerminalOffline)
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.Code));
         Boxes.clear();
-        w->SendLogin();
-        w->OnLoginRefused(c.Code);
+        w->Session().SendLogin();
+        w->Session().OnLoginRefused(c.Code);
         ASSERT_EQ(Boxes.size(), 1u);
         EXPECT_EQ(Boxes[0].Text, c.Text);
         EXPECT_EQ(Boxes[0].Caption, "Error");
         EXPECT_EQ(Boxes[0].Icon, c.Icon);
-        EXPECT_EQ(w->ConnectionState, csOffline);
+        EXPECT_EQ(w->Session().ConnectionState, csOffline);
     }
 }
 
@@ -273,25 +274,25 @@ TEST_F(SessionTest, ClockTickStartsNewBarsAtEachMinute)
 {
     auto w = Start();
     QList<TCandleTime> minutes;
-    w->ChartMinuteHook = [&minutes](const TCandleTime& t) { minutes.append(t); };
-    w->ServerTime = EncodeDate(2024, 3, 5) + EncodeTime(10, 15, 58, 0);
-    w->TickTimerTimer();
+    w->Session().ChartMinuteHook = [&minutes](const TCandleTime& t) { minutes.append(t); };
+    w->Session().ServerTime = EncodeDate(2024, 3, 5) + EncodeTime(10, 15, 58, 0);
+    w->Session().TickTimerTimer();
     EXPECT_TRUE(minutes.isEmpty());
-    w->TickTimerTimer();
+    w->Session().TickTimerTimer();
     ASSERT_EQ(minutes.size(), 1);
     EXPECT_EQ(minutes[0].Minute, 10 * 60 + 16);
     EXPECT_EQ(minutes[0].Day, int(EncodeDate(2024, 3, 5)));
     // A whole hour of steps meets every minute once.
     for (int i = 0; i < 3600; ++i)
-        w->TickTimerTimer();
+        w->Session().TickTimerTimer();
     EXPECT_EQ(minutes.size(), 61);
 
     // Message 27 at 10:15:59 sets the clock and moves it to the next minute at once.
     minutes.clear();
     TIPString m;
     m.AddDateTime(EncodeDate(2024, 3, 5) + EncodeTime(10, 15, 59, 0));
-    w->OnServerClock(m);
-    EXPECT_TRUE(w->TickTimer.Enabled());
+    w->Session().OnServerClock(m);
+    EXPECT_TRUE(w->Session().TickTimer.Enabled());
     ASSERT_EQ(minutes.size(), 1);
     EXPECT_EQ(minutes[0].Minute, 10 * 60 + 16);
 }
@@ -329,27 +330,27 @@ TEST_F(SessionTest, WebPageIsOnlyFetchedWithAPlainGet)
         });
     });
     auto w = Start();
-    w->ParseServices("WebSpam;");
-    w->LoadingTimer.SetEnabled(true);
+    w->Session().ParseServices("WebSpam;");
+    w->Session().LoadingTimer.SetEnabled(true);
     for (const char* address : {"file:///etc/passwd", "javascript:alert(1)", "ftp://127.0.0.1/x"}) {
-        w->WebPageUrl = address;
-        w->LoadingTimer.Tag = 50;
-        w->LoadingTimerTimer();
+        w->Session().WebPageUrl = address;
+        w->Session().LoadingTimer.Tag = 50;
+        w->Session().LoadingTimerTimer();
     }
-    EXPECT_EQ(w->WebPageVisits, 0);
-    w->WebPageUrl = "http://127.0.0.1:" + AnsiString::number(web.serverPort()) + "/promo.html";
-    w->LoadingTimer.Tag = 50;
-    w->LoadingTimer.SetEnabled(true);
-    w->LoadingTimerTimer();
-    EXPECT_EQ(w->WebPageVisits, 1);
-    EXPECT_FALSE(w->LoadingTimer.Enabled());
+    EXPECT_EQ(w->Session().WebPageVisits, 0);
+    w->Session().WebPageUrl = "http://127.0.0.1:" + AnsiString::number(web.serverPort()) + "/promo.html";
+    w->Session().LoadingTimer.Tag = 50;
+    w->Session().LoadingTimer.SetEnabled(true);
+    w->Session().LoadingTimerTimer();
+    EXPECT_EQ(w->Session().WebPageVisits, 1);
+    EXPECT_FALSE(w->Session().LoadingTimer.Enabled());
     ASSERT_TRUE(QTest::qWaitFor([&] { return request.contains("\r\n\r\n"); }, 10000));
     EXPECT_TRUE(request.startsWith("GET /promo.html HTTP/1.1\r\n"));
     // Without the service the page is never visited.
-    w->ParseServices("");
-    w->LoadingTimer.Tag = 50;
-    w->LoadingTimerTimer();
-    EXPECT_EQ(w->WebPageVisits, 1);
+    w->Session().ParseServices("");
+    w->Session().LoadingTimer.Tag = 50;
+    w->Session().LoadingTimerTimer();
+    EXPECT_EQ(w->Session().WebPageVisits, 1);
 }
 
 } // namespace
@@ -357,13 +358,13 @@ TEST_F(SessionTest, WebPageIsOnlyFetchedWithAPlainGet)
 TEST_F(SessionTest, LoginMessageCarriesItsFieldsInOrderAndEndsAfterTheScreen)
 {
     auto w = Start();
-    w->UserName = "joe";
-    w->Password = "p\xe0ss";
+    w->Session().UserName = "joe";
+    w->Session().Password = "p\xe0ss";
     PasswordDlg->ProxyType = ptSocks5;
     for (const auto& c : {std::pair<unsigned char, int>{0, 1}, {1, 0}, {7, 0}}) {
         SCOPED_TRACE(int(c.first));
         w->ChatMode = c.first;
-        TIPString m = w->LoginMessage();
+        TIPString m = w->Session().LoginMessage();
         EXPECT_EQ(m.ReadByte(), MsgLogin);
         EXPECT_EQ(m.ReadByte(), ptSocks5);
         EXPECT_EQ(m.ReadString(), "joe");
@@ -398,13 +399,13 @@ TEST_F(SessionTest, AttemptUnderWayCanBeCalledOffWithTheDisconnectAction)
     EXPECT_FALSE(disconnectAction->isEnabled());
     PasswordDlg->ServerPort = QByteArray::number(server.serverPort());
     PasswordDlg->Connect();
-    EXPECT_TRUE(w->IsSocketActive());
+    EXPECT_TRUE(w->Session().IsSocketActive());
     EXPECT_TRUE(disconnectAction->isEnabled());
-    w->AutoReconnect = true;
+    w->Session().AutoReconnect = true;
     disconnectAction->trigger();
-    EXPECT_FALSE(w->IsSocketActive());
-    EXPECT_EQ(w->ConnectionState, csOffline);
-    EXPECT_FALSE(w->ReconnectTimer.Enabled());
+    EXPECT_FALSE(w->Session().IsSocketActive());
+    EXPECT_EQ(w->Session().ConnectionState, csOffline);
+    EXPECT_FALSE(w->Session().ReconnectTimer.Enabled());
     // Called off before it connected, the attempt is cleaned up as a closed connection.
     EXPECT_FALSE(disconnectAction->isEnabled());
     EXPECT_TRUE(w->findChild<QAction*>("Connect")->isEnabled());

@@ -1,5 +1,6 @@
 // The main window seen by the market-data stores: its services, hour offset, DDE tables, error box and
 // system log reach the quote manager and the local quote server.
+#include "connection/Session.h"
 #include "connection/ServiceFlags.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationMarketHost.h"
@@ -29,7 +30,7 @@ TEST(StationMarketHost, TheStoresSeeTheMainWindow)
     EXPECT_EQ(QuoteManager->Host(), host);
     EXPECT_TRUE(DBCSignal->OnClients != nullptr);
 
-    SetService(station->Services, sfDDE);
+    SetService(station->Session().Services, sfDDE);
     TIPString tables = SymbolTablesMessage();
     tables.ReadByte();
     QuoteManager->ReadSymbols(tables);

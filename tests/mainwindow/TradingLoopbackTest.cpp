@@ -2,12 +2,13 @@
 // ask cell opens the ticket, a click on Send puts message 40 on the wire, the broker's answer turns the
 // ticket to "Executed", the order shows in the active orders window and the position in the open
 // positions window with its profit moving with the quotes; a resting order is cancelled with message 45.
+#include "connection/Session.h"
 #include "forms/WindowKind.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/PasswordDlg.h"
 #include "mainwindow/StationQuoteTables.h"
 #include "mainwindow/QuoteStation.h"
-#include "mainwindow/SessionTimer.h"
+#include "connection/SessionTimer.h"
 #include "mainwindow/StationTradingHost.h"
 #include "platform/FileUtil.h"
 #include "support/TempHome.h"
@@ -69,7 +70,7 @@ protected:
         ASSERT_TRUE(PasswordDlg);
         PasswordDlg->Passw->setText(QStringLiteral("demo123"));
         QTest::keyClick(PasswordDlg->Passw, Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Station->ConnectionState == csOnline; }, WaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Station->Session().ConnectionState == csOnline; }, WaitMs));
         Feed->Step(BrokerTimeNow());
     }
     void TearDown() override

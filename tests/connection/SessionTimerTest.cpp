@@ -1,4 +1,4 @@
-#include "mainwindow/SessionTimer.h"
+#include "connection/SessionTimer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,155 @@
+#include "mainwindow/StationSessionHost.h"
+
+#include "connection/Session.h"
+#include "forms/FormSeams.h"
+#include "forms/WindowKind.h"
+#include "mainwindow/FormRegistry.h"
+#include "mainwindow/ConnectInfoForm.h"
+#include "mainwindow/PasswordDlg.h"
+#include "mainwindow/QuoteStation.h"
+#include "market/DBCSignal.h"
+#include "market/QuoteManager.h"
+#include "trading/OrdManager.h"
+#include "trading/PosManager.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QStatusBar>
+
+QString TStationSessionHost::SettingsPath() const
+{
+    return FStation->SettingsPath();
+}
+
+void TStationSessionHost::AddSysLog(const AnsiString& text)
+{
+    FStation->AddSysLog(text);
+}
+
+void TStationSessionHost::SetStatusPanel(int panel, const AnsiString& text)
+{
+    FStation->SetStatusPanel(panel, text);
+}
+
+void TStationSessionHost::RepaintStatus()
+{
+    if (FStation->statusBar())
+        FStation->statusBar()->repaint();
+}
+
+void TStationSessionHost::UpdateStatus()
+{
+    if (FStation->statusBar())
+        FStation->statusBar()->update();
+}
+
+void TStationSessionHost::UpdateControls()
+{
+    FStation->UpdateControls();
+}
+
+TSessionHost::TLoginDetails TStationSessionHost::LoginDetails() const
+{
+    TLoginDetails details;
+    details.ProxyType = PasswordDlg ? PasswordDlg->ProxyType : 0;
+    details.ConfigVersion = FStation->ConfigVersion;
+    details.ChatOn = FStation->ChatMode == 0;
+    return details;
+}
+
+void TStationSessionHost::SessionBegins()
+{
+    if (OrdManager)
+        OrdManager->Clear();
+    if (PosManager)
+        PosManager->Clear();
+    // The settled trades and the account operations are emptied by their stores once they hold any.
+    if (QuoteManager)
+        QuoteManager->Clear();
+}
+
+void TStationSessionHost::LoginSymbols(TIPString& message)
+{
+    if (QuoteManager)
+        QuoteManager->ReadSymbols(message);
+    // Open charts take the session times of the new tables.
+    for (TChartFormSeam* chart : FStation->Forms().SeamsOf<TChartFormSeam>(wkChart))
+        chart->OnSymbolTables();
+}
+
+void TStationSessionHost::LoginRefused(unsigned char code)
+{
+    QString text;
+    int icon = QMessageBox::Critical;
+    switch (code) {
+    case 2:
+    case 3:
+        text = FStation->Text(120, "Your password is wrong");
+        break;
+    case 4:
+        text = FStation->Text(121, "Your login is wrong");
+        break;
+    default:
+        text = FStation->Text(122, "This version of Brinvaldex is not provide now.\n Please, replace it.");
+        icon = QMessageBox::NoIcon;
+        break;
+    }
+    FStation->MessageBox(text, FStation->Text(90, "Error"), icon, QMessageBox::Ok);
+}
+
+void TStationSessionHost::SessionReady()
+{
+    TSession& session = FStation->Session();
+    FStation->BuildGraphicMenus();
+    FStation->UpdateControls();
+    if (session.HasService(sfDBCSignal) && DBCSignal)
+        DBCSignal->Open();
+    TIPString holidays;
+    if (holidays.LoadFromFile(FStation->HomeFile(QStringLiteral("/Holydays.dat"))) && !holidays.IsEmpty() &&
+        QuoteManager)
+        QuoteManager->UpdateHolidays(holidays);
+    if (ConnectInfoForm)
+        ConnectInfoForm->close();
+    FStation->LoadDefaultConfig();
+    if (PasswordDlg) {
+        // The server's own address, also when the session runs through a proxy.
+        bool ok = false;
+        const int port = PasswordDlg->ServerPort.trimmed().toInt(&ok);
+        FStation->Settings().WriteString("User", PasswordDlg->DemoAccount->isChecked() ? "LastConnectDemo" : "LastConnect",
+                                         PasswordDlg->ServerHost + ":" + AnsiString::number(port));
+    }
+}
+
+void TStationSessionHost::SessionEnded()
+{
+    if (PosManager)
+        PosManager->ClearFigures();
+    if (QuoteManager)
+        QuoteManager->FreeDdeItems();
+}
+
+void TStationSessionHost::AttemptStarted()
+{
+    // An attempt under way can be called off before it is online.
+    if (auto* disconnectAction = FStation->findChild<QAction*>(QStringLiteral("Disconnect")))
+        disconnectAction->setEnabled(true);
+}
+
+void TStationSessionHost::AttemptFailed(const QString& error)
+{
+    // The conversion error is shown without waiting: Connect runs inside dialogs and timer ticks.
+    const QString caption = QString::fromLatin1(ApplicationTitle);
+    if (FStation->MessageBoxHook) {
+        FStation->MessageBoxHook(error, caption, QMessageBox::Critical, QMessageBox::Ok);
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Critical, caption, error, QMessageBox::Ok, FStation);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void TStationSessionHost::Reconnect()
+{
+    FStation->FastConnect1Click();
+}
