@@ -70,7 +70,7 @@ public:
     virtual bool PricesAtSlot(int, Currency&, Currency&) const { return false; }
 };
 
-// Change and percent change of the specification: price − reference, and trunc(10000 × change / price)
+// Change and percent change shown in the symbol details: price − reference, and trunc(10000 × change / price)
 // hundredths of a percent relative to the price (0 for a price of 0), computed wide and held in range.
 Currency ChangeFigure(Currency price, Currency reference);
 Currency PercentFigure(Currency price, Currency reference);
