@@ -116,6 +116,11 @@ TStationTradingHost* RegisterTradingForms(TQuoteStation& station, TFormRegistry&
     forms.SetCreator(wkOpenPositions, [host](int kind) -> TChildForm* {
         return new TOpenPosForm(static_cast<unsigned char>(kind), PosManager, LanManager, host);
     });
+    // The Set Order items of the Trading menu and of each market menu: a ticket for that market (the row's tag).
+    for (const char* name : {"SetOrder", "SetOrdFX", "SetOrdCFD", "SetOrdFUT", "SetOrdOPT"})
+        station.SetCommandHandler(name, [&station](int tag) {
+            OpenOrderTicket(station, 0, static_cast<unsigned char>(tag), AnsiString(), 0, 0);
+        });
     return host;
 }
 

@@ -119,4 +119,15 @@ TEST_F(NewsLoopback, BodiesAndSectionsAreAskedForThroughTheQueue)
     EXPECT_EQ(browser->Tree()->topLevelItem(1)->childCount(), 2);
 }
 
+// The same logged-in terminal serves the Set Order items: each opens the ticket for its market.
+TEST_F(NewsLoopback, SetOrderItemsOpenTheTicket)
+{
+    QAction* item = Station->findChild<QAction*>(QStringLiteral("SetOrdFX"));
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(QTest::qWaitFor([item] { return item->isEnabled(); }, WaitMs));
+    EXPECT_FALSE(Station->Forms().HasFormOfKind(wkSetOrder));
+    item->trigger();
+    EXPECT_TRUE(Station->Forms().HasFormOfKind(wkSetOrder));
+}
+
 } // namespace
