@@ -1,5 +1,7 @@
 #include "market/FUTManager.h"
 
+#include "market/SymbolCache.h"
+
 #include "market/DBCSignal.h"
 #include "market/MarketHost.h"
 #include "market/PriceText.h"
@@ -211,16 +213,8 @@ AnsiString TFUTManager::SetPrices(unsigned char id, TIPString* msg, TDateTime)
 
 void TFUTManager::SaveToFile()
 {
-    TIPString body;
-    for (int i = 0; i <= LastIndex; ++i) {
-        const TFUTRecord& rec = Items[i];
-        body.AddString(rec.Name);
-        body.AddInt(rec.Digits);
-        body.AddInt(rec.Id);
-        body.AddByte(rec.HasChart ? 1 : 0);
-        body.AddString(rec.FileName);
-    }
-    WriteFileWhole(FilePath(FFileName), body.Body()); // a file that cannot be written is left as it was
+    // A file that cannot be written is left as it was.
+    WriteFileWhole(FilePath(FFileName), WriteSymbolCache(Items.get(), LastIndex).Body());
 }
 
 void TFUTManager::LoadFromFile()
@@ -229,39 +223,14 @@ void TFUTManager::LoadFromFile()
     TIPString body;
     if (!body.LoadFromFile(FilePath(FFileName)))
         return;
-    try {
-        while (!body.IsEmpty()) {
-            if (LastIndex + 1 >= Capacity) {
-                Log(AnsiString(FFileName) + ": symbols beyond " + AnsiString::number(Capacity) + " dropped");
-                break;
-            }
-            // Read into the spare record first, so that a truncated last record never joins the table.
-            TFUTRecord& rec = Items[LastIndex + 1];
-            rec.Name = body.ReadString();
-            rec.Digits = static_cast<int>(body.ReadInt());
-            rec.Id = static_cast<unsigned char>(body.ReadInt());
-            rec.HasChart = body.ReadByte() != 0;
-            RequireField(&body);
-            rec.FileName = body.ReadString();
-            ++LastIndex;
-        }
-    } catch (const EIPStringError&) {
-        Log(AnsiString(FFileName) + ": truncated file, last record dropped");
-    }
+    LastIndex = ReadSymbolCache(body, Items.get(), Capacity, FFileName, [this](const AnsiString& line) { Log(line); });
 }
 
 // ---- lists and lookups
 
 TIPString TFUTManager::GetSymbolList()
 {
-    TIPString list;
-    list.AddInt(LastIndex);
-    for (int i = 0; i <= LastIndex; ++i) {
-        list.AddString(Items[i].Name);
-        list.AddByte(Items[i].HasChart ? 1 : 0);
-        list.AddByte(Items[i].Id);
-    }
-    return list;
+    return SymbolListOf(Items.get(), LastIndex);
 }
 
 TIPString TFUTManager::GetQuoteRows()

@@ -1,5 +1,7 @@
 #include "market/InstrumentManager.h"
 
+#include "market/SymbolCache.h"
+
 #include "platform/BreakTime.h"
 #include "platform/CandleTime.h"
 #include "market/DBCSignal.h"
@@ -220,17 +222,9 @@ void TInstrumentManager::SkipPriceItem(TIPString* msg)
 
 void TInstrumentManager::SaveToFile()
 {
-    TIPString body;
-    for (int i = 0; i <= LastIndex; ++i) {
-        const TDataBuf& rec = Items[i];
-        body.AddString(rec.Name);
-        body.AddInt(rec.Digits);
-        body.AddInt(rec.Id);
-        body.AddByte(rec.HasChart ? 1 : 0);
-        body.AddString(rec.FileName);
-    }
     const QString path = QDir(FOwner->ProgramFolder()).filePath(QString::fromLatin1(FFileName));
-    WriteFileWhole(path, body.Body()); // a file that cannot be written is left as it was
+    // A file that cannot be written is left as it was.
+    WriteFileWhole(path, WriteSymbolCache(Items.get(), LastIndex).Body());
 }
 
 void TInstrumentManager::LoadFromFile()
@@ -241,39 +235,14 @@ void TInstrumentManager::LoadFromFile()
     TIPString body;
     if (!body.LoadFromFile(path))
         return;
-    try {
-        while (!body.IsEmpty()) {
-            if (LastIndex + 1 >= Capacity) {
-                Log(AnsiString(FFileName) + ": symbols beyond " + AnsiString::number(Capacity) + " dropped");
-                break;
-            }
-            // Read into a spare record first so that a truncated last record never becomes part of the table.
-            TDataBuf& rec = Items[LastIndex + 1];
-            rec.Name = body.ReadString();
-            rec.Digits = static_cast<int>(body.ReadInt());
-            rec.Id = static_cast<unsigned char>(body.ReadInt());
-            rec.HasChart = body.ReadByte() != 0;
-            RequireField(&body);
-            rec.FileName = body.ReadString();
-            ++LastIndex;
-        }
-    } catch (const EIPStringError&) {
-        Log(AnsiString(FFileName) + ": truncated file, last record dropped");
-    }
+    LastIndex = ReadSymbolCache(body, Items.get(), Capacity, FFileName, [this](const AnsiString& line) { Log(line); });
 }
 
 // ---- lists
 
 TIPString TInstrumentManager::GetSymbolList()
 {
-    TIPString list;
-    list.AddInt(LastIndex);
-    for (int i = 0; i <= LastIndex; ++i) {
-        list.AddString(Items[i].Name);
-        list.AddByte(Items[i].HasChart ? 1 : 0);
-        list.AddByte(Items[i].Id);
-    }
-    return list;
+    return SymbolListOf(Items.get(), LastIndex);
 }
 
 TIPString TInstrumentManager::GetNameList()

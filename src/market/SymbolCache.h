@@ -1,0 +1,67 @@
+#pragma once
+// The symbol cache files of the market tables ("cmp.dat", "fut.dat", ...) and their symbol lists, shared by
+// every table whose records carry Name, Digits, Id, HasChart and FileName.
+#include "connection/IPString.h"
+
+#include <functional>
+
+// The cache body: per record String name, Int digits, Int id, Byte has-chart, String file name.
+template <class TRec>
+TIPString WriteSymbolCache(const TRec* items, int last)
+{
+    TIPString body;
+    for (int i = 0; i <= last; ++i) {
+        const TRec& rec = items[i];
+        body.AddString(rec.Name);
+        body.AddInt(rec.Digits);
+        body.AddInt(rec.Id);
+        body.AddByte(rec.HasChart ? 1 : 0);
+        body.AddString(rec.FileName);
+    }
+    return body;
+}
+
+// Reads the records of a cache body into items; answers the last index read. A record cut short is left
+// out and records beyond the capacity are dropped, each with a log line.
+template <class TRec>
+int ReadSymbolCache(TIPString& body, TRec* items, int capacity, const char* fileName,
+                    const std::function<void(const AnsiString&)>& log)
+{
+    int last = -1;
+    try {
+        while (!body.IsEmpty()) {
+            if (last + 1 >= capacity) {
+                log(AnsiString(fileName) + ": symbols beyond " + AnsiString::number(capacity) + " dropped");
+                break;
+            }
+            // Read into the spare record first, so that a truncated last record never joins the table.
+            TRec& rec = items[last + 1];
+            rec.Name = body.ReadString();
+            rec.Digits = static_cast<int>(body.ReadInt());
+            rec.Id = static_cast<unsigned char>(body.ReadInt());
+            rec.HasChart = body.ReadByte() != 0;
+            // Reads past the end answer 0: a record whose last field is missing was cut short.
+            if (body.IsEmpty())
+                throw EIPStringError("symbol record cut short");
+            rec.FileName = body.ReadString();
+            ++last;
+        }
+    } catch (const EIPStringError&) {
+        log(AnsiString(fileName) + ": truncated file, last record dropped");
+    }
+    return last;
+}
+
+// The symbol list of the windows: Int last index, then per record String name, Byte has-chart, Byte id.
+template <class TRec>
+TIPString SymbolListOf(const TRec* items, int last)
+{
+    TIPString list;
+    list.AddInt(last);
+    for (int i = 0; i <= last; ++i) {
+        list.AddString(items[i].Name);
+        list.AddByte(items[i].HasChart ? 1 : 0);
+        list.AddByte(items[i].Id);
+    }
+    return list;
+}
