@@ -179,15 +179,13 @@ void TActiveOrdForm::FillGrid(int mode)
     FormResize();
 }
 
-void TActiveOrdForm::FillActiveGrid()
+void TActiveOrdForm::FillOrderGrid(TStringGrid* grid, int last, void (TOrdManager::*rowOf)(int, TIPString*))
 {
-    TStringGrid* grid = Grid();
-    const int last = FOrders ? FOrders->ActiveLast : -1;
     grid->SetColCount(LastCol + 1);
     grid->SetRowCount(last < 0 ? 2 : last + 2);
     TIPString row;
     for (int i = 0; i <= last; ++i) {
-        FOrders->GetActiveRow(i, &row);
+        (FOrders->*rowOf)(i, &row);
         for (int c = 0; c <= LastCol; ++c)
             grid->SetCell(c, i + 1, AnsiToQt(row.ReadString()));
     }
@@ -197,21 +195,14 @@ void TActiveOrdForm::FillActiveGrid()
     grid->viewport()->update();
 }
 
+void TActiveOrdForm::FillActiveGrid()
+{
+    FillOrderGrid(Grid(), FOrders ? FOrders->ActiveLast : -1, &TOrdManager::GetActiveRow);
+}
+
 void TActiveOrdForm::FillIfDoneGrid()
 {
-    const int last = FOrders ? FOrders->IfDoneLast : -1;
-    SGIfDoneOrd->SetColCount(LastCol + 1);
-    SGIfDoneOrd->SetRowCount(last < 0 ? 2 : last + 2);
-    TIPString row;
-    for (int i = 0; i <= last; ++i) {
-        FOrders->GetIfDoneRow(i, &row);
-        for (int c = 0; c <= LastCol; ++c)
-            SGIfDoneOrd->SetCell(c, i + 1, AnsiToQt(row.ReadString()));
-    }
-    if (last < 0)
-        for (int c = 0; c <= LastCol; ++c)
-            SGIfDoneOrd->SetCell(c, 1, QString());
-    SGIfDoneOrd->viewport()->update();
+    FillOrderGrid(SGIfDoneOrd, FOrders ? FOrders->IfDoneLast : -1, &TOrdManager::GetIfDoneRow);
     LayoutPanes();
 }
 

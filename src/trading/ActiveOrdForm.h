@@ -26,6 +26,8 @@ public:
     void RefreshOnShow() override { FillGrid(0); }
     void FillActiveGrid();
     void FillIfDoneGrid();
+    // One grid of orders: rowOf gives the cells of record i; an empty list shows one empty row.
+    void FillOrderGrid(TStringGrid* grid, int last, void (TOrdManager::*rowOf)(int, TIPString*));
     void ShowOrderTimes(int row);
     void LayoutPanes();
     void FormResize() override;

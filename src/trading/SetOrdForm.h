@@ -72,6 +72,8 @@ public:
     // Mode 0 replaces the listed order (message 47), mode 1 attaches a new if-done order to it.
     void SetupFromOrder(unsigned char mode, const TListedOrder& order);
     void SetupIfDoneOco(unsigned char mode, const TListedOrder& order);
+    // What both set-ups from a listed order begin with: mode, symbol, market tab, size class, lots.
+    void BeginSetupFrom(unsigned char mode, const TListedOrder& order);
 
     // The order store's report of the order sent: (status, text, order id).
     void OnOrderReply(unsigned char status, const AnsiString& text, int id);

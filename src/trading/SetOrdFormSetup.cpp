@@ -157,7 +157,7 @@ QString ParentEntry(int id, bool right)
 
 } // namespace
 
-void TSetOrdForm::SetupFromOrder(unsigned char mode, const TListedOrder& o)
+void TSetOrdForm::BeginSetupFrom(unsigned char mode, const TListedOrder& o)
 {
     EditMode = mode;
     CurSymbol = o.Symbol;
@@ -177,6 +177,11 @@ void TSetOrdForm::SetupFromOrder(unsigned char mode, const TListedOrder& o)
     }
     CBSymb->setCurrentText(AnsiToQt(o.Symbol));
     Lots->setText(QString::number(o.Leg1.Lots));
+}
+
+void TSetOrdForm::SetupFromOrder(unsigned char mode, const TListedOrder& o)
+{
+    BeginSetupFrom(mode, o);
     if (mode == 0) {
         SetCaptions(Txt(418) + QStringLiteral(" ID#") + QString::number(o.Id));
         (o.Leg1.Side == 1 ? RBSell : RBBuy)->setChecked(true);
@@ -206,23 +211,7 @@ void TSetOrdForm::SetupFromOrder(unsigned char mode, const TListedOrder& o)
 
 void TSetOrdForm::SetupIfDoneOco(unsigned char mode, const TListedOrder& o)
 {
-    EditMode = mode;
-    CurSymbol = o.Symbol;
-    EditOrderId = o.Id;
-    SetCaptions(Txt(417));
-    SelectTabOfMarket(o.Market);
-    TabControl1Change();
-    ClearEntry();
-    RBStandard->setChecked(o.Standard);
-    RBMini->setChecked(!o.Standard);
-    ApplyDefaultLotKind();
-    if (RBStandard->isEnabled()) {
-        const bool sized = o.Market != 3 && o.Market != 5;
-        RBStandard->setEnabled(sized);
-        RBMini->setEnabled(sized);
-    }
-    CBSymb->setCurrentText(AnsiToQt(o.Symbol));
-    Lots->setText(QString::number(o.Leg1.Lots));
+    BeginSetupFrom(mode, o);
     // The take-profit and the stop-loss of the order once it is filled.
     const TOcoPrices legs = IfDoneOcoPrices(o.Leg1.Side, o.Leg1.Price);
     Price->setText(AnsiToQt(CurrToFixed(legs.Limit, o.Digits)));
