@@ -274,6 +274,7 @@ void TQuoteStation::OpenLocalFile(const QString& path)
 
 void TQuoteStation::AboutExecute()
 {
+    CreateHelpDialogs();
     if (AboutBox)
         AboutBox->open();
 }
@@ -285,21 +286,26 @@ void TQuoteStation::Contents1Click()
 
 void TQuoteStation::Contents2Click()
 {
-    if (QFile::exists(HelpFilePath()))
+    if (QFile::exists(HelpFilePath())) {
         OpenLocalFile(HelpFilePath());
-    else if (DownloadHelp)
+        return;
+    }
+    CreateHelpDialogs();
+    if (DownloadHelp)
         DownloadHelp->open();
 }
 
 void TQuoteStation::ReloadHelpClick()
 {
     QFile::remove(HelpFilePath());
+    CreateHelpDialogs();
     if (DownloadHelp)
         DownloadHelp->open();
 }
 
 void TQuoteStation::Proposals1Click()
 {
+    CreateHelpDialogs();
     if (DemoRegForm)
         DemoRegForm->ShowPage(QString::fromLatin1(WebSite) + QStringLiteral("bv_prop1.html"), 600, 600,
                               Text(63, "Proposals for Brinvaldex"));
@@ -307,6 +313,7 @@ void TQuoteStation::Proposals1Click()
 
 void TQuoteStation::DemoRegClick()
 {
+    CreateHelpDialogs();
     if (DemoRegForm)
         DemoRegForm->ShowPage(QStringLiteral("http://%1/forms/demo_form1.php").arg(QLatin1String(TPasswordDlg::DefaultServerHost1)),
                               400, 400, Text(65, "Demo Account Registration"));
@@ -316,8 +323,17 @@ void TQuoteStation::DemoRegClick()
 // The start-up dialogs and their texts
 // ==================================================================================================
 
+void TQuoteStation::CreateHelpDialogs()
+{
+    FHelpDialogsMade = true;
+    ApplyDialogTexts();
+}
+
 void TQuoteStation::ApplyDialogTexts()
 {
+    // The dialogs are built the first time one of them is asked for, not while the terminal starts.
+    if (!FHelpDialogsMade)
+        return;
     if (!DemoRegForm) {
         DemoRegForm = new TDemoRegForm(this);
         connect(DemoRegForm, &QObject::destroyed, [] { DemoRegForm = nullptr; });

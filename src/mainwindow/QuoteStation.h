@@ -170,7 +170,9 @@ public:
     void UpdateControls();
     // The automatic attempt with the remembered login at the session's next server choice.
     void FastConnect1Click();
-    // The secret store, the login dialog and the reconnect box; once, at the first show.
+    // The secret store and the connection items, once while the window is created.
+    void CreateSessionBasics();
+    // The login dialog and the reconnect box (and the basics), built when first needed.
     void CreateSessionDialogs();
     // The Connect action: the login dialog, unless a connection is under way. The Disconnect action:
     // offline, without reconnection. Both actions are made here when the menus have not made them.
@@ -247,7 +249,7 @@ public:
     void UpdateShifts();
     // The status bar of nine panels and the MDI area's picture (StatusBar.cpp); once, at creation.
     void CreateStatusBar();
-    void PaintBackground();
+    void PaintBackground(QWidget& viewport, const QRect& area);
     // The panel widths follow the outer width.
     void FormResize();
     std::vector<unsigned char> VisibleToolbars; // Tags of the visible command toolbars, ascending
@@ -260,6 +262,8 @@ public:
     void ApplyInterfaceTexts();
     // The start-up dialogs' share: they are made here and take their texts (HelpWindows.cpp).
     void ApplyDialogTexts();
+    // The about, help, demo registration and settings dialogs, built with their texts on first use.
+    void CreateHelpDialogs();
 
     // ================================================================================================
     // Settings and help commands (SettingsDlg.cpp, HelpWindows.cpp)
@@ -420,6 +424,7 @@ private:
     QString FHomePath;
     QMdiArea* FMdiArea = nullptr;
     bool FShown = false;
+    bool FHelpDialogsMade = false;
     bool FManagersCreated = false;
     QRect FNormalRect; // the last rectangle of the window in its normal state
     std::unique_ptr<TStationTradingEnv> FTradingEnv;

@@ -30,14 +30,7 @@
 
 void TQuoteStation::CreateSessionDialogs()
 {
-    // Skinned windows keep to this window's client area.
-    TSlimForm::MainWindow = this;
-    if (!SecretStore) {
-        SecretStore = new TSecretStore(HomePath(), this);
-        connect(SecretStore, &QObject::destroyed, [] { SecretStore = nullptr; });
-        // Passwords an older version left in the settings file move out of it.
-        TPasswordDlg::MoveStoredPasswords(this);
-    }
+    CreateSessionBasics();
     if (!PasswordDlg) {
         PasswordDlg = new TPasswordDlg(this, this);
         connect(PasswordDlg, &QObject::destroyed, [] { PasswordDlg = nullptr; });
@@ -45,6 +38,18 @@ void TQuoteStation::CreateSessionDialogs()
     if (!ConnectInfoForm) {
         ConnectInfoForm = new TConnectInfoForm(this, this);
         connect(ConnectInfoForm, &QObject::destroyed, [] { ConnectInfoForm = nullptr; });
+    }
+}
+
+void TQuoteStation::CreateSessionBasics()
+{
+    // Skinned windows keep to this window's client area.
+    TSlimForm::MainWindow = this;
+    if (!SecretStore) {
+        SecretStore = new TSecretStore(HomePath(), this);
+        connect(SecretStore, &QObject::destroyed, [] { SecretStore = nullptr; });
+        // Passwords an older version left in the settings file move out of it.
+        TPasswordDlg::MoveStoredPasswords(this);
     }
     // The two connection actions; the menus pick them up by name.
     if (!findChild<QAction*>(QStringLiteral("Connect"))) {
@@ -278,8 +283,9 @@ void TQuoteStation::FastConnect1Click()
 
 void TQuoteStation::ReadProxySettings()
 {
-    // Runs once while the window is created: the login side is set up with it.
-    CreateSessionDialogs();
+    // Runs once while the window is created: the keyring and the connection items are set up with it; the
+    // login and reconnect windows wait until they are first needed.
+    CreateSessionBasics();
     TIniFile ini = Settings();
     if (ini.ReadString("Settings", "ProxyHost", "nodata") != "nodata")
         return;

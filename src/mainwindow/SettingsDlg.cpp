@@ -491,6 +491,7 @@ void TSettingsForm::FormCloseQuery()
 
 void TQuoteStation::Settings1Click()
 {
+    CreateHelpDialogs();
     if (!SettingsForm)
         return;
     SettingsForm->open();

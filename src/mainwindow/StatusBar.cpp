@@ -145,16 +145,17 @@ void TStatusBar2::paintEvent(QPaintEvent*)
 
 namespace {
 
-// Repaints the MDI area's background whenever its viewport changes size.
+// Paints the MDI area's background itself: no picture the size of the area is built at every resize.
 class TBackgroundFilter : public QObject
 {
 public:
     TBackgroundFilter(TQuoteStation* station) : QObject(station), FStation(station) {}
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Resize)
-            FStation->PaintBackground();
-        return false;
+        if (event->type() != QEvent::Paint)
+            return false;
+        FStation->PaintBackground(*static_cast<QWidget*>(watched), static_cast<QPaintEvent*>(event)->rect());
+        return true;
     }
 
 private:
@@ -183,24 +184,17 @@ void TQuoteStation::CreateStatusBar()
     }
 }
 
-void TQuoteStation::PaintBackground()
+void TQuoteStation::PaintBackground(QWidget& viewport, const QRect& area)
 {
-    if (!MdiArea())
-        return;
     static const QPixmap picture(QStringLiteral(":/background.png"));
-    const QSize client = MdiArea()->viewport()->size();
-    if (client.isEmpty())
-        return;
-    QPixmap background(client);
-    background.fill(QColor(0x82, 0x82, 0x82));
+    QPainter painter(&viewport);
+    painter.fillRect(area, QColor(0x82, 0x82, 0x82));
     // The picture's place follows the main window's outer size, so docking a toolbar does not move it.
     const QSize outer = frameGeometry().size();
-    const int left = (outer.width() - picture.width() - 16) / 2;
-    const int top = (outer.height() - picture.height() - 122) / 2;
-    QPainter painter(&background);
-    painter.drawPixmap(left, top, picture);
-    painter.end();
-    MdiArea()->setBackground(QBrush(background));
+    const QPoint at((outer.width() - picture.width() - 16) / 2, (outer.height() - picture.height() - 122) / 2);
+    const QRect place(at, picture.size());
+    if (place.intersects(area))
+        painter.drawPixmap(at, picture);
 }
 
 void TQuoteStation::FormResize()

@@ -5,6 +5,8 @@
 // underlyings. Its file "fut.dat" holds name, digits, id, chart flag and code per contract.
 #include "market/MarketTable.h"
 
+#include <vector>
+
 // One trading session of an index or a contract. Kind 0 trades from From to To; kind 1 across midnight, from
 // To until From the next day; any other kind never trades. Only the time of day of the three times counts.
 struct TIndexSession
@@ -72,7 +74,7 @@ struct TFUTRecord
     unsigned char Sector = 0;
     TQuote Snapshot;
     int HolidayLast = -1;
-    THolidayRecord Holidays[FUTHolidaySlots];
+    std::vector<THolidayRecord> Holidays; // grows to at most FUTHolidaySlots
 };
 
 class TFUTManager : public TRecordTable<TFUTRecord>

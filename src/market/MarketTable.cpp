@@ -164,6 +164,8 @@ void TRecordTable<TRec>::UpdateHolidays(int id, const AnsiString& name, TDateTim
                 continue;
             }
             h = ++rec.HolidayLast;
+            if (static_cast<int>(rec.Holidays.size()) <= h)
+                rec.Holidays.resize(static_cast<size_t>(h) + 1);
             rec.Holidays[h].Id = id;
         }
         rec.Holidays[h].Name = name;

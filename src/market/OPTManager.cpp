@@ -63,12 +63,11 @@ void TOPTManager::ReadSymbols(TIPString* msg)
         }
         TOPTRecord& rec = Items[++LastIndex];
         const int holidayLast = rec.HolidayLast;
-        THolidayRecord holidays[HolidaySlots];
-        std::copy(rec.Holidays, rec.Holidays + HolidaySlots, holidays);
+        std::vector<THolidayRecord> holidays = std::move(rec.Holidays);
         rec = std::move(read);
         // Holidays belong to the record position, as in the other tables.
         rec.HolidayLast = holidayLast;
-        std::copy(holidays, holidays + HolidaySlots, rec.Holidays);
+        rec.Holidays = std::move(holidays);
         rec.Snapshot.Market = mkOPT;
         rec.Snapshot.Symbol = rec.Name;
         CreateDdeItem(rec.Id, DdeItemName(rec.Name));

@@ -25,7 +25,7 @@ struct TOPTRecord
     int OpenInterest = 0;
     TQuote Snapshot;
     int HolidayLast = -1;
-    THolidayRecord Holidays[OPTHolidaySlots];
+    std::vector<THolidayRecord> Holidays; // grows to at most OPTHolidaySlots
 };
 
 class TOPTManager : public TRecordTable<TOPTRecord>

@@ -31,15 +31,23 @@ QWidget* Shown(QWidget* window)
 
 TAlbumRegistration PasswordRow({"PasswordDlg", [](TAlbumContext&) -> QWidget* { return Shown(PasswordDlg); }});
 TAlbumRegistration ReconnectRow({"ConnectInfoForm", [](TAlbumContext&) -> QWidget* { return Shown(ConnectInfoForm); }});
-TAlbumRegistration AboutRow({"AboutBox", [](TAlbumContext&) -> QWidget* { return Shown(AboutBox); }});
-TAlbumRegistration DownloadRow({"DownloadHelp", [](TAlbumContext&) -> QWidget* { return Shown(DownloadHelp); }});
-TAlbumRegistration HelpBoxRow({"HelpBoxForm", [](TAlbumContext&) -> QWidget* {
+TAlbumRegistration AboutRow({"AboutBox", [](TAlbumContext& c) -> QWidget* {
+                                 c.Station->CreateHelpDialogs();
+                                 return Shown(AboutBox);
+                             }});
+TAlbumRegistration DownloadRow({"DownloadHelp", [](TAlbumContext& c) -> QWidget* {
+                                    c.Station->CreateHelpDialogs();
+                                    return Shown(DownloadHelp);
+                                }});
+TAlbumRegistration HelpBoxRow({"HelpBoxForm", [](TAlbumContext& c) -> QWidget* {
+                                   c.Station->CreateHelpDialogs();
                                    if (!HelpBoxForm)
                                        return nullptr;
                                    HelpBoxForm->HelpText->setPlainText(QStringLiteral("Stop price must be above the market price."));
                                    return Shown(HelpBoxForm);
                                }});
 TAlbumRegistration DemoRegRow({"DemoRegForm", [](TAlbumContext& c) -> QWidget* {
+                                   c.Station->CreateHelpDialogs();
                                    if (!DemoRegForm)
                                        return nullptr;
                                    // A page of our own: the real one is on the broker's web site.
@@ -51,8 +59,9 @@ TAlbumRegistration DemoRegRow({"DemoRegForm", [](TAlbumContext& c) -> QWidget* {
                                }});
 
 // The settings dialog on each of its pages.
-QWidget* SettingsPage(int page)
+QWidget* SettingsPage(TAlbumContext& c, int page)
 {
+    c.Station->CreateHelpDialogs();
     if (!SettingsForm)
         return nullptr;
     SettingsForm->show();
@@ -60,13 +69,13 @@ QWidget* SettingsPage(int page)
     return SettingsForm;
 }
 TAlbumRegistration SettingsRows[] = {
-    TAlbumRegistration({"Settings1Language", [](TAlbumContext&) { return SettingsPage(0); }}),
-    TAlbumRegistration({"Settings2Desktop", [](TAlbumContext&) { return SettingsPage(1); }}),
-    TAlbumRegistration({"Settings3Trade", [](TAlbumContext&) { return SettingsPage(2); }}),
-    TAlbumRegistration({"Settings4Common", [](TAlbumContext&) { return SettingsPage(3); }}),
-    TAlbumRegistration({"Settings5Proxy", [](TAlbumContext&) { return SettingsPage(4); }}),
-    TAlbumRegistration({"Settings6Signal", [](TAlbumContext&) { return SettingsPage(5); }}),
-    TAlbumRegistration({"Settings7Server", [](TAlbumContext&) { return SettingsPage(6); }}),
+    TAlbumRegistration({"Settings1Language", [](TAlbumContext& c) { return SettingsPage(c, 0); }}),
+    TAlbumRegistration({"Settings2Desktop", [](TAlbumContext& c) { return SettingsPage(c, 1); }}),
+    TAlbumRegistration({"Settings3Trade", [](TAlbumContext& c) { return SettingsPage(c, 2); }}),
+    TAlbumRegistration({"Settings4Common", [](TAlbumContext& c) { return SettingsPage(c, 3); }}),
+    TAlbumRegistration({"Settings5Proxy", [](TAlbumContext& c) { return SettingsPage(c, 4); }}),
+    TAlbumRegistration({"Settings6Signal", [](TAlbumContext& c) { return SettingsPage(c, 5); }}),
+    TAlbumRegistration({"Settings7Server", [](TAlbumContext& c) { return SettingsPage(c, 6); }}),
 };
 
 // A menu of the menu bar, dropped down.

@@ -34,6 +34,10 @@ protected:
         Station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Ok); };
         Station->FormShow();
         Station->OpenExternal = [this](const QUrl& url) { Opened << url; };
+        // Nothing of help is built while the terminal starts.
+        EXPECT_FALSE(DownloadHelp);
+        EXPECT_FALSE(AboutBox);
+        Station->CreateHelpDialogs();
         ASSERT_TRUE(DownloadHelp);
     }
     // Help > Help without a local file, then "ok"; waits until the window closed.

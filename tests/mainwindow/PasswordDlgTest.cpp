@@ -35,6 +35,8 @@ protected:
         EXPECT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), "[Translator]\r\nInterfaceLanguage=0\r\n" + settings));
         auto w = std::make_unique<TQuoteStation>(Home.Path());
         w->FormShow();
+        // The login dialog is built when first needed; these tests reach it directly.
+        w->CreateSessionDialogs();
         return w;
     }
     QByteArray SettingsText() const
@@ -150,6 +152,7 @@ TEST_F(PasswordDlgTest, RememberedPasswordComesBackAndUntickingForgetsIt)
     w.reset();
     w = std::make_unique<TQuoteStation>(Home.Path());
     w->FormShow();
+    w->CreateSessionDialogs();
     QSignalSpy loaded(SecretStore, &TSecretStore::Loaded);
     Open();
     if (SecretStore->Loading(TSecretStore::AccountPassword)) {

@@ -49,6 +49,8 @@ protected:
             return int(QMessageBox::Ok);
         };
         w->FormShow();
+        // The login dialog is built when first needed; these tests reach it directly.
+        w->CreateSessionDialogs();
         return w;
     }
     QByteArray SettingsText() const

@@ -41,7 +41,7 @@ protected:
             return int(QMessageBox::Ok);
         };
         Station->FormShow();
-        Station->CreateSessionDialogs();
+        Station->CreateHelpDialogs();
         ASSERT_TRUE(SettingsForm);
     }
     void Open()

@@ -1,0 +1,170 @@
+// Start-up of the terminal against a bare Qt program that shows an empty QMainWindow: both run as child
+// processes of this program (the same binary started in one of two child modes), each until its window's
+// first paint. The ratios are the terminal's processor time and peak resident memory over the bare
+// program's; the wall times are printed beside them.
+#include "BenchSupport.h"
+
+#include "mainwindow/QuoteStation.h"
+#include "platform/HomeFolder.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+extern char** environ;
+
+namespace {
+
+const char* const StationMode = "--child-station";
+const char* const BareMode = "--child-bare";
+
+// Tells the parent at the first paint of a widget of `window`, once that paint is done, and leaves at once:
+// the peak memory and processor time are those of the start-up, not of the tear-down.
+class TFirstPaint : public QObject
+{
+public:
+    explicit TFirstPaint(QWidget* window) : FWindow(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !FSeen && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == FWindow) {
+            FSeen = true;
+            QTimer::singleShot(0, [] {
+                std::fputs("painted\n", stdout);
+                std::fflush(stdout);
+                std::_Exit(0);
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget* FWindow;
+    bool FSeen = false;
+};
+
+int RunChild(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (std::strcmp(argv[1], BareMode) == 0) {
+        QMainWindow window;
+        TFirstPaint watch(&window);
+        app.installEventFilter(&watch);
+        window.show();
+        return QApplication::exec();
+    }
+    // The terminal as its main() starts it, on a home folder that earlier runs have already filled.
+    SetHomeFolder(QString::fromLocal8Bit(argv[2]));
+    auto window = std::make_unique<TQuoteStation>(HomeFolder());
+    window->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Ok); };
+    TFirstPaint watch(window.get());
+    app.installEventFilter(&watch);
+    window->FormShow();
+    return QApplication::exec();
+}
+
+struct TChildRun
+{
+    bool Ok = false;
+    double WallSeconds = 0;
+    double CpuSeconds = 0;
+    double PeakKb = 0;
+};
+
+TChildRun RunOnce(const char* self, const char* mode, const char* home)
+{
+    TChildRun run;
+    int out[2];
+    if (pipe(out) != 0)
+        return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    char* args[] = {const_cast<char*>(self), const_cast<char*>(mode), const_cast<char*>(home), nullptr};
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, self, &actions, nullptr, args, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        return run;
+    }
+    char buffer[64] = {};
+    const ssize_t got = read(out[0], buffer, sizeof buffer - 1);
+    const auto painted = std::chrono::steady_clock::now();
+    close(out[0]);
+    int status = 0;
+    rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    run.Ok = got > 0 && std::strncmp(buffer, "painted", 7) == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    run.WallSeconds = std::chrono::duration<double>(painted - start).count();
+    run.CpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    run.PeakKb = double(usage.ru_maxrss);
+    return run;
+}
+
+const char* SelfPath = nullptr;
+
+void BM_StartupRatio(benchmark::State& state)
+{
+    QTemporaryDir home;
+    const QByteArray homePath = home.path().toLocal8Bit();
+    // The first start writes the home folder's files; the measured starts are the ones a user meets daily.
+    if (!RunOnce(SelfPath, StationMode, homePath.constData()).Ok) {
+        state.SkipWithError("the terminal did not paint (is QT_QPA_PLATFORM set?)");
+        return;
+    }
+    TChildRun station, bare;
+    int runs = 0;
+    for (auto _ : state) {
+        const TChildRun s = RunOnce(SelfPath, StationMode, homePath.constData());
+        const TChildRun b = RunOnce(SelfPath, BareMode, homePath.constData());
+        if (!s.Ok || !b.Ok) {
+            state.SkipWithError("a child did not paint");
+            return;
+        }
+        station.WallSeconds += s.WallSeconds;
+        station.CpuSeconds += s.CpuSeconds;
+        station.PeakKb = std::max(station.PeakKb, s.PeakKb);
+        bare.WallSeconds += b.WallSeconds;
+        bare.CpuSeconds += b.CpuSeconds;
+        bare.PeakKb = std::max(bare.PeakKb, b.PeakKb);
+        ++runs;
+    }
+    state.counters["ratio_startup"] = bare.CpuSeconds > 0 ? station.CpuSeconds / bare.CpuSeconds : 0;
+    state.counters["ratio_startup_wall"] = bare.WallSeconds > 0 ? station.WallSeconds / bare.WallSeconds : 0;
+    state.counters["ratio_memory"] = bare.PeakKb > 0 ? station.PeakKb / bare.PeakKb : 0;
+    state.counters["station_ms"] = runs ? station.CpuSeconds * 1e3 / runs : 0;
+    state.counters["bare_ms"] = runs ? bare.CpuSeconds * 1e3 / runs : 0;
+    state.counters["station_mb"] = station.PeakKb / 1024;
+    state.counters["bare_mb"] = bare.PeakKb / 1024;
+}
+BENCHMARK(BM_StartupRatio)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 2 && (std::strcmp(argv[1], StationMode) == 0 || std::strcmp(argv[1], BareMode) == 0))
+        return RunChild(argc, argv);
+    SelfPath = "/proc/self/exe";
+    return bench::RunBenchmarks(argc, argv);
+}
