@@ -1,15 +1,24 @@
-// Trading from the screen over loopback: the terminal logs in to the local test broker, a quote table's
-// ask cell opens the ticket, a click on Send puts message 40 on the wire, the broker's answer turns the
-// ticket to "Executed", the order shows in the active orders window and the position in the open
-// positions window with its profit moving with the quotes; a resting order is cancelled with message 45.
+// Trading from the screen over loopback, driven like a user: the terminal logs in to the local test broker,
+// a double-click on a quote table's bid opens the ticket, a click on Send puts message 40 on the wire, the
+// broker's answer turns the ticket to "Executed", the order shows in the active orders window and the
+// position in the open positions window with its profit moving with the quotes; the positions window's
+// offset order closes a position and its offset OCO pair protects one; a resting order is cancelled with
+// message 45; the trading services and the futures' trading hours gate what the windows offer.
+#include "connection/ServiceFlags.h"
 #include "connection/Session.h"
+#include "connection/SessionTimer.h"
 #include "forms/WindowKind.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/PasswordDlg.h"
-#include "mainwindow/StationQuoteTables.h"
 #include "mainwindow/QuoteStation.h"
-#include "connection/SessionTimer.h"
 #include "mainwindow/StationTradingHost.h"
+#include "market/QuoteForm.h"
+#include "market/QuoteManager.h"
+#include "market/SymbTable.h"
+#include "platform/Clock.h"
+#include "platform/Codepage.h"
+#include "platform/CurrencyText.h"
+#include "platform/DateTime.h"
 #include "platform/FileUtil.h"
 #include "support/TempHome.h"
 #include "testbroker/BrokerLogin.h"
@@ -18,17 +27,23 @@
 #include "testbroker/TestBroker.h"
 #include "trading/ActiveOrdForm.h"
 #include "trading/OpenPosForm.h"
+#include "trading/OrdManager.h"
 #include "trading/OrderTicket.h"
+#include "trading/PosManager.h"
 #include "trading/SetOrdForm.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTest>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -51,7 +66,9 @@ protected:
         TSessionTimer::RealTime = false;
         TSetOrdForm::RealTimeTimer = false;
         ASSERT_TRUE(Broker.Listen(0));
-        BrokerLogin(Broker).Accounts.append(TBrokerLogin::DemoAccount());
+        TBrokerAccount account = TBrokerLogin::DemoAccount();
+        account.Services = AccountServices(account.Services);
+        BrokerLogin(Broker).Accounts.append(account);
         Feed = std::make_unique<TBrokerQuoteFeed>(&Broker);
         const QByteArray port = QByteArray::number(Broker.Port());
         ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"),
@@ -81,6 +98,9 @@ protected:
         TSetOrdForm::RealTimeTimer = true;
     }
 
+    // The services the demo account is granted in this fixture.
+    virtual AnsiString AccountServices(const AnsiString& services) const { return services; }
+
     TSetOrdForm* Ticket() const
     {
         return qobject_cast<TSetOrdForm*>(Station->Forms().FirstForm(wkSetOrder));
@@ -95,6 +115,71 @@ protected:
     {
         return QTest::qWaitFor([&] { return Ticket() && Ticket()->Message->text().startsWith(text); }, WaitMs);
     }
+    // A quote table of FX symbols with the symbol, bid and ask columns, open on the desktop.
+    TQuoteForm* OpenQuoteTable(std::initializer_list<const char*> symbols)
+    {
+        TSymbTable* table = Station->SymbTables->Add();
+        if (!table)
+            return nullptr;
+        TIPString rows, fields, settings;
+        rows.AddInt(static_cast<int>(symbols.size()) - 1);
+        for (const char* symbol : symbols) {
+            rows.AddByte(1);
+            rows.AddString(symbol);
+        }
+        fields.AddInt(2);
+        for (const char* title : {"Symbol", "Bid", "Ask"})
+            fields.AddString(title);
+        settings.AddString("Currencies");
+        settings.AddByte(0);
+        settings.AddCurr(0);
+        settings.AddByte(0);
+        table->Apply(rows, fields, settings);
+        const int kind = wkQuoteTable + Station->SymbTables->LastIndex();
+        return Station->OpenForm(kind, true) ? dynamic_cast<TQuoteForm*>(Station->Forms().FirstForm(kind)) : nullptr;
+    }
+    // The message-40 bytes the broker must read for a ticket.
+    static std::string OrderBytes(const TTicketFields& f)
+    {
+        TIPString body;
+        if (BuildOrderBody(f, "demo", body) != TTicketError::None)
+            return "unbuildable";
+        return NewOrderMessage(body).Body().toHex().toStdString();
+    }
+    // A market buy of one standard lot of EURUSD from the ticket; the id of the position it opened.
+    int BuyPosition()
+    {
+        OpenOrderTicket(*Station, 2, 1, "EURUSD", 0, 0);
+        TSetOrdForm* ticket = Ticket();
+        if (!ticket)
+            return 0;
+        ClickRadio(ticket->RBStandard);
+        QTest::mouseClick(ticket->BtnSend, Qt::LeftButton);
+        if (!WaitForMessage(QStringLiteral("Executed by price"))
+            || !QTest::qWaitFor([] { return PosManager->LastIndex == 0; }, WaitMs))
+            return 0;
+        return PosManager->Items[0].Id;
+    }
+    static QPoint RowCenter(const TStringGrid* grid, int index)
+    {
+        return grid->visualItemRect(grid->item(index, 0)).center();
+    }
+    static void ClickToolButton(QWidget* form, QAction* action)
+    {
+        for (auto* bar : form->findChildren<QToolBar*>())
+            if (QWidget* button = bar->widgetForAction(action)) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        ADD_FAILURE() << "no tool button for " << action->text().toStdString();
+    }
+    static int StatusOfLeg(int id, bool rightLeg)
+    {
+        for (int i = 0; i <= OrdManager->ActiveLast; ++i)
+            if (OrdManager->ActiveOrders[i].Id == id && OrdManager->ActiveOrders[i].RightLeg == rightLeg)
+                return OrdManager->ActiveOrders[i].Status;
+        return -1;
+    }
 
     TTempHome Home;
     TTestBroker Broker;
@@ -103,58 +188,155 @@ protected:
     QStringList Boxes;
 };
 
-TEST_F(TradingLoopback, MarketBuyFromTheAskCellIsExecutedListedAndValued)
+TEST_F(TradingLoopback, BidCellDoubleClickSellsAndThePositionIsListedAndValued)
 {
-    // The quote table's ask cell: a market buy of EURUSD, one lot.
-    OpenOrderTicket(*Station, 2, 1, "EURUSD", 0, 0);
+    // The user double-clicks the bid of EURUSD in a quote table: a market sell of one lot at the bid.
+    TQuoteForm* table = OpenQuoteTable({"EURUSD", "USDJPY"});
+    ASSERT_TRUE(table);
+    QTableView* cells = table->Grid();
+    const QPoint bid = cells->visualRect(table->Model()->index(0, 1)).center();
+    QTest::mouseClick(cells->viewport(), Qt::LeftButton, {}, bid);
+    QTest::mouseDClick(cells->viewport(), Qt::LeftButton, {}, bid);
     TSetOrdForm* ticket = Ticket();
-    ASSERT_TRUE(ticket);
+    ASSERT_TRUE(ticket) << "the double-click opens the ticket";
+    EXPECT_EQ(ticket->SymbShow->text(), QStringLiteral("EURUSD"));
     EXPECT_TRUE(ticket->RBMarket->isChecked());
-    EXPECT_TRUE(ticket->RBBuy->isChecked());
+    EXPECT_TRUE(ticket->RBSell->isChecked());
+    EXPECT_EQ(ticket->Lots->text(), QStringLiteral("1"));
+    EXPECT_EQ(ticket->Price->text(), AnsiToQt(CurrToFixed(QuoteManager->GetBid(1, "EURUSD"), 4)));
     ClickRadio(ticket->RBStandard);
     QTest::mouseClick(ticket->BtnSend, Qt::LeftButton);
 
+    // The broker reads exactly the message 40 the ticket stands for.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Broker.ReceivedWithCode(40).isEmpty(); }, WaitMs));
     TTicketFields f;
     f.Symbol = "EURUSD";
     f.SizeClass = 1;
-    f.Side = 0;
+    f.Side = 1;
     f.Type = 0;
-    TIPString body;
-    ASSERT_EQ(BuildOrderBody(f, "demo", body), TTicketError::None);
-    EXPECT_EQ(Broker.ReceivedWithCode(40).last().Body.Body().toHex().toStdString(),
-              NewOrderMessage(body).Body().toHex().toStdString());
+    EXPECT_EQ(Broker.ReceivedWithCode(40).last().Body.Body().toHex().toStdString(), OrderBytes(f));
 
     ASSERT_TRUE(WaitForMessage(QStringLiteral("Executed by price")));
     EXPECT_TRUE(ticket->BtnSend->isEnabled());
     EXPECT_FALSE(ticket->SendTimerEnabled());
+    const int id = ticket->FollowedId();
+    EXPECT_TRUE(ticket->windowTitle().endsWith(QStringLiteral("ID# ") + QString::number(id)));
 
     auto* orders = Open<TActiveOrdForm>(wkActiveOrders);
     ASSERT_TRUE(orders);
+    EXPECT_EQ(orders->SGActiveOrd()->Cell(0, 1), QString::number(id));
     EXPECT_EQ(orders->SGActiveOrd()->Cell(3, 1), QStringLiteral("EURUSD"));
+    EXPECT_EQ(orders->SGActiveOrd()->Cell(5, 1), QStringLiteral("Sell"));
     EXPECT_EQ(orders->SGActiveOrd()->Cell(7, 1), QStringLiteral("Executed"));
 
     auto* positions = Open<TOpenPosForm>(wkOpenPositions);
     ASSERT_TRUE(positions);
     ASSERT_TRUE(QTest::qWaitFor([&] { return positions->Grid()->Cell(0, 1) == QLatin1String("EURUSD"); }, WaitMs));
+    EXPECT_EQ(positions->Grid()->Cell(1, 1), QStringLiteral("Sell"));
     const QString profit = positions->Grid()->Cell(9, 1);
+    const QString equity = positions->StatusText(4);
     for (int step = 0; step < 3 && positions->Grid()->Cell(9, 1) == profit; ++step) {
         Feed->Step(BrokerTimeNow());
         (void)QTest::qWaitFor([&] { return positions->Grid()->Cell(9, 1) != profit; }, 2000);
     }
     EXPECT_NE(positions->Grid()->Cell(9, 1), profit) << "the profit follows the quotes";
+    EXPECT_NE(positions->StatusText(4), equity) << "and so does the equity";
 }
 
-TEST_F(TradingLoopback, QuoteTableBidCellOpensAMarketSellTicket)
+// The offset order of the positions window closes the position it was opened on.
+TEST_F(TradingLoopback, OffsetOrderFromThePositionsWindowClosesThePosition)
 {
-    TStationQuoteTableHost tables(Station.get());
-    tables.SetupOrder(2, 1, "EURUSD", 1);
+    const int positionId = BuyPosition();
+    ASSERT_GT(positionId, 0);
+    auto* positions = Open<TOpenPosForm>(wkOpenPositions);
+    ASSERT_TRUE(positions);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return positions->Grid()->Cell(0, 1) == QLatin1String("EURUSD"); }, WaitMs));
+
+    QTest::mouseDClick(positions->Grid()->viewport(), Qt::LeftButton, {}, RowCenter(positions->Grid(), 0));
     TSetOrdForm* ticket = Ticket();
     ASSERT_TRUE(ticket);
-    EXPECT_EQ(ticket->SymbShow->text(), QStringLiteral("EURUSD"));
+    EXPECT_EQ(ticket->CBOpenPosID->currentText(), QString::number(positionId));
+    EXPECT_TRUE(ticket->RBSell->isChecked()) << "a long position is closed by a sell";
     EXPECT_TRUE(ticket->RBMarket->isChecked());
+    EXPECT_TRUE(ticket->RBStandard->isChecked());
+    EXPECT_FALSE(ticket->CBOrdID->isEnabled()) << "an order closing a position has no parent order";
+    Broker.Received.clear();
+    QTest::mouseClick(ticket->BtnSend, Qt::LeftButton);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Broker.ReceivedWithCode(40).isEmpty(); }, WaitMs));
+    TTicketFields f;
+    f.PositionText = QByteArray::number(positionId);
+    f.Symbol = "EURUSD";
+    f.SizeClass = 1;
+    f.Side = 1;
+    f.Type = 0;
+    EXPECT_EQ(Broker.ReceivedWithCode(40).last().Body.Body().toHex().toStdString(), OrderBytes(f));
+    ASSERT_TRUE(WaitForMessage(QStringLiteral("Executed by price")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return positions->Grid()->Cell(0, 1).isEmpty(); }, WaitMs))
+        << "the position is closed";
+    EXPECT_EQ(positions->Grid()->RowCount(), 2) << "the header and one empty row";
+}
+
+// The offset OCO pair protects the position: a take-profit limit and a stop-loss 2 % either side of the
+// bid, both linked to it; when the market reaches the limit the position is closed and the stop goes.
+TEST_F(TradingLoopback, OffsetOcoProtectsThePositionUntilALegFills)
+{
+    const int positionId = BuyPosition();
+    ASSERT_GT(positionId, 0);
+    auto* positions = Open<TOpenPosForm>(wkOpenPositions);
+    ASSERT_TRUE(positions);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return positions->Grid()->Cell(0, 1) == QLatin1String("EURUSD"); }, WaitMs));
+
+    QTest::mouseClick(positions->Grid()->viewport(), Qt::LeftButton, {}, RowCenter(positions->Grid(), 0));
+    ClickToolButton(positions, positions->TBItem2); // Set Offset OCO Order
+    TSetOrdForm* ticket = Ticket();
+    ASSERT_TRUE(ticket);
+    const TOcoPrices legs = OcoPricesForPosition(1, 1, QuoteManager->GetBid(1, "EURUSD"), QuoteManager->GetAsk(1, "EURUSD"));
+    EXPECT_TRUE(ticket->ChBOCO->isChecked());
+    EXPECT_TRUE(ticket->RBLimit->isChecked());
+    EXPECT_TRUE(ticket->RBDStop->isChecked());
     EXPECT_TRUE(ticket->RBSell->isChecked());
-    EXPECT_FALSE(ticket->Price->text().isEmpty());
+    EXPECT_TRUE(ticket->RBDSell->isChecked());
+    EXPECT_EQ(ticket->Price->text(), AnsiToQt(CurrToFixed(legs.Limit, 4)));
+    EXPECT_EQ(ticket->DPrice->text(), AnsiToQt(CurrToFixed(legs.Stop, 4)));
+    EXPECT_EQ(ticket->CBOpenPosID->currentText(), QString::number(positionId));
+    Broker.Received.clear();
+    QTest::mouseClick(ticket->BtnSend, Qt::LeftButton);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Broker.ReceivedWithCode(40).isEmpty(); }, WaitMs));
+    TTicketFields f;
+    f.PositionText = QByteArray::number(positionId);
+    f.Symbol = "EURUSD";
+    f.SizeClass = 1;
+    f.Side = 1;
+    f.Type = 1;
+    f.PriceText = CurrToFixed(legs.Limit, 4);
+    f.Oco = true;
+    f.DSide = 1;
+    f.DType = 2;
+    f.DPriceText = CurrToFixed(legs.Stop, 4);
+    EXPECT_EQ(Broker.ReceivedWithCode(40).last().Body.Body().toHex().toStdString(), OrderBytes(f));
+    ASSERT_TRUE(WaitForMessage(QStringLiteral("Activated")));
+    const int id = ticket->FollowedId();
+
+    auto* orders = Open<TActiveOrdForm>(wkActiveOrders);
+    ASSERT_TRUE(orders);
+    TStringGrid* grid = orders->SGActiveOrd();
+    int legsListed = 0;
+    for (int row = 1; row < grid->RowCount(); ++row)
+        if (grid->Cell(0, row) == QString::number(id)) {
+            ++legsListed;
+            EXPECT_EQ(grid->Cell(9, row), QString::number(positionId)) << "each leg names the position";
+            EXPECT_EQ(grid->Cell(7, row), QStringLiteral("Active"));
+        }
+    EXPECT_EQ(legsListed, 2);
+
+    ASSERT_TRUE(TBrokerTrading::Of(Broker)->FillOrder(id, false));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return positions->Grid()->Cell(0, 1).isEmpty(); }, WaitMs))
+        << "the take-profit closed the position";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return OrdManager->ActiveLast >= 0 && StatusOfLeg(id, true) == osDeleted; }, WaitMs))
+        << "the stop-loss leg went with the fill";
+    EXPECT_EQ(StatusOfLeg(id, false), osExecuted);
 }
 
 TEST_F(TradingLoopback, RestingLimitIsActivatedThenCancelled)
@@ -181,6 +363,79 @@ TEST_F(TradingLoopback, RestingLimitIsActivatedThenCancelled)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Broker.ReceivedWithCode(45).isEmpty(); }, WaitMs));
     EXPECT_EQ(Broker.ReceivedWithCode(45).last().Body.Body(), CancelOrderMessage("demo", id).Body());
     ASSERT_TRUE(QTest::qWaitFor([&] { return orders->SGActiveOrd()->Cell(7, 1) == QLatin1String("Deleted"); }, WaitMs));
+}
+
+// An account without the FX trading service: its FX positions are listed and charted, but neither the
+// offset order nor the offset OCO opens a ticket; a futures contract's closing order offers Market only
+// while the contract's session allows trading.
+class TradingLoopbackWithoutFx : public TradingLoopback
+{
+protected:
+    AnsiString AccountServices(const AnsiString& services) const override
+    {
+        AnsiString granted = services;
+        granted.replace("FXTrading;", "");
+        return granted;
+    }
+    // A position the broker already holds, sent to the terminal as message 48.
+    void HoldPosition(int id, unsigned char market, const AnsiString& symbol, int digits)
+    {
+        TWirePosition p;
+        p.Id = id;
+        p.Market = market;
+        p.Symbol = symbol;
+        p.Digits = digits;
+        p.OpenPrice = QuoteManager->GetBid(market, symbol);
+        p.OpenTime = BrokerTimeNow();
+        TBrokerTrading* trading = TBrokerTrading::Of(Broker);
+        trading->Positions.append(p);
+        Broker.Send(trading->PositionsMessage());
+    }
+};
+
+TEST_F(TradingLoopbackWithoutFx, ServicesAndTradingHoursGateThePositionsActions)
+{
+    ASSERT_FALSE(Station->Session().HasService(sfFXTrading));
+    HoldPosition(801, 1, "EURUSD", 4);
+    auto* positions = Open<TOpenPosForm>(wkOpenPositions);
+    ASSERT_TRUE(positions);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return positions->Grid()->Cell(0, 1) == QLatin1String("EURUSD"); }, WaitMs));
+
+    QTest::mouseDClick(positions->Grid()->viewport(), Qt::LeftButton, {}, RowCenter(positions->Grid(), 0));
+    ClickToolButton(positions, positions->TBItem1);
+    ClickToolButton(positions, positions->TBItem2);
+    EXPECT_FALSE(Ticket()) << "no ticket without the FX trading service";
+    ClickToolButton(positions, positions->TBItem3); // Open Graphic needs no trading service
+    EXPECT_TRUE(Station->Forms().HasFormOfKind(wkChart));
+
+    // Futures: on a Thursday evening ES trades in its overnight session, GC's overnight session does not
+    // allow trading.
+    HoldPosition(802, 3, "ES0305", 2);
+    HoldPosition(803, 3, "GC0605", 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PosManager->LastIndex == 2 && positions->Grid()->RowCount() == 4; }, WaitMs));
+    TManualClock clock;
+    clock.NowValue = EncodeDateTime(2026, 12, 10, 20, 0, 0);
+    SetAppClock(&clock);
+    auto closingTicket = [&](const char* symbol) -> TSetOrdForm* {
+        for (int i = 0; i <= PosManager->LastIndex; ++i)
+            if (PosManager->Items[i].Symbol == symbol)
+                QTest::mouseDClick(positions->Grid()->viewport(), Qt::LeftButton, {}, RowCenter(positions->Grid(), i));
+        return Ticket();
+    };
+    TSetOrdForm* ticket = closingTicket("ES0305");
+    const bool esMarket = ticket && ticket->RBMarket->isEnabled() && ticket->RBMarket->isChecked();
+    const bool esSend = ticket && ticket->BtnSend->isEnabled();
+    ticket = closingTicket("GC0605");
+    const bool gcMarketEnabled = ticket && ticket->RBMarket->isEnabled();
+    const bool gcMarketChecked = ticket && ticket->RBMarket->isChecked();
+    SetAppClock(nullptr);
+    ASSERT_TRUE(ticket);
+    EXPECT_TRUE(esMarket) << "ES may be closed at the market";
+    EXPECT_TRUE(esSend);
+    EXPECT_FALSE(gcMarketEnabled) << "GC outside its trading hours: no market order";
+    EXPECT_FALSE(gcMarketChecked);
+    EXPECT_EQ(ticket->CBOpenPosID->currentText(), QStringLiteral("803"));
+    EXPECT_EQ(ticket->SymbShow->text(), QStringLiteral("GC0605"));
 }
 
 } // namespace
