@@ -7,6 +7,7 @@
 #include "mainwindow/FormRegistry.h"
 #include "forms/FormSeams.h"
 #include "market/DBCSignal.h"
+#include "market/OptionManager.h"
 #include "market/QuoteManager.h"
 #include "platform/Sound.h"
 #include "trading/OrdManager.h"
@@ -22,14 +23,6 @@ namespace {
 constexpr int ChartPairLimit = 254;
 
 } // namespace
-
-AnsiString UnderlyingRoot(const AnsiString& symbol)
-{
-    for (int i = 0; i < symbol.size(); ++i)
-        if (symbol[i] >= '0' && symbol[i] <= '9')
-            return symbol.left(i);
-    return symbol;
-}
 
 TDataRouter::TDataRouter(TFormRegistry* forms) : Forms(forms)
 {
@@ -303,7 +296,7 @@ void TDataRouter::OnOptionData(TIPString& msg)
     TIPString peek(msg);
     AnsiString root;
     try {
-        root = UnderlyingRoot(peek.ReadString());
+        root = SymbolRoot(peek.ReadString());
     } catch (const EIPStringError&) {
         return;
     }
@@ -329,7 +322,7 @@ void TDataRouter::CreateOptionTable(const AnsiString& name, TIPString msg)
 
 void TDataRouter::OpenOptionTable(const AnsiString& symbol, bool refresh)
 {
-    const AnsiString root = UnderlyingRoot(symbol);
+    const AnsiString root = SymbolRoot(symbol);
     bool found = false;
     for (TChildForm* form : Forms->Forms(wkOptionTable)) {
         auto* option = dynamic_cast<TOptionFormSeam*>(form);

@@ -97,6 +97,3 @@ private:
     // The quotes of the batch under way; kept to spare an allocation per batch.
     std::vector<TQuote> FBatch;
 };
-
-// The underlying of an option symbol: its text before the first digit.
-AnsiString UnderlyingRoot(const AnsiString& symbol);

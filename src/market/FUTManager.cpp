@@ -4,6 +4,7 @@
 
 #include "market/DBCSignal.h"
 #include "market/MarketHost.h"
+#include "market/OptionManager.h"
 #include "market/PriceText.h"
 #include "platform/BreakTime.h"
 #include "platform/CandleTime.h"
@@ -93,12 +94,6 @@ void AddSessionBreaks(TBreakTimeInf* breaks, const TIndexSession& s)
         breaks->AddSession(TCandleTime(0, 0), TCandleTime(s.From));
         breaks->AddSession(TCandleTime(s.To), TCandleTime(23, 59));
     }
-}
-
-AnsiString SymbolRoot(const AnsiString& symbol)
-{
-    AnsiString base;
-    return BaseOf(symbol, base) ? base : symbol;
 }
 
 void ReadSession(TIPString* msg, TIndexSession& s)

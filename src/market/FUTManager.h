@@ -32,8 +32,6 @@ AnsiString FormatSession(const TIndexSession& s, int hourOffset);
 AnsiString SessionHours(const TIndexSession& s1, const TIndexSession& s2, int hourOffset);
 // The weekend, the sessions' trading intervals and Friday closes, turned into every-day breaks.
 void AddSessionBreaks(TBreakTimeInf* breaks, const TIndexSession& s);
-// The symbol text before its first decimal digit; the whole text when it has none.
-AnsiString SymbolRoot(const AnsiString& symbol);
 // Fields of a session in the symbol table: Byte On, Byte FridayClose, Byte Kind, DateTime From, To, FridayEnd.
 void ReadSession(TIPString* msg, TIndexSession& s);
 

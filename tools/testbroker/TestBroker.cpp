@@ -1,5 +1,6 @@
 #include "testbroker/TestBroker.h"
 #include "testbroker/BrokerHistory.h"
+#include "testbroker/BrokerOptions.h"
 
 #include "connection/FrameCoder.h"
 
@@ -105,6 +106,7 @@ void TTestBroker::InstallDefaultHandlers()
     RegisterTradingHandlers(*this);
     RegisterNewsHandlers(*this);
     RegisterHistoryHandlers(*this);
+    RegisterOptionHandlers(*this);
 }
 
 bool TTestBroker::Listen(quint16 port)
