@@ -41,8 +41,7 @@ void FindFractals(TCalc& c, V& found)
     const int w = std::max(1, c.Int(2) / 2), from = c.From();
     const V &high = c.Bar(1, "high"), &low = c.Bar(1, "low");
     V &hh = c.Work(0), &ll = c.Work(1);
-    RollingMax(high, hh, w, std::max(0, from - w - 1));
-    RollingMin(low, ll, w, std::max(0, from - w - 1));
+    RollingHighLow(high, low, hh, ll, w, std::max(0, from - w - 1));
     for (int i = from; i < c.Count(); ++i) {
         const int j = i - w;
         int f = 0;
@@ -87,8 +86,7 @@ void HighLowBands(TCalc& c)
 {
     const int n = c.Int(2), from = c.From();
     V &base = c.Line(0), &top = c.Line(1), &bottom = c.Line(2);
-    RollingMax(c.Bar(1, "high"), top, n, from);
-    RollingMin(c.Bar(1, "low"), bottom, n, from);
+    RollingHighLow(c.Bar(1, "high"), c.Bar(1, "low"), top, bottom, n, from);
     for (int i = from; i < c.Count(); ++i)
         At(base, i) = (At(top, i) + At(bottom, i)) / 2;
 }

@@ -1,6 +1,9 @@
 #include "charts/indicators/IndicatorMath.h"
 
 #include <algorithm>
+#include <limits>
+#include <bit>
+#include <cstdint>
 
 namespace {
 
@@ -52,6 +55,48 @@ private:
     std::size_t Head = 0;
     int Missing = 0;
 };
+
+// True when no record of [start, count) is "no value": the plain loops below then need no checks.
+bool NoGaps(const V& src, int start, int count)
+{
+    // On the bits, so that the loop runs on whole vectors: a NaN's exponent is all ones and its
+    // mantissa not zero, so adding the largest mantissa carries into the sign bit for a NaN only.
+    std::uint64_t carry = 0;
+    const double* x = src.data();
+    for (int i = start; i < count; ++i)
+        carry |= (std::bit_cast<std::uint64_t>(x[i]) & 0x7fffffffffffffffULL) + 0x000fffffffffffffULL;
+    return (carry >> 63) == 0;
+}
+
+// The first record of [start, count) with a value when every record after it has one too (count when
+// none has); -1 when a "no value" follows a value. Lines built on other lines start with "no value", so
+// the plain loops serve them from their first value on.
+int ValuedTail(const V& src, int start, int count)
+{
+    int lead = start;
+    while (lead < count && !HasValue(At(src, lead)))
+        ++lead;
+    return NoGaps(src, lead, count) ? lead : -1;
+}
+
+// Sliding sums drift from the window's values over a long series: every this many records they start
+// again from the window itself.
+constexpr int Reanchor = 1024;
+
+// The extreme of the window of n bars ending at each i >= from by the queue, which counts "no value".
+void QueueExtreme(const V& src, V& dst, int n, int from, bool highest)
+{
+    const int count = static_cast<int>(src.size());
+    const int start = WindowStart(n, from);
+    TExtremeQueue q(src, highest, static_cast<std::size_t>(std::max(0, count - start)));
+    for (int i = start; i < count; ++i) {
+        if (i - n >= start)
+            q.Pop(i - n);
+        q.Push(i);
+        if (i >= from)
+            At(dst, i) = i >= n - 1 && q.Ready() ? At(src, q.Best()) : NoValue;
+    }
+}
 
 // Index of the extreme of the window of n bars ending at each i >= from, or -1; the latest on ties.
 // Without "no value" in reach: the blocks of n bars with their running extremes from the left and from
@@ -108,15 +153,6 @@ void ForEachExtreme(const V& src, int n, int from, bool highest, Report report)
     }
 }
 
-// True when no record of [start, count) is "no value": the plain loops below then need no checks.
-bool NoGaps(const V& src, int start, int count)
-{
-    bool gap = false;
-    for (int i = start; i < count; ++i)
-        gap |= !HasValue(At(src, i));
-    return !gap;
-}
-
 } // namespace
 
 std::span<const TMaTypeRow> MaTypeRows()
@@ -163,24 +199,49 @@ double TWindowSums::SquaresAbout(double m, int n) const
     return q <= 0 || NearZero(q, S2 + n * d * d) ? 0 : q;
 }
 
+namespace {
+
+// Writes "no value" to dst over [from, end) and returns where the values start.
+int NoValuesUntil(V& dst, int from, int end, int count)
+{
+    end = std::min(end, count);
+    for (int i = from; i < end; ++i)
+        At(dst, i) = NoValue;
+    return std::max(from, end);
+}
+
+// Sums of each full window from its first record on, shifted by the first value of the window they
+// start from so that flat prices give exact zeros: put(i, shift, sum).
+template <class Put>
+void SlidingSums(const V& src, int n, int i0, int count, Put put)
+{
+    const double* x = src.data();
+    for (int chunk = i0; chunk < count; chunk += Reanchor) {
+        const int end = std::min(chunk + Reanchor, count);
+        const double c = x[chunk - n + 1];
+        double sum = 0;
+        for (int j = chunk - n + 1; j <= chunk; ++j)
+            sum += x[j] - c;
+        put(chunk, c, sum);
+        for (int i = chunk + 1; i < end; ++i) {
+            sum += x[i] - x[i - n];
+            put(i, c, sum);
+        }
+    }
+}
+
+} // namespace
+
 void Sma(const V& src, V& dst, int n, int from)
 {
     const int count = static_cast<int>(src.size());
     const int start = WindowStart(n, from);
-    if (start < count && NoGaps(src, start, count)) {
-        // Sums shifted by the first value, so that flat prices average to themselves exactly.
-        const double c = At(src, start), inv = 1.0 / n;
-        double sum = 0;
-        int i = start;
-        for (; i < count && i < start + n; ++i) {
-            sum += At(src, i) - c;
-            if (i >= from)
-                At(dst, i) = i >= n - 1 ? c + sum * inv : NoValue;
-        }
-        for (; i < count; ++i) {
-            sum += At(src, i) - At(src, i - n);
-            At(dst, i) = c + sum * inv;
-        }
+    const int lead = ValuedTail(src, start, count);
+    if (lead >= 0) {
+        const int i0 = NoValuesUntil(dst, from, lead + n - 1, count);
+        const double inv = 1.0 / n;
+        double* out = dst.data();
+        SlidingSums(src, n, i0, count, [&](int i, double c, double sum) { out[i] = c + sum * inv; });
         return;
     }
     TWindowSums w;
@@ -193,15 +254,39 @@ void Sma(const V& src, V& dst, int n, int from)
     }
 }
 
+namespace {
+
+// dst[i] = dst[i-1] + alpha * (src[i] - dst[i-1]) from i on, src without "no value". Two records a step
+// (y2 = b^2 y0 + a b x1 + a x2), so that the chain of dependent operations is half as long; about the
+// last value before i, so that flat prices stay exact.
+void SmoothRun(const V& src, V& dst, double alpha, int i, int count)
+{
+    const double c = At(dst, i - 1), a = alpha, b = 1 - alpha, bb = b * b, ab = a * b;
+    const double* x = src.data();
+    double* y = dst.data();
+    double z = 0;
+    for (; i + 1 < count; i += 2) {
+        const double u0 = x[i] - c, u1 = x[i + 1] - c;
+        y[i] = c + (b * z + a * u0);
+        z = bb * z + (ab * u0 + a * u1);
+        y[i + 1] = c + z;
+    }
+    if (i < count)
+        y[i] = c + (b * z + a * (x[i] - c));
+}
+
+} // namespace
+
 void Smooth(const V& src, V& dst, int n, double alpha, int from)
 {
     const int count = static_cast<int>(src.size());
     const int start = WindowStart(n, from);
-    if (start < count && NoGaps(src, start, count)) {
-        int i = from;
+    const int lead = ValuedTail(src, start, count);
+    if (lead >= 0) {
+        int i = NoValuesUntil(dst, from, lead, count);
         // Until seeded: "no value" before the first full window, then its simple average.
         for (; i < count && !(i > 0 && HasValue(At(dst, i - 1))); ++i) {
-            if (i < n - 1) {
+            if (i < lead + n - 1) {
                 At(dst, i) = NoValue;
                 continue;
             }
@@ -211,8 +296,8 @@ void Smooth(const V& src, V& dst, int n, double alpha, int from)
                 sum += At(src, j) - c;
             At(dst, i) = c + sum / n;
         }
-        for (; i < count; ++i)
-            At(dst, i) = At(dst, i - 1) + alpha * (At(src, i) - At(dst, i - 1));
+        if (i < count)
+            SmoothRun(src, dst, alpha, i, count);
         return;
     }
     TWindowSums w;
@@ -357,19 +442,11 @@ void RollingSum(const V& src, V& dst, int n, int from)
 {
     const int count = static_cast<int>(src.size());
     const int start = WindowStart(n, from);
-    if (start < count && NoGaps(src, start, count)) {
-        const double c = At(src, start);
-        double sum = 0;
-        int i = start;
-        for (; i < count && i < start + n; ++i) {
-            sum += At(src, i) - c;
-            if (i >= from)
-                At(dst, i) = i >= n - 1 ? c * n + sum : NoValue;
-        }
-        for (; i < count; ++i) {
-            sum += At(src, i) - At(src, i - n);
-            At(dst, i) = c * n + sum;
-        }
+    const int lead = ValuedTail(src, start, count);
+    if (lead >= 0) {
+        const int i0 = NoValuesUntil(dst, from, lead + n - 1, count);
+        double* out = dst.data();
+        SlidingSums(src, n, i0, count, [&](int i, double c, double sum) { out[i] = c * n + sum; });
         return;
     }
     TWindowSums w;
@@ -382,14 +459,74 @@ void RollingSum(const V& src, V& dst, int n, int from)
     }
 }
 
-void RollingMax(const V& src, V& dst, int n, int from)
+void RollingHighLow(const V& high, const V& low, V& hh, V& ll, int n, int from)
 {
-    ForEachExtreme(src, n, from, true, [&](int i, int best) { At(dst, i) = best < 0 ? NoValue : At(src, best); });
-}
-
-void RollingMin(const V& src, V& dst, int n, int from)
-{
-    ForEachExtreme(src, n, from, false, [&](int i, int best) { At(dst, i) = best < 0 ? NoValue : At(src, best); });
+    const int count = static_cast<int>(high.size());
+    const int start = WindowStart(n, from);
+    if (from >= count)
+        return;
+    if (!NoGaps(high, start, count) || !NoGaps(low, start, count)) {
+        QueueExtreme(high, hh, n, from, true);
+        QueueExtreme(low, ll, n, from, false);
+        return;
+    }
+    int i = from;
+    for (; i < count && i < n - 1; ++i)
+        At(hh, i) = At(ll, i) = NoValue;
+    if (i >= count)
+        return;
+    // Blocks of n bars (van Herk, Gil and Werman): a window is the right part of one block, kept from the
+    // scan of that block backwards, and the left part of the next, the running extreme of the scan
+    // forwards. Four running extremes at once and no branch on the prices.
+    constexpr double Inf = std::numeric_limits<double>::infinity();
+    auto hi = [](double a, double b) { return a < b ? b : a; };
+    auto lo = [](double a, double b) { return b < a ? b : a; };
+    static thread_local std::vector<double> buffer;
+    buffer.resize(4 * static_cast<std::size_t>(n + 1));
+    double *rh = buffer.data(), *rl = rh + n + 1, *nh = rl + n + 1, *nl = nh + n + 1;
+    rh[n] = nh[n] = -Inf; // the window that is one whole block takes nothing from the block before
+    rl[n] = nl[n] = Inf;
+    const double *H = high.data(), *L = low.data();
+    double *HH = hh.data(), *LL = ll.data();
+    const int base = (i - n + 1) / n * n; // the block of the first window's first record; it is whole
+    double e = -Inf, f = Inf;
+    for (int j = n - 1; j >= 0; --j) {
+        rh[j] = e = hi(e, H[base + j]);
+        rl[j] = f = lo(f, L[base + j]);
+    }
+    if (base + n - 1 >= from) {
+        HH[base + n - 1] = rh[0];
+        LL[base + n - 1] = rl[0];
+    }
+    for (int b = base + n; b < count; b += n) {
+        const double *h = H + b, *l = L + b;
+        double a = -Inf, c = Inf;
+        if (b + n <= count) {
+            e = -Inf;
+            f = Inf;
+            for (int k = 0, j = n - 1; k < n; ++k, --j) {
+                a = hi(a, h[k]);
+                c = lo(c, l[k]);
+                nh[j] = e = hi(e, h[j]);
+                nl[j] = f = lo(f, l[j]);
+                if (b + k >= from) {
+                    HH[b + k] = hi(rh[k + 1], a);
+                    LL[b + k] = lo(rl[k + 1], c);
+                }
+            }
+            std::swap(rh, nh);
+            std::swap(rl, nl);
+        } else {
+            for (int k = 0; k < count - b; ++k) {
+                a = hi(a, h[k]);
+                c = lo(c, l[k]);
+                if (b + k >= from) {
+                    HH[b + k] = hi(rh[k + 1], a);
+                    LL[b + k] = lo(rl[k + 1], c);
+                }
+            }
+        }
+    }
 }
 
 void BarsSinceMax(const V& src, V& dst, int n, int from)
@@ -406,6 +543,33 @@ void Deviation(const V& src, const V& mean, V& dst, int n, int from)
 {
     const int count = static_cast<int>(src.size());
     const int start = WindowStart(n, from);
+    const int lead = ValuedTail(src, start, count);
+    if (lead >= 0) {
+        // Sums of the window and of its squares about its first value, started again now and then.
+        const int i0 = NoValuesUntil(dst, from, lead + n - 1, count);
+        const double* x = src.data();
+        for (int chunk = i0; chunk < count; chunk += Reanchor) {
+            const int end = std::min(chunk + Reanchor, count);
+            const double c = x[chunk - n + 1];
+            double s = 0, s2 = 0;
+            for (int j = chunk - n + 1; j < chunk; ++j) {
+                s += x[j] - c;
+                s2 += (x[j] - c) * (x[j] - c);
+            }
+            for (int i = chunk; i < end; ++i) {
+                const double y = x[i] - c;
+                s += y;
+                s2 += y * y;
+                const double m = At(mean, i), d = m - c;
+                const double q = s2 - 2 * d * s + n * d * d;
+                At(dst, i) = !HasValue(m) ? NoValue : q <= 0 || NearZero(q, s2 + n * d * d) ? 0 : std::sqrt(q / n);
+                const double o = x[i - n + 1] - c;
+                s -= o;
+                s2 -= o * o;
+            }
+        }
+        return;
+    }
     TWindowSums w;
     for (int i = start; i < count; ++i) {
         if (i - n >= start)

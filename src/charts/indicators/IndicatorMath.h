@@ -83,8 +83,8 @@ void TimeSeriesMa(const V& src, V& dst, int n, int from);
 void MovingAverage(int type, const V& src, V& dst, int n, int from, V& work);
 
 void RollingSum(const V& src, V& dst, int n, int from);
-void RollingMax(const V& src, V& dst, int n, int from);
-void RollingMin(const V& src, V& dst, int n, int from);
+// The highest of `high` and the lowest of `low` (the same series or two) over the window of n bars.
+void RollingHighLow(const V& high, const V& low, V& hh, V& ll, int n, int from);
 // Bars since the highest (lowest) value of the last n + 1 bars, the latest one on ties.
 void BarsSinceMax(const V& src, V& dst, int n, int from);
 void BarsSinceMin(const V& src, V& dst, int n, int from);

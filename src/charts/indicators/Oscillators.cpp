@@ -25,8 +25,7 @@ void WilliamsR(TCalc& c)
     const int n = c.Int(2), from = c.From();
     const V &high = c.Bar(1, "high"), &low = c.Bar(1, "low"), &close = c.Bar(1, "close");
     V &hh = c.Work(0), &ll = c.Work(1), &out = c.Line(0);
-    RollingMax(high, hh, n, from);
-    RollingMin(low, ll, n, from);
+    RollingHighLow(high, low, hh, ll, n, from);
     for (int i = from; i < c.Count(); ++i) {
         const double p = PercentOfRange(At(close, i), At(hh, i), At(ll, i));
         At(out, i) = HasValue(p) ? 100 - p : NoValue;
@@ -91,8 +90,7 @@ void RainbowOscillator(TCalc& c)
         mas.push_back(&c.Work(k));
     }
     V &hh = c.Work(levels), &ll = c.Work(levels + 1), &out = c.Line(0);
-    RollingMax(src, hh, levels, from);
-    RollingMin(src, ll, levels, from);
+    RollingHighLow(src, src, hh, ll, levels, from);
     V& sum = c.Work(2 * levels + 2);
     for (int i = from; i < c.Count(); ++i)
         At(sum, i) = 0;
@@ -222,8 +220,7 @@ void Stochastic(TCalc& c)
 {
     const int from = c.From(), type = MaTypeFromText(c.Str(5));
     V &hh = c.Work(0), &ll = c.Work(1), &raw = c.Work(2), &d = c.Line(0), &k = c.Line(1);
-    RollingMax(c.Bar(1, "high"), hh, c.Int(2), from);
-    RollingMin(c.Bar(1, "low"), ll, c.Int(2), from);
+    RollingHighLow(c.Bar(1, "high"), c.Bar(1, "low"), hh, ll, c.Int(2), from);
     const V& close = c.Bar(1, "close");
     for (int i = from; i < c.Count(); ++i)
         At(raw, i) = PercentOfRange(At(close, i), At(hh, i), At(ll, i));
@@ -239,8 +236,7 @@ void StochasticMomentum(TCalc& c)
     const int from = c.From(), q = c.Int(2), r = c.Int(3), s = c.Int(4);
     const int type = MaTypeFromText(c.Str(6)), dType = MaTypeFromText(c.Str(7));
     V &hh = c.Work(0), &ll = c.Work(1), &dist = c.Work(2), &range = c.Work(3);
-    RollingMax(c.Bar(1, "high"), hh, q, from);
-    RollingMin(c.Bar(1, "low"), ll, q, from);
+    RollingHighLow(c.Bar(1, "high"), c.Bar(1, "low"), hh, ll, q, from);
     const V& close = c.Bar(1, "close");
     for (int i = from; i < c.Count(); ++i) {
         At(dist, i) = At(close, i) - (At(hh, i) + At(ll, i)) / 2;

@@ -140,8 +140,7 @@ void VerticalHorizontalFilter(TCalc& c)
     for (int i = from; i < c.Count(); ++i)
         At(moves, i) = i > 0 ? std::fabs(At(src, i) - At(src, i - 1)) : NoValue;
     RollingSum(moves, path, n, from);
-    RollingMax(src, hh, n, from);
-    RollingMin(src, ll, n, from);
+    RollingHighLow(src, src, hh, ll, n, from);
     for (int i = from; i < c.Count(); ++i) {
         const double p = At(path, i);
         At(out, i) = HasValue(p) && !NearZero(p, At(src, i)) ? (At(hh, i) - At(ll, i)) / p : NoValue;
