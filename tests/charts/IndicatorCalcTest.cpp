@@ -136,6 +136,56 @@ TEST(IndicatorValues, TailUpdatesEqualAFullComputation)
     }
 }
 
+// Long series take the plain loops, which start their sums again every 1024 records: over more than
+// that, one pass must give what a chart growing bar by bar gives, for every indicator.
+TEST(IndicatorValues, OnePassOverALongSeriesEqualsGrowingBarByBar)
+{
+    constexpr int Count = 1100, Start = 60;
+    TCandles bars(Count);
+    Currency price = 12000;
+    for (int i = 0; i < Count; ++i) {
+        TCandle& c = bars[static_cast<std::size_t>(i)];
+        c.Open = price;
+        price += (i * 7919) % 23 - 11;
+        c.Close = price;
+        c.High = std::max(c.Open, c.Close) + (i * 31) % 9;
+        c.Low = std::min(c.Open, c.Close) - (i * 17) % 7;
+        c.Volume = 50 + (i * 131) % 800;
+    }
+    TCandleInput whole;
+    whole.SetBars("EURUSD", bars);
+    for (int id = 0; id < TIndicatorInf::Count; ++id) {
+        SCOPED_TRACE(testing::Message() << "id " << id);
+        TIndicatorStore full, live;
+        for (TIndicatorStore* s : {&full, &live}) {
+            s->Add(id, Key);
+            DefaultSources(*s, id, Key);
+        }
+        full.Update(whole, Count, 0);
+        TCandleInput growing;
+        growing.SetBars("EURUSD", TCandles(bars.begin(), bars.begin() + Start));
+        live.Update(growing, Start, 0);
+        for (int r = Start; r < Count; ++r) {
+            growing.SetBar("EURUSD", r, bars[static_cast<std::size_t>(r)]);
+            live.Update(growing, r + 1, r);
+        }
+        for (const AnsiString& name : full.LineNames(Key)) {
+            const TSeriesValues &a = *full.Line(name), &b = *live.Line(name);
+            ASSERT_EQ(a.size(), b.size());
+            int wrong = 0;
+            for (std::size_t i = 0; i < a.size() && wrong < 3; ++i) {
+                const bool same = HasValue(a[i]) ? std::fabs(a[i] - b[i]) <= 1e-9 * std::max(1.0, std::fabs(a[i]))
+                                                 : !HasValue(b[i]);
+                if (!same) {
+                    ++wrong;
+                    ADD_FAILURE() << name.constData() << " record " << i << ": " << a[i] << " in one pass, " << b[i]
+                                  << " bar by bar";
+                }
+            }
+        }
+    }
+}
+
 // Every indicator with its catalogue defaults, over a series shorter than its window and over flat
 // prices: never a division by zero, an infinity or a line of the wrong length.
 TEST(IndicatorValues, ShortAndFlatSeriesGiveNoValueInsteadOfInfinity)

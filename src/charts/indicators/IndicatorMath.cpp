@@ -56,6 +56,8 @@ private:
     int Missing = 0;
 };
 
+} // namespace
+
 // True when no record of [start, count) is "no value": the plain loops below then need no checks.
 bool NoGaps(const V& src, int start, int count)
 {
@@ -67,6 +69,8 @@ bool NoGaps(const V& src, int start, int count)
         carry |= (std::bit_cast<std::uint64_t>(x[i]) & 0x7fffffffffffffffULL) + 0x000fffffffffffffULL;
     return (carry >> 63) == 0;
 }
+
+namespace {
 
 // The first record of [start, count) with a value when every record after it has one too (count when
 // none has); -1 when a "no value" follows a value. Lines built on other lines start with "no value", so
@@ -223,18 +227,24 @@ void SlidingSums(const V& src, int n, int i0, int count, Put put)
         for (int j = chunk - n + 1; j <= chunk; ++j)
             sum += x[j] - c;
         put(chunk, c, sum);
-        for (int i = chunk + 1; i < end; ++i) {
-            sum += x[i] - x[i - n];
-            put(i, c, sum);
+        // Two records a step: the running sum, the one chain of dependent additions, moves once per two.
+        int i = chunk + 1;
+        for (; i + 1 < end; i += 2) {
+            const double d0 = x[i] - x[i - n], d1 = x[i + 1] - x[i + 1 - n];
+            put(i, c, sum + d0);
+            sum += d0 + d1;
+            put(i + 1, c, sum);
         }
+        if (i < end)
+            put(i, c, sum + (x[i] - x[i - n]));
     }
 }
 
 } // namespace
 
-void Sma(const V& src, V& dst, int n, int from)
+void Sma(const V& src, V& dst, int n, int from, int to)
 {
-    const int count = static_cast<int>(src.size());
+    const int count = Until(src, to);
     const int start = WindowStart(n, from);
     const int lead = ValuedTail(src, start, count);
     if (lead >= 0) {
@@ -277,9 +287,9 @@ void SmoothRun(const V& src, V& dst, double alpha, int i, int count)
 
 } // namespace
 
-void Smooth(const V& src, V& dst, int n, double alpha, int from)
+void Smooth(const V& src, V& dst, int n, double alpha, int from, int to)
 {
-    const int count = static_cast<int>(src.size());
+    const int count = Until(src, to);
     const int start = WindowStart(n, from);
     const int lead = ValuedTail(src, start, count);
     if (lead >= 0) {
@@ -438,9 +448,9 @@ void MovingAverage(int type, const V& src, V& dst, int n, int from, V& work)
     }
 }
 
-void RollingSum(const V& src, V& dst, int n, int from)
+void RollingSum(const V& src, V& dst, int n, int from, int to)
 {
-    const int count = static_cast<int>(src.size());
+    const int count = Until(src, to);
     const int start = WindowStart(n, from);
     const int lead = ValuedTail(src, start, count);
     if (lead >= 0) {

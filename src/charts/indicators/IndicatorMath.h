@@ -62,17 +62,32 @@ inline bool NearZero(double v, double scale)
     return std::fabs(v) <= 1e-12 * std::fabs(scale);
 }
 
-void Sma(const V& src, V& dst, int n, int from);
+// True when no record of [start, count) is "no value": the plain loops then need no checks.
+bool NoGaps(const V& src, int start, int count);
+
+// The end of a computation asked to stop at `to` (the whole series when to < 0).
+inline int Until(const V& src, int to)
+{
+    const int size = static_cast<int>(src.size());
+    return to < 0 || to > size ? size : to;
+}
+
+// Those with `to` write [from, to) only, so that a computation can hand the rest to a loop of its own.
+void Sma(const V& src, V& dst, int n, int from, int to = -1);
 // Exponential smoothing with factor alpha, seeded with the simple average of the first full window
 // (and again after a "no value").
-void Smooth(const V& src, V& dst, int n, double alpha, int from);
-inline void Ema(const V& src, V& dst, int n, int from)
+void Smooth(const V& src, V& dst, int n, double alpha, int from, int to = -1);
+inline double EmaFactor(int n)
 {
-    Smooth(src, dst, n, 2.0 / (n + 1), from);
+    return 2.0 / (n + 1);
 }
-inline void Wilder(const V& src, V& dst, int n, int from)
+inline void Ema(const V& src, V& dst, int n, int from, int to = -1)
 {
-    Smooth(src, dst, n, 1.0 / n, from);
+    Smooth(src, dst, n, EmaFactor(n), from, to);
+}
+inline void Wilder(const V& src, V& dst, int n, int from, int to = -1)
+{
+    Smooth(src, dst, n, 1.0 / n, from, to);
 }
 void Wma(const V& src, V& dst, int n, int from);
 void Tma(const V& src, V& dst, int n, int from, V& work);
@@ -82,7 +97,7 @@ void TimeSeriesMa(const V& src, V& dst, int n, int from);
 // Any of the types above by its value; unknown values are Simple. TMA needs one work series.
 void MovingAverage(int type, const V& src, V& dst, int n, int from, V& work);
 
-void RollingSum(const V& src, V& dst, int n, int from);
+void RollingSum(const V& src, V& dst, int n, int from, int to = -1);
 // The highest of `high` and the lowest of `low` (the same series or two) over the window of n bars.
 void RollingHighLow(const V& high, const V& low, V& hh, V& ll, int n, int from);
 // Bars since the highest (lowest) value of the last n + 1 bars, the latest one on ties.

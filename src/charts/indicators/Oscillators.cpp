@@ -2,8 +2,20 @@
 #include "charts/indicators/IndicatorMath.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace {
+
+// The rise and the fall of a change, without a branch: (d + |d|) / 2 is exact. A change without value
+// gives none.
+inline double Rise(double d)
+{
+    return 0.5 * (d + std::fabs(d));
+}
+inline double Fall(double d)
+{
+    return 0.5 * (std::fabs(d) - d);
+}
 
 // Change of the series from the bar before; none at the first bar.
 inline double Change(const V& s, int i)
@@ -11,11 +23,24 @@ inline double Change(const V& s, int i)
     return i > 0 ? At(s, i) - At(s, i - 1) : NoValue;
 }
 
-// 100 * (x - low) / (high - low): where x stands in the range; none for an empty range.
+// 100 * (x - low) / (high - low): where x stands in the range; none for an empty range (a range without
+// value gives none by itself).
 inline double PercentOfRange(double x, double high, double low)
 {
     const double range = high - low;
-    return NearZero(range, high) || !HasValue(range) ? NoValue : 100 * (x - low) / range;
+    return NearZero(range, high) ? NoValue : 100 * (x - low) / range;
+}
+
+// True when the state of a recursive computation at the record before i has values: the plain loop can
+// go on from there.
+inline bool Ready(std::initializer_list<const V*> state, int i)
+{
+    if (i < 1)
+        return false;
+    for (const V* v : state)
+        if (!HasValue(At(*v, i - 1)))
+            return false;
+    return true;
 }
 
 // Williams' original form, 0 at the top of the range and 100 at its bottom, so that the levels 20 and 80
@@ -27,23 +52,58 @@ void WilliamsR(TCalc& c)
     V &hh = c.Work(0), &ll = c.Work(1), &out = c.Line(0);
     RollingHighLow(high, low, hh, ll, n, from);
     for (int i = from; i < c.Count(); ++i) {
-        const double p = PercentOfRange(At(close, i), At(hh, i), At(ll, i));
-        At(out, i) = HasValue(p) ? 100 - p : NoValue;
+        At(out, i) = 100 - PercentOfRange(At(close, i), At(hh, i), At(ll, i));
     }
 }
 
 void UltimateOscillator(TCalc& c)
 {
-    const int from = c.From();
+    const int from = c.From(), count = c.Count();
     const int cycles[3] = {c.Int(2), c.Int(3), c.Int(4)};
+    const int longest = std::max({cycles[0], cycles[1], cycles[2]});
     const V &high = c.Bar(1, "high"), &low = c.Bar(1, "low"), &close = c.Bar(1, "close");
     V &bp = c.Work(0), &tr = c.Work(1), &out = c.Line(0);
-    for (int i = from; i < c.Count(); ++i) {
-        const double prev = i > 0 ? At(close, i - 1) : NoValue;
-        const double trueLow = std::min(At(low, i), prev), trueHigh = std::max(At(high, i), prev);
-        const bool ok = HasValue(prev) && HasValue(At(low, i)) && HasValue(At(high, i)) && HasValue(At(close, i));
-        At(bp, i) = ok ? At(close, i) - trueLow : NoValue;
-        At(tr, i) = ok ? trueHigh - trueLow : NoValue;
+    for (int i = std::max(from, 1); i < count; ++i) {
+        const double prev = At(close, i - 1), l = At(low, i), h = At(high, i), x = At(close, i);
+        const bool ok = HasValue(prev + l + h + x);
+        const double trueLow = std::min(l, prev);
+        At(bp, i) = ok ? x - trueLow : NoValue;
+        At(tr, i) = ok ? std::max(h, prev) - trueLow : NoValue;
+    }
+    if (from == 0 && count > 0)
+        At(bp, 0) = At(tr, 0) = NoValue;
+    const int reach = std::max(1, from - longest + 1);
+    if (NoGaps(bp, reach, count) && NoGaps(tr, reach, count)) {
+        // Running totals over stretches of 1024 records (so that they keep their digits): a window's sum
+        // is the difference of two totals, and every record is then computed on its own. The three
+        // ratios over one division: 4 b1/t1 + 2 b2/t2 + b3/t3 = (4 b1 t2 t3 + 2 b2 t1 t3 + b3 t1 t2) / t1 t2 t3.
+        int i = from;
+        for (; i < count && i < longest; ++i)
+            At(out, i) = NoValue;
+        const double *B = bp.data(), *T = tr.data(), *C = close.data();
+        double* o = out.data();
+        const int n0 = cycles[0], n1 = cycles[1], n2 = cycles[2];
+        static thread_local std::vector<double> totals;
+        for (int chunk = i; chunk < count; chunk += 1024) {
+            const int end = std::min(chunk + 1024, count), base = chunk - longest;
+            totals.resize(2 * static_cast<std::size_t>(end - base));
+            double *pb = totals.data(), *pt = pb + (end - base);
+            pb[0] = pt[0] = 0;
+            for (int j = base + 1; j < end; ++j) {
+                pb[j - base] = pb[j - base - 1] + B[j];
+                pt[j - base] = pt[j - base - 1] + T[j];
+            }
+            for (int k = chunk; k < end; ++k) {
+                const int e = k - base;
+                const double b0 = pb[e] - pb[e - n0], b1 = pb[e] - pb[e - n1], b2 = pb[e] - pb[e - n2];
+                const double t0 = pt[e] - pt[e - n0], t1 = pt[e] - pt[e - n1], t2 = pt[e] - pt[e - n2];
+                const double least = 1e-12 * std::fabs(C[k]);
+                const bool ok = (std::fabs(t0) > least) & (std::fabs(t1) > least) & (std::fabs(t2) > least);
+                const double v = 100 * (4 * b0 * t1 * t2 + 2 * b1 * t0 * t2 + b2 * t0 * t1) / (7 * (t0 * t1 * t2));
+                o[k] = ok ? v : NoValue;
+            }
+        }
+        return;
     }
     const V* sums[6];
     for (int k = 0; k < 3; ++k) {
@@ -52,7 +112,7 @@ void UltimateOscillator(TCalc& c)
         sums[2 * k] = &c.Work(2 + 2 * k);
         sums[2 * k + 1] = &c.Work(3 + 2 * k);
     }
-    for (int i = from; i < c.Count(); ++i) {
+    for (int i = from; i < count; ++i) {
         double avg[3];
         bool ok = true;
         for (int k = 0; k < 3; ++k) {
@@ -67,37 +127,103 @@ void UltimateOscillator(TCalc& c)
 // The one-bar percent change of a triple exponential average.
 void Trix(TCalc& c)
 {
-    const int n = c.Int(2), from = c.From();
+    const int n = c.Int(2), from = c.From(), count = c.Count();
+    const V& src = c.Series(1);
     V &e1 = c.Work(0), &e2 = c.Work(1), &e3 = c.Work(2), &out = c.Line(0);
-    Ema(c.Series(1), e1, n, from);
-    Ema(e1, e2, n, from);
-    Ema(e2, e3, n, from);
-    for (int i = from; i < c.Count(); ++i) {
-        const double prev = i > 0 ? At(e3, i - 1) : NoValue;
-        At(out, i) = HasValue(prev) && prev != 0 ? 100 * (At(e3, i) - prev) / prev : NoValue;
+    // Until the three averages have values: the general steps; then one loop for all three.
+    const int warm = Ready({&e1, &e2, &e3}, from) ? from : std::min(count, from + 3 * n);
+    Ema(src, e1, n, from, warm);
+    Ema(e1, e2, n, from, warm);
+    Ema(e2, e3, n, from, warm);
+    if (warm < count && Ready({&e1, &e2, &e3}, warm) && NoGaps(src, warm, count)) {
+        // About the last value, so that flat prices stay exact; y = b y + a x keeps each chain short.
+        const double a = EmaFactor(n), b = 1 - a, base = At(e3, warm - 1);
+        double z1 = At(e1, warm - 1) - base, z2 = At(e2, warm - 1) - base, z3 = At(e3, warm - 1) - base;
+        const double* x = src.data();
+        double *y1 = e1.data(), *y2 = e2.data(), *y3 = e3.data();
+        for (int i = warm; i < count; ++i) {
+            z1 = b * z1 + a * (x[i] - base);
+            z2 = b * z2 + a * z1;
+            z3 = b * z3 + a * z2;
+            y1[i] = base + z1;
+            y2[i] = base + z2;
+            y3[i] = base + z3;
+        }
+    } else {
+        Ema(src, e1, n, warm);
+        Ema(e1, e2, n, warm);
+        Ema(e2, e3, n, warm);
     }
+    const double* y3 = e3.data();
+    double* o = out.data();
+    for (int i = std::max(from, 1); i < count; ++i) {
+        const double prev = y3[i - 1];
+        o[i] = prev != 0 ? 100 * (y3[i] - prev) / prev : NoValue;
+    }
+    if (from == 0 && count > 0)
+        o[0] = NoValue;
 }
 
 // Widner's rainbow: Levels recursive two-bar averages of the chosen type; the oscillator is how far the
 // source stands from their mean, in percent of the source's range over the last Levels bars.
 void RainbowOscillator(TCalc& c)
 {
-    const int levels = std::clamp(c.Int(2), 1, 50), type = c.Int(3, 0), from = c.From();
+    const int levels = std::clamp(c.Int(2), 1, 50), type = c.Int(3, 0), from = c.From(), count = c.Count();
     const V& src = c.Series(1);
+    V &hh = c.Work(levels), &ll = c.Work(levels + 1), &out = c.Line(0);
+    RollingHighLow(src, src, hh, ll, levels, from);
+    const int reach = std::max(0, from - levels);
+    if (type == maSimple && NoGaps(src, reach, count)) {
+        // Two-bar simple averages nest into fixed weights: level k is 2^-k times the binomial row k over
+        // the last k + 1 bars, so the levels' sum is one weighted sum of the last Levels + 1 bars,
+        // w[j] = sum over k of C(k, j) 2^-k. Eight records at once, each weight read once for the eight.
+        double w[51] = {};
+        double row[52] = {1}; // C(k, j) 2^-k, level by level
+        for (int k = 1; k <= levels; ++k) {
+            for (int j = k; j >= 1; --j)
+                row[j] = (row[j] + row[j - 1]) / 2;
+            row[0] /= 2;
+            for (int j = 0; j <= k; ++j)
+                w[j] += row[j];
+        }
+        const double* x = src.data();
+        const double *H = hh.data(), *L = ll.data();
+        double* o = out.data();
+        int i = from;
+        for (; i < count && i < levels; ++i)
+            o[i] = NoValue;
+        auto put = [&](int k, double sum) {
+            const double range = H[k] - L[k];
+            o[k] = NearZero(range, H[k]) ? NoValue : 100 * (x[k] - sum / levels) / range;
+        };
+        for (; i + 8 <= count; i += 8) {
+            double acc[8] = {};
+            for (int j = 0; j <= levels; ++j)
+                for (int t = 0; t < 8; ++t)
+                    acc[t] += w[j] * x[i + t - j];
+            for (int t = 0; t < 8; ++t)
+                put(i + t, acc[t]);
+        }
+        for (; i < count; ++i) {
+            double acc = 0;
+            for (int j = 0; j <= levels; ++j)
+                acc += w[j] * x[i - j];
+            put(i, acc);
+        }
+        return;
+    }
     std::vector<const V*> mas;
     for (int k = 0; k < levels; ++k) {
         MovingAverage(type, k == 0 ? src : c.Work(k - 1), c.Work(k), 2, from, c.Work(levels + 2 + k));
         mas.push_back(&c.Work(k));
     }
-    V &hh = c.Work(levels), &ll = c.Work(levels + 1), &out = c.Line(0);
-    RollingHighLow(src, src, hh, ll, levels, from);
     V& sum = c.Work(2 * levels + 2);
-    for (int i = from; i < c.Count(); ++i)
+    for (int i = from; i < count; ++i)
         At(sum, i) = 0;
     for (const V* ma : mas)
-        for (int i = from; i < c.Count(); ++i)
+        for (int i = from; i < count; ++i)
             At(sum, i) += At(*ma, i);
-    for (int i = from; i < c.Count(); ++i) {
+    for (int i = from; i < count; ++i) {
         const double range = At(hh, i) - At(ll, i);
         At(out, i) = HasValue(At(sum, i)) && HasValue(range) && !NearZero(range, At(hh, i))
                          ? 100 * (At(src, i) - At(sum, i) / levels) / range
@@ -129,14 +255,38 @@ void Momentum(TCalc& c)
 
 void Macd(TCalc& c)
 {
-    const int from = c.From();
+    const int from = c.From(), count = c.Count();
+    const int nl = c.Int(2), ns = c.Int(3), ng = c.Int(4);
     const V& close = c.Bar(1, "close");
     V &longEma = c.Work(0), &shortEma = c.Work(1), &macd = c.Line(0), &signal = c.Line(1);
-    Ema(close, longEma, c.Int(2), from);
-    Ema(close, shortEma, c.Int(3), from);
-    for (int i = from; i < c.Count(); ++i)
-        At(macd, i) = At(shortEma, i) - At(longEma, i);
-    Ema(macd, signal, c.Int(4), from);
+    // Until the three averages have values: the general steps; then one loop for all three.
+    const int warm = Ready({&longEma, &shortEma, &signal}, from) ? from : std::min(count, from + std::max(nl, ns) + ng);
+    auto general = [&](int first, int to) {
+        Ema(close, longEma, nl, first, to);
+        Ema(close, shortEma, ns, first, to);
+        for (int i = first; i < Until(close, to); ++i)
+            At(macd, i) = At(shortEma, i) - At(longEma, i);
+        Ema(macd, signal, ng, first, to);
+    };
+    general(from, warm);
+    if (warm < count && Ready({&longEma, &shortEma, &signal}, warm) && NoGaps(close, warm, count)) {
+        const double al = EmaFactor(nl), as = EmaFactor(ns), ag = EmaFactor(ng);
+        const double bl = 1 - al, bs = 1 - as, bg = 1 - ag, base = At(close, warm - 1);
+        double zl = At(longEma, warm - 1) - base, zs = At(shortEma, warm - 1) - base, g = At(signal, warm - 1);
+        const double* x = close.data();
+        double *yl = longEma.data(), *ys = shortEma.data(), *m = macd.data(), *sg = signal.data();
+        for (int i = warm; i < count; ++i) {
+            const double u = x[i] - base;
+            zl = bl * zl + al * u;
+            zs = bs * zs + as * u;
+            yl[i] = base + zl;
+            ys[i] = base + zs;
+            m[i] = ys[i] - yl[i];
+            sg[i] = g = bg * g + ag * m[i];
+        }
+    } else {
+        general(warm, -1);
+    }
 }
 
 // The source less its moving average of (n/2 + 1) bars before.
@@ -157,8 +307,8 @@ void RisesAndFalls(TCalc& c, const V& src, int n, int upWork, int downWork, int 
     V &up = c.Work(firstWork), &down = c.Work(firstWork + 1);
     for (int i = from; i < c.Count(); ++i) {
         const double d = Change(src, i);
-        At(up, i) = HasValue(d) ? std::max(d, 0.0) : NoValue;
-        At(down, i) = HasValue(d) ? std::max(-d, 0.0) : NoValue;
+        At(up, i) = Rise(d);
+        At(down, i) = Fall(d);
     }
     RollingSum(up, c.Work(upWork), n, from);
     RollingSum(down, c.Work(downWork), n, from);
@@ -166,10 +316,40 @@ void RisesAndFalls(TCalc& c, const V& src, int n, int upWork, int downWork, int 
 
 void ChandeMomentum(TCalc& c)
 {
+    const int n = c.Int(2), from = c.From(), count = c.Count();
     const V& src = c.Series(1);
-    RisesAndFalls(c, src, c.Int(2), 2, 3, 0);
-    V &up = c.Work(2), &down = c.Work(3), &out = c.Line(0);
-    for (int i = c.From(); i < c.Count(); ++i) {
+    V& out = c.Line(0);
+    if (NoGaps(src, std::max(0, from - n - 1), count)) {
+        // Both sums in one pass, the changes taken from the source again as they leave the window.
+        const double* x = src.data();
+        double* o = out.data();
+        int i = from;
+        for (; i < count && i < n; ++i)
+            o[i] = NoValue;
+        for (int chunk = i; chunk < count; chunk += 1024) {
+            const int end = std::min(chunk + 1024, count);
+            double up = 0, down = 0;
+            for (int j = chunk - n + 1; j < chunk; ++j) {
+                const double d = x[j] - x[j - 1];
+                up += Rise(d);
+                down += Fall(d);
+            }
+            for (int k = chunk; k < end; ++k) {
+                const double d = x[k] - x[k - 1];
+                up += Rise(d);
+                down += Fall(d);
+                const double total = up + down;
+                o[k] = NearZero(total, x[k]) ? NoValue : 100 * (up - down) / total;
+                const double old = x[k - n + 1] - x[k - n];
+                up -= Rise(old);
+                down -= Fall(old);
+            }
+        }
+        return;
+    }
+    RisesAndFalls(c, src, n, 2, 3, 0);
+    V &up = c.Work(2), &down = c.Work(3);
+    for (int i = from; i < count; ++i) {
         const double total = At(up, i) + At(down, i);
         At(out, i) = HasValue(total) && !NearZero(total, At(src, i)) ? 100 * (At(up, i) - At(down, i)) / total
                                                                       : NoValue;
@@ -195,22 +375,41 @@ void ComparativeRsi(TCalc& c)
 // Wilder's: the averages of rises and falls smoothed by 1/n, seeded with their simple averages.
 void Rsi(TCalc& c)
 {
-    const int n = c.Int(2), from = c.From();
+    const int n = c.Int(2), from = c.From(), count = c.Count();
     const V& src = c.Series(1);
     V &up = c.Work(0), &down = c.Work(1), &avgUp = c.Work(2), &avgDown = c.Work(3), &out = c.Line(0);
-    for (int i = from; i < c.Count(); ++i) {
-        const double d = Change(src, i);
-        At(up, i) = HasValue(d) ? std::max(d, 0.0) : NoValue;
-        At(down, i) = HasValue(d) ? std::max(-d, 0.0) : NoValue;
+    auto general = [&](int first, int to) {
+        const int end = Until(src, to);
+        for (int i = first; i < end; ++i) {
+            const double d = Change(src, i);
+            At(up, i) = Rise(d);
+            At(down, i) = Fall(d);
+        }
+        Wilder(up, avgUp, n, first, to);
+        Wilder(down, avgDown, n, first, to);
+        for (int i = first; i < end; ++i) {
+            const double u = At(avgUp, i), d = At(avgDown, i);
+            At(out, i) = u == 0 && d == 0 ? NoValue : 100 * u / (u + d);
+        }
+    };
+    // Until both averages have values: the general steps; then one loop for both.
+    const int warm = Ready({&avgUp, &avgDown}, from) ? from : std::min(count, from + n + 1);
+    general(from, warm);
+    if (!(warm < count && Ready({&avgUp, &avgDown}, warm) && NoGaps(src, warm - 1, count))) {
+        general(warm, -1);
+        return;
     }
-    Wilder(up, avgUp, n, from);
-    Wilder(down, avgDown, n, from);
-    for (int i = from; i < c.Count(); ++i) {
-        const double u = At(avgUp, i), d = At(avgDown, i);
-        if (!HasValue(u) || !HasValue(d) || (u == 0 && d == 0))
-            At(out, i) = NoValue;
-        else
-            At(out, i) = 100 * u / (u + d);
+    const double a = 1.0 / n, b = 1 - a;
+    double u = At(avgUp, warm - 1), d = At(avgDown, warm - 1);
+    const double* x = src.data();
+    double *pu = up.data(), *pd = down.data(), *au = avgUp.data(), *ad = avgDown.data(), *o = out.data();
+    for (int i = warm; i < count; ++i) {
+        const double ch = x[i] - x[i - 1];
+        pu[i] = Rise(ch);
+        pd[i] = Fall(ch);
+        au[i] = u = b * u + a * pu[i];
+        ad[i] = d = b * d + a * pd[i];
+        o[i] = u == 0 && d == 0 ? NoValue : 100 * u / (u + d);
     }
 }
 
@@ -256,16 +455,52 @@ void StochasticMomentum(TCalc& c)
 }
 
 // Lambert's: the typical price's distance from its average over 0.015 times their mean deviation.
-// The mean deviation is summed over the window at each bar: O(n) a bar for a window of n.
+// The mean deviation is a sum over the window about that window's own mean, so each bar costs its
+// window: |x - m| = 2 max(x, m) - x - m turns it into maxima and the window's sum, eight bars at a time
+// about a value near the prices so that the sums keep their digits.
 void CommodityChannelIndex(TCalc& c)
 {
-    const int n = c.Int(2), from = c.From();
+    const int n = c.Int(2), from = c.From(), count = c.Count();
     const V &high = c.Bar(1, "high"), &low = c.Bar(1, "low"), &close = c.Bar(1, "close");
     V &tp = c.Work(0), &ma = c.Work(1), &out = c.Line(0);
-    for (int i = from; i < c.Count(); ++i)
+    for (int i = from; i < count; ++i)
         At(tp, i) = (At(high, i) + At(low, i) + At(close, i)) / 3;
     Sma(tp, ma, n, from);
-    for (int i = from; i < c.Count(); ++i) {
+    const int reach = std::max(0, from - n + 1);
+    if (NoGaps(tp, reach, count)) {
+        int i = from;
+        for (; i < count && i < n - 1; ++i)
+            At(out, i) = NoValue;
+        const double* x = tp.data();
+        const double* m = ma.data();
+        double* o = out.data();
+        auto put = [&](int k, double maxima, double shift) {
+            // sum |x - m| = 2 sum max(x, m) - sum x - n m; the window's sum is n m within rounding.
+            const double mk = m[k] - shift;
+            const double dev = (2 * maxima - 2 * n * mk) / n;
+            o[k] = NearZero(dev, m[k]) || dev <= 0 ? NoValue : (x[k] - m[k]) / (0.015 * dev);
+        };
+        for (; i + 8 <= count; i += 8) {
+            const double shift = x[i];
+            double acc[8] = {}, mk[8];
+            for (int t = 0; t < 8; ++t)
+                mk[t] = m[i + t] - shift;
+            for (int j = 0; j < n; ++j)
+                for (int t = 0; t < 8; ++t)
+                    acc[t] += std::max(x[i + t - j] - shift, mk[t]);
+            for (int t = 0; t < 8; ++t)
+                put(i + t, acc[t], shift);
+        }
+        for (; i < count; ++i) {
+            const double shift = x[i];
+            double acc = 0;
+            for (int j = 0; j < n; ++j)
+                acc += std::max(x[i - j] - shift, m[i] - shift);
+            put(i, acc, shift);
+        }
+        return;
+    }
+    for (int i = from; i < count; ++i) {
         const double m = At(ma, i);
         if (!HasValue(m)) {
             At(out, i) = NoValue;
