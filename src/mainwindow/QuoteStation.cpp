@@ -158,7 +158,7 @@ void TQuoteStation::CreateManagers()
     FTradingEnv = std::make_unique<TStationTradingEnv>(this);
     OrdManager = new TOrdManager(QuoteManager, LanManager);
     PosManager = new TPosManager(QuoteManager);
-    TradeManager = new TTradeManager();
+    TradeManager = new TTradeManager(QuoteManager, LanManager);
     NewsManager = new TNewsManager(FHomePath);
     NewsManager->OnNewsArrived = [this] { MarkNewsArrived(); };
     NewsManager->NewsBodyType = [this] { return int(NewsBodyType); };

@@ -11,6 +11,7 @@
 #include "market/SymbTable.h"
 #include "trading/OrdManager.h"
 #include "trading/PosManager.h"
+#include "trading/TradeManager.h"
 
 TDataRouter& TQuoteStation::Data()
 {
@@ -38,6 +39,7 @@ void TQuoteStation::HookStores()
     r.Positions = PosManager;
     r.Orders = OrdManager;
     r.AccountOps = AccountOpManager;
+    r.Trades = TradeManager;
     r.LocalFeed = DBCSignal;
     r.HookStores();
     // The account figures of the status bar follow the positions, and are shown once the symbol tables came.

@@ -9,8 +9,10 @@
 #include "mainwindow/QuoteStation.h"
 #include "market/DBCSignal.h"
 #include "market/QuoteManager.h"
+#include "trading/AccountOpManager.h"
 #include "trading/OrdManager.h"
 #include "trading/PosManager.h"
+#include "trading/TradeManager.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -64,7 +66,10 @@ void TStationSessionHost::SessionBegins()
         OrdManager->Clear();
     if (PosManager)
         PosManager->Clear();
-    // The settled trades and the account operations are emptied by their stores once they hold any.
+    if (TradeManager)
+        TradeManager->Clear();
+    if (AccountOpManager)
+        AccountOpManager->Clear();
     if (QuoteManager)
         QuoteManager->Clear();
 }

@@ -8,8 +8,13 @@
 #include "mainwindow/QuoteStation.h"
 #include "market/QuoteManager.h"
 #include "texts/LanManager.h"
+#include "trading/AccountOpForm.h"
+#include "trading/AccountOpManager.h"
 #include "trading/ActiveOrdForm.h"
 #include "trading/OpenPosForm.h"
+#include "trading/OrdStatForm.h"
+#include "trading/TradeManager.h"
+#include "trading/TradesForm.h"
 #include "trading/OrdManager.h"
 #include "trading/PosManager.h"
 #include "trading/SetOrdForm.h"
@@ -115,6 +120,15 @@ TStationTradingHost* RegisterTradingForms(TQuoteStation& station, TFormRegistry&
     });
     forms.SetCreator(wkOpenPositions, [host](int kind) -> TChildForm* {
         return new TOpenPosForm(static_cast<unsigned char>(kind), PosManager, LanManager, host);
+    });
+    forms.SetCreator(wkTrades, [host](int kind) -> TChildForm* {
+        return new TTradesForm(static_cast<unsigned char>(kind), TradeManager, LanManager, host);
+    });
+    forms.SetCreator(wkOrderStats, [host](int kind) -> TChildForm* {
+        return new TOrdStatForm(static_cast<unsigned char>(kind), OrdManager, LanManager, host);
+    });
+    forms.SetCreator(wkAccountOps, [host](int kind) -> TChildForm* {
+        return new TAccountOpForm(static_cast<unsigned char>(kind), AccountOpManager, LanManager, host);
     });
     // The Set Order items of the Trading menu and of each market menu: a ticket for that market (the row's tag).
     for (const char* name : {"SetOrder", "SetOrdFX", "SetOrdCFD", "SetOrdFUT", "SetOrdOPT"})

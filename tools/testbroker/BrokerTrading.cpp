@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "testbroker/BrokerMarket.h"
 #include "testbroker/TestBroker.h"
+#include "platform/TradeFormat.h"
 
 namespace {
 
@@ -14,6 +15,35 @@ Currency PointValueOf(const TWirePosition& p)
         return CurrencyScale;
     return (p.Standard ? 100000 : 10000) * CurrencyScale;
 }
+
+TTradeManager::TTradeBuf SampleTrade(int id, unsigned char market, const char* symbol, int digits, unsigned char side,
+                                     Currency open, Currency close, Currency profit, TDateTime openTime)
+{
+    TTradeManager::TTradeBuf t;
+    t.Id = id;
+    t.SubId = 1;
+    t.Market = market;
+    t.Symbol = symbol;
+    t.Digits = digits;
+    t.Side = side;
+    t.Standard = true;
+    t.Lots = 1;
+    t.OpenPrice = open;
+    t.ClosePrice = close;
+    t.OpenTime = openTime;
+    t.CloseTime = openTime + 0.125;
+    t.ProfitLoss = profit;
+    t.Commission = 5 * CurrencyScale;
+    t.OpenOrder = 900 + 2 * id;
+    t.CloseOrder = 901 + 2 * id;
+    return t;
+}
+
+TAccountOpBuf SampleOp(int id, Currency before, Currency sum, TDateTime time, unsigned char type)
+{
+    return TAccountOpBuf{id, before, sum, before + sum, time, type};
+}
+
 
 } // namespace
 
@@ -41,12 +71,98 @@ TBrokerTrading::TBrokerTrading(TTestBroker* broker) : QObject(broker), FBroker(b
         return QList<TIPString>{reply};
     });
     broker->OnRequest(MsgOrderStatistic, [this](TBrokerSession&, TIPString&) {
+        ++Requests[MsgOrderStatistic];
         TIPString reply;
         reply.AddByte(MsgOrderStatistic);
         for (const TOrder& o : Finished)
             AddOrderRecord(reply, o);
         return QList<TIPString>{reply};
     });
+
+    // 8 and 9 December 2025.
+    const TDateTime day = 46000.375;
+    Trades = {SampleTrade(11, 1, "EURUSD", 4, sdBuy, 10850, 10912, 620 * CurrencyScale, day),
+              SampleTrade(12, 1, "GBPUSD", 4, sdSell, 12710, 12755, -450 * CurrencyScale, day + 0.1),
+              SampleTrade(13, 2, "IBM", 2, sdBuy, 2405000, 2431000, 260 * CurrencyScale, day + 1)};
+    Trades[1].Reason = 1;
+    AccountOps = {SampleOp(71, 100000 * CurrencyScale, 620 * CurrencyScale, day + 0.125, aoTradeClosed),
+                  SampleOp(72, 100620 * CurrencyScale, -450 * CurrencyScale, day + 0.225, aoTradeClosed),
+                  SampleOp(73, 100170 * CurrencyScale, 5000 * CurrencyScale, day + 0.5, aoBackOffice01)};
+    auto count = [this](unsigned char code) { ++Requests[code]; };
+    broker->OnRequest(MsgTrades, [this, count](TBrokerSession&, TIPString&) {
+        count(MsgTrades);
+        TIPString reply;
+        reply.AddByte(MsgTrades);
+        for (const TTradeManager::TTradeBuf& t : Trades)
+            AddTradeRecord(reply, t);
+        return QList<TIPString>{reply};
+    });
+    broker->OnRequest(MsgAccountOps, [this, count](TBrokerSession&, TIPString&) {
+        count(MsgAccountOps);
+        TIPString reply;
+        reply.AddByte(MsgAccountOps);
+        reply.AddInt(AccountOps.size());
+        for (const TAccountOpBuf& op : AccountOps)
+            AddAccountOpRecord(reply, op);
+        return QList<TIPString>{reply};
+    });
+    broker->OnRequest(MsgTradeReport, [this, count](TBrokerSession&, TIPString& request) {
+        count(MsgTradeReport);
+        request.ReadString(); // login
+        request.ReadByte();   // period: the broker reports the two dates whatever it is
+        const TDateTime from = request.ReadDateTime();
+        const TDateTime to = request.ReadDateTime();
+        return QList<TIPString>{TradeReport(from, to)};
+    });
+}
+
+TIPString TBrokerTrading::TradeReport(TDateTime from, TDateTime to) const
+{
+    TIPString m;
+    m.AddByte(MsgTradeReport);
+    m.AddDateTime(AppClock().Now());
+    m.AddDateTime(from);
+    m.AddDateTime(to);
+    const Currency base = 100000 * CurrencyScale;
+    m.AddCurr(base);
+    m.AddInt(Trades.size());
+    m.AddCurr(static_cast<Currency>(Trades.size()) * 100000 * CurrencyScale); // volume of the positions
+    m.AddInt(135);                                                            // average time, minutes
+    Currency profit = 0;
+    for (const TTradeManager::TTradeBuf& t : Trades)
+        profit += t.ProfitLoss;
+    m.AddCurr(CurrQuotient(CurrTimes(profit, 100), base));
+    m.AddInt(2);                       // risk
+    m.AddInt(0);                       // margin calls
+    m.AddCurr(62 * CurrencyScale / 100); // largest profit, %
+    m.AddCurr(-45 * CurrencyScale / 100);
+    QList<AnsiString> symbols;
+    for (const TTradeManager::TTradeBuf& t : Trades)
+        if (!symbols.contains(t.Symbol))
+            symbols << t.Symbol;
+    m.AddInt(symbols.size());
+    for (const AnsiString& symbol : symbols) {
+        int n = 0;
+        Currency result = 0;
+        for (const TTradeManager::TTradeBuf& t : Trades)
+            if (t.Symbol == symbol) {
+                ++n;
+                result += t.ProfitLoss;
+            }
+        m.AddString(symbol);
+        m.AddInt(n);
+        m.AddCurr(result);
+    }
+    m.AddInt(AccountOps.size());
+    for (const TAccountOpBuf& op : AccountOps)
+        AddAccountOpRecord(m, op);
+    m.AddInt(Trades.size());
+    for (const TTradeManager::TTradeBuf& t : Trades)
+        AddTradeRecord(m, t);
+    m.AddInt(Finished.size());
+    for (const TOrder& o : Finished)
+        AddReportOrderRecord(m, o);
+    return m;
 }
 
 TBrokerTrading* TBrokerTrading::Of(TTestBroker& broker)

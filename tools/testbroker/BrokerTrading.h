@@ -3,7 +3,8 @@
 // filled at the current price and becomes a position (or closes the position it names); a limit, stop or
 // trailing order (and each leg of an OCO order) rests as active, an order attached to another waits as
 // if-done until its parent fills; changes re-price, cancels delete. Every change goes to the terminal as
-// message 40 records, and every fill as a new message 48; requests 41 and 42 answer the order lists.
+// message 40 records, and every fill as a new message 48; requests 41 and 42 answer the order lists, 58 the
+// settled trades, 82 the account operations and 52 a trade report made of them.
 #include "connection/IPString.h"
 #include "platform/Types.h"
 #include "testbroker/TradingWire.h"
@@ -33,6 +34,9 @@ public:
     bool FillOrder(int id, bool rightLeg = false);
 
     TIPString PositionsMessage() const;
+    // The trade report (message 52) of a period, made of the settled trades, the account operations and
+    // the orders that reached a final state.
+    TIPString TradeReport(TDateTime from, TDateTime to) const;
 
     Currency Balance = 100000 * CurrencyScale;
     Currency MarginPerLot = 1000 * CurrencyScale;
@@ -43,6 +47,11 @@ public:
     QList<TOrder> Finished;
     // Open positions; their margin and point value are filled in as they are sent.
     QList<TWirePosition> Positions;
+    // The account's history: a few settled trades and account operations to begin with.
+    QList<TTradeManager::TTradeBuf> Trades;
+    QList<TAccountOpBuf> AccountOps;
+    // Requests taken, by inner code.
+    QMap<int, int> Requests;
 
 private:
     struct TPrice
@@ -63,5 +72,5 @@ private:
     QMap<QPair<int, AnsiString>, TPrice> FPrices;
 };
 
-// Installs the trading handlers (messages 40, 45, 47; requests 41, 42).
+// Installs the trading handlers (messages 40, 45, 47; requests 41, 42, 52, 58, 82).
 void RegisterTradingHandlers(TTestBroker& broker);

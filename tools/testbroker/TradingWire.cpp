@@ -68,3 +68,69 @@ void AddPositionRecord(TIPString& m, const TWirePosition& p)
     m.AddCurr(p.CommissionRate);
     m.AddDateTime(p.OpenTime);
 }
+
+void AddTradeRecord(TIPString& m, const TTradeManager::TTradeBuf& t)
+{
+    m.AddInt(t.Id);
+    m.AddInt(t.SubId);
+    m.AddByte(t.Market);
+    m.AddString(t.Symbol);
+    m.AddInt(t.Digits);
+    m.AddByte(t.Side);
+    m.AddByte(t.Standard ? 1 : 0);
+    m.AddInt(t.Lots);
+    m.AddCurr(t.OpenPrice);
+    m.AddCurr(t.ClosePrice);
+    m.AddDateTime(t.OpenTime);
+    m.AddDateTime(t.CloseTime);
+    m.AddByte(t.Reason);
+    m.AddCurr(t.ProfitLoss);
+    m.AddCurr(t.Commission);
+    m.AddCurr(t.Swap);
+    m.AddInt(t.OpenOrder);
+    m.AddInt(t.CloseOrder);
+}
+
+void AddAccountOpRecord(TIPString& m, const TAccountOpBuf& op)
+{
+    m.AddInt(op.Id);
+    m.AddCurr(op.PrevBalance);
+    m.AddCurr(op.Sum);
+    m.AddCurr(op.PostBalance);
+    m.AddDateTime(op.Time);
+    m.AddByte(op.OpType);
+}
+
+void AddReportOrderRecord(TIPString& m, const TOrder& o)
+{
+    m.AddInt(o.Id);
+    m.AddByte(o.Standard ? 1 : 0);
+    m.AddByte(o.Type);
+    m.AddByte(o.Market);
+    m.AddString(o.Symbol);
+    m.AddInt(o.Digits);
+    m.AddInt(o.Lots);
+    m.AddByte(o.Side);
+    m.AddCurr(o.Price);
+    m.AddByte(o.Status);
+    switch (o.Status) {
+    case osExecuted:
+        if (o.Type != otMarket)
+            m.AddDateTime(o.ActiveTime);
+        m.AddDateTime(o.FinalTime);
+        m.AddCurr(o.ExecPrice);
+        break;
+    case osDeleted:
+    case osSplitted:
+        m.AddDateTime(o.ActiveTime);
+        m.AddDateTime(o.FinalTime);
+        break;
+    case osRefused:
+        m.AddDateTime(o.FinalTime);
+        break;
+    default:
+        break;
+    }
+    m.AddInt(o.ParentId);
+    m.AddInt(o.PositionId);
+}

@@ -1,9 +1,12 @@
 #pragma once
-// Order and position records in the server's wire layout (messages 40, 41, 42 and 48), written by the
+// Order, position, trade and account operation records in the server's wire layout (messages 40, 41,
+// 42, 48, 58, 82 and the trade report 52), written by the
 // test broker and by the tests that feed the trading stores directly.
 #include "connection/IPString.h"
 #include "platform/Types.h"
+#include "trading/AccountOpManager.h"
 #include "trading/OrdManager.h"
+#include "trading/TradeManager.h"
 
 // One order record; the times and the fill price that follow depend on the status.
 void AddOrderRecord(TIPString& m, const TOrder& o);
@@ -31,3 +34,10 @@ struct TWirePosition
 };
 
 void AddPositionRecord(TIPString& m, const TWirePosition& p);
+
+// One settled trade as messages 58 and 52 carry it.
+void AddTradeRecord(TIPString& m, const TTradeManager::TTradeBuf& t);
+// One account operation as messages 82, 83 and 52 carry it (without the count in front).
+void AddAccountOpRecord(TIPString& m, const TAccountOpBuf& op);
+// One order of the trade report (message 52), shorter than the order record of message 40.
+void AddReportOrderRecord(TIPString& m, const TOrder& o);

@@ -1,0 +1,181 @@
+// The trade and account lists over loopback: after the login the staged loader asks the local test broker
+// for the settled trades (58), the order statistic (42) and the account operations (82); the replies fill
+// the stores and the windows the Trading menu opens; a header click sorts, Refresh asks again, Preview
+// writes the list page and hands it to the desktop, and the next login starts with empty lists.
+#include "connection/MsgCodes.h"
+#include "connection/Session.h"
+#include "connection/SessionTimer.h"
+#include "forms/WindowKind.h"
+#include "mainwindow/FormRegistry.h"
+#include "mainwindow/PasswordDlg.h"
+#include "mainwindow/QuoteStation.h"
+#include "platform/FileUtil.h"
+#include "support/TempHome.h"
+#include "testbroker/BrokerLogin.h"
+#include "testbroker/BrokerTrading.h"
+#include "testbroker/TestBroker.h"
+#include "trading/AccountOpForm.h"
+#include "trading/AccountOpManager.h"
+#include "trading/OrdManager.h"
+#include "trading/OrdStatForm.h"
+#include "trading/TradeManager.h"
+#include "trading/TradesForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int WaitMs = 15000;
+
+class TradeListsLoopback : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TSessionTimer::RealTime = false;
+        ASSERT_TRUE(Broker.Listen(0));
+        BrokerLogin(Broker).Accounts.append(TBrokerLogin::DemoAccount());
+        TOrder done;
+        done.Id = 777;
+        done.Market = 1;
+        done.Symbol = "EURUSD";
+        done.Digits = 4;
+        done.Lots = 1;
+        done.Status = osDeleted;
+        done.Type = otLimit;
+        done.Price = 11000;
+        TBrokerTrading::Of(Broker)->Finished.append(done);
+        const QByteArray port = QByteArray::number(Broker.Port());
+        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"),
+                                   "[Translator]\r\nInterfaceLanguage=0\r\n[User]\r\nLogin=demo\r\nLastConnectDemo=127.0.0.1:" +
+                                       port + "\r\n[Settings]\r\nDemoAccount=1\r\nAutoReconnect=0\r\nProxyType=0\r\n"));
+        Station = std::make_unique<TQuoteStation>(Home.Path());
+        Station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Yes); };
+        Station->FormShow();
+        TListGridForm::PageHandler = [this](const QString& path, bool print) { Opened.emplace_back(path, print); };
+    }
+    void TearDown() override
+    {
+        Station.reset();
+        TListGridForm::PageHandler = nullptr;
+        TSessionTimer::RealTime = true;
+    }
+    void Login()
+    {
+        Station->findChild<QAction*>(QStringLiteral("Connect"))->trigger();
+        QApplication::processEvents();
+        ASSERT_TRUE(PasswordDlg);
+        PasswordDlg->Passw->setText(QStringLiteral("demo123"));
+        QTest::keyClick(PasswordDlg->Passw, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Station->Session().ConnectionState == csOnline; }, WaitMs));
+    }
+    // The loader's steps 7, 8 and 9: trades, order statistic, account operations.
+    void RunLoader()
+    {
+        TSession& s = Station->Session();
+        s.LoadingTimer.Tag = 7;
+        for (int i = 0; i < 3; ++i)
+            s.LoadingTimerTimer();
+    }
+    template <class Form>
+    Form* OpenFromMenu(const char* command, int kind)
+    {
+        QAction* item = Station->findChild<QAction*>(QString::fromLatin1(command));
+        EXPECT_TRUE(item && item->isEnabled()) << command;
+        if (!item)
+            return nullptr;
+        item->trigger();
+        return qobject_cast<Form*>(Station->Forms().FirstForm(kind));
+    }
+
+    TTempHome Home;
+    TTestBroker Broker;
+    std::unique_ptr<TQuoteStation> Station;
+    std::vector<std::pair<QString, bool>> Opened;
+};
+
+TEST_F(TradeListsLoopback, LoaderFillsTheWindowsWhichSortRefreshAndWriteTheirPages)
+{
+    Login();
+    RunLoader();
+    TBrokerTrading* broker = TBrokerTrading::Of(Broker);
+    ASSERT_TRUE(QTest::qWaitFor([] { return TradeManager->LastIndex == 2 && AccountOpManager->LastIndex == 2 &&
+                                            OrdManager->StatLast == 0; }, WaitMs));
+
+    auto* trades = OpenFromMenu<TTradesForm>("TradesStat", wkTrades);
+    ASSERT_TRUE(trades);
+    EXPECT_EQ(trades->Grid()->Cell(0, 1), QStringLiteral("11-1"));
+    EXPECT_EQ(trades->Grid()->Cell(13, 2), QStringLiteral("Margin"));
+    trades->HeaderClicked(8); // $P/L ascending: the loss first
+    EXPECT_EQ(trades->Grid()->Cell(1, 1), QStringLiteral("GBPUSD"));
+
+    auto* ops = OpenFromMenu<TAccountOpForm>("BalanceStat", wkAccountOps);
+    ASSERT_TRUE(ops);
+    EXPECT_EQ(ops->Grid()->Cell(4, 1), QStringLiteral("BackOffice 01")); // newest first
+    EXPECT_EQ(ops->Grid()->Cell(1, 1), QStringLiteral("5 000.00"));
+
+    auto* stat = OpenFromMenu<TOrdStatForm>("OrdStat", wkOrderStats);
+    ASSERT_TRUE(stat);
+    EXPECT_EQ(stat->Grid()->Cell(0, 1), QStringLiteral("777"));
+
+    // Refresh asks the broker again; a new trade on the server is appended, the known ones replaced.
+    ASSERT_EQ(broker->Requests.value(MsgTrades), 1);
+    broker->Trades[0].ProfitLoss = 700 * CurrencyScale;
+    broker->Trades.append(broker->Trades[2]);
+    broker->Trades.last().SubId = 2;
+    trades->Refresh1->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trades->Grid()->RowCount() == 5; }, WaitMs));
+    EXPECT_EQ(broker->Requests.value(MsgTrades), 2);
+    EXPECT_EQ(trades->Grid()->Cell(8, 4), QStringLiteral("700.00"));
+    ops->Refresh1->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return broker->Requests.value(MsgAccountOps) == 2; }, WaitMs));
+    stat->Refresh1->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return broker->Requests.value(MsgOrderStatistic) >= 2; }, WaitMs));
+
+    // Preview writes each page whole into the home folder and opens it with the desktop's handler.
+    for (TListGridForm* form : {static_cast<TListGridForm*>(trades), static_cast<TListGridForm*>(ops),
+                                static_cast<TListGridForm*>(stat)})
+        form->Preview1->trigger();
+    ASSERT_EQ(Opened.size(), 3u);
+    const char* names[] = {"Trades.html", "AccountOp.html", "OrdStat.html"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(Opened[i].first, Home.File(QString::fromLatin1(names[i])));
+        EXPECT_FALSE(Opened[i].second);
+        AnsiString page;
+        ASSERT_TRUE(ReadFileWhole(Opened[i].first, page));
+        EXPECT_TRUE(page.startsWith("<html>\r\n"));
+        EXPECT_TRUE(page.endsWith("</html>"));
+    }
+    AnsiString tradesPage;
+    ASSERT_TRUE(ReadFileWhole(Opened[0].first, tradesPage));
+    EXPECT_EQ(tradesPage.count("<tr>"), 5); // the header and four trades
+}
+
+TEST_F(TradeListsLoopback, NextLoginStartsWithEmptyLists)
+{
+    Login();
+    RunLoader();
+    ASSERT_TRUE(QTest::qWaitFor([] { return TradeManager->LastIndex == 2 && AccountOpManager->LastIndex == 2; }, WaitMs));
+    Station->findChild<QAction*>(QStringLiteral("Disconnect"))->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Station->Session().ConnectionState != csOnline; }, WaitMs));
+    TBrokerTrading* broker = TBrokerTrading::Of(Broker);
+    broker->Trades = {broker->Trades[1]};
+    broker->AccountOps.clear();
+    Login();
+    EXPECT_EQ(TradeManager->LastIndex, -1);
+    EXPECT_EQ(AccountOpManager->LastIndex, -1);
+    RunLoader();
+    ASSERT_TRUE(QTest::qWaitFor([] { return TradeManager->LastIndex == 0; }, WaitMs));
+    EXPECT_EQ(TradeManager->Items[0].Symbol, "GBPUSD");
+}
+
+} // namespace
