@@ -1,7 +1,7 @@
-// Start-up of the terminal against a bare Qt program that shows an empty QMainWindow: both run as child
-// processes of this program (the same binary started in one of two child modes), each until its window's
-// first paint. The ratios are the terminal's processor time and peak resident memory over the bare
-// program's; the wall times are printed beside them.
+// Start-up of the terminal against a bare Qt program that shows an empty QMainWindow (maximised, as the
+// terminal's window is): both run as child processes of this program (the same binary started in one of
+// two child modes), each until its window's first paint. The ratios are the terminal's time to its first paint and its peak resident memory over the
+// bare program's; the processor times are printed beside them.
 #include "BenchSupport.h"
 
 #include "mainwindow/QuoteStation.h"
@@ -65,7 +65,8 @@ int RunChild(int argc, char** argv)
         QMainWindow window;
         TFirstPaint watch(&window);
         app.installEventFilter(&watch);
-        window.show();
+        // The terminal starts maximised: the reference window is painted at the same size.
+        window.showMaximized();
         return QApplication::exec();
     }
     // The terminal as its main() starts it, on a home folder that earlier runs have already filled.
@@ -149,11 +150,14 @@ void BM_StartupRatio(benchmark::State& state)
         bare.PeakKb = std::max(bare.PeakKb, b.PeakKb);
         ++runs;
     }
-    state.counters["ratio_startup"] = bare.CpuSeconds > 0 ? station.CpuSeconds / bare.CpuSeconds : 0;
-    state.counters["ratio_startup_wall"] = bare.WallSeconds > 0 ? station.WallSeconds / bare.WallSeconds : 0;
+    // Start-up is the time a user waits for the window; the processor time is printed beside it.
+    state.counters["ratio_startup"] = bare.WallSeconds > 0 ? station.WallSeconds / bare.WallSeconds : 0;
+    state.counters["ratio_startup_cpu"] = bare.CpuSeconds > 0 ? station.CpuSeconds / bare.CpuSeconds : 0;
     state.counters["ratio_memory"] = bare.PeakKb > 0 ? station.PeakKb / bare.PeakKb : 0;
-    state.counters["station_ms"] = runs ? station.CpuSeconds * 1e3 / runs : 0;
-    state.counters["bare_ms"] = runs ? bare.CpuSeconds * 1e3 / runs : 0;
+    state.counters["station_ms"] = runs ? station.WallSeconds * 1e3 / runs : 0;
+    state.counters["bare_ms"] = runs ? bare.WallSeconds * 1e3 / runs : 0;
+    state.counters["station_cpu_ms"] = runs ? station.CpuSeconds * 1e3 / runs : 0;
+    state.counters["bare_cpu_ms"] = runs ? bare.CpuSeconds * 1e3 / runs : 0;
     state.counters["station_mb"] = station.PeakKb / 1024;
     state.counters["bare_mb"] = bare.PeakKb / 1024;
 }

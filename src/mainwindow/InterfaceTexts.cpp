@@ -6,6 +6,7 @@
 #include "texts/LanManager.h"
 
 #include <QAction>
+#include <QMultiHash>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -39,11 +40,17 @@ std::vector<TTextBinding> MainTextBindings()
 
 void TQuoteStation::ApplyInterfaceTexts()
 {
+    // One walk of the window's objects instead of one per binding.
+    QMultiHash<QString, QObject*> named;
+    for (QObject* object : findChildren<QObject*>())
+        if (!object->objectName().isEmpty())
+            named.insert(object->objectName(), object);
     for (const TTextBinding& row : MainTextBindings()) {
         const QString name = QString::fromLatin1(row.Name);
         const QString caption = row.CaptionSlot >= 0 ? Text(row.CaptionSlot, "") : QString();
         const QString hint = row.HintSlot >= 0 ? Text(row.HintSlot, "") : QString();
-        for (QObject* object : findChildren<QObject*>(name)) {
+        for (auto it = named.constFind(name); it != named.constEnd() && it.key() == name; ++it) {
+            QObject* object = it.value();
             if (auto* action = qobject_cast<QAction*>(object)) {
                 if (row.CaptionSlot >= 0)
                     action->setText(caption);

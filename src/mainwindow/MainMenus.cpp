@@ -226,7 +226,14 @@ const TCommandRow* FindCommandRow(const char* name)
 
 QAction* TQuoteStation::Command(const char* name) const
 {
-    return findChild<QAction*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+    // Asked for hundreds of times at every change of state: found once by name, then kept.
+    const QByteArray key(name);
+    if (const auto it = FCommands.constFind(key); it != FCommands.constEnd() && !it.value().isNull())
+        return it.value();
+    QAction* action = findChild<QAction*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+    if (action)
+        FCommands.insert(key, action);
+    return action;
 }
 
 QMenu* TQuoteStation::Submenu(const char* name) const

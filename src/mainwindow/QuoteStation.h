@@ -11,7 +11,9 @@
 #include "platform/IniFile.h"
 #include "platform/Types.h"
 
+#include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 
@@ -425,6 +427,7 @@ private:
     QMdiArea* FMdiArea = nullptr;
     bool FShown = false;
     bool FHelpDialogsMade = false;
+    mutable QHash<QByteArray, QPointer<QAction>> FCommands;
     bool FManagersCreated = false;
     QRect FNormalRect; // the last rectangle of the window in its normal state
     std::unique_ptr<TStationTradingEnv> FTradingEnv;

@@ -186,7 +186,8 @@ void TQuoteStation::CreateStatusBar()
 
 void TQuoteStation::PaintBackground(QWidget& viewport, const QRect& area)
 {
-    static const QPixmap picture(QStringLiteral(":/background.png"));
+    // A plain pixel map: smaller than a PNG once the resource compiler has packed it, and read without one.
+    static const QPixmap picture(QStringLiteral(":/background.ppm"));
     QPainter painter(&viewport);
     painter.fillRect(area, QColor(0x82, 0x82, 0x82));
     // The picture's place follows the main window's outer size, so docking a toolbar does not move it.

@@ -18,38 +18,43 @@ constexpr std::array<char16_t, 128> High = {
 
 QString AnsiToQt(const AnsiString& text)
 {
-    QString out;
-    out.reserve(text.size());
+    QString out(text.size(), Qt::Uninitialized);
+    QChar* to = out.data();
     for (char c : text) {
         const auto b = static_cast<unsigned char>(c);
         if (b < 0x80)
-            out.append(QChar(b));
+            *to++ = QChar(b);
         else if (High[b - 0x80] != 0)
-            out.append(QChar(High[b - 0x80]));
+            *to++ = QChar(High[b - 0x80]);
         else
-            out.append(QChar(0xFFFD));
+            *to++ = QChar(0xFFFD);
     }
     return out;
 }
 
 AnsiString QtToAnsi(const QString& text)
 {
-    AnsiString out;
-    out.reserve(text.size());
+    AnsiString out(text.size(), Qt::Uninitialized);
+    char* to = out.data();
     for (QChar ch : text) {
         const char16_t u = ch.unicode();
         if (u < 0x80) {
-            out.append(static_cast<char>(u));
+            *to++ = static_cast<char>(u);
+            continue;
+        }
+        // The Russian alphabet (bytes 0xC0..0xFF) in one step; the rest of the upper half by search.
+        if (u >= 0x0410 && u <= 0x044F) {
+            *to++ = static_cast<char>(0xC0 + (u - 0x0410));
             continue;
         }
         char mapped = '?';
-        for (int i = 0; i < 128; ++i) {
+        for (int i = 0; i < 64; ++i) {
             if (High[i] == u) {
                 mapped = static_cast<char>(0x80 + i);
                 break;
             }
         }
-        out.append(mapped);
+        *to++ = mapped;
     }
     return out;
 }

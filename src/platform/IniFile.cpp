@@ -395,6 +395,9 @@ bool TIniFile::WriteString(const AnsiString& section, const AnsiString& key, con
         image.Lines.push_back(ParseLine('[' + TrimBlanks(section) + ']'));
         image.Lines.push_back(line);
     } else if (const int at = image.FindKey(header, key); at >= 0) {
+        // The file already says exactly this: nothing is rewritten (the terminal writes many unchanged keys).
+        if (image.Lines[size_t(at)].Text == line.Text)
+            return true;
         image.Lines[size_t(at)] = line;
     } else {
         // After the section's last non-empty line, so a blank line before the next section stays there.

@@ -3,6 +3,8 @@
 #include "support/TempHome.h"
 
 #include <QFile>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -119,6 +121,27 @@ TEST_F(IniFileTest, WritesRewriteTheWholeFileKeepingOtherLines)
 
     // No temporary file is left beside it.
     EXPECT_EQ(QDir(Home.Path()).entryList(QDir::Files), QStringList{"KL_setup.ini"});
+}
+
+TEST_F(IniFileTest, AnUnchangedLineIsNotWrittenAgain)
+{
+    Put("[A]\r\nx=1\r\ny = 2\r\n");
+    // A second name for the file: a whole-file save puts a new file in its place and leaves it alone.
+    const QString second = Home.File("second-name");
+    ASSERT_EQ(::link(QFile::encodeName(Path()).constData(), QFile::encodeName(second).constData()), 0);
+    const auto links = [this] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(Path()).constData(), &st) == 0 ? st.st_nlink : nlink_t(0);
+    };
+    ASSERT_EQ(links(), 2u);
+    TIniFile ini(Path());
+    ASSERT_TRUE(ini.WriteInteger("a", "x", 1));
+    ASSERT_TRUE(ini.WriteString("A", "x", "1"));
+    EXPECT_EQ(links(), 2u);
+    // Same value, other spelling of the line: written as the terminal writes it.
+    ASSERT_TRUE(ini.WriteInteger("A", "y", 2));
+    EXPECT_EQ(links(), 1u);
+    EXPECT_EQ(FileBytes(Path()), QByteArray("[A]\r\nx=1\r\ny=2\r\n"));
 }
 
 TEST_F(IniFileTest, EveryAccessSeesTheFileAsItIsNow)
