@@ -146,9 +146,11 @@ void TChartRenderer::PanelRange(const TChartModel& m, int panel, const TChartLay
     }
     max = -1e300;
     min = 1e300;
+    bool indicatorsOnly = true;
     for (const TChartSeries& s : m.Series()) {
         if (s.Panel != panel || !s.Visible)
             continue;
+        indicatorsOnly = indicatorsOnly && !IsPrice(s) && s.Type != stVolume;
         for (int r = l.First; r < l.End; ++r) {
             const double v = s.Indicator < 0 ? s.Values[r] : m.Value(s.Name, r);
             if (v == ChartEmptyValue)
@@ -159,6 +161,13 @@ void TChartRenderer::PanelRange(const TChartModel& m, int panel, const TChartLay
         if (s.Type == stVolume)
             min = std::min(min, 0.0);
     }
+    // A panel of indicators shows their level lines (RSI's 30 and 70 with the line between 40 and 60).
+    if (indicatorsOnly && max >= min)
+        for (const TChartObject& o : m.Objects())
+            if (o.Panel == panel && o.Type == otLineStudy && !o.Selectable && o.Value1 == o.Value2 && (o.Style & 15) != 5) {
+                max = std::max(max, o.Value1);
+                min = std::min(min, o.Value1);
+            }
     if (max < min) {
         max = 1;
         min = 0;
@@ -210,8 +219,11 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
                 p.drawLine(l.Plot.left(), yy, l.Plot.right(), yy);
             p.setPen(fore);
             p.drawLine(l.Scale.left(), yy, l.Scale.left() + 3, yy);
-            p.drawText(QRect(l.Scale.left() + 5, yy - 8, ScaleWidth - 6, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                       QString::number(v, 'f', digits));
+            // Fewer decimals rather than a label cut at the window's edge.
+            QString label = QString::number(v, 'f', digits);
+            for (int d = digits - 1; d >= 0 && p.fontMetrics().horizontalAdvance(label) > ScaleWidth - 6; --d)
+                label = QString::number(v, 'f', d);
+            p.drawText(QRect(l.Scale.left() + 5, yy - 8, ScaleWidth - 6, 16), Qt::AlignLeft | Qt::AlignVCenter, label);
             p.setPen(QPen(Col(m.GridColor), 1, Qt::DotLine));
         }
         if (m.HorizontalSeparators && panel > 0) {
@@ -442,7 +454,7 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
             int x = l.Plot.left() + 4;
             p.setPen(fore);
             for (const TChartSeries& s : m.Series())
-                if (s.Panel == panel && s.Visible && (IsPrice(s) || s.Type == stVolume || s.Indicator > 0)) {
+                if (s.Panel == panel && s.Visible && (IsPrice(s) || s.Type == stVolume || s.Indicator >= 0)) {
                     const QString title = QString::fromLatin1(IsPrice(s) ? SymbolOf(s.Name) : s.Name);
                     p.drawText(QPoint(x, y1 + 12), title);
                     x += p.fontMetrics().horizontalAdvance(title) + 12;

@@ -98,7 +98,10 @@ void TStockChartX::mousePressEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
     if (event->button() == Qt::RightButton) {
-        if (OnRightClick)
+        const AnsiString series = TChartRenderer::HitSeries(*this, CurrentLayout(), at);
+        if (!series.isEmpty() && OnItemRightClick)
+            OnItemRightClick(series, event->globalPosition().toPoint());
+        else if (OnRightClick)
             OnRightClick(event->globalPosition().toPoint());
         return;
     }
@@ -118,6 +121,15 @@ void TStockChartX::mousePressEvent(QMouseEvent* event)
     }
     if (OnSelect && !SelectedKey.isEmpty())
         OnSelect(SelectedKey, SelectedType);
+}
+
+void TStockChartX::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const AnsiString series =
+        event->button() == Qt::LeftButton ? TChartRenderer::HitSeries(*this, CurrentLayout(), event->position().toPoint())
+                                          : AnsiString();
+    if (!series.isEmpty() && OnItemDoubleClick)
+        OnItemDoubleClick(series);
 }
 
 void TStockChartX::mouseMoveEvent(QMouseEvent* event)

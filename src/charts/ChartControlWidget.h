@@ -32,6 +32,9 @@ public:
     std::function<void(const AnsiString& key, int type)> OnSelect; // an item was clicked (SelectedKey/Type)
     std::function<void(QMouseEvent*)> OnMouseMove;
     std::function<void(const QPoint& global)> OnRightClick;
+    // A right click or a double click on a series (by name); a right click elsewhere is OnRightClick.
+    std::function<void(const AnsiString& name, const QPoint& global)> OnItemRightClick;
+    std::function<void(const AnsiString& name)> OnItemDoubleClick;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -40,6 +43,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     std::size_t FStamp = 0;

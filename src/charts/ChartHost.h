@@ -11,6 +11,7 @@
 #include <QString>
 
 class TGraphForm;
+struct TIndicatorDialogs;
 
 class TChartHost
 {
@@ -50,6 +51,16 @@ public:
     // An interface text by slot.
     virtual QString Text(int slot) const = 0;
     virtual void Beep() {}
+    // The program's indicator dialogs, made at the first call; null when there are none.
+    virtual TIndicatorDialogs* IndicatorDialogs() { return nullptr; }
+    // The same when they were made already; never makes them (a closing window asks).
+    virtual TIndicatorDialogs* MadeIndicatorDialogs() { return IndicatorDialogs(); }
+    // The series menu (Properties, Delete Series) for the chart's ClickedKey.
+    virtual void ShowSeriesPopup(TGraphForm* chart, const QPoint& at)
+    {
+        (void)chart;
+        (void)at;
+    }
     // The chart popup menu of the main window, for a right click on the chart at a screen position.
     virtual void ShowChartPopup(TGraphForm* chart, const QPoint& at)
     {

@@ -2,6 +2,7 @@
 #include "charts/GraphForm.h"
 
 #include "charts/ChartControlWidget.h"
+#include "charts/ChartIndicators.h"
 #include "connection/MsgCodes.h"
 #include "forms/SlimForm.h"
 #include "market/QuoteManager.h"
@@ -62,9 +63,15 @@ TGraphForm::TGraphForm(TChartHost* host, TQuoteManager* quotes, TOrdManager* ord
             ClickedKey = key;
             ClickedType = type;
         };
+        FWidget->OnItemRightClick = [this](const AnsiString& name, const QPoint& at) {
+            Host->SetActiveChart(this, Period, PriceStyle);
+            StockChartX1ItemRightClick(name, at);
+        };
+        FWidget->OnItemDoubleClick = [this](const AnsiString& name) { StockChartX1ItemDoubleClick(name); };
     } else {
         layout->addStretch(1);
     }
+    MakeIndicatorManager();
 
     Panel2 = new QWidget(client);
     Panel2->setObjectName(QStringLiteral("Panel2"));
@@ -94,7 +101,6 @@ TGraphForm::TGraphForm(TChartHost* host, TQuoteManager* quotes, TOrdManager* ord
     SpecCaptTimer->start();
 
     Host->SubscribeCharts();
-    FoundSeries.clear();
     PriceStyle = psCandle;
     MouseMode = 1000;
     const int step = Host->ChartWinCountInc();
@@ -109,6 +115,7 @@ TGraphForm::TGraphForm(TChartHost* host, TQuoteManager* quotes, TOrdManager* ord
 TGraphForm::~TGraphForm()
 {
     SpecCaptTimer->stop();
+    ReleaseIndicatorDialogs();
     Host->RemoveCallback(HistoryCallback());
     Host->SetActiveChart(nullptr, Period, PriceStyle);
     Tag = 0;
@@ -120,6 +127,8 @@ TGraphForm::~TGraphForm()
         FWidget->OnScrollExt = nullptr;
         FWidget->OnSelect = nullptr;
         FWidget->OnRightClick = nullptr;
+        FWidget->OnItemRightClick = nullptr;
+        FWidget->OnItemDoubleClick = nullptr;
     }
 }
 
@@ -210,6 +219,7 @@ void TGraphForm::Rebuild()
     ChartData.Resize(ScrollBar1->width(), true);
     BuildPanels();
     SelectPeriod(Period);
+    ApplyIndicatorBlock();
 }
 
 void TGraphForm::BuildPanels()
@@ -420,6 +430,11 @@ void TGraphForm::AddSymbol(char market, const AnsiString& symbol)
 
 void TGraphForm::ReplaceSymbol(char market, const AnsiString& symbol)
 {
+    // The indicators go over to the new symbol: written while the old symbols name their sources, placed
+    // again once the new symbol's bars are in. A block still waiting for bars stays the one to place.
+    if (IndicatorBlock.IsEmpty())
+        SaveIndicators(IndicatorBlock);
+    IndicatorManager->Clear();
     ChartData.RemoveAllSymbols();
     TChartModel& c = *StockChartX1;
     while (c.PanelCount() != 0)
@@ -427,6 +442,7 @@ void TGraphForm::ReplaceSymbol(char market, const AnsiString& symbol)
     ChartData.AddSymbol(MakeInfo(market, symbol));
     BuildPanels();
     SelectPeriod(Period);
+    ApplyIndicatorBlock();
 }
 
 void TGraphForm::RemoveSymbol()
@@ -441,30 +457,6 @@ void TGraphForm::RemoveSymbol()
         }
     UpdateCaption();
     Redraw(false);
-}
-
-void TGraphForm::RemoveIndicator(const AnsiString& key)
-{
-    TChartModel& c = *StockChartX1;
-    RemoveKey = key;
-    FoundSeries.clear();
-    auto previous = c.OnEnumSeries;
-    c.OnEnumSeries = [this](const AnsiString& name, int panel, int type) { StockChartX1EnumSeries(name, panel, type); };
-    c.EnumSeries();
-    c.OnEnumSeries = previous;
-    for (const AnsiString& name : FoundSeries)
-        c.RemoveSeries(name);
-    if (ShowVolume)
-        ApplyVolumePanel();
-    c.Update();
-    RemoveKey.clear();
-}
-
-void TGraphForm::StockChartX1EnumSeries(const AnsiString& name, int, int)
-{
-    // An empty key collects nothing: enumerations outside a removal leave the list alone.
-    if (!RemoveKey.isEmpty() && name.contains(RemoveKey))
-        FoundSeries.push_back(name);
 }
 
 void TGraphForm::StoreVolumeHeight()
@@ -566,6 +558,7 @@ void TGraphForm::OnHistoryReply(TIPString& msg, unsigned char code)
         ApplyPriceStyle(PriceStyle);
         Host->SubscribeCharts();
         Host->UpdateSubscriptions();
+        ApplyIndicatorBlock();
         return;
     }
     // A reply that could not be read leaves its symbol waiting: show that, Reload asks again.

@@ -6,6 +6,8 @@
 // positions and the online price line.
 #include "charts/ChartHost.h"
 #include "charts/ExtGraph.h"
+#include "charts/indicators/IndicatorManager.h"
+#include "connection/IPString.h"
 #include "forms/ChildForm.h"
 #include "forms/FormSeams.h"
 #include "platform/Color.h"
@@ -21,6 +23,7 @@ class QScrollBar;
 class QSpinBox;
 class QTimer;
 class QWidget;
+class TChartIndicators;
 class TChartModel;
 class TOrdManager;
 class TPosManager;
@@ -87,10 +90,31 @@ public:
     void AddSymbol(char market, const AnsiString& symbol);
     void ReplaceSymbol(char market, const AnsiString& symbol);
     void RemoveSymbol();
-    // Takes every series whose name holds the indicator's key off the control (the removal of an
-    // indicator); the names are collected by the series enumeration, as many as there are.
+
+    // ---- indicators (the callbacks of the chart's indicator manager)
+    TPlacement PlaceIndicator(int id, const AnsiString& name, const AnsiString& source);
+    void IndicatorPlaced();
+    // Takes the indicator with exactly that key off the chart: its own lines, its level lines, its record.
     void RemoveIndicator(const AnsiString& key);
-    void StockChartX1EnumSeries(const AnsiString& name, int panel, int type);
+    // Block 1 of a chart template: written from the chart's indicators, or kept and placed once the
+    // chart's bars are in (at once when they are).
+    void SaveIndicators(TIPString& block);
+    void SetIndicatorBlock(const TIPString& block);
+    void ApplyIndicatorBlock();
+    // The indicator commands: the list window, the editor of the clicked indicator, the colour of the
+    // clicked series, and the deletion of the clicked series.
+    void ShowIndicators();
+    void ShowIndicatorProperties();
+    void SetColor1Click();
+    void DeleteSelectedSeries();
+    // The indicator key of a series name: up to its first digit, or up to the two blanks after the short
+    // name; the name itself when it has neither. Deleting keeps a second digit that follows the first.
+    static AnsiString ReduceKey(const AnsiString& name, bool secondDigit);
+    // The key of the chart's indicator that draws the series; ReduceKey when none does.
+    AnsiString IndicatorKeyOf(const AnsiString& series, bool secondDigit) const;
+    // A right click on a series opens the series menu for its indicator; a double click its editor.
+    void StockChartX1ItemRightClick(const AnsiString& name, const QPoint& at);
+    void StockChartX1ItemDoubleClick(const AnsiString& name);
     void ApplyVolumePanel();
     void StoreVolumeHeight();
     int LastSymbolIndex() const { return ChartData.GetSymbolCount() - 1; }
@@ -166,8 +190,12 @@ public:
     AnsiString ClickedKey;
     int ClickedType = 0;
     short MouseMode = 1000;
-    AnsiString RemoveKey;
-    std::vector<AnsiString> FoundSeries; // grows with the series found
+    std::unique_ptr<TIndicatorManager> IndicatorManager;
+    AnsiString PlaceName, PlaceKey;
+    int PlaceId = 0;
+    bool NewIndicatorPanel = false;
+    // Block 1 of the template applied last, until the chart's bars are in and it is placed.
+    TIPString IndicatorBlock;
     bool OnlinePrice = true;
     TColor OnlinePriceColor = 0x008000;
     TColor BarUpColor = 0x008000, BarDownColor = 0x0000FF;
@@ -210,6 +238,10 @@ private:
     TChartInf MakeInfo(char market, const AnsiString& symbol) const;
     // A key for a trade item that no other item of the chart has.
     AnsiString TradeItemKey(const AnsiString& label);
+    void MakeIndicatorManager();
+    void ReleaseIndicatorDialogs();
+    // The program's list window when it is bound to this chart.
+    class TIndicatorForm* BoundList() const;
 
     TChartHost* Host;
     TQuoteManager* Quotes;
@@ -222,4 +254,5 @@ private:
     TChartModel* StockChartX1 = nullptr;
     TStockChartX* FWidget = nullptr;
     std::unique_ptr<TChartModel> FOwnedControl;
+    std::unique_ptr<TChartIndicators> FIndicatorChart;
 };

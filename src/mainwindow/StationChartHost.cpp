@@ -3,6 +3,7 @@
 #include "charts/ChartControl.h"
 #include "charts/GraphForm.h"
 #include "charts/QuoteManagerBreaks.h"
+#include "charts/indicators/IndicatorForm.h"
 #include "connection/ServiceFlags.h"
 #include "connection/Session.h"
 #include "forms/SlimForm.h"
@@ -154,6 +155,10 @@ void TStationChartHost::Install()
         SetActiveChart(&c, c.Period, c.PriceStyle);
     }));
     FStation->SetCommandHandler("ToolButton41", onChart([](TGraphForm& c, int) { c.RestoreView(); }));
+    FStation->SetCommandHandler("ToolButton64", onChart([this](TGraphForm& c, int) {
+        if (IndicatorsGranted())
+            c.ShowIndicators();
+    }));
     FStation->SetCommandHandler("ActFreez", onChart([this](TGraphForm& c, int) {
         c.Freeze = !c.Freeze;
         SetActiveChart(&c, c.Period, c.PriceStyle);
@@ -362,6 +367,8 @@ QMenu* TStationChartHost::PopupMenuChart()
     item(FPopup, "ShowVolume1", QStringLiteral("Show Volume"), [](TGraphForm& c) { c.ToggleVolume(); }, true);
     item(FPopup, "CrossHair1", QStringLiteral("Cross Hair"), [](TGraphForm& c) { c.ToggleCrossHair(); }, true);
     FPopup->addSeparator();
+    item(FPopup, "Indicators1", Text(250), [](TGraphForm& c) { c.ShowIndicators(); });
+    FPopup->addSeparator();
     QMenu* exportMenu = FPopup->addMenu(QStringLiteral("Export"));
     exportMenu->setObjectName(QStringLiteral("Export1"));
     item(exportMenu, "ExportBMP1", QStringLiteral("BMP"), [this](TGraphForm& c) {
@@ -393,6 +400,7 @@ void TStationChartHost::PopupMenuChartPopup()
     find("ShowVolume1")->setChecked(chart->ShowVolume);
     find("DarvasBoxes1")->setChecked(chart->ShowDarvas);
     find("CrossHair1")->setChecked(chart->CrossHair);
+    find("Indicators1")->setEnabled(IndicatorsGranted());
 }
 
 void TStationChartHost::ShowChartPopup(TGraphForm* chart, const QPoint& at)
@@ -401,4 +409,37 @@ void TStationChartHost::ShowChartPopup(TGraphForm* chart, const QPoint& at)
         return;
     PopupMenuChartPopup();
     PopupMenuChart()->popup(at);
+}
+
+QMenu* TStationChartHost::PopupMenuSeries()
+{
+    if (FSeriesPopup)
+        return FSeriesPopup;
+    FSeriesPopup = new QMenu(FStation);
+    FSeriesPopup->setObjectName(QStringLiteral("mnuPopupSer"));
+    auto item = [this](const char* name, int slot, auto run) {
+        QAction* a = FSeriesPopup->addAction(Text(slot));
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, [run] {
+            if (ActiveGraphForm)
+                run(*ActiveGraphForm);
+        });
+    };
+    item("Properties4", 12, [](TGraphForm& c) { c.ShowIndicatorProperties(); });
+    FSeriesPopup->addSeparator();
+    item("DeleteSeries1", 563, [](TGraphForm& c) { c.DeleteSelectedSeries(); });
+    return FSeriesPopup;
+}
+
+void TStationChartHost::ShowSeriesPopup(TGraphForm* chart, const QPoint& at)
+{
+    if (chart)
+        PopupMenuSeries()->popup(at);
+}
+
+TIndicatorDialogs* TStationChartHost::IndicatorDialogs()
+{
+    if (!FIndicatorDialogs)
+        FIndicatorDialogs = std::make_unique<TIndicatorDialogs>(FStation);
+    return FIndicatorDialogs.get();
 }

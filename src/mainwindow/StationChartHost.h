@@ -19,6 +19,7 @@
 
 class TGraphForm;
 class TQuoteManagerBreaks;
+struct TIndicatorDialogs;
 
 // The chart window whose commands the menus and toolbars run; null when no chart window is active.
 extern TGraphForm* ActiveGraphForm;
@@ -50,6 +51,12 @@ public:
     QMenu* PopupMenuChart();
     void PopupMenuChartPopup();
     void ShowChartPopup(TGraphForm* chart, const QPoint& at) override;
+    // The series menu (mnuPopupSer): Properties and Delete Series of the active chart's clicked series.
+    QMenu* PopupMenuSeries();
+    void ShowSeriesPopup(TGraphForm* chart, const QPoint& at) override;
+    // The indicator editor, list window and colour dialog, made at their first use.
+    TIndicatorDialogs* IndicatorDialogs() override;
+    TIndicatorDialogs* MadeIndicatorDialogs() override { return FIndicatorDialogs.get(); }
     // Hooks the chart part into the menus, toolbars and hotkeys; once the managers exist.
     void Install();
     // The menus' chart maker: a shown chart window of the symbol and period, built and asking for its
@@ -92,6 +99,8 @@ private:
     std::multimap<QString, QPointer<QAction>> FActions;
     QPointer<QLineEdit> FMarginBox;
     QPointer<QMenu> FPopup;
+    QPointer<QMenu> FSeriesPopup;
+    std::unique_ptr<TIndicatorDialogs> FIndicatorDialogs;
     char FNextMarket = 0;
     AnsiString FNextSymbol;
     TIntervType FNextPeriod = itM1;

@@ -227,8 +227,9 @@ TEST_F(IndicatorDialogs, TheListAddsEditsAndDeletesTheChartsIndicators)
     List.show();
     EXPECT_TRUE(List.windowFlags() & Qt::WindowStaysOnTopHint);
     ASSERT_EQ(List.LBAvailableIndicators->count(), 61);
+    // Sorted as a list box sorts: without regard to case.
     for (int i = 1; i < 61; ++i)
-        EXPECT_LE(List.LBAvailableIndicators->item(i - 1)->text(), List.LBAvailableIndicators->item(i)->text());
+        EXPECT_LE(List.LBAvailableIndicators->item(i - 1)->text().compare(List.LBAvailableIndicators->item(i)->text(), Qt::CaseInsensitive), 0);
     EXPECT_EQ(List.LBAvailableIndicators->currentRow(), -1);
     int shown = 0;
     List.ShowEditor = [&](TEditIndicatorForm& e) {

@@ -2,7 +2,7 @@
 // panel of its own, the indicator list bound to it and the parameter editor on its Bollinger bands.
 #include "mainwindow/Album.h"
 
-#include "charts/ChartIndicators.h"
+#include "charts/ChartControl.h"
 #include "charts/GraphForm.h"
 #include "charts/indicators/IndicatorForm.h"
 #include "mainwindow/QuoteStation.h"
@@ -13,30 +13,29 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTest>
-#include <memory>
 
 namespace {
 
-// The indicators of the photographed chart; they live until the row is closed.
+// The photographed chart and the program's indicator dialogs bound to it.
 struct TIndicatorShot
 {
-    std::unique_ptr<TChartIndicators> Control;
-    std::unique_ptr<TIndicatorManager> Manager;
-    std::unique_ptr<TEditIndicatorForm> Editor;
-    std::unique_ptr<TIndicatorForm> List;
+    TIndicatorDialogs* Dialogs = nullptr;
+    QPointer<TGraphForm> Chart;
     QPointer<QWidget> ChartFrame;
 };
 TIndicatorShot Shot;
 
-// Places an indicator through the editor, its edit boxes taking the texts in order.
+// Places an indicator through the editor bound to the chart, its edit boxes taking the texts in order.
 void Add(int id, std::initializer_list<const char*> edits)
 {
-    Shot.Editor->OpenNew(id, FindIndicatorInfo(id)->Name);
+    TEditIndicatorForm& editor = *Shot.Dialogs->Editor;
+    editor.Manager = Shot.Chart->IndicatorManager.get();
+    editor.OpenNew(id, FindIndicatorInfo(id)->Name);
     auto it = edits.begin();
-    for (auto& row : Shot.Editor->Rows)
+    for (auto& row : editor.Rows)
         if (row.Edit && it != edits.end())
             row.Edit->setText(*it++);
-    Shot.Editor->BtnOKClick();
+    editor.BtnOKClick();
 }
 
 TGraphForm* ChartWithIndicators(TAlbumContext& c)
@@ -45,11 +44,8 @@ TGraphForm* ChartWithIndicators(TAlbumContext& c)
     if (!chart || !QTest::qWaitFor([chart] { return chart->ChartData.IsComplete(); }, 10000))
         return nullptr;
     Shot.ChartFrame = chart->Frame();
-    Shot.Control = std::make_unique<TChartIndicators>(chart->Chart());
-    Shot.Manager = std::make_unique<TIndicatorManager>(Shot.Control.get(), &chart->ChartData.Symbols);
-    Shot.Editor = std::make_unique<TEditIndicatorForm>(c.Station);
-    Shot.Editor->Manager = Shot.Manager.get();
-    Shot.List = std::make_unique<TIndicatorForm>(Shot.Editor.get(), c.Station);
+    Shot.Chart = chart;
+    Shot.Dialogs = c.Station->Charts().IndicatorDialogs();
     Add(0, {"20"});        // moving averages
     Add(42, {"20", "2"});  // bands
     Add(28, {"14"});       // linear regression
@@ -58,19 +54,24 @@ TGraphForm* ChartWithIndicators(TAlbumContext& c)
     Add(21, {"14"});       // directional movement
     Add(52, {});           // volume
     Add(59, {});           // prime numbers
-    for (int k = 0; k <= Shot.Manager->Last; ++k)
-        if (TIndicatorManager::IsPanelIndicator(Shot.Manager->Items[static_cast<std::size_t>(k)].Id))
-            chart->Chart().CorrectPanelHeight(chart->Chart().GetPanelBySeriesName(Shot.Manager->Items[static_cast<std::size_t>(k)].Key), 0.14);
+    const TIndicatorManager& m = *chart->IndicatorManager;
+    for (int k = 0; k <= m.Last; ++k)
+        if (TIndicatorManager::IsPanelIndicator(m.Items[static_cast<std::size_t>(k)].Id))
+            chart->Chart().CorrectPanelHeight(chart->Chart().GetPanelBySeriesName(m.Items[static_cast<std::size_t>(k)].Key), 0.14);
     chart->Frame()->resize(760, 760);
     QApplication::processEvents();
     chart->Redraw(true);
     return chart;
 }
 
-// The dialogs go first, then the chart they were bound to.
+// The dialogs are put away, then the chart they were bound to goes.
 void CloseShot(TAlbumContext&, QWidget*)
 {
     QPointer<QWidget> chart = Shot.ChartFrame;
+    if (Shot.Dialogs) {
+        Shot.Dialogs->List->hide();
+        Shot.Dialogs->Editor->hide();
+    }
     Shot = TIndicatorShot();
     if (chart)
         chart->close();
@@ -87,10 +88,12 @@ TAlbumRegistration IndicatorListRow({"Chart_21_IndicatorList",
                                      [](TAlbumContext& c) -> QWidget* {
                                          if (!ChartWithIndicators(c))
                                              return nullptr;
-                                         Shot.List->Bind(Shot.Manager.get(), nullptr);
-                                         Shot.List->show();
+                                         TIndicatorForm& list = *Shot.Dialogs->List;
+                                         list.Bind(Shot.Chart->IndicatorManager.get(),
+                                                   [](const AnsiString& key) { Shot.Chart->RemoveIndicator(key); });
+                                         list.show();
                                          QApplication::processEvents();
-                                         return Shot.List.get();
+                                         return static_cast<QWidget*>(&list);
                                      },
                                      CloseShot});
 
@@ -98,10 +101,12 @@ TAlbumRegistration IndicatorEditorRow({"Chart_22_IndicatorEditor",
                                        [](TAlbumContext& c) -> QWidget* {
                                            if (!ChartWithIndicators(c))
                                                return nullptr;
-                                           Shot.Editor->OpenEdit(42, "Bollinger Bands", "Bollinger  ");
-                                           Shot.Editor->show();
+                                           TEditIndicatorForm& editor = *Shot.Dialogs->Editor;
+                                           editor.Manager = Shot.Chart->IndicatorManager.get();
+                                           editor.OpenEdit(42, "Bollinger Bands", "Bollinger  ");
+                                           editor.show();
                                            QApplication::processEvents();
-                                           return Shot.Editor.get();
+                                           return static_cast<QWidget*>(&editor);
                                        },
                                        CloseShot});
 

@@ -4,6 +4,7 @@
 #include "connection/Session.h"
 #include "charts/ChartControl.h"
 #include "charts/GraphForm.h"
+#include "charts/indicators/IndicatorForm.h"
 #include "connection/MsgCodes.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/HotKeyDispatch.h"
@@ -230,6 +231,17 @@ TEST_F(ChartRoadTest, ActiveChartDrivesTheChartCommands)
     EXPECT_EQ(chart->PriceStyle, psBar);
     popupItem("ShowVolume1")->trigger();
     EXPECT_FALSE(chart->ShowVolume);
+    // With the Indicators service, the popup's item and the toolbar button open the indicator list bound
+    // to this chart.
+    EXPECT_TRUE(popupItem("Indicators1")->isEnabled());
+    TIndicatorDialogs* dialogs = Station->Charts().IndicatorDialogs();
+    int lists = 0;
+    dialogs->Run = [&](QDialog& d) { lists += &d == dialogs->List.data() ? 1 : 0; };
+    popupItem("Indicators1")->trigger();
+    Station->findChild<QAction*>("ToolButton64")->trigger();
+    EXPECT_EQ(lists, 2);
+    EXPECT_EQ(dialogs->List->BoundManager(), chart->IndicatorManager.get());
+    dialogs->Run = nullptr;
     // The chart hotkeys act on the active chart: more candles by the zoom step, margins, right space.
     ASSERT_NE(Station->HotKeys(), nullptr);
     ASSERT_TRUE(QTest::qWaitFor([chart] { return chart->ChartData.IsComplete(); }, WaitMs));

@@ -4,6 +4,7 @@
 #include "forms/SlimForm.h"
 #include "platform/Codepage.h"
 #include "platform/CurrencyText.h"
+#include "texts/LanManager.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -52,9 +53,9 @@ TEditIndicatorForm::TEditIndicatorForm(QWidget* parent) : QDialog(parent)
     Panel1->setGeometry(8, 4, 345, 249);
     GroupBox1 = new QGroupBox(Panel1);
     GroupBox1->setGeometry(0, 0, 345, 153);
-    BtnHelp = new QPushButton("help", c);
+    BtnHelp = new QPushButton(SlotText(59, "help"), c);
     BtnOK = new QPushButton("ok", c);
-    BtnCancel = new QPushButton("cancel", c);
+    BtnCancel = new QPushButton(SlotText(209, "cancel"), c);
     for (QPushButton* b : {BtnHelp, BtnOK, BtnCancel})
         b->resize(75, 22);
     BtnOK->setDefault(true);
@@ -62,6 +63,11 @@ TEditIndicatorForm::TEditIndicatorForm(QWidget* parent) : QDialog(parent)
     connect(BtnCancel, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
     connect(BtnHelp, &QPushButton::clicked, this, [this] { BtnHelpClick(); });
     resize(360, 341);
+}
+
+QString TEditIndicatorForm::T(int n, const char* english) const
+{
+    return Text ? Text(n, english) : SlotText(n, english);
 }
 
 void TEditIndicatorForm::OpenNew(int id, const AnsiString& name)

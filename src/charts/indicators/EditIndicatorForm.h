@@ -24,7 +24,7 @@ public:
 
     // Bound by the caller before each opening.
     TIndicatorManager* Manager = nullptr;
-    // The interface texts (number, English text); unset, the English text.
+    // The interface texts (number, English text); unset, the program's text table.
     std::function<QString(int, const QString&)> Text;
     // The colour dialog: the colour chosen, or none when the user cancels. Unset, the system's.
     std::function<bool(int start, int& chosen)> ChooseColor;
@@ -76,7 +76,7 @@ protected:
     void done(int result) override;
 
 private:
-    QString T(int n, const char* english) const { return Text ? Text(n, english) : QString(english); }
+    QString T(int n, const char* english) const;
     TIndicatorChart* Chart() const { return Manager ? Manager->Chart : nullptr; }
     void BuildRows();
     void FillList(TRow& row);

@@ -2,6 +2,7 @@
 
 #include "forms/SlimForm.h"
 #include "platform/Codepage.h"
+#include "texts/LanManager.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -10,6 +11,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 QColor ToQColor(int c)
@@ -17,7 +20,7 @@ QColor ToQColor(int c)
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 
-TSlimForm* Skin(QDialog* d, const char* caption)
+TSlimForm* Skin(QDialog* d, const QString& caption)
 {
     auto* slim = new TSlimForm(d);
     slim->SetMinimize(false);
@@ -28,7 +31,7 @@ TSlimForm* Skin(QDialog* d, const char* caption)
     return slim;
 }
 
-QPushButton* Button(const char* text, QWidget* parent, int x, int y, int w = 75, int h = 22)
+QPushButton* Button(const QString& text, QWidget* parent, int x, int y, int w = 75, int h = 22)
 {
     auto* b = new QPushButton(text, parent);
     b->setGeometry(x, y, w, h);
@@ -41,31 +44,41 @@ TIndicatorForm::TIndicatorForm(TEditIndicatorForm* editor, QWidget* parent) : QD
 {
     setObjectName("IndicatorForm");
     setWindowFlag(Qt::WindowStaysOnTopHint);
-    Slim = Skin(this, "Create Indicator");
+    Slim = Skin(this, SlotText(613, "Indicator Manager"));
     QWidget* c = Slim->Client();
-    Label1 = new QLabel("Available Indicators", c);
+    Label1 = new QLabel(SlotText(614, "Available Indicators"), c);
     Label1->move(8, 4);
-    Label2 = new QLabel("Selected Indicators", c);
+    Label2 = new QLabel(SlotText(615, "Selected Indicators"), c);
     Label2->move(248, 4);
     LBAvailableIndicators = new QListWidget(c);
     LBAvailableIndicators->setGeometry(8, 20, 193, 185);
-    LBAvailableIndicators->setSortingEnabled(true);
     LBSelectedIndicators = new QListWidget(c);
     LBSelectedIndicators->setGeometry(248, 20, 193, 185);
+    // The longest names ("Directional Movement System") fit the lists' width in a point smaller type.
+    for (QListWidget* list : {LBAvailableIndicators, LBSelectedIndicators}) {
+        QFont small = list->font();
+        small.setPointSizeF(small.pointSizeF() - 1);
+        list->setFont(small);
+    }
     BtnAdd = Button(">", c, 211, 77, 25);
     BtnDel = Button("<", c, 211, 109, 25);
-    BtnNew = Button("New", c, 454, 30);
-    BtnEdit = Button("Edit", c, 454, 62);
-    BtnDelete = Button("Delete", c, 454, 95);
-    BtnClose = Button("Close", c, 454, 167);
+    BtnNew = Button(SlotText(201, "New"), c, 454, 30);
+    BtnEdit = Button(SlotText(203, "Edit"), c, 454, 62);
+    BtnDelete = Button(SlotText(205, "Delete"), c, 454, 95);
+    BtnClose = Button(SlotText(102, "Close"), c, 454, 167);
     CBIndicatorIndex = new QComboBox(c);
     CBIndicatorIndex->setGeometry(40, 176, 145, 22);
     CBIndicatorIndex->hide();
     const TIndicatorInf inf;
     for (int id = 0; id < TIndicatorInf::Count; ++id)
         CBIndicatorIndex->addItem(AnsiToQt(FindIndicatorInfo(id)->Name));
+    // Sorted as a list box sorts, without regard to case ("TRIX" before "Typical Price"); the help pages
+    // are numbered in this order.
+    QStringList names;
     for (int i = 0; i <= inf.Last; ++i)
-        LBAvailableIndicators->addItem(AnsiToQt(inf.Items[static_cast<std::size_t>(i)].Name));
+        names << AnsiToQt(inf.Items[static_cast<std::size_t>(i)].Name);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    LBAvailableIndicators->addItems(names);
     connect(BtnAdd, &QPushButton::clicked, this, [this] { BtnAddClick(); });
     connect(BtnNew, &QPushButton::clicked, this, [this] { BtnAddClick(); });
     connect(LBAvailableIndicators, &QListWidget::itemDoubleClicked, this, [this] { BtnAddClick(); });
@@ -102,7 +115,6 @@ void TIndicatorForm::FormShow()
     Slim->SetCaption(windowTitle());
     LBAvailableIndicators->clearSelection();
     LBAvailableIndicators->setCurrentRow(-1);
-    LBAvailableIndicators->sortItems();
 }
 
 void TIndicatorForm::RunEditor()
@@ -176,16 +188,16 @@ TIndColorSettingForm::TIndColorSettingForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName("IndColorSettingForm");
     setModal(true);
-    Slim = Skin(this, "Color Setting");
+    Slim = Skin(this, SlotText(447, "Color Setting").trimmed());
     QWidget* c = Slim->Client();
-    GroupBox1 = new QGroupBox("  Color  ", c);
+    GroupBox1 = new QGroupBox("  " + SlotText(199, "Color") + "  ", c);
     GroupBox1->setGeometry(8, 4, 177, 49);
     Panel1 = new QFrame(GroupBox1);
     Panel1->setGeometry(16, 20, 121, 13);
     Panel1->setAutoFillBackground(true);
     Button1 = Button("...", GroupBox1, 144, 16, 22, 22);
     BtnOK = Button("ok", c, 19, 61);
-    BtnCanel = Button("canel", c, 107, 61);
+    BtnCanel = Button(SlotText(209, "canel"), c, 107, 61);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOKClick(); });
     connect(BtnCanel, &QPushButton::clicked, this, [this] { BtnCanelClick(); });
@@ -240,4 +252,19 @@ void TIndColorSettingForm::BtnCanelClick()
         Chart->Update();
     }
     reject();
+}
+
+TIndicatorDialogs::TIndicatorDialogs(QWidget* parent)
+    : Editor(new TEditIndicatorForm(parent)), List(new TIndicatorForm(Editor, parent)),
+      Color(new TIndColorSettingForm(parent))
+{
+    List->ShowEditor = [this](TEditIndicatorForm& editor) { Exec(editor); };
+}
+
+void TIndicatorDialogs::Exec(QDialog& dialog)
+{
+    if (Run)
+        Run(dialog);
+    else
+        dialog.exec();
 }

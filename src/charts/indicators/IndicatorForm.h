@@ -5,6 +5,7 @@
 #include "charts/indicators/EditIndicatorForm.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <functional>
 
 class QComboBox;
@@ -23,6 +24,8 @@ public:
     // Binds the window to a chart: its manager and its removal; the list shows that chart's indicators.
     void Bind(TIndicatorManager* manager, std::function<void(const AnsiString& key)> remove);
     void Unbind();
+    // The manager the window is bound to; null when none.
+    TIndicatorManager* BoundManager() const { return Manager; }
     // Shows the editor modally; unset, exec().
     std::function<void(TEditIndicatorForm&)> ShowEditor;
 
@@ -85,4 +88,18 @@ public:
 
 private:
     void Paint();
+};
+
+// The program's one parameter editor, indicator list and colour dialog, children of the main window. A
+// chart window binds them to itself each time it opens one.
+struct TIndicatorDialogs
+{
+    explicit TIndicatorDialogs(QWidget* parent);
+    // Shows a dialog modally; unset, exec().
+    std::function<void(QDialog&)> Run;
+    void Exec(QDialog& dialog);
+
+    QPointer<TEditIndicatorForm> Editor;
+    QPointer<TIndicatorForm> List;
+    QPointer<TIndColorSettingForm> Color;
 };
