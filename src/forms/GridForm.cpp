@@ -1,5 +1,7 @@
 #include "forms/GridForm.h"
 
+#include "forms/SlimForm.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -182,7 +184,8 @@ bool TStringGrid::eventFilter(QObject* watched, QEvent* event)
 TGridForm::TGridForm(unsigned char kind, int lastCol, int statusPanels, QWidget* parent)
     : TChildForm(kind, parent), Kind(kind), LastCol(lastCol)
 {
-    FLayout = new QVBoxLayout(this);
+    SlimForm = new TSlimForm(this);
+    FLayout = new QVBoxLayout(SlimForm->Client());
     FLayout->setContentsMargins(0, 0, 0, 0);
     FLayout->setSpacing(0);
     FGrid = new TStringGrid(this);
@@ -237,7 +240,7 @@ std::vector<int> TGridForm::StatusWidths(int clientWidth) const
 
 void TGridForm::ApplyStatusWidths()
 {
-    const std::vector<int> widths = StatusWidths(width());
+    const std::vector<int> widths = StatusWidths(ClientWidth());
     for (size_t i = 0; i < FPanels.size() && i < widths.size(); ++i)
         FPanels[i]->setFixedWidth(std::max(0, widths[i] - 4));
 }
@@ -266,7 +269,7 @@ void TGridForm::InitLayout()
     }
     // The client area holds the tool bars besides the grid and the status bar.
     const int bars = BarsHeight();
-    FClientWanted = QSize(p.Width, p.Height + bars);
+    FClientWanted = QSize(p.Width, p.Height + bars) + SlimForm->FrameSize();
     resize(FClientWanted);
     FGrid->SetDefaultRowHeight(p.RowHeight);
     FGrid->SetGridLineWidth(p.ShowNet ? 1 : 0);
@@ -280,9 +283,9 @@ void TGridForm::FormResize()
     if (!Ready)
         return;
     TWindowProps& p = Props();
-    int available = width() - (LastCol + 13);
+    int available = ClientWidth() - (LastCol + 13);
     const int last = DataCount() - 1;
-    if (height() < (p.RowHeight + 1) * (last + 2) + 19 * StatusRows + 23 && last > 0)
+    if (ClientHeight() - BarsHeight() < (p.RowHeight + 1) * (last + 2) + 19 * StatusRows + 23 && last > 0)
         available -= 16;
     long long sum = 0;
     for (int i = 0; i <= LastCol; ++i)
@@ -295,11 +298,21 @@ void TGridForm::FormResize()
         total += p.ColWidths[i];
     }
     SpreadRemainder(p.ColWidths.data(), available - total);
-    p.Width = width();
+    p.Width = ClientWidth();
     for (int i = 0; i <= LastCol; ++i)
         FGrid->SetColWidth(i, p.ColWidths[i]);
     ApplyStatusWidths();
-    p.Height = height() - BarsHeight();
+    p.Height = ClientHeight() - BarsHeight();
+}
+
+int TGridForm::ClientWidth() const
+{
+    return width() - SlimForm->FrameSize().width();
+}
+
+int TGridForm::ClientHeight() const
+{
+    return height() - SlimForm->FrameSize().height();
 }
 
 int TGridForm::BarsHeight() const
@@ -345,6 +358,13 @@ void TGridForm::resizeEvent(QResizeEvent* event)
 {
     TChildForm::resizeEvent(event);
     FormResize();
+}
+
+void TGridForm::changeEvent(QEvent* event)
+{
+    TChildForm::changeEvent(event);
+    if (event->type() == QEvent::WindowTitleChange)
+        SlimForm->SetCaption(windowTitle());
 }
 
 void TGridForm::showEvent(QShowEvent* event)

@@ -1,8 +1,9 @@
 #pragma once
 // The grid windows' common machinery: the display properties of each window kind, a string grid with a
-// fixed header row whose cells the window colours itself, and TGridForm, the child window that lays a
-// grid out from its kind's properties (first layout, proportional column widths on resize, the column
-// widths in its layout record, the mouse-row rule) with a status bar below it. The open positions,
+// fixed header row whose cells the window colours itself, and TGridForm, the skinned child window (its
+// caption navy while active) that lays a grid out from its kind's properties (first layout, proportional
+// column widths on resize, the column widths in its layout record, the mouse-row rule) with a status bar
+// below it. The open positions,
 // active orders, trades, order statistic, alarm list and account operations windows build on it.
 #include "forms/ChildForm.h"
 #include "forms/WindowProps.h"
@@ -18,6 +19,7 @@
 
 class QLabel;
 class QStatusBar;
+class TSlimForm;
 
 // The colours of one cell as the window decides them.
 struct TCellColors
@@ -83,6 +85,8 @@ public:
     // List index of the row under the last mouse press; -1 for the header.
     int ClickedIndex = 0;
 
+    // The skin: caption bar (navy while the window is active) and borders around the client area.
+    TSlimForm* SlimForm;
     TStringGrid* Grid() const { return FGrid; }
     QString StatusText(int panel) const;
     void SetStatusText(int panel, const QString& text);
@@ -115,6 +119,10 @@ protected:
     void SetGridWidget(QWidget* center);
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    // The area inside the skin, which the properties' client size stands for.
+    int ClientWidth() const;
+    int ClientHeight() const;
     // Extra height the first layout gives beyond the grid's rows (a second pane's tool bar).
     int ExtraHeight = 0;
     // The tool bars' height and ExtraHeight: the client height the properties hold leaves them out.

@@ -719,6 +719,14 @@ void TSlimForm::resizeEvent(QResizeEvent* event)
     PlaceChildren();
 }
 
+QSize TSlimForm::FrameSize() const
+{
+    // As PlaceChildren lays them out.
+    const int m = (FOuterBevel ? 1 : 0) + (FInnerBevel ? 1 : 0);
+    const int bw = FTopHeight > 0 ? 2 : 0;
+    return QSize(2 * m + 2 * bw, 2 * m + FTopHeight + bw);
+}
+
 void TSlimForm::PlaceChildren()
 {
     const int m = (FOuterBevel ? 1 : 0) + (FInnerBevel ? 1 : 0);

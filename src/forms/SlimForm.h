@@ -126,6 +126,8 @@ public:
     TColor CaptionColor() const { return FCaptionColor; }
     void SetCaptionColor(TColor value);
     const TSizeConstraints& Constraints() const { return FConstraints; }
+    // What the caption bar, the bevels and the sizing borders take of the owner's width and height.
+    QSize FrameSize() const;
     void SetConstraints(const TSizeConstraints& value);
 
     // 0 created, 1 own caption, 2 maximised, 3 minimised.

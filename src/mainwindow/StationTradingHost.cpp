@@ -4,7 +4,10 @@
 #include "connection/MsgCodes.h"
 #include "connection/MsgReceiver.h"
 #include "mainwindow/DataRouter.h"
+#include "forms/PropForm.h"
+#include "forms/SlimForm.h"
 #include "mainwindow/FormRegistry.h"
+#include "mainwindow/HelpWindows.h"
 #include "mainwindow/QuoteStation.h"
 #include "market/QuoteManager.h"
 #include "texts/LanManager.h"
@@ -19,7 +22,7 @@
 #include "trading/PosManager.h"
 #include "trading/SetOrdForm.h"
 
-#include <QMessageBox>
+#include <QTextEdit>
 
 TStationTradingHost::TStationTradingHost(TQuoteStation* station) : QObject(station), FStation(station)
 {
@@ -74,7 +77,22 @@ int TStationTradingHost::MessageBox(const QString& text, const QString& caption,
 
 void TStationTradingHost::HelpBox(const QString& caption, const QStringList& lines)
 {
-    FStation->MessageBox(lines.join(QLatin1Char('\n')), caption, QMessageBox::Information, QMessageBox::Ok);
+    if (!HelpBoxForm)
+        FStation->CreateHelpDialogs();
+    if (!HelpBoxForm)
+        return;
+    HelpBoxForm->SlimForm->SetCaption(caption);
+    HelpBoxForm->setWindowTitle(caption);
+    HelpBoxForm->HelpText->setPlainText(lines.join(QLatin1Char('\n')));
+    // Modal like the terminal's other boxes, without holding up the ticket that asked (it only informs).
+    HelpBoxForm->open();
+}
+
+void TStationTradingHost::ShowProperties(int kind, std::function<void()> onChange)
+{
+    TPropForm dialog(FStation);
+    dialog.Setup(kind, std::move(onChange));
+    dialog.exec();
 }
 
 TSetOrdForm* TStationTradingHost::OpenOrderTicket()

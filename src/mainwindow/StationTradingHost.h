@@ -27,6 +27,7 @@ public:
     void CloseConnection() override;
     int MessageBox(const QString& text, const QString& caption, int icon, int buttons) override;
     void HelpBox(const QString& caption, const QStringList& lines) override;
+    void ShowProperties(int kind, std::function<void()> onChange) override;
     TSetOrdForm* OpenOrderTicket() override;
     void OpenChart(unsigned char market, const AnsiString& symbol) override;
     int SelectedPositionId() override;

@@ -83,12 +83,16 @@ TActiveOrdForm::TActiveOrdForm(unsigned char kind, TOrdManager* orders, TLanMana
     ReplaceOrder1 = PopupMenu1->addAction(QString(), this, [this] { OpenOrderWindow(0); });
     CancelOrder1 = PopupMenu1->addAction(QString(), this, [this] { CancelOrder1Click(0); });
     OpenGraphic1 = PopupMenu1->addAction(QString(), this, [this] { OpenGraphic1Click(); });
+    PopupMenu1->addSeparator();
+    Properties1 = PopupMenu1->addAction(QString(), this, [this] { Properties1Click(); });
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
     Refresh2 = PopupMenu2->addAction(QString(), this, [this] { Refresh1Click(); });
     PopupMenu2->addSeparator();
     ReplaceOrder2 = PopupMenu2->addAction(QString(), this, [this] { OpenOrderWindow(1); });
     CancelOrder2 = PopupMenu2->addAction(QString(), this, [this] { CancelOrder1Click(1); });
+    PopupMenu2->addSeparator();
+    Properties2 = PopupMenu2->addAction(QString(), this, [this] { Properties1Click(); });
 
     Grid()->CellColors = [this](int col, int row) { return ActiveColors(col, row); };
     SGIfDoneOrd->CellColors = [this](int col, int row) { return IfDoneColors(col, row); };
@@ -167,6 +171,8 @@ void TActiveOrdForm::FillGrid(int mode)
             a->setText(Txt(421));
         for (QAction* a : {SetIfdoneOCO1, TBItem7})
             a->setText(Txt(422));
+        for (QAction* a : {Properties1, Properties2})
+            a->setText(Txt(83));
         for (int c = 0; c <= LastCol; ++c) {
             Grid()->SetCell(c, 0, Txt(ActiveHeaders[c]));
             SGIfDoneOrd->SetCell(c, 0, Txt(IfDoneHeaders[c]));
@@ -442,6 +448,12 @@ void TActiveOrdForm::OpenGraphic1Click()
         FHost->OpenChart(o.Market, o.Symbol);
 }
 
+void TActiveOrdForm::Properties1Click()
+{
+    if (FHost)
+        FHost->ShowProperties(Kind, [this] { ApplyProperties(); });
+}
+
 void TActiveOrdForm::LayoutPanes()
 {
     if (FLayingOut)
@@ -504,7 +516,7 @@ void TActiveOrdForm::FormResize()
         for (int i = 0; i <= LastCol; ++i)
             grid->SetColWidth(i, p.ColWidths[i]);
     }
-    const int available = width() - (LastCol + 13);
+    const int available = ClientWidth() - (LastCol + 13);
     long long sum = 0;
     for (int i = 0; i <= LastCol; ++i)
         sum += grid->ColWidth(i);
@@ -516,7 +528,7 @@ void TActiveOrdForm::FormResize()
         total += p.ColWidths[i];
     }
     SpreadRemainder(p.ColWidths.data(), available - total);
-    p.Width = width();
+    p.Width = ClientWidth();
     int widths[30];
     for (TStringGrid* g : {grid, SGIfDoneOrd}) {
         FitScrollBar(g, p.ColWidths.data(), widths);
@@ -524,7 +536,7 @@ void TActiveOrdForm::FormResize()
             g->SetColWidth(i, widths[i]);
     }
     ApplyStatusWidths();
-    p.Height = height() - BarsHeight();
+    p.Height = ClientHeight() - BarsHeight();
     LayoutPanes();
 }
 

@@ -44,6 +44,8 @@ public:
     void Setifdone1Click();
     void SetIfdoneOCO1Click();
     void OpenGraphic1Click();
+    // The kind's Properties dialog (both grids' menus); its changes apply at once.
+    void Properties1Click();
 
     TStringGrid* SGActiveOrd() const { return Grid(); }
     TStringGrid* SGIfDoneOrd;
@@ -67,10 +69,12 @@ public:
     QAction* ReplaceOrder1;
     QAction* CancelOrder1;
     QAction* OpenGraphic1;
+    QAction* Properties1;
     QMenu* PopupMenu2;
     QAction* Refresh2;
     QAction* ReplaceOrder2;
     QAction* CancelOrder2;
+    QAction* Properties2;
 
     // The grid of the last mouse press: 0 active, 1 if-done.
     unsigned char FocusGrid = 0;

@@ -39,6 +39,8 @@ TOpenPosForm::TOpenPosForm(unsigned char kind, TPosManager* positions, TLanManag
     PopupMenu1->addAction(TBItem1);
     PopupMenu1->addAction(TBItem2);
     PopupMenu1->addSeparator();
+    Properties1 = PopupMenu1->addAction(QString(), this, [this] { Properties1Click(); });
+    Properties1->setObjectName(QStringLiteral("Properties1"));
     PopupMenu1->addAction(TBItem3);
 
     Grid()->CellColors = [this](int col, int row) { return CellColors(col, row); };
@@ -111,6 +113,7 @@ void TOpenPosForm::FillGrid(int mode)
         TBItem1->setText(Txt(341));
         TBItem2->setText(Txt(342));
         TBItem3->setText(Txt(343));
+        Properties1->setText(Txt(83));
     }
     const int last = FPositions ? FPositions->LastIndex : -1;
     const int rows = last + 2;
@@ -218,6 +221,12 @@ void TOpenPosForm::Graph1Click()
     const TPosManager::TPosBuf& p = FPositions->Items[index];
     if (p.Market != 5)
         FHost->OpenChart(p.Market, p.Symbol);
+}
+
+void TOpenPosForm::Properties1Click()
+{
+    if (FHost)
+        FHost->ShowProperties(Kind, [this] { ApplyProperties(); });
 }
 
 void TOpenPosForm::ApplyProperties()

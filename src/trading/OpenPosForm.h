@@ -31,6 +31,8 @@ public:
     void SGMainDblClick();
     void SetOCOorder1Click();
     void Graph1Click();
+    // The kind's Properties dialog; its changes apply at once.
+    void Properties1Click();
     int ClickedPositionId() const { return FClickedId; }
 
     TColor BackColor = 0;
@@ -40,6 +42,7 @@ public:
     QAction* TBItem2;
     QAction* TBItem3;
     QMenu* PopupMenu1;
+    QAction* Properties1;
 
 protected:
     void MeasureColumns(const QFont& font, int* widths) override;

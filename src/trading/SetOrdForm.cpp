@@ -1,6 +1,7 @@
 #include "trading/SetOrdForm.h"
 
 #include "connection/ServiceFlags.h"
+#include "forms/SlimForm.h"
 #include "market/QuoteManager.h"
 #include "platform/Codepage.h"
 #include "platform/CurrencyText.h"
@@ -93,6 +94,7 @@ QString TSetOrdForm::Txt(int slot) const
 
 void TSetOrdForm::BuildControls()
 {
+    SlimForm = new TSlimForm(this);
     auto radio = [this](const char* name, int slot, QButtonGroup* group) {
         auto* r = new QRadioButton(Txt(slot), this);
         r->setObjectName(QString::fromLatin1(name));
@@ -227,8 +229,8 @@ void TSetOrdForm::BuildControls()
     Price->installEventFilter(this);
     DPrice->installEventFilter(this);
 
-    // Layout: the symbol tree on the left, the ticket on the right.
-    auto* root = new QHBoxLayout(this);
+    // Layout, inside the skin: the symbol tree on the left, the ticket on the right.
+    auto* root = new QHBoxLayout(SlimForm->Client());
     root->setContentsMargins(4, 4, 4, 4);
     auto* left = new QVBoxLayout;
     auto* treeBar = new QHBoxLayout;
@@ -293,12 +295,16 @@ void TSetOrdForm::BuildControls()
     right->addLayout(buttons);
     right->addStretch();
     root->addLayout(right, 1);
-    resize(390, 420);
+    // The skin leaves the window's size to the window: room for every control from the start.
+    const QSize wanted = root->sizeHint().expandedTo(QSize(390, 420)) + SlimForm->FrameSize();
+    SlimForm->SetConstraints({wanted.width(), wanted.height(), 0, 0});
+    resize(wanted);
 }
 
 void TSetOrdForm::SetCaptions(const QString& caption)
 {
     setWindowTitle(caption);
+    SlimForm->SetCaption(caption);
     if (QMdiSubWindow* sub = SubWindow())
         sub->setWindowTitle(caption);
 }

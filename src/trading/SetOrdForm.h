@@ -28,6 +28,7 @@ class TLanManager;
 class TOrdManager;
 class TPosManager;
 class TQuoteManager;
+class TSlimForm;
 class TTradingHost;
 
 // The legs of a listed order handed to the ticket by the active orders window.
@@ -124,7 +125,8 @@ public:
     void ToolButtonClick(int tag);
     void TreeView1Change(QTreeWidgetItem* node);
 
-    // The controls, by their component names.
+    // The controls, by their component names; the skin holds them and draws the caption bar.
+    TSlimForm* SlimForm;
     QTabBar* TabControl1;
     QTreeWidget* TreeView1;
     QToolButton* ToolButton1;

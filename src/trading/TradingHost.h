@@ -1,12 +1,14 @@
 #pragma once
 // What the trading windows need of the main window: the granted services and settings, the sender and
-// the request queue, the connection's end, the message box, the order ticket, charts and the selected
-// position. The main window implements it (StationTradingHost); tests use a recording double.
+// the request queue, the connection's end, the message and help boxes, the Properties dialog, the order
+// ticket, charts and the selected position. The main window implements it (StationTradingHost); tests use a recording double.
 #include "connection/IPString.h"
 #include "platform/Types.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class TSetOrdForm;
 
@@ -36,6 +38,8 @@ public:
     virtual int MessageBox(const QString& text, const QString& caption, int icon, int buttons) = 0;
     // The modal help box: a caption and its lines.
     virtual void HelpBox(const QString& caption, const QStringList& lines) = 0;
+    // The Properties dialog of a window kind, modal; onChange repaints the caller at every change.
+    virtual void ShowProperties(int kind, std::function<void()> onChange) = 0;
 
     // Opens (or brings forward) the order ticket and answers it; null when it cannot be made.
     virtual TSetOrdForm* OpenOrderTicket() = 0;

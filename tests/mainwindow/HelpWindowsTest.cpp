@@ -1,7 +1,10 @@
 // The Help menu against a local web server: the help file is kept only when a whole PDF arrived, Cancel
-// and failures leave none; addresses leave the terminal only as http or https; the about box.
+// and failures leave none; addresses leave the terminal only as http or https; the about box; the help box
+// of the order ticket.
 #include "mainwindow/HelpWindows.h"
+#include "forms/SlimForm.h"
 #include "mainwindow/QuoteStation.h"
+#include "mainwindow/StationTradingHost.h"
 #include "platform/Codepage.h"
 #include "platform/FileUtil.h"
 #include "support/HttpFixture.h"
@@ -14,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QTextEdit>
 #include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -167,6 +171,24 @@ TEST_F(HelpWindowsTest, AddressesLeaveOnlyAsWebAddresses)
     Station->Command("Contents1")->trigger();
     ASSERT_EQ(Opened.size(), 1);
     EXPECT_EQ(Opened[0].toString(), AnsiToQt(TQuoteStation::DefaultHelpURL()));
+}
+
+// The order ticket's explanations open in the help box with their caption and lines, not in a message box.
+TEST_F(HelpWindowsTest, TicketHelpOpensTheHelpBox)
+{
+    int messageBoxes = 0;
+    Station->MessageBoxHook = [&](const QString&, const QString&, int, int) { return ++messageBoxes; };
+    auto* host = Station->findChild<TStationTradingHost*>();
+    ASSERT_TRUE(host);
+    host->HelpBox(QStringLiteral("Ордер не принят"),
+                  {QStringLiteral(" "), QStringLiteral(" Market is close - рынок закрыт"), QStringLiteral("    Возможные причины:")});
+    ASSERT_TRUE(HelpBoxForm->isVisible());
+    EXPECT_TRUE(HelpBoxForm->isModal());
+    EXPECT_EQ(HelpBoxForm->SlimForm->Caption(), QStringLiteral("Ордер не принят"));
+    EXPECT_EQ(HelpBoxForm->HelpText->toPlainText(),
+              QStringLiteral(" \n Market is close - рынок закрыт\n    Возможные причины:"));
+    EXPECT_EQ(messageBoxes, 0);
+    HelpBoxForm->close();
 }
 
 TEST_F(HelpWindowsTest, AboutShowsTheVersionAndOneBuildNumber)

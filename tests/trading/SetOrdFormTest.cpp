@@ -1,28 +1,36 @@
 // The order ticket driven like a user: set-ups, clicks on Send, the store's reports of the order sent, the
-// send time-out on a stepped timer, and the service gates. The main window is a recording double; the
-// order store and the market data are the real ones.
+// send time-out on a stepped timer, and the service gates; the active orders and open positions windows
+// beside it. The main window is a recording double; the stores and the market data are the real ones.
 #include "OrderWire.h"
 #include "TradingHostDouble.h"
 #include "TradingTestEnv.h"
 
 #include "connection/MsgCodes.h"
+#include "forms/SlimForm.h"
+#include "forms/WindowKind.h"
+#include "forms/WindowProps.h"
 #include "market/QuoteManager.h"
 #include "platform/DateTime.h"
 #include "support/TempHome.h"
 #include "testbroker/BrokerMarket.h"
 #include "texts/LanManager.h"
 #include "trading/ActiveOrdForm.h"
+#include "trading/OpenPosForm.h"
 #include "trading/OrdManager.h"
 #include "trading/PosManager.h"
 #include "trading/SetOrdForm.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -376,6 +384,167 @@ TEST_F(SetOrdFormTest, CancelAsksSendsAndMarksBothLegsDeleting)
     orders.Refresh1Click();
     ASSERT_EQ(Host.Queued.size(), 1u);
     EXPECT_EQ(Host.Queued[0].Body(), ActiveOrdersRequest("joe").Body());
+}
+
+// The list windows beside the ticket: their Properties items, their skin's caption colour, and the
+// actions that act on the record under the mouse.
+using TradingWindowsTest = SetOrdFormTest;
+
+QPoint RowCenter(const TStringGrid* grid, int index)
+{
+    return grid->visualItemRect(grid->item(index, 0)).center();
+}
+
+void ClickToolButton(QWidget* form, QAction* action)
+{
+    for (auto* bar : form->findChildren<QToolBar*>())
+        if (QWidget* button = bar->widgetForAction(action)) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return;
+        }
+    ADD_FAILURE() << "no tool button for " << action->text().toStdString();
+}
+
+QAction* ItemNamed(const QMenu* menu, const QString& text)
+{
+    for (QAction* a : menu->actions())
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+TEST_F(TradingWindowsTest, PropertiesItemsApplyTheKindsColoursAtOnce)
+{
+    Report({MakeOrder(1003, otLimit, osActive, 10800)});
+    TActiveOrdForm orders(wkActiveOrders, &Orders, &Lang, &Host);
+    TOpenPosForm positions(wkOpenPositions, &Positions, &Lang, &Host);
+    struct
+    {
+        const char* Name;
+        QMenu* Menu;
+        TStringGrid* Grid;
+        int Kind;
+    } rows[] = {
+        {"active grid's menu", orders.PopupMenu1, orders.SGActiveOrd(), wkActiveOrders},
+        {"if-done grid's menu", orders.PopupMenu2, orders.SGActiveOrd(), wkActiveOrders},
+        {"positions menu", positions.PopupMenu1, positions.Grid(), wkOpenPositions},
+    };
+    const TColor chosen = 0x00336699;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        ResetWindowProps();
+        Host.Properties.clear();
+        // The dialog changes the background; the window follows before the dialog closes.
+        Host.OnProperties = [&](int kind) { WindowProps()[kind].Colors[0] = chosen; };
+        QAction* item = ItemNamed(row.Menu, QStringLiteral("Properties"));
+        ASSERT_TRUE(item);
+        item->trigger();
+        EXPECT_EQ(Host.Properties, (std::vector<int> {row.Kind}));
+        EXPECT_EQ(row.Grid->CellColors(1, 1).Brush, ColorToQt(chosen));
+    }
+    ResetWindowProps();
+}
+
+TEST_F(TradingWindowsTest, SkinCaptionIsNavyWhileTheWindowIsActive)
+{
+    TActiveOrdForm orders(wkActiveOrders, &Orders, &Lang, &Host);
+    TOpenPosForm positions(wkOpenPositions, &Positions, &Lang, &Host);
+    for (QWidget* form : {static_cast<QWidget*>(Ticket.get()), static_cast<QWidget*>(&orders),
+                          static_cast<QWidget*>(&positions)}) {
+        SCOPED_TRACE(form->objectName().toStdString());
+        auto* skin = form->findChild<TSlimForm*>();
+        ASSERT_TRUE(skin);
+        EXPECT_EQ(skin->Caption(), form->windowTitle());
+        form->show();
+        QEvent off(QEvent::WindowDeactivate);
+        QApplication::sendEvent(form, &off);
+        EXPECT_EQ(skin->CaptionColor(), TColor(clBackground));
+        QEvent on(QEvent::WindowActivate);
+        QApplication::sendEvent(form, &on);
+        EXPECT_EQ(skin->CaptionColor(), TColor(clNavy));
+    }
+    EXPECT_EQ(Ticket->findChild<TSlimForm*>()->Caption(), QStringLiteral("Order's ticket"));
+}
+
+// Open Graphic charts the order under the last press, in whichever grid it was made: a press in the
+// if-done grid does not chart the active order that happens to sit at the same index.
+TEST_F(TradingWindowsTest, OpenGraphicChartsTheOrderUnderTheMouse)
+{
+    TOrder option = MakeOrder(1007, otLimit, osActive, 18500);
+    option.Market = 5;
+    option.Symbol = "@ES0305C6000";
+    TOrder yen = MakeOrder(1005, otLimit, osActive, 1500000);
+    yen.Symbol = "USDJPY";
+    TOrder euro = MakeOrder(1003, otLimit, osActive, 10800);
+    TOrder gold = MakeOrder(1006, otLimit, osWaiting, 20000000);
+    gold.Symbol = "GDUSD";
+    gold.IfDone = true;
+    gold.ParentId = 1003;
+    Report({euro, yen, option, gold});
+    TActiveOrdForm orders(wkActiveOrders, &Orders, &Lang, &Host);
+    orders.show();
+    ASSERT_EQ(orders.SGActiveOrd()->Cell(0, 1), QStringLiteral("1007")); // newest first
+
+    QTest::mouseClick(orders.SGActiveOrd()->viewport(), Qt::RightButton, {}, RowCenter(orders.SGActiveOrd(), 1));
+    orders.OpenGraphic1->trigger();
+    orders.PopupMenu1->close();
+    QTest::mouseClick(orders.SGIfDoneOrd->viewport(), Qt::LeftButton, {}, RowCenter(orders.SGIfDoneOrd, 0));
+    ClickToolButton(&orders, orders.TBItem8);
+    QTest::mouseClick(orders.SGActiveOrd()->viewport(), Qt::RightButton, {}, RowCenter(orders.SGActiveOrd(), 0));
+    orders.OpenGraphic1->trigger(); // an option order has no chart
+    orders.PopupMenu1->close();
+    ASSERT_EQ(Host.Charts.size(), 2u);
+    EXPECT_EQ(Host.Charts[0], (std::pair<int, AnsiString> {1, "USDJPY"}));
+    EXPECT_EQ(Host.Charts[1], (std::pair<int, AnsiString> {1, "GDUSD"}));
+}
+
+// Message 48 re-sorts the positions (newest first): the offset order, the offset OCO pair and the chart
+// act on the position pressed, wherever its row went, and on nothing once it is closed.
+TEST_F(TradingWindowsTest, PositionActionsFollowThePressedPositionThroughAResort)
+{
+    auto position = [](int id, const char* symbol, unsigned char side, int digits, TDateTime opened) {
+        TWirePosition p;
+        p.Id = id;
+        p.Symbol = symbol;
+        p.Side = side;
+        p.Digits = digits;
+        p.Lots = 2;
+        p.OpenPrice = 10850;
+        p.OpenTime = opened;
+        return p;
+    };
+    const TWirePosition euro = position(11, "EURUSD", 0, 4, 46000.1);
+    const TWirePosition yen = position(12, "USDJPY", 1, 2, 46000.2);
+    const TWirePosition gold = position(13, "GDUSD", 0, 2, 46000.3);
+    Positions.SyncPositions(PositionMessage(C(100000), 2000, {euro, yen}));
+    TOpenPosForm form(wkOpenPositions, &Positions, &Lang, &Host);
+    form.show();
+    ASSERT_EQ(form.Grid()->Cell(0, 2), QStringLiteral("EURUSD"));
+    QTest::mouseClick(form.Grid()->viewport(), Qt::LeftButton, {}, RowCenter(form.Grid(), 1));
+
+    Positions.SyncPositions(PositionMessage(C(100000), 3000, {euro, yen, gold}));
+    form.FillGrid(0);
+    ASSERT_EQ(form.Grid()->Cell(0, 3), QStringLiteral("EURUSD")) << "the pressed position moved down a row";
+    ClickToolButton(&form, form.TBItem1);
+    EXPECT_EQ(Ticket->SymbShow->text(), QStringLiteral("EURUSD"));
+    EXPECT_EQ(Ticket->CBOpenPosID->currentText(), QStringLiteral("11"));
+    EXPECT_TRUE(Ticket->RBSell->isChecked());
+    EXPECT_EQ(Ticket->Lots->text(), QStringLiteral("2"));
+    ClickToolButton(&form, form.TBItem2);
+    EXPECT_TRUE(Ticket->ChBOCO->isChecked());
+    EXPECT_EQ(Ticket->CBOpenPosID->currentText(), QStringLiteral("11"));
+    ClickToolButton(&form, form.TBItem3);
+    EXPECT_EQ(Host.Charts, (std::vector<std::pair<int, AnsiString>> {{1, "EURUSD"}}));
+    EXPECT_EQ(Host.TicketsOpened, 2);
+
+    // Closed by the server: the actions find nothing to act on.
+    Positions.SyncPositions(PositionMessage(C(100000), 2000, {yen, gold}));
+    form.FillGrid(0);
+    ClickToolButton(&form, form.TBItem1);
+    ClickToolButton(&form, form.TBItem2);
+    ClickToolButton(&form, form.TBItem3);
+    EXPECT_EQ(Host.TicketsOpened, 2);
+    EXPECT_EQ(Host.Charts.size(), 1u);
 }
 
 } // namespace

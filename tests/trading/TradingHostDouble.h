@@ -22,6 +22,9 @@ public:
     std::vector<TIPString> Sent;
     std::vector<TIPString> Queued;
     std::vector<QString> Boxes;
+    QStringList HelpLines;
+    std::vector<int> Properties;
+    std::function<void(int kind)> OnProperties;
     int Closes = 0;
     int ActiveRepaints = 0;
     std::vector<std::pair<int, AnsiString>> Charts;
@@ -49,7 +52,20 @@ public:
         Boxes.push_back(text);
         return BoxAnswer;
     }
-    void HelpBox(const QString& caption, const QStringList&) override { Boxes.push_back(caption); }
+    void HelpBox(const QString& caption, const QStringList& lines) override
+    {
+        Boxes.push_back(caption);
+        HelpLines = lines;
+    }
+    // The dialog's work, done by the test (it changes the kind's properties); the window's callback follows.
+    void ShowProperties(int kind, std::function<void()> onChange) override
+    {
+        Properties.push_back(kind);
+        if (OnProperties)
+            OnProperties(kind);
+        if (onChange)
+            onChange();
+    }
     TSetOrdForm* OpenOrderTicket() override
     {
         ++TicketsOpened;
