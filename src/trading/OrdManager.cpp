@@ -1,5 +1,6 @@
 #include "trading/OrdManager.h"
 
+#include "platform/Codepage.h"
 #include "platform/Sound.h"
 #include "platform/TradeFormat.h"
 #include "trading/TradingEnv.h"
@@ -414,6 +415,9 @@ void TOrdManager::GetColumnWidths(const QFont& font, int* widths)
     const QFontMetrics metrics(font);
     for (int i = 0; i < 10; ++i)
         widths[i] = metrics.horizontalAdvance(QString::fromUtf8(Samples[i]));
+    // The side sample is an abbreviation, the column shows the whole word ("Продажа" does not fit).
+    for (int slot : {73, 75})
+        widths[5] = std::max(widths[5], metrics.horizontalAdvance(AnsiToQt(Env->Text(slot)) + QStringLiteral("XX")));
 }
 
 void TOrdManager::GetRowHeight(const QFont& font, int* height)

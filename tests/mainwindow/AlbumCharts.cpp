@@ -7,6 +7,7 @@
 #include "connection/MsgCodes.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationChartHost.h"
+#include "testbroker/BrokerMarket.h"
 #include "testbroker/BrokerTrading.h"
 #include "testbroker/TestBroker.h"
 #include "testbroker/TradingWire.h"
@@ -99,6 +100,7 @@ TAlbumRegistration TradeItemsRow({"Chart_13_TradeItems", [](TAlbumContext& c) ->
                                       TWirePosition p;
                                       p.Id = 601;
                                       p.OpenPrice = 10850;
+                                      p.OpenTime = BrokerTimeNow();
                                       p.MarginPerLot = trading->MarginPerLot;
                                       trading->Positions.append(p);
                                       c.Broker->Send(trading->PositionsMessage());

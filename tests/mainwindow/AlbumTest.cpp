@@ -5,6 +5,7 @@
 #include "mainwindow/Album.h"
 
 #include "forms/ChildForm.h"
+#include "forms/WindowProps.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/PasswordDlg.h"
 #include "mainwindow/QuoteStation.h"
@@ -99,6 +100,9 @@ protected:
                                    "[Translator]\r\nInterfaceLanguage=" + QByteArray::number(language) +
                                        "\r\n[User]\r\nLogin=demo\r\nLastConnectDemo=127.0.0.1:" + port +
                                        "\r\n[Settings]\r\nDemoAccount=1\r\nAutoReconnect=0\r\nProxyType=0\r\n"));
+        // Each language is a terminal of its own: the windows' sizes start from their own texts, not from
+        // the sizes the other language's windows left in the process.
+        ResetWindowProps();
         Station = std::make_unique<TQuoteStation>(Home.Path());
         Station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Ok); };
         Station->FormShow();

@@ -1,10 +1,12 @@
 #include "OrderWire.h"
 #include "TradingTestEnv.h"
 
+#include "platform/Codepage.h"
 #include "platform/Sound.h"
 #include "trading/OrdManager.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <gtest/gtest.h>
 
 namespace {
@@ -507,6 +509,19 @@ TEST_F(OrdManagerTest, MeasuresFromTheFont)
     EXPECT_GT(ws[3], ws[4]); // the symbol sample is the widest
     EXPECT_LT(hs, hl);
     EXPECT_GT(hs, 3);
+
+    // The side column takes the interface's whole side words, wider in Russian than its sample.
+    struct TRussianSides : TTradingTestEnv
+    {
+        AnsiString Text(int slot) override
+        {
+            return slot == 75 ? QtToAnsi(QStringLiteral("Продажа")) : TTradingTestEnv::Text(slot);
+        }
+    } russian;
+    Store.SetEnv(&russian);
+    Store.GetColumnWidths(small, ws);
+    EXPECT_GT(ws[5], QFontMetrics(small).horizontalAdvance(QStringLiteral("Продажа")));
+    Store.SetEnv(&Env);
 }
 
 } // namespace
