@@ -258,6 +258,72 @@ TSlimForm::TSlimForm(QWidget* owner) : QFrame(owner), FOwner(owner)
     FTitleState = 0;
 }
 
+TSlimForm* TSlimForm::Of(const QWidget* form)
+{
+    return form ? form->findChild<TSlimForm*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+TSlimForm* TSlimForm::Dress(QWidget* form)
+{
+    if (!form)
+        return nullptr;
+    if (TSlimForm* skin = Of(form))
+        return skin;
+    const QSize size = form->size();
+    const bool sized = form->testAttribute(Qt::WA_Resized);
+    // The form's layout is taken off it with its widgets (Qt lets a layout move to another widget), so
+    // that the skin can be the form's only child; controls placed by hand follow one by one.
+    QWidget holder;
+    QLayout* content = form->layout();
+    if (content)
+        holder.setLayout(content);
+    const QList<QWidget*> loose = form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    auto* skin = new TSlimForm(form);
+    if (content)
+        skin->FClient->setLayout(content);
+    for (QWidget* w : loose) {
+        if (w->isWindow())
+            continue; // popups and dialogs the form owns
+        const QRect g = w->geometry();
+        w->setParent(skin->FClient);
+        w->setGeometry(g);
+    }
+    if (sized) {
+        // The form grows by the caption bar and borders: its controls keep the room their maker gave them.
+        skin->FDressedSize = size + skin->ChromeSize();
+        form->resize(skin->FDressedSize);
+    } else {
+        // A form its maker did not size takes its size from its controls, as before.
+        form->setAttribute(Qt::WA_Resized, false);
+    }
+    skin->FFollowTitle = true;
+    skin->SetCaption(form->windowTitle());
+    return skin;
+}
+
+QSize TSlimForm::sizeHint() const
+{
+    if (FDressedSize.isValid())
+        return FDressedSize;
+    const QSize inner = FClient->sizeHint();
+    if (!inner.isValid())
+        return MinTrackSize();
+    return inner + ChromeSize();
+}
+
+QSize TSlimForm::ChromeSize() const
+{
+    const int m = (FOuterBevel ? 1 : 0) + (FInnerBevel ? 1 : 0);
+    const int bw = FTopHeight > 0 ? 2 : 0;
+    return QSize(2 * m + 2 * bw, 2 * m + FTopHeight + bw);
+}
+
+QSize TSlimForm::minimumSizeHint() const
+{
+    // The skin's constraints, not the controls', limit the window.
+    return QSize(FConstraints.MinWidth, FConstraints.MinHeight);
+}
+
 TSlimForm::~TSlimForm()
 {
     if (FOwner)
@@ -366,8 +432,30 @@ void TSlimForm::ApplyConstraints()
         return;
     MaxTrackWidth = FConstraints.MaxWidth ? FConstraints.MaxWidth : 999999;
     MaxTrackHeight = FConstraints.MaxHeight ? FConstraints.MaxHeight : 999999;
+    if (qobject_cast<QMdiSubWindow*>(w)) {
+        // Inside the MDI area the limits hold for the user's sizing by the skin's borders; a rectangle the
+        // terminal sets (a configuration's) is kept as it is. The form itself, limited while it was still
+        // a window of its own, no longer is.
+        if (FLimitedOwner) {
+            FOwner->setMinimumSize(0, 0);
+            FOwner->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            FLimitedOwner = false;
+        }
+        return;
+    }
     w->setMinimumSize(FConstraints.MinWidth, FConstraints.MinHeight);
     w->setMaximumSize(std::min(MaxTrackWidth, QWIDGETSIZE_MAX), std::min(MaxTrackHeight, QWIDGETSIZE_MAX));
+    FLimitedOwner = w == FOwner;
+}
+
+QSize TSlimForm::MinTrackSize() const
+{
+    return QSize(FConstraints.MinWidth, FConstraints.MinHeight);
+}
+
+QSize TSlimForm::MaxTrackSize() const
+{
+    return QSize(std::min(MaxTrackWidth, QWIDGETSIZE_MAX), std::min(MaxTrackHeight, QWIDGETSIZE_MAX));
 }
 
 bool TSlimForm::SystemCaption() const
@@ -576,6 +664,8 @@ bool TSlimForm::eventFilter(QObject* watched, QEvent* event)
         }
     }
     if (watched == FOwner || watched == FHookedWindow) {
+        if (watched == FOwner && FFollowTitle && event->type() == QEvent::WindowTitleChange)
+            SetCaption(FOwner->windowTitle());
         if (event->type() == TWindowCommandEvent::EventType()) {
             ExecuteWindowCommand(static_cast<TWindowCommandEvent*>(event)->WParam);
             return true;
@@ -588,20 +678,18 @@ bool TSlimForm::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-void TSlimForm::OwnerEvent(QWidget* w, QEvent* event)
+void TSlimForm::OwnerEvent(QWidget* /*window*/, QEvent* event)
 {
     if (FInFlags)
         return;
     switch (event->type()) {
     case QEvent::Resize:
     case QEvent::Move:
-        if (FTitleState == 0) {
-            // After the first placement the skin owns the caption.
+        // After the first placement the skin owns the caption. The position rule follows the user's
+        // moves (the skin's own drags): a place the terminal gives a window (a configuration's rectangle,
+        // an arrangement) stays as given, so a saved layout reads back the same.
+        if (FTitleState == 0)
             FTitleState = 1;
-            w->resize(w->width() + 1, w->height());
-        } else {
-            ApplyPositionRule();
-        }
         if (event->type() == QEvent::Resize)
             PlaceButtons();
         break;
@@ -668,10 +756,12 @@ bool TSlimForm::MouseEvent(TSlimPart part, QWidget* sender, QMouseEvent* event)
     case QEvent::MouseMove:
         if (FDrag == dmMove) {
             w->move(FDragGeometry.topLeft() + (global - FDragStart));
+            ApplyPositionRule();
             return true;
         }
         if (FDrag == dmSize) {
-            w->setGeometry(SlimResizeRect(FDragGeometry, FDragEdge, global - FDragStart, w->minimumSize(), w->maximumSize()));
+            w->setGeometry(SlimResizeRect(FDragGeometry, FDragEdge, global - FDragStart, MinTrackSize(), MaxTrackSize()));
+            ApplyPositionRule();
             return true;
         }
         if (FSizable && sender != CaptionLabel) {

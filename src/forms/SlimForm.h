@@ -86,6 +86,13 @@ public:
     explicit TSlimForm(QWidget* owner);
     ~TSlimForm() override;
 
+    // Puts the skin on a form built without one, as the window factory does for every child window: the
+    // form's layout and controls move into the skin's client, which keeps the size the form had, and the
+    // caption follows the form's title. A form that made its skin itself keeps that one.
+    static TSlimForm* Dress(QWidget* form);
+    // The skin a form wears, or null.
+    static TSlimForm* Of(const QWidget* form);
+
     // The main window whose client rectangle is the free area; set once by the main window.
     static QPointer<QWidget> MainWindow;
 
@@ -146,6 +153,12 @@ public:
     void BtnMaximizeClick();
     void BtnCloseClick();
 
+    // The window's natural size: the client's controls inside the caption bar, borders and bevels.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    // What the caption bar, the borders and the bevels take of the form's size.
+    QSize ChromeSize() const;
+
     // The components, for the forms and their tests.
     QWidget* TopPanel = nullptr;
     QLabel* CaptionLabel = nullptr;
@@ -171,6 +184,8 @@ private:
     void FollowWindowState();
     void ApplyPositionRule();
     void ApplyConstraints();
+    QSize MinTrackSize() const;
+    QSize MaxTrackSize() const;
     void PlaceChildren();
     void PlaceButtons();
     void UpdateCaptionText();
@@ -202,6 +217,9 @@ private:
     unsigned char FTitleState = 0;
     bool FInRule = false;
     bool FInFlags = false;
+    bool FFollowTitle = false;
+    bool FLimitedOwner = false; // the owner form carries the skin's size limits
+    QSize FDressedSize; // the dressed form's size: its maker's size and the skin around it
     int FTopHeight = 14;
 
     // Mouse drag in progress: moving by the caption or sizing by an edge.

@@ -317,6 +317,7 @@ void TDataRouter::CreateOptionTable(const AnsiString& name, TIPString msg)
     if (!form)
         return;
     form->Tag = wkOptionTable;
+    Forms->AddChildForm(form, true);
     Forms->Desktop()->AddForm(wkOptionTable, form, 0);
 }
 

@@ -51,7 +51,8 @@ public:
     TDateTime OwnServerTime = 0;
     TDateTime* ServerTime = &OwnServerTime;
     QString AlarmSoundFile; // "<home>/Alarm.wav"
-    // Creates an option table window of one underlying (kind wkOptionTable) from its reply.
+    // Creates an option table window of one underlying (kind wkOptionTable) from its reply; the router
+    // then puts it into the MDI area with its skin (TFormRegistry::AddChildForm) and onto the current page.
     std::function<TChildForm*(const AnsiString& name, TIPString msg)> OptionTableCreator;
     // Texts of message 14: telephone, telephone and fax, ICQ, e-mail, web address.
     std::array<AnsiString, 5> ReportTexts;

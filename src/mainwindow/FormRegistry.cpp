@@ -1,6 +1,7 @@
 #include "mainwindow/FormRegistry.h"
 
 #include "forms/FormSeams.h"
+#include "forms/SlimForm.h"
 
 #include "platform/Codepage.h"
 
@@ -128,9 +129,20 @@ TChildForm* TFormRegistry::CreateChildForm(int kind, bool show)
     if (!form)
         return nullptr;
     form->Tag = static_cast<unsigned char>(kind);
-    QMdiSubWindow* sub = FArea->addSubWindow(form);
+    AddChildForm(form, show);
+    return form;
+}
+
+void TFormRegistry::AddChildForm(TChildForm* form, bool show)
+{
+    // Every child window wears the skin, whichever kind it is: its controls go inside the skin here, so
+    // a window class needs no code of its own for it.
+    TSlimForm::Dress(form);
+    QMdiSubWindow* sub = form->SubWindow();
+    if (!sub)
+        sub = FArea->addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    connect(form, &TChildForm::FormClosed, this, &TFormRegistry::ChildClosed);
+    connect(form, &TChildForm::FormClosed, this, &TFormRegistry::ChildClosed, Qt::UniqueConnection);
     connect(form, &QObject::destroyed, this, [this]() {
         // A window that went without closing (deleted with its page) leaves no entry behind.
         FDesktop->RemoveDeadForms();
@@ -144,7 +156,6 @@ TChildForm* TFormRegistry::CreateChildForm(int kind, bool show)
         form->show();
         sub->hide();
     }
-    return form;
 }
 
 void TFormRegistry::ChildClosed(TChildForm* form)

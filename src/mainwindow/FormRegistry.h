@@ -57,6 +57,9 @@ public:
     // to its page). True when a new window was created.
     bool OpenForm(int kind, bool show = true);
     TChildForm* CreateChildForm(int kind, bool show) override;
+    // The factory's last steps for a window made by a creator or elsewhere (an option table of one
+    // underlying): the skin, the MDI window, the desktop settings of the skin, shown or hidden.
+    void AddChildForm(TChildForm* form, bool show);
     void ChildClosed(TChildForm* form);
     void ChildActivated(TChildForm* form);
     void StreamFormLayout(unsigned char mode, int kind, TChildForm* form, TIPString& msg, int version) override;

@@ -41,6 +41,13 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override { FForm->PopupAt(event->pos()); }
+    // The columns fill the grid: they follow the grid's own size, which settles after the window's (the
+    // grid sits inside the window's skin).
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QTableView::resizeEvent(event);
+        FForm->FitColumns();
+    }
 
 private:
     TQuoteForm* FForm;
@@ -300,12 +307,6 @@ void TQuoteForm::FitColumns()
     }
     FProps->ClientWidth = width();
     FProps->ClientHeight = height();
-}
-
-void TQuoteForm::resizeEvent(QResizeEvent* event)
-{
-    TChildForm::resizeEvent(event);
-    FitColumns();
 }
 
 void TQuoteForm::StartBlink()

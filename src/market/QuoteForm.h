@@ -91,9 +91,6 @@ public:
 
     QAction *Graph1, *Alarm1, *SetOrder1, *OptionTable1, *RefreshFutures1, *Config1;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void ApplyProps();
     void MeasureColumns();

@@ -2,8 +2,17 @@
 
 #include "connection/MsgReceiver.h"
 
+#include "forms/SlimForm.h"
+
+#include <QApplication>
+#include <QLabel>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QTextEdit>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 TEST(FormRegistry, SingleInstanceKindIsBroughtForwardFromItsPage)
 {
@@ -190,4 +199,76 @@ TEST(FormRegistry, ActivationMovesTheEntryToTheEnd)
     // The next-window command cycles from the least recently active.
     fx.Desktop.ShowNextWindow();
     EXPECT_EQ(fx.Registry.WindowList().back(), b);
+}
+
+// The factory dresses every window in the skin, whatever its class: a window's own layout and a control
+// it placed by hand move into the skin, which keeps the room the form was made with, the caption follows
+// its title, and its layout record stays exactly as it was.
+TEST(FormRegistry, EveryKindWearsTheSkinAndKeepsItsSizeAndLayoutRecord)
+{
+    TRegistryFixture fx;
+    for (int kind = 0; kind < WindowKindCount; ++kind)
+        fx.Registry.SetCreator(kind, [](int k) {
+            auto* form = new TRecordingForm(k);
+            form->setWindowTitle("Quotes");
+            form->resize(434, 282);
+            auto* layout = new QVBoxLayout(form);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(new QTextEdit(form));
+            auto* status = new QLabel("status", form);
+            status->setObjectName("Status");
+            status->setGeometry(5, 6, 40, 12);
+            return form;
+        });
+    fx.Area.show();
+    TIPString expected;
+    for (int v : {10, 20, 300, 200})
+        expected.AddInt(v);
+    expected.AddString("");
+    for (int kind = 0; kind < WindowKindCount; ++kind) {
+        if (!fx.Registry.CanCreate(kind))
+            continue;
+        SCOPED_TRACE(kind);
+        TRecordingForm* form = fx.Open(kind);
+        ASSERT_TRUE(form);
+        QApplication::processEvents();
+        TSlimForm* skin = TSlimForm::Of(form);
+        ASSERT_TRUE(skin);
+        EXPECT_TRUE(skin->Client()->isAncestorOf(form->findChild<QTextEdit*>()));
+        auto* label = form->findChild<QLabel*>("Status");
+        ASSERT_TRUE(label);
+        EXPECT_EQ(skin->Client(), label->parentWidget());
+        EXPECT_EQ(label->geometry(), QRect(5, 6, 40, 12));
+        EXPECT_TRUE(form->Frame()->windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_EQ(skin->Client()->size(), QSize(434, 282));
+        EXPECT_EQ(form->Frame()->size(), QSize(434, 282) + skin->ChromeSize());
+        EXPECT_EQ(skin->CaptionLabel->text(), " Quotes");
+        form->setWindowTitle("EURUSD");
+        EXPECT_EQ(skin->CaptionLabel->text(), " EURUSD");
+
+        // Sticking and the fixed area do not move a rectangle the terminal sets: it is written back as read.
+        skin->SetSticking(true);
+        skin->SetFixedParentArea(true);
+        TIPString record = expected;
+        fx.Registry.StreamFormLayout(1, kind, form, record, 0);
+        TIPString written;
+        fx.Registry.StreamFormLayout(0, kind, form, written, 0);
+        if (WindowKindInfo(kind)->HasLayout) {
+            EXPECT_EQ(written.Body(), expected.Body());
+        }
+    }
+    // The user's drag still snaps: the caption dropped 8 pixels from the left edge lands on it.
+    TRecordingForm* form = static_cast<TRecordingForm*>(fx.Registry.FirstForm(wkAlarms));
+    TSlimForm* skin = TSlimForm::Of(form);
+    QWidget* caption = skin->CaptionLabel;
+    const QPoint from = caption->mapToGlobal(QPoint(60, 5));
+    const QPoint to = from + QPoint(8 - form->Frame()->x(), 0);
+    for (auto [type, at, button, buttons] :
+         {std::tuple{QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::MouseButtons(Qt::LeftButton)},
+          std::tuple{QEvent::MouseMove, to, Qt::NoButton, Qt::MouseButtons(Qt::LeftButton)},
+          std::tuple{QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::MouseButtons(Qt::NoButton)}}) {
+        QMouseEvent e(type, QPointF(caption->mapFromGlobal(at)), QPointF(at), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(caption, &e);
+    }
+    EXPECT_EQ(form->Frame()->x(), 0);
 }
