@@ -17,6 +17,7 @@
 #include "trading/OpenPosForm.h"
 #include "trading/OrdStatForm.h"
 #include "trading/TradeManager.h"
+#include "trading/TradeReportForm.h"
 #include "trading/TradesForm.h"
 #include "trading/OrdManager.h"
 #include "trading/PosManager.h"
@@ -120,6 +121,11 @@ void TStationTradingHost::RefreshActiveOrders()
             orders->SGActiveOrd()->viewport()->update();
 }
 
+std::array<AnsiString, 5> TStationTradingHost::ReportTexts() const
+{
+    return FStation->Data().ReportTexts;
+}
+
 void TStationTradingHost::UpdateSubscriptions()
 {
     FStation->Data().UpdateSubscriptions();
@@ -144,6 +150,9 @@ TStationTradingHost* RegisterTradingForms(TQuoteStation& station, TFormRegistry&
     });
     forms.SetCreator(wkOrderStats, [host](int kind) -> TChildForm* {
         return new TOrdStatForm(static_cast<unsigned char>(kind), OrdManager, LanManager, host);
+    });
+    forms.SetCreator(wkTradeReport, [host](int kind) -> TChildForm* {
+        return new TTradeReportForm(static_cast<unsigned char>(kind), LanManager, TradeManager, OrdManager, host);
     });
     forms.SetCreator(wkAccountOps, [host](int kind) -> TChildForm* {
         return new TAccountOpForm(static_cast<unsigned char>(kind), AccountOpManager, LanManager, host);

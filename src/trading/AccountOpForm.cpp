@@ -39,6 +39,7 @@ void TAccountOpForm::MeasureColumns(const QFont& font, int* widths)
 {
     if (FOps)
         FOps->MeasureColumns(font, widths);
+    WidenToHeaders(font, widths);
 }
 
 int TAccountOpForm::MeasureRowHeight(const QFont& font)

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QFile>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPrintDialog>
@@ -96,6 +97,20 @@ void TListGridForm::ShowCommonTexts()
     // An ascending key shows the arrow pointing down, as the terminal always drew it.
     if (sorts)
         header->setSortIndicator(SortKey / 2, SortKey % 2 == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void TListGridForm::WidenToHeaders(const QFont& font, int* widths) const
+{
+    const QFontMetrics metrics(font);
+    const TStringGrid* grid = Grid();
+    for (int c = 0; c <= LastCol; ++c) {
+        const int arrow = SortKeyOf(c) >= 0 ? 18 : 0;
+        int widest = metrics.horizontalAdvance(grid->Cell(c, 0)) + 16 + arrow;
+        // The samples' widths fall short of some texts in some fonts ("Продажа").
+        for (int r = 1; r < grid->RowCount(); ++r)
+            widest = std::max(widest, metrics.horizontalAdvance(grid->Cell(c, r)) + 8);
+        widths[c] = std::max(widths[c], widest);
+    }
 }
 
 void TListGridForm::HeaderClicked(int column)

@@ -53,6 +53,9 @@ protected:
     virtual int SortKeyOf(int column) const = 0;
     // The popup's captions and the sort arrow in the sorted column's header.
     void ShowCommonTexts();
+    // Measured widths grown to hold the header texts (longer in Russian than the samples), with room for
+    // the sort arrow in a sortable column, and the texts of the rows.
+    void WidenToHeaders(const QFont& font, int* widths) const;
     QString Txt(int slot) const;
 
     TLanManager* FLang;

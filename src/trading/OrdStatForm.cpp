@@ -3,10 +3,10 @@
 #include "connection/MsgCodes.h"
 #include "platform/Codepage.h"
 #include "platform/CurrencyText.h"
+#include "platform/Helpers.h"
 #include "trading/OrdManager.h"
+#include "trading/TradingEnv.h"
 
-#include <QDateTime>
-#include <QLocale>
 
 namespace {
 
@@ -17,12 +17,10 @@ constexpr bool Sortable[Columns] = {true, true, true, true, false, true, false, 
 // The page: the grid's first nine columns.
 constexpr int PageSlots[] = {317, 300, 301, 302, 303, 304, 305, 306, 307};
 
-// The system's short date and long time, without the hour offset.
-QString SystemTime(TDateTime t)
+// The times of the active orders window's status bar: the same order reads the same in both windows.
+QString OrderTime(TDateTime t)
 {
-    const QDateTime at = QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addMSecs(static_cast<qint64>(t * 86400000.0 + 0.5));
-    const QLocale locale = QLocale::system();
-    return locale.toString(at.date(), QLocale::ShortFormat) + QLatin1Char(' ') + locale.toString(at.time(), QLocale::LongFormat);
+    return AnsiToQt(TimeToText(2, t, DefaultTradingEnv().HourOffset()));
 }
 
 } // namespace
@@ -72,6 +70,7 @@ void TOrdStatForm::MeasureColumns(const QFont& font, int* widths)
         FOrders->GetColumnWidths(font, widths);
     if (widths[10] <= 0)
         widths[10] = widths[9];
+    WidenToHeaders(font, widths);
 }
 
 int TOrdStatForm::MeasureRowHeight(const QFont& font)
@@ -123,19 +122,19 @@ void TOrdStatForm::ShowOrderInfo(int row)
     switch (o.Status) {
     case osActive:
     case osDeleting:
-        SetStatusText(0, Txt(312) + SystemTime(o.ActiveTime));
+        SetStatusText(0, Txt(312) + OrderTime(o.ActiveTime));
         break;
     case osExecuted:
-        SetStatusText(0, Txt(312) + SystemTime(o.ActiveTime));
-        SetStatusText(1, Txt(314) + SystemTime(o.FinalTime));
+        SetStatusText(0, Txt(312) + OrderTime(o.ActiveTime));
+        SetStatusText(1, Txt(314) + OrderTime(o.FinalTime));
         break;
     case osDeleted:
     case osSplitted:
-        SetStatusText(0, Txt(312) + SystemTime(o.ActiveTime));
-        SetStatusText(1, Txt(313) + SystemTime(o.FinalTime));
+        SetStatusText(0, Txt(312) + OrderTime(o.ActiveTime));
+        SetStatusText(1, Txt(313) + OrderTime(o.FinalTime));
         break;
     case osRefused:
-        SetStatusText(0, Txt(315) + SystemTime(o.FinalTime));
+        SetStatusText(0, Txt(315) + OrderTime(o.FinalTime));
         break;
     default:
         break;

@@ -60,6 +60,7 @@ void TTradesForm::MeasureColumns(const QFont& font, int* widths)
 {
     if (FTrades)
         FTrades->MeasureColumns(font, widths);
+    WidenToHeaders(font, widths);
 }
 
 int TTradesForm::MeasureRowHeight(const QFont& font)

@@ -6,6 +6,7 @@
 #include "platform/Types.h"
 
 #include <QString>
+#include <array>
 #include <QStringList>
 
 #include <functional>
@@ -53,6 +54,8 @@ public:
     // Percent of the active orders window's height given to the if-done pane.
     virtual int IfDonePaneShare() const = 0;
     virtual void SetIfDonePaneShare(int share) = 0;
+    // The footer of the trade report (message 14): telephone, telephone and fax, ICQ, e-mail, web address.
+    virtual std::array<AnsiString, 5> ReportTexts() const { return {}; }
 };
 
 // The trading service a market's orders need (FX 1, CFD 2, FUT 3, OPT 5); -1 for a market that needs none.

@@ -1,7 +1,8 @@
 // The trade and account lists over loopback: after the login the staged loader asks the local test broker
 // for the settled trades (58), the order statistic (42) and the account operations (82); the replies fill
 // the stores and the windows the Trading menu opens; a header click sorts, Refresh asks again, Preview
-// writes the list page and hands it to the desktop, and the next login starts with empty lists.
+// writes the list page and hands it to the desktop, and the next login starts with empty lists. The trade
+// report asks for message 52 and shows the broker's answer as a page inside the terminal.
 #include "connection/MsgCodes.h"
 #include "connection/Session.h"
 #include "connection/SessionTimer.h"
@@ -18,7 +19,9 @@
 #include "trading/AccountOpManager.h"
 #include "trading/OrdManager.h"
 #include "trading/OrdStatForm.h"
+#include "forms/WebView.h"
 #include "trading/TradeManager.h"
+#include "trading/TradeReportForm.h"
 #include "trading/TradesForm.h"
 
 #include <QAction>
@@ -26,6 +29,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -158,6 +162,23 @@ TEST_F(TradeListsLoopback, LoaderFillsTheWindowsWhichSortRefreshAndWriteTheirPag
     AnsiString tradesPage;
     ASSERT_TRUE(ReadFileWhole(Opened[0].first, tradesPage));
     EXPECT_EQ(tradesPage.count("<tr>"), 5); // the header and four trades
+}
+
+TEST_F(TradeListsLoopback, TradeReportIsRequestedAndShownInsideTheTerminal)
+{
+    Login();
+    auto* report = OpenFromMenu<TTradeReportForm>("TradeReport", wkTradeReport);
+    ASSERT_TRUE(report);
+    report->BtnLoad->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !report->ReportHtml.isEmpty(); }, WaitMs));
+    EXPECT_EQ(TBrokerTrading::Of(Broker)->Requests.value(MsgTradeReport), 1);
+    AnsiString page;
+    ASSERT_TRUE(ReadFileWhole(Home.File(QStringLiteral("Report.html")), page));
+    EXPECT_EQ(page, report->ReportHtml);
+    const QString shown = report->CppWebBrowser1->toPlainText();
+    for (const char* text : {"GBPUSD", "BackOffice 01", "Margin", "Trades"})
+        EXPECT_TRUE(shown.contains(QLatin1String(text))) << text;
+    EXPECT_TRUE(report->BtnSave->isEnabled());
 }
 
 TEST_F(TradeListsLoopback, NextLoginStartsWithEmptyLists)

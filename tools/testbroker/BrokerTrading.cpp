@@ -155,7 +155,7 @@ TIPString TBrokerTrading::TradeReport(TDateTime from, TDateTime to) const
     }
     m.AddInt(AccountOps.size());
     for (const TAccountOpBuf& op : AccountOps)
-        AddAccountOpRecord(m, op);
+        AddAccountOpRecord(m, op, false);
     m.AddInt(Trades.size());
     for (const TTradeManager::TTradeBuf& t : Trades)
         AddTradeRecord(m, t);

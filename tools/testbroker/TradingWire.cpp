@@ -91,9 +91,10 @@ void AddTradeRecord(TIPString& m, const TTradeManager::TTradeBuf& t)
     m.AddInt(t.CloseOrder);
 }
 
-void AddAccountOpRecord(TIPString& m, const TAccountOpBuf& op)
+void AddAccountOpRecord(TIPString& m, const TAccountOpBuf& op, bool withId)
 {
-    m.AddInt(op.Id);
+    if (withId)
+        m.AddInt(op.Id);
     m.AddCurr(op.PrevBalance);
     m.AddCurr(op.Sum);
     m.AddCurr(op.PostBalance);

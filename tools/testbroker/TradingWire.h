@@ -37,7 +37,8 @@ void AddPositionRecord(TIPString& m, const TWirePosition& p);
 
 // One settled trade as messages 58 and 52 carry it.
 void AddTradeRecord(TIPString& m, const TTradeManager::TTradeBuf& t);
-// One account operation as messages 82, 83 and 52 carry it (without the count in front).
-void AddAccountOpRecord(TIPString& m, const TAccountOpBuf& op);
+// One account operation as messages 82 and 83 carry it (without the count in front); the trade report's
+// operations (message 52) come without their id.
+void AddAccountOpRecord(TIPString& m, const TAccountOpBuf& op, bool withId = true);
 // One order of the trade report (message 52), shorter than the order record of message 40.
 void AddReportOrderRecord(TIPString& m, const TOrder& o);
