@@ -452,6 +452,13 @@ void TGraphForm::RemoveSymbol()
     const auto symbols = ChartData.GetSymbols();
     for (std::size_t i = 1; i < symbols.size(); ++i)
         if (symbols[i].Symbol == name) {
+            const int panel = StockChartX1->GetPanelBySeriesName(ClickedKey);
+            // The indicators drawn over this symbol go with its panel, records and all.
+            for (int k = IndicatorManager->Last; k >= 0; --k) {
+                const AnsiString key = IndicatorManager->Items[static_cast<std::size_t>(k)].Key;
+                if (StockChartX1->GetPanelBySeriesName(key) == panel)
+                    RemoveIndicator(key);
+            }
             ChartData.RemoveSymbol(symbols[i].Market, name);
             StockChartX1->RemovePanel(StockChartX1->GetPanelBySeriesName(ClickedKey));
         }

@@ -4,11 +4,14 @@
 #include "ChartWindowFixture.h"
 #include "IndicatorReference.h"
 #include "charts/ChartControlWidget.h"
+#include "charts/ChartControlRender.h"
 #include "charts/indicators/IndicatorForm.h"
+#include "texts/LanManager.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -121,6 +124,12 @@ TEST_F(ChartWindowIndicators, RsiMacdAndBollingerAddedThroughTheListAndTheEditor
     ASSERT_TRUE(Form->ChartData.IsComplete());
     ASSERT_EQ(Chart().RecordCount(), 30);
     AddFromList("RSI", {"5"});
+    // The new panel takes its share of the height, and its scale reaches its level lines.
+    EXPECT_NEAR(Chart().Panels()[2].Fraction, 0.18, 1e-9);
+    double max = 0, min = 0;
+    TChartRenderer::PanelRange(Chart(), 2, Form->ChartWidget()->CurrentLayout(), max, min);
+    EXPECT_GE(max, 70);
+    EXPECT_LE(min, 30);
     AddFromList("MACD", {"8", "4", "3"});
     AddFromList("Bollinger Bands", {"5", "2"}, "Simple");
 
@@ -217,6 +226,30 @@ TEST_F(ChartWindowIndicators, TheIndicatorsGoOverToAnotherSymbol)
     TChartFixture::Answer(*Form, Fx.Host.Requests.back(), 30, ReferenceBody());
     EXPECT_EQ(m.IndexOf("MACD  "), -1);
     EXPECT_GE(m.IndexOf("Momentum  "), 0);
+}
+
+TEST_F(ChartWindowIndicators, ASymbolRemovedTakesTheIndicatorsDrawnOverIt)
+{
+    Form->AddSymbol(1, "USDJPY");
+    TChartFixture::Answer(*Form, Fx.Host.Requests.back(), 30, ReferenceBody());
+    ASSERT_TRUE(Form->ChartData.IsComplete());
+    InList = [](TIndicatorForm& list) {
+        list.LBAvailableIndicators->setCurrentItem(list.LBAvailableIndicators->findItems("Bollinger Bands", Qt::MatchExactly).front());
+        list.BtnNew->click();
+    };
+    InEditor = [](TEditIndicatorForm& editor) {
+        editor.Rows[0].List->setCurrentText("USDJPY.close");
+        editor.BtnOK->click();
+    };
+    Form->ShowIndicators();
+    AddFromList("RSI", {"5"});
+    ASSERT_EQ(Form->IndicatorManager->Last, 1);
+    EXPECT_EQ(Chart().GetPanelBySeriesName("Bollinger  "), Chart().GetPanelBySeriesName("USDJPY.close"));
+    Form->ClickedKey = "USDJPY.close";
+    Form->RemoveSymbol();
+    ASSERT_EQ(Form->IndicatorManager->Last, 0);
+    EXPECT_EQ(Form->IndicatorManager->Items[0].Key, "RSI  ");
+    EXPECT_EQ(Chart().FindSeries("Bollinger   Top"), nullptr);
 }
 
 TEST_F(ChartWindowIndicators, AStochasticFromATemplateCountsAtLeastTwo)
@@ -326,6 +359,29 @@ TEST_F(ChartWindowIndicators, TheColourDialogColoursLiveAndCancelGoesBack)
     };
     Form->SetColor1Click();
     EXPECT_EQ(Chart().SeriesColor("MACD   Signal"), 0x00AA00u);
+}
+
+TEST(IndicatorDialogTexts, TheDialogsSpeakTheUsersLanguage)
+{
+    TTempHome home; // no settings file: Russian
+    TLanManager lan(home.Path());
+    TLanManager* saved = LanManager;
+    LanManager = &lan;
+    {
+        QWidget main;
+        TIndicatorDialogs d(&main);
+        const auto text = [](int slot) { return SlotText(slot, ""); };
+        EXPECT_EQ(d.List->windowTitle(), text(613));
+        EXPECT_EQ(d.List->Label1->text(), text(614));
+        EXPECT_EQ(d.List->Label2->text(), text(615));
+        EXPECT_EQ(d.List->BtnNew->text(), text(201));
+        EXPECT_EQ(d.List->BtnClose->text(), text(102));
+        EXPECT_EQ(d.Editor->BtnCancel->text(), text(209));
+        EXPECT_EQ(d.Editor->BtnHelp->text(), text(59));
+        EXPECT_EQ(d.Color->BtnCanel->text(), text(209));
+        EXPECT_NE(d.List->BtnClose->text(), "Close");
+    }
+    LanManager = saved;
 }
 
 TEST(ChartWindowKeys, SeriesNamesReduceToTheirIndicatorsKey)
