@@ -515,16 +515,22 @@ void TActiveOrdForm::FormResize()
         MeasureColumns(p.Font, p.ColWidths.data());
         for (int i = 0; i <= LastCol; ++i)
             grid->SetColWidth(i, p.ColWidths[i]);
+        FScrollBarTaken.fill(0);
     }
     const int available = ClientWidth() - (LastCol + 13);
+    // The widths before the room for a scroll bar was taken: scaled from the fitted ones, every refill
+    // would shrink the columns that gave two pixels against those that gave one.
+    int basis[30];
     long long sum = 0;
-    for (int i = 0; i <= LastCol; ++i)
-        sum += grid->ColWidth(i);
+    for (int i = 0; i <= LastCol; ++i) {
+        basis[i] = grid->ColWidth(i) + FScrollBarTaken[i];
+        sum += basis[i];
+    }
     if (sum <= 0 || available <= 0)
         return;
     int total = 0;
     for (int i = 0; i <= LastCol; ++i) {
-        p.ColWidths[i] = static_cast<int>(grid->ColWidth(i) * static_cast<long long>(available) / sum);
+        p.ColWidths[i] = static_cast<int>(basis[i] * static_cast<long long>(available) / sum);
         total += p.ColWidths[i];
     }
     SpreadRemainder(p.ColWidths.data(), available - total);
@@ -534,6 +540,9 @@ void TActiveOrdForm::FormResize()
         FitScrollBar(g, p.ColWidths.data(), widths);
         for (int i = 0; i <= LastCol; ++i)
             g->SetColWidth(i, widths[i]);
+        if (g == grid)
+            for (int i = 0; i <= LastCol; ++i)
+                FScrollBarTaken[i] = p.ColWidths[i] - widths[i];
     }
     ApplyStatusWidths();
     p.Height = ClientHeight() - BarsHeight();
@@ -550,6 +559,7 @@ void TActiveOrdForm::StreamLayout(unsigned char mode, TIPString& msg, int versio
     } else if (mode == 1) {
         for (int i = 0; i <= LastCol; ++i)
             Grid()->SetColWidth(i, static_cast<int>(msg.ReadInt()));
+        FScrollBarTaken.fill(0);
         FormResize();
         int share = static_cast<int>(msg.ReadInt());
         if (share < 25)

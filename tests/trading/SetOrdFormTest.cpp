@@ -547,4 +547,28 @@ TEST_F(TradingWindowsTest, PositionActionsFollowThePressedPositionThroughAResort
     EXPECT_EQ(Host.Charts.size(), 1u);
 }
 
+// Every refill lays the columns out again; with more orders than the grid shows, the room for the scroll
+// bar must not eat into the same columns again and again.
+TEST_F(TradingWindowsTest, RefillsKeepTheActiveOrdersColumnsAsTheyAre)
+{
+    TIPString many;
+    for (int id = 2000; id < 2030; ++id)
+        AddOrderRecord(many, MakeOrder(id, otLimit, osActive, 10800));
+    Orders.SyncOrders(many);
+    TActiveOrdForm orders(wkActiveOrders, &Orders, &Lang, &Host);
+    orders.resize(700, 200);
+    orders.show();
+    orders.FillGrid(0);
+    std::vector<int> first;
+    for (int c = 0; c <= orders.LastCol; ++c)
+        first.push_back(orders.SGActiveOrd()->ColWidth(c));
+    for (int refill = 0; refill < 30; ++refill)
+        orders.FillGrid(0);
+    std::vector<int> later;
+    for (int c = 0; c <= orders.LastCol; ++c)
+        later.push_back(orders.SGActiveOrd()->ColWidth(c));
+    EXPECT_EQ(later, first);
+    ResetWindowProps();
+}
+
 } // namespace
