@@ -46,9 +46,9 @@ void FindFractals(TCalc& c, V& found)
         const int j = i - w;
         int f = 0;
         if (j >= w) {
-            const bool up = At(high, j) > At(hh, j - 1) && At(high, j) > At(hh, i);
-            const bool down = At(low, j) < At(ll, j - 1) && At(low, j) < At(ll, i);
-            f = up == down ? 0 : up ? 1 : -1;
+            const bool up = (At(high, j) > At(hh, j - 1)) & (At(high, j) > At(hh, i));
+            const bool down = (At(low, j) < At(ll, j - 1)) & (At(low, j) < At(ll, i));
+            f = static_cast<int>(up) - static_cast<int>(down);
         }
         At(found, i) = f;
     }
@@ -61,13 +61,14 @@ void FractalChaosBands(TCalc& c)
     FindFractals(c, found);
     const int w = std::max(1, c.Int(2) / 2);
     const V &barHigh = c.Bar(1, "high"), &barLow = c.Bar(1, "low");
-    for (int i = c.From(); i < c.Count(); ++i) {
-        At(high, i) = i > 0 ? At(high, i - 1) : NoValue;
-        At(low, i) = i > 0 ? At(low, i - 1) : NoValue;
-        if (At(found, i) > 0)
-            At(high, i) = At(barHigh, i - w);
-        else if (At(found, i) < 0)
-            At(low, i) = At(barLow, i - w);
+    int i = c.From();
+    double up = i > 0 ? At(high, i - 1) : NoValue, down = i > 0 ? At(low, i - 1) : NoValue;
+    for (; i < c.Count(); ++i) {
+        const double f = At(found, i);
+        // The bar w back is read only where a fractal was found there, which is never before bar w.
+        const int back = std::max(0, i - w);
+        At(high, i) = up = Pick(f > 0, At(barHigh, back), up);
+        At(low, i) = down = Pick(f < 0, At(barLow, back), down);
     }
 }
 
@@ -77,8 +78,10 @@ void FractalChaosOscillator(TCalc& c)
 {
     V &found = c.Work(2), &out = c.Line(0);
     FindFractals(c, found);
-    for (int i = c.From(); i < c.Count(); ++i)
-        At(out, i) = At(found, i) != 0 ? At(found, i) : (i > 0 ? At(out, i - 1) : 0);
+    int i = c.From();
+    double last = i > 0 ? At(out, i - 1) : 0;
+    for (; i < c.Count(); ++i)
+        At(out, i) = last = Pick(At(found, i) != 0, At(found, i), last);
 }
 
 // The highest high (" Top") and lowest low (" Bottom") of Periods bars, and their middle (the base line).

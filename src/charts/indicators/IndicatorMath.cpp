@@ -1,6 +1,9 @@
 #include "charts/indicators/IndicatorMath.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <limits>
 #include <bit>
 #include <cstdint>
@@ -70,8 +73,6 @@ bool NoGaps(const V& src, int start, int count)
     return (carry >> 63) == 0;
 }
 
-namespace {
-
 // The first record of [start, count) with a value when every record after it has one too (count when
 // none has); -1 when a "no value" follows a value. Lines built on other lines start with "no value", so
 // the plain loops serve them from their first value on.
@@ -82,6 +83,9 @@ int ValuedTail(const V& src, int start, int count)
         ++lead;
     return NoGaps(src, lead, count) ? lead : -1;
 }
+
+
+namespace {
 
 // Sliding sums drift from the window's values over a long series: every this many records they start
 // again from the window itself.
@@ -377,6 +381,35 @@ void Vma(const V& src, V& dst, int n, int from)
     const int count = static_cast<int>(src.size());
     const int start = std::max(0, from - n);
     const double alpha = 2.0 / (n + 1);
+    if (start < count && NoGaps(src, start, count)) {
+        // Every change has a value: the sums of rises and falls slide with one addition each and
+        // without a branch on the prices.
+        const double* x = src.data();
+        double* y = dst.data();
+        int i = from;
+        for (; i < count && i < n; ++i)
+            y[i] = NoValue;
+        if (i >= count)
+            return;
+        double up = 0, down = 0;
+        for (int j = i - n + 1; j <= i; ++j) {
+            const double d = x[j] - x[j - 1];
+            up += 0.5 * (d + std::fabs(d));
+            down += 0.5 * (std::fabs(d) - d);
+        }
+        double prev = i > 0 ? y[i - 1] : NoValue;
+        for (; i < count; ++i) {
+            const double total = up + down;
+            const double k = NearZero(total, std::fabs(x[i])) ? 0 : alpha * std::fabs(up - down) / total;
+            y[i] = prev = HasValue(prev) ? prev * (1 - k) + k * x[i] : x[i];
+            if (i + 1 < count) {
+                const double d = x[i + 1] - x[i], o = x[i + 1 - n] - x[i - n];
+                up += 0.5 * (d + std::fabs(d)) - 0.5 * (o + std::fabs(o));
+                down += 0.5 * (std::fabs(d) - d) - 0.5 * (std::fabs(o) - o);
+            }
+        }
+        return;
+    }
     double up = 0, down = 0;
     int missing = 0;
     auto change = [&](int i) { return i > 0 ? At(src, i) - At(src, i - 1) : NoValue; };
@@ -422,7 +455,7 @@ void Vidya(const V& src, V& dst, int n, double r2Scale, int from)
             return;
         }
         const double k = std::clamp(r2Scale * (HasValue(r2) ? r2 : 0), 0.0, 1.0);
-        At(dst, i) = HasValue(prev) ? prev + k * (x - prev) : x;
+        At(dst, i) = HasValue(prev) ? prev * (1 - k) + k * x : x; // one product and one sum from bar to bar
     });
 }
 
@@ -539,6 +572,87 @@ void RollingHighLow(const V& high, const V& low, V& hh, V& ll, int n, int from)
     }
 }
 
+// The high and the negated low side by side in one register: one comparison and one choice serve both,
+// and a record number is held as a double (exact far beyond any series) so that it is chosen the same way.
+using TPair = double __attribute__((vector_size(16)));
+
+// The higher of each side: one instruction where the processor has one, so that the running extreme
+// waits on nothing else.
+inline TPair Higher(TPair a, TPair b)
+{
+#if defined(__SSE2__)
+    return _mm_max_pd(a, b);
+#else
+    return a < b ? b : a;
+#endif
+}
+
+void BarsSinceHighLow(const V& high, const V& low, V& sinceHigh, V& sinceLow, int n, int from)
+{
+    const int count = static_cast<int>(high.size()), w = n + 1;
+    const int start = WindowStart(w, from);
+    if (from >= count)
+        return;
+    if (!NoGaps(high, start, count) || !NoGaps(low, start, count)) {
+        BarsSinceMax(high, sinceHigh, n, from);
+        BarsSinceMin(low, sinceLow, n, from);
+        return;
+    }
+    int i = from;
+    for (; i < count && i < w - 1; ++i)
+        At(sinceHigh, i) = At(sinceLow, i) = NoValue;
+    if (i >= count)
+        return;
+    // The blocks of RollingHighLow with the record of each extreme: the latest on ties, so a later
+    // record takes over an equal value going forwards and an earlier one only a better value going
+    // backwards.
+    constexpr double Inf = std::numeric_limits<double>::infinity();
+    static thread_local std::vector<TPair> buffer;
+    buffer.resize(4 * static_cast<std::size_t>(w + 1));
+    TPair *rv = buffer.data(), *ri = rv + w + 1, *nv = ri + w + 1, *ni = nv + w + 1;
+    rv[w] = nv[w] = TPair{-Inf, -Inf};
+    ri[w] = ni[w] = TPair{0, 0};
+    const double *H = high.data(), *L = low.data();
+    double *SH = sinceHigh.data(), *SL = sinceLow.data();
+    auto pair = [&](int k) { return TPair{H[k], -L[k]}; };
+    auto backwards = [&](int b, TPair* value, TPair* record) {
+        TPair e = {-Inf, -Inf}, ei = {0, 0};
+        for (int j = w - 1; j >= 0; --j) {
+            const TPair x = pair(b + j), at = {double(b + j), double(b + j)};
+            ei = x > e ? at : ei;
+            e = Higher(e, x);
+            value[j] = e;
+            record[j] = ei;
+        }
+    };
+    const int base = (i - w + 1) / w * w;
+    backwards(base, rv, ri);
+    if (base + w - 1 >= from) {
+        SH[base + w - 1] = base + w - 1 - ri[0][0];
+        SL[base + w - 1] = base + w - 1 - ri[0][1];
+    }
+    for (int b = base + w; b < count; b += w) {
+        const int len = std::min(w, count - b);
+        if (len == w)
+            backwards(b, nv, ni);
+        TPair a = {-Inf, -Inf}, ai = {0, 0};
+        for (int k = 0; k < len; ++k) {
+            const double r = b + k;
+            const TPair x = pair(b + k), at = {r, r};
+            ai = x >= a ? at : ai;
+            a = Higher(a, x);
+            // The window: the block before from k + 1 on, unless this block's part is as good.
+            const TPair best = a >= rv[k + 1] ? ai : ri[k + 1];
+            if (b + k >= from) {
+                SH[b + k] = r - best[0];
+                SL[b + k] = r - best[1];
+            }
+        }
+        std::swap(rv, nv);
+        std::swap(ri, ni);
+    }
+}
+
 void BarsSinceMax(const V& src, V& dst, int n, int from)
 {
     ForEachExtreme(src, n + 1, from, true, [&](int i, int best) { At(dst, i) = best < 0 ? NoValue : i - best; });
@@ -562,20 +676,19 @@ void Deviation(const V& src, const V& mean, V& dst, int n, int from)
             const int end = std::min(chunk + Reanchor, count);
             const double c = x[chunk - n + 1];
             double s = 0, s2 = 0;
-            for (int j = chunk - n + 1; j < chunk; ++j) {
+            for (int j = chunk - n + 1; j <= chunk; ++j) {
                 s += x[j] - c;
                 s2 += (x[j] - c) * (x[j] - c);
             }
             for (int i = chunk; i < end; ++i) {
-                const double y = x[i] - c;
-                s += y;
-                s2 += y * y;
+                if (i > chunk) { // the window moves by one: one addition per sum
+                    const double y = x[i] - c, o = x[i - n] - c;
+                    s += y - o;
+                    s2 += y * y - o * o;
+                }
                 const double m = At(mean, i), d = m - c;
                 const double q = s2 - 2 * d * s + n * d * d;
                 At(dst, i) = !HasValue(m) ? NoValue : q <= 0 || NearZero(q, s2 + n * d * d) ? 0 : std::sqrt(q / n);
-                const double o = x[i - n + 1] - c;
-                s -= o;
-                s2 -= o * o;
             }
         }
         return;

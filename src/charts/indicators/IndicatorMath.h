@@ -4,6 +4,10 @@
 // A window that holds a "no value" has no value.
 #include "charts/indicators/IndicatorCalc.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
 using V = TSeriesValues;
 
 inline double At(const V& v, int i)
@@ -56,6 +60,14 @@ private:
     int Missing = 0;
 };
 
+// a where c holds, else b, by a mask instead of a jump: on prices that go up and down at random a jump
+// is mispredicted every other bar, which costs more than the whole bar's arithmetic.
+inline double Pick(bool c, double a, double b)
+{
+    const std::uint64_t m = 0 - static_cast<std::uint64_t>(c);
+    return std::bit_cast<double>((std::bit_cast<std::uint64_t>(a) & m) | (std::bit_cast<std::uint64_t>(b) & ~m));
+}
+
 // Values that tell zero from what rounding leaves behind.
 inline bool NearZero(double v, double scale)
 {
@@ -64,6 +76,9 @@ inline bool NearZero(double v, double scale)
 
 // True when no record of [start, count) is "no value": the plain loops then need no checks.
 bool NoGaps(const V& src, int start, int count);
+// The first record of [start, count) with a value when every record after it has one too (count when
+// none has); -1 when a "no value" follows a value.
+int ValuedTail(const V& src, int start, int count);
 
 // The end of a computation asked to stop at `to` (the whole series when to < 0).
 inline int Until(const V& src, int to)
@@ -103,6 +118,8 @@ void RollingHighLow(const V& high, const V& low, V& hh, V& ll, int n, int from);
 // Bars since the highest (lowest) value of the last n + 1 bars, the latest one on ties.
 void BarsSinceMax(const V& src, V& dst, int n, int from);
 void BarsSinceMin(const V& src, V& dst, int n, int from);
+// Both at once: bars since the highest of `high` and since the lowest of `low`.
+void BarsSinceHighLow(const V& high, const V& low, V& sinceHigh, V& sinceLow, int n, int from);
 // The population standard deviation of the window about mean[i].
 void Deviation(const V& src, const V& mean, V& dst, int n, int from);
 // 100 * (src - src n bars ago) / src n bars ago.
@@ -124,6 +141,44 @@ template <class Report>
 void ForEachRegression(const V& src, int n, int from, Report report)
 {
     const int count = static_cast<int>(src.size());
+    if (const int lead = ValuedTail(src, WindowStart(n, from), count); lead >= 0 && n >= 2) {
+        // Every value present from lead on: no checks, each sum moves by one addition a record, and the
+        // sums start again from the window every 1024 records about its first value.
+        const int first = std::max(from, lead + n - 1);
+        for (int i = from; i < first && i < count; ++i)
+            report(i, NoValue, NoValue, NoValue);
+        const double sx = n * (n - 1) / 2.0;
+        const double sxx = (n - 1.0) * n * (2.0 * n - 1) / 6.0;
+        const double dx = n * sxx - sx * sx, invDx = 1 / dx, invN = 1.0 / n;
+        const double* x = src.data();
+        for (int chunk = first; chunk < count; chunk += 1024) {
+            const int end = std::min(chunk + 1024, count);
+            const double shift = x[chunk - n + 1];
+            double s1 = 0, s2 = 0, sxy = 0;
+            for (int p = 0; p < n; ++p) {
+                const double y = x[chunk - n + 1 + p] - shift;
+                s1 += y;
+                s2 += y * y;
+                sxy += p * y;
+            }
+            for (int i = chunk; i < end; ++i) {
+                if (i > chunk) {
+                    const double y = x[i] - shift, old = x[i - n] - shift;
+                    const double rest = s1 - old; // every kept x moves down by one
+                    sxy += (n - 1) * y - rest;
+                    s1 += y - old;
+                    s2 += y * y - old * old;
+                }
+                const double num = n * sxy - sx * s1;
+                const double slope = num * invDx;
+                const double intercept = (s1 - slope * sx) * invN + shift;
+                const double dy = n * s2 - s1 * s1;
+                const double r2 = NearZero(dy, n * s2) ? NoValue : num * num / (dx * dy);
+                report(i, intercept, slope, r2);
+            }
+        }
+        return;
+    }
     const int start = WindowStart(n, from);
     const double sx = n * (n - 1) / 2.0;
     const double sxx = (n - 1.0) * n * (2.0 * n - 1) / 6.0;

@@ -63,6 +63,7 @@ void PerformanceIndex(TCalc& c)
 
 // Wilder's swing index of bar i against bar i - 1 with the limit move t; none at the first bar, for a
 // zero limit or a bar without range.
+// Without a branch on the prices: each case is computed and the right one chosen.
 double Swing(int i, const V& o, const V& h, const V& l, const V& cl, double t)
 {
     if (i < 1 || t == 0)
@@ -70,17 +71,11 @@ double Swing(int i, const V& o, const V& h, const V& l, const V& cl, double t)
     const double c = At(cl, i), cp = At(cl, i - 1), op = At(o, i - 1);
     const double hc = std::fabs(At(h, i) - cp), lc = std::fabs(At(l, i) - cp), hl = At(h, i) - At(l, i);
     const double co = std::fabs(cp - op);
-    double r;
-    if (hc >= lc && hc >= hl)
-        r = hc - 0.5 * lc + 0.25 * co;
-    else if (lc >= hc && lc >= hl)
-        r = lc - 0.5 * hc + 0.25 * co;
-    else
-        r = hl + 0.25 * co;
-    if (!HasValue(r) || r == 0)
-        return NoValue;
+    const bool highFar = (hc >= lc) & (hc >= hl), lowFar = (lc >= hc) & (lc >= hl);
+    const double r = Pick(highFar, hc - 0.5 * lc + 0.25 * co, Pick(lowFar, lc - 0.5 * hc + 0.25 * co, hl + 0.25 * co));
     const double k = std::max(hc, lc);
-    return 50 * (c - cp + 0.5 * (c - At(o, i)) + 0.25 * (cp - op)) / r * k / t;
+    const double s = 50 * (c - cp + 0.5 * (c - At(o, i)) + 0.25 * (cp - op)) * k / (r * t); // one division
+    return Pick(r == 0, NoValue, s); // a range without value gives none by itself
 }
 
 void SwingIndex(TCalc& c)

@@ -12,39 +12,60 @@ using u64 = std::uint64_t;
 // Beyond this the price is no sensible whole number of ten-thousandths (a price of 100,000,000).
 constexpr double MaxUnits = 1e12;
 
-// Primality by a sieved segment around the numbers asked: prices move little from bar to bar, so most
-// questions fall into the segment already sieved.
-class TPrimeSieve
+// The primes around the numbers asked, from a sieved segment with, for every number of the segment, the
+// nearest prime at or below it and at or above it: prices move little from bar to bar, so most bars
+// read two entries of the segment already built. A segment is built centred on the number asked, and
+// no gap between primes below the largest price comes near half its width.
+class TPrimeTable
 {
 public:
-    bool IsPrime(u64 n)
+    // Largest prime <= v (0 when none) and smallest prime >= v.
+    void Bracket(u64 v, u64& below, u64& above)
     {
-        if (Composite.empty() || n < Base || n >= Base + Span)
-            Sieve(n >= Span / 2 ? n - Span / 2 : 0);
-        return !Composite[static_cast<std::size_t>(n - Base)];
+        if (v - Base >= Span || !Known(v - Base))
+            Build(v >= Span / 2 ? v - Span / 2 : 0);
+        const auto k = static_cast<std::size_t>(v - Base);
+        below = Below[k];
+        above = Above[k];
     }
 
 private:
     static constexpr u64 Span = 8192;
+    static constexpr u64 Unknown = ~u64(0);
 
-    void Sieve(u64 base)
+    bool Known(u64 k) const { return Below[static_cast<std::size_t>(k)] != Unknown && Above[static_cast<std::size_t>(k)] != Unknown; }
+
+    void Build(u64 base)
     {
         Base = base;
         const u64 top = base + Span;
-        u64 root = static_cast<u64>(std::sqrt(static_cast<double>(top))) + 1;
-        GrowSmall(root);
-        Composite.assign(Span, 0);
+        GrowSmall(static_cast<u64>(std::sqrt(static_cast<double>(top))) + 1);
+        std::vector<char> composite(Span, 0);
         for (u64 n = base; n < 2 && n < top; ++n)
-            Composite[static_cast<std::size_t>(n - base)] = 1;
+            composite[static_cast<std::size_t>(n - base)] = 1;
         for (std::uint32_t p : Small) {
             const u64 q = p;
             if (q * q >= top)
                 break;
-            u64 first = std::max(q * q, (base + q - 1) / q * q);
-            for (u64 m = first; m < top; m += q)
-                Composite[static_cast<std::size_t>(m - base)] = 1;
+            for (u64 m = std::max(q * q, (base + q - 1) / q * q); m < top; m += q)
+                composite[static_cast<std::size_t>(m - base)] = 1;
+        }
+        Below.assign(Span, Unknown);
+        Above.assign(Span, Unknown);
+        u64 last = base == 0 ? 0 : Unknown; // below 2 there is no prime: none, not unknown
+        for (u64 k = 0; k < Span; ++k) {
+            if (!composite[static_cast<std::size_t>(k)])
+                last = base + k;
+            Below[static_cast<std::size_t>(k)] = last;
+        }
+        u64 next = Unknown;
+        for (u64 k = Span; k-- > 0;) {
+            if (!composite[static_cast<std::size_t>(k)])
+                next = base + k;
+            Above[static_cast<std::size_t>(k)] = next;
         }
     }
+
     // The primes up to limit, for sieving the segments.
     void GrowSmall(u64 limit)
     {
@@ -63,48 +84,21 @@ private:
     }
 
     u64 Base = 0;
-    std::vector<char> Composite; // empty until the first segment is sieved
+    std::vector<u64> Below{std::vector<u64>(Span, Unknown)}; // all unknown until the first segment
+    std::vector<u64> Above{std::vector<u64>(Span, Unknown)};
     std::vector<std::uint32_t> Small;
     u64 SmallLimit = 0;
 };
 
-// The primes around the last price asked, so that a price within the same gap needs no search.
-class TPrimeGap
-{
-public:
-    // Largest prime <= v (0 when none) and smallest prime >= v.
-    void Bracket(u64 v, u64& below, u64& above)
-    {
-        if (!(Lo < Hi && Lo <= v && v <= Hi)) {
-            Lo = v;
-            while (Lo >= 2 && !Sieve.IsPrime(Lo))
-                --Lo;
-            if (Lo < 2)
-                Lo = 0;
-            Hi = v < 2 ? 2 : v;
-            while (!Sieve.IsPrime(Hi))
-                ++Hi;
-            if (Lo == Hi) { // v is prime: no gap to keep
-                below = above = v;
-                Lo = Hi = 0;
-                return;
-            }
-        }
-        below = v == Hi ? Hi : Lo;
-        above = v == Lo ? Lo : Hi;
-    }
-
-private:
-    TPrimeSieve Sieve;
-    u64 Lo = 0;
-    u64 Hi = 0;
-};
-
+// The price in whole units, rounded half away from zero as llround does: truncation is the floor of a
+// positive number, and the fraction left is exact.
 bool ToUnits(double price, u64& units)
 {
-    if (!HasValue(price) || price <= 0 || price * CurrencyScale > MaxUnits)
+    const double x = price * CurrencyScale;
+    if (!(price > 0) || x > MaxUnits)
         return false;
-    units = static_cast<u64>(std::llround(price * CurrencyScale));
+    const u64 whole = static_cast<u64>(x);
+    units = whole + (x - static_cast<double>(whole) >= 0.5 ? 1 : 0);
     return true;
 }
 
@@ -113,7 +107,7 @@ void PrimeNumberOscillator(TCalc& c)
 {
     const V& src = c.Series(1);
     V& out = c.Line(0);
-    TPrimeGap gap;
+    TPrimeTable primes;
     for (int i = c.From(); i < c.Count(); ++i) {
         u64 v;
         if (!ToUnits(At(src, i), v)) {
@@ -121,7 +115,7 @@ void PrimeNumberOscillator(TCalc& c)
             continue;
         }
         u64 below, above;
-        gap.Bracket(v, below, above);
+        primes.Bracket(v, below, above);
         const u64 nearest = below == 0 || above - v <= v - below ? above : below;
         At(out, i) = (static_cast<double>(nearest) - static_cast<double>(v)) / CurrencyScale;
     }
@@ -132,16 +126,16 @@ void PrimeNumberBands(TCalc& c)
 {
     const V &high = c.Bar(1, "high"), &low = c.Bar(1, "low");
     V &top = c.Line(0), &bottom = c.Line(1);
-    TPrimeGap highGap, lowGap;
+    TPrimeTable highPrimes, lowPrimes;
     for (int i = c.From(); i < c.Count(); ++i) {
         u64 h, l, below, above;
         At(top, i) = At(bottom, i) = NoValue;
         if (ToUnits(At(high, i), h)) {
-            highGap.Bracket(h, below, above);
+            highPrimes.Bracket(h, below, above);
             At(top, i) = static_cast<double>(above) / CurrencyScale;
         }
         if (ToUnits(At(low, i), l)) {
-            lowGap.Bracket(l, below, above);
+            lowPrimes.Bracket(l, below, above);
             At(bottom, i) = below ? static_cast<double>(below) / CurrencyScale : NoValue;
         }
     }

@@ -3,6 +3,7 @@
 #include "charts/indicators/IndicatorMath.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace {
 
@@ -11,14 +12,84 @@ inline bool AllHave(double a, double b)
     return HasValue(a) && HasValue(b);
 }
 
+// True when the state of a recursive computation at the record before i has values.
+inline bool Ready(std::initializer_list<const V*> state, int i)
+{
+    if (i < 1)
+        return false;
+    for (const V* v : state)
+        if (!HasValue(At(*v, i - 1)))
+            return false;
+    return true;
+}
+
 // Wilder's. The first stop stands at bar 1: long (stop at bar 0's low) unless bar 1's fall below bar 0's
 // low exceeds its rise above bar 0's high. A gap without prices starts it again.
 void ParabolicSar(TCalc& c)
 {
     const double step = c.Dbl(2), maxAf = c.Dbl(3);
+    const int from = c.From(), count = c.Count();
     const V &high = c.Bar(1, "high"), &low = c.Bar(1, "low");
     V &trend = c.Work(0), &ep = c.Work(1), &af = c.Work(2), &out = c.Line(0);
-    for (int i = c.From(); i < c.Count(); ++i) {
+    const int reach = std::max(0, from - 2);
+    if (NoGaps(high, reach, count) && NoGaps(low, reach, count)) {
+        // The state in registers; the stop moves as sar (1 - af) + af ep, so that only a product and a
+        // sum stand between one bar's stop and the next.
+        const double *H = high.data(), *L = low.data();
+        double *T = trend.data(), *E = ep.data(), *A = af.data(), *S = out.data();
+        int i = from;
+        if (i == 0 && count > 0) {
+            S[0] = T[0] = E[0] = A[0] = NoValue;
+            i = 1;
+        }
+        if (i >= count)
+            return;
+        bool have = HasValue(S[i - 1]);
+        double sar = S[i - 1], t = T[i - 1], e = E[i - 1], a = A[i - 1];
+        for (; i < count; ++i) {
+            const double h = H[i], l = L[i];
+            if (!have) {
+                const bool up = !(L[i - 1] - l > h - H[i - 1] && L[i - 1] - l > 0);
+                t = up ? 1 : -1;
+                sar = up ? L[i - 1] : H[i - 1];
+                e = up ? h : l;
+                a = step;
+                have = true;
+            } else if (t > 0) {
+                const double floor = i >= 2 ? std::min(L[i - 1], L[i - 2]) : L[i - 1];
+                const double s = std::min(sar * (1 - a) + a * e, floor);
+                if (l < s) {
+                    t = -1;
+                    sar = std::max(e, h);
+                    e = l;
+                    a = step;
+                } else {
+                    sar = s;
+                    a = Pick(h > e, std::min(a + step, maxAf), a);
+                    e = std::max(e, h);
+                }
+            } else {
+                const double ceiling = i >= 2 ? std::max(H[i - 1], H[i - 2]) : H[i - 1];
+                const double s = std::max(sar * (1 - a) + a * e, ceiling);
+                if (h > s) {
+                    t = 1;
+                    sar = std::min(e, l);
+                    e = h;
+                    a = step;
+                } else {
+                    sar = s;
+                    a = Pick(l < e, std::min(a + step, maxAf), a);
+                    e = std::min(e, l);
+                }
+            }
+            S[i] = sar;
+            T[i] = t;
+            E[i] = e;
+            A[i] = a;
+        }
+        return;
+    }
+    for (int i = from; i < count; ++i) {
         At(out, i) = At(trend, i) = At(ep, i) = At(af, i) = NoValue;
         if (i < 1 || !AllHave(At(high, i), At(low, i)) || !AllHave(At(high, i - 1), At(low, i - 1)))
             continue;
@@ -72,36 +143,75 @@ void ParabolicSar(TCalc& c)
 // smoothing of DX.
 void DirectionalMovement(TCalc& c)
 {
-    const int n = c.Int(2), from = c.From();
+    const int n = c.Int(2), from = c.From(), count = c.Count();
     const V &high = c.Bar(1, "high"), &low = c.Bar(1, "low"), &close = c.Bar(1, "close");
     V &plusDm = c.Work(0), &minusDm = c.Work(1), &tr = c.Work(2);
-    for (int i = from; i < c.Count(); ++i) {
-        if (i < 1) {
-            At(plusDm, i) = At(minusDm, i) = At(tr, i) = NoValue;
-            continue;
-        }
-        const double up = At(high, i) - At(high, i - 1), down = At(low, i - 1) - At(low, i);
-        At(plusDm, i) = HasValue(up) && HasValue(down) ? (up > down && up > 0 ? up : 0) : NoValue;
-        At(minusDm, i) = HasValue(up) && HasValue(down) ? (down > up && down > 0 ? down : 0) : NoValue;
-        const double prev = At(close, i - 1);
-        At(tr, i) = std::max(At(high, i), prev) - std::min(At(low, i), prev);
-        if (!HasValue(prev) || !AllHave(At(high, i), At(low, i)))
-            At(tr, i) = NoValue;
-    }
     V &sPlus = c.Work(3), &sMinus = c.Work(4), &sTr = c.Work(5), &dx = c.Work(6);
-    Wilder(plusDm, sPlus, n, from);
-    Wilder(minusDm, sMinus, n, from);
-    Wilder(tr, sTr, n, from);
     V &adx = c.Line(0), &diPlus = c.Line(1), &diMinus = c.Line(2);
-    for (int i = from; i < c.Count(); ++i) {
-        const double t = At(sTr, i);
-        const bool ok = HasValue(t) && !NearZero(t, At(close, i));
-        At(diPlus, i) = ok ? 100 * At(sPlus, i) / t : NoValue;
-        At(diMinus, i) = ok ? 100 * At(sMinus, i) / t : NoValue;
-        const double sum = At(diPlus, i) + At(diMinus, i);
-        At(dx, i) = HasValue(sum) && sum != 0 ? 100 * std::fabs(At(diPlus, i) - At(diMinus, i)) / sum : NoValue;
+    auto general = [&](int first, int to) {
+        const int end = Until(close, to);
+        for (int i = first; i < end; ++i) {
+            if (i < 1) {
+                At(plusDm, i) = At(minusDm, i) = At(tr, i) = NoValue;
+                continue;
+            }
+            const double up = At(high, i) - At(high, i - 1), down = At(low, i - 1) - At(low, i);
+            At(plusDm, i) = HasValue(up) && HasValue(down) ? (up > down && up > 0 ? up : 0) : NoValue;
+            At(minusDm, i) = HasValue(up) && HasValue(down) ? (down > up && down > 0 ? down : 0) : NoValue;
+            const double prev = At(close, i - 1);
+            At(tr, i) = std::max(At(high, i), prev) - std::min(At(low, i), prev);
+            if (!HasValue(prev) || !AllHave(At(high, i), At(low, i)))
+                At(tr, i) = NoValue;
+        }
+        Wilder(plusDm, sPlus, n, first, to);
+        Wilder(minusDm, sMinus, n, first, to);
+        Wilder(tr, sTr, n, first, to);
+        for (int i = first; i < end; ++i) {
+            const double t = At(sTr, i);
+            const bool ok = HasValue(t) && !NearZero(t, At(close, i));
+            At(diPlus, i) = ok ? 100 * At(sPlus, i) / t : NoValue;
+            At(diMinus, i) = ok ? 100 * At(sMinus, i) / t : NoValue;
+            const double sum = At(diPlus, i) + At(diMinus, i);
+            At(dx, i) = HasValue(sum) && sum != 0 ? 100 * std::fabs(At(diPlus, i) - At(diMinus, i)) / sum : NoValue;
+        }
+        Wilder(dx, adx, n, first, to);
+    };
+    // Until the four smoothings have values: the general steps; then one loop for all of them, which
+    // hands back to the general steps where a value is missing (flat prices).
+    const int warm = Ready({&sPlus, &sMinus, &sTr, &adx}, from) ? from : std::min(count, from + 2 * n + 1);
+    general(from, warm);
+    if (!(warm < count && Ready({&sPlus, &sMinus, &sTr, &adx}, warm) && NoGaps(high, warm - 1, count) &&
+          NoGaps(low, warm - 1, count) && NoGaps(close, warm - 1, count))) {
+        general(warm, -1);
+        return;
     }
-    Wilder(dx, adx, n, from);
+    const double a = 1.0 / n, b = 1 - a;
+    double sp = At(sPlus, warm - 1), sm = At(sMinus, warm - 1), st = At(sTr, warm - 1), g = At(adx, warm - 1);
+    const double *H = high.data(), *L = low.data(), *C = close.data();
+    for (int i = warm; i < count; ++i) {
+        const double up = H[i] - H[i - 1], down = L[i - 1] - L[i];
+        const double pdm = Pick((up > down) & (up > 0), up, 0.0), mdm = Pick((down > up) & (down > 0), down, 0.0);
+        const double t = std::max(H[i], C[i - 1]) - std::min(L[i], C[i - 1]);
+        sp = b * sp + a * pdm;
+        sm = b * sm + a * mdm;
+        st = b * st + a * t;
+        const double dp = 100 * sp / st, dm = 100 * sm / st, sum = dp + dm;
+        const double d = 100 * std::fabs(dp - dm) / sum;
+        if (NearZero(st, C[i]) || sum == 0) {
+            general(i, -1);
+            return;
+        }
+        At(plusDm, i) = pdm;
+        At(minusDm, i) = mdm;
+        At(tr, i) = t;
+        At(sPlus, i) = sp;
+        At(sMinus, i) = sm;
+        At(sTr, i) = st;
+        At(diPlus, i) = dp;
+        At(diMinus, i) = dm;
+        At(dx, i) = d;
+        At(adx, i) = g = b * g + a * d;
+    }
 }
 
 // Bars since the highest high and the lowest low of the last n + 1 bars (the latest on ties), as
@@ -110,11 +220,11 @@ void AroonLines(TCalc& c, V& up, V& down)
 {
     const int n = c.Int(2), from = c.From();
     V &sinceHigh = c.Work(0), &sinceLow = c.Work(1);
-    BarsSinceMax(c.Bar(1, "high"), sinceHigh, n, from);
-    BarsSinceMin(c.Bar(1, "low"), sinceLow, n, from);
+    BarsSinceHighLow(c.Bar(1, "high"), c.Bar(1, "low"), sinceHigh, sinceLow, n, from);
+    const double k = 100.0 / n;
     for (int i = from; i < c.Count(); ++i) {
-        At(up, i) = 100.0 * (n - At(sinceHigh, i)) / n;
-        At(down, i) = 100.0 * (n - At(sinceLow, i)) / n;
+        At(up, i) = k * (n - At(sinceHigh, i));
+        At(down, i) = k * (n - At(sinceLow, i));
     }
 }
 
@@ -125,26 +235,30 @@ void Aroon(TCalc& c)
 
 void AroonOscillator(TCalc& c)
 {
-    V &up = c.Work(2), &down = c.Work(3), &out = c.Line(0);
-    AroonLines(c, up, down);
-    for (int i = c.From(); i < c.Count(); ++i)
-        At(out, i) = At(up, i) - At(down, i);
+    const int n = c.Int(2), from = c.From();
+    V &sinceHigh = c.Work(0), &sinceLow = c.Work(1), &out = c.Line(0);
+    BarsSinceHighLow(c.Bar(1, "high"), c.Bar(1, "low"), sinceHigh, sinceLow, n, from);
+    const double k = 100.0 / n;
+    for (int i = from; i < c.Count(); ++i)
+        At(out, i) = k * (n - At(sinceHigh, i)) - k * (n - At(sinceLow, i));
 }
 
 // The range of the closes of n bars over the sum of their n absolute changes.
 void VerticalHorizontalFilter(TCalc& c)
 {
-    const int n = c.Int(2), from = c.From();
+    const int n = c.Int(2), from = c.From(), count = c.Count();
     const V& src = c.Series(1);
     V &moves = c.Work(0), &path = c.Work(1), &hh = c.Work(2), &ll = c.Work(3), &out = c.Line(0);
-    for (int i = from; i < c.Count(); ++i)
-        At(moves, i) = i > 0 ? std::fabs(At(src, i) - At(src, i - 1)) : NoValue;
+    for (int i = std::max(from, 1); i < count; ++i)
+        At(moves, i) = std::fabs(At(src, i) - At(src, i - 1));
+    if (from == 0 && count > 0)
+        At(moves, 0) = NoValue;
     RollingSum(moves, path, n, from);
     RollingHighLow(src, src, hh, ll, n, from);
-    for (int i = from; i < c.Count(); ++i) {
-        const double p = At(path, i);
-        At(out, i) = HasValue(p) && !NearZero(p, At(src, i)) ? (At(hh, i) - At(ll, i)) / p : NoValue;
-    }
+    const double *P = path.data(), *H = hh.data(), *L = ll.data(), *x = src.data();
+    double* o = out.data();
+    for (int i = from; i < count; ++i)
+        o[i] = NearZero(P[i], x[i]) ? NoValue : (H[i] - L[i]) / P[i];
 }
 
 // The percent change over Rate of Change bars of the average high-low range.
@@ -163,16 +277,50 @@ void ChaikinVolatility(TCalc& c)
 // summed over Periods bars.
 void MassIndex(TCalc& c)
 {
-    const int from = c.From();
+    const int n = c.Int(2), from = c.From(), count = c.Count();
     const V &high = c.Bar(1, "high"), &low = c.Bar(1, "low");
-    V &range = c.Work(0), &e1 = c.Work(1), &e2 = c.Work(2), &ratio = c.Work(3);
-    for (int i = from; i < c.Count(); ++i)
-        At(range, i) = At(high, i) - At(low, i);
-    Ema(range, e1, 9, from);
-    Ema(e1, e2, 9, from);
-    for (int i = from; i < c.Count(); ++i)
-        At(ratio, i) = HasValue(At(e2, i)) && !NearZero(At(e2, i), At(high, i)) ? At(e1, i) / At(e2, i) : NoValue;
-    RollingSum(ratio, c.Line(0), c.Int(2), from);
+    V &range = c.Work(0), &e1 = c.Work(1), &e2 = c.Work(2), &ratio = c.Work(3), &out = c.Line(0);
+    auto general = [&](int first, int to) {
+        const int end = Until(high, to);
+        for (int i = first; i < end; ++i)
+            At(range, i) = At(high, i) - At(low, i);
+        Ema(range, e1, 9, first, to);
+        Ema(e1, e2, 9, first, to);
+        for (int i = first; i < end; ++i)
+            At(ratio, i) = HasValue(At(e2, i)) && !NearZero(At(e2, i), At(high, i)) ? At(e1, i) / At(e2, i) : NoValue;
+        RollingSum(ratio, out, n, first, to);
+    };
+    // Until both averages and a window of ratios have values: the general steps; then one loop, which
+    // hands back to the general steps where a ratio has no value (flat prices).
+    auto ready = [&](int i) { return Ready({&e1, &e2, &out}, i) && i >= n && NoGaps(ratio, i - n, i); };
+    const int warm = ready(from) ? from : std::min(count, from + 18 + n);
+    general(from, warm);
+    if (!(warm < count && ready(warm) && NoGaps(high, warm, count) && NoGaps(low, warm, count))) {
+        general(warm, -1);
+        return;
+    }
+    const double a = EmaFactor(9), b = 1 - a;
+    double z1 = At(e1, warm - 1), z2 = At(e2, warm - 1);
+    const double *H = high.data(), *L = low.data();
+    double *R = range.data(), *y1 = e1.data(), *y2 = e2.data(), *q = ratio.data(), *o = out.data();
+    double sum = 0;
+    for (int i = warm; i < count; ++i) {
+        if ((i - warm) % 1024 == 0) { // the window's sum again from its ratios, so that it keeps its digits
+            sum = 0;
+            for (int j = i - n; j < i; ++j)
+                sum += q[j];
+        }
+        R[i] = H[i] - L[i];
+        y1[i] = z1 = b * z1 + a * R[i];
+        y2[i] = z2 = b * z2 + a * z1;
+        if (NearZero(z2, H[i])) {
+            general(i, -1);
+            return;
+        }
+        q[i] = z1 / z2;
+        sum += q[i] - q[i - n];
+        o[i] = sum;
+    }
 }
 
 const TIndicatorCalcRow Rows[] = {

@@ -2,14 +2,37 @@
 #include "charts/indicators/IndicatorMath.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace {
 
-// A running total: base at the first bar whose inputs have values, then each bar adds its term; a bar
-// whose term has no value (a zero divisor) adds nothing.
-template <class Valid, class Term>
-void Accumulate(TCalc& c, V& out, double base, Valid valid, Term term)
+// True when none of the series has a "no value" over [start, count).
+bool Plain(std::initializer_list<const V*> series, int start, int count)
 {
+    for (const V* s : series)
+        if (!NoGaps(*s, start, count))
+            return false;
+    return true;
+}
+
+// A running total: base at the first bar whose inputs have values, then each bar adds its term; a bar
+// whose term has no value (a zero divisor) adds nothing. `plain`: no input has a "no value" from the
+// record before From on, so every bar is valid and the loop has no branch on the prices.
+template <class Valid, class Term>
+void Accumulate(TCalc& c, V& out, double base, bool plain, Valid valid, Term term)
+{
+    if (plain) {
+        int i = c.From();
+        double total = i > 0 ? At(out, i - 1) : NoValue;
+        if (i < c.Count() && !HasValue(total))
+            At(out, i++) = total = base;
+        double* o = out.data();
+        for (; i < c.Count(); ++i) {
+            const double t = term(i);
+            o[i] = total += Pick(HasValue(t), t, 0.0);
+        }
+        return;
+    }
     for (int i = c.From(); i < c.Count(); ++i) {
         const double prev = i > 0 ? At(out, i - 1) : NoValue;
         if (!valid(i))
@@ -33,15 +56,13 @@ inline bool Have(const V& a, int i)
 void WilliamsAd(TCalc& c)
 {
     const V &high = c.Bar(1, "high"), &low = c.Bar(1, "low"), &close = c.Bar(1, "close");
+    const bool plain = Plain({&high, &low, &close}, std::max(0, c.From() - 1), c.Count());
     Accumulate(
-        c, c.Line(0), 0, [&](int i) { return Have(high, i) && Have(low, i) && Have(close, i); },
+        c, c.Line(0), 0, plain, [&](int i) { return Have(high, i) && Have(low, i) && Have(close, i); },
         [&](int i) {
             const double prev = At(close, i - 1), x = At(close, i);
-            if (x > prev)
-                return x - std::min(At(low, i), prev);
-            if (x < prev)
-                return x - std::max(At(high, i), prev);
-            return 0.0;
+            const double rise = x - std::min(At(low, i), prev), fall = x - std::max(At(high, i), prev);
+            return Pick(x > prev, rise, Pick(x < prev, fall, 0.0));
         });
 }
 
@@ -87,8 +108,9 @@ void EaseOfMovement(TCalc& c)
 void PriceVolumeTrend(TCalc& c)
 {
     const V &src = c.Series(1), &vol = c.Series(2);
+    const bool plain = Plain({&src, &vol}, std::max(0, c.From() - 1), c.Count());
     Accumulate(
-        c, c.Line(0), 0, [&](int i) { return Have(src, i) && Have(vol, i); },
+        c, c.Line(0), 0, plain, [&](int i) { return Have(src, i) && Have(vol, i); },
         [&](int i) {
             const double prev = At(src, i - 1);
             return prev != 0 ? At(vol, i) * (At(src, i) - prev) / prev : NoValue;
@@ -131,9 +153,9 @@ void MoneyFlowIndex(TCalc& c)
         At(tp, i) = (At(high, i) + At(low, i) + At(close, i)) / 3;
     for (int i = from; i < c.Count(); ++i) {
         const double prev = i > 0 ? At(tp, i - 1) : NoValue, t = At(tp, i), f = t * At(vol, i);
-        const bool ok = HasValue(prev) && HasValue(f);
-        At(pos, i) = ok ? (t > prev ? f : 0) : NoValue;
-        At(neg, i) = ok ? (t < prev ? f : 0) : NoValue;
+        const bool ok = HasValue(prev + f);
+        At(pos, i) = Pick(ok, Pick(t > prev, f, 0.0), NoValue);
+        At(neg, i) = Pick(ok, Pick(t < prev, f, 0.0), NoValue);
     }
     RollingSum(pos, posSum, n, from);
     RollingSum(neg, negSum, n, from);
@@ -150,7 +172,21 @@ void VolumeIndex(TCalc& c, bool onFall)
 {
     const V &src = c.Series(1), &vol = c.Series(2);
     V& out = c.Line(0);
-    for (int i = c.From(); i < c.Count(); ++i) {
+    int from = c.From();
+    if (from < c.Count() && Plain({&src, &vol}, std::max(0, from - 1), c.Count())) {
+        // Every bar valid: the index only moves by a factor, 1 where the bar is not taken.
+        double index = from > 0 ? At(out, from - 1) : NoValue;
+        if (!HasValue(index))
+            At(out, from++) = index = 1000;
+        const double *x = src.data(), *v = vol.data();
+        double* o = out.data();
+        for (int i = from; i < c.Count(); ++i) {
+            const bool taken = (onFall ? v[i] < v[i - 1] : v[i] > v[i - 1]) & (x[i - 1] != 0);
+            o[i] = index *= Pick(taken, x[i] / x[i - 1], 1.0);
+        }
+        return;
+    }
+    for (int i = from; i < c.Count(); ++i) {
         const double prev = i > 0 ? At(out, i - 1) : NoValue;
         if (!Have(src, i) || !Have(vol, i)) {
             At(out, i) = prev;
@@ -177,11 +213,12 @@ void PositiveVolumeIndex(TCalc& c)
 void OnBalanceVolume(TCalc& c)
 {
     const V &src = c.Series(1), &vol = c.Series(2);
+    const bool plain = Plain({&src, &vol}, std::max(0, c.From() - 1), c.Count());
     Accumulate(
-        c, c.Line(0), 0, [&](int i) { return Have(src, i) && Have(vol, i); },
+        c, c.Line(0), 0, plain, [&](int i) { return Have(src, i) && Have(vol, i); },
         [&](int i) {
-            const double d = At(src, i) - At(src, i - 1);
-            return d > 0 ? At(vol, i) : d < 0 ? -At(vol, i) : 0.0;
+            const double d = At(src, i) - At(src, i - 1), v = At(vol, i);
+            return Pick(d > 0, v, Pick(d < 0, -v, 0.0));
         });
 }
 
@@ -193,12 +230,13 @@ void TradeVolumeIndex(TCalc& c)
     const V &src = c.Series(1), &vol = c.Series(2);
     V &dir = c.Work(0), &out = c.Line(0);
     for (int i = c.From(); i < c.Count(); ++i) {
-        const double prevDir = i > 0 && HasValue(At(dir, i - 1)) ? At(dir, i - 1) : 0;
+        const double prevDir = i > 0 ? Pick(HasValue(At(dir, i - 1)), At(dir, i - 1), 0.0) : 0.0;
         const double d = i > 0 ? At(src, i) - At(src, i - 1) : NoValue;
-        At(dir, i) = !HasValue(d) ? prevDir : d > tick ? 1 : d < -tick ? -1 : prevDir;
+        At(dir, i) = Pick(d > tick, 1.0, Pick(d < -tick, -1.0, prevDir)); // no value compares false
     }
+    const bool plain = Plain({&src, &vol}, std::max(0, c.From() - 1), c.Count());
     Accumulate(
-        c, out, 0, [&](int i) { return Have(src, i) && Have(vol, i); },
+        c, out, 0, plain, [&](int i) { return Have(src, i) && Have(vol, i); },
         [&](int i) { return At(dir, i) * At(vol, i); });
 }
 
