@@ -67,8 +67,8 @@ void FractalChaosBands(TCalc& c)
         const double f = At(found, i);
         // The bar w back is read only where a fractal was found there, which is never before bar w.
         const int back = std::max(0, i - w);
-        At(high, i) = up = Pick(f > 0, At(barHigh, back), up);
-        At(low, i) = down = Pick(f < 0, At(barLow, back), down);
+        At(high, i) = up = PickAbove(f, 0, At(barHigh, back), up);
+        At(low, i) = down = PickAbove(0, f, At(barLow, back), down);
     }
 }
 
@@ -81,7 +81,7 @@ void FractalChaosOscillator(TCalc& c)
     int i = c.From();
     double last = i > 0 ? At(out, i - 1) : 0;
     for (; i < c.Count(); ++i)
-        At(out, i) = last = Pick(At(found, i) != 0, At(found, i), last);
+        At(out, i) = last = PickDiffers(At(found, i), 0, At(found, i), last);
 }
 
 // The highest high (" Top") and lowest low (" Bottom") of Periods bars, and their middle (the base line).

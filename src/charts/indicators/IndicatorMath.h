@@ -5,8 +5,9 @@
 #include "charts/indicators/IndicatorCalc.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using V = TSeriesValues;
 
@@ -60,12 +61,57 @@ private:
     int Missing = 0;
 };
 
-// a where c holds, else b, by a mask instead of a jump: on prices that go up and down at random a jump
-// is mispredicted every other bar, which costs more than the whole bar's arithmetic.
-inline double Pick(bool c, double a, double b)
+// Choices between two values by a comparison's mask instead of a jump: on prices that go up and down at
+// random a jump is mispredicted every other bar, which costs more than the whole bar's arithmetic.
+#if defined(__SSE2__)
+namespace pick {
+inline double Blend(__m128d mask, double a, double b)
 {
-    const std::uint64_t m = 0 - static_cast<std::uint64_t>(c);
-    return std::bit_cast<double>((std::bit_cast<std::uint64_t>(a) & m) | (std::bit_cast<std::uint64_t>(b) & ~m));
+    return _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(mask, _mm_set_sd(a)), _mm_andnot_pd(mask, _mm_set_sd(b))));
+}
+} // namespace pick
+// a where x > y, else b.
+inline double PickAbove(double x, double y, double a, double b)
+{
+    return pick::Blend(_mm_cmpgt_sd(_mm_set_sd(x), _mm_set_sd(y)), a, b);
+}
+// a where x >= y, else b.
+inline double PickAtLeast(double x, double y, double a, double b)
+{
+    return pick::Blend(_mm_cmpge_sd(_mm_set_sd(x), _mm_set_sd(y)), a, b);
+}
+// a where x != y (or either has no value), else b.
+inline double PickDiffers(double x, double y, double a, double b)
+{
+    return pick::Blend(_mm_cmpneq_sd(_mm_set_sd(x), _mm_set_sd(y)), a, b);
+}
+// a where x has a value, else b.
+inline double PickValued(double x, double a, double b)
+{
+    return pick::Blend(_mm_cmpord_sd(_mm_set_sd(x), _mm_set_sd(x)), a, b);
+}
+#else
+inline double PickAbove(double x, double y, double a, double b)
+{
+    return x > y ? a : b;
+}
+inline double PickAtLeast(double x, double y, double a, double b)
+{
+    return x >= y ? a : b;
+}
+inline double PickDiffers(double x, double y, double a, double b)
+{
+    return x != y ? a : b;
+}
+inline double PickValued(double x, double a, double b)
+{
+    return x == x ? a : b;
+}
+#endif
+// The value, or 0 for none.
+inline double OrZero(double x)
+{
+    return PickValued(x, x, 0.0);
 }
 
 // Values that tell zero from what rounding leaves behind.

@@ -88,10 +88,11 @@ void UltimateOscillator(TCalc& c)
             const int end = std::min(chunk + 1024, count), base = chunk - longest;
             totals.resize(2 * static_cast<std::size_t>(end - base));
             double *pb = totals.data(), *pt = pb + (end - base);
+            double sb = 0, st = 0; // in registers: the totals are read back by nothing but the next record
             pb[0] = pt[0] = 0;
             for (int j = base + 1; j < end; ++j) {
-                pb[j - base] = pb[j - base - 1] + B[j];
-                pt[j - base] = pt[j - base - 1] + T[j];
+                pb[j - base] = sb += B[j];
+                pt[j - base] = st += T[j];
             }
             for (int k = chunk; k < end; ++k) {
                 const int e = k - base;

@@ -61,43 +61,60 @@ void PerformanceIndex(TCalc& c)
         At(out, i) = HasValue(first) && first != 0 ? 100 * (At(src, i) - first) / first : NoValue;
 }
 
-// Wilder's swing index of bar i against bar i - 1 with the limit move t; none at the first bar, for a
-// zero limit or a bar without range.
-// Without a branch on the prices: each case is computed and the right one chosen.
-double Swing(int i, const V& o, const V& h, const V& l, const V& cl, double t)
+// Wilder's swing index of bar i (i >= 1) against bar i - 1 with the limit move t (not 0); none for a bar
+// without range. Plain choices and no early return, so that the loop over the bars runs on whole vectors.
+inline double SwingAt(int i, const double* o, const double* h, const double* l, const double* cl, double t)
 {
-    if (i < 1 || t == 0)
-        return NoValue;
-    const double c = At(cl, i), cp = At(cl, i - 1), op = At(o, i - 1);
-    const double hc = std::fabs(At(h, i) - cp), lc = std::fabs(At(l, i) - cp), hl = At(h, i) - At(l, i);
+    const double c = cl[i], cp = cl[i - 1], op = o[i - 1];
+    const double hc = std::fabs(h[i] - cp), lc = std::fabs(l[i] - cp), hl = h[i] - l[i];
     const double co = std::fabs(cp - op);
-    const bool highFar = (hc >= lc) & (hc >= hl), lowFar = (lc >= hc) & (lc >= hl);
-    const double r = Pick(highFar, hc - 0.5 * lc + 0.25 * co, Pick(lowFar, lc - 0.5 * hc + 0.25 * co, hl + 0.25 * co));
+    // The largest of the three distances decides; a distance without value gives none by itself.
+    const double r = hc >= std::max(lc, hl)   ? hc - 0.5 * lc + 0.25 * co
+                     : lc >= std::max(hc, hl) ? lc - 0.5 * hc + 0.25 * co
+                                              : hl + 0.25 * co;
     const double k = std::max(hc, lc);
-    const double s = 50 * (c - cp + 0.5 * (c - At(o, i)) + 0.25 * (cp - op)) * k / (r * t); // one division
-    return Pick(r == 0, NoValue, s); // a range without value gives none by itself
+    const double s = 50 * (c - cp + 0.5 * (c - o[i]) + 0.25 * (cp - op)) * k / (r * t); // one division
+    return r != 0 ? s : NoValue;
+}
+
+// The swing index of every bar from `from` on into dst; none at the first bar and for a zero limit.
+void Swings(TCalc& c, double t, V& dst)
+{
+    const V &open = c.Bar(1, "open"), &high = c.Bar(1, "high"), &low = c.Bar(1, "low"), &close = c.Bar(1, "close");
+    int i = c.From();
+    if (t == 0 || i == 0) {
+        for (; i < (t == 0 ? c.Count() : std::min(1, c.Count())); ++i)
+            At(dst, i) = NoValue;
+    }
+    const double *o = open.data(), *h = high.data(), *l = low.data(), *cl = close.data();
+    double* y = dst.data();
+    for (; i < c.Count(); ++i)
+        y[i] = SwingAt(i, o, h, l, cl, t);
 }
 
 void SwingIndex(TCalc& c)
 {
-    const double t = c.Dbl(2);
-    PerBar(c, [t](int i, const V& o, const V& h, const V& l, const V& cl) { return Swing(i, o, h, l, cl, t); });
+    Swings(c, c.Dbl(2), c.Line(0));
 }
 
 // The swing index totalled from 0 at the first bar; a bar without a swing adds nothing.
 void AccumulativeSwingIndex(TCalc& c)
 {
-    const double t = c.Dbl(2);
-    const V &open = c.Bar(1, "open"), &high = c.Bar(1, "high"), &low = c.Bar(1, "low"), &close = c.Bar(1, "close");
-    V& out = c.Line(0);
+    const V& close = c.Bar(1, "close");
+    V &swing = c.Work(0), &out = c.Line(0);
+    Swings(c, c.Dbl(2), swing);
+    // The total in a register from bar to bar, with nothing but the addition between one bar and the next.
+    double total = c.From() > 0 ? At(out, c.From() - 1) : NoValue;
+    bool started = HasValue(total);
+    if (!started)
+        total = 0;
     for (int i = c.From(); i < c.Count(); ++i) {
-        const double prev = i > 0 ? At(out, i - 1) : NoValue;
         if (!HasValue(At(close, i))) {
-            At(out, i) = prev;
+            At(out, i) = started ? total : NoValue;
             continue;
         }
-        const double s = Swing(i, open, high, low, close, t);
-        At(out, i) = (HasValue(prev) ? prev : 0) + (HasValue(s) ? s : 0);
+        At(out, i) = total += OrZero(At(swing, i));
+        started = true;
     }
 }
 

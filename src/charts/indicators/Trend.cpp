@@ -65,7 +65,7 @@ void ParabolicSar(TCalc& c)
                     a = step;
                 } else {
                     sar = s;
-                    a = Pick(h > e, std::min(a + step, maxAf), a);
+                    a = PickAbove(h, e, std::min(a + step, maxAf), a);
                     e = std::max(e, h);
                 }
             } else {
@@ -78,7 +78,7 @@ void ParabolicSar(TCalc& c)
                     a = step;
                 } else {
                     sar = s;
-                    a = Pick(l < e, std::min(a + step, maxAf), a);
+                    a = PickAbove(e, l, std::min(a + step, maxAf), a);
                     e = std::min(e, l);
                 }
             }
@@ -190,7 +190,9 @@ void DirectionalMovement(TCalc& c)
     const double *H = high.data(), *L = low.data(), *C = close.data();
     for (int i = warm; i < count; ++i) {
         const double up = H[i] - H[i - 1], down = L[i - 1] - L[i];
-        const double pdm = Pick((up > down) & (up > 0), up, 0.0), mdm = Pick((down > up) & (down > 0), down, 0.0);
+        // A movement counts where it is positive and beats the other one.
+        const double pdm = PickAbove(up, std::max(down, 0.0), up, 0.0);
+        const double mdm = PickAbove(down, std::max(up, 0.0), down, 0.0);
         const double t = std::max(H[i], C[i - 1]) - std::min(L[i], C[i - 1]);
         sp = b * sp + a * pdm;
         sm = b * sm + a * mdm;

@@ -29,7 +29,7 @@ void Accumulate(TCalc& c, V& out, double base, bool plain, Valid valid, Term ter
         double* o = out.data();
         for (; i < c.Count(); ++i) {
             const double t = term(i);
-            o[i] = total += Pick(HasValue(t), t, 0.0);
+            o[i] = total += OrZero(t);
         }
         return;
     }
@@ -62,7 +62,7 @@ void WilliamsAd(TCalc& c)
         [&](int i) {
             const double prev = At(close, i - 1), x = At(close, i);
             const double rise = x - std::min(At(low, i), prev), fall = x - std::max(At(high, i), prev);
-            return Pick(x > prev, rise, Pick(x < prev, fall, 0.0));
+            return PickAbove(x, prev, rise, PickAbove(prev, x, fall, 0.0));
         });
 }
 
@@ -153,9 +153,9 @@ void MoneyFlowIndex(TCalc& c)
         At(tp, i) = (At(high, i) + At(low, i) + At(close, i)) / 3;
     for (int i = from; i < c.Count(); ++i) {
         const double prev = i > 0 ? At(tp, i - 1) : NoValue, t = At(tp, i), f = t * At(vol, i);
-        const bool ok = HasValue(prev + f);
-        At(pos, i) = Pick(ok, Pick(t > prev, f, 0.0), NoValue);
-        At(neg, i) = Pick(ok, Pick(t < prev, f, 0.0), NoValue);
+        const bool ok = HasValue(prev + f); // plain choices: the loop runs on whole vectors
+        At(pos, i) = ok ? (t > prev ? f : 0) : NoValue;
+        At(neg, i) = ok ? (t < prev ? f : 0) : NoValue;
     }
     RollingSum(pos, posSum, n, from);
     RollingSum(neg, negSum, n, from);
@@ -181,8 +181,8 @@ void VolumeIndex(TCalc& c, bool onFall)
         const double *x = src.data(), *v = vol.data();
         double* o = out.data();
         for (int i = from; i < c.Count(); ++i) {
-            const bool taken = (onFall ? v[i] < v[i - 1] : v[i] > v[i - 1]) & (x[i - 1] != 0);
-            o[i] = index *= Pick(taken, x[i] / x[i - 1], 1.0);
+            const double factor = PickDiffers(x[i - 1], 0, x[i] / x[i - 1], 1.0);
+            o[i] = index *= onFall ? PickAbove(v[i - 1], v[i], factor, 1.0) : PickAbove(v[i], v[i - 1], factor, 1.0);
         }
         return;
     }
@@ -218,7 +218,7 @@ void OnBalanceVolume(TCalc& c)
         c, c.Line(0), 0, plain, [&](int i) { return Have(src, i) && Have(vol, i); },
         [&](int i) {
             const double d = At(src, i) - At(src, i - 1), v = At(vol, i);
-            return Pick(d > 0, v, Pick(d < 0, -v, 0.0));
+            return PickAbove(d, 0, v, PickAbove(0, d, -v, 0.0));
         });
 }
 
@@ -229,10 +229,10 @@ void TradeVolumeIndex(TCalc& c)
     const double tick = c.Dbl(3);
     const V &src = c.Series(1), &vol = c.Series(2);
     V &dir = c.Work(0), &out = c.Line(0);
+    double last = c.From() > 0 && HasValue(At(dir, c.From() - 1)) ? At(dir, c.From() - 1) : 0.0;
     for (int i = c.From(); i < c.Count(); ++i) {
-        const double prevDir = i > 0 ? Pick(HasValue(At(dir, i - 1)), At(dir, i - 1), 0.0) : 0.0;
         const double d = i > 0 ? At(src, i) - At(src, i - 1) : NoValue;
-        At(dir, i) = Pick(d > tick, 1.0, Pick(d < -tick, -1.0, prevDir)); // no value compares false
+        At(dir, i) = last = PickAbove(d, tick, 1.0, PickAbove(-tick, d, -1.0, last)); // no value compares false
     }
     const bool plain = Plain({&src, &vol}, std::max(0, c.From() - 1), c.Count());
     Accumulate(
