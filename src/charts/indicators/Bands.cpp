@@ -42,15 +42,20 @@ void FindFractals(TCalc& c, V& found)
     const V &high = c.Bar(1, "high"), &low = c.Bar(1, "low");
     V &hh = c.Work(0), &ll = c.Work(1);
     RollingHighLow(high, low, hh, ll, w, std::max(0, from - w - 1));
-    for (int i = from; i < c.Count(); ++i) {
+    int i = from;
+    for (; i < c.Count() && i < 2 * w; ++i)
+        At(found, i) = 0;
+    // Plain choices over raw records, so that the loop runs on whole vectors.
+    const double *H = high.data(), *L = low.data(), *HH = hh.data(), *LL = ll.data();
+    double* f = found.data();
+    for (; i < c.Count(); ++i) {
         const int j = i - w;
-        int f = 0;
-        if (j >= w) {
-            const bool up = (At(high, j) > At(hh, j - 1)) & (At(high, j) > At(hh, i));
-            const bool down = (At(low, j) < At(ll, j - 1)) & (At(low, j) < At(ll, i));
-            f = static_cast<int>(up) - static_cast<int>(down);
-        }
-        At(found, i) = f;
+        // Above both neighbouring stretches: above the higher of their highs (none when either has none:
+        // adding 0 times their sum keeps a "no value" from either and changes nothing else).
+        const double higher = std::max(HH[j - 1], HH[i]) + 0 * (HH[j - 1] + HH[i]);
+        const double lower = std::min(LL[j - 1], LL[i]) + 0 * (LL[j - 1] + LL[i]);
+        const double up = H[j] > higher ? 1.0 : 0.0, down = L[j] < lower ? 1.0 : 0.0;
+        f[i] = up - down;
     }
 }
 

@@ -669,26 +669,32 @@ void Deviation(const V& src, const V& mean, V& dst, int n, int from)
     const int start = WindowStart(n, from);
     const int lead = ValuedTail(src, start, count);
     if (lead >= 0) {
-        // Sums of the window and of its squares about its first value, started again now and then.
+        // Running totals of the values and of their squares over stretches of 1024 records, about the first
+        // value of the stretch's first window so that they keep their digits: a window's sums are the
+        // differences of two totals, and every record is then computed on its own, on whole vectors.
         const int i0 = NoValuesUntil(dst, from, lead + n - 1, count);
-        const double* x = src.data();
+        const double *x = src.data(), *mv = mean.data();
+        double* out = dst.data();
+        static thread_local std::vector<double> totals;
         for (int chunk = i0; chunk < count; chunk += Reanchor) {
-            const int end = std::min(chunk + Reanchor, count);
+            const int end = std::min(chunk + Reanchor, count), base = chunk - n;
+            totals.resize(2 * static_cast<std::size_t>(end - base));
+            double *p = totals.data(), *p2 = p + (end - base);
             const double c = x[chunk - n + 1];
             double s = 0, s2 = 0;
-            for (int j = chunk - n + 1; j <= chunk; ++j) {
-                s += x[j] - c;
-                s2 += (x[j] - c) * (x[j] - c);
+            p[0] = p2[0] = 0;
+            for (int j = base + 1; j < end; ++j) {
+                const double y = x[j] - c;
+                p[j - base] = s += y;
+                p2[j - base] = s2 += y * y;
             }
             for (int i = chunk; i < end; ++i) {
-                if (i > chunk) { // the window moves by one: one addition per sum
-                    const double y = x[i] - c, o = x[i - n] - c;
-                    s += y - o;
-                    s2 += y * y - o * o;
-                }
-                const double m = At(mean, i), d = m - c;
-                const double q = s2 - 2 * d * s + n * d * d;
-                At(dst, i) = !HasValue(m) ? NoValue : q <= 0 || NearZero(q, s2 + n * d * d) ? 0 : std::sqrt(q / n);
+                const int e = i - base;
+                const double sum = p[e] - p[e - n], squares = p2[e] - p2[e - n];
+                const double m = mv[i], d = m - c;
+                const double q = squares - 2 * d * sum + n * d * d;
+                const bool none = (q <= 0) | (std::fabs(q) <= 1e-12 * std::fabs(squares + n * d * d));
+                out[i] = none ? 0 : std::sqrt(q / n); // a mean without value gives none by itself
             }
         }
         return;

@@ -165,6 +165,19 @@ void Trix(TCalc& c)
         o[0] = NoValue;
 }
 
+// acc[k] += w[j] x[k - j] for j = 0 .. last. Built a second time for processors with four-wide vectors,
+// chosen when the program loads.
+[[gnu::target_clones("avx2", "default")]] void AddWeighted(const double* x, const double* w, int last, double* acc,
+                                                         int len)
+{
+    for (int j = 0; j <= last; ++j) {
+        const double wj = w[j];
+        const double* xj = x - j;
+        for (int k = 0; k < len; ++k)
+            acc[k] += wj * xj[k];
+    }
+}
+
 // Widner's rainbow: Levels recursive two-bar averages of the chosen type; the oscillator is how far the
 // source stands from their mean, in percent of the source's range over the last Levels bars.
 void RainbowOscillator(TCalc& c)
@@ -177,7 +190,7 @@ void RainbowOscillator(TCalc& c)
     if (type == maSimple && NoGaps(src, reach, count)) {
         // Two-bar simple averages nest into fixed weights: level k is 2^-k times the binomial row k over
         // the last k + 1 bars, so the levels' sum is one weighted sum of the last Levels + 1 bars,
-        // w[j] = sum over k of C(k, j) 2^-k. Eight records at once, each weight read once for the eight.
+        // w[j] = sum over k of C(k, j) 2^-k.
         double w[51] = {};
         double row[52] = {1}; // C(k, j) 2^-k, level by level
         for (int k = 1; k <= levels; ++k) {
@@ -193,23 +206,18 @@ void RainbowOscillator(TCalc& c)
         int i = from;
         for (; i < count && i < levels; ++i)
             o[i] = NoValue;
-        auto put = [&](int k, double sum) {
-            const double range = H[k] - L[k];
-            o[k] = NearZero(range, H[k]) ? NoValue : 100 * (x[k] - sum / levels) / range;
-        };
-        for (; i + 8 <= count; i += 8) {
-            double acc[8] = {};
-            for (int j = 0; j <= levels; ++j)
-                for (int t = 0; t < 8; ++t)
-                    acc[t] += w[j] * x[i + t - j];
-            for (int t = 0; t < 8; ++t)
-                put(i + t, acc[t]);
-        }
-        for (; i < count; ++i) {
-            double acc = 0;
-            for (int j = 0; j <= levels; ++j)
-                acc += w[j] * x[i - j];
-            put(i, acc);
+        // Stretches of 256 bars: for each weight one pass over the stretch, then the oscillator.
+        constexpr int Stretch = 256;
+        double acc[Stretch];
+        for (int lo = i; lo < count; lo += Stretch) {
+            const int len = std::min(Stretch, count - lo);
+            std::fill(acc, acc + len, 0.0);
+            AddWeighted(x + lo, w, levels, acc, len);
+            for (int k = 0; k < len; ++k) {
+                const double range = H[lo + k] - L[lo + k];
+                const double v = 100 * (x[lo + k] - acc[k] / levels) / range;
+                o[lo + k] = NearZero(range, H[lo + k]) ? NoValue : v;
+            }
         }
         return;
     }
@@ -455,10 +463,22 @@ void StochasticMomentum(TCalc& c)
     MovingAverage(dType, smi, signal, c.Int(5), from, c.Work(12));
 }
 
+// acc[k] += max(y[k + n - 1 - j], mk[k]) for every place j of a window of n. Built a second time for
+// processors with four-wide vectors, chosen when the program loads.
+[[gnu::target_clones("avx2", "default")]] void AddWindowMaxima(const double* y, const double* mk, double* acc, int len,
+                                                             int n)
+{
+    for (int j = 0; j < n; ++j) {
+        const double* yj = y + n - 1 - j;
+        for (int k = 0; k < len; ++k)
+            acc[k] += std::max(yj[k], mk[k]);
+    }
+}
+
 // Lambert's: the typical price's distance from its average over 0.015 times their mean deviation.
 // The mean deviation is a sum over the window about that window's own mean, so each bar costs its
-// window: |x - m| = 2 max(x, m) - x - m turns it into maxima and the window's sum, eight bars at a time
-// about a value near the prices so that the sums keep their digits.
+// window: |x - m| = 2 max(x, m) - x - m turns it into maxima and the window's sum, about a value near the
+// prices so that the sums keep their digits.
 void CommodityChannelIndex(TCalc& c)
 {
     const int n = c.Int(2), from = c.From(), count = c.Count();
@@ -475,29 +495,29 @@ void CommodityChannelIndex(TCalc& c)
         const double* x = tp.data();
         const double* m = ma.data();
         double* o = out.data();
-        auto put = [&](int k, double maxima, double shift) {
-            // sum |x - m| = 2 sum max(x, m) - sum x - n m; the window's sum is n m within rounding.
-            const double mk = m[k] - shift;
-            const double dev = (2 * maxima - 2 * n * mk) / n;
-            o[k] = NearZero(dev, m[k]) || dev <= 0 ? NoValue : (x[k] - m[k]) / (0.015 * dev);
-        };
-        for (; i + 8 <= count; i += 8) {
-            const double shift = x[i];
-            double acc[8] = {}, mk[8];
-            for (int t = 0; t < 8; ++t)
-                mk[t] = m[i + t] - shift;
-            for (int j = 0; j < n; ++j)
-                for (int t = 0; t < 8; ++t)
-                    acc[t] += std::max(x[i + t - j] - shift, mk[t]);
-            for (int t = 0; t < 8; ++t)
-                put(i + t, acc[t], shift);
-        }
-        for (; i < count; ++i) {
-            const double shift = x[i];
-            double acc = 0;
-            for (int j = 0; j < n; ++j)
-                acc += std::max(x[i - j] - shift, m[i] - shift);
-            put(i, acc, shift);
+        // Stretches of 256 bars about the first typical price of the stretch: the values less that price
+        // and the averages less it, then for each place of the window one pass over the stretch, which
+        // the compiler turns into whole-vector maxima and sums.
+        constexpr int Stretch = 256;
+        static thread_local std::vector<double> buffer;
+        buffer.resize(3 * Stretch + static_cast<std::size_t>(n));
+        for (int lo = i; lo < count; lo += Stretch) {
+            const int len = std::min(Stretch, count - lo);
+            const double shift = x[lo];
+            double *y = buffer.data(), *mk = y + Stretch + n, *acc = mk + Stretch;
+            for (int k = -n + 1; k < len; ++k)
+                y[k + n - 1] = x[lo + k] - shift;
+            for (int k = 0; k < len; ++k) {
+                mk[k] = m[lo + k] - shift;
+                acc[k] = 0;
+            }
+            AddWindowMaxima(y, mk, acc, len, n);
+            for (int k = 0; k < len; ++k) {
+                // sum |x - m| = 2 sum max(x, m) - sum x - n m, and the window's sum is n m within rounding.
+                const double dev = 2 * (acc[k] - n * mk[k]) / n;
+                const bool none = NearZero(dev, m[lo + k]) | (dev <= 0); // plain choices: whole vectors
+                o[lo + k] = none ? NoValue : (x[lo + k] - m[lo + k]) / (0.015 * dev);
+            }
         }
         return;
     }

@@ -22,9 +22,11 @@ public:
     // Largest prime <= v (0 when none) and smallest prime >= v.
     void Bracket(u64 v, u64& below, u64& above)
     {
-        if (v - Base >= Span || !Known(v - Base))
+        auto k = static_cast<std::size_t>(v - Base);
+        if (k >= Span || Below[k] == Unknown || Above[k] == Unknown) [[unlikely]] {
             Build(v >= Span / 2 ? v - Span / 2 : 0);
-        const auto k = static_cast<std::size_t>(v - Base);
+            k = static_cast<std::size_t>(v - Base);
+        }
         below = Below[k];
         above = Above[k];
     }
@@ -33,9 +35,8 @@ private:
     static constexpr u64 Span = 8192;
     static constexpr u64 Unknown = ~u64(0);
 
-    bool Known(u64 k) const { return Below[static_cast<std::size_t>(k)] != Unknown && Above[static_cast<std::size_t>(k)] != Unknown; }
-
-    void Build(u64 base)
+    // Out of the bar loop: built once for many bars.
+    [[gnu::noinline]] void Build(u64 base)
     {
         Base = base;
         const u64 top = base + Span;
@@ -97,9 +98,15 @@ bool ToUnits(double price, u64& units)
     const double x = price * CurrencyScale;
     if (!(price > 0) || x > MaxUnits)
         return false;
-    const u64 whole = static_cast<u64>(x);
-    units = whole + (x - static_cast<double>(whole) >= 0.5 ? 1 : 0);
+    const auto whole = static_cast<std::int64_t>(x); // signed: the conversions need no fix-up for huge values
+    units = static_cast<u64>(whole + (x - static_cast<double>(whole) >= 0.5 ? 1 : 0));
     return true;
+}
+
+// A count of units (below 2^53) as a double.
+inline double Real(u64 units)
+{
+    return static_cast<double>(static_cast<std::int64_t>(units));
 }
 
 // The nearest prime to the price less the price, in price units; ties go to the prime above.
@@ -117,7 +124,7 @@ void PrimeNumberOscillator(TCalc& c)
         u64 below, above;
         primes.Bracket(v, below, above);
         const u64 nearest = below == 0 || above - v <= v - below ? above : below;
-        At(out, i) = (static_cast<double>(nearest) - static_cast<double>(v)) / CurrencyScale;
+        At(out, i) = (Real(nearest) - Real(v)) / CurrencyScale;
     }
 }
 
@@ -132,12 +139,17 @@ void PrimeNumberBands(TCalc& c)
         At(top, i) = At(bottom, i) = NoValue;
         if (ToUnits(At(high, i), h)) {
             highPrimes.Bracket(h, below, above);
-            At(top, i) = static_cast<double>(above) / CurrencyScale;
+            At(top, i) = Real(above);
         }
         if (ToUnits(At(low, i), l)) {
             lowPrimes.Bracket(l, below, above);
-            At(bottom, i) = below ? static_cast<double>(below) / CurrencyScale : NoValue;
+            At(bottom, i) = below ? Real(below) : NoValue;
         }
+    }
+    // Units into prices in a loop of their own, which divides whole vectors at a time.
+    for (int i = c.From(); i < c.Count(); ++i) {
+        At(top, i) /= CurrencyScale;
+        At(bottom, i) /= CurrencyScale;
     }
 }
 

@@ -150,7 +150,9 @@ void DirectionalMovement(TCalc& c)
     V &adx = c.Line(0), &diPlus = c.Line(1), &diMinus = c.Line(2);
     auto general = [&](int first, int to) {
         const int end = Until(close, to);
-        for (int i = first; i < end; ++i) {
+        // The movements and DX of the window before `first` again: the one loop below keeps only the
+        // smoothed lines, and a new start after a gap reads a window of these.
+        for (int i = std::max(0, first - n); i < end; ++i) {
             if (i < 1) {
                 At(plusDm, i) = At(minusDm, i) = At(tr, i) = NoValue;
                 continue;
@@ -166,13 +168,16 @@ void DirectionalMovement(TCalc& c)
         Wilder(plusDm, sPlus, n, first, to);
         Wilder(minusDm, sMinus, n, first, to);
         Wilder(tr, sTr, n, first, to);
-        for (int i = first; i < end; ++i) {
+        for (int i = std::max(0, first - n); i < end; ++i) {
             const double t = At(sTr, i);
             const bool ok = HasValue(t) && !NearZero(t, At(close, i));
-            At(diPlus, i) = ok ? 100 * At(sPlus, i) / t : NoValue;
-            At(diMinus, i) = ok ? 100 * At(sMinus, i) / t : NoValue;
-            const double sum = At(diPlus, i) + At(diMinus, i);
-            At(dx, i) = HasValue(sum) && sum != 0 ? 100 * std::fabs(At(diPlus, i) - At(diMinus, i)) / sum : NoValue;
+            const double dp = ok ? 100 * At(sPlus, i) / t : NoValue, dm = ok ? 100 * At(sMinus, i) / t : NoValue;
+            if (i >= first) {
+                At(diPlus, i) = dp;
+                At(diMinus, i) = dm;
+            }
+            const double sum = dp + dm;
+            At(dx, i) = HasValue(sum) && sum != 0 ? 100 * std::fabs(dp - dm) / sum : NoValue;
         }
         Wilder(dx, adx, n, first, to);
     };
@@ -197,21 +202,18 @@ void DirectionalMovement(TCalc& c)
         sp = b * sp + a * pdm;
         sm = b * sm + a * mdm;
         st = b * st + a * t;
-        const double dp = 100 * sp / st, dm = 100 * sm / st, sum = dp + dm;
-        const double d = 100 * std::fabs(dp - dm) / sum;
-        if (NearZero(st, C[i]) || sum == 0) {
+        // DI+ = 100 sp / st, DI- = 100 sm / st and DX = 100 |sp - sm| / (sp + sm), all from one division.
+        const double both = sp + sm, r = 100 / (st * both);
+        const double dp = sp * both * r, dm = sm * both * r, d = std::fabs(sp - sm) * st * r;
+        if (NearZero(st, C[i]) || both == 0) {
             general(i, -1);
             return;
         }
-        At(plusDm, i) = pdm;
-        At(minusDm, i) = mdm;
-        At(tr, i) = t;
         At(sPlus, i) = sp;
         At(sMinus, i) = sm;
         At(sTr, i) = st;
         At(diPlus, i) = dp;
         At(diMinus, i) = dm;
-        At(dx, i) = d;
         At(adx, i) = g = b * g + a * d;
     }
 }
