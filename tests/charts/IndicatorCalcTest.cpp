@@ -4,6 +4,7 @@
 #include "charts/indicators/IndicatorStore.h"
 
 #include <QList>
+#include <map>
 #include <gtest/gtest.h>
 
 namespace {
@@ -180,6 +181,70 @@ TEST(IndicatorValues, OnePassOverALongSeriesEqualsGrowingBarByBar)
                     ++wrong;
                     ADD_FAILURE() << name.constData() << " record " << i << ": " << a[i] << " in one pass, " << b[i]
                                   << " bar by bar";
+                }
+            }
+        }
+    }
+}
+
+// Series by name, for sources that no chart of bars gives: lines with gaps.
+class TSeriesTable : public TIndicatorInput
+{
+public:
+    std::map<AnsiString, TSeriesValues> Lines;
+    const TSeriesValues* Series(const AnsiString& name) const override
+    {
+        auto it = Lines.find(name);
+        return it == Lines.end() ? nullptr : &it->second;
+    }
+};
+
+// A source line with a gap in the middle of a long series: the plain loops must notice it and hand over.
+// Before the gap a line is what the part before it alone gives, after it what the part after it alone
+// gives, for every indicator whose value rests on the values since the last gap.
+TEST(IndicatorValues, AGapInASourceLineSplitsItIntoTwoIndependentParts)
+{
+    constexpr int Count = 1300, GapFrom = 600, GapTo = 604;
+    TSeriesValues whole(Count), before(Count, NoValue), after(Count, NoValue);
+    double x = 1.2;
+    for (int i = 0; i < Count; ++i) {
+        x += ((i * 7919) % 23 - 11) * 1e-4;
+        const auto at = static_cast<std::size_t>(i);
+        whole[at] = i >= GapFrom && i < GapTo ? NoValue : x;
+        if (i < GapFrom)
+            before[at] = x;
+        if (i >= GapTo)
+            after[at] = x;
+    }
+    TSeriesTable input;
+    input.Lines["WHOLE"] = whole;
+    input.Lines["BEFORE"] = before;
+    input.Lines["AFTER"] = after;
+    // SMA, EMA, TSMA, TMA, VMA, VIDYA, WWS, WMA, VO, VHF, TRIX, CMO, the regressions, SD, Bollinger, envelope,
+    // RSI. (Momentum, DPO and the rates of change compare two single bars, which may stand across the gap.)
+    for (int id : {0, 1, 2, 3, 4, 5, 6, 7, 10, 11, 14, 23, 27, 28, 29, 30, 38, 42, 45, 54}) {
+        SCOPED_TRACE(testing::Message() << "id " << id);
+        std::map<AnsiString, TIndicatorStore> stores;
+        for (const char* source : {"WHOLE", "BEFORE", "AFTER"}) {
+            TIndicatorStore& s = stores[source];
+            s.Add(id, Key);
+            DefaultSources(s, id, Key);
+            s.SetPropStr(Key, 1, source);
+            s.Update(input, Count, 0);
+        }
+        for (const AnsiString& name : stores["WHOLE"].LineNames(Key)) {
+            const TSeriesValues& w = *stores["WHOLE"].Line(name);
+            int wrong = 0;
+            for (int i = 0; i < Count && wrong < 3; ++i) {
+                if (i >= GapFrom && i < GapTo)
+                    continue;
+                const TSeriesValues& part = *stores[i < GapFrom ? "BEFORE" : "AFTER"].Line(name);
+                const double a = part[static_cast<std::size_t>(i)], b = w[static_cast<std::size_t>(i)];
+                const bool same = HasValue(a) ? std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(a)) : !HasValue(b);
+                if (!same) {
+                    ++wrong;
+                    ADD_FAILURE() << name.constData() << " record " << i << ": " << b << " with the gap, " << a
+                                  << " from its part alone";
                 }
             }
         }

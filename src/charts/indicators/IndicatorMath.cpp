@@ -87,6 +87,14 @@ int ValuedTail(const V& src, int start, int count)
 
 namespace {
 
+// The first record of [start, count) with a value (count when none has).
+int FirstValued(const V& src, int start, int count)
+{
+    while (start < count && !HasValue(At(src, start)))
+        ++start;
+    return start;
+}
+
 // Sliding sums drift from the window's values over a long series: every this many records they start
 // again from the window itself.
 constexpr int Reanchor = 1024;
@@ -220,8 +228,10 @@ int NoValuesUntil(V& dst, int from, int end, int count)
 
 // Sums of each full window from its first record on, shifted by the first value of the window they
 // start from so that flat prices give exact zeros: put(i, shift, sum).
+// False when a "no value" came into a window: the sums carry it to the end of their stretch, so one look
+// at each stretch's end tells, and the caller starts again the general way.
 template <class Put>
-void SlidingSums(const V& src, int n, int i0, int count, Put put)
+bool SlidingSums(const V& src, int n, int i0, int count, Put put)
 {
     const double* x = src.data();
     for (int chunk = i0; chunk < count; chunk += Reanchor) {
@@ -241,7 +251,10 @@ void SlidingSums(const V& src, int n, int i0, int count, Put put)
         }
         if (i < end)
             put(i, c, sum + (x[i] - x[i - n]));
+        if (!HasValue(sum + (i < end ? x[i] - x[i - n] : 0)))
+            return false;
     }
+    return true;
 }
 
 } // namespace
@@ -250,13 +263,13 @@ void Sma(const V& src, V& dst, int n, int from, int to)
 {
     const int count = Until(src, to);
     const int start = WindowStart(n, from);
-    const int lead = ValuedTail(src, start, count);
-    if (lead >= 0) {
+    const int lead = FirstValued(src, start, count);
+    {
         const int i0 = NoValuesUntil(dst, from, lead + n - 1, count);
         const double inv = 1.0 / n;
         double* out = dst.data();
-        SlidingSums(src, n, i0, count, [&](int i, double c, double sum) { out[i] = c + sum * inv; });
-        return;
+        if (SlidingSums(src, n, i0, count, [&](int i, double c, double sum) { out[i] = c + sum * inv; }))
+            return;
     }
     TWindowSums w;
     for (int i = start; i < count; ++i) {
@@ -273,7 +286,8 @@ namespace {
 // dst[i] = dst[i-1] + alpha * (src[i] - dst[i-1]) from i on, src without "no value". Two records a step
 // (y2 = b^2 y0 + a b x1 + a x2), so that the chain of dependent operations is half as long; about the
 // last value before i, so that flat prices stay exact.
-void SmoothRun(const V& src, V& dst, double alpha, int i, int count)
+// False when a "no value" came in: it stays in the chain to the end.
+bool SmoothRun(const V& src, V& dst, double alpha, int i, int count)
 {
     const double c = At(dst, i - 1), a = alpha, b = 1 - alpha, bb = b * b, ab = a * b;
     const double* x = src.data();
@@ -286,7 +300,8 @@ void SmoothRun(const V& src, V& dst, double alpha, int i, int count)
         y[i + 1] = c + z;
     }
     if (i < count)
-        y[i] = c + (b * z + a * (x[i] - c));
+        y[i] = z = c + (b * z + a * (x[i] - c));
+    return HasValue(z);
 }
 
 } // namespace
@@ -295,8 +310,8 @@ void Smooth(const V& src, V& dst, int n, double alpha, int from, int to)
 {
     const int count = Until(src, to);
     const int start = WindowStart(n, from);
-    const int lead = ValuedTail(src, start, count);
-    if (lead >= 0) {
+    const int lead = FirstValued(src, start, count);
+    {
         int i = NoValuesUntil(dst, from, lead, count);
         // Until seeded: "no value" before the first full window, then its simple average.
         for (; i < count && !(i > 0 && HasValue(At(dst, i - 1))); ++i) {
@@ -310,9 +325,8 @@ void Smooth(const V& src, V& dst, int n, double alpha, int from, int to)
                 sum += At(src, j) - c;
             At(dst, i) = c + sum / n;
         }
-        if (i < count)
-            SmoothRun(src, dst, alpha, i, count);
-        return;
+        if (i >= count || SmoothRun(src, dst, alpha, i, count))
+            return;
     }
     TWindowSums w;
     for (int i = start; i < count; ++i) {
@@ -447,15 +461,15 @@ void Vidya(const V& src, V& dst, int n, double r2Scale, int from)
     // VIDYA on the trend's strength: the factor is the scale times the R-squared of the least-squares
     // line of the last n bars (a flat window counts as no trend). Seeded with the source at the first
     // full window.
+    double prev = from > 0 ? At(dst, from - 1) : NoValue; // in a register from bar to bar
     ForEachRegression(src, n, from, [&](int i, double a, double, double r2) {
         const double x = At(src, i);
-        const double prev = i > 0 ? At(dst, i - 1) : NoValue;
         if (!HasValue(a) || !HasValue(x)) {
-            At(dst, i) = NoValue;
+            At(dst, i) = prev = NoValue;
             return;
         }
-        const double k = std::clamp(r2Scale * (HasValue(r2) ? r2 : 0), 0.0, 1.0);
-        At(dst, i) = HasValue(prev) ? prev * (1 - k) + k * x : x; // one product and one sum from bar to bar
+        const double k = std::min(std::max(r2Scale * OrZero(r2), 0.0), 1.0);
+        At(dst, i) = prev = HasValue(prev) ? prev * (1 - k) + k * x : x; // one product and one sum a bar
     });
 }
 
@@ -485,12 +499,12 @@ void RollingSum(const V& src, V& dst, int n, int from, int to)
 {
     const int count = Until(src, to);
     const int start = WindowStart(n, from);
-    const int lead = ValuedTail(src, start, count);
-    if (lead >= 0) {
+    const int lead = FirstValued(src, start, count);
+    {
         const int i0 = NoValuesUntil(dst, from, lead + n - 1, count);
         double* out = dst.data();
-        SlidingSums(src, n, i0, count, [&](int i, double c, double sum) { out[i] = c * n + sum; });
-        return;
+        if (SlidingSums(src, n, i0, count, [&](int i, double c, double sum) { out[i] = c * n + sum; }))
+            return;
     }
     TWindowSums w;
     for (int i = start; i < count; ++i) {
@@ -505,14 +519,12 @@ void RollingSum(const V& src, V& dst, int n, int from, int to)
 void RollingHighLow(const V& high, const V& low, V& hh, V& ll, int n, int from)
 {
     const int count = static_cast<int>(high.size());
-    const int start = WindowStart(n, from);
     if (from >= count)
         return;
-    if (!NoGaps(high, start, count) || !NoGaps(low, start, count)) {
+    auto queues = [&] {
         QueueExtreme(high, hh, n, from, true);
         QueueExtreme(low, ll, n, from, false);
-        return;
-    }
+    };
     int i = from;
     for (; i < count && i < n - 1; ++i)
         At(hh, i) = At(ll, i) = NoValue;
@@ -532,10 +544,14 @@ void RollingHighLow(const V& high, const V& low, V& hh, V& ll, int n, int from)
     const double *H = high.data(), *L = low.data();
     double *HH = hh.data(), *LL = ll.data();
     const int base = (i - n + 1) / n * n; // the block of the first window's first record; it is whole
+    // The comparisons pass a "no value" over; a sum of every record read does not, so the queues take
+    // over when it has none.
+    double probe = 0;
     double e = -Inf, f = Inf;
     for (int j = n - 1; j >= 0; --j) {
         rh[j] = e = hi(e, H[base + j]);
         rl[j] = f = lo(f, L[base + j]);
+        probe += H[base + j] - L[base + j];
     }
     if (base + n - 1 >= from) {
         HH[base + n - 1] = rh[0];
@@ -550,6 +566,7 @@ void RollingHighLow(const V& high, const V& low, V& hh, V& ll, int n, int from)
             for (int k = 0, j = n - 1; k < n; ++k, --j) {
                 a = hi(a, h[k]);
                 c = lo(c, l[k]);
+                probe += h[k] - l[k];
                 nh[j] = e = hi(e, h[j]);
                 nl[j] = f = lo(f, l[j]);
                 if (b + k >= from) {
@@ -563,6 +580,7 @@ void RollingHighLow(const V& high, const V& low, V& hh, V& ll, int n, int from)
             for (int k = 0; k < count - b; ++k) {
                 a = hi(a, h[k]);
                 c = lo(c, l[k]);
+                probe += h[k] - l[k];
                 if (b + k >= from) {
                     HH[b + k] = hi(rh[k + 1], a);
                     LL[b + k] = lo(rl[k + 1], c);
@@ -570,6 +588,8 @@ void RollingHighLow(const V& high, const V& low, V& hh, V& ll, int n, int from)
             }
         }
     }
+    if (!HasValue(probe))
+        queues();
 }
 
 // The high and the negated low side by side in one register: one comparison and one choice serve both,
@@ -667,8 +687,8 @@ void Deviation(const V& src, const V& mean, V& dst, int n, int from)
 {
     const int count = static_cast<int>(src.size());
     const int start = WindowStart(n, from);
-    const int lead = ValuedTail(src, start, count);
-    if (lead >= 0) {
+    const int lead = FirstValued(src, start, count);
+    auto plain = [&] {
         // Running totals of the values and of their squares over stretches of 1024 records, about the first
         // value of the stretch's first window so that they keep their digits: a window's sums are the
         // differences of two totals, and every record is then computed on its own, on whole vectors.
@@ -696,9 +716,13 @@ void Deviation(const V& src, const V& mean, V& dst, int n, int from)
                 const bool none = (q <= 0) | (std::fabs(q) <= 1e-12 * std::fabs(squares + n * d * d));
                 out[i] = none ? 0 : std::sqrt(q / n); // a mean without value gives none by itself
             }
+            if (!HasValue(s)) // a "no value" came in: the totals carry it to the stretch's end
+                return false;
         }
+        return true;
+    };
+    if (plain())
         return;
-    }
     TWindowSums w;
     for (int i = start; i < count; ++i) {
         if (i - n >= start)
