@@ -108,6 +108,24 @@ inline double PickValued(double x, double a, double b)
     return x == x ? a : b;
 }
 #endif
+// The larger and the smaller of two values in one instruction: std::max may become a jump.
+inline double Max(double a, double b)
+{
+#if defined(__SSE2__)
+    return _mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(a), _mm_set_sd(b)));
+#else
+    return a > b ? a : b;
+#endif
+}
+inline double Min(double a, double b)
+{
+#if defined(__SSE2__)
+    return _mm_cvtsd_f64(_mm_min_sd(_mm_set_sd(a), _mm_set_sd(b)));
+#else
+    return a < b ? a : b;
+#endif
+}
+
 // The value, or 0 for none.
 inline double OrZero(double x)
 {

@@ -56,30 +56,30 @@ void ParabolicSar(TCalc& c)
                 a = step;
                 have = true;
             } else if (t > 0) {
-                const double floor = i >= 2 ? std::min(L[i - 1], L[i - 2]) : L[i - 1];
-                const double s = std::min(sar * (1 - a) + a * e, floor);
+                const double floor = i >= 2 ? Min(L[i - 1], L[i - 2]) : L[i - 1];
+                const double s = Min(sar * (1 - a) + a * e, floor);
                 if (l < s) {
                     t = -1;
-                    sar = std::max(e, h);
+                    sar = Max(e, h);
                     e = l;
                     a = step;
                 } else {
                     sar = s;
-                    a = PickAbove(h, e, std::min(a + step, maxAf), a);
-                    e = std::max(e, h);
+                    a = PickAbove(h, e, Min(a + step, maxAf), a);
+                    e = Max(e, h);
                 }
             } else {
-                const double ceiling = i >= 2 ? std::max(H[i - 1], H[i - 2]) : H[i - 1];
-                const double s = std::max(sar * (1 - a) + a * e, ceiling);
+                const double ceiling = i >= 2 ? Max(H[i - 1], H[i - 2]) : H[i - 1];
+                const double s = Max(sar * (1 - a) + a * e, ceiling);
                 if (h > s) {
                     t = 1;
-                    sar = std::min(e, l);
+                    sar = Min(e, l);
                     e = h;
                     a = step;
                 } else {
                     sar = s;
-                    a = PickAbove(e, l, std::min(a + step, maxAf), a);
-                    e = std::min(e, l);
+                    a = PickAbove(e, l, Min(a + step, maxAf), a);
+                    e = Min(e, l);
                 }
             }
             S[i] = sar;
@@ -196,9 +196,9 @@ void DirectionalMovement(TCalc& c)
     for (int i = warm; i < count; ++i) {
         const double up = H[i] - H[i - 1], down = L[i - 1] - L[i];
         // A movement counts where it is positive and beats the other one.
-        const double pdm = PickAbove(up, std::max(down, 0.0), up, 0.0);
-        const double mdm = PickAbove(down, std::max(up, 0.0), down, 0.0);
-        const double t = std::max(H[i], C[i - 1]) - std::min(L[i], C[i - 1]);
+        const double pdm = PickAbove(up, Max(down, 0.0), up, 0.0);
+        const double mdm = PickAbove(down, Max(up, 0.0), down, 0.0);
+        const double t = Max(H[i], C[i - 1]) - Min(L[i], C[i - 1]);
         sp = b * sp + a * pdm;
         sm = b * sm + a * mdm;
         st = b * st + a * t;

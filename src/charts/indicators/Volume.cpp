@@ -61,7 +61,7 @@ void WilliamsAd(TCalc& c)
         c, c.Line(0), 0, plain, [&](int i) { return Have(high, i) && Have(low, i) && Have(close, i); },
         [&](int i) {
             const double prev = At(close, i - 1), x = At(close, i);
-            const double rise = x - std::min(At(low, i), prev), fall = x - std::max(At(high, i), prev);
+            const double rise = x - Min(At(low, i), prev), fall = x - Max(At(high, i), prev);
             return PickAbove(x, prev, rise, PickAbove(prev, x, fall, 0.0));
         });
 }
