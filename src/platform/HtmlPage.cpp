@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 THtmlPage& THtmlPage::Raw(const AnsiString& markup)
 {
     FBytes += markup;
@@ -34,6 +36,9 @@ THtmlPage& THtmlPage::Link(const AnsiString& anchorStart, const AnsiString& targ
 
 AnsiString THtmlPage::Escape(const AnsiString& text)
 {
+    // Most texts (numbers, times, symbols) hold nothing to escape.
+    if (std::none_of(text.begin(), text.end(), [](char c) { return c == '&' || c == '<' || c == '>' || c == '"' || c == '\''; }))
+        return text;
     AnsiString out;
     out.reserve(text.size());
     for (char c : text) {

@@ -4,8 +4,10 @@
 #include "platform/Codepage.h"
 #include "platform/CurrencyText.h"
 #include "platform/Helpers.h"
+#include "platform/IniFile.h"
 #include "trading/TradeManager.h"
 #include "trading/TradingEnv.h"
+#include "trading/TradingHost.h"
 
 namespace {
 
@@ -39,6 +41,14 @@ TTradesForm::TTradesForm(unsigned char kind, TTradeManager* trades, TLanManager*
     InitLayout();
     Ready = true;
     FormResize();
+}
+
+TTradesForm::~TTradesForm()
+{
+    if (FHost && !FHost->SettingsPath().isEmpty()) {
+        TIniFile ini(FHost->SettingsPath());
+        ini.WriteInteger("TradeSort", "SortBy", SortKey);
+    }
 }
 
 unsigned char TTradesForm::RefreshCode() const

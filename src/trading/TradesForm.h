@@ -12,6 +12,8 @@ class TTradesForm : public TListGridForm
 public:
     TTradesForm(unsigned char kind, TTradeManager* trades, TLanManager* lang, TTradingHost* host,
                 QWidget* parent = nullptr);
+    // The sort key goes to the settings file ("TradeSort", "SortBy").
+    ~TTradesForm() override;
 
     void FillGrid(int mode) override;
     // The base record and the column widths, then the sort key (records after version 841 hold it).

@@ -7,6 +7,7 @@
 
 #include "connection/MsgCodes.h"
 #include "platform/FileUtil.h"
+#include "platform/IniFile.h"
 #include "support/TempHome.h"
 #include "texts/LanManager.h"
 #include "trading/AccountOpForm.h"
@@ -232,6 +233,14 @@ TEST_F(ListForms, HeaderClicksSortAndRefreshAsksAgain)
     copy = record;
     old.StreamLayout(1, copy, 841);
     EXPECT_EQ(old.SortKey, 0);
+
+    // Closing the window keeps the key in the settings file as well.
+    Host.Settings = Home.File(QStringLiteral("KL_setup.ini"));
+    {
+        TTradesForm closing(5, Trades.get(), &Lang, &Host);
+        closing.SortKey = 25;
+    }
+    EXPECT_EQ(TIniFile(Host.Settings).ReadInteger("TradeSort", "SortBy", -1), 25);
 
     form.Refresh1->trigger();
     ASSERT_EQ(Host.Queued.size(), 1u);
