@@ -1,6 +1,7 @@
 // The status bar's panels and the MDI area's background picture.
 #include "mainwindow/StatusBar.h"
 
+#include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -91,9 +92,32 @@ TStatusPanelLook StatusPanelLook(int panel, const TStatusState& state)
     return look;
 }
 
+QFont StatusPanelFont(const QFont& base, const QString& text, int width)
+{
+    QFont font = base;
+    auto fits = [&] { return QFontMetrics(font).horizontalAdvance(text) <= width; };
+    if (text.isEmpty() || fits())
+        return font;
+    for (int stretch : {int(QFont::SemiCondensed), int(QFont::Condensed)}) {
+        font.setStretch(stretch);
+        if (fits())
+            return font;
+    }
+    for (int pixels = font.pixelSize() > 0 ? font.pixelSize() - 1 : 10; pixels >= 9; --pixels) {
+        font.setPixelSize(pixels);
+        if (fits())
+            return font;
+    }
+    return font;
+}
+
 TStatusBar2::TStatusBar2(QWidget* parent) : QStatusBar(parent)
 {
     setObjectName(QStringLiteral("StatusBar2"));
+    // The panels' widths were made for a font 11 pixels high.
+    QFont small = font();
+    small.setPixelSize(11);
+    setFont(small);
     setSizeGripEnabled(false);
     setMinimumHeight(20);
 }
@@ -125,9 +149,10 @@ void TStatusBar2::paintEvent(QPaintEvent*)
             painter.fillRect(inner, look.Fill);
         QFont font = base;
         font.setBold(look.Bold);
-        painter.setFont(font);
+        const QRect textRect = inner.adjusted(look.Indent, 0, -2, 0);
+        painter.setFont(StatusPanelFont(font, look.Text, textRect.width()));
         painter.setPen(look.TextColor);
-        painter.drawText(inner.adjusted(look.Indent, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, look.Text);
+        painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, look.Text);
     }
 }
 

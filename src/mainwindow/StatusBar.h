@@ -2,6 +2,7 @@
 // TStatusBar2: the main window's status bar of nine owner-drawn panels. Their widths follow the window's
 // outer width in stages; their colours follow the panel, its text and the session state.
 #include <QColor>
+#include <QFont>
 #include <QStatusBar>
 #include <QString>
 
@@ -34,6 +35,10 @@ struct TStatusState
 };
 
 TStatusPanelLook StatusPanelLook(int panel, const TStatusState& state);
+
+// The font a panel's text is drawn in: the bar's own when the text fits the width, else narrower and then
+// smaller faces of it (down to 9 pixels), so that a long label (the Russian ones) still shows its figure.
+QFont StatusPanelFont(const QFont& base, const QString& text, int width);
 
 class TStatusBar2 : public QStatusBar
 {

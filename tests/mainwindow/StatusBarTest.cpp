@@ -1,5 +1,10 @@
 // The status bar: panel widths by the window's width, and how each panel is drawn.
 #include "mainwindow/StatusBar.h"
+#include "platform/Codepage.h"
+#include "support/TempHome.h"
+#include "texts/LanManager.h"
+
+#include <QFontMetrics>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +75,30 @@ TEST(StatusBar, PanelLooksFollowTextAndSessionState)
     state.Texts[0] = "        demo";
     EXPECT_EQ(StatusPanelLook(0, state).TextColor, QColor(0, 69, 0));
     EXPECT_TRUE(StatusPanelLook(7, TStatusState {{}, true, false, false}).Bold);
+}
+
+// At an 800-pixel-wide window the balance panels have 140, 140, 160, 140 and 110 pixels: the longer
+// Russian labels still show their whole figures; an English text that fits keeps the bar's own font.
+TEST(StatusBar, BalanceTextsFitTheirPanelsAtAnEightHundredPixelWindow)
+{
+    TTempHome Home;
+    TStatusBar2 bar;
+    const std::array<int, 9> widths = StatusPanelWidths(800);
+    const char* figures[] = {"100 000.00", "3 000.00", "97 000.00", "-1 250.00", "98 750.00"};
+    for (unsigned char language : {TLanManager::English, TLanManager::Russian}) {
+        TLanManager texts(Home.Path());
+        texts.SetLanguage(language);
+        for (int panel = 1; panel <= 5; ++panel) {
+            SCOPED_TRACE(QString("language %1 panel %2").arg(language).arg(panel).toStdString());
+            const QString text = AnsiToQt(texts.Text(335 + panel)) + QString::fromLatin1(figures[panel - 1]);
+            const int room = widths[panel] - 8; // the frame, the indent and the right margin
+            const QFont font = StatusPanelFont(bar.font(), text, room);
+            EXPECT_LE(QFontMetrics(font).horizontalAdvance(text), room);
+            if (QFontMetrics(bar.font()).horizontalAdvance(text) <= room) {
+                EXPECT_EQ(font, bar.font());
+            }
+        }
+    }
 }
 
 } // namespace
