@@ -1,5 +1,6 @@
 #include "forms/PropForm.h"
 
+#include "forms/SlimForm.h"
 #include "forms/WindowKind.h"
 #include "platform/Codepage.h"
 #include "texts/LanManager.h"
@@ -153,6 +154,13 @@ TPropForm::TPropForm(QWidget* parent) : QDialog(parent)
     connect(FShowNet, &QCheckBox::clicked, this, [this](bool) { ChBShowNetClick(); });
     connect(ok, &QPushButton::clicked, this, &TPropForm::BtnOKClick);
     connect(cancel, &QPushButton::clicked, this, &TPropForm::BtnCancelClick);
+
+    // The terminal's skin, with the window title as its caption, like every other dialog.
+    TSlimForm* skin = TSlimForm::Dress(this);
+    skin->SetMinimize(false);
+    skin->SetMaximize(false);
+    skin->SetSizable(false);
+    skin->SetSticking(false);
 }
 
 void TPropForm::Setup(int kind, std::function<void()> onChange, int newsBodyType)
@@ -173,6 +181,15 @@ void TPropForm::Setup(int kind, std::function<void()> onChange, int newsBodyType
     CBItemChange();
     FChanged = false;
     adjustSize();
+}
+
+TPropForm* TPropForm::OpenFor(QWidget* parent, int kind, std::function<void()> onChange)
+{
+    auto* dialog = new TPropForm(parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->Setup(kind, std::move(onChange));
+    dialog->open();
+    return dialog;
 }
 
 void TPropForm::CBItemChange()

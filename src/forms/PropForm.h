@@ -23,6 +23,9 @@ public:
 
     // Prepares the dialog for a kind; the caller then shows it modally. onChange repaints the caller.
     void Setup(int kind, std::function<void()> onChange, int newsBodyType = 0);
+    // A window's Properties command: the dialog for its kind, modal over the parent, opened without a
+    // nested event loop; it deletes itself when closed.
+    static TPropForm* OpenFor(QWidget* parent, int kind, std::function<void()> onChange);
 
     // The colour items of a kind as interface-text slots (empty: the kind has none).
     static std::vector<int> ColorItemSlots(int kind);

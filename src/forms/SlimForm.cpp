@@ -290,7 +290,7 @@ TSlimForm* TSlimForm::Dress(QWidget* form)
     }
     if (sized) {
         // The form grows by the caption bar and borders: its controls keep the room their maker gave them.
-        skin->FDressedSize = size + skin->ChromeSize();
+        skin->FDressedSize = size + skin->FrameSize();
         form->resize(skin->FDressedSize);
     } else {
         // A form its maker did not size takes its size from its controls, as before.
@@ -308,14 +308,7 @@ QSize TSlimForm::sizeHint() const
     const QSize inner = FClient->sizeHint();
     if (!inner.isValid())
         return MinTrackSize();
-    return inner + ChromeSize();
-}
-
-QSize TSlimForm::ChromeSize() const
-{
-    const int m = (FOuterBevel ? 1 : 0) + (FInnerBevel ? 1 : 0);
-    const int bw = FTopHeight > 0 ? 2 : 0;
-    return QSize(2 * m + 2 * bw, 2 * m + FTopHeight + bw);
+    return inner + FrameSize();
 }
 
 QSize TSlimForm::minimumSizeHint() const

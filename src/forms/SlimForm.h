@@ -156,8 +156,6 @@ public:
     // The window's natural size: the client's controls inside the caption bar, borders and bevels.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    // What the caption bar, the borders and the bevels take of the form's size.
-    QSize ChromeSize() const;
 
     // The components, for the forms and their tests.
     QWidget* TopPanel = nullptr;

@@ -1,6 +1,8 @@
 #include "connection/Session.h"
 #include "mainwindow/StationQuoteTables.h"
 
+#include "forms/PropForm.h"
+
 #include "mainwindow/DataRouter.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/QuoteStation.h"
@@ -50,6 +52,11 @@ void TStationQuoteTableHost::EditTable(int kind)
 {
     if (FStation->EditQuoteTable)
         FStation->EditQuoteTable(kind);
+}
+
+void TStationQuoteTableHost::ShowProperties(int kind, std::function<void()> onChange)
+{
+    TPropForm::OpenFor(FStation, kind, std::move(onChange));
 }
 
 void TStationQuoteTableHost::RefreshForms(int kind)

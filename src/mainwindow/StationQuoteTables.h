@@ -19,6 +19,7 @@ public:
     void EditTable(int kind) override;
     void RefreshForms(int kind) override;
     void UpdateSubscriptions() override;
+    void ShowProperties(int kind, std::function<void()> onChange) override;
 
 private:
     TQuoteStation* FStation;

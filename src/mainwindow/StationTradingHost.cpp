@@ -91,9 +91,7 @@ void TStationTradingHost::HelpBox(const QString& caption, const QStringList& lin
 
 void TStationTradingHost::ShowProperties(int kind, std::function<void()> onChange)
 {
-    TPropForm dialog(FStation);
-    dialog.Setup(kind, std::move(onChange));
-    dialog.exec();
+    TPropForm::OpenFor(FStation, kind, std::move(onChange));
 }
 
 TSetOrdForm* TStationTradingHost::OpenOrderTicket()

@@ -1,6 +1,7 @@
 #include "market/QuoteForm.h"
 
 #include "connection/ServiceFlags.h"
+#include "forms/WindowProps.h"
 #include "market/QuoteManager.h"
 #include "market/QuoteTableHost.h"
 #include "market/SymbTable.h"
@@ -11,6 +12,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
@@ -191,6 +193,7 @@ TQuoteForm::TQuoteForm(unsigned char kind, TQuoteManager* manager, TSymbTable* t
     RefreshFutures1 = PopupMenu1->addAction(text(518, "Refresh"), this, &TQuoteForm::RefreshFutures1Click);
     PopupMenu1->addSeparator();
     Config1 = PopupMenu1->addAction(text(82, "Config"), this, &TQuoteForm::Config1Click);
+    Properties2 = PopupMenu1->addAction(text(83, "Properties"), this, &TQuoteForm::Properties2Click);
 
     // A new window starts unsorted by symbol; a desktop being loaded restores the saved sort.
     FTable->SortDirection = soUnsorted;
@@ -482,6 +485,36 @@ void TQuoteForm::Config1Click()
         return;
     FHost->EditTable(Tag);
     FHost->UpdateSubscriptions();
+}
+
+void TQuoteForm::Properties2Click()
+{
+    if (!FHost || Tag >= WindowPropsCount)
+        return;
+    // The dialog edits the kind's display properties; the table's own copy, which the grid draws with,
+    // is put there first and follows every change.
+    TWindowProps& p = WindowProps()[Tag];
+    QFont font(AnsiToQt(FProps->FontName));
+    font.setPointSize(FProps->FontSize);
+    p.Font = font;
+    for (size_t i = 0; i < FProps->Colors.size(); ++i)
+        p.Colors[i] = FProps->Colors[i];
+    p.ShowNet = FProps->GridLineWidth > 0;
+    QPointer<TQuoteForm> self(this);
+    FHost->ShowProperties(Tag, [self] {
+        if (!self)
+            return;
+        const TWindowProps& p = WindowProps()[self->Tag];
+        self->FProps->FontName = QtToAnsi(p.Font.family());
+        if (p.Font.pointSize() > 0)
+            self->FProps->FontSize = p.Font.pointSize();
+        for (size_t i = 0; i < self->FProps->Colors.size(); ++i)
+            self->FProps->Colors[i] = p.Colors[i];
+        self->FProps->GridLineWidth = p.ShowNet ? 1 : 0;
+        // Column widths are not measured again.
+        self->ApplyProps();
+        self->FillGrid();
+    });
 }
 
 void TQuoteForm::StreamLayout(unsigned char mode, TIPString& msg, int version)

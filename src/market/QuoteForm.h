@@ -84,12 +84,14 @@ public:
     void OptionTable1Click();
     void RefreshFutures1Click();
     void Config1Click();
+    // The Properties dialog on the kind's font, colours and grid lines; the window follows every change.
+    void Properties2Click();
     // A double-click on a cell opens the order window for that row and column.
     void CellDoubleClicked(int row, int column);
     // Spreads the window's width over the columns, in proportion to their widths.
     void FitColumns();
 
-    QAction *Graph1, *Alarm1, *SetOrder1, *OptionTable1, *RefreshFutures1, *Config1;
+    QAction *Graph1, *Alarm1, *SetOrder1, *OptionTable1, *RefreshFutures1, *Config1, *Properties2;
 
 private:
     void ApplyProps();

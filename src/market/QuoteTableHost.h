@@ -1,10 +1,11 @@
 #pragma once
 // What a quote table window needs of the main window: the granted services, the interface texts, and the
-// windows its popup opens (chart, order, alarm, option table, table editor), the refresh of its kind and
+// windows its popup opens (chart, order, alarm, option table, table editor, properties), the refresh of its kind and
 // the quote subscription. The main window implements it; tests record the calls.
 #include "platform/Types.h"
 
 #include <QString>
+#include <functional>
 
 class TQuoteTableHost
 {
@@ -21,5 +22,8 @@ public:
     // The table editor on the table of this kind; modal.
     virtual void EditTable(int kind) = 0;
     virtual void RefreshForms(int kind) = 0;
+    // The Properties dialog on the kind's display properties; onChange repaints the window after every
+    // change and after a cancel that undid changes.
+    virtual void ShowProperties(int kind, std::function<void()> onChange) = 0;
     virtual void UpdateSubscriptions() = 0;
 };

@@ -2,6 +2,7 @@
 // manager.
 #include "mainwindow/Album.h"
 
+#include "forms/PropForm.h"
 #include "forms/WindowKind.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/QuoteStation.h"
@@ -86,6 +87,26 @@ TAlbumRegistration InfRow({"QuoteTable_INF",
                                                        "Exchange", "DateTime"});
                            },
                            CloseMarketTable});
+
+// The Properties dialog of a quote table, opened from the table's popup as a user opens it.
+TAlbumRegistration TablePropertiesRow({"QuoteTable_Properties",
+                                       [](TAlbumContext& c) -> QWidget* {
+                                           if (!OpenMarketTable(c, 1, "Currencies", SpotColumns))
+                                               return nullptr;
+                                           const int kind = wkQuoteTable + c.Station->SymbTables->LastIndex();
+                                           auto* form = dynamic_cast<TQuoteForm*>(c.Station->Forms().FirstForm(kind));
+                                           if (!form)
+                                               return nullptr;
+                                           form->Properties2->trigger();
+                                           for (TPropForm* dialog : c.Station->findChildren<TPropForm*>())
+                                               if (dialog->isVisible() && dialog->Kind() == kind)
+                                                   return dialog;
+                                           return nullptr;
+                                       },
+                                       [](TAlbumContext& c, QWidget* dialog) {
+                                           dialog->close();
+                                           CloseMarketTable(c, nullptr);
+                                       }});
 
 TSymbTableEditForm* AlbumEditor = nullptr;
 

@@ -241,7 +241,7 @@ TEST(FormRegistry, EveryKindWearsTheSkinAndKeepsItsSizeAndLayoutRecord)
         EXPECT_EQ(label->geometry(), QRect(5, 6, 40, 12));
         EXPECT_TRUE(form->Frame()->windowFlags() & Qt::FramelessWindowHint);
         EXPECT_EQ(skin->Client()->size(), QSize(434, 282));
-        EXPECT_EQ(form->Frame()->size(), QSize(434, 282) + skin->ChromeSize());
+        EXPECT_EQ(form->Frame()->size(), QSize(434, 282) + skin->FrameSize());
         EXPECT_EQ(skin->CaptionLabel->text(), " Quotes");
         form->setWindowTitle("EURUSD");
         EXPECT_EQ(skin->CaptionLabel->text(), " EURUSD");

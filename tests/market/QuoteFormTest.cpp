@@ -1,6 +1,9 @@
 // Quote tables: the watch list's cell texts, sort and configuration image, and its window over the grid:
 // marks and blinking, the header sort cycle, colours, the popup on the clicked row and the layout record.
 #include "connection/ServiceFlags.h"
+#include "forms/PropForm.h"
+#include "forms/SlimForm.h"
+#include "forms/WindowProps.h"
 #include "market/FUTManager.h"
 #include "market/QuoteForm.h"
 #include "market/QuoteManager.h"
@@ -11,11 +14,16 @@
 #include "support/TempHome.h"
 #include "testbroker/BrokerMarket.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -39,6 +47,13 @@ public:
     void EditTable(int kind) override { Calls << QString("edit %1").arg(kind); }
     void RefreshForms(int kind) override { Calls << QString("refresh %1").arg(kind); }
     void UpdateSubscriptions() override { Calls << "subscribe"; }
+    // The real dialog, kept for the test to drive instead of shown modally.
+    std::unique_ptr<TPropForm> Dialog;
+    void ShowProperties(int kind, std::function<void()> onChange) override
+    {
+        Dialog = std::make_unique<TPropForm>();
+        Dialog->Setup(kind, std::move(onChange));
+    }
 };
 
 TIPString Body(TIPString m)
@@ -338,6 +353,54 @@ TEST_F(QuoteFormTest, LayoutRecordKeepsTheSortByVersion)
         EXPECT_EQ(other.SortColumn, c.Column);
         EXPECT_EQ(other.SortDirection, c.Direction);
     }
+}
+
+TEST_F(QuoteFormTest, PropertiesRepaintTheGridAndCancelPutsEverythingBack)
+{
+    ResetWindowProps();
+    TSymbTable t(&Qm);
+    Fill(t, {{1, "EURUSD"}, {3, "ES0305"}}, {"Symbol", "Bid", "Ask"});
+    const int kind = wkQuoteTable + 1;
+    TQuoteForm form(kind, &Qm, &t, &Props, &TableHost);
+    form.Properties2->trigger();
+    ASSERT_TRUE(TableHost.Dialog);
+    TPropForm& dialog = *TableHost.Dialog;
+    EXPECT_EQ(dialog.Kind(), kind);
+    EXPECT_EQ(dialog.Items()->count(), 7); // background, text, blink, -change, +change, change up and down
+    // The dialog starts from what the window shows, not from the kind's empty record.
+    EXPECT_EQ(WindowProps()[kind].Font.family(), "Arial");
+    EXPECT_TRUE(dialog.ShowNet()->isChecked());
+    // It wears the skin, captioned with its title.
+    TSlimForm* skin = TSlimForm::Of(&dialog);
+    ASSERT_TRUE(skin);
+    EXPECT_EQ(skin->CaptionLabel->text(), " Properties");
+
+    const int rowHeight = Props.RowHeight;
+    dialog.AskColor = [](const QColor&) { return QColor(255, 0, 0); };
+    dialog.Items()->setCurrentIndex(0);
+    dialog.BtnChangeColorClick();
+    EXPECT_EQ(Props.Colors[0], 0x0000FFu);
+    EXPECT_EQ(form.Grid()->palette().color(QPalette::Base), QColor(255, 0, 0));
+    dialog.AskFont = [](QFont& font) {
+        font.setPointSize(16);
+        return true;
+    };
+    dialog.BtnChangeFontClick();
+    EXPECT_EQ(Props.FontSize, 16);
+    EXPECT_GT(Props.RowHeight, rowHeight);
+    EXPECT_EQ(form.Grid()->font().pointSize(), 16);
+    dialog.ShowNet()->click();
+    EXPECT_EQ(Props.GridLineWidth, 0);
+    EXPECT_FALSE(form.Grid()->showGrid());
+
+    dialog.BtnCancelClick();
+    EXPECT_EQ(Props.Colors[0], 0xFFFFFFu);
+    EXPECT_EQ(Props.FontSize, 8);
+    EXPECT_EQ(Props.RowHeight, rowHeight);
+    EXPECT_EQ(Props.GridLineWidth, 1);
+    EXPECT_EQ(form.Grid()->palette().color(QPalette::Base), QColor(255, 255, 255));
+    EXPECT_TRUE(form.Grid()->showGrid());
+    ResetWindowProps();
 }
 
 } // namespace

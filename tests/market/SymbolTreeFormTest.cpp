@@ -31,6 +31,7 @@ public:
     void EditTable(int) override {}
     void RefreshForms(int) override {}
     void UpdateSubscriptions() override {}
+    void ShowProperties(int, std::function<void()>) override {}
 };
 
 TIPString Body(TIPString m)
