@@ -456,6 +456,8 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
             for (const TChartSeries& s : m.Series())
                 if (s.Panel == panel && s.Visible && (IsPrice(s) || s.Type == stVolume || s.Indicator >= 0)) {
                     const QString title = QString::fromLatin1(IsPrice(s) ? SymbolOf(s.Name) : s.Name);
+                    // An indicator's title in its line's colour tells the lines of a panel apart.
+                    p.setPen(s.Indicator >= 0 ? Col(s.Color) : fore);
                     p.drawText(QPoint(x, y1 + 12), title);
                     x += p.fontMetrics().horizontalAdvance(title) + 12;
                 }

@@ -157,7 +157,8 @@ void TEditIndicatorForm::BuildRows()
     const int n = static_cast<int>(Rows.size()) - 1;
     Panel1->resize(345, 26 * n + 50);
     GroupBox1->resize(345, 26 * n + 50);
-    const int buttons = 26 * n + 90;
+    // The form's places count from its top; the rows and buttons sit below the skin's caption bar.
+    const int buttons = 26 * n + 90 - 20;
     BtnHelp->move(24, buttons);
     BtnOK->move(184, buttons);
     BtnCancel->move(272, buttons);
