@@ -130,12 +130,8 @@ void TDataRouter::OnQuoteBatch(TIPString& msg)
     names.Reserve(static_cast<int>(FBatch.size()) * 12);
     bool options = false;
     // One walk of the windows for the whole batch.
-    const std::vector<TChildForm*> forms = Forms->Forms();
-    std::vector<TChartFormSeam*> charts;
-    for (TChildForm* form : forms)
-        if (form->Tag == wkChart)
-            if (auto* chart = dynamic_cast<TChartFormSeam*>(form))
-                charts.push_back(chart);
+    const TBatchWindows& windows = BatchWindows();
+    const std::vector<TChartFormSeam*>& charts = windows.Charts;
     for (const TQuote& quote : FBatch) {
         names.AddString(quote.Symbol);
         if (Alarms && Alarms->CheckQuote(quote)) {
@@ -160,8 +156,31 @@ void TDataRouter::OnQuoteBatch(TIPString& msg)
     // The tables are not refreshed for a batch read only in part.
     if (!whole)
         return;
-    for (TQuoteFormSeam* table : QuoteTables(forms))
+    for (TQuoteFormSeam* table : windows.Tables)
         table->UpdateSymbols(names);
+}
+
+const TDataRouter::TBatchWindows& TDataRouter::BatchWindows()
+{
+    const std::vector<TChildForm*> forms = Forms->Forms();
+    const int last = LastQuoteTable();
+    TBatchWindows& cache = FBatchWindows;
+    bool same = cache.LastTable == last && cache.Key.size() == forms.size();
+    for (size_t i = 0; same && i < forms.size(); ++i)
+        same = cache.Key[i].first == forms[i] && cache.Key[i].second == forms[i]->Tag;
+    if (same)
+        return cache;
+    cache.Key.clear();
+    cache.Charts.clear();
+    for (TChildForm* form : forms) {
+        cache.Key.emplace_back(form, form->Tag);
+        if (form->Tag == wkChart)
+            if (auto* chart = dynamic_cast<TChartFormSeam*>(form))
+                cache.Charts.push_back(chart);
+    }
+    cache.LastTable = last;
+    cache.Tables = QuoteTables(forms);
+    return cache;
 }
 
 void TDataRouter::OnPriceBatch(TIPString& msg)

@@ -25,6 +25,7 @@ class TDBCSignal;
 class TTradeSeam;
 class TChildForm;
 class TQuoteFormSeam;
+class TChartFormSeam;
 
 class TDataRouter
 {
@@ -95,6 +96,19 @@ private:
     std::vector<TQuoteFormSeam*> QuoteTables() const;
     std::vector<TQuoteFormSeam*> QuoteTables(const std::vector<TChildForm*>& forms) const;
 
+    // The charts and quote tables a batch goes to, found again only when the open windows, their kinds
+    // or the number of tables changed: a window's kind decides its class, so the same window with the
+    // same kind is the same seam.
+    struct TBatchWindows
+    {
+        std::vector<std::pair<TChildForm*, int>> Key;
+        int LastTable = -1;
+        std::vector<TChartFormSeam*> Charts;
+        std::vector<TQuoteFormSeam*> Tables;
+    };
+    const TBatchWindows& BatchWindows();
+
     // The quotes of the batch under way; kept to spare an allocation per batch.
     std::vector<TQuote> FBatch;
+    TBatchWindows FBatchWindows;
 };

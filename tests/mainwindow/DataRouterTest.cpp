@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMdiSubWindow>
+
 #include <algorithm>
 
 namespace {
@@ -166,6 +168,40 @@ TEST(DataRouter, EachStoreAndEachHookedWindowIsToldOncePerBatch)
     EXPECT_EQ(count(chart->Name() + ".OnQuote USDJPY"), 4);
     EXPECT_EQ(CallLog().size(), size_t(2 * (5 + 5 + 4)));
     EXPECT_EQ(fx.Quotes.GetBid(1, "USDJPY"), 1512500);
+}
+
+TEST(DataRouter, BatchesFollowTheWindowsOpenAtTheirTime)
+{
+    TRoadFixture fx;
+    TRecordingForm* first = fx.Open(wkChart);
+    TRecordingForm* table = fx.Open(wkQuoteTable);
+    const std::string firstName = first->Name(), tableName = table->Name();
+    auto batch = [&fx] {
+        TIPString msg = TRoadFixture::Body(QuoteBatchMessage(T0, {TRoadFixture::Item(1, 5, 1512400)}));
+        fx.Router.OnQuoteBatch(msg);
+    };
+    auto count = [](const std::string& call) { return std::count(CallLog().begin(), CallLog().end(), call); };
+    CallLog().clear();
+    batch();
+    EXPECT_EQ(count(firstName + ".OnQuote USDJPY"), 1);
+    EXPECT_EQ(count(tableName + ".UpdateSymbols USDJPY"), 1);
+
+    // The chart closes and another opens; the table becomes a table past the last one there is.
+    first->SubWindow()->close();
+    ASSERT_EQ(fx.Registry.Forms(wkChart).size(), 0u);
+    TRecordingForm* second = fx.Open(wkChart);
+    table->Tag = wkQuoteTable + 3;
+    fx.Router.QuoteTableLast = [] { return 2; };
+    CallLog().clear();
+    batch();
+    EXPECT_EQ(count(firstName + ".OnQuote USDJPY"), 0);
+    EXPECT_EQ(count(second->Name() + ".OnQuote USDJPY"), 1);
+    EXPECT_EQ(count(tableName + ".UpdateSymbols USDJPY"), 0);
+    // More tables again: the same window is found anew.
+    fx.Router.QuoteTableLast = [] { return 14; };
+    CallLog().clear();
+    batch();
+    EXPECT_EQ(count(tableName + ".UpdateSymbols USDJPY"), 1);
 }
 
 TEST(DataRouter, MarketAboveFiveEndsTheBatch)
