@@ -1,4 +1,5 @@
 #include "charts/ChartControlRender.h"
+#include "charts/drawings/DrawingTools.h"
 
 #include <QDate>
 #include <QLineF>
@@ -25,18 +26,6 @@ AnsiString SymbolOf(const AnsiString& seriesName)
 {
     const int dot = seriesName.lastIndexOf('.');
     return dot < 0 ? seriesName : seriesName.left(dot);
-}
-
-Qt::PenStyle PenStyle(int style)
-{
-    switch (style & 0x0F) {
-    case 1: return Qt::DashLine;
-    case 2: return Qt::DotLine;
-    case 3: return Qt::DashDotLine;
-    case 4: return Qt::DashDotDotLine;
-    case 5: return Qt::NoPen;
-    default: return Qt::SolidLine;
-    }
 }
 
 // The closes of a symbol's series, all records.
@@ -422,20 +411,14 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
             }
         }
 
-        // Lines of the panel.
+        // The drawing objects of the panel, each by its tool.
         p.save();
         p.setClipRect(QRect(l.Plot.left(), y1, l.Plot.width(), y2 - y1), Qt::IntersectClip);
-        for (const TChartObject& o : m.Objects()) {
-            if (o.Panel != panel || (o.Style & 0x0F) == 5)
-                continue;
-            p.setPen(QPen(Col(o.Color), std::max(1, o.Weight), PenStyle(o.Style)));
-            double x1 = l.XOf(o.Record1), x2 = l.XOf(o.Record2);
-            if (o.Value1 == o.Value2) {
-                x1 = l.Plot.left();
-                x2 = l.Plot.right();
-            }
-            p.drawLine(QPointF(x1, y(o.Value1)), QPointF(x2, y(o.Value2)));
-        }
+        const TDrawingFrame frame {m, l, panel, max, min};
+        for (const TChartObject& o : m.Objects())
+            if (o.Panel == panel)
+                if (const TDrawingTool* tool = DrawingTool(o.Type))
+                    tool->Paint(o, frame, p);
         p.restore();
 
         // Price markers of the last ticks and of the horizontal lines.
@@ -478,19 +461,11 @@ const TChartObject* TChartRenderer::HitObject(const TChartModel& m, const TChart
         return nullptr;
     double max = 0, min = 0;
     PanelRange(m, panel, l, max, min);
-    for (auto it = m.Objects().rbegin(); it != m.Objects().rend(); ++it) {
-        const TChartObject& o = *it;
-        if (o.Panel != panel)
-            continue;
-        const QPointF a(o.Value1 == o.Value2 ? l.Plot.left() : l.XOf(o.Record1), YOf(m, panel, o.Value1, max, min));
-        const QPointF b(o.Value1 == o.Value2 ? l.Plot.right() : l.XOf(o.Record2), YOf(m, panel, o.Value2, max, min));
-        const QPointF d = b - a;
-        const double len2 = QPointF::dotProduct(d, d);
-        const double t = len2 > 0 ? std::clamp(QPointF::dotProduct(QPointF(at) - a, d) / len2, 0.0, 1.0) : 0;
-        const QPointF near = a + d * t - QPointF(at);
-        if (std::hypot(near.x(), near.y()) <= 3.0)
-            return &o;
-    }
+    const TDrawingFrame frame {m, l, panel, max, min};
+    for (auto it = m.Objects().rbegin(); it != m.Objects().rend(); ++it)
+        if (it->Panel == panel)
+            if (const TDrawingTool* tool = DrawingTool(it->Type); tool && tool->Touches(*it, frame, QPointF(at)))
+                return &*it;
     return nullptr;
 }
 

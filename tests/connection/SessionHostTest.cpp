@@ -1,0 +1,162 @@
+// The session on its own, with a recording host in place of the main window, against the test broker
+// over loopback: the steps of a session reach the host in their order, a refusal is not retried, a
+// dropped line walks on to the next server, and a silent server is given up by the 22-second watch.
+#include "connection/MsgCodes.h"
+#include "connection/Session.h"
+#include "connection/SessionHost.h"
+#include "platform/IniFile.h"
+#include "support/TempHome.h"
+#include "support/TestEnv.h"
+#include "testbroker/BrokerLogin.h"
+#include "testbroker/TestBroker.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+class TRecordingSessionHost : public TSessionHost
+{
+public:
+    explicit TRecordingSessionHost(QString settings) : FSettings(std::move(settings)) {}
+
+    std::vector<std::string> Steps;
+    std::vector<std::string> Log;
+    AnsiString Panel8;
+    int SymbolBytes = -1;
+    unsigned char RefusedCode = 0;
+
+    QString SettingsPath() const override { return FSettings; }
+    void AddSysLog(const AnsiString& text) override { Log.push_back(text.trimmed().toStdString()); }
+    void SetStatusPanel(int panel, const AnsiString& text) override
+    {
+        if (panel == 8)
+            Panel8 = text;
+    }
+    void RepaintStatus() override {}
+    void UpdateStatus() override {}
+    void UpdateControls() override {}
+    TLoginDetails LoginDetails() const override { return {0, 8630100, true}; }
+    void SessionBegins() override { Steps.push_back("SessionBegins"); }
+    void LoginSymbols(TIPString& message) override
+    {
+        Steps.push_back("LoginSymbols");
+        SymbolBytes = message.Length();
+    }
+    void LoginRefused(unsigned char code) override
+    {
+        Steps.push_back("LoginRefused");
+        RefusedCode = code;
+    }
+    void SessionReady() override { Steps.push_back("SessionReady"); }
+    void SessionEnded() override { Steps.push_back("SessionEnded"); }
+    void AttemptStarted() override { Steps.push_back("AttemptStarted"); }
+    void AttemptFailed(const QString&) override { Steps.push_back("AttemptFailed"); }
+    void Reconnect() override { Steps.push_back("Reconnect"); }
+
+private:
+    QString FSettings;
+};
+
+class SessionHostTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TSessionTimer::RealTime = false;
+        ASSERT_TRUE(Broker.Listen(0));
+        BrokerLogin(Broker).Accounts.append(TBrokerLogin::DemoAccount());
+    }
+    void TearDown() override { TSessionTimer::RealTime = true; }
+    TLinkTarget Target() const
+    {
+        TLinkTarget t;
+        t.ServerHost = "127.0.0.1";
+        t.ServerPort = AnsiString::number(Broker.Port());
+        return t;
+    }
+    bool LogIn(const AnsiString& user, const AnsiString& password)
+    {
+        Session.UserName = user;
+        Session.Password = password;
+        return Session.Connect(Target());
+    }
+
+    TTempHome Home;
+    TTestBroker Broker;
+    TRecordingSessionHost Host{Home.File("KL_setup.ini")};
+    TSession Session{Host};
+};
+
+} // namespace
+
+TEST_F(SessionHostTest, AcceptedLoginReachesTheHostInOrderAndTheDropWalksOn)
+{
+    ASSERT_TRUE(LogIn("demo", "demo123"));
+    ASSERT_TRUE(WaitFor([&] { return Session.ConnectionState == csOnline && !Host.Steps.empty() &&
+                                      Host.Steps.back() == "SessionReady"; }));
+    const std::vector<std::string> begun{"AttemptStarted", "SessionBegins", "LoginSymbols", "SessionReady"};
+    EXPECT_EQ(Host.Steps, begun);
+    EXPECT_GT(Host.SymbolBytes, 0);
+    // The broker took the login with the window's details and the account's services came back.
+    ASSERT_FALSE(BrokerLogin(Broker).Seen.isEmpty());
+    EXPECT_EQ(BrokerLogin(Broker).Seen.last().Login, "demo");
+    EXPECT_EQ(BrokerLogin(Broker).Seen.last().Version, 8630100);
+    EXPECT_TRUE(Session.HasService(sfFX));
+    EXPECT_TRUE(Session.TickTimer.Enabled());
+    EXPECT_TRUE(Session.LoadingTimer.Enabled());
+
+    Host.Steps.clear();
+    Broker.DropLink();
+    ASSERT_TRUE(WaitFor([&] { return Session.ConnectionState == csOffline && !Host.Steps.empty(); }));
+    EXPECT_EQ(Host.Steps, std::vector<std::string>{"SessionEnded"});
+    EXPECT_FALSE(Session.TickTimer.Enabled());
+    EXPECT_FALSE(Session.AuthoriseTimer.Enabled());
+    // A line dropped by the other side is retried at the next server choice.
+    ASSERT_TRUE(Session.ReconnectTimer.Enabled());
+    Session.ReconnectTimerTimer();
+    EXPECT_EQ(Host.Steps.back(), "Reconnect");
+    EXPECT_EQ(Session.ServerChoice, 1);
+    // The services of the session are kept for the offline start.
+    EXPECT_FALSE(TIniFile(Host.SettingsPath()).ReadString("OFFLINE", "Services", "").isEmpty());
+}
+
+TEST_F(SessionHostTest, RefusedLoginIsShownAndNotRetried)
+{
+    ASSERT_TRUE(LogIn("demo", "wrong"));
+    ASSERT_TRUE(WaitFor([&] { return Host.RefusedCode != 0; }));
+    EXPECT_EQ(Host.RefusedCode, 2);
+    ASSERT_TRUE(WaitFor([&] { return Session.ConnectionState == csOffline && !Session.IsSocketActive(); }));
+    EXPECT_FALSE(Session.ReconnectTimer.Enabled());
+    EXPECT_EQ(std::count(Host.Steps.begin(), Host.Steps.end(), "SessionBegins"), 0);
+}
+
+TEST_F(SessionHostTest, SilentServerIsGivenUpAtTheTwentySecondTick)
+{
+    BrokerLogin(Broker).Silent = true;
+    ASSERT_TRUE(LogIn("demo", "demo123"));
+    ASSERT_TRUE(WaitFor([&] { return !BrokerLogin(Broker).Seen.isEmpty(); }));
+    EXPECT_EQ(Session.ConnectionState, csAuthorising);
+    EXPECT_EQ(Host.Panel8, "Authorising");
+    for (int tick = 1; tick < 22; ++tick)
+        Session.AuthoriseTimerTimer();
+    EXPECT_TRUE(Session.IsSocketActive()) << "given up too early";
+    Session.AuthoriseTimerTimer();
+    EXPECT_EQ(Host.Panel8, "Offline");
+    ASSERT_TRUE(WaitFor([&] { return !Session.IsSocketActive(); }));
+    // Given up like a dropped line: the next server is tried.
+    EXPECT_TRUE(Session.ReconnectTimer.Enabled());
+    EXPECT_EQ(Host.Steps.back(), "SessionEnded");
+}
+
+TEST_F(SessionHostTest, AnAddressThatCannotBeReachedIsReportedNotAttempted)
+{
+    TLinkTarget t = Target();
+    t.ServerPort = "not-a-port";
+    EXPECT_FALSE(Session.Connect(t));
+    EXPECT_EQ(Host.Steps, std::vector<std::string>{"AttemptFailed"});
+    EXPECT_EQ(Session.ConnectionState, csOffline);
+}
