@@ -69,6 +69,9 @@ TActiveOrdForm::TActiveOrdForm(unsigned char kind, TOrdManager* orders, TLanMana
     Splitter1 = new QSplitter(Qt::Vertical, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->setChildrenCollapsible(false);
+    // The splitter stops where either pane would fall below 30 pixels.
+    Grid()->setMinimumHeight(30);
+    Panel2->setMinimumHeight(30);
     Splitter1->addWidget(Grid());
     Splitter1->addWidget(Panel2);
     SetGridWidget(Splitter1);

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QSplitter>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -568,6 +569,41 @@ TEST_F(TradingWindowsTest, RefillsKeepTheActiveOrdersColumnsAsTheyAre)
     for (int c = 0; c <= orders.LastCol; ++c)
         later.push_back(orders.SGActiveOrd()->ColWidth(c));
     EXPECT_EQ(later, first);
+    ResetWindowProps();
+}
+
+// The if-done pane comes with the first if-done order at the stored share; the splitter keeps both panes
+// at 30 pixels at least and what the user leaves is the share the next window opens with.
+TEST_F(TradingWindowsTest, IfDonePaneAppearsAtItsShareAndTheSplitterKeepsBothPanes)
+{
+    Report({MakeOrder(1003, otLimit, osActive, 10800)});
+    TActiveOrdForm orders(wkActiveOrders, &Orders, &Lang, &Host);
+    orders.resize(700, 400);
+    orders.show();
+    EXPECT_FALSE(orders.Panel2->isVisible()) << "no if-done order: only the status bar under the grid";
+    TOrder waiting = MakeOrder(1004, otLimit, osWaiting, 10500);
+    waiting.IfDone = true;
+    waiting.ParentId = 1003;
+    Report({waiting});
+    orders.FillGrid(0);
+    ASSERT_TRUE(orders.Panel2->isVisible());
+    const QList<int> sizes = orders.Splitter1->sizes();
+    EXPECT_NEAR(sizes[1] * 100.0 / (sizes[0] + sizes[1]), 30, 2);
+
+    // The user drags the splitter to the top, then to the bottom.
+    QSplitterHandle* handle = orders.Splitter1->handle(1);
+    for (int dy : {-1000, 2000}) {
+        const QPoint from = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, from);
+        QTest::mouseMove(handle, from + QPoint(0, dy));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, from + QPoint(0, dy));
+        const QList<int> dragged = orders.Splitter1->sizes();
+        EXPECT_GE(dragged[0], 30) << dy;
+        EXPECT_GE(dragged[1], 30) << dy;
+    }
+    const QList<int> last = orders.Splitter1->sizes();
+    EXPECT_NEAR(Host.PaneShare, last[1] * 100 / (last[0] + last[1]), 2) << "the share follows the drag";
+    EXPECT_LT(Host.PaneShare, 30) << "dragged to the bottom, the if-done pane takes less";
     ResetWindowProps();
 }
 
