@@ -13,11 +13,13 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -72,6 +74,16 @@ TTradeReportForm::TTradeReportForm(unsigned char kind, TLanManager* lang, TTrade
     CppWebBrowser1 = new TWebView(this);
     CppWebBrowser1->setObjectName(QStringLiteral("CppWebBrowser1"));
     CppWebBrowser1->Log = [](const AnsiString& line) { DefaultTradingEnv().Log(line); };
+    // The support address in the footer goes to the desktop's mail program.
+    CppWebBrowser1->OnBeforeNavigate = [this](const QUrl& url) {
+        if (url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) != 0)
+            return false;
+        if (CppWebBrowser1->OpenExternal)
+            CppWebBrowser1->OpenExternal(url);
+        else
+            QDesktopServices::openUrl(url);
+        return true;
+    };
     layout->addWidget(CppWebBrowser1, 1);
 
     const QString caption = AnsiToQt(Slot(497));

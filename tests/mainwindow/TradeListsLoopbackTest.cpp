@@ -69,7 +69,7 @@ protected:
     void TearDown() override
     {
         Station.reset();
-        TListGridForm::PageHandler = nullptr;
+        TListGridForm::PageHandler = SavedHandler;
         TSessionTimer::RealTime = true;
     }
     void Login()
@@ -104,6 +104,8 @@ protected:
     TTestBroker Broker;
     std::unique_ptr<TQuoteStation> Station;
     std::vector<std::pair<QString, bool>> Opened;
+    // The desktop's handler, put back after the test.
+    std::function<void(const QString&, bool)> SavedHandler = TListGridForm::PageHandler;
 };
 
 TEST_F(TradeListsLoopback, LoaderFillsTheWindowsWhichSortRefreshAndWriteTheirPages)

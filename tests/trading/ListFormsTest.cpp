@@ -52,7 +52,7 @@ protected:
     }
     void TearDown() override
     {
-        TListGridForm::PageHandler = nullptr;
+        TListGridForm::PageHandler = SavedHandler;
         SetDefaultTradingEnv(nullptr);
     }
     // The page the window wrote, against its golden file.
@@ -84,6 +84,8 @@ protected:
     std::unique_ptr<TAccountOpManager> Ops = std::make_unique<TAccountOpManager>();
     std::unique_ptr<TOrdManager> Orders = std::make_unique<TOrdManager>();
     std::vector<std::pair<QString, bool>> Opened;
+    // The desktop's handler, put back after the test.
+    std::function<void(const QString&, bool)> SavedHandler = TListGridForm::PageHandler;
 };
 
 TEST_F(ListForms, TradesPageIsWholeCp1251WithEscapedTexts)

@@ -204,6 +204,13 @@ TEST_F(TradeReport, WindowRequestsShowsAndSaves)
     EXPECT_TRUE(form.CppWebBrowser1->toPlainText().contains(QStringLiteral("<script>")));
     EXPECT_TRUE(form.BtnSave->isEnabled());
 
+    // The support address opens in the desktop's mail program.
+    std::vector<QUrl> external;
+    form.CppWebBrowser1->OpenExternal = [&](const QUrl& url) { external.push_back(url); };
+    emit form.CppWebBrowser1->anchorClicked(QUrl(QStringLiteral("mailto:help@example.com")));
+    ASSERT_EQ(external.size(), 1u);
+    EXPECT_EQ(external[0].toString(), QStringLiteral("mailto:help@example.com"));
+
     // Save adds ".html" only when the name does not hold it.
     const struct
     {
