@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QMdiArea>
 #include "mainwindow/StationNewsHost.h"
+#include "mainwindow/StationOptions.h"
 #include "mainwindow/StationQuoteTables.h"
 
 #include <QMenu>
@@ -72,6 +73,7 @@ TFormRegistry& TQuoteStation::Forms()
     });
     RegisterNewsWindows(*this, *forms);
     RegisterQuoteTables(*this, *forms);
+    RegisterOptionWindows(*this, *forms);
     forms->SetCreator(wkChart, [this](int) -> TChildForm* { return Charts().CreateNext(); });
     Charts(); // the minute hook
     RegisterTradingForms(*this, *forms);

@@ -1,0 +1,128 @@
+#include "mainwindow/StationOptions.h"
+
+#include "connection/Session.h"
+#include "forms/PropForm.h"
+#include "mainwindow/DataRouter.h"
+#include "mainwindow/FormRegistry.h"
+#include "mainwindow/QuoteStation.h"
+#include "mainwindow/StationTradingHost.h"
+#include "market/OptRequestForm.h"
+#include "market/OptionForm.h"
+#include "market/QuoteManager.h"
+#include "platform/Codepage.h"
+#include "platform/FileUtil.h"
+#include "trading/SetOrdForm.h"
+#include "trading/TradingHost.h"
+
+#include <QDesktopServices>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTextDocument>
+#include <QUrl>
+
+QString TStationOptionHost::Text(int slot, const char* english) const
+{
+    return FStation->Text(slot, english);
+}
+
+TDateTime TStationOptionHost::ServerTime() const
+{
+    return FStation->Session().ServerTime;
+}
+
+AnsiString TStationOptionHost::WebHost() const
+{
+    return FStation->Session().WebHost;
+}
+
+QString TStationOptionHost::HomeFile(const QString& name) const
+{
+    return FStation->HomeFile(name);
+}
+
+void TStationOptionHost::OpenOptionTable(const AnsiString& symbol, bool refresh)
+{
+    FStation->Data().OpenOptionTable(symbol, refresh);
+}
+
+void TStationOptionHost::SetupOrder(const AnsiString& symbol, Currency price)
+{
+    auto* trading = FStation->findChild<TStationTradingHost*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!trading || !TradingGranted(*trading, mkOPT))
+        return;
+    if (TSetOrdForm* ticket = trading->OpenOrderTicket()) {
+        // In mode 1 an option ticket shows this price.
+        ticket->OptPrice = price;
+        ticket->SetupOrder(1, mkOPT, symbol, 0, 0, false, 0, 0);
+    }
+}
+
+void TStationOptionHost::SetupAlarm(const AnsiString& symbol)
+{
+    FStation->AddSysLog("Alarm for " + symbol + " (market 5)");
+    FStation->OpenForm(wkAlarms, true);
+}
+
+void TStationOptionHost::OpenExternal(const QUrl& url)
+{
+    if (FStation->OpenExternal)
+        FStation->OpenExternal(url);
+    else
+        QDesktopServices::openUrl(url);
+}
+
+void TStationOptionHost::PrintPage(const QString& path)
+{
+    QByteArray bytes;
+    if (!ReadFileWhole(path, bytes))
+        return;
+    QPrinter printer;
+    QPrintDialog dialog(&printer, FStation);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QTextDocument page;
+    page.setHtml(AnsiToQt(bytes));
+    page.print(&printer);
+}
+
+void TStationOptionHost::ShowProperties(int kind, std::function<void()> onChange)
+{
+    TPropForm dialog(FStation);
+    dialog.Setup(kind, std::move(onChange));
+    if (FStation->ShowDialogHook)
+        FStation->ShowDialogHook(&dialog);
+    else
+        dialog.exec();
+}
+
+void TStationOptionHost::LogLine(const AnsiString& text)
+{
+    FStation->AddSysLog(text);
+}
+
+void RegisterOptionWindows(TQuoteStation& station, TFormRegistry& forms)
+{
+    auto host = std::make_shared<TStationOptionHost>(&station);
+    forms.SetCreator(wkActiveOptionTable, [host](int kind) -> TChildForm* {
+        if (!QuoteManager)
+            return nullptr;
+        return new TOptionForm(static_cast<unsigned char>(kind), QuoteManager, host.get(),
+                               QuoteManager->GetQuoteRows(mkOPT), AnsiString());
+    });
+    // Kind 30 is not made by the factory: its request or its reply opens it.
+    station.Data().OptionTableCreator = [host](const AnsiString& name, TIPString msg) -> TChildForm* {
+        if (!QuoteManager)
+            return nullptr;
+        return new TOptionForm(wkOptionTable, QuoteManager, host.get(), std::move(msg), name);
+    };
+    // The request dialog lives as long as the main window; made on first use.
+    auto dialog = std::make_shared<TOptRequestForm*>(nullptr);
+    station.SetCommandHandler("Bysymbol1", [&station, host, dialog](int) {
+        if (!*dialog)
+            *dialog = new TOptRequestForm(QuoteManager, host.get(), &station);
+        if (station.ShowDialogHook)
+            station.ShowDialogHook(*dialog);
+        else
+            (*dialog)->exec();
+    });
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The main window as the option windows and the option request dialog see it, the creators of the option
+// windows (kind 30 from its request or reply, kind 31 from the factory) and the dialog behind "By Symbol".
+#include "market/OptionHost.h"
+
+class TFormRegistry;
+class TQuoteStation;
+
+class TStationOptionHost : public TOptionHost
+{
+public:
+    explicit TStationOptionHost(TQuoteStation* station) : FStation(station) {}
+
+    QString Text(int slot, const char* english) const override;
+    TDateTime ServerTime() const override;
+    AnsiString WebHost() const override;
+    QString HomeFile(const QString& name) const override;
+    void OpenOptionTable(const AnsiString& symbol, bool refresh) override;
+    void SetupOrder(const AnsiString& symbol, Currency price) override;
+    void SetupAlarm(const AnsiString& symbol) override;
+    void OpenExternal(const QUrl& url) override;
+    void PrintPage(const QString& path) override;
+    void ShowProperties(int kind, std::function<void()> onChange) override;
+    void LogLine(const AnsiString& text) override;
+
+private:
+    TQuoteStation* FStation;
+};
+
+void RegisterOptionWindows(TQuoteStation& station, TFormRegistry& forms);

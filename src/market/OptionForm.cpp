@@ -1,0 +1,372 @@
+#include "market/OptionForm.h"
+
+#include "market/MarketHost.h"
+#include "market/OptionHost.h"
+#include "market/OptionManager.h"
+#include "market/QuoteManager.h"
+#include "platform/Codepage.h"
+#include "platform/FileUtil.h"
+#include "platform/Helpers.h"
+
+#include <QAction>
+#include <QFontMetrics>
+#include <QMenu>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace {
+
+const char* const Headers[TOptionManager::ColumnCount] = {"Name", "Last", "Last, $", "Change",
+                                                          "Time", "High", "Low", "Open interest"};
+
+// Page text: the symbols and captions come from the server and must not become markup.
+AnsiString HtmlEscaped(const AnsiString& text)
+{
+    AnsiString out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// A host name as DNS knows it: letters, digits, hyphens and dots, no empty label.
+bool IsHostName(const QString& host)
+{
+    if (host.isEmpty() || host.size() > 253)
+        return false;
+    for (const QString& label : host.split('.')) {
+        if (label.isEmpty() || label.size() > 63 || label.startsWith('-') || label.endsWith('-'))
+            return false;
+        for (QChar c : label)
+            if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != '-')
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QUrl OptionCalculatorUrl(const AnsiString& webHost, const AnsiString& symbol)
+{
+    QString text = AnsiToQt(webHost).trimmed();
+    while (text.endsWith('/'))
+        text.chop(1);
+    QString scheme = QStringLiteral("http");
+    const int sep = text.indexOf(QLatin1String("://"));
+    if (sep >= 0) {
+        scheme = text.left(sep).toLower();
+        text = text.mid(sep + 3);
+    }
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return QUrl();
+    QString host = text;
+    int port = -1;
+    const int colon = text.lastIndexOf(':');
+    if (colon >= 0) {
+        bool ok = false;
+        port = text.mid(colon + 1).toInt(&ok);
+        if (!ok || port < 1 || port > 65535)
+            return QUrl();
+        host = text.left(colon);
+    }
+    if (!IsHostName(host))
+        return QUrl();
+    // Built from its encoded form: the symbol's windows-1251 bytes stay as they are, percent-encoded, and
+    // every byte but the unreserved ones is encoded, so "+", "&" and "#" stay part of the symbol.
+    QByteArray encoded = scheme.toLatin1() + "://" + host.toLower().toLatin1();
+    if (port > 0)
+        encoded += ':' + QByteArray::number(port);
+    encoded += "/opt/option.php?symb=" + symbol.toPercentEncoding();
+    const QUrl url = QUrl::fromEncoded(encoded, QUrl::StrictMode);
+    return url.isValid() ? url : QUrl();
+}
+
+TOptionForm::TOptionForm(unsigned char kind, TQuoteManager* quotes, TOptionHost* host, TIPString table,
+                         const AnsiString& underlying, QWidget* parent)
+    : TGridForm(kind, kind == wkActiveOptionTable ? 4 : 7, 0, parent), FQuotes(quotes), FHost(host),
+      FTable(std::make_unique<TOptionManager>(quotes, underlying, std::move(table)))
+{
+    setObjectName(QStringLiteral("OptionForm"));
+    StatusRows = 0;
+    StatusBar()->hide();
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Refresh1 = PopupMenu1->addAction(QString(), this, [this] { Refresh1Click(); });
+    PopupMenu1->addSeparator();
+    OptionCalculator1 = PopupMenu1->addAction(QString(), this, [this] { OptionCalculator1Click(FPopupRow); });
+    PopupMenu1->addSeparator();
+    Alarm1 = PopupMenu1->addAction(QString(), this, [this] { Alarm1Click(FPopupRow); });
+    Order1 = PopupMenu1->addAction(QString(), this, [this] { Order1Click(FPopupRow); });
+    PopupMenu1->addSeparator();
+    Preview1 = PopupMenu1->addAction(QString(), this, [this] { Preview1Click(1); });
+    Print1 = PopupMenu1->addAction(QString(), this, [this] { Preview1Click(2); });
+    PopupMenu1->addSeparator();
+    Properties1 = PopupMenu1->addAction(QString(), this, [this] { Properties1Click(); });
+
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("TBToolbar1"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    TBItem1 = bar->addAction(QString(), this, [this] { Refresh1Click(); });
+    TBItem4 = bar->addAction(QString(), this, [this] { Order1Click(GridIndex()); });
+    TBItem3 = bar->addAction(QString(), this, [this] { Alarm1Click(GridIndex()); });
+    TBItem6 = bar->addAction(QString(), this, [this] { Preview1Click(0); });
+    TBItem7 = bar->addAction(QString(), this, [this] { Properties1Click(); });
+    const char* names[] = {"TBItem1", "TBItem4", "TBItem3", "TBItem6", "TBItem7"};
+    QAction* items[] = {TBItem1, TBItem4, TBItem3, TBItem6, TBItem7};
+    for (int i = 0; i < 5; ++i)
+        items[i]->setObjectName(QString::fromLatin1(names[i]));
+    SetToolBar(bar);
+    if (Kind == wkActiveOptionTable) {
+        Refresh1->setVisible(false);
+        TBItem1->setVisible(false);
+    }
+
+    Grid()->CellColors = [this](int col, int row) { return CellColors(col, row); };
+    Grid()->OnMouseDown = [this](Qt::MouseButton button, int index, QPoint global) {
+        ClickedIndex = index;
+        if (button == Qt::RightButton && index >= 0) {
+            FPopupRow = index;
+            PopupMenu1->popup(global);
+        }
+    };
+    Grid()->OnDblClick = [this] { Order1Click(ClickedIndex); };
+
+    FillGrid(0);
+    InitLayout();
+    Ready = true;
+    FormResize();
+}
+
+TOptionForm::~TOptionForm() = default;
+
+QString TOptionForm::Txt(int slot, const char* english) const
+{
+    return FHost ? FHost->Text(slot, english) : QString::fromUtf8(english);
+}
+
+AnsiString TOptionForm::UnderlyingName() const
+{
+    return FTable->Underlying;
+}
+
+int TOptionForm::DataCount() const
+{
+    return FTable->LastIndex + 1;
+}
+
+int TOptionForm::GridIndex() const
+{
+    return Grid()->Row() - 1;
+}
+
+void TOptionForm::MeasureColumns(const QFont& font, int* widths)
+{
+    TOptionManager::MeasureColumns(font, widths);
+    // Option names are longer than the sample: the name column takes the widest one whole, and every
+    // column its header.
+    const QFontMetrics metrics(font);
+    for (int c = 0; c <= LastCol; ++c)
+        widths[c] = std::max(widths[c], metrics.horizontalAdvance(QString::fromLatin1(Headers[c])) + 12);
+    for (int i = 0; i <= FTable->LastIndex; ++i)
+        widths[0] = std::max(widths[0], metrics.horizontalAdvance(AnsiToQt(FTable->GetSymbol(i))) + 8);
+}
+
+int TOptionForm::MeasureRowHeight(const QFont& font)
+{
+    int height = 16;
+    TOptionManager::MeasureRowHeight(font, &height);
+    return height;
+}
+
+void TOptionForm::SetCaption(const QString& caption)
+{
+    setWindowTitle(caption);
+}
+
+void TOptionForm::FillGrid(int)
+{
+    // The window of every option counts the rows of this refill, not of the one before.
+    if (Kind == wkActiveOptionTable && FQuotes)
+        FTable->Load(FQuotes->GetQuoteRows(mkOPT));
+    const int last = FTable->LastIndex;
+    const QString underlying = AnsiToQt(FTable->Underlying);
+    if (Kind == wkActiveOptionTable) {
+        SetCaption(Txt(424, "Active option table") + QStringLiteral(" (%1)").arg(last + 1));
+    } else if (last >= 0) {
+        const int offset = FQuotes && FQuotes->Host() ? FQuotes->Host()->HourOffset() : 0;
+        SetCaption(Txt(423, "Option table") + ' ' + underlying + QStringLiteral(" (%1),   ").arg(last + 1) +
+                   AnsiToQt(TimeToText(2, FTable->TableTime, offset)));
+    } else {
+        SetCaption(Txt(423, "Option table") + ' ' + underlying + QStringLiteral("   Loading... Please wait."));
+    }
+    Refresh1->setText(Txt(86, "Refresh"));
+    Preview1->setText(Txt(87, "Preview"));
+    Print1->setText(Txt(88, "Print"));
+    Properties1->setText(Txt(83, "Properties"));
+    Alarm1->setText(Txt(29, "Set Alarm"));
+    Order1->setText(Txt(30, "Set Order"));
+    OptionCalculator1->setText(Txt(621, "Option Calculator"));
+    TBItem1->setText(Refresh1->text());
+    TBItem4->setText(Order1->text());
+    TBItem3->setText(Alarm1->text());
+    TBItem6->setText(Print1->text());
+    TBItem7->setText(Properties1->text());
+
+    TStringGrid* grid = Grid();
+    grid->SetColCount(LastCol + 1);
+    for (int c = 0; c <= LastCol; ++c)
+        grid->SetCell(c, 0, QString::fromLatin1(Headers[c]));
+    grid->SetRowCount(last >= 0 ? last + 2 : 2);
+    for (int i = 0; i <= last; ++i) {
+        TIPString texts = FTable->GetRowTexts(i);
+        for (int c = 0; c <= LastCol; ++c)
+            grid->SetCell(c, i + 1, AnsiToQt(texts.ReadString()));
+    }
+    if (last < 0)
+        for (int c = 0; c <= LastCol; ++c)
+            grid->SetCell(c, 1, QString());
+    grid->viewport()->update();
+    FormResize();
+}
+
+void TOptionForm::LoadTable(TIPString table)
+{
+    Ready = false;
+    const bool wasEmpty = FTable->LastIndex < 0;
+    FTable->Load(std::move(table));
+    // A window that opened loading is one row high: its first rows size it from their count.
+    if (wasEmpty && FTable->LastIndex >= 0)
+        Props().Height = 0;
+    FillGrid(0);
+    InitLayout();
+    Ready = true;
+    FormResize();
+}
+
+TCellColors TOptionForm::CellColors(int, int row) const
+{
+    const TWindowProps& p = Props();
+    const TDateTime server = FHost ? FHost->ServerTime() : 0;
+    const bool active = FTable->IsActiveRow(row - 1, server);
+    return {ColorToQt(p.Colors[0]), ColorToQt(active ? p.Colors[1] : p.Colors[2])};
+}
+
+bool TOptionForm::PopupAt(const QPoint& pos, bool exec)
+{
+    const int index = Grid()->IndexAt(pos.y());
+    if (index < 0)
+        return false;
+    FPopupRow = index;
+    ClickedIndex = index;
+    if (exec)
+        PopupMenu1->popup(Grid()->viewport()->mapToGlobal(pos));
+    return true;
+}
+
+void TOptionForm::Refresh1Click()
+{
+    if (Kind != wkOptionTable || !FHost)
+        return;
+    const QString underlying = AnsiToQt(FTable->Underlying);
+    FHost->OpenOptionTable(FTable->Underlying, true);
+    SetCaption(Txt(423, "Option table") + ' ' + underlying +
+               QStringLiteral(" (%1)   Refreshing...").arg(FTable->LastIndex + 1));
+}
+
+void TOptionForm::Order1Click(int index)
+{
+    if (!FHost)
+        return;
+    // The single empty row of an empty table opens a blank ticket for options.
+    FHost->SetupOrder(FTable->GetSymbol(index), FTable->GetLast(index));
+}
+
+void TOptionForm::Alarm1Click(int index)
+{
+    if (FHost)
+        FHost->SetupAlarm(FTable->GetSymbol(index));
+}
+
+void TOptionForm::OptionCalculator1Click(int index)
+{
+    if (!FHost || index < 0 || index > FTable->LastIndex)
+        return;
+    const QUrl url = OptionCalculatorUrl(FHost->WebHost(), FTable->GetSymbol(index));
+    if (!url.isValid()) {
+        FHost->LogLine("Option calculator: the web host \"" + FHost->WebHost() + "\" is not an address");
+        return;
+    }
+    FHost->OpenExternal(url);
+}
+
+AnsiString TOptionForm::BuildHtml() const
+{
+    const char* const crlf = "\r\n";
+    AnsiString page;
+    page += AnsiString("<html><title>KLV Option's data</title>") + crlf;
+    page += AnsiString("<head>") + crlf;
+    page += AnsiString("<LINK REL=STYLESHEET TYPE=\"text/css\" HREF=\"News/Style.css\"></head>") + crlf;
+    page += AnsiString("<META http-equiv=\"Content-Language\" content=\"ru\">") + crlf;
+    page += AnsiString("<META http-equiv=Content-Type content=\"text/html; charset=windows-1251\">") + crlf;
+    page += AnsiString("</head>") + crlf;
+    page += AnsiString("<body><center>") + crlf;
+    page += AnsiString("<table>") + crlf;
+    page += "<tr><td style=\"text-align:center;color:#A11\" colspan=7>" + HtmlEscaped(QtToAnsi(windowTitle())) +
+            "</td></tr>" + crlf;
+    page += AnsiString("<tr>") + crlf;
+    for (const char* header : Headers)
+        page += AnsiString("<td class=\"header\">") + header + "</td>" + crlf;
+    page += AnsiString("</tr>") + crlf;
+    const TDateTime server = FHost ? FHost->ServerTime() : 0;
+    for (int i = 0; i <= FTable->LastIndex; ++i) {
+        page += AnsiString("<tr>") + crlf;
+        const bool active = FTable->IsActiveRow(i, server);
+        TIPString texts = FTable->GetRowTexts(i);
+        for (int c = 0; c <= LastCol; ++c) {
+            const AnsiString text = HtmlEscaped(texts.ReadString());
+            if (active)
+                page += "<td width=\"40\" class=\"viewstr0\"><div style=\"color:#00F\">" + text + "&nbsp;</div></td>" + crlf;
+            else
+                page += "<td width=\"40\" class=\"viewstr0\">" + text + "&nbsp;</td>" + crlf;
+        }
+        page += AnsiString("</tr>") + crlf;
+    }
+    page += AnsiString("</table><br>") + crlf;
+    page += AnsiString("</center></body></html>") + crlf;
+    return page;
+}
+
+void TOptionForm::Preview1Click(int tag)
+{
+    if (!FHost)
+        return;
+    const QString path = FHost->HomeFile(QStringLiteral("/Options.html"));
+    if (!WriteFileWhole(path, BuildHtml())) {
+        FHost->LogLine("Cannot write " + QtToAnsi(path));
+        return;
+    }
+    if (tag == 1)
+        FHost->OpenExternal(QUrl::fromLocalFile(path));
+    else
+        FHost->PrintPage(path);
+}
+
+void TOptionForm::Properties1Click()
+{
+    if (FHost)
+        FHost->ShowProperties(Kind, [this] { ApplyProperties(); });
+}
+
+void TOptionForm::ApplyProperties()
+{
+    TGridForm::ApplyProperties();
+    Grid()->viewport()->update();
+}

@@ -1,0 +1,144 @@
+// A user logs in to the local test broker, asks for an option table from the options menu, sees the window
+// load with its caption, then full once the broker's chain has come in its push parts; the window of every
+// option follows the option quotes.
+#include "connection/MsgCodes.h"
+#include "connection/Session.h"
+#include "mainwindow/FormRegistry.h"
+#include "mainwindow/PasswordDlg.h"
+#include "mainwindow/QuoteStation.h"
+#include "market/OptRequestForm.h"
+#include "market/OptionForm.h"
+#include "market/OptionManager.h"
+#include "market/QuoteManager.h"
+#include "platform/BreakTime.h"
+#include "platform/CandleTime.h"
+#include "platform/FileUtil.h"
+#include "support/TempHome.h"
+#include "testbroker/BrokerLogin.h"
+#include "testbroker/BrokerMarket.h"
+#include "testbroker/BrokerOptions.h"
+#include "testbroker/BrokerStream.h"
+#include "platform/Codepage.h"
+#include "platform/CurrencyText.h"
+#include "testbroker/TestBroker.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int WaitMs = 15000;
+
+class OptionLoopback : public ::testing::Test
+{
+protected:
+    TTempHome Home;
+    TTestBroker Broker;
+    std::unique_ptr<TQuoteStation> Station;
+    QDialog* Shown = nullptr;
+
+    void SetUp() override
+    {
+        TSessionTimer::RealTime = false;
+        ASSERT_TRUE(Broker.Listen(0));
+        BrokerLogin(Broker).Accounts.append(TBrokerLogin::DemoAccount());
+        const QByteArray port = QByteArray::number(Broker.Port());
+        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"),
+                                   "[Translator]\r\nInterfaceLanguage=0\r\n[User]\r\nLogin=demo\r\nLastConnectDemo=127.0.0.1:" +
+                                       port + "\r\nAddress1=127.0.0.1\r\nPort1=:" + port +
+                                       "\r\n[Settings]\r\nDemoAccount=1\r\nProxyType=0\r\nAutoReconnect=0\r\n"));
+        Station = std::make_unique<TQuoteStation>(Home.Path());
+        Station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Ok); };
+        Station->ShowDialogHook = [this](QDialog* dialog) { Shown = dialog; };
+        Station->FormShow();
+        Station->findChild<QAction*>("Connect")->trigger();
+        QApplication::processEvents();
+        QTest::keyClicks(PasswordDlg->Passw, "demo123");
+        QTest::keyClick(PasswordDlg->Passw, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Station->Session().ConnectionState == csOnline; }, WaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([] { return QuoteManager->HasOptions("ES0305"); }, WaitMs));
+    }
+    void TearDown() override
+    {
+        Station.reset();
+        TSessionTimer::RealTime = true;
+    }
+    TOptionForm* OptionWindow(int kind) const
+    {
+        return dynamic_cast<TOptionForm*>(Station->Forms().FirstForm(kind));
+    }
+};
+
+TEST_F(OptionLoopback, ARequestedTableLoadsThenFillsFromTheBrokersParts)
+{
+    BrokerOptions(Broker).ReplyParts = 3;
+    BrokerOptions(Broker).Silent = true;
+    QAction* bySymbol = Station->findChild<QAction*>("Bysymbol1");
+    ASSERT_TRUE(bySymbol && bySymbol->isEnabled());
+    bySymbol->trigger();
+    auto* dialog = qobject_cast<TOptRequestForm*>(Shown);
+    ASSERT_TRUE(dialog);
+    dialog->FormActivate();
+    ASSERT_EQ(dialog->CBSymb->currentText(), "ES");
+    dialog->BtnRequest->click();
+
+    // The window opens at once and waits for its table.
+    TOptionForm* window = OptionWindow(wkOptionTable);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), "Option table ES   Loading... Please wait.");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Broker.ReceivedWithCode(MsgOptionTable).size() == 1; }, WaitMs));
+    TIPString request = Broker.ReceivedWithCode(MsgOptionTable)[0].Body;
+    EXPECT_EQ(request.ReadString(), "demo");
+    EXPECT_EQ(request.ReadString(), "ES");
+    // Asking again only brings the window forward.
+    dialog->BtnRequest->click();
+    EXPECT_EQ(Station->Forms().Forms(wkOptionTable).size(), 1u);
+
+    // The broker answers a refresh in three push parts; the window fills with the whole chain.
+    BrokerOptions(Broker).Silent = false;
+    window->Refresh1Click();
+    const int rows = BrokerOptionChain("ES", 46000).size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Table()->LastIndex == rows - 1; }, WaitMs));
+    EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("Option table ES (%1),   ").arg(rows)));
+    EXPECT_EQ(window->Grid()->Cell(0, 1), "@ES0305C6000");
+    EXPECT_EQ(window->Table()->Rows[0].MoneyValue, 1850000 * 50); // 185 at 50 a point
+    // Each part is acknowledged, the last one too.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Broker.ReceivedWithCode(37).size() == 3; }, WaitMs));
+}
+
+TEST_F(OptionLoopback, TheOptionsMenuOpensTablesAndTheWindowOfEveryOptionFollowsTheQuotes)
+{
+    QMenu* byFuture = Station->findChild<QMenu*>("Byfuture1");
+    ASSERT_TRUE(byFuture);
+    Station->BuildGraphicMenus();
+    ASSERT_FALSE(byFuture->actions().isEmpty());
+    byFuture->actions().first()->trigger();
+    ASSERT_TRUE(OptionWindow(wkOptionTable));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return OptionWindow(wkOptionTable)->Table()->LastIndex >= 0; }, WaitMs));
+
+    QAction* all = Station->findChild<QAction*>("OptionTable1");
+    ASSERT_TRUE(all && all->isEnabled());
+    all->trigger();
+    TOptionForm* window = OptionWindow(wkActiveOptionTable);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), "Active option table (3)");
+    TBrokerStream stream(&Broker, AllBrokerSymbols());
+    stream.Step(BrokerTimeNow());
+    TBrokerQuote quote;
+    for (const TBrokerQuote& q : stream.Items(0))
+        if (q.Market == 5 && q.Id == 31)
+            quote = q;
+    ASSERT_EQ(quote.Market, 5);
+    ASSERT_NE(quote.Bid, BrokerDerivatives()[5].Last);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Table()->Rows[0].Last == quote.Bid; }, WaitMs));
+    EXPECT_EQ(window->Grid()->Cell(1, 1), AnsiToQt(CurrToGeneral(quote.Bid)));
+}
+
+} // namespace
