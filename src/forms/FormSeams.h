@@ -27,7 +27,8 @@ public:
     virtual std::vector<std::pair<unsigned char, int>> GetChartInfs() const = 0;
     virtual void DrawTradeItems() = 0;
     virtual void ReloadStudyDefaults() = 0;
-    // The symbol tables arrived with the session times: the live bars take their daily breaks anew.
+    // The symbol tables arrived with the session times, or the holidays changed: the live bars take their
+    // breaks anew.
     virtual void OnSymbolTables() {}
     // The progress callback its history requests were queued with, removed when the window closes.
     virtual TProgressClosure HistoryCallback() = 0;

@@ -108,6 +108,9 @@ void TDataRouter::HookStores()
             }
             else if (code == MsgOptionSymbols)
                 RefillOptionForms();
+            else if (code == MsgHolidays)
+                for (TChartFormSeam* chart : Forms->SeamsOf<TChartFormSeam>(wkChart))
+                    chart->OnSymbolTables();
         });
 }
 

@@ -14,6 +14,8 @@
 #include "mainwindow/StationSessionHost.h"
 #include "market/DBCSignal.h"
 #include "market/QuoteManager.h"
+#include "market/HolydaysForm.h"
+#include "mainwindow/StationOptions.h"
 #include "mainwindow/StationMarketHost.h"
 #include "mainwindow/StationTradingEnv.h"
 #include "mainwindow/HotKeyDispatch.h"
@@ -187,6 +189,7 @@ void TQuoteStation::CreateManagers()
     FHotKeys = new THotKeyDispatch(this, this);
     FHotKeys->FastConnect = [this] { FastConnect1Click(); };
     RegisterConfigCommands();
+    RegisterHolidayCalendar(*this);
     InstallDesktopMenu(*this);
     SetCommandHandler("HotKeys1", [this](int) {
         THotKeyForm form(HotKeyInfer, this);
@@ -214,6 +217,9 @@ void TQuoteStation::DeleteManagers()
     DeleteManager(TradeManager);
     DeleteManager(PosManager);
     DeleteManager(OrdManager);
+    // The calendar may have a download queued: it goes while the queue lives.
+    delete HolydaysForm;
+    HolydaysForm = nullptr;
     delete SymbTables;
     SymbTables = nullptr;
     DeleteManager(QuoteManager);
@@ -465,5 +471,6 @@ void TQuoteStation::LoadHolidays()
         return;
     if (QuoteManager)
         QuoteManager->UpdateHolidays(holidays);
-    // TODO(market): HolydaysForm->ApplyHolydays(holidays) with its own copy, once the holiday window exists.
+    if (HolydaysForm)
+        HolydaysForm->ApplyHolydays(holidays);
 }

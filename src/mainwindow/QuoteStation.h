@@ -220,6 +220,8 @@ public:
     std::function<std::vector<TTableMenuEntry>()> QuoteTableList;
     // The quote tables 0..14 with the display properties of their kinds; made with the managers.
     TSymbTableList* SymbTables = nullptr;
+    // The holiday calendar, one window for the program's life; made with the managers.
+    class THolydaysForm* HolydaysForm = nullptr;
     // The table editor on the table of a quote table kind (modal).
     std::function<void(int kind)> EditQuoteTable;
     // Shows a modal dialog of the quote tables instead of exec() when set (tests answer it).

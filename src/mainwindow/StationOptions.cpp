@@ -6,6 +6,7 @@
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationTradingHost.h"
+#include "market/HolydaysForm.h"
 #include "market/OptRequestForm.h"
 #include "market/OptionForm.h"
 #include "market/QuoteManager.h"
@@ -15,6 +16,7 @@
 #include "trading/TradingHost.h"
 
 #include <QDesktopServices>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTextDocument>
@@ -124,5 +126,27 @@ void RegisterOptionWindows(TQuoteStation& station, TFormRegistry& forms)
             station.ShowDialogHook(*dialog);
         else
             (*dialog)->exec();
+    });
+}
+
+void RegisterHolidayCalendar(TQuoteStation& station)
+{
+    auto* calendar = new THolydaysForm(QuoteManager, MsgReceiver, &station);
+    station.HolydaysForm = calendar;
+    calendar->Log = [&station](const AnsiString& line) { station.AddSysLog(line); };
+    calendar->Confirm = [&station](const QString& text, const QString& caption) {
+        return station.MessageBox(text, caption, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
+    };
+    calendar->ShowDialog = [&station](QDialog* dialog) {
+        if (station.ShowDialogHook)
+            station.ShowDialogHook(dialog);
+        else
+            dialog->exec();
+    };
+    station.SetCommandHandler("Holydays1", [calendar](int) {
+        calendar->SetTexts();
+        calendar->ClearSelection();
+        calendar->ShowDialog(calendar);
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The main window as the option windows and the option request dialog see it, the creators of the option
-// windows (kind 30 from its request or reply, kind 31 from the factory) and the dialog behind "By Symbol".
+// windows (kind 30 from its request or reply, kind 31 from the factory), the dialog behind "By Symbol" and
+// the holiday calendar behind "Holydays".
 #include "market/OptionHost.h"
 
 class TFormRegistry;
@@ -28,3 +29,5 @@ private:
 };
 
 void RegisterOptionWindows(TQuoteStation& station, TFormRegistry& forms);
+// The holiday calendar with its editor, made with the managers, and the command that shows it.
+void RegisterHolidayCalendar(TQuoteStation& station);

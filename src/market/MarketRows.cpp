@@ -4,7 +4,7 @@
 #include "connection/MsgDispatcher.h"
 #include "market/QuoteManager.h"
 
-void RegisterMarketRows(TMsgDispatcher& dispatcher)
+void RegisterMarketRows(TMsgDispatcher& dispatcher, std::function<void(const TIPString&)> onHolidays)
 {
     using TRead = void (TQuoteManager::*)(TIPString);
     // A row that feeds the store; told is whether its windows hear of it.
@@ -20,7 +20,12 @@ void RegisterMarketRows(TMsgDispatcher& dispatcher)
     row(MsgSymbolTables, &TQuoteManager::ReadSymbols, nullptr, true);
     row(MsgOptionSymbols, &TQuoteManager::ReadOptionSymbols, nullptr, true);
     row(MsgSessionFlags, &TQuoteManager::ReadSessionFlags);
-    row(MsgHolidays, &TQuoteManager::UpdateHolidays, "105: Update Holydays");
+    dispatcher.Register(MsgHolidays, [onHolidays](unsigned char, TIPString& m) {
+        if (QuoteManager)
+            QuoteManager->UpdateHolidays(m);
+        if (onHolidays)
+            onHolidays(m);
+    }, "105: Update Holydays");
     row(MsgOptionCounts, &TQuoteManager::ReadOptionCounts);
     row(MsgPointValues, &TQuoteManager::ReadPointValues);
     row(MsgOptionFlags, &TQuoteManager::ReadOptionFlags);

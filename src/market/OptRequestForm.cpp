@@ -27,7 +27,6 @@ TOptRequestForm::TOptRequestForm(TQuoteManager* quotes, TOptionHost* host, QWidg
     : QDialog(parent), QuoteManager(quotes), FHost(host)
 {
     setObjectName(QStringLiteral("OptRequestForm"));
-    setWindowTitle(QStringLiteral("OptRequestForm"));
     List.reserve(Capacity);
     GroupBox1 = new QGroupBox(this);
     auto* grid = new QGridLayout(GroupBox1);
@@ -98,6 +97,8 @@ void TOptRequestForm::FormActivate()
 void TOptRequestForm::SetTexts()
 {
     GroupBox1->setTitle(Txt(425, "  Request of option table  ").trimmed());
+    // The form's own name is no caption for a user: the dialog is called after what it does.
+    setWindowTitle(GroupBox1->title());
     Label1->setText(Txt(69, "Symbol"));
     FDescriptionLabel->setText(Txt(98, "Description"));
     FTableSizeLabel->setText(Txt(426, "Table size"));

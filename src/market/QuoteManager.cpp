@@ -1,5 +1,7 @@
 #include "market/QuoteManager.h"
 
+#include "connection/MsgCodes.h"
+
 #include "market/CFDManager.h"
 #include "market/CMPManager.h"
 #include "market/FUTManager.h"
@@ -380,6 +382,7 @@ void TQuoteManager::UpdateHolidays(TIPString list)
         if (FHost)
             FHost->LogLine("Holiday list cut short");
     }
+    ChangeHooks.Notify(MsgHolidays);
 }
 
 void TQuoteManager::ApplyHolidayList(TIPString& list)

@@ -43,7 +43,7 @@ public:
     const QString& ProgramFolder() const { return FProgramFolder; }
 
     // The windows' refresh hooks: told with the code after the symbol tables (18) and the option symbols
-    // (19) were read. A quote batch is routed to its windows by the data router instead.
+    // (19) were read, and after every holiday list (69, also the file's and the user's own). A quote batch is routed to its windows by the data router instead.
     TChangeHooks<int> ChangeHooks;
 
     // Symbol tables: message 18, and message 1 after its services text and server time.

@@ -1,16 +1,20 @@
-// The album's rows of the option windows (one underlying's chain and every option), and the option request
-// dialog.
+// The album's rows of the option windows (one underlying's chain and every option), the option request
+// dialog, the holiday calendar and the holiday editor.
 #include "mainwindow/Album.h"
 
 #include "forms/WindowKind.h"
 #include "mainwindow/DataRouter.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/QuoteStation.h"
+#include "forms/CheckTreeView.h"
+#include "market/HolydaysEditForm.h"
+#include "market/HolydaysForm.h"
 #include "market/OptRequestForm.h"
 #include "market/OptionForm.h"
 #include "market/OptionManager.h"
 
 #include <QAction>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -55,5 +59,37 @@ void HideDialog(TAlbumContext&, QWidget* window)
 
 TAlbumRegistration RequestRow({"OptionRequest", [](TAlbumContext& c) -> QWidget* { return CommandDialog(c, "Bysymbol1"); },
                                HideDialog});
+
+// The calendar with the broker's holidays, the first one selected.
+THolydaysForm* Calendar(TAlbumContext& c)
+{
+    auto* calendar = qobject_cast<THolydaysForm*>(CommandDialog(c, "Holydays1"));
+    if (!calendar)
+        return nullptr;
+    calendar->BtnLoad->click();
+    if (!QTest::qWaitFor([calendar] { return calendar->LBHolydays->count() >= 3; }, WaitMs))
+        return nullptr;
+    calendar->LBHolydays->setCurrentRow(1);
+    return calendar;
+}
+
+TAlbumRegistration CalendarRow({"HolidayCalendar", [](TAlbumContext& c) -> QWidget* { return Calendar(c); }, HideDialog});
+
+TAlbumRegistration EditorRow({"HolidayEditor",
+                              [](TAlbumContext& c) -> QWidget* {
+                                  THolydaysForm* calendar = Calendar(c);
+                                  if (!calendar)
+                                      return nullptr;
+                                  calendar->hide();
+                                  calendar->ShowDialog = [](QDialog* dialog) { dialog->show(); };
+                                  calendar->BtnEditClick();
+                                  calendar->ShowDialog = {};
+                                  THolydaysEditForm* editor = calendar->Editor();
+                                  if (editor->topLevelWidget()->isHidden())
+                                      return nullptr;
+                                  editor->CheckTreeView->expandAll();
+                                  return editor;
+                              },
+                              HideDialog});
 
 } // namespace

@@ -536,6 +536,23 @@ TIPString PositionList()
     return m;
 }
 
+TEST(DataRouter, EveryHolidayListReloadsTheChartsBreaks)
+{
+    TRoadFixture fx;
+    TRecordingForm* chart = fx.Open(wkChart);
+    CallLog().clear();
+    TIPString list;
+    list.AddInt(0);
+    list.AddInt(100000);
+    list.AddString("Local");
+    list.AddDateTime(46000);
+    list.AddDateTime(46001);
+    for (const char* names : {"EURUSDCMP;", "", "", "", ""})
+        list.AddString(names);
+    fx.Quotes.UpdateHolidays(list);
+    EXPECT_EQ(CallLog(), std::vector<std::string> {chart->Name() + ".OnSymbolTables"});
+}
+
 } // namespace
 
 TEST(DataRouter, PositionsLookOnlyAtQuotedSymbolsYetFollowEveryPriceChange)

@@ -1,11 +1,12 @@
 // A user logs in to the local test broker, asks for an option table from the options menu, sees the window
 // load with its caption, then full once the broker's chain has come in its push parts; the window of every
-// option follows the option quotes.
+// option follows the option quotes; the holiday calendar downloads the broker's holidays.
 #include "connection/MsgCodes.h"
 #include "connection/Session.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/PasswordDlg.h"
 #include "mainwindow/QuoteStation.h"
+#include "market/HolydaysForm.h"
 #include "market/OptRequestForm.h"
 #include "market/OptionForm.h"
 #include "market/OptionManager.h"
@@ -139,6 +140,33 @@ TEST_F(OptionLoopback, TheOptionsMenuOpensTablesAndTheWindowOfEveryOptionFollows
     ASSERT_NE(quote.Bid, BrokerDerivatives()[5].Last);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->Table()->Rows[0].Last == quote.Bid; }, WaitMs));
     EXPECT_EQ(window->Grid()->Cell(1, 1), AnsiToQt(CurrToGeneral(quote.Bid)));
+}
+
+TEST_F(OptionLoopback, TheHolidayCalendarDownloadsTheBrokersHolidays)
+{
+    QAction* holidays = Station->findChild<QAction*>("Holydays1");
+    ASSERT_TRUE(holidays && holidays->isEnabled());
+    holidays->trigger();
+    auto* calendar = qobject_cast<THolydaysForm*>(Shown);
+    ASSERT_TRUE(calendar);
+    Broker.ReplyParts = 2;
+    calendar->BtnLoad->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calendar->LBHolydays->count() == 3; }, WaitMs));
+    // Request 69 travelled in the request envelope.
+    ASSERT_EQ(Broker.ReceivedWithCode(MsgRequest).size(), 2u);
+    TIPString envelope = Broker.ReceivedWithCode(MsgRequest)[0].Body;
+    envelope.ReadInt();
+    envelope.ReadInt();
+    EXPECT_EQ(envelope.ReadByte(), MsgHolidays);
+    EXPECT_EQ(calendar->LBHolydays->item(0)->text(), "New Year");
+    EXPECT_EQ(calendar->StatusText(), "Downloaded 100%");
+    TIPString file;
+    ASSERT_TRUE(file.LoadFromFile(Home.File("Holydays.dat")));
+    EXPECT_EQ(file.ReadInt(), 2);
+    // The managers took the list too: Christmas is a holiday of IBM.
+    TBreakTimeInf breaks;
+    QuoteManager->GetHolidays(2, "IBM", &breaks);
+    EXPECT_TRUE(breaks.IsBreak(TCandleTime(BrokerHolidays()[1].From + 0.5)));
 }
 
 } // namespace

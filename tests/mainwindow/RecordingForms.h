@@ -55,6 +55,7 @@ public:
 
     // Chart
     void OnQuote(const TQuote& quote) override { Log("OnQuote " + quote.Symbol.toStdString()); }
+    void OnSymbolTables() override { Log("OnSymbolTables"); }
     int ReqId = 0;
     int RequestId() const override { return ReqId; }
     void OnHistoryReply(TIPString& msg, unsigned char code) override
