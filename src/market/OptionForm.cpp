@@ -243,10 +243,15 @@ void TOptionForm::LoadTable(TIPString table)
     const bool wasEmpty = FTable->LastIndex < 0;
     FTable->Load(std::move(table));
     // A window that opened loading is one row high: its first rows size it from their count.
-    if (wasEmpty && FTable->LastIndex >= 0)
+    const bool grows = wasEmpty && FTable->LastIndex >= 0;
+    if (grows)
         Props().Height = 0;
+    const QSize before = size();
     FillGrid(0);
     InitLayout();
+    // The window is on screen already: its frame takes the new size too.
+    if (grows && Frame() != this)
+        Frame()->resize(Frame()->size() + (size() - before));
     Ready = true;
     FormResize();
 }

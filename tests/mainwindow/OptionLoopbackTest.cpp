@@ -94,6 +94,7 @@ TEST_F(OptionLoopback, ARequestedTableLoadsThenFillsFromTheBrokersParts)
     TOptionForm* window = OptionWindow(wkOptionTable);
     ASSERT_TRUE(window);
     EXPECT_EQ(window->windowTitle(), "Option table ES   Loading... Please wait.");
+    const int loadingHeight = window->Frame()->height();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Broker.ReceivedWithCode(MsgOptionTable).size() == 1; }, WaitMs));
     TIPString request = Broker.ReceivedWithCode(MsgOptionTable)[0].Body;
     EXPECT_EQ(request.ReadString(), "demo");
@@ -109,6 +110,8 @@ TEST_F(OptionLoopback, ARequestedTableLoadsThenFillsFromTheBrokersParts)
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->Table()->LastIndex == rows - 1; }, WaitMs));
     EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("Option table ES (%1),   ").arg(rows)));
     EXPECT_EQ(window->Grid()->Cell(0, 1), "@ES0305C6000");
+    // The window sized for its one loading row grows to show the rows.
+    EXPECT_GT(window->Frame()->height(), loadingHeight + 15 * window->Grid()->DefaultRowHeight());
     EXPECT_EQ(window->Table()->Rows[0].MoneyValue, 1850000 * 50); // 185 at 50 a point
     // Each part is acknowledged, the last one too.
     EXPECT_TRUE(QTest::qWaitFor([&] { return Broker.ReceivedWithCode(37).size() == 3; }, WaitMs));
