@@ -12,8 +12,10 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -55,6 +57,40 @@ private:
     TQuoteForm* FForm;
 };
 
+// Draws a cell as the window's own: its background in the row's colour, its text in the cell's colour two
+// pixels in from the top-left corner. No style frame, selection or eliding is drawn over it.
+class TQuoteCellDelegate : public QStyledItemDelegate
+{
+public:
+    TQuoteCellDelegate(TQuoteTableModel* model, QObject* parent) : QStyledItemDelegate(parent), FModel(model) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        TColor back = 0, text = 0;
+        FModel->CellColors(index.row(), index.column(), back, text);
+        const QRect& rect = option.rect;
+        painter->fillRect(rect, ToQColor(back));
+        const QString cell = FModel->CellText(index.row(), index.column());
+        if (cell.isEmpty())
+            return;
+        if (painter->font() != option.font)
+            painter->setFont(option.font);
+        painter->setPen(ToQColor(text));
+        // Text wider than its cell is cut at the cell's edge.
+        const bool fits = option.fontMetrics.horizontalAdvance(cell) <= rect.width() - 2;
+        if (!fits) {
+            painter->save();
+            painter->setClipRect(rect, Qt::IntersectClip);
+        }
+        painter->drawText(QPoint(rect.left() + 2, rect.top() + 2 + option.fontMetrics.ascent()), cell);
+        if (!fits)
+            painter->restore();
+    }
+
+private:
+    TQuoteTableModel* FModel;
+};
+
 } // namespace
 
 // ---- model
@@ -93,30 +129,41 @@ int TQuoteTableModel::GradientAmount(int row) const
     return amount > 255 ? 255 : static_cast<int>(amount);
 }
 
+void TQuoteTableModel::CellColors(int row, int column, TColor& back, TColor& text) const
+{
+    const auto& colors = FProps->Colors;
+    const unsigned char code = FTable->Columns[column];
+    const int sign = ChangeSign(row);
+    back = colors[0];
+    if (FTable->ChangeGradient && sign != 0)
+        back = BlendColor(back, sign < 0 ? colors[6] : colors[5], GradientAmount(row));
+    text = colors[1];
+    if (sign != 0 && IsChangeColumn(code))
+        text = sign < 0 ? colors[3] : colors[4];
+    if (FTable->IsRowChanged(row) && !IsChangeColumn(code))
+        text = colors[2];
+}
+
+QString TQuoteTableModel::CellText(int row, int column) const
+{
+    return AnsiToQt(FTable->CellText(row, FTable->Columns[column]));
+}
+
 QVariant TQuoteTableModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() > FTable->LastRow || index.column() > FTable->LastColumn)
         return {};
     const int row = index.row();
-    const unsigned char code = FTable->Columns[index.column()];
-    const auto& colors = FProps->Colors;
     switch (role) {
-    case Qt::DisplayRole: return AnsiToQt(FTable->CellText(row, code));
-    case Qt::BackgroundRole: {
-        TColor back = colors[0];
-        const int sign = ChangeSign(row);
-        if (FTable->ChangeGradient && sign != 0)
-            back = BlendColor(back, sign < 0 ? colors[6] : colors[5], GradientAmount(row));
-        return ToQColor(back);
-    }
+    case Qt::DisplayRole: return CellText(row, index.column());
+    case Qt::BackgroundRole:
     case Qt::ForegroundRole: {
-        TColor text = colors[1];
-        const int sign = ChangeSign(row);
-        if (sign != 0 && IsChangeColumn(code))
-            text = sign < 0 ? colors[3] : colors[4];
-        if (FTable->IsRowChanged(row) && !IsChangeColumn(code))
-            text = colors[2];
-        return ToQColor(text);
+        // The grid's palette holds the plain colours: a cell drawn in them needs no brush of its own.
+        TColor back = 0, text = 0;
+        CellColors(row, index.column(), back, text);
+        if (role == Qt::BackgroundRole)
+            return back == FProps->Colors[0] ? QVariant() : QVariant(ToQColor(back));
+        return text == FProps->Colors[1] ? QVariant() : QVariant(ToQColor(text));
     }
     default: return {};
     }
@@ -162,12 +209,15 @@ TQuoteForm::TQuoteForm(unsigned char kind, TQuoteManager* manager, TSymbTable* t
     SGMain->setObjectName(QStringLiteral("SGMain"));
     FModel = new TQuoteTableModel(table, props, this);
     SGMain->setModel(FModel);
+    SGMain->setItemDelegate(new TQuoteCellDelegate(FModel, SGMain));
     SGMain->verticalHeader()->hide();
     SGMain->setSelectionBehavior(QAbstractItemView::SelectItems);
     SGMain->setSelectionMode(QAbstractItemView::ContiguousSelection);
     SGMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
     SGMain->horizontalHeader()->setSectionsClickable(true);
     SGMain->horizontalHeader()->setHighlightSections(false);
+    // Widths scaled to the window are kept however narrow.
+    SGMain->horizontalHeader()->setMinimumSectionSize(1);
     layout->addWidget(SGMain);
     connect(SGMain->horizontalHeader(), &QHeaderView::sectionClicked, this, &TQuoteForm::HeaderClicked);
     connect(SGMain, &QTableView::doubleClicked, this,
@@ -200,22 +250,31 @@ TQuoteForm::TQuoteForm(unsigned char kind, TQuoteManager* manager, TSymbTable* t
     FTable->SortColumn = scSymbol;
     ApplyProps();
     FillGrid();
-    MeasureColumns();
-    int width = 12;
-    for (int c = 0; c <= FTable->LastColumn; ++c)
-        width += FProps->ColWidths[static_cast<size_t>(c)] + 1;
-    const int header = SGMain->horizontalHeader()->sizeHint().height();
-    const int rows = FTable->LastRow + 1;
-    int height = header + (rows <= 20 ? rows : 20) * (FProps->RowHeight + 1) + 8;
-    if (rows > 20)
-        width += 16; // room for the vertical scroll bar
-    if (FProps->ClientWidth == 0)
-        FProps->ClientWidth = width;
-    if (FProps->ClientHeight == 0)
-        FProps->ClientHeight = height;
-    resize(FProps->ClientWidth, FProps->ClientHeight);
+    InitLayout();
     FReady = true;
     FitColumns();
+}
+
+void TQuoteForm::InitLayout()
+{
+    // The first window of a kind sizes itself to its columns and up to 21 rows; later ones open as the
+    // last one of the kind was left.
+    MeasureColumns();
+    if (FProps->ClientWidth == 0) {
+        int width = 12;
+        for (int c = 0; c <= FTable->LastColumn; ++c)
+            width += FProps->ColWidths[static_cast<size_t>(c)] + 1;
+        FProps->ClientWidth = width;
+    }
+    if (FProps->ClientHeight == 0) {
+        if (FTable->LastRow <= 20) {
+            FProps->ClientHeight = (FTable->LastRow + 2) * (FProps->RowHeight + 1) + 21;
+        } else {
+            FProps->ClientHeight = 21 * FProps->RowHeight + 42;
+            FProps->ClientWidth += 16; // room for the vertical scroll bar
+        }
+    }
+    resize(FProps->ClientWidth, FProps->ClientHeight);
 }
 
 TQuoteForm::~TQuoteForm() = default;
@@ -228,8 +287,9 @@ void TQuoteForm::ApplyProps()
     SGMain->setShowGrid(FProps->GridLineWidth > 0);
     const int rowHeight = QFontMetrics(font).height() + 3;
     FProps->RowHeight = rowHeight;
-    SGMain->verticalHeader()->setDefaultSectionSize(rowHeight);
+    // A row is its text's height and three pixels, and its grid line below.
     SGMain->verticalHeader()->setMinimumSectionSize(1);
+    SGMain->verticalHeader()->setDefaultSectionSize(rowHeight + (FProps->GridLineWidth > 0 ? 1 : 0));
     QPalette palette = SGMain->palette();
     palette.setColor(QPalette::Base, ToQColor(FProps->Colors[0]));
     palette.setColor(QPalette::Text, ToQColor(FProps->Colors[1]));
@@ -281,28 +341,41 @@ void TQuoteForm::RefreshContents()
     FitColumns();
 }
 
+int TQuoteForm::NextExtraColumn()
+{
+    return ::NextExtraColumn;
+}
+
 void TQuoteForm::FitColumns()
 {
     if (!FReady || FTable->LastColumn < 0)
         return;
-    int available = SGMain->viewport()->width() - 1;
-    if (available <= 0)
-        return;
+    // The columns share the client width less one pixel per grid line and the borders, less the vertical
+    // scroll bar when the rows do not fit, in proportion to their widths, in whole pixels.
+    int available = width() - (FTable->LastColumn + 13);
+    if (height() < (FProps->RowHeight + 1) * (FTable->LastRow + 2) + 23 && FTable->LastRow > 0)
+        available -= 16;
     const int columns = FTable->LastColumn + 1;
-    long sum = 0;
+    qint64 sum = 0;
     for (int c = 0; c < columns; ++c)
-        sum += std::max(1, SGMain->columnWidth(c));
+        sum += SGMain->columnWidth(c);
+    // A window too small for its grid lines, or columns all squeezed to nothing, keep their widths.
+    if (available <= 0 || sum <= 0)
+        return;
     int total = 0;
     std::vector<int> widths(static_cast<size_t>(columns));
     for (int c = 0; c < columns; ++c) {
-        widths[static_cast<size_t>(c)] = static_cast<int>(available * std::max(1, SGMain->columnWidth(c)) / sum);
+        widths[static_cast<size_t>(c)] = static_cast<int>(available * static_cast<qint64>(SGMain->columnWidth(c)) / sum);
         total += widths[static_cast<size_t>(c)];
     }
+    // The leftover pixels go one at a time to successive columns, the counter shared by every quote table,
+    // so that repeated resizes spread them. A counter a wider table left past this one's columns starts over.
+    int& next = ::NextExtraColumn;
     for (int left = available - total; left > 0; --left) {
-        if (NextExtraColumn >= columns)
-            NextExtraColumn = 0;
-        ++widths[static_cast<size_t>(NextExtraColumn)];
-        NextExtraColumn = NextExtraColumn + 1 >= columns ? 0 : NextExtraColumn + 1;
+        if (next >= columns)
+            next = 0;
+        ++widths[static_cast<size_t>(next)];
+        next = next == columns - 1 ? 0 : next + 1;
     }
     for (int c = 0; c < columns; ++c) {
         FProps->ColWidths[static_cast<size_t>(c)] = widths[static_cast<size_t>(c)];
@@ -321,21 +394,28 @@ void TQuoteForm::StartBlink()
 
 void TQuoteForm::UpdateSymbols(const TIPString& names)
 {
+    // One walk of the rows against the batch's names, however many names and rows.
+    FBatchNames.clear();
+    FBatchTexts.clear();
     TIPString list = names;
-    int first = FTable->LastRow + 1, last = -1;
     try {
-        while (!list.IsEmpty()) {
-            const AnsiString name = list.ReadString();
-            for (int i = 0; i <= FTable->LastRow; ++i)
-                if (FTable->RowSymbol(i) == name) {
-                    FTable->SetRowChanged(i, true);
-                    FTable->RefreshRow(i);
-                    first = std::min(first, i);
-                    last = std::max(last, i);
-                }
-        }
+        while (!list.IsEmpty())
+            FBatchTexts.push_back(list.ReadString());
     } catch (const EIPStringError&) {
     }
+    for (const AnsiString& name : FBatchTexts)
+        FBatchNames.insert(std::string_view(name.constData(), static_cast<size_t>(name.size())));
+    int first = FTable->LastRow + 1, last = -1;
+    if (!FBatchNames.empty())
+        for (int i = 0; i <= FTable->LastRow; ++i) {
+            const AnsiString& symbol = FTable->RowSymbol(i);
+            if (FBatchNames.count(std::string_view(symbol.constData(), static_cast<size_t>(symbol.size())))) {
+                FTable->SetRowChanged(i, true);
+                FTable->RefreshQuotedRow(i);
+                first = std::min(first, i);
+                last = std::max(last, i);
+            }
+        }
     if (FTable->DynamicSort && FTable->Sort())
         FModel->RowsChanged(0, FTable->LastRow); // marked rows moved with their marks
     else

@@ -5,8 +5,13 @@
 // column widths that fill the window, and a popup for the symbol under the mouse.
 #include "forms/ChildForm.h"
 #include "forms/FormSeams.h"
+#include "platform/Color.h"
 
 #include <QAbstractTableModel>
+
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 
 class QMenu;
 class QAction;
@@ -35,6 +40,10 @@ public:
     int ChangeSign(int row) const;
     // 0..255: how far the row's background goes towards its change colour.
     int GradientAmount(int row) const;
+    // The text of a cell of the grid (row, grid column).
+    QString CellText(int row, int column) const;
+    // The colours a cell is drawn in (0x00BBGGRR).
+    void CellColors(int row, int column, TColor& back, TColor& text) const;
 
 private:
     TSymbTable* FTable;
@@ -90,12 +99,16 @@ public:
     void CellDoubleClicked(int row, int column);
     // Spreads the window's width over the columns, in proportion to their widths.
     void FitColumns();
+    // The column of every quote table that gets the next leftover pixel.
+    static int NextExtraColumn();
 
     QAction *Graph1, *Alarm1, *SetOrder1, *OptionTable1, *RefreshFutures1, *Config1, *Properties2;
 
 private:
     void ApplyProps();
     void MeasureColumns();
+    // Column widths and row height from the font; the client size when the kind has none yet.
+    void InitLayout();
     void StartBlink();
     void OpenOrder(int row, int gridColumn, bool doubleClick);
 
@@ -110,4 +123,7 @@ private:
     QMenu* FGraphMenu;
     int FPopupRow = -1;
     bool FReady = false;
+    // The names of the batch being shown, and views of them for the walk over the rows.
+    std::vector<AnsiString> FBatchTexts;
+    std::unordered_set<std::string_view> FBatchNames;
 };

@@ -44,7 +44,8 @@ int Cmp(const T& a, const T& b)
 
 } // namespace
 
-TSymbTable::TSymbTable(TQuoteManager* manager) : Manager(manager), Rows(new TSymb[MaxRows])
+TSymbTable::TSymbTable(TQuoteManager* manager)
+    : Manager(manager), Rows(new TSymb[MaxRows]), FIsStale(static_cast<size_t>(MaxRows), 0)
 {
 }
 
@@ -80,9 +81,15 @@ AnsiString TSymbTable::MarketPrefix(unsigned char market)
 
 void TSymbTable::RefreshRow(int row)
 {
+    ReadFigures(row);
+}
+
+bool TSymbTable::ReadFigures(int row)
+{
     TSymb& r = Rows[row];
     if (!Manager)
-        return;
+        return false;
+    MarkStale(row);
     TIPString spec = Manager->GetSpecification(r.Market, r.Symbol);
     r.TypeText = Manager->GetMarketName(r.Market);
     r.Bid = r.Ask = r.Last = 0;
@@ -90,9 +97,14 @@ void TSymbTable::RefreshRow(int row)
     r.DBCSymbol.clear();
     r.TradingHours.clear();
     r.Description.clear();
+    // Only futures have a category; a row that held a future before keeps none.
+    if (r.Market != 3) {
+        r.Sector = 0;
+        r.HasSector = false;
+    }
     // Options answer the text "0" instead of figures: shown without them.
     if (spec.IsEmpty() || r.Market > 4)
-        return;
+        return false;
     try {
         r.Digits = static_cast<int>(spec.ReadInt());
         r.PriceText = spec.ReadString();
@@ -123,7 +135,54 @@ void TSymbTable::RefreshRow(int row)
         }
     } catch (const EIPStringError&) {
         // A specification cut short leaves what it carried.
+        return false;
     }
+    return true;
+}
+
+void TSymbTable::RefreshQuotedRow(int row)
+{
+    TSymb& r = Rows[row];
+    if (!Manager || !FiguresMemo || r.Market > 4) {
+        ReadFigures(row);
+        return;
+    }
+    // A quote batch moves the facade's counters: what was read since the last move is still current.
+    TFiguresMemo& memo = *FiguresMemo;
+    qint64 quotes = 0, other = 0;
+    Manager->PriceCounters(quotes, other);
+    if (quotes != memo.QuoteItems || other != memo.OtherChanges) {
+        for (auto& market : memo.Markets)
+            market.clear();
+        memo.QuoteItems = quotes;
+        memo.OtherChanges = other;
+    }
+    auto& market = memo.Markets[r.Market];
+    const auto known = market.find(r.Symbol);
+    if (known == market.end()) {
+        if (ReadFigures(row))
+            market.emplace(r.Symbol, r);
+        return;
+    }
+    MarkStale(row);
+    const TSymb& f = known->second;
+    r.Digits = f.Digits;
+    r.TypeText = f.TypeText;
+    r.Bid = f.Bid;
+    r.Ask = f.Ask;
+    r.Last = f.Last;
+    r.PriceText = f.PriceText;
+    r.High = f.High;
+    r.Low = f.Low;
+    r.Change = f.Change;
+    r.PercentChange = f.PercentChange;
+    r.Time = f.Time;
+    r.TradingHours = f.TradingHours;
+    r.Exchange = f.Exchange;
+    r.Description = f.Description;
+    r.DBCSymbol = f.DBCSymbol;
+    r.Sector = f.Sector;
+    r.HasSector = f.HasSector;
 }
 
 AnsiString TSymbTable::CellText(int row, unsigned char code) const
@@ -176,6 +235,7 @@ TIPString TSymbTable::GetRowTexts(int row)
 
 int TSymbTable::CompareRows(const TSymb& a, const TSymb& b) const
 {
+    ++SortComparisons;
     switch (SortColumn) {
     case scType: return Cmp(a.TypeText, b.TypeText);
     case scSymbol: return Cmp(a.Symbol, b.Symbol);
@@ -198,30 +258,109 @@ int TSymbTable::CompareRows(const TSymb& a, const TSymb& b) const
     }
 }
 
+void TSymbTable::MarkStale(int row)
+{
+    if (!FOrderValid || FIsStale[static_cast<size_t>(row)])
+        return;
+    // Past a quarter of the rows a whole sort is cheaper than placing each one.
+    if (static_cast<int>(FStale.size()) * 4 > LastRow + 1) {
+        InvalidateOrder();
+        return;
+    }
+    FIsStale[static_cast<size_t>(row)] = 1;
+    FStale.push_back(row);
+}
+
+void TSymbTable::InvalidateOrder()
+{
+    FOrderValid = false;
+    for (int row : FStale)
+        FIsStale[static_cast<size_t>(row)] = 0;
+    FStale.clear();
+}
+
 bool TSymbTable::Sort()
 {
     if (SortDirection != soAscending && SortDirection != soDescending)
-        return false;
+        return false; // the stale rows wait for a sort by the same key
     const int sign = SortDirection == soAscending ? 1 : -1;
-    auto before = [this, sign](const TSymb& a, const TSymb& b) { return sign * CompareRows(a, b) < 0; };
-    const int n = LastRow + 1;
-    // Between two batches only the updated rows move: a sorted table is left alone.
-    bool sorted = true;
-    for (int i = 1; i < n && sorted; ++i)
-        sorted = !before(Rows[i], Rows[i - 1]);
-    if (sorted)
-        return false;
+    const bool moved = FOrderValid && FSortedColumn == SortColumn && FSortedDirection == SortDirection
+                           ? PlaceStale(sign)
+                           : SortWhole(sign);
+    InvalidateOrder();
+    FOrderValid = true;
+    FSortedColumn = SortColumn;
+    FSortedDirection = SortDirection;
+    return moved;
+}
+
+bool TSymbTable::SortWhole(int sign)
+{
     // Stable, n log n; ties keep their order as the exchange sort kept them.
-    std::vector<int> order(static_cast<size_t>(n));
+    std::vector<int> order(static_cast<size_t>(LastRow + 1));
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return before(Rows[a], Rows[b]); });
-    std::vector<TSymb> moved;
-    moved.reserve(order.size());
-    for (int i : order)
-        moved.push_back(std::move(Rows[i]));
-    for (int i = 0; i < n; ++i)
-        Rows[i] = std::move(moved[static_cast<size_t>(i)]);
-    return true;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return sign * CompareRows(Rows[a], Rows[b]) < 0; });
+    return Reorder(order);
+}
+
+bool TSymbTable::PlaceStale(int sign)
+{
+    if (FStale.empty())
+        return false;
+    // The other rows are in order. The whole stable sort orders rows by key, then by position; each stale
+    // row goes where that order puts it among them, found by binary search.
+    auto before = [&](int a, int b) {
+        const int c = sign * CompareRows(Rows[a], Rows[b]);
+        return c < 0 || (c == 0 && a < b);
+    };
+    std::vector<int> stale = FStale;
+    std::sort(stale.begin(), stale.end(), before);
+    std::vector<int> kept;
+    kept.reserve(static_cast<size_t>(LastRow + 1) - stale.size());
+    for (int i = 0; i <= LastRow; ++i)
+        if (!FIsStale[static_cast<size_t>(i)])
+            kept.push_back(i);
+    std::vector<int> order;
+    order.reserve(static_cast<size_t>(LastRow + 1));
+    auto from = kept.begin();
+    for (int row : stale) {
+        // Rows of equal place in sorted stale order come later, so the search starts where the last ended.
+        auto at = std::partition_point(from, kept.end(), [&](int k) { return before(k, row); });
+        order.insert(order.end(), from, at);
+        order.push_back(row);
+        from = at;
+    }
+    order.insert(order.end(), from, kept.end());
+    return Reorder(order);
+}
+
+bool TSymbTable::Reorder(const std::vector<int>& order)
+{
+    // Rows exchange their contents; the array itself never moves. Each cycle of the permutation is walked
+    // once with one row held aside.
+    bool moved = false;
+    std::vector<unsigned char> done(order.size(), 0);
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (done[start] || order[start] == static_cast<int>(start)) {
+            done[start] = 1;
+            continue;
+        }
+        moved = true;
+        TSymb held = std::move(Rows[start]);
+        size_t at = start;
+        while (true) {
+            done[at] = 1;
+            const size_t next = static_cast<size_t>(order[at]);
+            if (next == start) {
+                Rows[at] = std::move(held);
+                break;
+            }
+            Rows[at] = std::move(Rows[next]);
+            at = next;
+        }
+    }
+    return moved;
 }
 
 void TSymbTable::WriteSubscription(TIPString* msg) const
@@ -250,6 +389,7 @@ void TSymbTable::RefreshFutures()
 {
     if (!Manager)
         return;
+    InvalidateOrder();
     for (int i = 0; i <= LastRow; ++i) {
         TSymb& r = Rows[i];
         if (r.Market != 3)
@@ -262,6 +402,7 @@ void TSymbTable::RefreshFutures()
 void TSymbTable::Apply(TIPString symbols, TIPString columns, TIPString settings)
 {
     SortDirection = soUnsorted;
+    InvalidateOrder();
     const int lastRow = static_cast<int>(symbols.ReadInt());
     LastRow = -1;
     for (int i = 0; i <= lastRow && i < MaxRows && !symbols.IsEmpty(); ++i) {
@@ -325,6 +466,7 @@ bool TSymbTable::LoadFrom(TIPString* in)
         if (TMarketHost* host = Manager ? Manager->Host() : nullptr)
             host->LogLine(text);
     };
+    InvalidateOrder();
     try {
         const qint64 lastRow = in->ReadInt();
         if (lastRow >= MaxRows || lastRow < -1) {
@@ -386,6 +528,7 @@ TSymbTable* TSymbTableList::Add()
         return nullptr;
     ++FLast;
     FTables[static_cast<size_t>(FLast)] = std::make_unique<TSymbTable>(FManager);
+    FTables[static_cast<size_t>(FLast)]->FiguresMemo = FMemo;
     FProps[static_cast<size_t>(FLast)] = TQuoteTableProps();
     return FTables[static_cast<size_t>(FLast)].get();
 }

@@ -11,6 +11,9 @@
 
 #include <array>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 class TQuoteManager;
 
@@ -69,6 +72,8 @@ public:
     bool ChangeGradient = false;
     bool DynamicSort = false;
     Currency Saturation = 0;
+    // Key comparisons made by every sort so far (the dynamic sort's cost is watched by a benchmark).
+    mutable long SortComparisons = 0;
 
     static AnsiString ColumnTitle(unsigned char code);
     static unsigned char ColumnCode(const AnsiString& title);
@@ -86,12 +91,18 @@ public:
 
     // Reloads the row's figures from the facade.
     void RefreshRow(int row);
+    // RefreshRow for a row a quote batch updated: the tables of a list read each symbol once per batch.
+    void RefreshQuotedRow(int row);
+    std::shared_ptr<struct TFiguresMemo> FiguresMemo; // shared by the tables of a list
     // The cell text of a row (as last refreshed) in a column code.
     AnsiString CellText(int row, unsigned char code) const;
     // RefreshRow, then one String per column in display order.
     TIPString GetRowTexts(int row);
-    // Stable sort by SortColumn and SortDirection; answers whether any row moved.
+    // Stable sort by SortColumn and SortDirection; answers whether any row moved. When the table was sorted
+    // the same way before, only the rows refreshed since are placed anew: m·log n comparisons for m rows.
     bool Sort();
+    // The rows' keys were changed other than by RefreshRow: the next sort is a whole one.
+    void InvalidateOrder();
     // Byte market, Byte id per row; no count.
     void WriteSubscription(TIPString* msg) const;
     bool HasFUTRows() const { return HasRowsOf(1u << 3); }
@@ -115,6 +126,36 @@ public:
 private:
     bool HasRowsOf(unsigned markets) const;
     int CompareRows(const TSymb& a, const TSymb& b) const;
+    void MarkStale(int row);
+    // False when the facade does not know the symbol or its figures came cut short.
+    bool ReadFigures(int row);
+    // Puts the rows into the order given as old positions; answers whether any row moved.
+    bool Reorder(const std::vector<int>& order);
+    bool SortWhole(int sign);
+    bool PlaceStale(int sign);
+
+    // The order the rows stand in: valid for FSortedColumn and FSortedDirection except the stale rows,
+    // refreshed since (positions, each once).
+    bool FOrderValid = false;
+    unsigned char FSortedColumn = 0;
+    unsigned char FSortedDirection = soUnsorted;
+    std::vector<int> FStale;
+    std::vector<unsigned char> FIsStale;
+};
+
+// The figures of the symbols read since the facade's price counters last moved.
+struct TFiguresMemo
+{
+    struct THash
+    {
+        size_t operator()(const AnsiString& s) const noexcept
+        {
+            return std::hash<std::string_view>()(std::string_view(s.constData(), static_cast<size_t>(s.size())));
+        }
+    };
+    qint64 QuoteItems = -1;
+    qint64 OtherChanges = -1;
+    std::array<std::unordered_map<AnsiString, TSymbTable::TSymb, THash>, 5> Markets;
 };
 
 // Display properties of a quote table window's kind: the grid font, the seven colours, the row height,
@@ -156,6 +197,7 @@ public:
 
 private:
     TQuoteManager* FManager;
+    std::shared_ptr<TFiguresMemo> FMemo = std::make_shared<TFiguresMemo>();
     int FLast = -1;
     std::array<std::unique_ptr<TSymbTable>, MaxTables> FTables;
     std::array<TQuoteTableProps, MaxTables> FProps;

@@ -6,12 +6,16 @@
 #include "platform/CurrencyText.h"
 #include "platform/Helpers.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
+#include <QDropEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -19,15 +23,59 @@
 
 namespace {
 
-QListWidget* NewList(const char* name, bool sorted, QWidget* parent)
+// A list of the editor whose items are dragged to the other lists: the drag names its list, and the editor
+// decides what a drop does.
+class TDragList : public QListWidget
 {
-    auto* list = new QListWidget(parent);
+public:
+    TDragList(TSymbTableEditForm* form, QWidget* parent) : QListWidget(parent), FForm(form) {}
+
+protected:
+    QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override
+    {
+        QMimeData* data = QListWidget::mimeData(items);
+        if (!data)
+            data = new QMimeData;
+        data->setData(TSymbTableEditForm::DragFormat, objectName().toUtf8());
+        return data;
+    }
+    void dragEnterEvent(QDragEnterEvent* event) override { Answer(event); }
+    void dragMoveEvent(QDragMoveEvent* event) override { Answer(event); }
+    void dropEvent(QDropEvent* event) override
+    {
+        // The editor moves the items itself: the drag is told it copied, so the source removes nothing more.
+        if (FForm->DropItems(this, FForm->DragSource(event->mimeData()), event->position().toPoint())) {
+            event->setDropAction(Qt::CopyAction);
+            event->accept();
+        } else {
+            event->ignore();
+        }
+    }
+
+private:
+    void Answer(QDragMoveEvent* event)
+    {
+        if (FForm->AcceptsDrop(this, FForm->DragSource(event->mimeData()))) {
+            event->setDropAction(Qt::CopyAction);
+            event->accept();
+        } else {
+            event->ignore();
+        }
+    }
+
+    TSymbTableEditForm* FForm;
+};
+
+QListWidget* NewList(TSymbTableEditForm* form, const char* name, bool sorted, QWidget* parent)
+{
+    auto* list = new TDragList(form, parent);
     list->setObjectName(name);
     list->setSortingEnabled(sorted);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    // Reordering by drag stays within the list: a symbol never becomes a column or the other way round.
-    if (!sorted)
-        list->setDragDropMode(QAbstractItemView::InternalMove);
+    list->setDragEnabled(true);
+    list->setAcceptDrops(true);
+    list->setDragDropMode(QAbstractItemView::DragDrop);
+    list->setDefaultDropAction(Qt::CopyAction);
     return list;
 }
 
@@ -83,7 +131,7 @@ TSymbTableEditForm::TSymbTableEditForm(TQuoteManager* manager, TSymbTableList* t
     // Symbols: the market pages on the left, the table's symbols on the right.
     const char* names[5] = {"LBCMPSymb", "LBFXSymb", "LBCFDSymb", "LBFUTSymb", "LBINFSymb"};
     for (int m = 0; m < 5; ++m) {
-        FMarketLists[m] = NewList(names[m], true, this);
+        FMarketLists[m] = NewList(this, names[m], true, this);
         connect(FMarketLists[m], &QListWidget::itemDoubleClicked, this, [this] { AddSymbols(); });
     }
     PageControl3 = new QTabWidget(this);
@@ -95,7 +143,7 @@ TSymbTableEditForm::TSymbTableEditForm(TQuoteManager* manager, TSymbTableList* t
     PageControl3->addTab(FMarketLists[3], "FUTURES");
     PageControl3->addTab(FMarketLists[2], "CFD");
     PageControl3->addTab(FMarketLists[4], "INF");
-    LBSymb = NewList("LBSymb", false, this);
+    LBSymb = NewList(this, "LBSymb", false, this);
     QPushButton* symbolButtons[6];
     const char* captions[6] = {">", "<", ">>", "<<", "Up", "Down"};
     for (int i = 0; i < 6; ++i)
@@ -108,8 +156,8 @@ TSymbTableEditForm::TSymbTableEditForm(TQuoteManager* manager, TSymbTableList* t
     connect(symbolButtons[5], &QPushButton::clicked, this, [this] { MoveSelected(LBSymb, 1); });
     PageControl1->addTab(ListPair(PageControl3, LBSymb, symbolButtons, this), "Symbols");
 
-    LBAvailFields = NewList("LBAvailFields", true, this);
-    LBSelFields = NewList("LBSelFields", false, this);
+    LBAvailFields = NewList(this, "LBAvailFields", true, this);
+    LBSelFields = NewList(this, "LBSelFields", false, this);
     connect(LBAvailFields, &QListWidget::itemDoubleClicked, this, [this] { AddFields(); });
     QPushButton* fieldButtons[6];
     for (int i = 0; i < 6; ++i)
@@ -130,6 +178,8 @@ TSymbTableEditForm::TSymbTableEditForm(TQuoteManager* manager, TSymbTableList* t
     ChBChangeGradient = new QCheckBox("Change Gradient", settings);
     grid->addWidget(ChBChangeGradient, 1, 0, 1, 3);
     SaturationAt = new QLineEdit(settings);
+    SaturationAt->setObjectName("SaturationAt");
+    SaturationAt->installEventFilter(this);
     grid->addWidget(new QLabel("Saturation at ", settings), 2, 0);
     grid->addWidget(SaturationAt, 2, 1);
     grid->addWidget(new QLabel("%", settings), 2, 2);
@@ -155,6 +205,27 @@ TSymbTableEditForm::TSymbTableEditForm(TQuoteManager* manager, TSymbTableList* t
     connect(BtnApply, &QPushButton::clicked, this, [this] { ApplyChanges(); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { Cancel(); });
     resize(520, 380);
+}
+
+bool TSymbTableEditForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // The saturation takes digits, a sign and the decimal separator; any other character beeps.
+    if (watched == SaturationAt && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString typed = key->text();
+        if (!typed.isEmpty() && typed.at(0).isPrint()) {
+            char c = typed.at(0).toLatin1();
+            if (!FilterNumericKey(c)) {
+                QApplication::beep();
+                return true;
+            }
+            if (typed.at(0) != QChar::fromLatin1(c)) {
+                SaturationAt->insert(QString(QChar::fromLatin1(c)));
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TSymbTableEditForm::Reset()
@@ -307,6 +378,75 @@ void TSymbTableEditForm::MoveSelected(QListWidget* list, int delta)
     list->clearSelection();
     item->setSelected(true);
     list->setCurrentRow(to);
+}
+
+int TSymbTableEditForm::MarketOfList(const QListWidget* list) const
+{
+    for (int m = 0; m < 5; ++m)
+        if (FMarketLists[m] == list)
+            return m;
+    return -1;
+}
+
+QListWidget* TSymbTableEditForm::DragSource(const QMimeData* data) const
+{
+    if (!data || !data->hasFormat(DragFormat))
+        return nullptr;
+    const QString name = QString::fromUtf8(data->data(DragFormat));
+    for (QListWidget* list : {FMarketLists[0], FMarketLists[1], FMarketLists[2], FMarketLists[3], FMarketLists[4],
+                              LBSymb, LBAvailFields, LBSelFields})
+        if (list->objectName() == name)
+            return list;
+    return nullptr;
+}
+
+bool TSymbTableEditForm::AcceptsDrop(const QListWidget* target, const QListWidget* source) const
+{
+    if (!target || !source)
+        return false;
+    const bool fromMarket = MarketOfList(source) >= 0, toMarket = MarketOfList(target) >= 0;
+    // Symbols stay among the symbol lists and fields among the field lists.
+    const bool symbols = (fromMarket || source == LBSymb) && (toMarket || target == LBSymb);
+    const bool fields = (source == LBAvailFields || source == LBSelFields) &&
+                        (target == LBAvailFields || target == LBSelFields);
+    if (!symbols && !fields)
+        return false;
+    // A sorted list has no order to change, and one market's symbols never go into another's list.
+    if (source == target)
+        return source == LBSymb || source == LBSelFields;
+    return !(fromMarket && toMarket);
+}
+
+bool TSymbTableEditForm::DropItems(QListWidget* target, QListWidget* source, const QPoint& pos)
+{
+    if (!AcceptsDrop(target, source))
+        return false;
+    // Symbols dropped anywhere off their own list go back to their markets' lists, as with "<".
+    if (source == LBSymb && target != LBSymb) {
+        RemoveSymbols();
+        return true;
+    }
+    const QList<QListWidgetItem*> items = ItemsToMove(source, false);
+    if (items.isEmpty())
+        return false;
+    int at = target->count();
+    if (QListWidgetItem* under = target->itemAt(pos)) {
+        at = target->row(under);
+        // In the table's own lists a drop on an item's lower half goes after it.
+        if ((target == LBSymb || target == LBSelFields) && pos.y() > target->visualItemRect(under).center().y())
+            ++at;
+    }
+    const int market = MarketOfList(source);
+    const QString prefix = market >= 0 ? AnsiToQt(TSymbTable::MarketPrefix(static_cast<unsigned char>(market))) : "";
+    target->clearSelection();
+    for (QListWidgetItem* item : items) {
+        auto* copy = new QListWidgetItem(prefix + item->text());
+        target->insertItem(at++, copy);
+        copy->setSelected(true);
+    }
+    // The originals leave after their copies are in, so a reorder within one list keeps its places.
+    qDeleteAll(items);
+    return true;
 }
 
 void TSymbTableEditForm::BuildBodies(TIPString& symbols, TIPString& columns, TIPString& settings, bool* ok)

@@ -12,6 +12,8 @@
 class QCheckBox;
 class QLineEdit;
 class QListWidget;
+class QMimeData;
+class QPoint;
 class QPushButton;
 class QTabWidget;
 class TQuoteManager;
@@ -55,9 +57,23 @@ public:
     // Moves the selected item of a list one place up or down.
     static void MoveSelected(QListWidget* list, int delta);
 
+    // Dragging between the lists: the drag's data names its list (DragFormat). Symbols move between the
+    // market lists and the table's symbols, fields between the two field lists; each of the table's lists
+    // also reorders by a drag within it. A drop elsewhere is refused.
+    static constexpr const char* DragFormat = "application/x-quotestation-list";
+    QListWidget* DragSource(const QMimeData* data) const;
+    bool AcceptsDrop(const QListWidget* target, const QListWidget* source) const;
+    // Moves the source's selected items into the target at the drop point (target viewport coordinates).
+    bool DropItems(QListWidget* target, QListWidget* source, const QPoint& pos);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void BuildBodies(TIPString& symbols, TIPString& columns, TIPString& settings, bool* ok);
     int CurrentMarket() const;
+    // The market of a market list; -1 for the other lists.
+    int MarketOfList(const QListWidget* list) const;
 
     TQuoteManager* FManager;
     TSymbTableList* FTables;

@@ -10,6 +10,7 @@
 #include "market/QuoteTableHost.h"
 #include "market/SymbTable.h"
 #include "platform/Codepage.h"
+#include "platform/Helpers.h"
 #include "support/MarketHostDouble.h"
 #include "support/TempHome.h"
 #include "testbroker/BrokerMarket.h"
@@ -23,7 +24,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -99,6 +103,12 @@ protected:
     {
         return form.Model()->data(form.Model()->index(row, column), Qt::DisplayRole).toString();
     }
+    TColor TextColor(TQuoteForm& form, int row, int column)
+    {
+        TColor back = 0, text = 0;
+        form.Model()->CellColors(row, column, back, text);
+        return text;
+    }
     void Batch(TQuoteForm& form, const QList<TBrokerQuote>& quotes)
     {
         TIPString names;
@@ -139,6 +149,10 @@ TEST_F(QuoteFormTest, CellTextsFollowEachMarketsFigures)
     t.Rows[0].Change = 1;
     t.Rows[0].PercentChange = 0;
     EXPECT_EQ(AnsiToQt(t.CellText(0, scPercentChange)), "+0.00%");
+    // The place of the future, taken by a currency pair, shows no category.
+    Fill(t, {{1, "EURUSD"}, {1, "USDJPY"}}, {"Category"});
+    t.RefreshRow(1);
+    EXPECT_EQ(AnsiToQt(t.CellText(1, scCategory)), "");
 }
 
 TEST_F(QuoteFormTest, ConfigurationImageRoundTripsAndRefusesOversizedOnes)
@@ -218,7 +232,7 @@ TEST_F(QuoteFormTest, BatchMarksRowsUntilTheBlinkPeriodEnds)
     EXPECT_EQ(changed[0][0].toModelIndex().row(), 1);
     EXPECT_EQ(changed[0][1].toModelIndex().row(), 1);
     // The marked row is drawn in the blink colour, except in the change columns.
-    EXPECT_EQ(form.Model()->data(form.Model()->index(1, 0), Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+    EXPECT_EQ(TextColor(form, 1, 0), 0x0000FFu);
     EXPECT_TRUE(form.BlinkTimer()->isActive());
 
     // A second batch inside the period marks another row without restarting the period; its end clears
@@ -229,7 +243,7 @@ TEST_F(QuoteFormTest, BatchMarksRowsUntilTheBlinkPeriodEnds)
     EXPECT_FALSE(t.IsRowChanged(0));
     EXPECT_FALSE(t.IsRowChanged(1));
     EXPECT_FALSE(form.BlinkTimer()->isActive());
-    EXPECT_EQ(form.Model()->data(form.Model()->index(1, 0), Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 0));
+    EXPECT_EQ(TextColor(form, 1, 0), 0u);
 
     // Message 17 refreshes and marks the first row of that name.
     TIPString prices;
@@ -265,6 +279,54 @@ TEST_F(QuoteFormTest, HeaderClicksCycleTheSortAndDynamicSortMovesMarkedRows)
     EXPECT_EQ(order(), (QStringList{"USDJPY", "GDUSD", "EURUSD"}));
     EXPECT_TRUE(t.IsRowChanged(2));
     EXPECT_FALSE(t.IsRowChanged(0));
+}
+
+TEST_F(QuoteFormTest, DynamicSortPlacesOnlyTheUpdatedRowsAsAWholeSortWould)
+{
+    // A full table over the broker's symbols: every symbol fills many rows, so keys tie. Each row is
+    // tagged in its file name, which no refresh touches.
+    std::vector<const TBrokerSymbol*> symbols;
+    for (const TBrokerSymbol& s : AllBrokerSymbols())
+        if (s.Market <= 4)
+            symbols.push_back(&s);
+    QList<QPair<int, const char*>> rows;
+    for (int i = 0; i < TSymbTable::MaxRows; ++i)
+        rows.append({symbols[static_cast<size_t>(i) % symbols.size()]->Market,
+                     symbols[static_cast<size_t>(i) % symbols.size()]->Name.constData()});
+    TSymbTable t(&Qm);
+    Fill(t, rows, {"Symbol", "%Change"}, true);
+    for (int i = 0; i <= t.LastRow; ++i)
+        t.Rows[i].FileName = AnsiString::number(i);
+    TQuoteForm form(wkQuoteTable, &Qm, &t, &Props, &TableHost);
+    form.HeaderClicked(1);
+    form.HeaderClicked(1); // descending
+    Batch(form, {ScriptedQuote(*symbols[0], 1)});
+
+    std::mt19937 random(11);
+    for (int round = 0; round < 25; ++round) {
+        SCOPED_TRACE(round);
+        std::map<AnsiString, int> before;
+        for (int i = 0; i <= t.LastRow; ++i)
+            before[t.Rows[i].FileName] = i;
+        const TBrokerSymbol& moved = *symbols[random() % symbols.size()];
+        int marked = 0;
+        for (int i = 0; i <= t.LastRow; ++i)
+            marked += t.RowSymbol(i) == moved.Name ? 1 : 0;
+        const long compares = t.SortComparisons;
+        Batch(form, {ScriptedQuote(moved, static_cast<int>(random() % 50))});
+        // What a whole stable sort gives: keys in order, equal keys in their order before the batch.
+        for (int i = 1; i <= t.LastRow; ++i) {
+            const auto& a = t.Rows[i - 1];
+            const auto& b = t.Rows[i];
+            ASSERT_GE(a.PercentChange, b.PercentChange) << i;
+            if (a.PercentChange == b.PercentChange) {
+                ASSERT_LT(before[a.FileName], before[b.FileName]) << i;
+            }
+        }
+        // Only the marked rows were placed: m·(log m + log n) comparisons, not the n·log n of a whole sort.
+        const double bound = marked * (std::log2(marked) + std::log2(t.LastRow + 1) + 2);
+        EXPECT_LE(t.SortComparisons - compares, bound);
+    }
 }
 
 TEST_F(QuoteFormTest, PopupActsOnTheRowThatWasRightClicked)
@@ -314,9 +376,72 @@ TEST_F(QuoteFormTest, GradientAndUsdPairsAndZeroSaturation)
     EXPECT_EQ(form.Model()->ChangeSign(1), -1); // a rising dollar pair is drawn as a fall
     EXPECT_EQ(form.Model()->GradientAmount(0), 127);
     EXPECT_EQ(form.Model()->GradientAmount(1), 255);
+    // The grid paints each cell's whole rectangle in the row's colour.
+    form.resize(300, 120);
+    form.show();
+    auto pixel = [&form](int row) {
+        const QRect cell = form.Grid()->visualRect(form.Model()->index(row, 0));
+        return form.Grid()->viewport()->grab().toImage().pixelColor(cell.topLeft() + QPoint(1, 1));
+    };
+    EXPECT_EQ(pixel(0), ColorToQt(BlendColor(0xFFFFFF, 0x008000, 127)));
+    EXPECT_EQ(pixel(1), ColorToQt(0xFF0000));
     t.Saturation = 0; // no scale: no tint instead of a division by zero
     EXPECT_EQ(form.Model()->GradientAmount(0), 0);
-    EXPECT_EQ(form.Model()->data(form.Model()->index(0, 0), Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 255));
+    form.Grid()->viewport()->update();
+    EXPECT_EQ(pixel(0), QColor(255, 255, 255));
+}
+
+TEST_F(QuoteFormTest, ColumnsShareTheClientWidthInWholePixels)
+{
+    TSymbTable t(&Qm);
+    Fill(t, {{1, "EURUSD"}, {1, "USDJPY"}, {1, "GDUSD"}, {0, "EURUSDCMP"}, {2, "IBM"}}, {"Symbol", "Bid", "Ask"});
+    auto form = std::make_unique<TQuoteForm>(wkQuoteTable, &Qm, &t, &Props, &TableHost);
+    form->show();
+    QTableView* grid = form->Grid();
+    auto widths = [grid] { return QList<int>{grid->columnWidth(0), grid->columnWidth(1), grid->columnWidth(2)}; };
+    struct Case
+    {
+        int Width, Height;
+        QList<int> Shares; // available × width div sum, before the leftover pixels
+    } cases[] = {
+        {200, 400, {92, 55, 37}}, // 200 − (2 + 13) = 185 pixels for 50, 30, 20
+        {200, 100, {84, 50, 33}}, // the five rows do not fit: 16 fewer for the scroll bar
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Height);
+        for (int col = 0; col < 3; ++col)
+            grid->setColumnWidth(col, QList<int>{50, 30, 20}[col]);
+        const int next = TQuoteForm::NextExtraColumn() >= 3 ? 0 : TQuoteForm::NextExtraColumn();
+        form->resize(c.Width, c.Height);
+        QList<int> expected = c.Shares;
+        const int available = c.Width - 15 - (c.Height < 400 ? 16 : 0);
+        const int leftover = available - (c.Shares[0] + c.Shares[1] + c.Shares[2]);
+        for (int k = 0; k < leftover; ++k)
+            ++expected[(next + k) % 3];
+        EXPECT_EQ(widths(), expected);
+        EXPECT_EQ(TQuoteForm::NextExtraColumn(), (next + leftover) % 3);
+        EXPECT_EQ(Props.ColWidths[0] + Props.ColWidths[1] + Props.ColWidths[2], available);
+        EXPECT_EQ(Props.ClientWidth, c.Width);
+        EXPECT_EQ(Props.ClientHeight, c.Height);
+    }
+
+    // A wider table leaves the shared counter past this table's columns: its pixels still stay here.
+    TSymbTable wide(&Qm);
+    Fill(wide, {{1, "EURUSD"}}, {"Symbol", "Bid", "Ask", "High", "Low"});
+    TQuoteTableProps wideProps;
+    TQuoteForm other(wkQuoteTable + 1, &Qm, &wide, &wideProps, &TableHost);
+    other.show();
+    for (int w = 300; TQuoteForm::NextExtraColumn() < 3 && w < 340; ++w)
+        other.resize(w, 200);
+    ASSERT_GE(TQuoteForm::NextExtraColumn(), 3);
+    form->resize(211, 400);
+    EXPECT_EQ(widths()[0] + widths()[1] + widths()[2], 211 - 15);
+    EXPECT_LT(TQuoteForm::NextExtraColumn(), 3);
+
+    // The next window of the kind opens as this one was left.
+    form.reset();
+    TQuoteForm again(wkQuoteTable, &Qm, &t, &Props, &TableHost);
+    EXPECT_EQ(again.size(), QSize(211, 400));
 }
 
 TEST_F(QuoteFormTest, LayoutRecordKeepsTheSortByVersion)

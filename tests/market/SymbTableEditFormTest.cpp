@@ -7,7 +7,11 @@
 #include "support/TempHome.h"
 #include "testbroker/BrokerMarket.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTest>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -109,6 +113,108 @@ TEST_F(SymbTableEditFormTest, NewTableFromTheMarketListsWithTheDefaultFields)
     Editor.RemoveSymbols(true);
     EXPECT_TRUE(Texts(Editor.MarketList(0)).contains("EURUSDCMP"));
     EXPECT_TRUE(Texts(Editor.MarketList(1)).contains("GDUSD"));
+}
+
+// A drop of the source list's selected items on the target at a point, as the drag delivers it.
+bool Drop(QListWidget* source, QListWidget* target, QPoint pos, QEvent::Type type = QEvent::Drop)
+{
+    QMimeData data;
+    data.setData(TSymbTableEditForm::DragFormat, source->objectName().toUtf8());
+    QDropEvent drop(pos, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragMoveEvent move(pos, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    // Entering comes first: the target of the drag is the list that was entered.
+    QDragEnterEvent enter(pos, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target->viewport(), &enter);
+    QDropEvent& event = type == QEvent::Drop ? drop : move;
+    event.ignore();
+    QApplication::sendEvent(target->viewport(), &event);
+    return event.isAccepted();
+}
+
+QPoint Upper(QListWidget* list, int row)
+{
+    return list->visualItemRect(list->item(row)).center() - QPoint(0, 2);
+}
+
+QPoint Lower(QListWidget* list, int row)
+{
+    return list->visualItemRect(list->item(row)).center() + QPoint(0, 2);
+}
+
+TEST_F(SymbTableEditFormTest, DragsMoveSymbolsAndFieldsOnlyWithinTheirOwnLists)
+{
+    Editor.Mode = 0;
+    Editor.Kind = 9;
+    Editor.Reset();
+    Editor.SetDefaultColumns();
+    Editor.resize(600, 420);
+    Editor.show();
+    QListWidget *fx = Editor.MarketList(1), *fut = Editor.MarketList(3), *cfd = Editor.MarketList(2);
+
+    // Market symbols dropped into the table's list take their market's prefix, at the drop point.
+    Select(fx, {"EURUSD", "USDJPY"});
+    EXPECT_TRUE(Drop(fx, Editor.LBSymb, QPoint(5, 5)));
+    Select(fut, {"CL0405"});
+    EXPECT_TRUE(Drop(fut, Editor.LBSymb, Upper(Editor.LBSymb, 0)));
+    EXPECT_EQ(Texts(Editor.LBSymb), (QStringList{"FUT_CL0405", "FX_EURUSD", "FX_USDJPY"}));
+    EXPECT_FALSE(Texts(fx).contains("EURUSD"));
+    EXPECT_FALSE(Texts(fut).contains("CL0405"));
+    // Within the table's list a drop on an item's lower half puts the dragged item after it.
+    Select(Editor.LBSymb, {"FX_USDJPY"});
+    EXPECT_TRUE(Drop(Editor.LBSymb, Editor.LBSymb, Lower(Editor.LBSymb, 0)));
+    EXPECT_EQ(Texts(Editor.LBSymb), (QStringList{"FUT_CL0405", "FX_USDJPY", "FX_EURUSD"}));
+
+    // Symbols never become fields nor fields symbols; one market's list takes no other market's symbols.
+    Editor.PageControl1->setCurrentIndex(1);
+    Select(Editor.LBSymb, {"FX_EURUSD"});
+    EXPECT_FALSE(Drop(Editor.LBSymb, Editor.LBSelFields, QPoint(5, 5), QEvent::DragMove));
+    EXPECT_FALSE(Drop(Editor.LBSymb, Editor.LBSelFields, QPoint(5, 5)));
+    Select(Editor.LBAvailFields, {"Bid"});
+    EXPECT_FALSE(Drop(Editor.LBAvailFields, Editor.LBSymb, QPoint(5, 5)));
+    Select(fx, {"GDUSD"});
+    EXPECT_FALSE(Drop(fx, cfd, QPoint(5, 5)));
+    EXPECT_EQ(Texts(Editor.LBSymb).size(), 3);
+    EXPECT_EQ(Texts(Editor.LBSelFields), (QStringList{"Symbol", "Price", "Change", "High", "Low", "Time"}));
+    EXPECT_TRUE(Texts(fx).contains("GDUSD"));
+
+    // Fields move between the two field lists; the available ones stay sorted.
+    EXPECT_TRUE(Drop(Editor.LBAvailFields, Editor.LBSelFields, Lower(Editor.LBSelFields, 0), QEvent::DragMove));
+    EXPECT_TRUE(Drop(Editor.LBAvailFields, Editor.LBSelFields, Lower(Editor.LBSelFields, 0)));
+    Select(Editor.LBSelFields, {"Time"});
+    EXPECT_TRUE(Drop(Editor.LBSelFields, Editor.LBAvailFields, QPoint(5, 5)));
+    EXPECT_EQ(Texts(Editor.LBSelFields), (QStringList{"Symbol", "Bid", "Price", "Change", "High", "Low"}));
+    QStringList available = Texts(Editor.LBAvailFields);
+    EXPECT_TRUE(available.contains("Time"));
+    QStringList sorted = available;
+    sorted.sort();
+    EXPECT_EQ(available, sorted);
+
+    // The table gets each symbol with its own market and the fields in their order.
+    Editor.SymbTableCaption->setText("Dragged");
+    ASSERT_TRUE(Editor.ApplyChanges());
+    TSymbTable* t = Tables.Table(0);
+    ASSERT_EQ(t->LastRow, 2);
+    EXPECT_EQ(t->RowMarket(0), 3);
+    EXPECT_EQ(t->RowSymbol(1), "USDJPY");
+    EXPECT_EQ(t->RowMarket(1), 1);
+    EXPECT_EQ(t->HeaderText(1), "Bid");
+
+    // The table's symbols dropped on any market list go back each to its own market.
+    Editor.PageControl1->setCurrentIndex(0);
+    Select(Editor.LBSymb, {"FUT_CL0405", "FX_EURUSD"});
+    EXPECT_TRUE(Drop(Editor.LBSymb, cfd, QPoint(5, 5)));
+    EXPECT_EQ(Texts(Editor.LBSymb), (QStringList{"FX_USDJPY"}));
+    EXPECT_TRUE(Texts(fut).contains("CL0405"));
+    EXPECT_TRUE(Texts(fx).contains("EURUSD"));
+    EXPECT_FALSE(Texts(cfd).contains("CL0405"));
+}
+
+TEST_F(SymbTableEditFormTest, SaturationTakesOnlyNumberKeys)
+{
+    Editor.Reset();
+    Editor.SaturationAt->clear();
+    QTest::keyClicks(Editor.SaturationAt, "1x2,5");
+    EXPECT_EQ(Editor.SaturationAt->text(), "12.5");
 }
 
 TEST_F(SymbTableEditFormTest, ChecksBeforeAnApply)
