@@ -23,7 +23,9 @@
 namespace {
 
 // A table of every symbol of the market, with its first two rows marked as a quote batch leaves them.
-QWidget* OpenMarketTable(TAlbumContext& c, unsigned char market, const char* name, std::vector<const char*> columns)
+// The window is made at least `width` wide, as a user widens a table of wide columns.
+QWidget* OpenMarketTable(TAlbumContext& c, unsigned char market, const char* name, std::vector<const char*> columns,
+                         int width = 560)
 {
     TSymbTableList* tables = c.Station->SymbTables;
     if (!tables || !QuoteManager)
@@ -55,7 +57,7 @@ QWidget* OpenMarketTable(TAlbumContext& c, unsigned char market, const char* nam
     for (size_t i = 0; i < names.size() && i < 2; ++i)
         marked.AddString(names[i]);
     form->UpdateSymbols(marked);
-    frame->resize(std::max(frame->width(), 560), frame->height());
+    frame->resize(std::max(frame->width(), width), frame->height());
     return frame;
 }
 
@@ -74,17 +76,20 @@ TAlbumRegistration FxRow({"QuoteTable_FX", [](TAlbumContext& c) { return OpenMar
                           CloseMarketTable});
 TAlbumRegistration CfdRow({"QuoteTable_CFD",
                            [](TAlbumContext& c) {
-                               return OpenMarketTable(c, 2, "Stocks", {"Symbol", "Price", "High", "Low", "Change",
-                                                                       "Description", "Time"});
+                               return OpenMarketTable(c, 2, "Stocks",
+                                                      {"Symbol", "Price", "High", "Low", "Change", "Description", "Time"},
+                                                      680);
                            },
                            CloseMarketTable});
-TAlbumRegistration FutRow({"QuoteTable_FUT", [](TAlbumContext& c) { return OpenMarketTable(c, 3, "Futures", FuturesColumns); },
+TAlbumRegistration FutRow({"QuoteTable_FUT",
+                           [](TAlbumContext& c) { return OpenMarketTable(c, 3, "Futures", FuturesColumns, 800); },
                            CloseMarketTable});
 TAlbumRegistration InfRow({"QuoteTable_INF",
                            [](TAlbumContext& c) {
                                return OpenMarketTable(c, 4, "Indices",
                                                       {"Symbol", "Last", "Bid", "Ask", "High", "Low", "Change",
-                                                       "Exchange", "DateTime"});
+                                                       "Exchange", "DateTime"},
+                                                      700);
                            },
                            CloseMarketTable});
 

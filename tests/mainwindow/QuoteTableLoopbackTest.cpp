@@ -17,6 +17,9 @@
 #include "testbroker/TestBroker.h"
 
 #include <QAction>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTableView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
@@ -96,6 +99,19 @@ TEST(QuoteTableLoopback, LiveQuotesOfEveryMarketReachTheCells)
     EXPECT_EQ(cell(4, 1), expected("DJI", false));
     for (int row = 0; row < 5; ++row)
         EXPECT_TRUE(table->IsRowChanged(row)) << row;
+    // On screen: the index's last value painted in the blink colour on the plain background.
+    form->Frame()->resize(500, 200);
+    const QRect rect = form->Grid()->visualRect(form->Model()->index(4, 1));
+    const QImage shown = form->Grid()->viewport()->grab().toImage().copy(rect);
+    QImage drawn(rect.size(), shown.format());
+    drawn.fill(Qt::white);
+    {
+        QPainter painter(&drawn);
+        painter.setFont(form->Grid()->font());
+        painter.setPen(QColor(255, 0, 0));
+        painter.drawText(QPoint(2, 2 + QFontMetrics(form->Grid()->font()).ascent()), expected("DJI", false));
+    }
+    EXPECT_EQ(shown, drawn);
 
     // The window's rows are part of the quote subscription the terminal sends.
     TIPString pairs;

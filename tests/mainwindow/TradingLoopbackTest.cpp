@@ -40,6 +40,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
@@ -241,6 +243,28 @@ TEST_F(TradingLoopback, BidCellDoubleClickSellsAndThePositionIsListedAndValued)
     }
     EXPECT_NE(positions->Grid()->Cell(9, 1), profit) << "the profit follows the quotes";
     EXPECT_NE(positions->StatusText(4), equity) << "and so does the equity";
+}
+
+TEST_F(TradingLoopback, SetOrderOfThePopupOrdersTheRightClickedSymbol)
+{
+    // The current row stays EURUSD; the user right-clicks the ask of USDJPY and picks Set Order.
+    TQuoteForm* table = OpenQuoteTable({"EURUSD", "USDJPY"});
+    ASSERT_TRUE(table);
+    QTableView* cells = table->Grid();
+    cells->setCurrentIndex(table->Model()->index(0, 0));
+    const QPoint ask = cells->visualRect(table->Model()->index(1, 2)).center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, ask, cells->viewport()->mapToGlobal(ask));
+    QApplication::sendEvent(cells->viewport(), &click);
+    ASSERT_TRUE(table->Popup()->isVisible());
+    ASSERT_TRUE(table->SetOrder1->isEnabled());
+    table->SetOrder1->trigger();
+    table->Popup()->close();
+    TSetOrdForm* ticket = Ticket();
+    ASSERT_TRUE(ticket);
+    EXPECT_EQ(ticket->SymbShow->text(), QStringLiteral("USDJPY"));
+    EXPECT_TRUE(ticket->RBMarket->isChecked());
+    EXPECT_TRUE(ticket->RBBuy->isChecked());
+    EXPECT_EQ(ticket->Price->text(), AnsiToQt(CurrToFixed(QuoteManager->GetAsk(1, "USDJPY"), 2)));
 }
 
 // The offset order of the positions window closes the position it was opened on.

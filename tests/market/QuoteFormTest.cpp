@@ -15,10 +15,14 @@
 #include "support/TempHome.h"
 #include "testbroker/BrokerMarket.h"
 
+#include <QApplication>
+#include <QHeaderView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
+#include <QTest>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTimer>
@@ -327,6 +331,32 @@ TEST_F(QuoteFormTest, DynamicSortPlacesOnlyTheUpdatedRowsAsAWholeSortWould)
         const double bound = marked * (std::log2(marked) + std::log2(t.LastRow + 1) + 2);
         EXPECT_LE(t.SortComparisons - compares, bound);
     }
+}
+
+TEST_F(QuoteFormTest, HeaderClickFindsItsColumnWhenScrolledAndNotAtABorder)
+{
+    TSymbTable t(&Qm);
+    Fill(t, {{1, "USDJPY"}, {1, "EURUSD"}}, {"Symbol", "Bid", "Ask", "High", "Low"});
+    TQuoteForm form(wkQuoteTable, &Qm, &t, &Props, &TableHost);
+    form.resize(300, 150);
+    form.show();
+    QTableView* grid = form.Grid();
+    QHeaderView* header = grid->horizontalHeader();
+    // The user widened the columns past the window and scrolled to the right.
+    for (int c = 0; c < 5; ++c)
+        grid->setColumnWidth(c, 150);
+    QApplication::processEvents();
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    ASSERT_GT(grid->horizontalScrollBar()->value(), 0);
+    const int low = 4; // its left edge is scrolled off: x counted from the grid's edge would hit another column
+    const int left = header->sectionViewportPosition(low);
+    const int y = header->height() / 2;
+    // Near a border the press resizes: nothing sorts.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(left + 1, y));
+    EXPECT_EQ(t.SortDirection, soUnsorted);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(left + 40, y));
+    EXPECT_EQ(t.SortColumn, scLow);
+    EXPECT_EQ(t.SortDirection, soAscending);
 }
 
 TEST_F(QuoteFormTest, PopupActsOnTheRowThatWasRightClicked)
