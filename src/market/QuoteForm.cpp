@@ -47,14 +47,20 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override { FForm->PopupAt(event->pos()); }
     // The columns fill the grid: they follow the grid's own size, which settles after the window's (the
     // grid sits inside the window's skin).
+    // (Told of its viewport's size.) A scroll bar coming or going leaves the grid's own size: columns the user
+    // widened stay as they are.
     void resizeEvent(QResizeEvent* event) override
     {
         QTableView::resizeEvent(event);
-        FForm->FitColumns();
+        if (size() != FFitted) {
+            FFitted = size();
+            FForm->FitColumns();
+        }
     }
 
 private:
     TQuoteForm* FForm;
+    QSize FFitted;
 };
 
 // Draws a cell as the window's own: its background in the row's colour, its text in the cell's colour two
