@@ -156,11 +156,7 @@ TPropForm::TPropForm(QWidget* parent) : QDialog(parent)
     connect(cancel, &QPushButton::clicked, this, &TPropForm::BtnCancelClick);
 
     // The terminal's skin, with the window title as its caption, like every other dialog.
-    TSlimForm* skin = TSlimForm::Dress(this);
-    skin->SetMinimize(false);
-    skin->SetMaximize(false);
-    skin->SetSizable(false);
-    skin->SetSticking(false);
+    TSlimForm::DressDialog(this);
 }
 
 void TPropForm::Setup(int kind, std::function<void()> onChange, int newsBodyType)

@@ -301,6 +301,18 @@ TSlimForm* TSlimForm::Dress(QWidget* form)
     return skin;
 }
 
+TSlimForm* TSlimForm::DressDialog(QWidget* dialog, bool sizable)
+{
+    TSlimForm* skin = Dress(dialog);
+    if (skin) {
+        skin->SetMinimize(false);
+        skin->SetMaximize(false);
+        skin->SetSizable(sizable);
+        skin->SetSticking(false);
+    }
+    return skin;
+}
+
 QSize TSlimForm::sizeHint() const
 {
     if (FDressedSize.isValid())

@@ -90,6 +90,9 @@ public:
     // form's layout and controls move into the skin's client, which keeps the size the form had, and the
     // caption follows the form's title. A form that made its skin itself keeps that one.
     static TSlimForm* Dress(QWidget* form);
+    // The same for a dialog: no minimise or maximise button, no snapping to the main window's edges, and
+    // sizing by the borders only when asked.
+    static TSlimForm* DressDialog(QWidget* dialog, bool sizable = false);
     // The skin a form wears, or null.
     static TSlimForm* Of(const QWidget* form);
 

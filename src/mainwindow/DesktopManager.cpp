@@ -1,6 +1,7 @@
 #include "mainwindow/DesktopManager.h"
 
 #include "forms/ChildForm.h"
+#include "forms/SlimForm.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/UserDesktop.h"
@@ -68,6 +69,7 @@ TDesktopManager::TDesktopManager(TQuoteStation* station, QWidget* parent)
     connect(load, &QPushButton::clicked, this, &TDesktopManager::BtnLoadClick);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     FillList();
+    TSlimForm::DressDialog(this);
 }
 
 void TDesktopManager::FillList()

@@ -1,5 +1,6 @@
 #include "mainwindow/HotKeyForm.h"
 
+#include "forms/SlimForm.h"
 #include "platform/Codepage.h"
 #include "texts/HotKeyInfer.h"
 #include "texts/KeyNames.h"
@@ -59,6 +60,7 @@ THotKeyEditor::THotKeyEditor(THotKeyInfer* store, QWidget* parent) : QDialog(par
     connect(FCancel, &QPushButton::clicked, this, &THotKeyEditor::BtnCancelClick);
     // Every key pressed in the field is captured, Tab and Escape included, modifiers alone too.
     FDisplay->installEventFilter(this);
+    TSlimForm::DressDialog(this);
 }
 
 void THotKeyEditor::showEvent(QShowEvent* event)
@@ -185,6 +187,7 @@ THotKeyForm::THotKeyForm(THotKeyInfer* store, QWidget* parent) : QDialog(parent)
     connect(FGrid, &QTableWidget::cellClicked, this, [this](int row, int) { ShowDescription(row); });
     connect(FGrid, &QTableWidget::cellDoubleClicked, this, [this](int, int) { BtnEditClick(); });
     FillGrid();
+    TSlimForm::DressDialog(this, true);
 }
 
 void THotKeyForm::FillGrid()

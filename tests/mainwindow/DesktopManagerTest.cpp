@@ -1,14 +1,20 @@
 // The desktop manager on the real main window: pages made, renamed, coloured, moved and deleted, and one
 // page's charts exchanged through a desktop file.
+#include "forms/SlimForm.h"
 #include "forms/WindowKind.h"
 #include "mainwindow/DesktopManager.h"
 #include "mainwindow/FormRegistry.h"
+#include "mainwindow/HotKeyForm.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/UserDesktop.h"
 #include "platform/FileUtil.h"
 #include "support/TempHome.h"
+#include "texts/HotKeyInfer.h"
 
+#include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
 #include <QMessageBox>
 #include <QTabBar>
 #include <gtest/gtest.h>
@@ -151,6 +157,34 @@ TEST_F(DesktopManager, DesktopFilesCarryThePageAndItsName)
     EXPECT_EQ(Station->Desktop().PageName(2), AnsiString("Charts"));
     EXPECT_EQ(Dialog->List()->count(), 3);
     EXPECT_EQ(Station->Desktop().GetCurrent(), 0); // the new page is not made current
+}
+
+} // namespace
+
+namespace {
+
+// The main window's dialogs wear the skin: their controls inside it, their title as its caption, and no
+// minimise or maximise button.
+TEST_F(DesktopManager, TheMainWindowsDialogsWearTheSkin)
+{
+    ASSERT_TRUE(HotKeyInfer);
+    THotKeyForm list(HotKeyInfer, Station.get());
+    THotKeyEditor editor(HotKeyInfer, Station.get());
+    for (QDialog* dialog : {static_cast<QDialog*>(Dialog.get()), static_cast<QDialog*>(&list), static_cast<QDialog*>(&editor)}) {
+        SCOPED_TRACE(dialog->windowTitle().toStdString());
+        TSlimForm* skin = TSlimForm::Of(dialog);
+        ASSERT_TRUE(skin);
+        EXPECT_EQ(skin->CaptionLabel->text(), " " + dialog->windowTitle());
+        EXPECT_TRUE(skin->BtnMinimize->isHidden());
+        EXPECT_TRUE(skin->BtnMaximize->isHidden());
+        const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
+        ASSERT_FALSE(buttons.isEmpty());
+        for (QPushButton* button : buttons) {
+            if (button->window() == dialog) { // not the buttons of a dialog it owns
+                EXPECT_TRUE(skin->Client()->isAncestorOf(button));
+            }
+        }
+    }
 }
 
 } // namespace
