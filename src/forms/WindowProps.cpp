@@ -11,6 +11,9 @@ TWindowProps DefaultWindowProps(int kind)
                        kind == 29 || kind == 30 || kind == 31;
     if (white)
         props.Colors[0] = clWhite;
+    // Fired alarms stand out in red; the wait colour stays black.
+    if (kind == wkAlarms)
+        props.Colors[2] = 0x0000FF;
     if (kind == wkActiveOrders)
         props.Colors[5] = props.Colors[7] = clWhite;
     if (kind == wkNewsManager || kind == wkChat)

@@ -27,6 +27,7 @@
 #include "platform/DateTime.h"
 #include "platform/HomeFolder.h"
 #include "platform/ScreenFit.h"
+#include "platform/Sound.h"
 #include "texts/HotKeyInfer.h"
 #include "texts/KeyNames.h"
 #include "texts/LanManager.h"
@@ -34,6 +35,7 @@
 #include "trading/AlarmManager.h"
 #include "trading/OrdManager.h"
 #include "trading/PosManager.h"
+#include "trading/SetAlarmForm.h"
 #include "trading/TradeManager.h"
 
 #include <QAction>
@@ -102,6 +104,8 @@ void TQuoteStation::FormCreate()
 
     for (const char* folder : {"/ChatStatistics/", "/Templates/", "/ExtraParam"})
         ForceFolder(HomeFile(QString::fromLatin1(folder)));
+    InstallSoundFiles(FHomePath);
+    SetSoundLog([this](const QString& line) { AddSysLog(QtToAnsi(line)); });
 
     // The locale stays as it is: numbers are formatted by our own helpers, never by the locale.
 
@@ -237,12 +241,15 @@ TQuoteStation::~TQuoteStation()
     // Windows closed a moment ago wait for their deferred delete; they go now too, while the managers live.
     if (FMdiArea)
         qDeleteAll(FMdiArea->findChildren<QMdiSubWindow*>());
+    // So does the alarm editor, which may be waiting on the alarm store.
+    delete findChild<TSetAlarmForm*>(QString(), Qt::FindDirectChildrenOnly);
     if (FManagersCreated)
         DeleteManagers();
     // The session goes after the managers and before the host it reaches the window through.
     delete FSession;
     FSession = nullptr;
     WriteWindowRect();
+    SetSoundLog(nullptr);
     if (QuoteStation == this)
         QuoteStation = nullptr;
 }

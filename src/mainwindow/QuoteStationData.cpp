@@ -5,6 +5,7 @@
 #include "connection/Session.h"
 #include "mainwindow/DataRouter.h"
 #include "trading/AccountOpManager.h"
+#include "trading/AlarmManager.h"
 #include "mainwindow/FormRegistry.h"
 #include "market/DBCSignal.h"
 #include "market/QuoteManager.h"
@@ -40,6 +41,7 @@ void TQuoteStation::HookStores()
     r.Orders = OrdManager;
     r.AccountOps = AccountOpManager;
     r.Trades = TradeManager;
+    r.Alarms = AlarmManager;
     r.LocalFeed = DBCSignal;
     r.HookStores();
     // The account figures of the status bar follow the positions, and are shown once the symbol tables came.

@@ -8,6 +8,7 @@
 #include "mainwindow/PageTabs.h"
 #include "charts/GraphForm.h"
 #include "mainwindow/StationChartHost.h"
+#include "mainwindow/StationAlarms.h"
 #include "mainwindow/StationTradingHost.h"
 #include "mainwindow/SysLog.h"
 #include "forms/SlimForm.h"
@@ -77,6 +78,7 @@ TFormRegistry& TQuoteStation::Forms()
     forms->SetCreator(wkChart, [this](int) -> TChildForm* { return Charts().CreateNext(); });
     Charts(); // the minute hook
     RegisterTradingForms(*this, *forms);
+    RegisterAlarmForms(*this, *forms);
     forms->ResetDesktop();
     return *forms;
 }

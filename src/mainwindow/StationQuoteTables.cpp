@@ -6,6 +6,7 @@
 #include "mainwindow/DataRouter.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/QuoteStation.h"
+#include "mainwindow/StationAlarms.h"
 #include "mainwindow/StationTradingHost.h"
 #include "market/QuoteForm.h"
 #include "market/QuoteManager.h"
@@ -39,8 +40,7 @@ void TStationQuoteTableHost::SetupOrder(int mode, unsigned char market, const An
 
 void TStationQuoteTableHost::SetupAlarm(unsigned char market, const AnsiString& name)
 {
-    FStation->AddSysLog("Alarm for " + name + " (market " + AnsiString::number(market) + ")");
-    FStation->OpenForm(wkAlarms, true);
+    OpenAlarmEditor(*FStation, 0, 0, market, name);
 }
 
 void TStationQuoteTableHost::OpenOptionTable(const AnsiString& name)

@@ -10,6 +10,7 @@
 #include "market/DBCSignal.h"
 #include "market/QuoteManager.h"
 #include "trading/AccountOpManager.h"
+#include "trading/AlarmManager.h"
 #include "trading/OrdManager.h"
 #include "trading/PosManager.h"
 #include "trading/TradeManager.h"
@@ -114,6 +115,9 @@ void TStationSessionHost::SessionReady()
     if (holidays.LoadFromFile(FStation->HomeFile(QStringLiteral("/Holydays.dat"))) && !holidays.IsEmpty() &&
         QuoteManager)
         QuoteManager->UpdateHolidays(holidays);
+    // The login's local alarms are tested from the first quote on, before any message 88.
+    if (AlarmManager)
+        AlarmManager->LoadLoginAlarms();
     if (ConnectInfoForm)
         ConnectInfoForm->close();
     FStation->LoadDefaultConfig();

@@ -74,3 +74,13 @@ void TStationTradingEnv::Log(const AnsiString& line)
 {
     FStation->AddSysLog(line);
 }
+
+AnsiString TStationTradingEnv::UserName()
+{
+    return FStation->Session().UserName;
+}
+
+void TStationTradingEnv::SendToServer(const TIPString& message)
+{
+    FStation->SendToServer(message);
+}

@@ -22,6 +22,8 @@ public:
     bool PricesAt(unsigned char market, int slot, const AnsiString& symbol, Currency& bid, Currency& ask) override;
     bool PriceCounters(qint64& quoteItems, qint64& otherChanges) override;
     void Log(const AnsiString& line) override;
+    AnsiString UserName() override;
+    void SendToServer(const TIPString& message) override;
 
 private:
     TQuoteStation* FStation;

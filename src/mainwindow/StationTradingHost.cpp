@@ -129,6 +129,21 @@ void TStationTradingHost::UpdateSubscriptions()
     FStation->Data().UpdateSubscriptions();
 }
 
+AnsiString TStationTradingHost::AlarmEmailAddress() const
+{
+    return FStation->Session().AlarmEmail;
+}
+
+AnsiString TStationTradingHost::AlarmSmsNumber() const
+{
+    return FStation->Session().AlarmSmsNumber;
+}
+
+void TStationTradingHost::RefreshAlarms()
+{
+    FStation->Forms().RefreshForms(wkAlarms);
+}
+
 TStationTradingHost* RegisterTradingForms(TQuoteStation& station, TFormRegistry& forms)
 {
     auto* host = station.findChild<TStationTradingHost*>(QString(), Qt::FindDirectChildrenOnly);

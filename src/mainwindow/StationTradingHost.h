@@ -36,6 +36,9 @@ public:
     int IfDonePaneShare() const override { return PaneShare; }
     void SetIfDonePaneShare(int share) override { PaneShare = share; }
     std::array<AnsiString, 5> ReportTexts() const override;
+    AnsiString AlarmEmailAddress() const override;
+    AnsiString AlarmSmsNumber() const override;
+    void RefreshAlarms() override;
 
     // Message 113's market captions; 30 % of the active orders window for its if-done pane at start.
     bool AltCaptions = false;

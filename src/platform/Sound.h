@@ -1,7 +1,10 @@
 #pragma once
-// Sound playback of the terminal's ".wav" files (order fills, alarms, chat). The stack carries no audio
-// backend, so a request is only recorded: the terminal never blocks or fails on a missing sound device.
+// Sound playback of the terminal's ".wav" files (order fills, alarms, chat, the order window's warning),
+// asynchronous, through Qt Multimedia. Every request is also recorded, which is what tests look at. On a
+// machine without an audio output the terminal goes on silently and says so once in its log.
 #include <QString>
+
+#include <functional>
 
 // Asks for the file to be played asynchronously; an empty path is ignored.
 void PlaySoundFile(const QString& path);
@@ -10,3 +13,14 @@ void PlaySoundFile(const QString& path);
 QString LastSoundRequest();
 int SoundRequestCount();
 void ResetSoundRequests();
+
+// Where the one line about a missing audio output goes (the system log); unset: the console.
+void SetSoundLog(std::function<void(const QString&)> log);
+// False: requests are only recorded (the terminal's sound setting off, or a test that must stay silent).
+void SetSoundPlayback(bool on);
+
+// The sound files that ship with the terminal ("Alarm.wav", "OrdFilled.wav", ...).
+const char* const* ShippedSoundNames(int& count);
+// Copies the shipped sound files into the home folder where they are missing; a file the user put there
+// is kept. Answers how many were copied.
+int InstallSoundFiles(const QString& homeFolder);

@@ -1,7 +1,339 @@
 #include "trading/AlarmManager.h"
 
+#include "connection/MsgCodes.h"
+#include "platform/Codepage.h"
+#include "platform/CurrencyText.h"
+#include "platform/Helpers.h"
+#include "trading/TradingEnv.h"
+
+#include <QFontMetrics>
+
 TAlarmManager* AlarmManager = nullptr;
 
-TAlarmManager::TAlarmManager() = default;
+namespace {
+
+constexpr const char* CondTexts[4] = {">", "<", ">=", "<="};
+constexpr int KindSlots[3] = {166, 167, 168};
+
+bool PlainFileByte(unsigned char c)
+{
+    if (c < 0x20 || c == 0x7F)
+        return false;
+    switch (c) {
+    case '/':
+    case '\\':
+    case ':':
+    case '*':
+    case '?':
+    case '"':
+    case '<':
+    case '>':
+    case '|':
+    case '%':
+        return false;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+AnsiString AlarmFileLogin(const AnsiString& login)
+{
+    static const char Hex[] = "0123456789ABCDEF";
+    AnsiString out;
+    out.reserve(login.size());
+    for (char ch : login) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (PlainFileByte(c)) {
+            out += ch;
+        } else {
+            out += '%';
+            out += Hex[c >> 4];
+            out += Hex[c & 0x0F];
+        }
+    }
+    return out;
+}
+
+TAlarmManager::TAlarmManager() : Env(&DefaultTradingEnv())
+{
+}
 
 TAlarmManager::~TAlarmManager() = default;
+
+void TAlarmManager::SetEnv(TTradingEnv* env)
+{
+    Env = env ? env : &DefaultTradingEnv();
+}
+
+QString TAlarmManager::FileName() const
+{
+    return Env->HomeFolder() + QStringLiteral("/alarm_") + AnsiToQt(AlarmFileLogin(Env->UserName())) +
+           QStringLiteral(".dat");
+}
+
+TAlarmBuf* TAlarmManager::NextForRead(bool& dropped)
+{
+    if (LastIndex + 1 >= Capacity) {
+        if (!dropped)
+            Env->Log("Alarms: the list holds " + AnsiString::number(Capacity) + " alarms, the rest is dropped");
+        dropped = true;
+        return nullptr;
+    }
+    return &Items[LastIndex + 1];
+}
+
+void TAlarmManager::SyncAlarms(TIPString body)
+{
+    LastIndex = -1;
+    try {
+        ReadServerAlarms(body);
+    } catch (const EIPStringError&) {
+        // The local alarms are listed and tested all the same.
+        Env->Log("Alarms: message 88 ends inside a record");
+    }
+    LoadFromFile();
+    if (OnChange)
+        OnChange();
+}
+
+void TAlarmManager::ReadServerAlarms(TIPString& body)
+{
+    bool dropped = false;
+    while (!body.IsEmpty()) {
+        TAlarmBuf record;
+        record.Id = static_cast<int>(body.ReadInt());
+        record.AlertKind = body.ReadByte();
+        record.Market = body.ReadByte();
+        record.Symbol = body.ReadString();
+        record.Cond = body.ReadByte();
+        record.Level = body.ReadCurr();
+        record.UseBid = body.ReadByte() != 0;
+        if (TAlarmBuf* slot = NextForRead(dropped)) {
+            *slot = record;
+            ++LastIndex;
+        }
+    }
+}
+
+void TAlarmManager::LoadFromFile()
+{
+    TIPString body;
+    if (!body.LoadFromFile(FileName()))
+        return;
+    bool dropped = false;
+    try {
+        while (!body.IsEmpty()) {
+            TAlarmBuf record;
+            record.AlertKind = body.ReadByte();
+            record.Market = body.ReadByte();
+            record.Symbol = body.ReadString();
+            record.Cond = body.ReadByte();
+            record.UseBid = body.ReadByte() != 0;
+            record.Level = body.ReadCurr();
+            if (TAlarmBuf* slot = NextForRead(dropped)) {
+                *slot = record;
+                ++LastIndex;
+            }
+        }
+    } catch (const EIPStringError&) {
+        // A file cut short keeps the alarms that came whole.
+        Env->Log("Alarms: " + QtToAnsi(FileName()) + " ends inside a record");
+    }
+}
+
+void TAlarmManager::LoadLoginAlarms()
+{
+    int kept = 0;
+    for (int i = 0; i <= LastIndex; ++i)
+        if (Items[i].AlertKind != akVoice) {
+            if (kept != i)
+                CopyAlarm(kept, i);
+            ++kept;
+        }
+    LastIndex = kept - 1;
+    LoadFromFile();
+}
+
+void TAlarmManager::SaveToFile()
+{
+    TIPString body;
+    for (int i = 0; i <= LastIndex; ++i) {
+        const TAlarmBuf& a = Items[i];
+        if (a.AlertKind != akVoice)
+            continue;
+        body.AddByte(0);
+        body.AddByte(a.Market);
+        body.AddString(a.Symbol);
+        body.AddByte(a.Cond);
+        body.AddByte(a.UseBid ? 1 : 0);
+        body.AddCurr(a.Level);
+    }
+    if (!body.SaveToFile(FileName()))
+        Env->Log("Alarms: " + QtToAnsi(FileName()) + " could not be written");
+}
+
+bool TAlarmManager::AddAlarm(unsigned char market, const AnsiString& symbol, const AnsiString& condText,
+                             Currency level, bool useBid)
+{
+    if (IsFull())
+        return false;
+    TAlarmBuf& a = Items[++LastIndex];
+    a = TAlarmBuf();
+    a.Market = market;
+    a.Symbol = symbol;
+    a.Cond = CondFromText(condText);
+    a.Level = level;
+    a.UseBid = useBid;
+    SaveToFile();
+    return true;
+}
+
+void TAlarmManager::EditAlarm(int index, unsigned char market, const AnsiString& symbol, const AnsiString& condText,
+                              Currency level, bool useBid, const AnsiString& message)
+{
+    if (index < 0 || index > LastIndex)
+        return;
+    TAlarmBuf& a = Items[index];
+    a.Market = market;
+    a.Symbol = symbol;
+    a.Cond = CondFromText(condText);
+    a.Level = level;
+    a.UseBid = useBid;
+    a.Message = message;
+    a.Triggered = false;
+    a.Unseen = true;
+    a.FiredAt.clear();
+    SaveToFile();
+}
+
+void TAlarmManager::DeleteAlarm(int index)
+{
+    if (LastIndex < 0 || index < 0 || index > LastIndex)
+        return;
+    if (Items[index].AlertKind == akVoice) {
+        --LastIndex;
+        for (int j = index; j <= LastIndex; ++j)
+            CopyAlarm(j, j + 1);
+        SaveToFile();
+        return;
+    }
+    TIPString m;
+    m.AddByte(MsgDeleteAlarm);
+    m.AddString(Env->UserName());
+    m.AddInt(Items[index].Id);
+    Env->SendToServer(m);
+}
+
+bool TAlarmManager::CheckQuote(const TQuote& quote)
+{
+    if (quote.Last == 0)
+        return false;
+    AnsiString timeText;
+    Fired = false;
+    for (int i = 0; i <= LastIndex; ++i) {
+        const TAlarmBuf& a = Items[i];
+        if (a.Market != quote.Market || a.AlertKind != akVoice || a.Symbol != quote.Symbol)
+            continue;
+        const Currency price = a.UseBid ? quote.Bid : quote.Ask;
+        bool hit = false;
+        switch (a.Cond) {
+        case acGreater:
+            hit = price > a.Level;
+            break;
+        case acLess:
+            hit = price < a.Level;
+            break;
+        case acGreaterEqual:
+            hit = price >= a.Level;
+            break;
+        case acLessEqual:
+            hit = price <= a.Level;
+            break;
+        default:
+            break;
+        }
+        if (!hit)
+            continue;
+        // The time text is made only when something fires: this runs for every quote item.
+        if (timeText.isEmpty())
+            timeText = TimeToText(1, quote.Time, Env->HourOffset());
+        FireAlarm(i, timeText);
+    }
+    return Fired;
+}
+
+void TAlarmManager::FireAlarm(int index, const AnsiString& timeText)
+{
+    TAlarmBuf& a = Items[index];
+    a.Triggered = true;
+    a.Unseen = true;
+    a.FiredAt = timeText;
+    Fired = true;
+}
+
+TIPString TAlarmManager::GetAlarm(int index) const
+{
+    TIPString out;
+    if (index < 0 || index > LastIndex)
+        return out;
+    const TAlarmBuf& a = Items[index];
+    out.AddByte(a.AlertKind);
+    out.AddByte(a.Market);
+    out.AddString(a.Symbol);
+    out.AddString(CondText(a.Cond));
+    out.AddString(CurrToGeneral(a.Level));
+    out.AddByte(a.UseBid ? 1 : 0);
+    out.AddString(a.Message);
+    return out;
+}
+
+TIPString TAlarmManager::GetGridRow(int index)
+{
+    TIPString out;
+    if (index < 0 || index > LastIndex)
+        return out;
+    TAlarmBuf& a = Items[index];
+    out.AddByte(a.Triggered ? 1 : 0);
+    out.AddString(KindText(a.AlertKind));
+    out.AddString(a.Symbol);
+    out.AddString(AnsiString(a.UseBid ? "Bid" : "Ask") + ' ' + CondText(a.Cond) + ' ' + CurrToGeneral(a.Level));
+    out.AddString(a.FiredAt);
+    a.Unseen = false;
+    return out;
+}
+
+unsigned char TAlarmManager::CondFromText(const AnsiString& text)
+{
+    for (unsigned char c = 0; c < 4; ++c)
+        if (text == CondTexts[c])
+            return c;
+    return acGreater;
+}
+
+AnsiString TAlarmManager::CondText(unsigned char cond)
+{
+    return cond < 4 ? AnsiString(CondTexts[cond]) : AnsiString();
+}
+
+AnsiString TAlarmManager::KindText(unsigned char kind) const
+{
+    return kind < 3 ? Env->Text(KindSlots[kind]) : AnsiString();
+}
+
+void TAlarmManager::CopyAlarm(int target, int source)
+{
+    Items[target] = Items[source];
+}
+
+void TAlarmManager::MeasureColumns(const QFont& font, int* widths) const
+{
+    const int w = QFontMetrics(font).horizontalAdvance(QString::fromUtf8("Пред. БалансXx"));
+    widths[0] = widths[1] = widths[2] = w;
+}
+
+void TAlarmManager::MeasureRowHeight(const QFont& font, int& height) const
+{
+    height = QFontMetrics(font).height() + 3;
+}

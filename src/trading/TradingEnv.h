@@ -2,6 +2,7 @@
 // What the order and position stores need of their neighbours (the interface-text table, the main
 // window's settings and server clock, the market data prices, the system log) behind one narrow seam,
 // so that the stores run the same against the live terminal and against a recording double in tests.
+#include "connection/IPString.h"
 #include "platform/Types.h"
 
 #include <QString>
@@ -33,6 +34,10 @@ public:
     virtual bool PriceCounters(qint64&, qint64&) { return false; }
     // One line for the system log.
     virtual void Log(const AnsiString& line) = 0;
+    // The account login (the alarm file's name, the alarm messages); empty before the first login.
+    virtual AnsiString UserName() { return AnsiString(); }
+    // A message straight to the server (an alarm's delete); an environment without a link drops it.
+    virtual void SendToServer(const TIPString&) {}
 };
 
 // The environment the stores take when none is given: the one the main window installed, else that of an

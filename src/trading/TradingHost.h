@@ -56,6 +56,12 @@ public:
     virtual void SetIfDonePaneShare(int share) = 0;
     // The footer of the trade report (message 14): telephone, telephone and fax, ICQ, e-mail, web address.
     virtual std::array<AnsiString, 5> ReportTexts() const { return {}; }
+
+    // The e-mail address and SMS number of message 12, where server alarms reach the user.
+    virtual AnsiString AlarmEmailAddress() const = 0;
+    virtual AnsiString AlarmSmsNumber() const = 0;
+    // Repaints the alarm list windows after an alarm was stored.
+    virtual void RefreshAlarms() = 0;
 };
 
 // The trading service a market's orders need (FX 1, CFD 2, FUT 3, OPT 5); -1 for a market that needs none.

@@ -77,4 +77,10 @@ public:
     void UpdateSubscriptions() override {}
     int IfDonePaneShare() const override { return PaneShare; }
     void SetIfDonePaneShare(int share) override { PaneShare = share; }
+    AnsiString Email = "joe@example.com";
+    AnsiString Sms = "+15550100";
+    int AlarmRepaints = 0;
+    AnsiString AlarmEmailAddress() const override { return Email; }
+    AnsiString AlarmSmsNumber() const override { return Sms; }
+    void RefreshAlarms() override { ++AlarmRepaints; }
 };

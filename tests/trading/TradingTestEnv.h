@@ -29,7 +29,8 @@ public:
             {184, "Market"},      {185, "Limit"},      {186, "Stop"},          {188, "Trailing"},
             {189, "OCO"},         {190, "Send"},       {191, "Process"},       {192, "Active"},
             {193, "Deleting"},    {194, "Refused"},    {195, "Deleted"},       {196, "Executed"},
-            {197, "Waiting"},     {198, "Splitted"}};
+            {197, "Waiting"},     {198, "Splitted"},     {166, "Voice"},          {167, "E-mail"},
+            {168, "SMS"}};
         auto it = English.find(slot);
         return it == English.end() ? AnsiString() : AnsiString(it->second);
     }
@@ -50,6 +51,10 @@ public:
         return it == Prices.end() ? 0 : it->second.second;
     }
     void Log(const AnsiString& line) override { Logs.push_back(line); }
+    AnsiString Login = "demo";
+    std::vector<TIPString> Sent;
+    AnsiString UserName() override { return Login; }
+    void SendToServer(const TIPString& message) override { Sent.push_back(message); }
 };
 
 // Currency literal helper: C(1.2345) == 12345.

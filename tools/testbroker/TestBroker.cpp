@@ -107,6 +107,7 @@ void TTestBroker::InstallDefaultHandlers()
     RegisterNewsHandlers(*this);
     RegisterHistoryHandlers(*this);
     RegisterOptionHandlers(*this);
+    RegisterAlarmHandlers(*this);
 }
 
 bool TTestBroker::Listen(quint16 port)

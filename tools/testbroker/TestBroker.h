@@ -157,3 +157,4 @@ void RegisterWireHandlers(TTestBroker& broker);  // ping, requests in parts, pus
 void RegisterLoginHandlers(TTestBroker& broker); // the scripted login answer
 void RegisterTradingHandlers(TTestBroker& broker); // orders and positions (BrokerTrading.cpp)
 void RegisterNewsHandlers(TTestBroker& broker);    // news and the link tree (BrokerNews.cpp)
+void RegisterAlarmHandlers(TTestBroker& broker);   // e-mail and SMS alarms (BrokerAlarms.cpp)

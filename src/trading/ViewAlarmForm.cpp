@@ -1,0 +1,160 @@
+#include "trading/ViewAlarmForm.h"
+
+#include "forms/PropForm.h"
+#include "platform/Codepage.h"
+#include "texts/LanManager.h"
+#include "trading/AlarmManager.h"
+
+#include <QAction>
+#include <QFontMetrics>
+#include <QMenu>
+#include <QStatusBar>
+
+namespace {
+
+constexpr int HeaderSlots[4] = {71, 69, 172, 89};
+
+} // namespace
+
+TViewAlarmForm::TViewAlarmForm(unsigned char kind, TAlarmManager* alarms, TLanManager* lang, QWidget* parent)
+    : TGridForm(kind, 3, 0, parent), FAlarms(alarms), FLang(lang)
+{
+    setObjectName(QStringLiteral("ViewAlarmForm"));
+    StatusRows = 0;
+    StatusBar()->hide();
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Add1 = PopupMenu1->addAction(QString(), this, [this] { Add1Click(); });
+    Edit1 = PopupMenu1->addAction(QString(), this, [this] { Edit1Click(); });
+    Delete1 = PopupMenu1->addAction(QString(), this, [this] { Delete1Click(); });
+    PopupMenu1->addSeparator();
+    Properties2 = PopupMenu1->addAction(QString(), this, [this] { Properties2Click(); });
+    Add1->setObjectName(QStringLiteral("Add1"));
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Delete1->setObjectName(QStringLiteral("Delete1"));
+    Properties2->setObjectName(QStringLiteral("Properties2"));
+
+    Grid()->CellColors = [this](int col, int row) { return CellColors(col, row); };
+    Grid()->OnMouseDown = [this](Qt::MouseButton button, int index, QPoint global) {
+        ClickedIndex = index;
+        if (button == Qt::RightButton && index > -1)
+            PopupMenu1->popup(global);
+    };
+
+    FillGrid(0);
+    InitLayout();
+    BackColor = Props().Colors[0];
+    WaitColor = Props().Colors[1];
+    ActivationColor = Props().Colors[2];
+    Ready = true;
+    FormResize();
+}
+
+QString TViewAlarmForm::Txt(int slot) const
+{
+    return FLang ? AnsiToQt(FLang->Text(slot)) : QString();
+}
+
+int TViewAlarmForm::DataCount() const
+{
+    return FAlarms ? FAlarms->LastIndex + 1 : 0;
+}
+
+void TViewAlarmForm::MeasureColumns(const QFont& font, int* widths)
+{
+    if (FAlarms)
+        FAlarms->MeasureColumns(font, widths);
+    // The time column keeps the width of the display properties; until they hold one, a time's width.
+    if (widths[3] <= 0)
+        widths[3] = QFontMetrics(font).horizontalAdvance(QStringLiteral("88:88:88XXX"));
+}
+
+int TViewAlarmForm::MeasureRowHeight(const QFont& font)
+{
+    int height = 16;
+    if (FAlarms)
+        FAlarms->MeasureRowHeight(font, height);
+    return height;
+}
+
+void TViewAlarmForm::FillGrid(int mode)
+{
+    TStringGrid* grid = Grid();
+    if (mode == 0) {
+        setWindowTitle(Txt(171));
+        Add1->setText(Txt(411));
+        Edit1->setText(Txt(413));
+        Delete1->setText(Txt(415));
+        Properties2->setText(Txt(83));
+    }
+    const int last = FAlarms ? FAlarms->LastIndex : -1;
+    grid->SetColCount(LastCol + 1);
+    grid->SetRowCount(last + 2);
+    if (mode == 0)
+        for (int c = 0; c <= LastCol; ++c)
+            grid->SetCell(c, 0, Txt(HeaderSlots[c]));
+    for (int i = 0; i <= last; ++i) {
+        TIPString row = FAlarms->GetGridRow(i);
+        row.ReadByte();
+        for (int c = 0; c <= LastCol; ++c)
+            grid->SetCell(c, i + 1, AnsiToQt(row.ReadString()));
+    }
+    if (last < 0)
+        for (int c = 0; c <= LastCol; ++c)
+            grid->SetCell(c, 1, QString());
+    grid->viewport()->update();
+}
+
+TCellColors TViewAlarmForm::CellColors(int, int row) const
+{
+    const int index = row - 1;
+    const bool fired = FAlarms && index >= 0 && index <= FAlarms->LastIndex && FAlarms->Items[index].Triggered;
+    return {ColorToQt(BackColor), ColorToQt(fired ? ActivationColor : WaitColor)};
+}
+
+int TViewAlarmForm::SelectedIndex() const
+{
+    const int index = Grid()->Row() - 1;
+    return FAlarms && index >= 0 && index <= FAlarms->LastIndex ? index : -1;
+}
+
+void TViewAlarmForm::Add1Click()
+{
+    if (OpenEditor)
+        OpenEditor(0, 0);
+    FillGrid(0);
+}
+
+void TViewAlarmForm::Edit1Click()
+{
+    const int index = SelectedIndex();
+    if (index < 0)
+        return;
+    if (OpenEditor)
+        OpenEditor(1, index);
+    FillGrid(0);
+}
+
+void TViewAlarmForm::Delete1Click()
+{
+    const int index = SelectedIndex();
+    if (index < 0)
+        return;
+    FAlarms->DeleteAlarm(index);
+    FillGrid(0);
+}
+
+void TViewAlarmForm::Properties2Click()
+{
+    TPropForm dialog(this);
+    dialog.Setup(Kind, [this] { ApplyProperties(); });
+    dialog.exec();
+}
+
+void TViewAlarmForm::ApplyProperties()
+{
+    BackColor = Props().Colors[0];
+    WaitColor = Props().Colors[1];
+    ActivationColor = Props().Colors[2];
+    TGridForm::ApplyProperties();
+}

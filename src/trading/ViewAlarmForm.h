@@ -1,0 +1,56 @@
+#pragma once
+// TViewAlarmForm: the alarm list window (kind 0). Lists local and server alarms together, fired ones in
+// the activation colour, and adds, edits and deletes them through its popup menu.
+#include "forms/GridForm.h"
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class TAlarmManager;
+class TLanManager;
+
+class TViewAlarmForm : public TGridForm
+{
+    Q_OBJECT
+
+public:
+    TViewAlarmForm(unsigned char kind, TAlarmManager* alarms, TLanManager* lang, QWidget* parent = nullptr);
+
+    // 0 texts and rows, 1 rows only.
+    void FillGrid(int mode) override;
+    void RefreshContents() override { FillGrid(1); }
+    void RefreshOnShow() override { FillGrid(0); }
+    void ApplyProperties() override;
+
+    // The editor, modal: mode 0 a new alarm, 1 the alarm of the index. The main window sets it.
+    std::function<void(unsigned char mode, int index)> OpenEditor;
+
+    void Add1Click();
+    void Edit1Click();
+    void Delete1Click();
+    void Properties2Click();
+
+    TColor BackColor = 0;
+    TColor WaitColor = 0;
+    TColor ActivationColor = 0;
+    QMenu* PopupMenu1;
+    QAction* Add1;
+    QAction* Edit1;
+    QAction* Delete1;
+    QAction* Properties2;
+
+protected:
+    void MeasureColumns(const QFont& font, int* widths) override;
+    int MeasureRowHeight(const QFont& font) override;
+    int DataCount() const override;
+
+private:
+    QString Txt(int slot) const;
+    TCellColors CellColors(int col, int row) const;
+    // The alarm of the grid's selected row, -1 when none.
+    int SelectedIndex() const;
+
+    TAlarmManager* FAlarms;
+    TLanManager* FLang;
+};

@@ -1,0 +1,212 @@
+// Alarms over loopback: the terminal logs in to the local test broker; a voice alarm set in the editor
+// from the FX menu fires on the quote that meets it (the sound is played, the alarm list opens and marks
+// the row); an e-mail alarm goes out as message 88 and is confirmed by the broker's message 88, or
+// reported unsent after 8 seconds without one; a server alarm's delete sends message 89 and its row stays
+// until the broker's next message 88.
+#include "connection/Session.h"
+#include "connection/SessionTimer.h"
+#include "forms/WindowKind.h"
+#include "mainwindow/FormRegistry.h"
+#include "mainwindow/PasswordDlg.h"
+#include "mainwindow/QuoteStation.h"
+#include "mainwindow/StationAlarms.h"
+#include "market/QuoteManager.h"
+#include "platform/FileUtil.h"
+#include "platform/Sound.h"
+#include "support/TempHome.h"
+#include "testbroker/BrokerAlarms.h"
+#include "testbroker/BrokerLogin.h"
+#include "testbroker/BrokerMarket.h"
+#include "testbroker/TestBroker.h"
+#include "trading/AlarmManager.h"
+#include "trading/SetAlarmForm.h"
+#include "trading/ViewAlarmForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int WaitMs = 15000;
+
+class AlarmLoopback : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TSessionTimer::RealTime = false;
+        ASSERT_TRUE(Broker.Listen(0));
+        BrokerLogin(Broker).Accounts.append(TBrokerLogin::DemoAccount());
+        const QByteArray port = QByteArray::number(Broker.Port());
+        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"),
+                                   "[Translator]\r\nInterfaceLanguage=0\r\n[User]\r\nLogin=demo\r\nLastConnectDemo=127.0.0.1:" +
+                                       port + "\r\n[Settings]\r\nDemoAccount=1\r\nAutoReconnect=0\r\nProxyType=0\r\n"));
+        Station = std::make_unique<TQuoteStation>(Home.Path());
+        Station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Yes); };
+        Station->FormShow();
+        auto* connect = Station->findChild<QAction*>(QStringLiteral("Connect"));
+        ASSERT_TRUE(connect);
+        connect->trigger();
+        QApplication::processEvents();
+        ASSERT_TRUE(PasswordDlg);
+        PasswordDlg->Passw->setText(QStringLiteral("demo123"));
+        QTest::keyClick(PasswordDlg->Passw, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Station->Session().ConnectionState == csOnline; }, WaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !Station->Session().AlarmEmail.isEmpty(); }, WaitMs));
+    }
+    void TearDown() override
+    {
+        Station.reset();
+        TSessionTimer::RealTime = true;
+    }
+
+    // A quote of EURUSD with the bid given.
+    void SendEurUsd(Currency bid)
+    {
+        for (const TBrokerSymbol& s : BrokerSymbols())
+            if (s.Market == 1 && s.Name == "EURUSD") {
+                TBrokerQuote q = ScriptedQuote(s, 0);
+                q.Bid = bid;
+                q.TickHigh = bid + 5;
+                q.TickLow = bid - 5;
+                Broker.Send(QuoteBatchMessage(BrokerTimeNow(), {q}));
+            }
+    }
+    bool WaitForCode(unsigned char code, int count)
+    {
+        return QTest::qWaitFor([&] { return Broker.ReceivedWithCode(code).size() >= count; }, WaitMs);
+    }
+    TViewAlarmForm* AlarmList() const
+    {
+        return qobject_cast<TViewAlarmForm*>(Station->Forms().FirstForm(wkAlarms));
+    }
+    // The editor set up for a new alarm on EURUSD, "Bid > 1.09".
+    TSetAlarmForm* NewAlarm(QRadioButton* TSetAlarmForm::*kind)
+    {
+        TSetAlarmForm* editor = AlarmEditor(*Station);
+        editor->Setup(0, 0);
+        editor->SelectSymbol(1, AnsiString());
+        editor->show();
+        QTest::keyClicks(editor->CBSymb, QStringLiteral("EURUSD"));
+        editor->CBCond->setCurrentIndex(0);
+        QTest::keyClicks(editor->Price, QStringLiteral("1.09"));
+        (editor->*kind)->click();
+        return editor;
+    }
+
+    TTempHome Home;
+    TTestBroker Broker;
+    std::unique_ptr<TQuoteStation> Station;
+};
+
+TEST_F(AlarmLoopback, VoiceAlarmFromTheMenuFiresOnTheQuoteThatMeetsIt)
+{
+    auto* setAlarm = Station->findChild<QAction*>(QStringLiteral("SetAlarmFX"));
+    ASSERT_TRUE(setAlarm);
+    ASSERT_TRUE(setAlarm->isEnabled());
+    bool filled = false;
+    // The editor is modal: it is filled in and closed from inside its own event loop.
+    QTimer::singleShot(0, [&] {
+        auto* editor = qobject_cast<TSetAlarmForm*>(QApplication::activeModalWidget());
+        if (!editor)
+            return;
+        QTest::keyClicks(editor->CBSymb, QStringLiteral("EURUSD"));
+        editor->CBCond->setCurrentIndex(0);
+        QTest::keyClicks(editor->Price, QStringLiteral("1.09"));
+        QTest::mouseClick(editor->BtnOK, Qt::LeftButton);
+        filled = editor->Message->text() == QLatin1String("Alarm succesfully added");
+        QTest::mouseClick(editor->BtnExit, Qt::LeftButton);
+    });
+    setAlarm->trigger();
+    ASSERT_TRUE(filled);
+    ASSERT_EQ(AlarmManager->LastIndex, 0);
+    EXPECT_EQ(AlarmManager->Items[0].Market, 1);
+    EXPECT_TRUE(QFile::exists(Home.File("alarm_demo.dat")));
+    EXPECT_TRUE(QFile::exists(Home.File("Alarm.wav"))) << "the shipped sound is in the home folder";
+
+    ResetSoundRequests();
+    auto bidIs = [](Currency bid) { return QTest::qWaitFor([bid] { return QuoteManager->GetBid(1, "EURUSD") == bid; }, WaitMs); };
+    SendEurUsd(10900); // at the level: "Bid > 1.09" holds not yet
+    ASSERT_TRUE(bidIs(10900));
+    SendEurUsd(10852);
+    ASSERT_TRUE(bidIs(10852));
+    EXPECT_EQ(SoundRequestCount(), 0);
+    EXPECT_FALSE(AlarmList());
+
+    SendEurUsd(10901);
+    ASSERT_TRUE(QTest::qWaitFor([] { return SoundRequestCount() > 0; }, WaitMs));
+    EXPECT_EQ(LastSoundRequest(), Home.File("Alarm.wav"));
+    TViewAlarmForm* list = AlarmList();
+    ASSERT_TRUE(list) << "the alarm list opens";
+    EXPECT_TRUE(AlarmManager->Items[0].Triggered);
+    EXPECT_EQ(list->Grid()->Cell(0, 1), "Voice");
+    EXPECT_EQ(list->Grid()->Cell(2, 1), "Bid > 1.09");
+    EXPECT_FALSE(list->Grid()->Cell(3, 1).isEmpty()) << "the time it fired";
+    ASSERT_TRUE(list->Grid()->CellColors);
+    EXPECT_EQ(list->Grid()->CellColors(1, 1).Font, ColorToQt(list->ActivationColor));
+    EXPECT_NE(list->ActivationColor, list->WaitColor);
+}
+
+TEST_F(AlarmLoopback, EmailAlarmIsConfirmedByTheServerOrReportedUnsent)
+{
+    TSetAlarmForm* editor = NewAlarm(&TSetAlarmForm::RBEmail);
+    EXPECT_EQ(editor->Label2->text(), "demo@broker.example.com");
+    QTest::mouseClick(editor->BtnOK, Qt::LeftButton);
+    ASSERT_TRUE(WaitForCode(88, 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->Message->text() == "Alarm succesfully added"; }, WaitMs));
+    EXPECT_FALSE(editor->Timer1.Enabled());
+    ASSERT_EQ(AlarmManager->LastIndex, 0);
+    EXPECT_EQ(AlarmManager->Items[0].Id, 301);
+    EXPECT_EQ(AlarmManager->Items[0].AlertKind, akEmail);
+    EXPECT_EQ(TBrokerAlarms::Of(Broker)->Alarms.value(0).Symbol, "EURUSD");
+
+    // A server that does not answer: "Can't send" after the 8-second watch, again at every tick.
+    TBrokerAlarms::Of(Broker)->Answer = false;
+    editor = NewAlarm(&TSetAlarmForm::RBSms);
+    QTest::mouseClick(editor->BtnOK, Qt::LeftButton);
+    ASSERT_TRUE(WaitForCode(88, 2));
+    EXPECT_EQ(editor->Message->text(), "Sending alarm...");
+    ASSERT_TRUE(editor->Timer1.Enabled());
+    EXPECT_EQ(editor->Timer1.Interval(), 8000);
+    editor->Timer1Timer();
+    EXPECT_EQ(editor->Message->text(), "Can't send alarm to server");
+    editor->close();
+}
+
+TEST_F(AlarmLoopback, DeletedServerAlarmStaysUntilTheServerListsItNoMore)
+{
+    TSetAlarmForm* editor = NewAlarm(&TSetAlarmForm::RBEmail);
+    QTest::mouseClick(editor->BtnOK, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return AlarmManager->LastIndex == 0; }, WaitMs));
+    editor->close();
+    Station->Forms().OpenForm(wkAlarms, true);
+    TViewAlarmForm* list = AlarmList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->Grid()->Cell(0, 1), "E-mail");
+    list->Grid()->SetRow(1);
+    TBrokerAlarms::Of(Broker)->Answer = false;
+    list->Delete1Click();
+    ASSERT_TRUE(WaitForCode(89, 1));
+    TIPString sent = Broker.ReceivedWithCode(89).first().Body;
+    EXPECT_EQ(sent.ReadString(), "demo");
+    EXPECT_EQ(sent.ReadInt(), 301);
+    QTest::qWait(50);
+    EXPECT_EQ(list->Grid()->Cell(1, 1), "EURUSD") << "the row stays until message 88";
+    // The server's next message 88 no longer lists it.
+    Broker.Send(TBrokerAlarms::Of(Broker)->ListMessage());
+    ASSERT_TRUE(QTest::qWaitFor([] { return AlarmManager->LastIndex == -1; }, WaitMs));
+    EXPECT_EQ(list->Grid()->Cell(1, 1), "");
+}
+
+} // namespace

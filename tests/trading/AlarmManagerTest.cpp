@@ -1,0 +1,306 @@
+#include "TradingTestEnv.h"
+
+#include "platform/DateTime.h"
+#include "platform/FileUtil.h"
+#include "support/TempHome.h"
+#include "trading/AlarmManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+const TDateTime T1 = EncodeDateTime(2026, 12, 1, 10, 0, 0);
+const TDateTime T2 = EncodeDateTime(2026, 12, 1, 10, 5, 30);
+
+TQuote Snapshot(unsigned char market, const AnsiString& symbol, Currency bid, Currency ask, TDateTime time = T1)
+{
+    TQuote q;
+    q.Market = market;
+    q.Symbol = symbol;
+    q.Bid = bid;
+    q.Ask = ask;
+    q.Last = bid;
+    q.Time = time;
+    return q;
+}
+
+// One server record of message 88.
+void AddServerRecord(TIPString& body, int id, unsigned char kind, const AnsiString& symbol, unsigned char cond,
+                     Currency level, bool bid)
+{
+    body.AddInt(id);
+    body.AddByte(kind);
+    body.AddByte(1);
+    body.AddString(symbol);
+    body.AddByte(cond);
+    body.AddCurr(level);
+    body.AddByte(bid ? 1 : 0);
+}
+
+class AlarmManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Env.Home = Home.Path();
+        Store.SetEnv(&Env);
+    }
+    QByteArray FileBytes() const
+    {
+        QByteArray bytes;
+        ReadFileWhole(Store.FileName(), bytes);
+        return bytes;
+    }
+    // A store of the same login, as the next start of the terminal reads the file.
+    int LocalAlarmsInFile()
+    {
+        TAlarmManager fresh;
+        fresh.SetEnv(&Env);
+        fresh.LoadFromFile();
+        return fresh.LastIndex + 1;
+    }
+
+    TTempHome Home;
+    TTradingTestEnv Env;
+    TAlarmManager Store;
+};
+
+TEST_F(AlarmManagerTest, ConditionTableAtAboveAndBelowTheLevel)
+{
+    struct TCase
+    {
+        const char* Name;
+        const char* Cond;
+        bool UseBid;
+        unsigned char Market;
+        const char* Symbol;
+        Currency Bid, Ask;
+        bool Fires;
+    } cases[] = {
+        {"> above", ">", true, 1, "EURUSD", C(1.2001), C(1.2003), true},
+        {"> at", ">", true, 1, "EURUSD", C(1.2000), C(1.2003), false},
+        {"> below", ">", true, 1, "EURUSD", C(1.1999), C(1.2003), false},
+        {">= at", ">=", true, 1, "EURUSD", C(1.2000), C(1.2003), true},
+        {">= below", ">=", true, 1, "EURUSD", C(1.1999), C(1.2003), false},
+        {"< below", "<", true, 1, "EURUSD", C(1.1999), C(1.2003), true},
+        {"< at", "<", true, 1, "EURUSD", C(1.2000), C(1.2003), false},
+        {"< above", "<", true, 1, "EURUSD", C(1.2001), C(1.2003), false},
+        {"<= at", "<=", true, 1, "EURUSD", C(1.2000), C(1.2003), true},
+        {"<= above", "<=", true, 1, "EURUSD", C(1.2001), C(1.1000), false},
+        {"ask alarm compares the ask, not the bid", ">", false, 1, "EURUSD", C(1.2100), C(1.2000), false},
+        {"ask alarm above", ">", false, 1, "EURUSD", C(1.1900), C(1.2001), true},
+        {"another market", ">", true, 0, "EURUSD", C(1.3000), C(1.3000), false},
+        {"other case", ">", true, 1, "eurusd", C(1.3000), C(1.3000), false},
+        {"other symbol", ">", true, 1, "EURUSD1", C(1.3000), C(1.3000), false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TAlarmManager store;
+        store.SetEnv(&Env);
+        ASSERT_TRUE(store.AddAlarm(1, "EURUSD", c.Cond, C(1.2000), c.UseBid));
+        EXPECT_EQ(store.CheckQuote(Snapshot(c.Market, c.Symbol, c.Bid, c.Ask)), c.Fires);
+        EXPECT_EQ(store.Items[0].Triggered, c.Fires);
+        EXPECT_EQ(store.Items[0].FiredAt, c.Fires ? AnsiString("10:00:00") : AnsiString());
+    }
+}
+
+TEST_F(AlarmManagerTest, SnapshotsThatTestNothing)
+{
+    ASSERT_TRUE(Store.AddAlarm(1, "EURUSD", ">", C(1.2000), true));
+    TQuote noPrice = Snapshot(1, "EURUSD", C(1.3000), C(1.3000));
+    noPrice.Last = 0;
+    EXPECT_FALSE(Store.CheckQuote(noPrice)) << "no last price yet";
+    // A server alarm is the server's to test; a condition outside the table never fires.
+    TIPString body;
+    AddServerRecord(body, 7, akEmail, "EURUSD", acGreater, C(1.0), true);
+    AddServerRecord(body, 8, akVoice, "EURUSD", 9, C(1.0), true);
+    TAlarmManager other;
+    other.SetEnv(&Env);
+    other.ReadServerAlarms(body);
+    ASSERT_EQ(other.LastIndex, 1);
+    EXPECT_FALSE(other.CheckQuote(Snapshot(1, "EURUSD", C(1.3000), C(1.3000))));
+    EXPECT_EQ(other.GetGridRow(1).Body(), [] {
+        TIPString row;
+        row.AddByte(0);
+        row.AddString("Voice");
+        row.AddString("EURUSD");
+        row.AddString("Bid  1");
+        row.AddString("");
+        return row.Body();
+    }()) << "an unknown condition shows an empty condition text";
+}
+
+TEST_F(AlarmManagerTest, AnAlarmKeepsFiringWithTheLatestTime)
+{
+    ASSERT_TRUE(Store.AddAlarm(1, "EURUSD", ">=", C(1.2000), true));
+    EXPECT_TRUE(Store.CheckQuote(Snapshot(1, "EURUSD", C(1.2000), C(1.2002), T1)));
+    EXPECT_TRUE(Store.CheckQuote(Snapshot(1, "EURUSD", C(1.2050), C(1.2052), T2)));
+    EXPECT_EQ(Store.Items[0].FiredAt, "10:05:30");
+    TIPString row = Store.GetGridRow(0);
+    EXPECT_EQ(row.ReadByte(), 1);
+    EXPECT_EQ(row.ReadString(), "Voice");
+    EXPECT_EQ(row.ReadString(), "EURUSD");
+    EXPECT_EQ(row.ReadString(), "Bid >= 1.2");
+    EXPECT_EQ(row.ReadString(), "10:05:30");
+    EXPECT_FALSE(Store.Items[0].Unseen);
+    // Editing untriggers it and keeps the message in memory only.
+    Store.EditAlarm(0, 1, "EURUSD", "<", C(1.1), false, "msg");
+    EXPECT_FALSE(Store.Items[0].Triggered);
+    EXPECT_TRUE(Store.Items[0].Unseen);
+    EXPECT_EQ(Store.Items[0].FiredAt, "");
+    TIPString alarm = Store.GetAlarm(0);
+    EXPECT_EQ(alarm.ReadByte(), akVoice);
+    EXPECT_EQ(alarm.ReadByte(), 1);
+    EXPECT_EQ(alarm.ReadString(), "EURUSD");
+    EXPECT_EQ(alarm.ReadString(), "<");
+    EXPECT_EQ(alarm.ReadString(), "1.1");
+    EXPECT_EQ(alarm.ReadByte(), 0);
+    EXPECT_EQ(alarm.ReadString(), "msg");
+}
+
+TEST_F(AlarmManagerTest, HundredAlarmsAreTheLimitOfAddsAndReads)
+{
+    for (int i = 0; i < TAlarmManager::Capacity; ++i)
+        ASSERT_TRUE(Store.AddAlarm(1, "S" + AnsiString::number(i), ">", C(1.0), true)) << i;
+    const QByteArray file = FileBytes();
+    EXPECT_FALSE(Store.AddAlarm(1, "EXTRA", ">", C(1.0), true)) << "the 101st is refused";
+    EXPECT_EQ(Store.LastIndex, 99);
+    EXPECT_EQ(FileBytes(), file);
+    EXPECT_EQ(LocalAlarmsInFile(), 100);
+
+    // Message 88 with 30 server alarms besides the file's 100: the list stops at 100 with one log line.
+    Env.Logs.clear();
+    TIPString body;
+    for (int i = 0; i < 30; ++i)
+        AddServerRecord(body, 100 + i, akSms, "SRV", acLess, C(2.0), false);
+    Store.SyncAlarms(body);
+    EXPECT_EQ(Store.LastIndex, 99);
+    EXPECT_EQ(Store.Items[29].Id, 129);
+    EXPECT_EQ(Store.Items[30].Symbol, "S0");
+    EXPECT_EQ(Store.Items[99].Symbol, "S69");
+    EXPECT_EQ(Env.Logs.size(), 1u);
+    // A server list beyond the capacity on its own reads whole and keeps the first 100.
+    TIPString many;
+    for (int i = 0; i < 130; ++i)
+        AddServerRecord(many, i + 1, akEmail, "SRV", acLess, C(2.0), false);
+    TAlarmManager other;
+    other.SetEnv(&Env);
+    other.ReadServerAlarms(many);
+    EXPECT_EQ(other.LastIndex, 99);
+    EXPECT_EQ(other.Items[99].Id, 100);
+    EXPECT_TRUE(many.IsEmpty());
+}
+
+TEST_F(AlarmManagerTest, MessageEightyEightListsServerAlarmsThenTheFilesUntriggered)
+{
+    ASSERT_TRUE(Store.AddAlarm(1, "EURUSD", ">", C(1.2), true));
+    ASSERT_TRUE(Store.AddAlarm(3, "ES", "<=", C(4000), false));
+    ASSERT_TRUE(Store.CheckQuote(Snapshot(1, "EURUSD", C(1.3), C(1.3))));
+    int changes = 0;
+    Store.OnChange = [&changes] { ++changes; };
+    TIPString body;
+    AddServerRecord(body, 41, akEmail, "GBPUSD", acGreaterEqual, C(1.5), true);
+    Store.SyncAlarms(body);
+    EXPECT_EQ(changes, 1);
+    ASSERT_EQ(Store.LastIndex, 2);
+    EXPECT_EQ(Store.Items[0].Id, 41);
+    EXPECT_EQ(Store.Items[0].AlertKind, akEmail);
+    EXPECT_EQ(Store.Items[1].Symbol, "EURUSD");
+    EXPECT_EQ(Store.Items[2].Symbol, "ES");
+    EXPECT_EQ(Store.Items[2].Market, 3);
+    EXPECT_EQ(Store.Items[2].Cond, acLessEqual);
+    EXPECT_FALSE(Store.Items[2].UseBid);
+    for (int i = 0; i <= 2; ++i)
+        EXPECT_FALSE(Store.Items[i].Triggered);
+    // An empty message 88 leaves the file's alarms; one cut short inside a record still lists them.
+    Store.SyncAlarms(TIPString());
+    EXPECT_EQ(Store.LastIndex, 1);
+    TIPString cut;
+    AddServerRecord(cut, 42, akSms, "GBPUSD", acLess, C(1.5), true);
+    cut = TIPString(cut.Body().left(8)); // inside the symbol
+    Store.SyncAlarms(cut);
+    EXPECT_EQ(Store.LastIndex, 1);
+    EXPECT_EQ(Store.Items[0].Symbol, "EURUSD");
+    EXPECT_EQ(changes, 3);
+}
+
+TEST_F(AlarmManagerTest, DeleteTakesLocalAlarmsAtOnceAndAsksTheServerForItsOwn)
+{
+    TIPString body;
+    AddServerRecord(body, 77, akEmail, "GBPUSD", acLess, C(1.5), true);
+    Store.SyncAlarms(body);
+    for (const char* s : {"A", "B", "C"})
+        ASSERT_TRUE(Store.AddAlarm(1, s, ">", C(1), true));
+    Store.DeleteAlarm(1);
+    ASSERT_EQ(Store.LastIndex, 2);
+    EXPECT_EQ(Store.Items[1].Symbol, "B");
+    EXPECT_EQ(Store.Items[2].Symbol, "C");
+    EXPECT_EQ(LocalAlarmsInFile(), 2);
+    EXPECT_TRUE(Env.Sent.empty());
+
+    Store.DeleteAlarm(0);
+    EXPECT_EQ(Store.LastIndex, 2) << "a server alarm stays until the server lists it no more";
+    ASSERT_EQ(Env.Sent.size(), 1u);
+    TIPString m = Env.Sent[0];
+    EXPECT_EQ(m.ReadByte(), 89);
+    EXPECT_EQ(m.ReadString(), "demo");
+    EXPECT_EQ(m.ReadInt(), 77);
+    EXPECT_TRUE(m.IsEmpty());
+}
+
+TEST_F(AlarmManagerTest, ASecondLoginListsTheLocalAlarmsOnce)
+{
+    ASSERT_TRUE(Store.AddAlarm(1, "EURUSD", ">", C(1.2), true));
+    TIPString body;
+    AddServerRecord(body, 5, akSms, "GBPUSD", acLess, C(1.5), true);
+    Store.SyncAlarms(body);
+    Store.LoadLoginAlarms();
+    Store.LoadLoginAlarms();
+    ASSERT_EQ(Store.LastIndex, 1);
+    EXPECT_EQ(Store.Items[0].Id, 5);
+    EXPECT_EQ(Store.Items[1].Symbol, "EURUSD");
+    Store.Items[1].Triggered = true;
+    EXPECT_TRUE(Store.CheckQuote(Snapshot(1, "EURUSD", C(1.3), C(1.3))));
+    // Another account: its own file's alarms only.
+    Env.Login = "other";
+    Store.LoadLoginAlarms();
+    EXPECT_EQ(Store.LastIndex, 0);
+}
+
+TEST_F(AlarmManagerTest, TheFileNameStaysInTheHomeFolderWhateverTheLogin)
+{
+    struct TCase
+    {
+        const char* Login;
+        const char* File;
+    } cases[] = {
+        {"demo", "alarm_demo.dat"},
+        {"john.smith-2_x@y", "alarm_john.smith-2_x@y.dat"},
+        {"../../etc/x", "alarm_..%2F..%2Fetc%2Fx.dat"},
+        {"a\\b:c%", "alarm_a%5Cb%3Ac%25.dat"},
+        {"\xC8\xE2\xE0\xED", "alarm_\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD.dat"}, // a Cyrillic login keeps its letters
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Login);
+        Env.Login = c.Login;
+        EXPECT_EQ(Store.FileName(), Home.Path() + "/" + QString::fromUtf8(c.File));
+    }
+    Env.Login = "../escape";
+    ASSERT_TRUE(Store.AddAlarm(1, "EURUSD", ">", C(1.2), true));
+    EXPECT_TRUE(QFile::exists(Home.File("alarm_..%2Fescape.dat")));
+    EXPECT_FALSE(QFile::exists(QDir(Home.Path()).filePath("../escape.dat")));
+}
+
+TEST_F(AlarmManagerTest, AFileCutShortKeepsTheAlarmsThatCameWhole)
+{
+    ASSERT_TRUE(Store.AddAlarm(1, "EURUSD", ">", C(1.2), true));
+    const int first = FileBytes().size();
+    ASSERT_TRUE(Store.AddAlarm(1, "GBPUSD", "<", C(1.5), false));
+    // Cut inside the second record's symbol.
+    ASSERT_TRUE(WriteFileWhole(Store.FileName(), FileBytes().left(first + 5)));
+    EXPECT_EQ(LocalAlarmsInFile(), 1);
+}
+
+} // namespace
