@@ -1,6 +1,6 @@
 // Indicator computation: each of the 61 indicators over 100,000 bars, reported against a naive simple
-// moving average loop over the same bars (ratio_indicator), and a live tick's update of the tail on
-// 10,000 and 1,000,000 bars.
+// moving average loop over the same bars timed in the same iterations (ratio_indicator), and a live
+// tick's update of the tail on 10,000 and 1,000,000 bars.
 #include "charts/indicators/CandleInput.h"
 #include "charts/indicators/IndicatorInf.h"
 #include "charts/indicators/IndicatorStore.h"
@@ -47,24 +47,17 @@ const TCandleInput& Input()
 // Seconds of one pass of the textbook loop: every bar sums its window again.
 double NaiveSmaSeconds()
 {
-    static const double seconds = [] {
-        const TSeriesValues& close = *Input().Series("EURUSD.close");
-        TSeriesValues out(close.size());
-        double best = 1e9;
-        for (int run = 0; run < 30; ++run) {
-            const auto t0 = std::chrono::steady_clock::now();
-            for (std::size_t i = Period - 1; i < close.size(); ++i) {
-                double s = 0;
-                for (int j = 0; j < Period; ++j)
-                    s += close[i - static_cast<std::size_t>(j)];
-                out[i] = s / Period;
-            }
-            benchmark::DoNotOptimize(out.data());
-            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-        }
-        return best;
-    }();
-    return seconds;
+    static const TSeriesValues& close = *Input().Series("EURUSD.close");
+    static TSeriesValues out(close.size());
+    const auto t0 = std::chrono::steady_clock::now();
+    for (std::size_t i = Period - 1; i < close.size(); ++i) {
+        double s = 0;
+        for (int j = 0; j < Period; ++j)
+            s += close[i - static_cast<std::size_t>(j)];
+        out[i] = s / Period;
+    }
+    benchmark::DoNotOptimize(out.data());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 // The catalogue's defaults with the chart's first symbol as every source.
@@ -92,14 +85,22 @@ void BM_Indicator(benchmark::State& state)
     TIndicatorStore store;
     AddWithDefaults(store, id, "K");
     store.Update(Input(), Bars, 0);
-    double best = 1e9;
+    // The naive loop runs beside the indicator, turn about, and each keeps its best pass: on a shared
+    // machine both then meet the same load.
+    double best = 1e9, naive = 1e9;
+    bool naiveFirst = false;
     for (auto _ : state) {
+        if (naiveFirst)
+            naive = std::min(naive, NaiveSmaSeconds());
         const auto t0 = std::chrono::steady_clock::now();
         store.Update(Input(), Bars, 0);
         best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        if (!naiveFirst)
+            naive = std::min(naive, NaiveSmaSeconds());
+        naiveFirst = !naiveFirst;
     }
     state.SetLabel(FindIndicatorInfo(id)->Name.constData());
-    state.counters["ratio_indicator"] = best / NaiveSmaSeconds();
+    state.counters["ratio_indicator"] = best / naive;
 }
 BENCHMARK(BM_Indicator)->DenseRange(0, TIndicatorInf::Count - 1)->Unit(benchmark::kMicrosecond);
 

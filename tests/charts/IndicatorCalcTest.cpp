@@ -137,11 +137,12 @@ TEST(IndicatorValues, TailUpdatesEqualAFullComputation)
     }
 }
 
-// Long series take the plain loops, which start their sums again every 1024 records: over more than
-// that, one pass must give what a chart growing bar by bar gives, for every indicator.
+// Long series take the plain loops, which start their sums again every 1024 records and run their stages
+// over stretches of 4096: over more than that, one pass must give what a chart growing bar by bar gives,
+// for every indicator.
 TEST(IndicatorValues, OnePassOverALongSeriesEqualsGrowingBarByBar)
 {
-    constexpr int Count = 1100, Start = 60;
+    constexpr int Count = 4200, Start = 3700;
     TCandles bars(Count);
     Currency price = 12000;
     for (int i = 0; i < Count; ++i) {

@@ -12,10 +12,19 @@ void StandardDeviation(TCalc& c)
     const double k = c.Int(3, 0);
     const V& src = c.Series(1);
     V &ma = c.Work(0), &out = c.Line(0);
-    MovingAverage(MaTypeFromText(c.Str(4)), src, ma, n, from, c.Work(1));
-    Deviation(src, ma, out, n, from);
-    for (int i = from; i < c.Count(); ++i)
-        At(out, i) *= k;
+    const int type = MaTypeFromText(c.Str(4));
+    // A simple average only reaches back its window, so the stages can go stretch by stretch.
+    const int step = type == maSimple ? StageStretch : std::max(1, c.Count() - from);
+    for (int first = from; first < c.Count(); first += step) {
+        const int to = std::min(c.Count(), first + step);
+        if (type == maSimple)
+            Sma(src, ma, n, first, to);
+        else
+            MovingAverage(type, src, ma, n, first, c.Work(1));
+        Deviation(src, ma, out, n, first, to);
+        for (int i = first; i < to; ++i)
+            At(out, i) *= k;
+    }
 }
 
 // The average of the chosen type, and Standard Dev population deviations about it above and below.
@@ -25,11 +34,20 @@ void BollingerBands(TCalc& c)
     const double k = c.Int(3, 0);
     const V& src = c.Series(1);
     V &top = c.Line(0), &middle = c.Line(1), &bottom = c.Line(2), &dev = c.Work(0);
-    MovingAverage(c.Int(4, 0), src, middle, n, from, c.Work(1));
-    Deviation(src, middle, dev, n, from);
-    for (int i = from; i < c.Count(); ++i) {
-        At(top, i) = At(middle, i) + k * At(dev, i);
-        At(bottom, i) = At(middle, i) - k * At(dev, i);
+    const int type = c.Int(4, 0);
+    // A simple average only reaches back its window, so the stages can go stretch by stretch.
+    const int step = type == maSimple ? StageStretch : std::max(1, c.Count() - from);
+    for (int first = from; first < c.Count(); first += step) {
+        const int to = std::min(c.Count(), first + step);
+        if (type == maSimple)
+            Sma(src, middle, n, first, to);
+        else
+            MovingAverage(type, src, middle, n, first, c.Work(1));
+        Deviation(src, middle, dev, n, first, to);
+        for (int i = first; i < to; ++i) {
+            At(top, i) = At(middle, i) + k * At(dev, i);
+            At(bottom, i) = At(middle, i) - k * At(dev, i);
+        }
     }
 }
 

@@ -62,7 +62,8 @@ private:
 } // namespace
 
 // True when no record of [start, count) is "no value": the plain loops below then need no checks.
-bool NoGaps(const V& src, int start, int count)
+// Built a second time for processors with four-wide vectors, chosen when the program loads.
+[[gnu::target_clones("avx2", "default")]] bool NoGaps(const V& src, int start, int count)
 {
     // On the bits, so that the loop runs on whole vectors: a NaN's exponent is all ones and its
     // mantissa not zero, so adding the largest mantissa carries into the sign bit for a NaN only.
@@ -460,17 +461,40 @@ void Vidya(const V& src, V& dst, int n, double r2Scale, int from)
 {
     // VIDYA on the trend's strength: the factor is the scale times the R-squared of the least-squares
     // line of the last n bars (a flat window counts as no trend). Seeded with the source at the first
-    // full window.
-    double prev = from > 0 ? At(dst, from - 1) : NoValue; // in a register from bar to bar
+    // full window. The factors first, then the average two bars a step, y2 = (1 - k2)(1 - k1) y0 +
+    // (1 - k2) k1 x1 + k2 x2, so that one product and one sum stand between one pair of bars and the next.
+    const int count = static_cast<int>(src.size());
+    static thread_local V factors;
+    factors.resize(src.size());
+    double* f = factors.data();
     ForEachRegression(src, n, from, [&](int i, double a, double, double r2) {
-        const double x = At(src, i);
-        if (!HasValue(a) || !HasValue(x)) {
-            At(dst, i) = prev = NoValue;
-            return;
-        }
-        const double k = std::min(std::max(r2Scale * OrZero(r2), 0.0), 1.0);
-        At(dst, i) = prev = HasValue(prev) ? prev * (1 - k) + k * x : x; // one product and one sum a bar
+        f[i] = HasValue(a) && HasValue(At(src, i)) ? Min(Max(r2Scale * OrZero(r2), 0.0), 1.0) : NoValue;
     });
+    const double* x = src.data();
+    double* y = dst.data();
+    double prev = from > 0 ? y[from - 1] : NoValue;
+    int i = from;
+    while (i < count) {
+        if (!HasValue(f[i])) {
+            y[i] = prev = NoValue;
+            ++i;
+            continue;
+        }
+        if (!HasValue(prev)) {
+            y[i] = prev = x[i];
+            ++i;
+            continue;
+        }
+        if (i + 1 < count && HasValue(f[i + 1])) {
+            const double k1 = f[i], k2 = f[i + 1];
+            y[i] = (1 - k1) * prev + k1 * x[i];
+            y[i + 1] = prev = (1 - k2) * (1 - k1) * prev + ((1 - k2) * k1 * x[i] + k2 * x[i + 1]);
+            i += 2;
+            continue;
+        }
+        y[i] = prev = (1 - f[i]) * prev + f[i] * x[i];
+        ++i;
+    }
 }
 
 void TimeSeriesMa(const V& src, V& dst, int n, int from)
@@ -516,9 +540,9 @@ void RollingSum(const V& src, V& dst, int n, int from, int to)
     }
 }
 
-void RollingHighLow(const V& high, const V& low, V& hh, V& ll, int n, int from)
+void RollingHighLow(const V& high, const V& low, V& hh, V& ll, int n, int from, int to)
 {
-    const int count = static_cast<int>(high.size());
+    const int count = Until(high, to);
     if (from >= count)
         return;
     auto queues = [&] {
@@ -683,9 +707,9 @@ void BarsSinceMin(const V& src, V& dst, int n, int from)
     ForEachExtreme(src, n + 1, from, false, [&](int i, int best) { At(dst, i) = best < 0 ? NoValue : i - best; });
 }
 
-void Deviation(const V& src, const V& mean, V& dst, int n, int from)
+void Deviation(const V& src, const V& mean, V& dst, int n, int from, int to)
 {
-    const int count = static_cast<int>(src.size());
+    const int count = Until(src, to);
     const int start = WindowStart(n, from);
     const int lead = FirstValued(src, start, count);
     auto plain = [&] {

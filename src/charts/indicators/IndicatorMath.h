@@ -173,19 +173,23 @@ void Tma(const V& src, V& dst, int n, int from, V& work);
 void Vma(const V& src, V& dst, int n, int from);
 void Vidya(const V& src, V& dst, int n, double r2Scale, int from);
 void TimeSeriesMa(const V& src, V& dst, int n, int from);
+// Stretches of this many records for computations of several stages: each stage runs over one stretch
+// while the stage before it has just written it, so that it reads from the cache and not from memory.
+constexpr int StageStretch = 4096;
+
 // Any of the types above by its value; unknown values are Simple. TMA needs one work series.
 void MovingAverage(int type, const V& src, V& dst, int n, int from, V& work);
 
 void RollingSum(const V& src, V& dst, int n, int from, int to = -1);
 // The highest of `high` and the lowest of `low` (the same series or two) over the window of n bars.
-void RollingHighLow(const V& high, const V& low, V& hh, V& ll, int n, int from);
+void RollingHighLow(const V& high, const V& low, V& hh, V& ll, int n, int from, int to = -1);
 // Bars since the highest (lowest) value of the last n + 1 bars, the latest one on ties.
 void BarsSinceMax(const V& src, V& dst, int n, int from);
 void BarsSinceMin(const V& src, V& dst, int n, int from);
 // Both at once: bars since the highest of `high` and since the lowest of `low`.
 void BarsSinceHighLow(const V& high, const V& low, V& sinceHigh, V& sinceLow, int n, int from);
 // The population standard deviation of the window about mean[i].
-void Deviation(const V& src, const V& mean, V& dst, int n, int from);
+void Deviation(const V& src, const V& mean, V& dst, int n, int from, int to = -1);
 // 100 * (src - src n bars ago) / src n bars ago.
 void RateOfChange(const V& src, V& dst, int n, int from);
 

@@ -50,9 +50,11 @@ void WilliamsR(TCalc& c)
     const int n = c.Int(2), from = c.From();
     const V &high = c.Bar(1, "high"), &low = c.Bar(1, "low"), &close = c.Bar(1, "close");
     V &hh = c.Work(0), &ll = c.Work(1), &out = c.Line(0);
-    RollingHighLow(high, low, hh, ll, n, from);
-    for (int i = from; i < c.Count(); ++i) {
-        At(out, i) = 100 - PercentOfRange(At(close, i), At(hh, i), At(ll, i));
+    for (int first = from; first < c.Count(); first += StageStretch) {
+        const int to = std::min(c.Count(), first + StageStretch);
+        RollingHighLow(high, low, hh, ll, n, first, to);
+        for (int i = first; i < to; ++i)
+            At(out, i) = 100 - PercentOfRange(At(close, i), At(hh, i), At(ll, i));
     }
 }
 
@@ -426,14 +428,24 @@ void Rsi(TCalc& c)
 // averages %K over %D Periods; both averages of the chosen type.
 void Stochastic(TCalc& c)
 {
-    const int from = c.From(), type = MaTypeFromText(c.Str(5));
+    const int from = c.From(), count = c.Count(), type = MaTypeFromText(c.Str(5));
     V &hh = c.Work(0), &ll = c.Work(1), &raw = c.Work(2), &d = c.Line(0), &k = c.Line(1);
-    RollingHighLow(c.Bar(1, "high"), c.Bar(1, "low"), hh, ll, c.Int(2), from);
-    const V& close = c.Bar(1, "close");
-    for (int i = from; i < c.Count(); ++i)
-        At(raw, i) = PercentOfRange(At(close, i), At(hh, i), At(ll, i));
-    MovingAverage(type, raw, k, c.Int(3), from, c.Work(3));
-    MovingAverage(type, k, d, c.Int(4), from, c.Work(4));
+    const V &high = c.Bar(1, "high"), &low = c.Bar(1, "low"), &close = c.Bar(1, "close");
+    // Simple averages only reach back their window, so the stages can go stretch by stretch.
+    const int step = type == maSimple ? StageStretch : std::max(1, count - from);
+    for (int first = from; first < count; first += step) {
+        const int to = std::min(count, first + step);
+        RollingHighLow(high, low, hh, ll, c.Int(2), first, to);
+        for (int i = first; i < to; ++i)
+            At(raw, i) = PercentOfRange(At(close, i), At(hh, i), At(ll, i));
+        if (type == maSimple) {
+            Sma(raw, k, c.Int(3), first, to);
+            Sma(k, d, c.Int(4), first, to);
+        } else {
+            MovingAverage(type, raw, k, c.Int(3), first, c.Work(3));
+            MovingAverage(type, k, d, c.Int(4), first, c.Work(4));
+        }
+    }
 }
 
 // Blau's: the close's distance from the middle of the %K Periods range, averaged twice (%K Smooth, then
@@ -441,26 +453,38 @@ void Stochastic(TCalc& c)
 // The main line averages it over %D Periods with the %D MA Type.
 void StochasticMomentum(TCalc& c)
 {
-    const int from = c.From(), q = c.Int(2), r = c.Int(3), s = c.Int(4);
+    const int from = c.From(), count = c.Count(), q = c.Int(2), r = c.Int(3), s = c.Int(4), dn = c.Int(5);
     const int type = MaTypeFromText(c.Str(6)), dType = MaTypeFromText(c.Str(7));
+    const V &high = c.Bar(1, "high"), &low = c.Bar(1, "low"), &close = c.Bar(1, "close");
     V &hh = c.Work(0), &ll = c.Work(1), &dist = c.Work(2), &range = c.Work(3);
-    RollingHighLow(c.Bar(1, "high"), c.Bar(1, "low"), hh, ll, q, from);
-    const V& close = c.Bar(1, "close");
-    for (int i = from; i < c.Count(); ++i) {
-        At(dist, i) = At(close, i) - (At(hh, i) + At(ll, i)) / 2;
-        At(range, i) = At(hh, i) - At(ll, i);
-    }
     V &dist1 = c.Work(4), &dist2 = c.Work(5), &range1 = c.Work(6), &range2 = c.Work(7);
-    MovingAverage(type, dist, dist1, r, from, c.Work(8));
-    MovingAverage(type, dist1, dist2, s, from, c.Work(9));
-    MovingAverage(type, range, range1, r, from, c.Work(10));
-    MovingAverage(type, range1, range2, s, from, c.Work(11));
     V &smi = c.Line(1), &signal = c.Line(0);
-    for (int i = from; i < c.Count(); ++i) {
-        const double half = At(range2, i) / 2;
-        At(smi, i) = HasValue(half) && !NearZero(half, At(hh, i)) ? 100 * At(dist2, i) / half : NoValue;
+    // Simple averages only reach back their window, so the stages can go stretch by stretch.
+    const bool simple = type == maSimple && dType == maSimple;
+    const int step = simple ? StageStretch : std::max(1, count - from);
+    auto average = [&](int kind, const V& src, V& dst, int n, int first, int to, int work) {
+        if (simple)
+            Sma(src, dst, n, first, to);
+        else
+            MovingAverage(kind, src, dst, n, first, c.Work(work));
+    };
+    for (int first = from; first < count; first += step) {
+        const int to = std::min(count, first + step);
+        RollingHighLow(high, low, hh, ll, q, first, to);
+        for (int i = first; i < to; ++i) {
+            At(dist, i) = At(close, i) - (At(hh, i) + At(ll, i)) / 2;
+            At(range, i) = At(hh, i) - At(ll, i);
+        }
+        average(type, dist, dist1, r, first, to, 8);
+        average(type, dist1, dist2, s, first, to, 9);
+        average(type, range, range1, r, first, to, 10);
+        average(type, range1, range2, s, first, to, 11);
+        for (int i = first; i < to; ++i) {
+            const double half = At(range2, i) / 2; // none gives none by itself
+            At(smi, i) = NearZero(half, At(hh, i)) ? NoValue : 100 * At(dist2, i) / half;
+        }
+        average(dType, smi, signal, dn, first, to, 12);
     }
-    MovingAverage(dType, smi, signal, c.Int(5), from, c.Work(12));
 }
 
 // acc[k] += max(y[k + n - 1 - j], mk[k]) for every place j of a window of n. Built a second time for

@@ -253,16 +253,19 @@ void VerticalHorizontalFilter(TCalc& c)
     const int n = c.Int(2), from = c.From(), count = c.Count();
     const V& src = c.Series(1);
     V &moves = c.Work(0), &path = c.Work(1), &hh = c.Work(2), &ll = c.Work(3), &out = c.Line(0);
-    for (int i = std::max(from, 1); i < count; ++i)
-        At(moves, i) = std::fabs(At(src, i) - At(src, i - 1));
     if (from == 0 && count > 0)
         At(moves, 0) = NoValue;
-    RollingSum(moves, path, n, from);
-    RollingHighLow(src, src, hh, ll, n, from);
     const double *P = path.data(), *H = hh.data(), *L = ll.data(), *x = src.data();
     double* o = out.data();
-    for (int i = from; i < count; ++i)
-        o[i] = NearZero(P[i], x[i]) ? NoValue : (H[i] - L[i]) / P[i];
+    for (int first = from; first < count; first += StageStretch) {
+        const int to = std::min(count, first + StageStretch);
+        for (int i = std::max(first, 1); i < to; ++i)
+            At(moves, i) = std::fabs(x[i] - x[i - 1]);
+        RollingSum(moves, path, n, first, to);
+        RollingHighLow(src, src, hh, ll, n, first, to);
+        for (int i = first; i < to; ++i)
+            o[i] = NearZero(P[i], x[i]) ? NoValue : (H[i] - L[i]) / P[i];
+    }
 }
 
 // The percent change over Rate of Change bars of the average high-low range.
