@@ -54,19 +54,19 @@ void BollingerBands(TCalc& c)
 // Fractals of half-width w = Periods / 2 (at least 1): a bar whose high is above every high of the w bars
 // before and the w bars after it (a low below every low likewise), known w bars after it.
 // For each bar: +1 when it makes a high fractal known, -1 a low one, 0 for none or both.
-void FindFractals(TCalc& c, V& found)
+void FindFractals(TCalc& c, V& found, int from, int to)
 {
-    const int w = std::max(1, c.Int(2) / 2), from = c.From();
+    const int w = std::max(1, c.Int(2) / 2);
     const V &high = c.Bar(1, "high"), &low = c.Bar(1, "low");
     V &hh = c.Work(0), &ll = c.Work(1);
-    RollingHighLow(high, low, hh, ll, w, std::max(0, from - w - 1));
+    RollingHighLow(high, low, hh, ll, w, std::max(0, from - w - 1), to);
     int i = from;
-    for (; i < c.Count() && i < 2 * w; ++i)
+    for (; i < to && i < 2 * w; ++i)
         At(found, i) = 0;
     // Plain choices over raw records, so that the loop runs on whole vectors.
     const double *H = high.data(), *L = low.data(), *HH = hh.data(), *LL = ll.data();
     double* f = found.data();
-    for (; i < c.Count(); ++i) {
+    for (; i < to; ++i) {
         const int j = i - w;
         // Above both neighbouring stretches: above the higher of their highs (none when either has none:
         // adding 0 times their sum keeps a "no value" from either and changes nothing else).
@@ -81,17 +81,20 @@ void FindFractals(TCalc& c, V& found)
 void FractalChaosBands(TCalc& c)
 {
     V &found = c.Work(2), &low = c.Line(0), &high = c.Line(1);
-    FindFractals(c, found);
     const int w = std::max(1, c.Int(2) / 2);
     const V &barHigh = c.Bar(1, "high"), &barLow = c.Bar(1, "low");
-    int i = c.From();
-    double up = i > 0 ? At(high, i - 1) : NoValue, down = i > 0 ? At(low, i - 1) : NoValue;
-    for (; i < c.Count(); ++i) {
-        const double f = At(found, i);
-        // The bar w back is read only where a fractal was found there, which is never before bar w.
-        const int back = std::max(0, i - w);
-        At(high, i) = up = PickAbove(f, 0, At(barHigh, back), up);
-        At(low, i) = down = PickAbove(0, f, At(barLow, back), down);
+    double up = c.From() > 0 ? At(high, c.From() - 1) : NoValue, down = c.From() > 0 ? At(low, c.From() - 1) : NoValue;
+    // Stretch by stretch, so that each stage reads what the one before has just written from the cache.
+    for (int first = c.From(); first < c.Count(); first += StageStretch) {
+        const int to = std::min(c.Count(), first + StageStretch);
+        FindFractals(c, found, first, to);
+        for (int i = first; i < to; ++i) {
+            const double f = At(found, i);
+            // The bar w back is read only where a fractal was found there, which is never before bar w.
+            const int back = std::max(0, i - w);
+            At(high, i) = up = PickAbove(f, 0, At(barHigh, back), up);
+            At(low, i) = down = PickAbove(0, f, At(barLow, back), down);
+        }
     }
 }
 
@@ -100,11 +103,14 @@ void FractalChaosBands(TCalc& c)
 void FractalChaosOscillator(TCalc& c)
 {
     V &found = c.Work(2), &out = c.Line(0);
-    FindFractals(c, found);
-    int i = c.From();
-    double last = i > 0 ? At(out, i - 1) : 0;
-    for (; i < c.Count(); ++i)
-        At(out, i) = last = PickDiffers(At(found, i), 0, At(found, i), last);
+    double last = c.From() > 0 ? At(out, c.From() - 1) : 0;
+    // Stretch by stretch, so that each stage reads what the one before has just written from the cache.
+    for (int first = c.From(); first < c.Count(); first += StageStretch) {
+        const int to = std::min(c.Count(), first + StageStretch);
+        FindFractals(c, found, first, to);
+        for (int i = first; i < to; ++i)
+            At(out, i) = last = PickDiffers(At(found, i), 0, At(found, i), last);
+    }
 }
 
 // The highest high (" Top") and lowest low (" Bottom") of Periods bars, and their middle (the base line).

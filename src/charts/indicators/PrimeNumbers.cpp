@@ -22,11 +22,9 @@ public:
     // Largest prime <= v (0 when none) and smallest prime >= v.
     void Bracket(u64 v, u64& below, u64& above)
     {
-        auto k = static_cast<std::size_t>(v - Base);
-        if (k >= Span || Below[k] == Unknown || Above[k] == Unknown) [[unlikely]] {
+        if (v - SafeFrom >= SafeUntil - SafeFrom) [[unlikely]] // outside the part where both are known
             Build(v >= Span / 2 ? v - Span / 2 : 0);
-            k = static_cast<std::size_t>(v - Base);
-        }
+        const auto k = static_cast<std::size_t>(v - Base);
         below = Below[k];
         above = Above[k];
     }
@@ -65,6 +63,13 @@ private:
                 next = base + k;
             Above[static_cast<std::size_t>(k)] = next;
         }
+        // The numbers whose both neighbours lie in the segment.
+        SafeFrom = base;
+        while (SafeFrom < top && Below[static_cast<std::size_t>(SafeFrom - base)] == Unknown)
+            ++SafeFrom;
+        SafeUntil = top;
+        while (SafeUntil > SafeFrom && Above[static_cast<std::size_t>(SafeUntil - 1 - base)] == Unknown)
+            --SafeUntil;
     }
 
     // The primes up to limit, for sieving the segments.
@@ -85,8 +90,9 @@ private:
     }
 
     u64 Base = 0;
-    std::vector<u64> Below{std::vector<u64>(Span, Unknown)}; // all unknown until the first segment
-    std::vector<u64> Above{std::vector<u64>(Span, Unknown)};
+    u64 SafeFrom = 0, SafeUntil = 0; // nothing known until the first segment
+    std::vector<u64> Below;
+    std::vector<u64> Above;
     std::vector<std::uint32_t> Small;
     u64 SmallLimit = 0;
 };
@@ -134,22 +140,26 @@ void PrimeNumberBands(TCalc& c)
     const V &high = c.Bar(1, "high"), &low = c.Bar(1, "low");
     V &top = c.Line(0), &bottom = c.Line(1);
     TPrimeTable highPrimes, lowPrimes;
+    const double *H = high.data(), *L = low.data();
+    double *T = top.data(), *B = bottom.data();
     for (int i = c.From(); i < c.Count(); ++i) {
         u64 h, l, below, above;
-        At(top, i) = At(bottom, i) = NoValue;
-        if (ToUnits(At(high, i), h)) {
+        double t = NoValue, b = NoValue;
+        if (ToUnits(H[i], h)) {
             highPrimes.Bracket(h, below, above);
-            At(top, i) = Real(above);
+            t = Real(above);
         }
-        if (ToUnits(At(low, i), l)) {
+        if (ToUnits(L[i], l)) {
             lowPrimes.Bracket(l, below, above);
-            At(bottom, i) = below ? Real(below) : NoValue;
+            b = below ? Real(below) : NoValue;
         }
+        T[i] = t;
+        B[i] = b;
     }
     // Units into prices in a loop of their own, which divides whole vectors at a time.
     for (int i = c.From(); i < c.Count(); ++i) {
-        At(top, i) /= CurrencyScale;
-        At(bottom, i) /= CurrencyScale;
+        T[i] /= CurrencyScale;
+        B[i] /= CurrencyScale;
     }
 }
 

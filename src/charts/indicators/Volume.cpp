@@ -124,16 +124,20 @@ void ChaikinMoneyFlow(TCalc& c)
     const int n = c.Int(3), from = c.From();
     const V &high = c.Bar(1, "high"), &low = c.Bar(1, "low"), &vol = c.Bar(1, "volume"), &close = c.Series(2);
     V &flow = c.Work(0), &flowSum = c.Work(1), &volSum = c.Work(2), &out = c.Line(0);
-    for (int i = from; i < c.Count(); ++i) {
-        const double range = At(high, i) - At(low, i);
-        At(flow, i) = NearZero(range, At(high, i))
-                          ? (HasValue(At(vol, i)) ? 0 : NoValue)
-                          : At(vol, i) * ((At(close, i) - At(low, i)) - (At(high, i) - At(close, i))) / range;
+    // Stretch by stretch, so that each stage reads what the one before has just written from the cache.
+    for (int first = from; first < c.Count(); first += StageStretch) {
+        const int to = std::min(c.Count(), first + StageStretch);
+        for (int i = first; i < to; ++i) {
+            const double range = At(high, i) - At(low, i);
+            At(flow, i) = NearZero(range, At(high, i))
+                              ? (HasValue(At(vol, i)) ? 0 : NoValue)
+                              : At(vol, i) * ((At(close, i) - At(low, i)) - (At(high, i) - At(close, i))) / range;
+        }
+        RollingSum(flow, flowSum, n, first, to);
+        RollingSum(vol, volSum, n, first, to);
+        for (int i = first; i < to; ++i) // a sum without value gives none by itself
+            At(out, i) = At(volSum, i) != 0 ? At(flowSum, i) / At(volSum, i) : NoValue;
     }
-    RollingSum(flow, flowSum, n, from);
-    RollingSum(vol, volSum, n, from);
-    for (int i = from; i < c.Count(); ++i)
-        At(out, i) = At(volSum, i) != 0 && HasValue(At(volSum, i)) ? At(flowSum, i) / At(volSum, i) : NoValue;
 }
 
 void VolumeRoc(TCalc& c)
@@ -148,21 +152,24 @@ void MoneyFlowIndex(TCalc& c)
     const int n = c.Int(3), from = c.From();
     const V &high = c.Bar(1, "high"), &low = c.Bar(1, "low"), &close = c.Bar(1, "close"), &vol = c.Series(2);
     V &tp = c.Work(0), &pos = c.Work(1), &neg = c.Work(2), &posSum = c.Work(3), &negSum = c.Work(4);
-    const int first = std::max(0, from - 1);
-    for (int i = first; i < c.Count(); ++i)
-        At(tp, i) = (At(high, i) + At(low, i) + At(close, i)) / 3;
-    for (int i = from; i < c.Count(); ++i) {
-        const double prev = i > 0 ? At(tp, i - 1) : NoValue, t = At(tp, i), f = t * At(vol, i);
-        const bool ok = HasValue(prev + f); // plain choices: the loop runs on whole vectors
-        At(pos, i) = ok ? (t > prev ? f : 0) : NoValue;
-        At(neg, i) = ok ? (t < prev ? f : 0) : NoValue;
-    }
-    RollingSum(pos, posSum, n, from);
-    RollingSum(neg, negSum, n, from);
     V& out = c.Line(0);
-    for (int i = from; i < c.Count(); ++i) {
-        const double total = At(posSum, i) + At(negSum, i);
-        At(out, i) = HasValue(total) && total != 0 ? 100 * At(posSum, i) / total : NoValue;
+    // Stretch by stretch, so that each stage reads what the one before has just written from the cache.
+    for (int first = from; first < c.Count(); first += StageStretch) {
+        const int to = std::min(c.Count(), first + StageStretch);
+        for (int i = std::max(0, first - 1); i < to; ++i)
+            At(tp, i) = (At(high, i) + At(low, i) + At(close, i)) / 3;
+        for (int i = first; i < to; ++i) {
+            const double prev = i > 0 ? At(tp, i - 1) : NoValue, t = At(tp, i), f = t * At(vol, i);
+            const bool ok = HasValue(prev + f); // plain choices: the loop runs on whole vectors
+            At(pos, i) = ok ? (t > prev ? f : 0) : NoValue;
+            At(neg, i) = ok ? (t < prev ? f : 0) : NoValue;
+        }
+        RollingSum(pos, posSum, n, first, to);
+        RollingSum(neg, negSum, n, first, to);
+        for (int i = first; i < to; ++i) { // a sum without value gives none by itself
+            const double total = At(posSum, i) + At(negSum, i);
+            At(out, i) = total != 0 ? 100 * At(posSum, i) / total : NoValue;
+        }
     }
 }
 
