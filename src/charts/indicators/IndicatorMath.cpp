@@ -634,14 +634,8 @@ inline TPair Higher(TPair a, TPair b)
 void BarsSinceHighLow(const V& high, const V& low, V& sinceHigh, V& sinceLow, int n, int from)
 {
     const int count = static_cast<int>(high.size()), w = n + 1;
-    const int start = WindowStart(w, from);
     if (from >= count)
         return;
-    if (!NoGaps(high, start, count) || !NoGaps(low, start, count)) {
-        BarsSinceMax(high, sinceHigh, n, from);
-        BarsSinceMin(low, sinceLow, n, from);
-        return;
-    }
     int i = from;
     for (; i < count && i < w - 1; ++i)
         At(sinceHigh, i) = At(sinceLow, i) = NoValue;
@@ -659,10 +653,14 @@ void BarsSinceHighLow(const V& high, const V& low, V& sinceHigh, V& sinceLow, in
     const double *H = high.data(), *L = low.data();
     double *SH = sinceHigh.data(), *SL = sinceLow.data();
     auto pair = [&](int k) { return TPair{H[k], -L[k]}; };
+    // The comparisons pass a "no value" over; a sum of every record read does not, so the single-extreme
+    // steps take over when it has none.
+    TPair probe = {0, 0};
     auto backwards = [&](int b, TPair* value, TPair* record) {
         TPair e = {-Inf, -Inf}, ei = {0, 0};
         for (int j = w - 1; j >= 0; --j) {
             const TPair x = pair(b + j), at = {double(b + j), double(b + j)};
+            probe += x;
             ei = x > e ? at : ei;
             e = Higher(e, x);
             value[j] = e;
@@ -683,6 +681,7 @@ void BarsSinceHighLow(const V& high, const V& low, V& sinceHigh, V& sinceLow, in
         for (int k = 0; k < len; ++k) {
             const double r = b + k;
             const TPair x = pair(b + k), at = {r, r};
+            probe += x;
             ai = x >= a ? at : ai;
             a = Higher(a, x);
             // The window: the block before from k + 1 on, unless this block's part is as good.
@@ -694,6 +693,10 @@ void BarsSinceHighLow(const V& high, const V& low, V& sinceHigh, V& sinceLow, in
         }
         std::swap(rv, nv);
         std::swap(ri, ni);
+    }
+    if (!HasValue(probe[0] + probe[1])) {
+        BarsSinceMax(high, sinceHigh, n, from);
+        BarsSinceMin(low, sinceLow, n, from);
     }
 }
 

@@ -74,8 +74,8 @@ void UltimateOscillator(TCalc& c)
     }
     if (from == 0 && count > 0)
         At(bp, 0) = At(tr, 0) = NoValue;
-    const int reach = std::max(1, from - longest + 1);
-    if (NoGaps(bp, reach, count) && NoGaps(tr, reach, count)) {
+    // A value missing in reach makes the totals after it have none too: the general steps then take over.
+    auto plain = [&] {
         // Running totals over stretches of 1024 records (so that they keep their digits): a window's sum
         // is the difference of two totals, and every record is then computed on its own. The three
         // ratios over one division: 4 b1/t1 + 2 b2/t2 + b3/t3 = (4 b1 t2 t3 + 2 b2 t1 t3 + b3 t1 t2) / t1 t2 t3.
@@ -96,6 +96,8 @@ void UltimateOscillator(TCalc& c)
                 pb[j - base] = sb += B[j];
                 pt[j - base] = st += T[j];
             }
+            if (!HasValue(sb + st))
+                return false;
             for (int k = chunk; k < end; ++k) {
                 const int e = k - base;
                 const double b0 = pb[e] - pb[e - n0], b1 = pb[e] - pb[e - n1], b2 = pb[e] - pb[e - n2];
@@ -106,8 +108,10 @@ void UltimateOscillator(TCalc& c)
                 o[k] = ok ? v : NoValue;
             }
         }
+        return true;
+    };
+    if (plain())
         return;
-    }
     const V* sums[6];
     for (int k = 0; k < 3; ++k) {
         RollingSum(bp, c.Work(2 + 2 * k), cycles[k], from);
@@ -138,7 +142,7 @@ void Trix(TCalc& c)
     Ema(src, e1, n, from, warm);
     Ema(e1, e2, n, from, warm);
     Ema(e2, e3, n, from, warm);
-    if (warm < count && Ready({&e1, &e2, &e3}, warm) && NoGaps(src, warm, count)) {
+    if (warm < count && Ready({&e1, &e2, &e3}, warm)) {
         // About the last value, so that flat prices stay exact; y = b y + a x keeps each chain short.
         const double a = EmaFactor(n), b = 1 - a, base = At(e3, warm - 1);
         double z1 = At(e1, warm - 1) - base, z2 = At(e2, warm - 1) - base, z3 = At(e3, warm - 1) - base;
@@ -152,7 +156,9 @@ void Trix(TCalc& c)
             y2[i] = base + z2;
             y3[i] = base + z3;
         }
-    } else {
+    }
+    // A source without value stays in the averages to the end: the general steps take over from the start.
+    if (warm < count && !(Ready({&e1, &e2, &e3}, warm) && HasValue(At(e3, count - 1)))) {
         Ema(src, e1, n, warm);
         Ema(e1, e2, n, warm);
         Ema(e2, e3, n, warm);
@@ -188,11 +194,11 @@ void RainbowOscillator(TCalc& c)
     const V& src = c.Series(1);
     V &hh = c.Work(levels), &ll = c.Work(levels + 1), &out = c.Line(0);
     RollingHighLow(src, src, hh, ll, levels, from);
-    const int reach = std::max(0, from - levels);
-    if (type == maSimple && NoGaps(src, reach, count)) {
+    if (type == maSimple) {
         // Two-bar simple averages nest into fixed weights: level k is 2^-k times the binomial row k over
         // the last k + 1 bars, so the levels' sum is one weighted sum of the last Levels + 1 bars,
-        // w[j] = sum over k of C(k, j) 2^-k.
+        // w[j] = sum over k of C(k, j) 2^-k. The weights span exactly the bars the levels reach, so a bar
+        // without value leaves none wherever it would have left none through the levels.
         double w[51] = {};
         double row[52] = {1}; // C(k, j) 2^-k, level by level
         for (int k = 1; k <= levels; ++k) {
@@ -280,7 +286,7 @@ void Macd(TCalc& c)
         Ema(macd, signal, ng, first, to);
     };
     general(from, warm);
-    if (warm < count && Ready({&longEma, &shortEma, &signal}, warm) && NoGaps(close, warm, count)) {
+    if (warm < count && Ready({&longEma, &shortEma, &signal}, warm)) {
         const double al = EmaFactor(nl), as = EmaFactor(ns), ag = EmaFactor(ng);
         const double bl = 1 - al, bs = 1 - as, bg = 1 - ag, base = At(close, warm - 1);
         double zl = At(longEma, warm - 1) - base, zs = At(shortEma, warm - 1) - base, g = At(signal, warm - 1);
@@ -295,9 +301,10 @@ void Macd(TCalc& c)
             m[i] = ys[i] - yl[i];
             sg[i] = g = bg * g + ag * m[i];
         }
-    } else {
-        general(warm, -1);
     }
+    // A close without value stays in the averages to the end: the general steps take over from the start.
+    if (warm < count && !(Ready({&longEma, &shortEma, &signal}, warm) && HasValue(At(signal, count - 1))))
+        general(warm, -1);
 }
 
 // The source less its moving average of (n/2 + 1) bars before.
@@ -330,8 +337,9 @@ void ChandeMomentum(TCalc& c)
     const int n = c.Int(2), from = c.From(), count = c.Count();
     const V& src = c.Series(1);
     V& out = c.Line(0);
-    if (NoGaps(src, std::max(0, from - n - 1), count)) {
-        // Both sums in one pass, the changes taken from the source again as they leave the window.
+    // Both sums in one pass, the changes taken from the source again as they leave the window; a source
+    // without value in reach stays in the sums to the end of their stretch, and the general steps take over.
+    auto plain = [&] {
         const double* x = src.data();
         double* o = out.data();
         int i = from;
@@ -345,6 +353,8 @@ void ChandeMomentum(TCalc& c)
                 up += Rise(d);
                 down += Fall(d);
             }
+            if (!HasValue(up + down))
+                return false;
             for (int k = chunk; k < end; ++k) {
                 const double d = x[k] - x[k - 1];
                 up += Rise(d);
@@ -355,9 +365,13 @@ void ChandeMomentum(TCalc& c)
                 up -= Rise(old);
                 down -= Fall(old);
             }
+            if (!HasValue(up + down))
+                return false;
         }
+        return true;
+    };
+    if (plain())
         return;
-    }
     RisesAndFalls(c, src, n, 2, 3, 0);
     V &up = c.Work(2), &down = c.Work(3);
     for (int i = from; i < count; ++i) {
@@ -406,7 +420,7 @@ void Rsi(TCalc& c)
     // Until both averages have values: the general steps; then one loop for both.
     const int warm = Ready({&avgUp, &avgDown}, from) ? from : std::min(count, from + n + 1);
     general(from, warm);
-    if (!(warm < count && Ready({&avgUp, &avgDown}, warm) && NoGaps(src, warm - 1, count))) {
+    if (!(warm < count && Ready({&avgUp, &avgDown}, warm))) {
         general(warm, -1);
         return;
     }
@@ -422,6 +436,9 @@ void Rsi(TCalc& c)
         ad[i] = d = b * d + a * pd[i];
         o[i] = u == 0 && d == 0 ? NoValue : 100 * u / (u + d);
     }
+    // A source without value stays in the averages to the end: the general steps take over from the start.
+    if (!HasValue(u + d))
+        general(warm, -1);
 }
 
 // %K is the close's place in the range of %K Periods bars, smoothed over %K Smooth; %D (the main line)
@@ -511,8 +528,8 @@ void CommodityChannelIndex(TCalc& c)
     for (int i = from; i < count; ++i)
         At(tp, i) = (At(high, i) + At(low, i) + At(close, i)) / 3;
     Sma(tp, ma, n, from);
-    const int reach = std::max(0, from - n + 1);
-    if (NoGaps(tp, reach, count)) {
+    // A window with a price without value has an average without value, and so no value itself, either way.
+    {
         int i = from;
         for (; i < count && i < n - 1; ++i)
             At(out, i) = NoValue;
@@ -527,7 +544,7 @@ void CommodityChannelIndex(TCalc& c)
         buffer.resize(3 * Stretch + static_cast<std::size_t>(n));
         for (int lo = i; lo < count; lo += Stretch) {
             const int len = std::min(Stretch, count - lo);
-            const double shift = x[lo];
+            const double shift = HasValue(x[lo]) ? x[lo] : 0;
             double *y = buffer.data(), *mk = y + Stretch + n, *acc = mk + Stretch;
             for (int k = -n + 1; k < len; ++k)
                 y[k + n - 1] = x[lo + k] - shift;
@@ -543,19 +560,6 @@ void CommodityChannelIndex(TCalc& c)
                 o[lo + k] = none ? NoValue : (x[lo + k] - m[lo + k]) / (0.015 * dev);
             }
         }
-        return;
-    }
-    for (int i = from; i < count; ++i) {
-        const double m = At(ma, i);
-        if (!HasValue(m)) {
-            At(out, i) = NoValue;
-            continue;
-        }
-        double dev = 0;
-        for (int j = i - n + 1; j <= i; ++j)
-            dev += std::fabs(At(tp, j) - m);
-        dev /= n;
-        At(out, i) = NearZero(dev, m) ? NoValue : (At(tp, i) - m) / (0.015 * dev);
     }
 }
 

@@ -31,8 +31,7 @@ void ParabolicSar(TCalc& c)
     const int from = c.From(), count = c.Count();
     const V &high = c.Bar(1, "high"), &low = c.Bar(1, "low");
     V &trend = c.Work(0), &ep = c.Work(1), &af = c.Work(2), &out = c.Line(0);
-    const int reach = std::max(0, from - 2);
-    if (NoGaps(high, reach, count) && NoGaps(low, reach, count)) {
+    {
         // The state in registers; the stop moves as sar (1 - af) + af ep, so that only a product and a
         // sum stand between one bar's stop and the next.
         const double *H = high.data(), *L = low.data();
@@ -46,8 +45,14 @@ void ParabolicSar(TCalc& c)
             return;
         bool have = HasValue(S[i - 1]);
         double sar = S[i - 1], t = T[i - 1], e = E[i - 1], a = A[i - 1];
+        // A price without value is passed over by the comparisons; a sum of every price read is not, so
+        // the general steps redo the stretch when it has none.
+        double probe = 0;
+        for (int j = std::max(0, i - 2); j < i; ++j)
+            probe += H[j] - L[j];
         for (; i < count; ++i) {
             const double h = H[i], l = L[i];
+            probe += h - l;
             if (!have) {
                 const bool up = !(L[i - 1] - l > h - H[i - 1] && L[i - 1] - l > 0);
                 t = up ? 1 : -1;
@@ -87,7 +92,8 @@ void ParabolicSar(TCalc& c)
             E[i] = e;
             A[i] = a;
         }
-        return;
+        if (HasValue(probe))
+            return;
     }
     for (int i = from; i < count; ++i) {
         At(out, i) = At(trend, i) = At(ep, i) = At(af, i) = NoValue;
@@ -185,8 +191,7 @@ void DirectionalMovement(TCalc& c)
     // hands back to the general steps where a value is missing (flat prices).
     const int warm = Ready({&sPlus, &sMinus, &sTr, &adx}, from) ? from : std::min(count, from + 2 * n + 1);
     general(from, warm);
-    if (!(warm < count && Ready({&sPlus, &sMinus, &sTr, &adx}, warm) && NoGaps(high, warm - 1, count) &&
-          NoGaps(low, warm - 1, count) && NoGaps(close, warm - 1, count))) {
+    if (!(warm < count && Ready({&sPlus, &sMinus, &sTr, &adx}, warm))) {
         general(warm, -1);
         return;
     }
@@ -216,6 +221,9 @@ void DirectionalMovement(TCalc& c)
         At(diMinus, i) = dm;
         At(adx, i) = g = b * g + a * d;
     }
+    // A price without value stays in the smoothings to the end: the general steps take over from the start.
+    if (!HasValue(sp + sm + g))
+        general(warm, -1);
 }
 
 // Bars since the highest high and the lowest low of the last n + 1 bars (the latest on ties), as
@@ -302,7 +310,7 @@ void MassIndex(TCalc& c)
     auto ready = [&](int i) { return Ready({&e1, &e2, &out}, i) && i >= n && NoGaps(ratio, i - n, i); };
     const int warm = ready(from) ? from : std::min(count, from + 18 + n);
     general(from, warm);
-    if (!(warm < count && ready(warm) && NoGaps(high, warm, count) && NoGaps(low, warm, count))) {
+    if (!(warm < count && ready(warm))) {
         general(warm, -1);
         return;
     }
@@ -328,6 +336,9 @@ void MassIndex(TCalc& c)
         sum += q[i] - q[i - n];
         o[i] = sum;
     }
+    // A price without value stays in the averages to the end: the general steps take over from the start.
+    if (!HasValue(z2))
+        general(warm, -1);
 }
 
 const TIndicatorCalcRow Rows[] = {
