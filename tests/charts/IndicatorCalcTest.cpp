@@ -252,6 +252,25 @@ TEST(IndicatorValues, AGapInASourceLineSplitsItIntoTwoIndependentParts)
     }
 }
 
+// A symbol the chart has no bars of reads as series without any value: every computation, the plain
+// loops included, must notice and give no value (the fractal oscillator's state before its first
+// fractal is 0).
+TEST(IndicatorValues, ASymbolWithoutBarsGivesNoValues)
+{
+    TCandleInput input;
+    input.SetBars("EURUSD", FixtureBars());
+    for (int id = 0; id < TIndicatorInf::Count; ++id) {
+        SCOPED_TRACE(testing::Message() << "id " << id);
+        TIndicatorStore store;
+        store.Add(id, Key);
+        DefaultSources(store, id, Key, "NONE");
+        store.Update(input, 30, 0);
+        for (const AnsiString& name : store.LineNames(Key))
+            for (double v : *store.Line(name))
+                EXPECT_TRUE(!HasValue(v) || (id == 58 && v == 0)) << name.constData() << ": " << v;
+    }
+}
+
 // Every indicator with its catalogue defaults, over a series shorter than its window and over flat
 // prices: never a division by zero, an infinity or a line of the wrong length.
 TEST(IndicatorValues, ShortAndFlatSeriesGiveNoValueInsteadOfInfinity)
