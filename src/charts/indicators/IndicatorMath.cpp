@@ -710,12 +710,13 @@ void BarsSinceMin(const V& src, V& dst, int n, int from)
     ForEachExtreme(src, n + 1, from, false, [&](int i, int best) { At(dst, i) = best < 0 ? NoValue : i - best; });
 }
 
-void Deviation(const V& src, const V& mean, V& dst, int n, int from, int to)
+[[gnu::target_clones("avx2", "default")]] void Deviation(const V& src, const V& mean, V& dst, int n, int from, int to)
 {
     const int count = Until(src, to);
     const int start = WindowStart(n, from);
     const int lead = FirstValued(src, start, count);
-    auto plain = [&] {
+    bool plain = true;
+    {
         // Running totals of the values and of their squares over stretches of 1024 records, about the first
         // value of the stretch's first window so that they keep their digits: a window's sums are the
         // differences of two totals, and every record is then computed on its own, on whole vectors.
@@ -728,9 +729,18 @@ void Deviation(const V& src, const V& mean, V& dst, int n, int from, int to)
             totals.resize(2 * static_cast<std::size_t>(end - base));
             double *p = totals.data(), *p2 = p + (end - base);
             const double c = x[chunk - n + 1];
+            // In registers, two records a step: the chain of dependent additions moves once per two.
             double s = 0, s2 = 0;
             p[0] = p2[0] = 0;
-            for (int j = base + 1; j < end; ++j) {
+            int j = base + 1;
+            for (; j + 1 < end; j += 2) {
+                const double y = x[j] - c, y1 = x[j + 1] - c;
+                p[j - base] = s + y;
+                p2[j - base] = s2 + y * y;
+                p[j + 1 - base] = s += y + y1;
+                p2[j + 1 - base] = s2 += y * y + y1 * y1;
+            }
+            if (j < end) {
                 const double y = x[j] - c;
                 p[j - base] = s += y;
                 p2[j - base] = s2 += y * y;
@@ -743,12 +753,13 @@ void Deviation(const V& src, const V& mean, V& dst, int n, int from, int to)
                 const bool none = (q <= 0) | (std::fabs(q) <= 1e-12 * std::fabs(squares + n * d * d));
                 out[i] = none ? 0 : std::sqrt(q / n); // a mean without value gives none by itself
             }
-            if (!HasValue(s)) // a "no value" came in: the totals carry it to the stretch's end
-                return false;
+            if (!HasValue(s)) { // a "no value" came in: the totals carry it to the stretch's end
+                plain = false;
+                break;
+            }
         }
-        return true;
-    };
-    if (plain())
+    }
+    if (plain)
         return;
     TWindowSums w;
     for (int i = start; i < count; ++i) {

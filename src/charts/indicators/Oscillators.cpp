@@ -45,7 +45,7 @@ inline bool Ready(std::initializer_list<const V*> state, int i)
 
 // Williams' original form, 0 at the top of the range and 100 at its bottom, so that the levels 20 and 80
 // mark overbought and oversold.
-void WilliamsR(TCalc& c)
+[[gnu::target_clones("avx2", "default")]] void WilliamsR(TCalc& c)
 {
     const int n = c.Int(2), from = c.From();
     const V &high = c.Bar(1, "high"), &low = c.Bar(1, "low"), &close = c.Bar(1, "close");
@@ -58,7 +58,7 @@ void WilliamsR(TCalc& c)
     }
 }
 
-void UltimateOscillator(TCalc& c)
+[[gnu::target_clones("avx2", "default")]] void UltimateOscillator(TCalc& c)
 {
     const int from = c.From(), count = c.Count();
     const int cycles[3] = {c.Int(2), c.Int(3), c.Int(4)};
@@ -75,7 +75,8 @@ void UltimateOscillator(TCalc& c)
     if (from == 0 && count > 0)
         At(bp, 0) = At(tr, 0) = NoValue;
     // A value missing in reach makes the totals after it have none too: the general steps then take over.
-    auto plain = [&] {
+    bool plain = true;
+    {
         // Running totals over stretches of 1024 records (so that they keep their digits): a window's sum
         // is the difference of two totals, and every record is then computed on its own. The three
         // ratios over one division: 4 b1/t1 + 2 b2/t2 + b3/t3 = (4 b1 t2 t3 + 2 b2 t1 t3 + b3 t1 t2) / t1 t2 t3.
@@ -90,14 +91,24 @@ void UltimateOscillator(TCalc& c)
             const int end = std::min(chunk + 1024, count), base = chunk - longest;
             totals.resize(2 * static_cast<std::size_t>(end - base));
             double *pb = totals.data(), *pt = pb + (end - base);
-            double sb = 0, st = 0; // in registers: the totals are read back by nothing but the next record
+            // In registers, two records a step: the chain of dependent additions moves once per two.
+            double sb = 0, st = 0;
             pb[0] = pt[0] = 0;
-            for (int j = base + 1; j < end; ++j) {
+            int j = base + 1;
+            for (; j + 1 < end; j += 2) {
+                pb[j - base] = sb + B[j];
+                pt[j - base] = st + T[j];
+                pb[j + 1 - base] = sb += B[j] + B[j + 1];
+                pt[j + 1 - base] = st += T[j] + T[j + 1];
+            }
+            if (j < end) {
                 pb[j - base] = sb += B[j];
                 pt[j - base] = st += T[j];
             }
-            if (!HasValue(sb + st))
-                return false;
+            if (!HasValue(sb + st)) {
+                plain = false;
+                break;
+            }
             for (int k = chunk; k < end; ++k) {
                 const int e = k - base;
                 const double b0 = pb[e] - pb[e - n0], b1 = pb[e] - pb[e - n1], b2 = pb[e] - pb[e - n2];
@@ -108,9 +119,8 @@ void UltimateOscillator(TCalc& c)
                 o[k] = ok ? v : NoValue;
             }
         }
-        return true;
-    };
-    if (plain())
+    }
+    if (plain)
         return;
     const V* sums[6];
     for (int k = 0; k < 3; ++k) {
@@ -188,7 +198,7 @@ void Trix(TCalc& c)
 
 // Widner's rainbow: Levels recursive two-bar averages of the chosen type; the oscillator is how far the
 // source stands from their mean, in percent of the source's range over the last Levels bars.
-void RainbowOscillator(TCalc& c)
+[[gnu::target_clones("avx2", "default")]] void RainbowOscillator(TCalc& c)
 {
     const int levels = std::clamp(c.Int(2), 1, 50), type = c.Int(3, 0), from = c.From(), count = c.Count();
     const V& src = c.Series(1);
@@ -443,7 +453,7 @@ void Rsi(TCalc& c)
 
 // %K is the close's place in the range of %K Periods bars, smoothed over %K Smooth; %D (the main line)
 // averages %K over %D Periods; both averages of the chosen type.
-void Stochastic(TCalc& c)
+[[gnu::target_clones("avx2", "default")]] void Stochastic(TCalc& c)
 {
     const int from = c.From(), count = c.Count(), type = MaTypeFromText(c.Str(5));
     V &hh = c.Work(0), &ll = c.Work(1), &raw = c.Work(2), &d = c.Line(0), &k = c.Line(1);
@@ -520,7 +530,7 @@ void StochasticMomentum(TCalc& c)
 // The mean deviation is a sum over the window about that window's own mean, so each bar costs its
 // window: |x - m| = 2 max(x, m) - x - m turns it into maxima and the window's sum, about a value near the
 // prices so that the sums keep their digits.
-void CommodityChannelIndex(TCalc& c)
+[[gnu::target_clones("avx2", "default")]] void CommodityChannelIndex(TCalc& c)
 {
     const int n = c.Int(2), from = c.From(), count = c.Count();
     const V &high = c.Bar(1, "high"), &low = c.Bar(1, "low"), &close = c.Bar(1, "close");

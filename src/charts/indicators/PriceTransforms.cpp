@@ -78,7 +78,7 @@ inline double SwingAt(int i, const double* o, const double* h, const double* l, 
 }
 
 // The swing index of every bar from `from` on into dst; none at the first bar and for a zero limit.
-void Swings(TCalc& c, double t, V& dst)
+[[gnu::target_clones("avx2", "default")]] void Swings(TCalc& c, double t, V& dst)
 {
     const V &open = c.Bar(1, "open"), &high = c.Bar(1, "high"), &low = c.Bar(1, "low"), &close = c.Bar(1, "close");
     int i = c.From();

@@ -135,7 +135,7 @@ void PrimeNumberOscillator(TCalc& c)
 }
 
 // The smallest prime at or above the high (main line) and the largest at or below the low (" Bottom").
-void PrimeNumberBands(TCalc& c)
+[[gnu::target_clones("avx2", "default")]] void PrimeNumberBands(TCalc& c)
 {
     const V &high = c.Bar(1, "high"), &low = c.Bar(1, "low");
     V &top = c.Line(0), &bottom = c.Line(1);

@@ -119,7 +119,7 @@ void PriceVolumeTrend(TCalc& c)
 
 // The money flow volume (where the source closes within the symbol's high-low range, times the
 // symbol's volume) over the volume, both summed over Periods bars. A bar without a range adds no flow.
-void ChaikinMoneyFlow(TCalc& c)
+[[gnu::target_clones("avx2", "default")]] void ChaikinMoneyFlow(TCalc& c)
 {
     const int n = c.Int(3), from = c.From();
     const V &high = c.Bar(1, "high"), &low = c.Bar(1, "low"), &vol = c.Bar(1, "volume"), &close = c.Series(2);
@@ -147,7 +147,7 @@ void VolumeRoc(TCalc& c)
 
 // The typical price times the volume, counted as positive flow on a rising typical price and negative on
 // a falling one; 100 * positive / (positive + negative) over Periods bars.
-void MoneyFlowIndex(TCalc& c)
+[[gnu::target_clones("avx2", "default")]] void MoneyFlowIndex(TCalc& c)
 {
     const int n = c.Int(3), from = c.From();
     const V &high = c.Bar(1, "high"), &low = c.Bar(1, "low"), &close = c.Bar(1, "close"), &vol = c.Series(2);
