@@ -457,7 +457,7 @@ void Vma(const V& src, V& dst, int n, int from)
     }
 }
 
-void Vidya(const V& src, V& dst, int n, double r2Scale, int from)
+[[gnu::target_clones("avx2", "default")]] void Vidya(const V& src, V& dst, int n, double r2Scale, int from)
 {
     // VIDYA on the trend's strength: the factor is the scale times the R-squared of the least-squares
     // line of the last n bars (a flat window counts as no trend). Seeded with the source at the first
@@ -467,10 +467,13 @@ void Vidya(const V& src, V& dst, int n, double r2Scale, int from)
     static thread_local V factors;
     factors.resize(src.size());
     double* f = factors.data();
-    ForEachRegression(src, n, from, [&](int i, double a, double, double r2) {
-        f[i] = HasValue(a) && HasValue(At(src, i)) ? Min(Max(r2Scale * OrZero(r2), 0.0), 1.0) : NoValue;
-    });
     const double* x = src.data();
+    ForEachRegression(src, n, from, [&](int i, double a, double, double r2) {
+        // Plain choices, so that the loop runs on whole vectors; an intercept or a source without value
+        // leaves none by itself.
+        const double k = r2Scale * (r2 == r2 ? r2 : 0);
+        f[i] = (k < 0 ? 0 : k > 1 ? 1 : k) + 0 * (a + x[i]);
+    });
     double* y = dst.data();
     double prev = from > 0 ? y[from - 1] : NoValue;
     int i = from;
@@ -497,7 +500,7 @@ void Vidya(const V& src, V& dst, int n, double r2Scale, int from)
     }
 }
 
-void TimeSeriesMa(const V& src, V& dst, int n, int from)
+[[gnu::target_clones("avx2", "default")]] void TimeSeriesMa(const V& src, V& dst, int n, int from)
 {
     // The time series forecast: the least-squares line of the last n bars carried one bar ahead.
     ForEachRegression(src, n, from, [&](int i, double a, double b, double) {

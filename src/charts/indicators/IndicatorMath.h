@@ -5,6 +5,7 @@
 #include "charts/indicators/IndicatorCalc.h"
 
 #include <algorithm>
+#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -205,13 +206,16 @@ inline int WindowStart(int n, int from)
     return from - n + 1 > 0 ? from - n + 1 : 0;
 }
 
+// Inlined into its callers, so that each caller's build for four-wide vectors covers it.
 template <class Report>
-void ForEachRegression(const V& src, int n, int from, Report report)
+[[gnu::always_inline]] inline void ForEachRegression(const V& src, int n, int from, Report report)
 {
     const int count = static_cast<int>(src.size());
     if (const int lead = ValuedTail(src, WindowStart(n, from), count); lead >= 0 && n >= 2) {
-        // Every value present from lead on: no checks, each sum moves by one addition a record, and the
-        // sums start again from the window every 1024 records about its first value.
+        // Every value present from lead on: running totals of y, y^2 and position times y over stretches of
+        // 1024 records, about the first value of the stretch's first window so that they keep their digits.
+        // A window's sums are differences of two totals (its x-weighted sum less its start times its plain
+        // sum), so every record is then computed on its own, on whole vectors.
         const int first = std::max(from, lead + n - 1);
         for (int i = from; i < first && i < count; ++i)
             report(i, NoValue, NoValue, NoValue);
@@ -219,24 +223,24 @@ void ForEachRegression(const V& src, int n, int from, Report report)
         const double sxx = (n - 1.0) * n * (2.0 * n - 1) / 6.0;
         const double dx = n * sxx - sx * sx, invDx = 1 / dx, invN = 1.0 / n;
         const double* x = src.data();
+        static thread_local std::vector<double> totals;
         for (int chunk = first; chunk < count; chunk += 1024) {
-            const int end = std::min(chunk + 1024, count);
+            const int end = std::min(chunk + 1024, count), base = chunk - n, len = end - base;
+            totals.resize(3 * static_cast<std::size_t>(len));
+            double *p1 = totals.data(), *p2 = p1 + len, *pt = p2 + len;
             const double shift = x[chunk - n + 1];
-            double s1 = 0, s2 = 0, sxy = 0;
-            for (int p = 0; p < n; ++p) {
-                const double y = x[chunk - n + 1 + p] - shift;
-                s1 += y;
-                s2 += y * y;
-                sxy += p * y;
+            double a1 = 0, a2 = 0, at = 0;
+            p1[0] = p2[0] = pt[0] = 0;
+            for (int j = 1; j < len; ++j) {
+                const double y = x[base + j] - shift;
+                p1[j] = a1 += y;
+                p2[j] = a2 += y * y;
+                pt[j] = at += j * y;
             }
             for (int i = chunk; i < end; ++i) {
-                if (i > chunk) {
-                    const double y = x[i] - shift, old = x[i - n] - shift;
-                    const double rest = s1 - old; // every kept x moves down by one
-                    sxy += (n - 1) * y - rest;
-                    s1 += y - old;
-                    s2 += y * y - old * old;
-                }
+                const int e = i - base;
+                const double s1 = p1[e] - p1[e - n], s2 = p2[e] - p2[e - n];
+                const double sxy = (pt[e] - pt[e - n]) - (e - n + 1) * s1; // positions from the window's start
                 const double num = n * sxy - sx * s1;
                 const double slope = num * invDx;
                 const double intercept = (s1 - slope * sx) * invN + shift;

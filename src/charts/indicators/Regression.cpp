@@ -4,14 +4,14 @@
 
 namespace {
 
-void RSquared(TCalc& c)
+[[gnu::target_clones("avx2", "default")]] void RSquared(TCalc& c)
 {
     V& out = c.Line(0);
     ForEachRegression(c.Series(1), c.Int(2), c.From(), [&](int i, double, double, double r2) { At(out, i) = r2; });
 }
 
 // The line's value at the window's last bar.
-void Forecast(TCalc& c)
+[[gnu::target_clones("avx2", "default")]] void Forecast(TCalc& c)
 {
     V& out = c.Line(0);
     const int n = c.Int(2);
@@ -19,14 +19,14 @@ void Forecast(TCalc& c)
                       [&](int i, double a, double b, double) { At(out, i) = a + b * (n - 1); });
 }
 
-void Slope(TCalc& c)
+[[gnu::target_clones("avx2", "default")]] void Slope(TCalc& c)
 {
     V& out = c.Line(0);
     ForEachRegression(c.Series(1), c.Int(2), c.From(), [&](int i, double, double b, double) { At(out, i) = b; });
 }
 
 // The line's value at the window's first bar.
-void Intercept(TCalc& c)
+[[gnu::target_clones("avx2", "default")]] void Intercept(TCalc& c)
 {
     V& out = c.Line(0);
     ForEachRegression(c.Series(1), c.Int(2), c.From(), [&](int i, double a, double, double) { At(out, i) = a; });
