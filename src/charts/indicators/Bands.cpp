@@ -6,7 +6,7 @@
 namespace {
 
 // The deviation of the source about its moving average of the chosen type, in multiples of Standard Dev.
-void StandardDeviation(TCalc& c)
+[[gnu::target_clones("avx2", "default")]] void StandardDeviation(TCalc& c)
 {
     const int n = c.Int(2), from = c.From();
     const double k = c.Int(3, 0);
@@ -28,7 +28,7 @@ void StandardDeviation(TCalc& c)
 }
 
 // The average of the chosen type, and Standard Dev population deviations about it above and below.
-void BollingerBands(TCalc& c)
+[[gnu::target_clones("avx2", "default")]] void BollingerBands(TCalc& c)
 {
     const int n = c.Int(2), from = c.From();
     const double k = c.Int(3, 0);
@@ -54,7 +54,7 @@ void BollingerBands(TCalc& c)
 // Fractals of half-width w = Periods / 2 (at least 1): a bar whose high is above every high of the w bars
 // before and the w bars after it (a low below every low likewise), known w bars after it.
 // For each bar: +1 when it makes a high fractal known, -1 a low one, 0 for none or both.
-void FindFractals(TCalc& c, V& found, int from, int to)
+[[gnu::target_clones("avx2", "default")]] void FindFractals(TCalc& c, V& found, int from, int to)
 {
     const int w = std::max(1, c.Int(2) / 2);
     const V &high = c.Bar(1, "high"), &low = c.Bar(1, "low");
@@ -114,7 +114,7 @@ void FractalChaosOscillator(TCalc& c)
 }
 
 // The highest high (" Top") and lowest low (" Bottom") of Periods bars, and their middle (the base line).
-void HighLowBands(TCalc& c)
+[[gnu::target_clones("avx2", "default")]] void HighLowBands(TCalc& c)
 {
     const int n = c.Int(2), from = c.From();
     V &base = c.Line(0), &top = c.Line(1), &bottom = c.Line(2);

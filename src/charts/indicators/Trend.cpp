@@ -228,7 +228,7 @@ void DirectionalMovement(TCalc& c)
 
 // Bars since the highest high and the lowest low of the last n + 1 bars (the latest on ties), as
 // 100 * (n - bars) / n.
-void AroonLines(TCalc& c, V& up, V& down)
+[[gnu::target_clones("avx2", "default")]] void AroonLines(TCalc& c, V& up, V& down)
 {
     const int n = c.Int(2), from = c.From();
     V &sinceHigh = c.Work(0), &sinceLow = c.Work(1);
@@ -245,7 +245,7 @@ void Aroon(TCalc& c)
     AroonLines(c, c.Line(0), c.Line(1));
 }
 
-void AroonOscillator(TCalc& c)
+[[gnu::target_clones("avx2", "default")]] void AroonOscillator(TCalc& c)
 {
     const int n = c.Int(2), from = c.From();
     V &sinceHigh = c.Work(0), &sinceLow = c.Work(1), &out = c.Line(0);
@@ -256,7 +256,7 @@ void AroonOscillator(TCalc& c)
 }
 
 // The range of the closes of n bars over the sum of their n absolute changes.
-void VerticalHorizontalFilter(TCalc& c)
+[[gnu::target_clones("avx2", "default")]] void VerticalHorizontalFilter(TCalc& c)
 {
     const int n = c.Int(2), from = c.From(), count = c.Count();
     const V& src = c.Series(1);
