@@ -2,8 +2,54 @@
 #include "charts/indicators/IndicatorMath.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
+
+// The simple average and the population deviation about it over the window of n records ending at each
+// record of [from, to) (from >= n - 1), into mean and dev: running totals of the values and of
+// their squares over stretches of 1024 records, about the first value of the stretch's first window, two
+// records a step; a window's sums are differences of two totals, every record on its own on whole
+// vectors. False, with nothing promised, when a record in reach has no value.
+[[gnu::always_inline]] inline bool SimpleMeanAndDeviation(const double* x, int n, int from, int to,
+                                                          double* __restrict mean, double* __restrict dev)
+{
+    static thread_local std::vector<double> totals;
+    const double inv = 1.0 / n;
+    for (int chunk = from; chunk < to; chunk += 1024) {
+        const int end = std::min(chunk + 1024, to), base = chunk - n, len = end - base;
+        totals.resize(2 * static_cast<std::size_t>(len));
+        double *p = totals.data(), *p2 = p + len;
+        const double c = x[chunk - n + 1];
+        double s = 0, s2 = 0;
+        p[0] = p2[0] = 0;
+        int j = 1;
+        for (; j + 1 < len; j += 2) {
+            const double y = x[base + j] - c, y1 = x[base + j + 1] - c;
+            p[j] = s + y;
+            p2[j] = s2 + y * y;
+            p[j + 1] = s += y + y1;
+            p2[j + 1] = s2 += y * y + y1 * y1;
+        }
+        if (j < len) {
+            const double y = x[base + j] - c;
+            p[j] = s += y;
+            p2[j] = s2 += y * y;
+        }
+        if (!HasValue(s + s2))
+            return false;
+        for (int i = chunk; i < end; ++i) {
+            const int e = i - base;
+            const double sum = p[e] - p[e - n], squares = p2[e] - p2[e - n];
+            const double m = c + sum * inv, d = m - c;
+            const double q = squares - 2 * d * sum + n * d * d;
+            const bool none = (q <= 0) | (std::fabs(q) <= 1e-12 * std::fabs(squares + n * d * d));
+            mean[i] = m;
+            dev[i] = none ? 0 : std::sqrt(q / n);
+        }
+    }
+    return true;
+}
 
 // The deviation of the source about its moving average of the chosen type, in multiples of Standard Dev.
 [[gnu::target_clones("avx2", "default")]] void StandardDeviation(TCalc& c)
@@ -15,8 +61,15 @@ namespace {
     const int type = MaTypeFromText(c.Str(4));
     // A simple average only reaches back its window, so the stages can go stretch by stretch.
     const int step = type == maSimple ? StageStretch : std::max(1, c.Count() - from);
+    double* o = out.data();
     for (int first = from; first < c.Count(); first += step) {
         const int to = std::min(c.Count(), first + step);
+        // A simple average with its deviation in one pass; the stages where a value is missing in reach.
+        if (type == maSimple && first >= n - 1 && SimpleMeanAndDeviation(src.data(), n, first, to, ma.data(), o)) {
+            for (int i = first; i < to; ++i)
+                o[i] *= k;
+            continue;
+        }
         if (type == maSimple)
             Sma(src, ma, n, first, to);
         else
@@ -37,8 +90,18 @@ namespace {
     const int type = c.Int(4, 0);
     // A simple average only reaches back its window, so the stages can go stretch by stretch.
     const int step = type == maSimple ? StageStretch : std::max(1, c.Count() - from);
+    double *t = top.data(), *m = middle.data(), *b = bottom.data();
     for (int first = from; first < c.Count(); first += step) {
         const int to = std::min(c.Count(), first + step);
+        // A simple average with its deviation in one pass; the stages where a value is missing in reach.
+        if (type == maSimple && first >= n - 1 && SimpleMeanAndDeviation(src.data(), n, first, to, m, dev.data())) {
+            const double* d = dev.data();
+            for (int i = first; i < to; ++i) {
+                t[i] = m[i] + k * d[i];
+                b[i] = m[i] - k * d[i];
+            }
+            continue;
+        }
         if (type == maSimple)
             Sma(src, middle, n, first, to);
         else

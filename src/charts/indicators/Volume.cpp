@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -12,6 +13,39 @@ bool Plain(std::initializer_list<const V*> series, int start, int count)
     for (const V* s : series)
         if (!NoGaps(*s, start, count))
             return false;
+    return true;
+}
+
+// The sums of a and of b over the window of n records ending at each record of [from, to) (from >= n),
+// to put(i, sumA, sumB): running totals over stretches of 1024 records, two records a step, and a window's
+// sums as the differences of two totals, every record on its own on whole vectors. False, with nothing
+// promised, when a record in reach has no value.
+template <class Put>
+[[gnu::always_inline]] inline bool PairedWindowSums(const double* a, const double* b, int n, int from, int to, Put put)
+{
+    static thread_local std::vector<double> totals;
+    for (int chunk = from; chunk < to; chunk += 1024) {
+        const int end = std::min(chunk + 1024, to), base = chunk - n, len = end - base;
+        totals.resize(2 * static_cast<std::size_t>(len));
+        double *pa = totals.data(), *pb = pa + len;
+        double sa = 0, sb = 0;
+        pa[0] = pb[0] = 0;
+        int j = 1;
+        for (; j + 1 < len; j += 2) {
+            pa[j] = sa + a[base + j];
+            pb[j] = sb + b[base + j];
+            pa[j + 1] = sa += a[base + j] + a[base + j + 1];
+            pb[j + 1] = sb += b[base + j] + b[base + j + 1];
+        }
+        if (j < len) {
+            pa[j] = sa += a[base + j];
+            pb[j] = sb += b[base + j];
+        }
+        if (!HasValue(sa + sb))
+            return false;
+        for (int i = chunk; i < end; ++i)
+            put(i, pa[i - base] - pa[i - base - n], pb[i - base] - pb[i - base - n]);
+    }
     return true;
 }
 
@@ -133,6 +167,12 @@ void PriceVolumeTrend(TCalc& c)
                               ? (HasValue(At(vol, i)) ? 0 : NoValue)
                               : At(vol, i) * ((At(close, i) - At(low, i)) - (At(high, i) - At(close, i))) / range;
         }
+        // Both sums at once; the two sliding sums for the first windows and where a value is missing.
+        double* o = out.data();
+        if (first >= n && PairedWindowSums(flow.data(), vol.data(), n, first, to, [&](int i, double f, double v) {
+                o[i] = v != 0 ? f / v : NoValue;
+            }))
+            continue;
         RollingSum(flow, flowSum, n, first, to);
         RollingSum(vol, volSum, n, first, to);
         for (int i = first; i < to; ++i) // a sum without value gives none by itself
@@ -164,6 +204,13 @@ void VolumeRoc(TCalc& c)
             At(pos, i) = ok ? (t > prev ? f : 0) : NoValue;
             At(neg, i) = ok ? (t < prev ? f : 0) : NoValue;
         }
+        // Both sums at once; the two sliding sums for the first windows and where a value is missing.
+        double* o = out.data();
+        if (first >= n && PairedWindowSums(pos.data(), neg.data(), n, first, to, [&](int i, double p, double m) {
+                const double total = p + m;
+                o[i] = total != 0 ? 100 * p / total : NoValue;
+            }))
+            continue;
         RollingSum(pos, posSum, n, first, to);
         RollingSum(neg, negSum, n, first, to);
         for (int i = first; i < to; ++i) { // a sum without value gives none by itself
