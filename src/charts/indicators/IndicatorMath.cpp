@@ -634,7 +634,8 @@ inline TPair Higher(TPair a, TPair b)
 #endif
 }
 
-void BarsSinceHighLow(const V& high, const V& low, V& sinceHigh, V& sinceLow, int n, int from)
+void BarsSinceHighLow(const V& high, const V& low, V& sinceHigh, V& sinceLow, int n, int from, double top,
+                      double scale)
 {
     const int count = static_cast<int>(high.size()), w = n + 1;
     if (from >= count)
@@ -673,8 +674,8 @@ void BarsSinceHighLow(const V& high, const V& low, V& sinceHigh, V& sinceLow, in
     const int base = (i - w + 1) / w * w;
     backwards(base, rv, ri);
     if (base + w - 1 >= from) {
-        SH[base + w - 1] = base + w - 1 - ri[0][0];
-        SL[base + w - 1] = base + w - 1 - ri[0][1];
+        SH[base + w - 1] = top - scale * (base + w - 1 - ri[0][0]);
+        SL[base + w - 1] = top - scale * (base + w - 1 - ri[0][1]);
     }
     for (int b = base + w; b < count; b += w) {
         const int len = std::min(w, count - b);
@@ -690,8 +691,8 @@ void BarsSinceHighLow(const V& high, const V& low, V& sinceHigh, V& sinceLow, in
             // The window: the block before from k + 1 on, unless this block's part is as good.
             const TPair best = a >= rv[k + 1] ? ai : ri[k + 1];
             if (b + k >= from) {
-                SH[b + k] = r - best[0];
-                SL[b + k] = r - best[1];
+                SH[b + k] = top - scale * (r - best[0]);
+                SL[b + k] = top - scale * (r - best[1]);
             }
         }
         std::swap(rv, nv);
@@ -700,6 +701,10 @@ void BarsSinceHighLow(const V& high, const V& low, V& sinceHigh, V& sinceLow, in
     if (!HasValue(probe[0] + probe[1])) {
         BarsSinceMax(high, sinceHigh, n, from);
         BarsSinceMin(low, sinceLow, n, from);
+        for (int k = from; k < count; ++k) {
+            SH[k] = top - scale * SH[k];
+            SL[k] = top - scale * SL[k];
+        }
     }
 }
 

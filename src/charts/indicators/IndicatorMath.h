@@ -187,8 +187,10 @@ void RollingHighLow(const V& high, const V& low, V& hh, V& ll, int n, int from, 
 // Bars since the highest (lowest) value of the last n + 1 bars, the latest one on ties.
 void BarsSinceMax(const V& src, V& dst, int n, int from);
 void BarsSinceMin(const V& src, V& dst, int n, int from);
-// Both at once: bars since the highest of `high` and since the lowest of `low`.
-void BarsSinceHighLow(const V& high, const V& low, V& sinceHigh, V& sinceLow, int n, int from);
+// Both at once: bars since the highest of `high` and since the lowest of `low`, each written as
+// top - scale * bars (the bars themselves by default).
+void BarsSinceHighLow(const V& high, const V& low, V& sinceHigh, V& sinceLow, int n, int from, double top = 0,
+                      double scale = -1);
 // The population standard deviation of the window about mean[i].
 void Deviation(const V& src, const V& mean, V& dst, int n, int from, int to = -1);
 // 100 * (src - src n bars ago) / src n bars ago.

@@ -228,16 +228,10 @@ void DirectionalMovement(TCalc& c)
 
 // Bars since the highest high and the lowest low of the last n + 1 bars (the latest on ties), as
 // 100 * (n - bars) / n.
-[[gnu::target_clones("avx2", "default")]] void AroonLines(TCalc& c, V& up, V& down)
+void AroonLines(TCalc& c, V& up, V& down)
 {
-    const int n = c.Int(2), from = c.From();
-    V &sinceHigh = c.Work(0), &sinceLow = c.Work(1);
-    BarsSinceHighLow(c.Bar(1, "high"), c.Bar(1, "low"), sinceHigh, sinceLow, n, from);
-    const double k = 100.0 / n;
-    for (int i = from; i < c.Count(); ++i) {
-        At(up, i) = k * (n - At(sinceHigh, i));
-        At(down, i) = k * (n - At(sinceLow, i));
-    }
+    const int n = c.Int(2);
+    BarsSinceHighLow(c.Bar(1, "high"), c.Bar(1, "low"), up, down, n, c.From(), 100, 100.0 / n);
 }
 
 void Aroon(TCalc& c)
@@ -247,12 +241,10 @@ void Aroon(TCalc& c)
 
 [[gnu::target_clones("avx2", "default")]] void AroonOscillator(TCalc& c)
 {
-    const int n = c.Int(2), from = c.From();
-    V &sinceHigh = c.Work(0), &sinceLow = c.Work(1), &out = c.Line(0);
-    BarsSinceHighLow(c.Bar(1, "high"), c.Bar(1, "low"), sinceHigh, sinceLow, n, from);
-    const double k = 100.0 / n;
-    for (int i = from; i < c.Count(); ++i)
-        At(out, i) = k * (n - At(sinceHigh, i)) - k * (n - At(sinceLow, i));
+    V &up = c.Work(2), &down = c.Work(3), &out = c.Line(0);
+    AroonLines(c, up, down);
+    for (int i = c.From(); i < c.Count(); ++i)
+        At(out, i) = At(up, i) - At(down, i);
 }
 
 // The range of the closes of n bars over the sum of their n absolute changes.
