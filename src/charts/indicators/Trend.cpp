@@ -241,10 +241,11 @@ void Aroon(TCalc& c)
 
 [[gnu::target_clones("avx2", "default")]] void AroonOscillator(TCalc& c)
 {
-    V &up = c.Work(2), &down = c.Work(3), &out = c.Line(0);
-    AroonLines(c, up, down);
+    // Aroon Down straight into the line, then Aroon Up less it in place.
+    V &up = c.Work(2), &out = c.Line(0);
+    AroonLines(c, up, out);
     for (int i = c.From(); i < c.Count(); ++i)
-        At(out, i) = At(up, i) - At(down, i);
+        At(out, i) = At(up, i) - At(out, i);
 }
 
 // The range of the closes of n bars over the sum of their n absolute changes.
