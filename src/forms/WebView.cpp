@@ -3,6 +3,7 @@
 #include "platform/Codepage.h"
 
 #include <QDesktopServices>
+#include <QRegularExpression>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -129,6 +130,13 @@ void TWebView::ShowBytes(const QUrl& base, const QByteArray& bytes)
     // The terminal's pages and the broker's are windows-1251 text.
     FPageText = AnsiToQt(bytes);
     document()->setBaseUrl(base);
+    // The rich-text engine ignores the text colour of <body text=...>: the page's own colour becomes the
+    // document's, so that light text on a dark page (the trade report) stays readable.
+    static const QRegularExpression bodyText(QStringLiteral("<body[^>]*\\stext\\s*=\\s*\"?(#[0-9A-Fa-f]{6})"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch text = bodyText.match(FPageText);
+    document()->setDefaultStyleSheet(text.hasMatch() ? QStringLiteral("body { color: %1; }").arg(text.captured(1))
+                                                     : QString());
     if (Qt::mightBeRichText(FPageText))
         setHtml(FPageText);
     else

@@ -138,3 +138,27 @@ TEST(WebView, WebPagesCannotLeadIntoLocalFilesAndTheTerminalMayTakeALink)
 }
 
 } // namespace
+
+TEST(WebView, TheBodysTextColourReachesTheTableCells)
+{
+    TTempHome home;
+    const QString page = home.File(QStringLiteral("dark.html"));
+    QFile file(page);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<html><body bgcolor=\"#104070\" text=\"#FFFFFF\"><table><tr><td>cell</td></tr></table></body></html>");
+    file.close();
+    TWebView view;
+    view.Navigate2(page);
+    QTextCursor cursor = view.document()->find(QStringLiteral("cell"));
+    ASSERT_FALSE(cursor.isNull());
+    EXPECT_EQ(cursor.charFormat().foreground().color(), QColor(Qt::white));
+
+    // A page without its own colour keeps the default.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<html><body><table><tr><td>cell</td></tr></table></body></html>");
+    file.close();
+    view.Navigate2(page);
+    cursor = view.document()->find(QStringLiteral("cell"));
+    ASSERT_FALSE(cursor.isNull());
+    EXPECT_NE(cursor.charFormat().foreground().color(), QColor(Qt::white));
+}
