@@ -341,6 +341,9 @@ void TDataRouter::CreateOptionTable(const AnsiString& name, TIPString msg)
     form->Tag = wkOptionTable;
     Forms->AddChildForm(form, true);
     Forms->Desktop()->AddForm(wkOptionTable, form, 0);
+    // The Window menu lists it like a window opened from a menu.
+    if (Forms->OnWindowListChanged)
+        Forms->OnWindowListChanged();
 }
 
 void TDataRouter::OpenOptionTable(const AnsiString& symbol, bool refresh)

@@ -3,6 +3,7 @@
 // option follows the option quotes; the holiday calendar downloads the broker's holidays.
 #include "connection/MsgCodes.h"
 #include "connection/Session.h"
+#include "mainwindow/DataRouter.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/PasswordDlg.h"
 #include "mainwindow/QuoteStation.h"
@@ -11,6 +12,9 @@
 #include "market/OptionForm.h"
 #include "market/OptionManager.h"
 #include "market/QuoteManager.h"
+#include "market/SymbolTreeForm.h"
+#include "trading/SetOrdForm.h"
+#include "connection/ServiceFlags.h"
 #include "platform/BreakTime.h"
 #include "platform/CandleTime.h"
 #include "platform/FileUtil.h"
@@ -25,6 +29,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDockWidget>
+#include <QTreeWidget>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -115,6 +121,50 @@ TEST_F(OptionLoopback, ARequestedTableLoadsThenFillsFromTheBrokersParts)
     EXPECT_EQ(window->Table()->Rows[0].MoneyValue, 1850000 * 50); // 185 at 50 a point
     // Each part is acknowledged, the last one too.
     EXPECT_TRUE(QTest::qWaitFor([&] { return Broker.ReceivedWithCode(37).size() == 3; }, WaitMs));
+}
+
+TEST_F(OptionLoopback, TheSymbolTreeOpensTheTableOfAnUnderlying)
+{
+    QAction* tree = Station->findChild<QAction*>("TBItem1");
+    ASSERT_TRUE(tree);
+    tree->setEnabled(true);
+    tree->trigger();
+    auto* dock = Station->findChild<QDockWidget*>("SymbolTreeDock");
+    auto* form = dock ? qobject_cast<TSymbolTreeForm*>(dock->widget()) : nullptr;
+    ASSERT_TRUE(form);
+    QTreeWidgetItem* underlying = nullptr;
+    for (int i = 0; i < form->TreeView1->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* market = form->TreeView1->topLevelItem(i);
+        if (market->text(0) == "OPT" && market->childCount() > 0)
+            underlying = market->child(0);
+    }
+    ASSERT_TRUE(underlying);
+    EXPECT_EQ(underlying->text(0), "ES");
+    form->TreeView1DblClick(underlying);
+    TOptionForm* window = OptionWindow(wkOptionTable);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->UnderlyingName(), "ES");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Table()->LastIndex >= 0; }, WaitMs));
+    // The Window menu lists it.
+    bool listed = false;
+    for (QAction* item : Station->findChild<QMenu*>("Window1")->actions())
+        listed = listed || item->text().contains(QStringLiteral("Option table ES"));
+    EXPECT_TRUE(listed);
+}
+
+TEST_F(OptionLoopback, OrderOnAnOptionRowOpensTheTicketAtItsLastPrice)
+{
+    SetService(Station->Session().Services, sfOPTTrading);
+    Station->Data().OpenOptionTable("ES", false);
+    TOptionForm* window = OptionWindow(wkOptionTable);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Table()->LastIndex >= 0; }, WaitMs));
+    window->Grid()->SetRow(2);
+    window->TBItem4->trigger();
+    auto* ticket = qobject_cast<TSetOrdForm*>(Station->Forms().FirstForm(wkSetOrder));
+    ASSERT_TRUE(ticket);
+    EXPECT_EQ(ticket->CBSymb->currentText(), AnsiToQt(window->Table()->GetSymbol(1)));
+    EXPECT_EQ(ticket->Price->text(), AnsiToQt(CurrToGeneral(window->Table()->GetLast(1))));
 }
 
 TEST_F(OptionLoopback, TheOptionsMenuOpensTablesAndTheWindowOfEveryOptionFollowsTheQuotes)
