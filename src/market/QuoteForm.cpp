@@ -411,21 +411,25 @@ void TQuoteForm::UpdateSymbols(const TIPString& names)
     }
     for (const AnsiString& name : FBatchTexts)
         FBatchNames.insert(std::string_view(name.constData(), static_cast<size_t>(name.size())));
-    int first = FTable->LastRow + 1, last = -1;
+    // Each run of updated rows is signalled once; the rows between runs are not.
+    FRuns.clear();
     if (!FBatchNames.empty())
         for (int i = 0; i <= FTable->LastRow; ++i) {
             const AnsiString& symbol = FTable->RowSymbol(i);
             if (FBatchNames.count(std::string_view(symbol.constData(), static_cast<size_t>(symbol.size())))) {
                 FTable->SetRowChanged(i, true);
                 FTable->RefreshQuotedRow(i);
-                first = std::min(first, i);
-                last = std::max(last, i);
+                if (!FRuns.empty() && FRuns.back().second == i - 1)
+                    FRuns.back().second = i;
+                else
+                    FRuns.emplace_back(i, i);
             }
         }
     if (FTable->DynamicSort && FTable->Sort())
         FModel->RowsChanged(0, FTable->LastRow); // marked rows moved with their marks
     else
-        FModel->RowsChanged(first, last);
+        for (const auto& [first, last] : FRuns)
+            FModel->RowsChanged(first, last);
     StartBlink();
 }
 

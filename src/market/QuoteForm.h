@@ -11,6 +11,7 @@
 
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class QMenu;
@@ -126,4 +127,5 @@ private:
     // The names of the batch being shown, and views of them for the walk over the rows.
     std::vector<AnsiString> FBatchTexts;
     std::unordered_set<std::string_view> FBatchNames;
+    std::vector<std::pair<int, int>> FRuns;
 };

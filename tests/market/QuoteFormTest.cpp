@@ -239,10 +239,15 @@ TEST_F(QuoteFormTest, BatchMarksRowsUntilTheBlinkPeriodEnds)
     EXPECT_EQ(TextColor(form, 1, 0), 0x0000FFu);
     EXPECT_TRUE(form.BlinkTimer()->isActive());
 
-    // A second batch inside the period marks another row without restarting the period; its end clears
-    // both marks.
-    Batch(form, {{1, 1, 10860, 10862, 10858, 3}});
+    // A second batch inside the period marks two more rows without restarting the period; the row between
+    // them is not signalled. The period's end clears every mark.
+    changed.clear();
+    Batch(form, {{1, 1, 10860, 10862, 10858, 3}, {2, 3, 2251500, 2252000, 2251000, 3}});
     EXPECT_TRUE(t.IsRowChanged(0));
+    EXPECT_TRUE(t.IsRowChanged(2));
+    ASSERT_EQ(changed.size(), 2);
+    EXPECT_EQ(changed[0][1].toModelIndex().row(), 0);
+    EXPECT_EQ(changed[1][0].toModelIndex().row(), 2);
     form.StopBlinkTimer();
     EXPECT_FALSE(t.IsRowChanged(0));
     EXPECT_FALSE(t.IsRowChanged(1));
