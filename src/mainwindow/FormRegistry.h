@@ -35,7 +35,8 @@ public:
     void SetPageTabs(QTabBar* tabs);
     QTabBar* PageTabs() const { return FTabs; }
 
-    // Factory rows: the window class of a kind. A kind without a row is not offered by the menus.
+    // Factory rows: the window class of a kind. A kind without a row is not offered by the menus. The
+    // factory dresses what a row makes in the skin; the window class builds only its own controls.
     void SetCreator(int kind, TCreator creator);
     bool CanCreate(int kind) const;
 
