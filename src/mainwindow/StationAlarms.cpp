@@ -16,7 +16,6 @@ TSetAlarmForm* AlarmEditor(TQuoteStation& station)
     if (!editor) {
         auto* host = station.findChild<TStationTradingHost*>(QString(), Qt::FindDirectChildrenOnly);
         editor = new TSetAlarmForm(host, AlarmManager, QuoteManager, LanManager, &station);
-        editor->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     }
     return editor;
 }
@@ -34,7 +33,8 @@ void OpenAlarmEditor(TQuoteStation& station, unsigned char mode, int index, int 
 void RegisterAlarmForms(TQuoteStation& station, TFormRegistry& forms)
 {
     forms.SetCreator(wkAlarms, [&station](int kind) -> TChildForm* {
-        auto* form = new TViewAlarmForm(static_cast<unsigned char>(kind), AlarmManager, LanManager);
+        auto* host = station.findChild<TStationTradingHost*>(QString(), Qt::FindDirectChildrenOnly);
+        auto* form = new TViewAlarmForm(static_cast<unsigned char>(kind), AlarmManager, LanManager, host);
         form->OpenEditor = [&station](unsigned char mode, int index) { OpenAlarmEditor(station, mode, index); };
         return form;
     });

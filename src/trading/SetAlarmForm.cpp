@@ -2,6 +2,7 @@
 
 #include "connection/MsgCodes.h"
 #include "connection/ServiceFlags.h"
+#include "forms/SlimForm.h"
 #include "market/QuoteManager.h"
 #include "market/SymbColumn.h"
 #include "platform/Codepage.h"
@@ -53,6 +54,8 @@ TSetAlarmForm::TSetAlarmForm(TTradingHost* host, TAlarmManager* alarms, TQuoteMa
     BuildControls();
     TreeBuilt = false;
     LoadSortMode();
+    // The skin's caption bar, not sizable, follows the title "Set Alarm".
+    TSlimForm::DressDialog(this);
 }
 
 TSetAlarmForm::~TSetAlarmForm()

@@ -1,14 +1,16 @@
 #include "trading/ViewAlarmForm.h"
 
-#include "forms/PropForm.h"
 #include "platform/Codepage.h"
 #include "texts/LanManager.h"
 #include "trading/AlarmManager.h"
+#include "trading/TradingHost.h"
 
 #include <QAction>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QStatusBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -16,8 +18,9 @@ constexpr int HeaderSlots[4] = {71, 69, 172, 89};
 
 } // namespace
 
-TViewAlarmForm::TViewAlarmForm(unsigned char kind, TAlarmManager* alarms, TLanManager* lang, QWidget* parent)
-    : TGridForm(kind, 3, 0, parent), FAlarms(alarms), FLang(lang)
+TViewAlarmForm::TViewAlarmForm(unsigned char kind, TAlarmManager* alarms, TLanManager* lang, TTradingHost* host,
+                               QWidget* parent)
+    : TGridForm(kind, 3, 0, parent), FAlarms(alarms), FLang(lang), FHost(host)
 {
     setObjectName(QStringLiteral("ViewAlarmForm"));
     StatusRows = 0;
@@ -65,8 +68,12 @@ void TViewAlarmForm::MeasureColumns(const QFont& font, int* widths)
     if (FAlarms)
         FAlarms->MeasureColumns(font, widths);
     // The time column keeps the width of the display properties; until they hold one, a time's width.
+    const QFontMetrics metrics(font);
     if (widths[3] <= 0)
-        widths[3] = QFontMetrics(font).horizontalAdvance(QStringLiteral("88:88:88XXX"));
+        widths[3] = metrics.horizontalAdvance(QStringLiteral("88:88:88XXX"));
+    // A header longer than the sample ("Условие сигнала") is not cut off.
+    for (int c = 0; c <= LastCol; ++c)
+        widths[c] = std::max(widths[c], metrics.horizontalAdvance(Txt(HeaderSlots[c])) + 12);
 }
 
 int TViewAlarmForm::MeasureRowHeight(const QFont& font)
@@ -89,7 +96,7 @@ void TViewAlarmForm::FillGrid(int mode)
     }
     const int last = FAlarms ? FAlarms->LastIndex : -1;
     grid->SetColCount(LastCol + 1);
-    grid->SetRowCount(last + 2);
+    grid->SetRowCount(std::max(last + 2, 2));
     if (mode == 0)
         for (int c = 0; c <= LastCol; ++c)
             grid->SetCell(c, 0, Txt(HeaderSlots[c]));
@@ -146,9 +153,8 @@ void TViewAlarmForm::Delete1Click()
 
 void TViewAlarmForm::Properties2Click()
 {
-    TPropForm dialog(this);
-    dialog.Setup(Kind, [this] { ApplyProperties(); });
-    dialog.exec();
+    if (FHost)
+        FHost->ShowProperties(Kind, [this] { ApplyProperties(); });
 }
 
 void TViewAlarmForm::ApplyProperties()

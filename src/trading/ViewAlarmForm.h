@@ -9,13 +9,15 @@ class QAction;
 class QMenu;
 class TAlarmManager;
 class TLanManager;
+class TTradingHost;
 
 class TViewAlarmForm : public TGridForm
 {
     Q_OBJECT
 
 public:
-    TViewAlarmForm(unsigned char kind, TAlarmManager* alarms, TLanManager* lang, QWidget* parent = nullptr);
+    TViewAlarmForm(unsigned char kind, TAlarmManager* alarms, TLanManager* lang, TTradingHost* host,
+                   QWidget* parent = nullptr);
 
     // 0 texts and rows, 1 rows only.
     void FillGrid(int mode) override;
@@ -53,4 +55,5 @@ private:
 
     TAlarmManager* FAlarms;
     TLanManager* FLang;
+    TTradingHost* FHost;
 };
