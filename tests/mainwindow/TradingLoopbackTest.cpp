@@ -444,7 +444,12 @@ TEST_F(TradingLoopbackWithoutFx, ServicesAndTradingHoursGateThePositionsActions)
         for (int i = 0; i <= PosManager->LastIndex; ++i)
             if (PosManager->Items[i].Symbol == symbol)
                 QTest::mouseDClick(positions->Grid()->viewport(), Qt::LeftButton, {}, RowCenter(positions->Grid(), i));
-        return Ticket();
+        // The ticket is set up once the events of the double-click are through; a busy machine takes longer.
+        const bool shown = QTest::qWaitFor([&] {
+            TSetOrdForm* t = Ticket();
+            return t && t->SymbShow->text() == QLatin1String(symbol);
+        }, WaitMs);
+        return shown ? Ticket() : nullptr;
     };
     TSetOrdForm* ticket = closingTicket("ES0305");
     const bool esMarket = ticket && ticket->RBMarket->isEnabled() && ticket->RBMarket->isChecked();
