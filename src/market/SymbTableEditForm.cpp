@@ -137,6 +137,8 @@ TSymbTableEditForm::TSymbTableEditForm(TQuoteManager* manager, TSymbTableList* t
     PageControl3 = new QTabWidget(this);
     PageControl3->setTabPosition(QTabWidget::West);
     PageControl2 = new QTabWidget(this);
+    // Both FOREX tabs stay readable: the page takes the width they need.
+    PageControl2->setUsesScrollButtons(false);
     PageControl2->addTab(FMarketLists[1], "Trading");
     PageControl2->addTab(FMarketLists[0], "Composit");
     PageControl3->addTab(PageControl2, "FOREX");
