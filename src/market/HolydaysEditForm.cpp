@@ -1,5 +1,6 @@
 #include "market/HolydaysEditForm.h"
 
+#include "forms/SlimForm.h"
 #include "forms/CheckTreeView.h"
 #include "market/HolydaysForm.h"
 #include "market/QuoteManager.h"
@@ -110,6 +111,7 @@ THolydaysEditForm::THolydaysEditForm(TQuoteManager* quotes, THolydaysForm* calen
     connect(BtnCancel, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
     SetTexts();
     resize(380, 460);
+    TSlimForm::DressDialog(this, true);
 }
 
 void THolydaysEditForm::SetTexts()

@@ -1,5 +1,6 @@
 #include "market/HolydaysForm.h"
 
+#include "forms/SlimForm.h"
 #include "market/HolydaysEditForm.h"
 #include "market/MarketHost.h"
 #include "market/QuoteManager.h"
@@ -83,6 +84,7 @@ THolydaysForm::THolydaysForm(TQuoteManager* quotes, TReceiver* receiver, QWidget
     FEditor = new THolydaysEditForm(quotes, this, this);
     SetTexts();
     resize(560, 380);
+    TSlimForm::DressDialog(this, true);
 }
 
 THolydaysForm::~THolydaysForm()

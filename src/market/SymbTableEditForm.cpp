@@ -1,5 +1,6 @@
 #include "market/SymbTableEditForm.h"
 
+#include "forms/SlimForm.h"
 #include "market/QuoteManager.h"
 #include "market/SymbTable.h"
 #include "platform/Codepage.h"
@@ -207,6 +208,7 @@ TSymbTableEditForm::TSymbTableEditForm(TQuoteManager* manager, TSymbTableList* t
     connect(BtnApply, &QPushButton::clicked, this, [this] { ApplyChanges(); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { Cancel(); });
     resize(520, 380);
+    TSlimForm::DressDialog(this, true);
 }
 
 bool TSymbTableEditForm::eventFilter(QObject* watched, QEvent* event)
@@ -564,6 +566,7 @@ TSymbTableManagerForm::TSymbTableManagerForm(TSymbTableList* tables, TSymbTableE
     connect(BtnDelete, &QPushButton::clicked, this, &TSymbTableManagerForm::BtnDeleteClick);
     connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
     resize(320, 240);
+    TSlimForm::DressDialog(this);
 }
 
 void TSymbTableManagerForm::FillTableList()

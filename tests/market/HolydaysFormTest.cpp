@@ -3,6 +3,7 @@
 // new, edit and delete through the editor and what reaches the instrument managers.
 #include "connection/MsgCodes.h"
 #include "forms/CheckTreeView.h"
+#include "forms/SlimForm.h"
 #include "market/HolydaysEditForm.h"
 #include "market/HolydaysForm.h"
 #include "market/QuoteManager.h"
@@ -245,6 +246,17 @@ TEST_F(HolydaysFormTest, NewEditAndDeleteGoThroughTheEditorToTheManagers)
     ASSERT_TRUE(file.LoadFromFile(Home.File("Holydays.dat")));
     EXPECT_EQ(file.ReadInt(), 0);
     EXPECT_EQ(file.ReadInt(), 100000);
+}
+
+TEST_F(HolydaysFormTest, CalendarAndEditorWearTheSkin)
+{
+    auto form = MakeForm();
+    for (QDialog* dialog : {static_cast<QDialog*>(form.get()), static_cast<QDialog*>(form->Editor())}) {
+        TSlimForm* skin = TSlimForm::Of(dialog);
+        ASSERT_TRUE(skin);
+        EXPECT_EQ(skin->Caption(), dialog->windowTitle());
+        EXPECT_FALSE(skin->Maximize());
+    }
 }
 
 } // namespace

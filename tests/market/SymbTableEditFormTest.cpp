@@ -1,5 +1,6 @@
 // The table editor and the table manager: building a table from the market lists and the field list, the
 // checks before an apply, cancel restoring the table, the 15-table limit and deleting a table.
+#include "forms/SlimForm.h"
 #include "market/QuoteManager.h"
 #include "market/SymbTable.h"
 #include "market/SymbTableEditForm.h"
@@ -336,6 +337,19 @@ TEST_F(SymbTableEditFormTest, ManagerCreatesUpToFifteenTablesAndDeletes)
     EXPECT_EQ(Tables.Table(0)->Name, "T1");
     EXPECT_EQ(manager.LBSymbTable->item(0)->text(), "T1");
     EXPECT_EQ(manager.LBSymbTable->count(), 14);
+}
+
+TEST_F(SymbTableEditFormTest, EditorAndManagerWearTheSkin)
+{
+    TSymbTableManagerForm manager(&Tables, &Editor);
+    for (QDialog* dialog : {static_cast<QDialog*>(&Editor), static_cast<QDialog*>(&manager)}) {
+        TSlimForm* skin = TSlimForm::Of(dialog);
+        ASSERT_TRUE(skin);
+        EXPECT_EQ(skin->Caption(), dialog->windowTitle());
+        EXPECT_TRUE(skin->Client()->isAncestorOf(dialog->findChild<QListWidget*>()));
+    }
+    EXPECT_TRUE(TSlimForm::Of(&Editor)->Sizable());
+    EXPECT_FALSE(TSlimForm::Of(&manager)->Sizable());
 }
 
 } // namespace
