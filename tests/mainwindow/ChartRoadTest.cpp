@@ -8,6 +8,7 @@
 #include "connection/MsgCodes.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/HotKeyDispatch.h"
+#include "BrokerLoginSupport.h"
 #include "mainwindow/PasswordDlg.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationChartHost.h"
@@ -43,11 +44,7 @@ protected:
         BrokerLogin(*Broker).ServerTime = EncodeDateTime(2026, 12, 10, 10, 2, 0);
         BrokerHistory(*Broker)->End = EncodeDateTime(2026, 12, 10, 10, 0, 0);
         BrokerHistory(*Broker)->Bars = 80;
-        const QByteArray p = QByteArray::number(Broker->Port());
-        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"),
-                                   "[Translator]\r\nInterfaceLanguage=0\r\n[User]\r\nLogin=demo\r\nLastConnectDemo=127.0.0.1:" + p +
-                                       "\r\nAddress1=127.0.0.1\r\nPort1=:" + p +
-                                       "\r\n[Settings]\r\nDemoAccount=1\r\nAutoReconnect=0\r\nProxyType=0\r\n"));
+        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), BrokerSettings(Broker->Port())));
         Station = std::make_unique<TQuoteStation>(Home.Path());
         Station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Ok); };
         Station->FormShow();
@@ -60,11 +57,7 @@ protected:
     }
     void LogIn()
     {
-        Station->findChild<QAction*>("Connect")->trigger();
-        QApplication::processEvents();
-        QTest::keyClicks(PasswordDlg->Passw, "demo123");
-        QTest::keyClick(PasswordDlg->Passw, Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Station->Session().ConnectionState == csOnline; }, WaitMs));
+        ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
     }
     // The period item of a symbol in a Graphic submenu, as the user picks it.
     QAction* GraphicItem(const char* submenu, const QString& symbol, const QString& period)

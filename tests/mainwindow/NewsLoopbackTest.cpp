@@ -3,6 +3,7 @@
 #include "connection/MsgCodes.h"
 #include "forms/WindowKind.h"
 #include "mainwindow/FormRegistry.h"
+#include "BrokerLoginSupport.h"
 #include "mainwindow/PasswordDlg.h"
 #include "mainwindow/QuoteStation.h"
 #include "newschat/NewsManager.h"
@@ -35,20 +36,11 @@ protected:
     {
         ASSERT_TRUE(Broker.Listen(0));
         BrokerLogin(Broker).Accounts.append(TBrokerLogin::DemoAccount());
-        const QByteArray port = QByteArray::number(Broker.Port());
-        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"),
-                                   "[Translator]\r\nInterfaceLanguage=0\r\n[User]\r\nLogin=demo\r\nLastConnectDemo=127.0.0.1:" + port +
-                                       "\r\n[Settings]\r\nDemoAccount=1\r\nAutoReconnect=0\r\nProxyType=0\r\n"));
+        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), BrokerSettings(Broker.Port())));
         Station = std::make_unique<TQuoteStation>(Home.Path());
         Station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Ok); };
         Station->FormShow();
-        auto* connect = Station->findChild<QAction*>(QStringLiteral("Connect"));
-        ASSERT_TRUE(connect);
-        connect->trigger();
-        QApplication::processEvents();
-        ASSERT_TRUE(PasswordDlg);
-        QTest::keyClicks(PasswordDlg->Passw, QStringLiteral("demo123"));
-        QTest::keyClick(PasswordDlg->Passw, Qt::Key_Return);
+        ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
         ASSERT_TRUE(QTest::qWaitFor([] { return NewsManager && NewsManager->LastHeadline[1] >= 0; }, WaitMs));
     }
     void TearDown() override { Station.reset(); }

@@ -5,6 +5,7 @@
 #include "connection/Session.h"
 #include "mainwindow/DataRouter.h"
 #include "mainwindow/FormRegistry.h"
+#include "BrokerLoginSupport.h"
 #include "mainwindow/PasswordDlg.h"
 #include "mainwindow/QuoteStation.h"
 #include "market/HolydaysForm.h"
@@ -56,20 +57,12 @@ protected:
         TSessionTimer::RealTime = false;
         ASSERT_TRUE(Broker.Listen(0));
         BrokerLogin(Broker).Accounts.append(TBrokerLogin::DemoAccount());
-        const QByteArray port = QByteArray::number(Broker.Port());
-        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"),
-                                   "[Translator]\r\nInterfaceLanguage=0\r\n[User]\r\nLogin=demo\r\nLastConnectDemo=127.0.0.1:" +
-                                       port + "\r\nAddress1=127.0.0.1\r\nPort1=:" + port +
-                                       "\r\n[Settings]\r\nDemoAccount=1\r\nProxyType=0\r\nAutoReconnect=0\r\n"));
+        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), BrokerSettings(Broker.Port())));
         Station = std::make_unique<TQuoteStation>(Home.Path());
         Station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Ok); };
         Station->ShowDialogHook = [this](QDialog* dialog) { Shown = dialog; };
         Station->FormShow();
-        Station->findChild<QAction*>("Connect")->trigger();
-        QApplication::processEvents();
-        QTest::keyClicks(PasswordDlg->Passw, "demo123");
-        QTest::keyClick(PasswordDlg->Passw, Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Station->Session().ConnectionState == csOnline; }, WaitMs));
+        ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
         ASSERT_TRUE(QTest::qWaitFor([] { return QuoteManager->HasOptions("ES0305"); }, WaitMs));
     }
     void TearDown() override

@@ -2,6 +2,7 @@
 // quotes in its cells: the stream over loopback, the stores, the data router and the window.
 #include "connection/Session.h"
 #include "mainwindow/FormRegistry.h"
+#include "BrokerLoginSupport.h"
 #include "mainwindow/PasswordDlg.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationQuoteTables.h"
@@ -36,19 +37,11 @@ TEST(QuoteTableLoopback, LiveQuotesOfEveryMarketReachTheCells)
     TTestBroker broker;
     ASSERT_TRUE(broker.Listen(0));
     BrokerLogin(broker).Accounts.append(TBrokerLogin::DemoAccount());
-    const QByteArray port = QByteArray::number(broker.Port());
-    ASSERT_TRUE(WriteFileWhole(home.File("KL_setup.ini"),
-                               "[Translator]\r\nInterfaceLanguage=0\r\n[User]\r\nLogin=demo\r\nLastConnectDemo=127.0.0.1:" +
-                                   port + "\r\nAddress1=127.0.0.1\r\nPort1=:" + port +
-                                   "\r\n[Settings]\r\nDemoAccount=1\r\nProxyType=0\r\n"));
+    ASSERT_TRUE(WriteFileWhole(home.File("KL_setup.ini"), BrokerSettings(broker.Port(), true)));
     auto station = std::make_unique<TQuoteStation>(home.Path());
     station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Ok); };
     station->FormShow();
-    station->findChild<QAction*>("Connect")->trigger();
-    QApplication::processEvents();
-    QTest::keyClicks(PasswordDlg->Passw, "demo123");
-    QTest::keyClick(PasswordDlg->Passw, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return station->Session().ConnectionState == csOnline; }, WaitMs));
+    ASSERT_TRUE(LogInAsUser(*station, WaitMs));
     // The options and the futures attributes follow the login message.
     ASSERT_TRUE(QTest::qWaitFor([] { return QuoteManager->HasOptions("ES0305"); }, WaitMs));
 

@@ -8,6 +8,7 @@
 #include "connection/SessionTimer.h"
 #include "forms/WindowKind.h"
 #include "mainwindow/FormRegistry.h"
+#include "BrokerLoginSupport.h"
 #include "mainwindow/PasswordDlg.h"
 #include "mainwindow/QuoteStation.h"
 #include "platform/FileUtil.h"
@@ -57,10 +58,7 @@ protected:
         done.Type = otLimit;
         done.Price = 11000;
         TBrokerTrading::Of(Broker)->Finished.append(done);
-        const QByteArray port = QByteArray::number(Broker.Port());
-        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"),
-                                   "[Translator]\r\nInterfaceLanguage=0\r\n[User]\r\nLogin=demo\r\nLastConnectDemo=127.0.0.1:" +
-                                       port + "\r\n[Settings]\r\nDemoAccount=1\r\nAutoReconnect=0\r\nProxyType=0\r\n"));
+        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), BrokerSettings(Broker.Port())));
         Station = std::make_unique<TQuoteStation>(Home.Path());
         Station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Yes); };
         Station->FormShow();
@@ -74,12 +72,7 @@ protected:
     }
     void Login()
     {
-        Station->findChild<QAction*>(QStringLiteral("Connect"))->trigger();
-        QApplication::processEvents();
-        ASSERT_TRUE(PasswordDlg);
-        PasswordDlg->Passw->setText(QStringLiteral("demo123"));
-        QTest::keyClick(PasswordDlg->Passw, Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Station->Session().ConnectionState == csOnline; }, WaitMs));
+        ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
     }
     // The loader's steps 7, 8 and 9: trades, order statistic, account operations.
     void RunLoader()

@@ -9,6 +9,7 @@
 #include "connection/SessionTimer.h"
 #include "forms/WindowKind.h"
 #include "mainwindow/FormRegistry.h"
+#include "BrokerLoginSupport.h"
 #include "mainwindow/PasswordDlg.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationTradingHost.h"
@@ -72,24 +73,14 @@ protected:
         account.Services = AccountServices(account.Services);
         BrokerLogin(Broker).Accounts.append(account);
         Feed = std::make_unique<TBrokerQuoteFeed>(&Broker);
-        const QByteArray port = QByteArray::number(Broker.Port());
-        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"),
-                                   "[Translator]\r\nInterfaceLanguage=0\r\n[User]\r\nLogin=demo\r\nLastConnectDemo=127.0.0.1:" +
-                                       port + "\r\n[Settings]\r\nDemoAccount=1\r\nAutoReconnect=0\r\nProxyType=0\r\n"));
+        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), BrokerSettings(Broker.Port())));
         Station = std::make_unique<TQuoteStation>(Home.Path());
         Station->MessageBoxHook = [this](const QString& text, const QString&, int, int) {
             Boxes << text;
             return int(QMessageBox::Yes);
         };
         Station->FormShow();
-        auto* connect = Station->findChild<QAction*>(QStringLiteral("Connect"));
-        ASSERT_TRUE(connect);
-        connect->trigger();
-        QApplication::processEvents();
-        ASSERT_TRUE(PasswordDlg);
-        PasswordDlg->Passw->setText(QStringLiteral("demo123"));
-        QTest::keyClick(PasswordDlg->Passw, Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Station->Session().ConnectionState == csOnline; }, WaitMs));
+        ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
         Feed->Step(BrokerTimeNow());
     }
     void TearDown() override
