@@ -1,4 +1,5 @@
 #include "mainwindow/StationOptions.h"
+#include "mainwindow/StationAlarms.h"
 
 #include "connection/Session.h"
 #include "forms/PropForm.h"
@@ -61,8 +62,7 @@ void TStationOptionHost::SetupOrder(const AnsiString& symbol, Currency price)
 
 void TStationOptionHost::SetupAlarm(const AnsiString& symbol)
 {
-    FStation->AddSysLog("Alarm for " + symbol + " (market 5)");
-    FStation->OpenForm(wkAlarms, true);
+    OpenAlarmEditor(*FStation, 0, 0, mkOPT, symbol);
 }
 
 void TStationOptionHost::OpenExternal(const QUrl& url)

@@ -1,4 +1,5 @@
 #include "trading/SetAlarmForm.h"
+#include "trading/SymbolTreeFill.h"
 
 #include "connection/MsgCodes.h"
 #include "connection/ServiceFlags.h"
@@ -591,50 +592,8 @@ void TSetAlarmForm::BuildTree()
     if (TreeBuilt)
         return;
     TreeBuilt = true;
-    const QSignalBlocker block(TreeView1);
-    TreeView1->setUpdatesEnabled(false);
-    TreeView1->clear();
-    AddMarketNode(0, "CMP");
-    AddMarketNode(1, "FX");
-    AddMarketNode(2, "CFD");
-    if (FHost && FHost->HasService(sfFUTExt)) {
-        if (SortMode == 0)
-            AddMarketNode(3, "FUT");
-        else if (SortMode == 1)
-            AddFuturesGroups(scExchange);
-        else if (SortMode == 2)
-            AddFuturesGroups(scCategory);
-    }
-    TreeView1->setUpdatesEnabled(true);
-}
-
-void TSetAlarmForm::AddMarketNode(unsigned char market, const AnsiString& caption)
-{
-    if (!FQuotes)
-        return;
-    std::vector<AnsiString> names;
-    FQuotes->GetSortedNames(market, names);
-    if (names.empty())
-        return;
-    auto* node = new QTreeWidgetItem(TreeView1, {AnsiToQt(caption)});
-    for (const AnsiString& name : names)
-        new QTreeWidgetItem(node, {AnsiToQt(name)});
-}
-
-void TSetAlarmForm::AddFuturesGroups(unsigned char key)
-{
-    if (!FQuotes)
-        return;
-    std::map<AnsiString, std::vector<AnsiString>> groups;
-    FQuotes->GetFuturesGroups(key, groups);
-    if (groups.empty())
-        return;
-    auto* node = new QTreeWidgetItem(TreeView1, {QStringLiteral("FUT")});
-    for (const auto& [group, contracts] : groups) {
-        auto* groupNode = new QTreeWidgetItem(node, {AnsiToQt(group)});
-        for (const AnsiString& name : contracts)
-            new QTreeWidgetItem(groupNode, {AnsiToQt(name)});
-    }
+    const bool futures = FHost && FHost->HasService(sfFUTExt);
+    FillSymbolTree(TreeView1, FQuotes, {{0, "CMP"}, {1, "FX"}, {2, "CFD"}}, futures ? SortMode : -1);
 }
 
 void TSetAlarmForm::ToolButtonClick(int tag)

@@ -49,8 +49,6 @@ public:
 
     // Symbol tree.
     void BuildTree();
-    void AddMarketNode(unsigned char market, const AnsiString& caption);
-    void AddFuturesGroups(unsigned char key);
     void LoadSortMode();
     void SaveSortMode();
     void ToolButtonClick(int tag);

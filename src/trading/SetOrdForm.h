@@ -120,8 +120,6 @@ public:
     void LoadTreeSortOrder();
     void SaveTreeSortOrder();
     void BuildSymbolTree();
-    void AddMarketNode(unsigned char market, const AnsiString& caption);
-    void AddFuturesGroups(unsigned char key);
     void ToolButtonClick(int tag);
     void TreeView1Change(QTreeWidgetItem* node);
 

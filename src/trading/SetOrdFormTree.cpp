@@ -1,5 +1,6 @@
 // The order ticket's symbol tree: FX, CFD and futures (plain, by exchange or by sector) to pick from.
 #include "trading/SetOrdForm.h"
+#include "trading/SymbolTreeFill.h"
 
 #include "connection/ServiceFlags.h"
 #include "market/QuoteManager.h"
@@ -40,49 +41,8 @@ void TSetOrdForm::BuildSymbolTree()
     if (TreeBuilt)
         return;
     TreeBuilt = true;
-    const QSignalBlocker block(TreeView1);
-    TreeView1->setUpdatesEnabled(false);
-    TreeView1->clear();
-    AddMarketNode(1, "FX");
-    AddMarketNode(2, "CFD");
-    if (FHost && FHost->HasService(sfFUTExt)) {
-        if (TreeSortOrder == 0)
-            AddMarketNode(3, "FUT");
-        else if (TreeSortOrder == 1)
-            AddFuturesGroups(scExchange);
-        else if (TreeSortOrder == 2)
-            AddFuturesGroups(scCategory);
-    }
-    TreeView1->setUpdatesEnabled(true);
-}
-
-void TSetOrdForm::AddMarketNode(unsigned char market, const AnsiString& caption)
-{
-    if (!FQuotes)
-        return;
-    std::vector<AnsiString> names;
-    FQuotes->GetSortedNames(market, names);
-    if (names.empty())
-        return;
-    auto* node = new QTreeWidgetItem(TreeView1, {AnsiToQt(caption)});
-    for (const AnsiString& name : names)
-        new QTreeWidgetItem(node, {AnsiToQt(name)});
-}
-
-void TSetOrdForm::AddFuturesGroups(unsigned char key)
-{
-    if (!FQuotes)
-        return;
-    std::map<AnsiString, std::vector<AnsiString>> groups;
-    FQuotes->GetFuturesGroups(key, groups);
-    if (groups.empty())
-        return;
-    auto* node = new QTreeWidgetItem(TreeView1, {QStringLiteral("FUT")});
-    for (const auto& [group, contracts] : groups) {
-        auto* groupNode = new QTreeWidgetItem(node, {AnsiToQt(group)});
-        for (const AnsiString& name : contracts)
-            new QTreeWidgetItem(groupNode, {AnsiToQt(name)});
-    }
+    const bool futures = FHost && FHost->HasService(sfFUTExt);
+    FillSymbolTree(TreeView1, FQuotes, {{1, "FX"}, {2, "CFD"}}, futures ? TreeSortOrder : -1);
 }
 
 void TSetOrdForm::ToolButtonClick(int tag)

@@ -15,6 +15,7 @@
 #include "market/QuoteManager.h"
 #include "market/SymbolTreeForm.h"
 #include "trading/SetOrdForm.h"
+#include "trading/SetAlarmForm.h"
 #include "connection/ServiceFlags.h"
 #include "platform/BreakTime.h"
 #include "platform/CandleTime.h"
@@ -38,6 +39,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -158,6 +160,25 @@ TEST_F(OptionLoopback, OrderOnAnOptionRowOpensTheTicketAtItsLastPrice)
     ASSERT_TRUE(ticket);
     EXPECT_EQ(ticket->CBSymb->currentText(), AnsiToQt(window->Table()->GetSymbol(1)));
     EXPECT_EQ(ticket->Price->text(), AnsiToQt(CurrToGeneral(window->Table()->GetLast(1))));
+}
+
+TEST_F(OptionLoopback, AlarmOnAnOptionRowOpensTheEditorOnThatOption)
+{
+    Station->Data().OpenOptionTable("ES", false);
+    TOptionForm* window = OptionWindow(wkOptionTable);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Table()->LastIndex >= 0; }, WaitMs));
+    window->Grid()->SetRow(2);
+    QString shown;
+    // The editor is modal: it is read and closed from inside its own event loop.
+    QTimer::singleShot(0, [&] {
+        if (auto* editor = qobject_cast<TSetAlarmForm*>(QApplication::activeModalWidget())) {
+            shown = editor->CBSymb->text();
+            editor->reject();
+        }
+    });
+    window->TBItem3->trigger();
+    EXPECT_EQ(shown, AnsiToQt(window->Table()->GetSymbol(1)));
 }
 
 TEST_F(OptionLoopback, TheOptionsMenuOpensTablesAndTheWindowOfEveryOptionFollowsTheQuotes)
