@@ -634,8 +634,13 @@ inline TPair Higher(TPair a, TPair b)
 #endif
 }
 
-void BarsSinceHighLow(const V& high, const V& low, V& sinceHigh, V& sinceLow, int n, int from, double top,
-                      double scale)
+namespace {
+
+// With `difference`, sinceLow receives sinceHigh less sinceLow and sinceHigh is only room for the steps
+// with "no value": the Aroon oscillator then passes over the bars once.
+template <bool Difference>
+[[gnu::always_inline]] inline void BarsSinceHighLowOf(const V& high, const V& low, V& sinceHigh, V& sinceLow, int n, int from, double top,
+                        double scale)
 {
     const int count = static_cast<int>(high.size()), w = n + 1;
     if (from >= count)
@@ -673,16 +678,21 @@ void BarsSinceHighLow(const V& high, const V& low, V& sinceHigh, V& sinceLow, in
     };
     const int base = (i - w + 1) / w * w;
     backwards(base, rv, ri);
-    if (base + w - 1 >= from) {
-        SH[base + w - 1] = top - scale * (base + w - 1 - ri[0][0]);
-        SL[base + w - 1] = top - scale * (base + w - 1 - ri[0][1]);
-    }
+    auto write = [&](int k, double r, TPair best) {
+        const TPair v = top - scale * (TPair{r, r} - best);
+        const double up = v[0], down = v[1];
+        if constexpr (Difference) {
+            SL[k] = up - down;
+        } else {
+            SH[k] = up;
+            SL[k] = down;
+        }
+    };
+    if (base + w - 1 >= from)
+        write(base + w - 1, base + w - 1, ri[0]);
     for (int b = base + w; b < count; b += w) {
-        const int len = std::min(w, count - b);
-        if (len == w)
-            backwards(b, nv, ni);
         TPair a = {-Inf, -Inf}, ai = {0, 0};
-        for (int k = 0; k < len; ++k) {
+        auto forwards = [&](int k) {
             const double r = b + k;
             const TPair x = pair(b + k), at = {r, r};
             probe += x;
@@ -690,10 +700,24 @@ void BarsSinceHighLow(const V& high, const V& low, V& sinceHigh, V& sinceLow, in
             a = Higher(a, x);
             // The window: the block before from k + 1 on, unless this block's part is as good.
             const TPair best = a >= rv[k + 1] ? ai : ri[k + 1];
-            if (b + k >= from) {
-                SH[b + k] = top - scale * (r - best[0]);
-                SL[b + k] = top - scale * (r - best[1]);
+            if (b + k >= from)
+                write(b + k, r, best);
+        };
+        if (b + w <= count) {
+            // The scan forwards and the next block's scan backwards in one loop: two independent chains
+            // of comparisons that the processor runs side by side.
+            TPair e = {-Inf, -Inf}, ei = {0, 0};
+            for (int k = 0, j = w - 1; k < w; ++k, --j) {
+                forwards(k);
+                const TPair y = pair(b + j), at = {double(b + j), double(b + j)};
+                ei = y > e ? at : ei;
+                e = Higher(e, y);
+                nv[j] = e;
+                ni[j] = ei;
             }
+        } else {
+            for (int k = 0; k < count - b; ++k)
+                forwards(k);
         }
         std::swap(rv, nv);
         std::swap(ri, ni);
@@ -704,8 +728,25 @@ void BarsSinceHighLow(const V& high, const V& low, V& sinceHigh, V& sinceLow, in
         for (int k = from; k < count; ++k) {
             SH[k] = top - scale * SH[k];
             SL[k] = top - scale * SL[k];
+            if constexpr (Difference)
+                SL[k] = SH[k] - SL[k];
         }
     }
+}
+
+} // namespace
+
+[[gnu::target_clones("avx2", "default")]] void BarsSinceHighLow(const V& high, const V& low, V& sinceHigh,
+                                                              V& sinceLow, int n, int from, double top, double scale)
+{
+    BarsSinceHighLowOf<false>(high, low, sinceHigh, sinceLow, n, from, top, scale);
+}
+
+[[gnu::target_clones("avx2", "default")]] void BarsSinceHighLowDifference(const V& high, const V& low, V& room,
+                                                                        V& dst, int n, int from, double top,
+                                                                        double scale)
+{
+    BarsSinceHighLowOf<true>(high, low, room, dst, n, from, top, scale);
 }
 
 void BarsSinceMax(const V& src, V& dst, int n, int from)

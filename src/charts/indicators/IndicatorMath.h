@@ -191,6 +191,9 @@ void BarsSinceMin(const V& src, V& dst, int n, int from);
 // top - scale * bars (the bars themselves by default).
 void BarsSinceHighLow(const V& high, const V& low, V& sinceHigh, V& sinceLow, int n, int from, double top = 0,
                       double scale = -1);
+// sinceHigh less sinceLow of the above into dst in one pass; `room` holds the steps over "no value".
+void BarsSinceHighLowDifference(const V& high, const V& low, V& room, V& dst, int n, int from, double top,
+                                double scale);
 // The population standard deviation of the window about mean[i].
 void Deviation(const V& src, const V& mean, V& dst, int n, int from, int to = -1);
 // 100 * (src - src n bars ago) / src n bars ago.

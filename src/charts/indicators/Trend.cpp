@@ -239,13 +239,11 @@ void Aroon(TCalc& c)
     AroonLines(c, c.Line(0), c.Line(1));
 }
 
-[[gnu::target_clones("avx2", "default")]] void AroonOscillator(TCalc& c)
+void AroonOscillator(TCalc& c)
 {
-    // Aroon Down straight into the line, then Aroon Up less it in place.
-    V &up = c.Work(2), &out = c.Line(0);
-    AroonLines(c, up, out);
-    for (int i = c.From(); i < c.Count(); ++i)
-        At(out, i) = At(up, i) - At(out, i);
+    // Aroon Up less Aroon Down as the search for the extremes finds them.
+    const int n = c.Int(2);
+    BarsSinceHighLowDifference(c.Bar(1, "high"), c.Bar(1, "low"), c.Work(2), c.Line(0), n, c.From(), 100, 100.0 / n);
 }
 
 // The range of the closes of n bars over the sum of their n absolute changes.
