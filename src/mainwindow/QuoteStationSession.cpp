@@ -9,6 +9,7 @@
 #include "mainwindow/StationSessionHost.h"
 #include "market/MarketRows.h"
 #include "market/HolydaysForm.h"
+#include "mainwindow/StationOptions.h"
 #include "newschat/NewsChatRows.h"
 #include "trading/TradingRows.h"
 #include "connection/ServerLink.h"
@@ -79,10 +80,7 @@ TSession& TQuoteStation::Session()
         // The market menus' captions.
         FSession->Dispatcher().Register(MsgAltMarketCaptions, [this](unsigned char, TIPString& m) { SetAltMarketCaptions(m); });
         Data().RegisterRows(FSession->Dispatcher());
-        RegisterMarketRows(FSession->Dispatcher(), [this](const TIPString& list) {
-            if (HolydaysForm)
-                HolydaysForm->ApplyHolydays(list);
-        });
+        RegisterMarketRows(FSession->Dispatcher(), [this](const TIPString& list) { HolidayCalendar(*this)->ApplyHolydays(list); });
         RegisterTradingRows(FSession->Dispatcher());
         RegisterNewsChatRows(FSession->Dispatcher(), [this](TIPString m) { SendToServer(m); }, &Links);
     }

@@ -129,8 +129,11 @@ void RegisterOptionWindows(TQuoteStation& station, TFormRegistry& forms)
     });
 }
 
-void RegisterHolidayCalendar(TQuoteStation& station)
+THolydaysForm* HolidayCalendar(TQuoteStation& station)
 {
+    if (station.HolydaysForm)
+        return station.HolydaysForm;
+    // Made when first needed, not while the terminal starts: it then takes the saved list first.
     auto* calendar = new THolydaysForm(QuoteManager, MsgReceiver, &station);
     station.HolydaysForm = calendar;
     calendar->Log = [&station](const AnsiString& line) { station.AddSysLog(line); };
@@ -144,7 +147,16 @@ void RegisterHolidayCalendar(TQuoteStation& station)
         else
             dialog->exec();
     };
-    station.SetCommandHandler("Holydays1", [calendar](int) {
+    TIPString saved;
+    if (saved.LoadFromFile(station.HomeFile(QStringLiteral("/Holydays.dat"))) && !saved.IsEmpty())
+        calendar->ApplyHolydays(saved);
+    return calendar;
+}
+
+void RegisterHolidayCalendar(TQuoteStation& station)
+{
+    station.SetCommandHandler("Holydays1", [&station](int) {
+        THolydaysForm* calendar = HolidayCalendar(station);
         calendar->SetTexts();
         calendar->ClearSelection();
         calendar->ShowDialog(calendar);

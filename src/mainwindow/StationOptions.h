@@ -31,3 +31,5 @@ private:
 void RegisterOptionWindows(TQuoteStation& station, TFormRegistry& forms);
 // The holiday calendar with its editor, made with the managers, and the command that shows it.
 void RegisterHolidayCalendar(TQuoteStation& station);
+// The holiday calendar, made on first use with the saved list.
+class THolydaysForm* HolidayCalendar(TQuoteStation& station);
