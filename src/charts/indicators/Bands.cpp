@@ -141,7 +141,7 @@ namespace {
 }
 
 // The high of the latest known high fractal (" High") and the low of the latest low fractal (main line).
-void FractalChaosBands(TCalc& c)
+[[gnu::target_clones("avx2", "default")]] void FractalChaosBands(TCalc& c)
 {
     V &found = c.Work(2), &low = c.Line(0), &high = c.Line(1);
     const int w = std::max(1, c.Int(2) / 2);
@@ -151,13 +151,25 @@ void FractalChaosBands(TCalc& c)
     for (int first = c.From(); first < c.Count(); first += StageStretch) {
         const int to = std::min(c.Count(), first + StageStretch);
         FindFractals(c, found, first, to);
-        for (int i = first; i < to; ++i) {
-            const double f = At(found, i);
-            // The bar w back is read only where a fractal was found there, which is never before bar w.
-            const int back = std::max(0, i - w);
-            At(high, i) = up = PickAbove(f, 0, At(barHigh, back), up);
-            At(low, i) = down = PickAbove(0, f, At(barLow, back), down);
+        // No fractal is known before bar w.
+        int i = first;
+        for (; i < to && i < w; ++i) {
+            At(high, i) = up;
+            At(low, i) = down;
         }
+        const double *F = found.data(), *BH = barHigh.data(), *BL = barLow.data();
+        double *HI = high.data(), *LO = low.data();
+        // Both lines side by side in one register: one comparison and one choice a bar serve both.
+        using TPair = double __attribute__((vector_size(16)));
+        TPair last = {up, down};
+        for (; i < to; ++i) {
+            const double f = F[i];
+            last = TPair{f, -f} > TPair{0, 0} ? TPair{BH[i - w], BL[i - w]} : last;
+            HI[i] = last[0];
+            LO[i] = last[1];
+        }
+        up = last[0];
+        down = last[1];
     }
 }
 
