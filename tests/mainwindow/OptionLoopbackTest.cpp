@@ -213,6 +213,7 @@ TEST_F(OptionLoopback, TheHolidayCalendarDownloadsTheBrokersHolidays)
 {
     QAction* holidays = Station->findChild<QAction*>("Holydays1");
     ASSERT_TRUE(holidays && holidays->isEnabled());
+    EXPECT_EQ(Station->HolydaysForm, nullptr) << "the calendar is made when first asked for";
     holidays->trigger();
     auto* calendar = qobject_cast<THolydaysForm*>(Shown);
     ASSERT_TRUE(calendar);
