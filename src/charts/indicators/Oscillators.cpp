@@ -2,6 +2,7 @@
 #include "charts/indicators/IndicatorMath.h"
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 
 namespace {
@@ -188,12 +189,23 @@ void Trix(TCalc& c)
 [[gnu::target_clones("avx2", "default")]] void AddWeighted(const double* x, const double* w, int last, double* acc,
                                                          int len)
 {
-    for (int j = 0; j <= last; ++j) {
-        const double wj = w[j];
-        const double* xj = x - j;
-        for (int k = 0; k < len; ++k)
-            acc[k] += wj * xj[k];
+    // Four records at a time kept in a register through all the weights: one load and no store a weight.
+    // The same additions in the same order as one weight at a time over the whole stretch.
+    using TFour = double __attribute__((vector_size(32)));
+    int k = 0;
+    for (; k + 4 <= len; k += 4) {
+        TFour s;
+        std::memcpy(&s, acc + k, sizeof s);
+        for (int j = 0; j <= last; ++j) {
+            TFour xj;
+            std::memcpy(&xj, x + k - j, sizeof xj);
+            s += w[j] * xj;
+        }
+        std::memcpy(acc + k, &s, sizeof s);
     }
+    for (; k < len; ++k)
+        for (int j = 0; j <= last; ++j)
+            acc[k] += w[j] * x[k - j];
 }
 
 // Widner's rainbow: Levels recursive two-bar averages of the chosen type; the oscillator is how far the
@@ -218,6 +230,9 @@ void Trix(TCalc& c)
             for (int j = 0; j <= k; ++j)
                 w[j] += row[j];
         }
+        // The mean of the levels straight from the weights: no division a bar for it.
+        for (int j = 0; j <= levels; ++j)
+            w[j] /= levels;
         const double* x = src.data();
         const double *H = hh.data(), *L = ll.data();
         double* o = out.data();
@@ -233,7 +248,7 @@ void Trix(TCalc& c)
             AddWeighted(x + lo, w, levels, acc, len);
             for (int k = 0; k < len; ++k) {
                 const double range = H[lo + k] - L[lo + k];
-                const double v = 100 * (x[lo + k] - acc[k] / levels) / range;
+                const double v = 100 * (x[lo + k] - acc[k]) / range;
                 o[lo + k] = NearZero(range, H[lo + k]) ? NoValue : v;
             }
         }
