@@ -1,5 +1,7 @@
 #include "market/OptRequestForm.h"
 
+#include "forms/SlimForm.h"
+
 #include "market/OptionHost.h"
 #include "market/QuoteManager.h"
 #include "platform/Codepage.h"
@@ -72,6 +74,8 @@ TOptRequestForm::TOptRequestForm(TQuoteManager* quotes, TOptionHost* host, QWidg
     connect(BtnRequest, &QPushButton::clicked, this, [this] { BtnRequestClick(); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
     SetTexts();
+    // The skin's caption bar follows the title, as on the terminal's other dialogs.
+    TSlimForm::DressDialog(this);
 }
 
 QString TOptRequestForm::Txt(int slot, const char* english) const

@@ -1,5 +1,6 @@
 // The option request dialog: the underlyings of the futures table with their descriptions, table sizes and
 // download estimates, an empty list that offers no request, and a request for the chosen contract.
+#include "forms/SlimForm.h"
 #include "market/OptRequestForm.h"
 #include "market/OptionHost.h"
 #include "market/FUTManager.h"
@@ -60,6 +61,9 @@ TEST(OptRequestForm, ListsTheUnderlyingsAndRequestsTheChosenContract)
     quotes.ReadSymbols(tables);
     TRequestHostDouble host;
     TOptRequestForm dialog(&quotes, &host);
+    // The skin's caption bar follows the title.
+    ASSERT_TRUE(TSlimForm::Of(&dialog));
+    EXPECT_EQ(TSlimForm::Of(&dialog)->Caption(), dialog.windowTitle());
 
     // No futures with options yet: nothing to show and nothing to ask for.
     dialog.FormActivate();
