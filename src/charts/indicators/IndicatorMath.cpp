@@ -388,7 +388,31 @@ void Tma(const V& src, V& dst, int n, int from, V& work)
     Sma(work, dst, second, from);
 }
 
-void Vma(const V& src, V& dst, int n, int from)
+// y[i] = (1 - f[i - from]) y[i - 1] + f[i - from] x[i] for i in [from, to), from prev = y[from - 1]; every
+// factor and source value present. Four bars a step, each written straight from the step's first value
+// (y4 = (1 - k4)(1 - k3)(1 - k2)(1 - k1) y0 + ...), so that one product and one sum stand between one
+// step and the next. Returns the last value.
+[[gnu::always_inline]] inline double FollowByFactors(const double* f, const double* x, double* y, int from, int to,
+                                                     double prev)
+{
+    int i = from;
+    for (; i + 4 <= to; i += 4) {
+        const double* k = f + (i - from);
+        const double a1 = 1 - k[0], a2 = 1 - k[1], a3 = 1 - k[2], a4 = 1 - k[3];
+        const double b1 = k[0] * x[i], b2 = k[1] * x[i + 1], b3 = k[2] * x[i + 2], b4 = k[3] * x[i + 3];
+        const double q2 = a2 * b1 + b2, q3 = a3 * q2 + b3, q4 = a4 * q3 + b4;
+        const double p2 = a2 * a1, p3 = a3 * p2, p4 = a4 * p3;
+        y[i] = a1 * prev + b1;
+        y[i + 1] = p2 * prev + q2;
+        y[i + 2] = p3 * prev + q3;
+        y[i + 3] = prev = p4 * prev + q4;
+    }
+    for (; i < to; ++i)
+        y[i] = prev = (1 - f[i - from]) * prev + f[i - from] * x[i];
+    return prev;
+}
+
+[[gnu::target_clones("avx2", "default")]] void Vma(const V& src, V& dst, int n, int from)
 {
     // Chande's variable moving average: an exponential average of n bars whose factor is scaled by the
     // absolute Chande momentum of the same n bars, so that it follows trends and rests in ranges.
@@ -413,15 +437,24 @@ void Vma(const V& src, V& dst, int n, int from)
             down += 0.5 * (std::fabs(d) - d);
         }
         double prev = i > 0 ? y[i - 1] : NoValue;
-        for (; i < count; ++i) {
-            const double total = up + down;
-            const double k = NearZero(total, std::fabs(x[i])) ? 0 : alpha * std::fabs(up - down) / total;
-            y[i] = prev = HasValue(prev) ? prev * (1 - k) + k * x[i] : x[i];
-            if (i + 1 < count) {
-                const double d = x[i + 1] - x[i], o = x[i + 1 - n] - x[i - n];
-                up += 0.5 * (d + std::fabs(d)) - 0.5 * (o + std::fabs(o));
-                down += 0.5 * (std::fabs(d) - d) - 0.5 * (std::fabs(o) - o);
+        // Stretch by stretch: the factors first, then the average from them.
+        static thread_local V factors(StageStretch);
+        double* f = factors.data();
+        for (int first = i; first < count; first += StageStretch) {
+            const int to = std::min(count, first + StageStretch);
+            for (int j = first; j < to; ++j) {
+                const double total = up + down;
+                f[j - first] = NearZero(total, std::fabs(x[j])) ? 0 : alpha * std::fabs(up - down) / total;
+                if (j + 1 < count) {
+                    const double d = x[j + 1] - x[j], o = x[j + 1 - n] - x[j - n];
+                    up += 0.5 * (d + std::fabs(d)) - 0.5 * (o + std::fabs(o));
+                    down += 0.5 * (std::fabs(d) - d) - 0.5 * (std::fabs(o) - o);
+                }
             }
+            int j = first;
+            if (!HasValue(prev))
+                y[j++] = prev = x[first];
+            prev = FollowByFactors(f + (j - first), x, y, j, to, prev);
         }
         return;
     }
@@ -461,14 +494,14 @@ void Vma(const V& src, V& dst, int n, int from)
 {
     // VIDYA on the trend's strength: the factor is the scale times the R-squared of the least-squares
     // line of the last n bars (a flat window counts as no trend). Seeded with the source at the first
-    // full window. The factors first, then the average two bars a step, y2 = (1 - k2)(1 - k1) y0 +
-    // (1 - k2) k1 x1 + k2 x2, so that one product and one sum stand between one pair of bars and the next.
+    // full window. The factors first, then the average over each run of them.
     const int count = static_cast<int>(src.size());
     static thread_local V factors;
     factors.resize(src.size());
     double* f = factors.data();
     const double* x = src.data();
-    ForEachRegression(src, n, from, [&](int i, double a, double, double r2) {
+    // A source without gaps leaves a factor without value only before the first full window.
+    const bool whole = ForEachRegression(src, n, from, [&](int i, double a, double, double r2) {
         // Plain choices, so that the loop runs on whole vectors; an intercept or a source without value
         // leaves none by itself.
         const double k = r2Scale * (r2 == r2 ? r2 : 0);
@@ -488,12 +521,9 @@ void Vma(const V& src, V& dst, int n, int from)
             ++i;
             continue;
         }
-        if (i + 1 < count && HasValue(f[i + 1])) {
-            const double k1 = f[i], k2 = f[i + 1];
-            y[i] = (1 - k1) * prev + k1 * x[i];
-            y[i + 1] = prev = (1 - k2) * (1 - k1) * prev + ((1 - k2) * k1 * x[i] + k2 * x[i + 1]);
-            i += 2;
-            continue;
+        if (whole) {
+            FollowByFactors(f + i, x, y, i, count, prev);
+            return;
         }
         y[i] = prev = (1 - f[i]) * prev + f[i] * x[i];
         ++i;

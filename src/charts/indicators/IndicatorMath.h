@@ -201,9 +201,10 @@ void RateOfChange(const V& src, V& dst, int n, int from);
 
 // Least squares over the window of n bars ending at each i >= from, x = 0 at the window's first bar:
 // report(i, intercept, slope, r2), each NaN when it has no value (r2 of a flat window, everything of a
-// window that is not full). Sliding sums keep it O(1) a record.
+// window that is not full). Sliding sums keep it O(1) a record. True when the source has no gap after its
+// first value, so that every report from the first full window on has an intercept and a slope.
 template <class Report>
-void ForEachRegression(const V& src, int n, int from, Report report);
+bool ForEachRegression(const V& src, int n, int from, Report report);
 
 // The first record a window of n bars ending at from reaches.
 inline int WindowStart(int n, int from)
@@ -213,7 +214,7 @@ inline int WindowStart(int n, int from)
 
 // Inlined into its callers, so that each caller's build for four-wide vectors covers it.
 template <class Report>
-[[gnu::always_inline]] inline void ForEachRegression(const V& src, int n, int from, Report report)
+[[gnu::always_inline]] inline bool ForEachRegression(const V& src, int n, int from, Report report)
 {
     const int count = static_cast<int>(src.size());
     if (const int lead = ValuedTail(src, WindowStart(n, from), count); lead >= 0 && n >= 2) {
@@ -236,11 +237,22 @@ template <class Report>
             const double shift = x[chunk - n + 1];
             double a1 = 0, a2 = 0, at = 0;
             p1[0] = p2[0] = pt[0] = 0;
-            for (int j = 1; j < len; ++j) {
+            // Two records a step: each chain of dependent additions moves once per two.
+            int j = 1;
+            for (double dj = 1; j + 1 < len; j += 2, dj += 2) {
+                const double y = x[base + j] - shift, y1 = x[base + j + 1] - shift;
+                p1[j] = a1 + y;
+                p2[j] = a2 + y * y;
+                pt[j] = at + dj * y;
+                p1[j + 1] = a1 += y + y1;
+                p2[j + 1] = a2 += y * y + y1 * y1;
+                pt[j + 1] = at += dj * y + (dj + 1) * y1;
+            }
+            if (j < len) {
                 const double y = x[base + j] - shift;
-                p1[j] = a1 += y;
-                p2[j] = a2 += y * y;
-                pt[j] = at += j * y;
+                p1[j] = a1 + y;
+                p2[j] = a2 + y * y;
+                pt[j] = at + j * y;
             }
             for (int i = chunk; i < end; ++i) {
                 const int e = i - base;
@@ -254,7 +266,7 @@ template <class Report>
                 report(i, intercept, slope, r2);
             }
         }
-        return;
+        return true;
     }
     const int start = WindowStart(n, from);
     const double sx = n * (n - 1) / 2.0;
@@ -299,4 +311,5 @@ template <class Report>
         const double r2 = NearZero(dy, n * s2) ? NoValue : num * num / (dx * dy);
         report(i, intercept, slope, r2);
     }
+    return false;
 }
