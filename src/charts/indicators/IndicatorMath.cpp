@@ -438,20 +438,45 @@ void Tma(const V& src, V& dst, int n, int from, V& work)
         }
         double prev = i > 0 ? y[i - 1] : NoValue;
         // Stretch by stretch: the factors first, then the average from them.
-        static thread_local V factors(StageStretch);
-        double* f = factors.data();
+        static thread_local V factors(2 * StageStretch);
+        double *f = factors.data(), *g = f + StageStretch;
+        // The changes of the two sums from bar j to bar j + 1.
+        auto slide = [&](int j, double& du, double& dd) {
+            const double d = x[j + 1] - x[j], o = x[j + 1 - n] - x[j - n];
+            du = 0.5 * (d + std::fabs(d)) - 0.5 * (o + std::fabs(o));
+            dd = 0.5 * (std::fabs(d) - d) - 0.5 * (std::fabs(o) - o);
+        };
         for (int first = i; first < count; first += StageStretch) {
             const int to = std::min(count, first + StageStretch);
-            for (int j = first; j < to; ++j) {
-                const double total = up + down;
-                f[j - first] = NearZero(total, std::fabs(x[j])) ? 0 : alpha * std::fabs(up - down) / total;
+            // The sums first, two bars a step so that each chain of additions moves once per two; then
+            // the factors from them on whole vectors.
+            int j = first;
+            for (; j + 2 <= to && j + 2 < count; j += 2) {
+                double du0, dd0, du1, dd1;
+                slide(j, du0, dd0);
+                slide(j + 1, du1, dd1);
+                f[j - first] = up;
+                g[j - first] = down;
+                f[j + 1 - first] = up + du0;
+                g[j + 1 - first] = down + dd0;
+                up += du0 + du1;
+                down += dd0 + dd1;
+            }
+            for (; j < to; ++j) {
+                f[j - first] = up;
+                g[j - first] = down;
                 if (j + 1 < count) {
-                    const double d = x[j + 1] - x[j], o = x[j + 1 - n] - x[j - n];
-                    up += 0.5 * (d + std::fabs(d)) - 0.5 * (o + std::fabs(o));
-                    down += 0.5 * (std::fabs(d) - d) - 0.5 * (std::fabs(o) - o);
+                    double du, dd;
+                    slide(j, du, dd);
+                    up += du;
+                    down += dd;
                 }
             }
-            int j = first;
+            for (int k = 0; k < to - first; ++k) {
+                const double total = f[k] + g[k];
+                f[k] = NearZero(total, std::fabs(x[first + k])) ? 0 : alpha * std::fabs(f[k] - g[k]) / total;
+            }
+            j = first;
             if (!HasValue(prev))
                 y[j++] = prev = x[first];
             prev = FollowByFactors(f + (j - first), x, y, j, to, prev);
