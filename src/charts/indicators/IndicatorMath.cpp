@@ -519,39 +519,46 @@ void Tma(const V& src, V& dst, int n, int from, V& work)
 {
     // VIDYA on the trend's strength: the factor is the scale times the R-squared of the least-squares
     // line of the last n bars (a flat window counts as no trend). Seeded with the source at the first
-    // full window. The factors first, then the average over each run of them.
+    // full window. Stretch by stretch: the factors first, then the average over each run of them, while
+    // the factors are still in the cache.
     const int count = static_cast<int>(src.size());
-    static thread_local V factors;
-    factors.resize(src.size());
+    static thread_local V factors(StageStretch);
     double* f = factors.data();
     const double* x = src.data();
-    // A source without gaps leaves a factor without value only before the first full window.
-    const bool whole = ForEachRegression(src, n, from, [&](int i, double a, double, double r2) {
-        // Plain choices, so that the loop runs on whole vectors; an intercept or a source without value
-        // leaves none by itself.
-        const double k = r2Scale * (r2 == r2 ? r2 : 0);
-        f[i] = (k < 0 ? 0 : k > 1 ? 1 : k) + 0 * (a + x[i]);
-    });
     double* y = dst.data();
     double prev = from > 0 ? y[from - 1] : NoValue;
-    int i = from;
-    while (i < count) {
-        if (!HasValue(f[i])) {
-            y[i] = prev = NoValue;
+    for (int first = from; first < count; first += StageStretch) {
+        const int to = std::min(count, first + StageStretch);
+        // A source without gaps leaves a factor without value only before the first full window.
+        const bool whole = ForEachRegression(
+            src, n, first,
+            [&](int i, double a, double, double r2) {
+                // Plain choices, so that the loop runs on whole vectors; an intercept or a source without
+                // value leaves none by itself.
+                const double k = r2Scale * (r2 == r2 ? r2 : 0);
+                f[i - first] = (k < 0 ? 0 : k > 1 ? 1 : k) + 0 * (a + x[i]);
+            },
+            to);
+        int i = first;
+        while (i < to) {
+            const double k = f[i - first];
+            if (!HasValue(k)) {
+                y[i] = prev = NoValue;
+                ++i;
+                continue;
+            }
+            if (!HasValue(prev)) {
+                y[i] = prev = x[i];
+                ++i;
+                continue;
+            }
+            if (whole) {
+                prev = FollowByFactors(f + (i - first), x, y, i, to, prev);
+                break;
+            }
+            y[i] = prev = (1 - k) * prev + k * x[i];
             ++i;
-            continue;
         }
-        if (!HasValue(prev)) {
-            y[i] = prev = x[i];
-            ++i;
-            continue;
-        }
-        if (whole) {
-            FollowByFactors(f + i, x, y, i, count, prev);
-            return;
-        }
-        y[i] = prev = (1 - f[i]) * prev + f[i] * x[i];
-        ++i;
     }
 }
 

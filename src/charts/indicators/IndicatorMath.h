@@ -204,7 +204,7 @@ void RateOfChange(const V& src, V& dst, int n, int from);
 // window that is not full). Sliding sums keep it O(1) a record. True when the source has no gap after its
 // first value, so that every report from the first full window on has an intercept and a slope.
 template <class Report>
-bool ForEachRegression(const V& src, int n, int from, Report report);
+bool ForEachRegression(const V& src, int n, int from, Report report, int to = -1);
 
 // The first record a window of n bars ending at from reaches.
 inline int WindowStart(int n, int from)
@@ -214,9 +214,9 @@ inline int WindowStart(int n, int from)
 
 // Inlined into its callers, so that each caller's build for four-wide vectors covers it.
 template <class Report>
-[[gnu::always_inline]] inline bool ForEachRegression(const V& src, int n, int from, Report report)
+[[gnu::always_inline]] inline bool ForEachRegression(const V& src, int n, int from, Report report, int to)
 {
-    const int count = static_cast<int>(src.size());
+    const int count = Until(src, to);
     if (const int lead = ValuedTail(src, WindowStart(n, from), count); lead >= 0 && n >= 2) {
         // Every value present from lead on: running totals of y, y^2 and position times y over stretches of
         // 1024 records, about the first value of the stretch's first window so that they keep their digits.
