@@ -28,6 +28,15 @@ public:
         below = Below[k];
         above = Above[k];
     }
+    // The same as prices: the prime at or below v (none for 0) and at or above it, each over CurrencyScale.
+    void BracketPrices(u64 v, double& below, double& above)
+    {
+        if (v - SafeFrom >= SafeUntil - SafeFrom) [[unlikely]]
+            Build(v >= Span / 2 ? v - Span / 2 : 0);
+        const auto k = static_cast<std::size_t>(v - Base);
+        below = BelowPrice[k];
+        above = AbovePrice[k];
+    }
 
 private:
     static constexpr u64 Span = 8192;
@@ -63,6 +72,17 @@ private:
                 next = base + k;
             Above[static_cast<std::size_t>(k)] = next;
         }
+        // Divided once here instead of once a bar.
+        BelowPrice.resize(Span);
+        AbovePrice.resize(Span);
+        for (std::size_t k = 0; k < Span; ++k) {
+            BelowPrice[k] = Below[k] == 0 ? NoValue : static_cast<double>(Below[k]);
+            AbovePrice[k] = static_cast<double>(Above[k]);
+        }
+        for (std::size_t k = 0; k < Span; ++k) {
+            BelowPrice[k] /= CurrencyScale;
+            AbovePrice[k] /= CurrencyScale;
+        }
         // The numbers whose both neighbours lie in the segment.
         SafeFrom = base;
         while (SafeFrom < top && Below[static_cast<std::size_t>(SafeFrom - base)] == Unknown)
@@ -93,6 +113,8 @@ private:
     u64 SafeFrom = 0, SafeUntil = 0; // nothing known until the first segment
     std::vector<u64> Below;
     std::vector<u64> Above;
+    std::vector<double> BelowPrice;
+    std::vector<double> AbovePrice;
     std::vector<std::uint32_t> Small;
     u64 SmallLimit = 0;
 };
@@ -139,27 +161,18 @@ void PrimeNumberOscillator(TCalc& c)
 {
     const V &high = c.Bar(1, "high"), &low = c.Bar(1, "low");
     V &top = c.Line(0), &bottom = c.Line(1);
-    TPrimeTable highPrimes, lowPrimes;
+    TPrimeTable primes; // one segment serves both: a bar's high and low lie close together
     const double *H = high.data(), *L = low.data();
     double *T = top.data(), *B = bottom.data();
     for (int i = c.From(); i < c.Count(); ++i) {
-        u64 h, l, below, above;
-        double t = NoValue, b = NoValue;
-        if (ToUnits(H[i], h)) {
-            highPrimes.Bracket(h, below, above);
-            t = Real(above);
-        }
-        if (ToUnits(L[i], l)) {
-            lowPrimes.Bracket(l, below, above);
-            b = below ? Real(below) : NoValue;
-        }
+        u64 h, l;
+        double t = NoValue, b = NoValue, unused;
+        if (ToUnits(H[i], h))
+            primes.BracketPrices(h, unused, t);
+        if (ToUnits(L[i], l))
+            primes.BracketPrices(l, b, unused);
         T[i] = t;
         B[i] = b;
-    }
-    // Units into prices in a loop of their own, which divides whole vectors at a time.
-    for (int i = c.From(); i < c.Count(); ++i) {
-        T[i] /= CurrencyScale;
-        B[i] /= CurrencyScale;
     }
 }
 
