@@ -427,14 +427,22 @@ TEST_F(TradingLoopbackWithoutFx, ServicesAndTradingHoursGateThePositionsActions)
     // allow trading.
     HoldPosition(802, 3, "ES0305", 2);
     HoldPosition(803, 3, "GC0605", 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return PosManager->LastIndex == 2 && positions->Grid()->RowCount() == 4; }, WaitMs));
+    auto listed = [&](const char* symbol) {
+        for (int row = 1; row < positions->Grid()->RowCount(); ++row)
+            if (positions->Grid()->Cell(0, row) == QLatin1String(symbol))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PosManager->LastIndex == 2 && listed("ES0305") && listed("GC0605"); }, WaitMs));
     TManualClock clock;
     clock.NowValue = EncodeDateTime(2026, 12, 10, 20, 0, 0);
     SetAppClock(&clock);
     auto closingTicket = [&](const char* symbol) -> TSetOrdForm* {
-        for (int i = 0; i <= PosManager->LastIndex; ++i)
-            if (PosManager->Items[i].Symbol == symbol)
-                QTest::mouseDClick(positions->Grid()->viewport(), Qt::LeftButton, {}, RowCenter(positions->Grid(), i));
+        // The row as the window shows it (under the title row): the store's order may be ahead of the
+        // grid's last refill.
+        for (int row = 1; row < positions->Grid()->RowCount(); ++row)
+            if (positions->Grid()->Cell(0, row) == QLatin1String(symbol))
+                QTest::mouseDClick(positions->Grid()->viewport(), Qt::LeftButton, {}, RowCenter(positions->Grid(), row - 1));
         // The ticket is set up once the events of the double-click are through; a busy machine takes longer.
         const bool shown = QTest::qWaitFor([&] {
             TSetOrdForm* t = Ticket();
