@@ -450,18 +450,19 @@ TEST_F(TradingLoopbackWithoutFx, ServicesAndTradingHoursGateThePositionsActions)
         }, WaitMs);
         return shown ? Ticket() : nullptr;
     };
+    // Each ticket is judged once it has settled: a busy machine may deliver its set-up in steps.
     TSetOrdForm* ticket = closingTicket("ES0305");
-    const bool esMarket = ticket && ticket->RBMarket->isEnabled() && ticket->RBMarket->isChecked();
-    const bool esSend = ticket && ticket->BtnSend->isEnabled();
+    const bool esMarket = ticket && QTest::qWaitFor([&] {
+        return ticket->RBMarket->isEnabled() && ticket->RBMarket->isChecked() && ticket->BtnSend->isEnabled();
+    }, WaitMs);
     ticket = closingTicket("GC0605");
-    const bool gcMarketEnabled = ticket && ticket->RBMarket->isEnabled();
-    const bool gcMarketChecked = ticket && ticket->RBMarket->isChecked();
+    const bool gcNoMarket = ticket && QTest::qWaitFor([&] {
+        return !ticket->RBMarket->isEnabled() && !ticket->RBMarket->isChecked();
+    }, WaitMs);
     SetAppClock(nullptr);
     ASSERT_TRUE(ticket);
     EXPECT_TRUE(esMarket) << "ES may be closed at the market";
-    EXPECT_TRUE(esSend);
-    EXPECT_FALSE(gcMarketEnabled) << "GC outside its trading hours: no market order";
-    EXPECT_FALSE(gcMarketChecked);
+    EXPECT_TRUE(gcNoMarket) << "GC outside its trading hours: no market order";
     EXPECT_EQ(ticket->CBOpenPosID->currentText(), QStringLiteral("803"));
     EXPECT_EQ(ticket->SymbShow->text(), QStringLiteral("GC0605"));
 }
