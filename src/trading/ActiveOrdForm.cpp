@@ -243,22 +243,29 @@ void TActiveOrdForm::UpdateCommands()
     }
 }
 
-TCellColors TActiveOrdForm::ActiveColors(int col, int row) const
+// The colours both grids share: a row past the last order is blank, the selected row's first cell navy.
+// True when the cell needs nothing of its order.
+bool TActiveOrdForm::RowColorsOfTheFrame(TCellColors& c, int col, int row, int last, bool selected)
 {
-    TCellColors c {ColorToQt(Colors[0]), ColorToQt(Colors[2])};
-    const int last = FOrders ? FOrders->ActiveLast : -1;
-    const bool selected = row == Grid()->Row() && FocusGrid == 0;
     if (row > last + 1) {
         c.Font = Qt::white;
         if (col == 0 && selected)
             c.Brush = c.Font = ColorToQt(clNavy);
-        return c;
+        return true;
     }
     if (col == 0 && selected) {
         c.Brush = ColorToQt(clNavy);
         c.Font = Qt::white;
-        return c;
+        return true;
     }
+    return false;
+}
+
+TCellColors TActiveOrdForm::ActiveColors(int col, int row) const
+{
+    TCellColors c {ColorToQt(Colors[0]), ColorToQt(Colors[2])};
+    if (RowColorsOfTheFrame(c, col, row, FOrders ? FOrders->ActiveLast : -1, row == Grid()->Row() && FocusGrid == 0))
+        return c;
     const TOrder& o = FOrders->ActiveOrders[row - 1];
     if (o.Status == osActive) {
         if (FHost && o.PositionId == FHost->SelectedPositionId()) {
@@ -274,19 +281,8 @@ TCellColors TActiveOrdForm::ActiveColors(int col, int row) const
 TCellColors TActiveOrdForm::IfDoneColors(int col, int row) const
 {
     TCellColors c {ColorToQt(Colors[0]), ColorToQt(Colors[2])};
-    const int last = FOrders ? FOrders->IfDoneLast : -1;
-    const bool selected = row == SGIfDoneOrd->Row() && FocusGrid == 1;
-    if (row > last + 1) {
-        c.Font = Qt::white;
-        if (col == 0 && selected)
-            c.Brush = c.Font = ColorToQt(clNavy);
+    if (RowColorsOfTheFrame(c, col, row, FOrders ? FOrders->IfDoneLast : -1, row == SGIfDoneOrd->Row() && FocusGrid == 1))
         return c;
-    }
-    if (col == 0 && selected) {
-        c.Brush = ColorToQt(clNavy);
-        c.Font = Qt::white;
-        return c;
-    }
     const TOrder& o = FOrders->IfDoneOrders[row - 1];
     if (o.Status == osWaiting) {
         // The if-done orders hanging on the selected active order stand out.

@@ -89,6 +89,7 @@ protected:
 
 private:
     QString Txt(int slot) const;
+    static bool RowColorsOfTheFrame(TCellColors& c, int col, int row, int last, bool selected);
     TCellColors ActiveColors(int col, int row) const;
     TCellColors IfDoneColors(int col, int row) const;
     void UpdateCommands();

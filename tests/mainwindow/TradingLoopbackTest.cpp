@@ -437,6 +437,10 @@ TEST_F(TradingLoopbackWithoutFx, ServicesAndTradingHoursGateThePositionsActions)
     TManualClock clock;
     clock.NowValue = EncodeDateTime(2026, 12, 10, 20, 0, 0);
     SetAppClock(&clock);
+    // The futures' session flags come after the login's tables; on a busy machine they may still be on
+    // their way.
+    ASSERT_TRUE(QTest::qWaitFor([] { return QuoteManager->CanTrade("ES0305"); }, WaitMs))
+        << "ES trades in its overnight session";
     auto closingTicket = [&](const char* symbol) -> TSetOrdForm* {
         // The row as the window shows it (under the title row): the store's order may be ahead of the
         // grid's last refill.
