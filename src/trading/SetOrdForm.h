@@ -75,6 +75,7 @@ public:
     void SetupIfDoneOco(unsigned char mode, const TListedOrder& order);
     // What both set-ups from a listed order begin with: mode, symbol, market tab, size class, lots.
     void BeginSetupFrom(unsigned char mode, const TListedOrder& order);
+    void EndSetupFrom(unsigned char mode, const TListedOrder& order);
 
     // The order store's report of the order sent: (status, text, order id).
     void OnOrderReply(unsigned char status, const AnsiString& text, int id);

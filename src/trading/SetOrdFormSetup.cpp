@@ -197,6 +197,12 @@ void TSetOrdForm::SetupFromOrder(unsigned char mode, const TListedOrder& o)
                 r->setChecked(true);
         }
     }
+    EndSetupFrom(mode, o);
+}
+
+// The common end of both set-ups from a listed order: its order and position lists and the shown symbol.
+void TSetOrdForm::EndSetupFrom(unsigned char mode, const TListedOrder& o)
+{
     FillOrderIdCombo();
     FillPositionCombo();
     if (o.PositionId != 0)
@@ -222,14 +228,5 @@ void TSetOrdForm::SetupIfDoneOco(unsigned char mode, const TListedOrder& o)
     DLots->setText(QString::number(o.Leg1.Lots));
     RBDStop->setChecked(true);
     RBLimit->setChecked(true);
-    FillOrderIdCombo();
-    FillPositionCombo();
-    if (o.PositionId != 0)
-        SelectEntry(CBOpenPosID, QString::number(o.PositionId));
-    if (mode == 0)
-        SelectEntry(CBOrdID, o.IfDone ? ParentEntry(o.ParentId, o.ParentRightLeg) : QStringLiteral("-"));
-    else if (mode == 1)
-        SelectEntry(CBOrdID, o.Id == 0 ? QStringLiteral("-") : ParentEntry(o.Id, o.SelectedRightLeg));
-    UpdateTypeControls();
-    SymbShow->setText(CBSymb->currentText());
+    EndSetupFrom(mode, o);
 }
