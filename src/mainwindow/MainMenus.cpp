@@ -238,21 +238,32 @@ QAction* TQuoteStation::Command(const char* name) const
 
 QMenu* TQuoteStation::Submenu(const char* name) const
 {
-    return findChild<QMenu*>(QString::fromLatin1(name));
+    const QByteArray key(name);
+    if (const auto it = FSubmenus.constFind(key); it != FSubmenus.constEnd() && !it.value().isNull())
+        return it.value();
+    QMenu* menu = findChild<QMenu*>(QString::fromLatin1(name));
+    if (menu)
+        FSubmenus.insert(key, menu);
+    return menu;
 }
 
 void TQuoteStation::CreateMenus()
 {
     if (Command("Exit1"))
         return;
+    // The session may have made the connection actions already; they are taken over. One walk finds them,
+    // instead of one per command.
+    for (QAction* made : findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!made->objectName().isEmpty())
+            FCommands.insert(made->objectName().toLatin1(), made);
     for (const TCommandRow& row : MainCommandRows()) {
-        // The session may have made the connection actions already; they are taken over.
-        QAction* action = Command(row.Name);
+        QAction* action = FCommands.value(QByteArray(row.Name));
         if (!action) {
             action = new QAction(QString::fromUtf8(row.Caption), this);
             action->setObjectName(QString::fromLatin1(row.Name));
             const TCommandRow* r = &row;
             connect(action, &QAction::triggered, this, [this, r] { RunCommand(*r); });
+            FCommands.insert(QByteArray(row.Name), action);
         }
         if (row.HintSlot >= 0)
             action->setToolTip(QString::fromUtf8(row.Caption));
@@ -274,6 +285,7 @@ void TQuoteStation::CreateMenus()
     for (const TSubmenuRow& row : MainSubmenuRows()) {
         auto* menu = new QMenu(QString::fromUtf8(row.Caption), this);
         menu->setObjectName(QString::fromLatin1(row.Name));
+        FSubmenus.insert(QByteArray(row.Name), menu);
         menu->menuAction()->setObjectName(QString::fromLatin1(row.Name) + QStringLiteral("Item"));
         if (!row.Parent)
             bar->addMenu(menu);

@@ -17,6 +17,7 @@
 #include "market/HolydaysForm.h"
 #include "mainwindow/StationOptions.h"
 #include "mainwindow/StationMarketHost.h"
+#include "mainwindow/StationStyle.h"
 #include "mainwindow/StationTradingEnv.h"
 #include "mainwindow/HotKeyDispatch.h"
 #include "mainwindow/HotKeyForm.h"
@@ -40,6 +41,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -77,6 +79,15 @@ void DeleteManager(T*& global)
 
 TQuoteStation::TQuoteStation(const QString& homePath, QWidget* parent) : QMainWindow(parent)
 {
+    InstallStationStyle();
+    // The system's font list takes a third of the start (the font configuration is parsed on first use), and
+    // the background picture is unpacked from the resources: both are read beside the building of the menus
+    // and toolbars. The font database is guarded by its own lock, so the first text simply waits for the
+    // scan if it is still running.
+    FStartupScan = std::thread([this] {
+        QFontDatabase::families();
+        FBackground = QImage(QStringLiteral(":/background.ppm"), "PPM").convertToFormat(QImage::Format_RGB32);
+    });
     SetHomeFolder(homePath);
     FHomePath = HomeFolder();
     QuoteStation = this;
@@ -93,6 +104,7 @@ TQuoteStation::TQuoteStation(const QString& homePath, QWidget* parent) : QMainWi
     } catch (...) {
         // No half-made main window stays reachable.
         QuoteStation = nullptr;
+        FStartupScan.join();
         throw;
     }
 }
@@ -113,9 +125,6 @@ void TQuoteStation::FormCreate()
                                           "Nov", "Dec", "Su",  "Mo",  "Tu",  "We",  "Th",  "Fr",  "Sa"};
     for (size_t i = 0; i < MonthNames.size(); ++i)
         MonthNames[i] = Names[i];
-
-    // TODO(window properties): default display properties of the 40 window kinds.
-    // TODO(active chart): follow the focused window (QApplication::focusChanged) for the active chart.
 
     ChatSplitPercent = 30;
     TraderChatSplitPercent = 30;
@@ -141,8 +150,6 @@ void TQuoteStation::FormShow()
     FShown = true;
     CreateManagers();
     Charts().Install();
-    // TODO(dialogs): hand the managers to the start-up dialogs once they exist.
-    // TODO(news and chat): the administrator chat window pointer starts null.
     LoadSettings();
     Session().UserName = Settings().ReadString("User", "Login", "");
     if (BuildNumber >= 500 && Session().UserName.isEmpty())
@@ -252,6 +259,8 @@ TQuoteStation::~TQuoteStation()
     SetSoundLog(nullptr);
     if (QuoteStation == this)
         QuoteStation = nullptr;
+    if (FStartupScan.joinable())
+        FStartupScan.join();
 }
 
 bool TQuoteStation::FormCloseQuery()
@@ -301,7 +310,7 @@ void TQuoteStation::Dispatch(int message, qintptr wParam, qintptr lParam)
 {
     switch (message) {
     case WM_OmegaExport:
-        // TODO(charts): OmegaExport->Export(wParam, lParam) serves the request through the shared block.
+        // Exports to other charting programs are not served in this build: the request is dropped.
         Q_UNUSED(wParam);
         Q_UNUSED(lParam);
         break;

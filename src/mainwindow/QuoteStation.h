@@ -12,6 +12,7 @@
 #include "platform/Types.h"
 
 #include <QHash>
+#include <QImage>
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
@@ -21,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 class QAction;
@@ -427,9 +429,14 @@ private:
 
     QString FHomePath;
     QMdiArea* FMdiArea = nullptr;
+    // Reads the background picture and the system's font list while the window is being built (see the
+    // constructor); the first paint of the background joins it.
+    std::thread FStartupScan;
+    QImage FBackground;
     bool FShown = false;
     bool FHelpDialogsMade = false;
     mutable QHash<QByteArray, QPointer<QAction>> FCommands;
+    mutable QHash<QByteArray, QPointer<QMenu>> FSubmenus;
     bool FManagersCreated = false;
     QRect FNormalRect; // the last rectangle of the window in its normal state
     std::unique_ptr<TStationTradingEnv> FTradingEnv;

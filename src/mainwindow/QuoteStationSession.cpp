@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 
 // ==================================================================================================
 // Start-up
@@ -50,6 +51,10 @@ void TQuoteStation::CreateSessionBasics()
     if (!SecretStore) {
         SecretStore = new TSecretStore(HomePath(), this);
         connect(SecretStore, &QObject::destroyed, [] { SecretStore = nullptr; });
+        // The keyring is reached once the window has painted its first frame (the background tells), or
+        // after a second for a window that starts hidden; what asks for a secret meanwhile waits for it.
+        SecretStore->Hold();
+        QTimer::singleShot(1000, SecretStore, &TSecretStore::Release);
         // Passwords an older version left in the settings file move out of it.
         TPasswordDlg::MoveStoredPasswords(this);
     }

@@ -163,6 +163,7 @@ void TStatusBar2::paintEvent(QPaintEvent*)
 #include "mainwindow/QuoteStation.h"
 #include "connection/Session.h"
 #include "platform/Codepage.h"
+#include "platform/SecretStore.h"
 
 #include <QEvent>
 #include <QMdiArea>
@@ -179,6 +180,8 @@ public:
     {
         if (event->type() != QEvent::Paint)
             return false;
+        if (SecretStore && SecretStore->Held())
+            QMetaObject::invokeMethod(SecretStore, &TSecretStore::Release, Qt::QueuedConnection);
         FStation->PaintBackground(*static_cast<QWidget*>(watched), static_cast<QPaintEvent*>(event)->rect());
         return true;
     }
@@ -211,8 +214,9 @@ void TQuoteStation::CreateStatusBar()
 
 void TQuoteStation::PaintBackground(QWidget& viewport, const QRect& area)
 {
-    // A plain pixel map: smaller than a PNG once the resource compiler has packed it, and read without one.
-    static const QPixmap picture(QStringLiteral(":/background.ppm"));
+    if (FStartupScan.joinable())
+        FStartupScan.join();
+    const QImage& picture = FBackground;
     QPainter painter(&viewport);
     painter.fillRect(area, QColor(0x82, 0x82, 0x82));
     // The picture's place follows the main window's outer size, so docking a toolbar does not move it.
@@ -220,7 +224,7 @@ void TQuoteStation::PaintBackground(QWidget& viewport, const QRect& area)
     const QPoint at((outer.width() - picture.width() - 16) / 2, (outer.height() - picture.height() - 122) / 2);
     const QRect place(at, picture.size());
     if (place.intersects(area))
-        painter.drawPixmap(at, picture);
+        painter.drawImage(at, picture);
 }
 
 void TQuoteStation::FormResize()

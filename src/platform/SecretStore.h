@@ -11,6 +11,9 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+#include <vector>
+
 class TSecretStore : public QObject
 {
     Q_OBJECT
@@ -35,6 +38,13 @@ public:
     void Load(const QString& name);
     bool Loading(const QString& name) const { return FLoading.contains(name); }
 
+    // Keyring jobs asked for while held wait until Release, in their order; the memory side of every call
+    // happens at once. Reaching the keyring loads a library and wakes the session bus: the terminal's
+    // first frame does not wait for that.
+    void Hold();
+    void Release();
+    bool Held() const { return FHeld; }
+
     // Whether the last keyring job was answered by a keyring.
     bool KeyringAnswered() const { return FKeyringAnswered; }
     static bool BuiltWithKeyring();
@@ -48,11 +58,14 @@ signals:
 private:
     QString KeyringKey(const QString& name) const { return FScope + QLatin1Char('|') + name; }
     void Forget(const QString& name);
+    void Run(std::function<void()> job);
 
     QString FScope;
     QHash<QString, AnsiString> FMemory;
     QSet<QString> FLoading;
     bool FKeyringAnswered = false;
+    bool FHeld = false;
+    std::vector<std::function<void()>> FWaiting;
 };
 
 // The terminal's store, created with the main window.

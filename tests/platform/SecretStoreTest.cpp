@@ -70,4 +70,32 @@ TEST(SecretStore, SessionOnlySecretNeverReachesTheKeyring)
     EXPECT_FALSE(second.Has(TSecretStore::ProxyPassword));
 }
 
+TEST(SecretStore, HeldJobsWaitForReleaseAndRunInTheirOrder)
+{
+    const QString scope = QUuid::createUuid().toString();
+    TSecretStore store(scope);
+    QSignalSpy stored(&store, &TSecretStore::Stored);
+    QSignalSpy loaded(&store, &TSecretStore::Loaded);
+    store.Hold();
+    store.Store(TSecretStore::AccountPassword, "held-secret", true);
+    store.Load(TSecretStore::AccountPassword);
+    // The memory side is at once; the keyring is not reached while held.
+    EXPECT_EQ(store.Value(TSecretStore::AccountPassword), "held-secret");
+    EXPECT_TRUE(store.Loading(TSecretStore::AccountPassword));
+    EXPECT_FALSE(stored.wait(300));
+    EXPECT_TRUE(loaded.isEmpty());
+
+    store.Release();
+    EXPECT_FALSE(store.Held());
+    ASSERT_TRUE(WaitFor(loaded));
+    // The write went first: the read after it finds the secret whenever a keyring took the write.
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(loaded.first().at(1).toBool(), stored.first().at(1).toBool());
+    EXPECT_FALSE(store.Loading(TSecretStore::AccountPassword));
+    EXPECT_EQ(store.Value(TSecretStore::AccountPassword), "held-secret");
+    store.Remove(TSecretStore::AccountPassword);
+    stored.clear();
+    ASSERT_TRUE(WaitFor(stored));
+}
+
 } // namespace

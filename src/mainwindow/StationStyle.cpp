@@ -1,0 +1,64 @@
+#include "mainwindow/StationStyle.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleFactory>
+
+namespace {
+
+class TStationStyle : public QProxyStyle
+{
+public:
+    explicit TStationStyle(QStyle* base) : QProxyStyle(base) {}
+
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (which == SP_ToolBarHorizontalExtensionButton)
+            return Chevron(FRight, Qt::Horizontal);
+        if (which == SP_ToolBarVerticalExtensionButton)
+            return Chevron(FDown, Qt::Vertical);
+        return QProxyStyle::standardIcon(which, option, widget);
+    }
+
+private:
+    // Two arrow heads, », pointing right for a horizontal bar and down for a vertical one.
+    static const QIcon& Chevron(QIcon& kept, Qt::Orientation orientation)
+    {
+        if (!kept.isNull())
+            return kept;
+        QPixmap pix(8, 8);
+        pix.fill(Qt::transparent);
+        QPainter p(&pix);
+        p.setPen(Qt::black);
+        for (int head = 0; head < 2; ++head)
+            for (int i = 0; i < 4; ++i) {
+                const int along = head * 4 + i, across = 3 - i;
+                if (orientation == Qt::Horizontal)
+                    p.drawLine(along, 4 - across - 1, along, 4 + across - 1);
+                else
+                    p.drawLine(4 - across - 1, along, 4 + across - 1, along);
+            }
+        p.end();
+        kept = QIcon(pix);
+        return kept;
+    }
+
+    mutable QIcon FRight, FDown;
+};
+
+} // namespace
+
+void InstallStationStyle()
+{
+    static QPointer<QStyle> installed;
+    if (installed && QApplication::style() == installed)
+        return;
+    QStyle* base = QStyleFactory::create(QApplication::style()->name());
+    auto* style = new TStationStyle(base ? base : QStyleFactory::create(QStringLiteral("Fusion")));
+    installed = style;
+    QApplication::setStyle(style);
+}
