@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -212,11 +213,18 @@ void TQuoteStation::UpdateControls()
         SetStatusPanel(8, "Offline");
         session.StatusOnline = false;
     }
-    for (const TControlState& row : SessionControlStates(session.Services, online)) {
-        // Every object of that name: an action and the menu item showing it are switched alike.
-        for (QObject* control : findChildren<QObject*>(QString::fromLatin1(row.Name)))
+    // Every object of a rule's name: an action and the menu item showing it are switched alike. One walk
+    // of the window's objects finds them all; the rules then apply in their order.
+    const std::vector<TControlState> rules = SessionControlStates(session.Services, online);
+    QHash<QString, QList<QObject*>> named;
+    for (const TControlState& row : rules)
+        named.insert(QString::fromLatin1(row.Name), {});
+    for (QObject* object : findChildren<QObject*>())
+        if (const auto it = named.find(object->objectName()); it != named.end())
+            it->append(object);
+    for (const TControlState& row : rules)
+        for (QObject* control : std::as_const(named[QString::fromLatin1(row.Name)]))
             ApplyControlState(control, row);
-    }
     // A command whose window is not built stays disabled whatever the rules say.
     ApplyCommandAvailability();
     if (statusBar())
