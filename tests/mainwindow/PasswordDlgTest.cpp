@@ -225,4 +225,17 @@ TEST_F(PasswordDlgTest, AutomaticConnectWaitsForTheProxyPasswordFromTheKeyring)
     w->Session().CloseConnection();
 }
 
+TEST_F(PasswordDlgTest, TheKeyringWaitsForTheWindowsFirstFrame)
+{
+    auto w = Start("[User]\r\nLogin=joe\r\nAutoLogin=1\r\n");
+    // The remembered password is asked for at start and counted as on its way, but no keyring job runs
+    // before the window has painted: it loads a library and wakes the session bus.
+    ASSERT_TRUE(SecretStore->Loading(TSecretStore::AccountPassword));
+    EXPECT_TRUE(SecretStore->Held());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    // Sooner than the one-second fallback for a window that starts hidden.
+    EXPECT_TRUE(QTest::qWaitFor([] { return !SecretStore->Held(); }, 700));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !SecretStore->Loading(TSecretStore::AccountPassword); }, 30000));
+}
+
 } // namespace
