@@ -529,62 +529,103 @@ void StochasticMomentum(TCalc& c)
     }
 }
 
-// acc[k] += max(y[k + n - 1 - j], mk[k]) for every place j of a window of n. Built a second time for
-// processors with four-wide vectors, chosen when the program loads.
-[[gnu::target_clones("avx2", "default")]] void AddWindowMaxima(const double* y, const double* mk, double* acc, int len,
-                                                             int n)
+// The commodity channel index of each record k of a stretch from the typical prices less `shift`, y, where
+// record k's window is y[k .. k + n - 1]: the window's average m and the sum of max(y, m) over it give the
+// mean deviation. Built a second time for processors with four-wide vectors, chosen when the program loads.
+[[gnu::target_clones("avx2", "default")]] void ChannelIndexStretch(const double* y, double shift, double* out, int len,
+                                                                 int n)
 {
-    for (int j = 0; j < n; ++j) {
-        const double* yj = y + n - 1 - j;
-        for (int k = 0; k < len; ++k)
-            acc[k] += std::max(yj[k], mk[k]);
+    // sum |y - m| = 2 sum max(y, m) - sum y - n m, and the window's sum is n m within rounding.
+    const double inv = 1.0 / n, twoOverN = 2.0 / n;
+    auto finish = [&](double x, double m, double maxima) {
+        const double dev = (maxima - n * m) * twoOverN;
+        const bool none = NearZero(dev, m + shift) | (dev <= 0);
+        const double v = (x - m) / (0.015 * dev);
+        return none ? NoValue : v;
+    };
+    // Eight records in registers through the whole window, twice: once for the sums, once for the
+    // maxima. One load and one or two operations a place and four records; each register sums the even
+    // and the odd places apart, so that four chains of additions run side by side.
+    using TFour = double __attribute__((vector_size(32)));
+    constexpr int Regs = 2, Step = 4 * Regs;
+    const int pairs = n / 2 * 2;
+    int k = 0;
+    for (; k + Step <= len; k += Step) {
+        TFour s[Regs] = {}, t[Regs] = {}, m[Regs], v, w;
+        const double* yk = y + k;
+        for (int j = 0; j < pairs; j += 2)
+            for (int r = 0; r < Regs; ++r) {
+                std::memcpy(&v, yk + j + 4 * r, sizeof v);
+                std::memcpy(&w, yk + j + 1 + 4 * r, sizeof w);
+                s[r] += v;
+                t[r] += w;
+            }
+        if (pairs < n)
+            for (int r = 0; r < Regs; ++r) {
+                std::memcpy(&v, yk + n - 1 + 4 * r, sizeof v);
+                s[r] += v;
+            }
+        for (int r = 0; r < Regs; ++r) {
+            m[r] = (s[r] + t[r]) * inv;
+            s[r] = t[r] = TFour{};
+        }
+        for (int j = 0; j < pairs; j += 2)
+            for (int r = 0; r < Regs; ++r) {
+                std::memcpy(&v, yk + j + 4 * r, sizeof v);
+                std::memcpy(&w, yk + j + 1 + 4 * r, sizeof w);
+                s[r] += v < m[r] ? m[r] : v; // std::max(v, m)
+                t[r] += w < m[r] ? m[r] : w;
+            }
+        if (pairs < n)
+            for (int r = 0; r < Regs; ++r) {
+                std::memcpy(&v, yk + n - 1 + 4 * r, sizeof v);
+                s[r] += v < m[r] ? m[r] : v;
+            }
+        double mean[Step], maxima[Step];
+        for (int r = 0; r < Regs; ++r) {
+            s[r] += t[r];
+            std::memcpy(mean + 4 * r, &m[r], sizeof m[r]);
+            std::memcpy(maxima + 4 * r, &s[r], sizeof s[r]);
+        }
+        for (int q = 0; q < Step; ++q)
+            out[k + q] = finish(yk[n - 1 + q], mean[q], maxima[q]);
+    }
+    for (; k < len; ++k) {
+        double sum = 0;
+        for (int j = 0; j < n; ++j)
+            sum += y[k + j];
+        const double m = sum * inv;
+        double a = 0;
+        for (int j = 0; j < n; ++j)
+            a += std::max(y[k + j], m);
+        out[k] = finish(y[k + n - 1], m, a);
     }
 }
 
 // Lambert's: the typical price's distance from its average over 0.015 times their mean deviation.
 // The mean deviation is a sum over the window about that window's own mean, so each bar costs its
-// window: |x - m| = 2 max(x, m) - x - m turns it into maxima and the window's sum, about a value near the
-// prices so that the sums keep their digits.
+// window; about a value near the prices, so that the sums keep their digits.
 [[gnu::target_clones("avx2", "default")]] void CommodityChannelIndex(TCalc& c)
 {
     const int n = c.Int(2), from = c.From(), count = c.Count();
-    const V &high = c.Bar(1, "high"), &low = c.Bar(1, "low"), &close = c.Bar(1, "close");
-    V &tp = c.Work(0), &ma = c.Work(1), &out = c.Line(0);
-    for (int i = from; i < count; ++i)
-        At(tp, i) = (At(high, i) + At(low, i) + At(close, i)) / 3;
-    Sma(tp, ma, n, from);
-    // A window with a price without value has an average without value, and so no value itself, either way.
-    {
-        int i = from;
-        for (; i < count && i < n - 1; ++i)
-            At(out, i) = NoValue;
-        const double* x = tp.data();
-        const double* m = ma.data();
-        double* o = out.data();
-        // Stretches of 256 bars about the first typical price of the stretch: the values less that price
-        // and the averages less it, then for each place of the window one pass over the stretch, which
-        // the compiler turns into whole-vector maxima and sums.
-        constexpr int Stretch = 256;
-        static thread_local std::vector<double> buffer;
-        buffer.resize(3 * Stretch + static_cast<std::size_t>(n));
-        for (int lo = i; lo < count; lo += Stretch) {
-            const int len = std::min(Stretch, count - lo);
-            const double shift = HasValue(x[lo]) ? x[lo] : 0;
-            double *y = buffer.data(), *mk = y + Stretch + n, *acc = mk + Stretch;
-            for (int k = -n + 1; k < len; ++k)
-                y[k + n - 1] = x[lo + k] - shift;
-            for (int k = 0; k < len; ++k) {
-                mk[k] = m[lo + k] - shift;
-                acc[k] = 0;
-            }
-            AddWindowMaxima(y, mk, acc, len, n);
-            for (int k = 0; k < len; ++k) {
-                // sum |x - m| = 2 sum max(x, m) - sum x - n m, and the window's sum is n m within rounding.
-                const double dev = 2 * (acc[k] - n * mk[k]) / n;
-                const bool none = NearZero(dev, m[lo + k]) | (dev <= 0); // plain choices: whole vectors
-                o[lo + k] = none ? NoValue : (x[lo + k] - m[lo + k]) / (0.015 * dev);
-            }
-        }
+    const double *H = c.Bar(1, "high").data(), *L = c.Bar(1, "low").data(), *C = c.Bar(1, "close").data();
+    double* o = c.Line(0).data();
+    constexpr double Third = 1.0 / 3; // a product instead of a division a bar
+    int i = from;
+    for (; i < count && i < n - 1; ++i)
+        o[i] = NoValue;
+    // Stretches of 512 bars about the first typical price of the stretch: the typical prices less that
+    // price straight from the bars, then the stretch's index on whole vectors. A window with a price
+    // without value has an average without value, and so no value itself.
+    constexpr int Stretch = 512;
+    static thread_local std::vector<double> y;
+    y.resize(Stretch + static_cast<std::size_t>(n));
+    for (int lo = i; lo < count; lo += Stretch) {
+        const int len = std::min(Stretch, count - lo), first = lo - n + 1;
+        const double tp0 = (H[lo] + L[lo] + C[lo]) * Third, shift = HasValue(tp0) ? tp0 : 0;
+        for (int k = 0; k < len + n - 1; ++k)
+            y[static_cast<std::size_t>(k)] = (H[first + k] + L[first + k] + C[first + k]) * Third - shift;
+        ChannelIndexStretch(y.data(), shift, o + lo, len, n);
     }
 }
 
