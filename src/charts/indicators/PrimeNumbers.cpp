@@ -3,6 +3,8 @@
 #include "charts/indicators/IndicatorMath.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 
 namespace {
@@ -12,84 +14,92 @@ using u64 = std::uint64_t;
 // Beyond this the price is no sensible whole number of ten-thousandths (a price of 100,000,000).
 constexpr double MaxUnits = 1e12;
 
-// The primes around the numbers asked, from a sieved segment with, for every number of the segment, the
-// nearest prime at or below it and at or above it: prices move little from bar to bar, so most bars
-// read two entries of the segment already built. A segment is built centred on the number asked, and
-// no gap between primes below the largest price comes near half its width.
-class TPrimeTable
+// A count of units (below 2^53) as a double.
+inline double Real(u64 units)
+{
+    return static_cast<double>(static_cast<std::int64_t>(units));
+}
+
+// The primes around whole numbers of units, by segments of Span numbers: for every number of a segment the
+// nearest prime at or below it and at or above it as prices, and the nearest prime less the number as a
+// price. The sieve reaches Margin beyond each end, more than any gap between primes below MaxUnits, so
+// every number of a segment finds both. Prices move little from bar to bar, so almost every bar reads two
+// entries of a segment already built; the last segments stay built for the next computation, so that a
+// live tick does not sieve again.
+class TPrimeSegments
 {
 public:
-    // Largest prime <= v (0 when none) and smallest prime >= v.
-    void Bracket(u64 v, u64& below, u64& above)
+    static constexpr u64 Span = 8192;
+
+    struct TSegment
     {
-        if (v - SafeFrom >= SafeUntil - SafeFrom) [[unlikely]] // outside the part where both are known
-            Build(v >= Span / 2 ? v - Span / 2 : 0);
-        const auto k = static_cast<std::size_t>(v - Base);
-        below = Below[k];
-        above = Above[k];
-    }
-    // The same as prices: the prime at or below v (none for 0) and at or above it, each over CurrencyScale.
-    void BracketPrices(u64 v, double& below, double& above)
+        u64 Base = ~u64(0);
+        std::vector<double> Below;   // none below the first prime
+        std::vector<double> Above;
+        std::vector<double> Nearest; // ties go to the prime above
+    };
+
+    // The segment of v (v <= MaxUnits).
+    const TSegment& Of(u64 v)
     {
-        if (v - SafeFrom >= SafeUntil - SafeFrom) [[unlikely]]
-            Build(v >= Span / 2 ? v - Span / 2 : 0);
-        const auto k = static_cast<std::size_t>(v - Base);
-        below = BelowPrice[k];
-        above = AbovePrice[k];
+        const u64 base = v / Span * Span;
+        for (const TSegment& s : Segments)
+            if (s.Base == base)
+                return s;
+        TSegment& s = Segments[Next];
+        Next = (Next + 1) % Kept;
+        Build(s, base);
+        return s;
     }
 
 private:
-    static constexpr u64 Span = 8192;
-    static constexpr u64 Unknown = ~u64(0);
+    static constexpr u64 Margin = 2048; // the largest gap between primes below 10^12 is 540
+    static constexpr int Kept = 2;
 
-    // Out of the bar loop: built once for many bars.
-    [[gnu::noinline]] void Build(u64 base)
+    [[gnu::noinline]] void Build(TSegment& s, u64 base)
     {
-        Base = base;
-        const u64 top = base + Span;
+        const u64 lo = base >= Margin ? base - Margin : 0, top = base + Span + Margin;
         GrowSmall(static_cast<u64>(std::sqrt(static_cast<double>(top))) + 1);
-        std::vector<char> composite(Span, 0);
-        for (u64 n = base; n < 2 && n < top; ++n)
-            composite[static_cast<std::size_t>(n - base)] = 1;
+        std::vector<char> composite(static_cast<std::size_t>(top - lo), 0);
+        for (u64 n = lo; n < 2; ++n)
+            composite[static_cast<std::size_t>(n - lo)] = 1;
         for (std::uint32_t p : Small) {
             const u64 q = p;
             if (q * q >= top)
                 break;
-            for (u64 m = std::max(q * q, (base + q - 1) / q * q); m < top; m += q)
-                composite[static_cast<std::size_t>(m - base)] = 1;
+            for (u64 m = std::max(q * q, (lo + q - 1) / q * q); m < top; m += q)
+                composite[static_cast<std::size_t>(m - lo)] = 1;
         }
-        Below.assign(Span, Unknown);
-        Above.assign(Span, Unknown);
-        u64 last = base == 0 ? 0 : Unknown; // below 2 there is no prime: none, not unknown
-        for (u64 k = 0; k < Span; ++k) {
-            if (!composite[static_cast<std::size_t>(k)])
-                last = base + k;
-            Below[static_cast<std::size_t>(k)] = last;
-        }
-        u64 next = Unknown;
+        auto prime = [&](u64 n) { return !composite[static_cast<std::size_t>(n - lo)]; };
+        s.Base = base;
+        s.Below.resize(Span);
+        s.Above.resize(Span);
+        s.Nearest.resize(Span);
+        u64 below = 0; // none: below 2 there is no prime, and above it the margin holds one
+        for (u64 n = lo; n < base; ++n)
+            if (prime(n))
+                below = n;
+        u64 above = top;
+        for (u64 n = top; n-- > base + Span;)
+            if (prime(n))
+                above = n;
+        // Backwards for the primes above, then forwards for those below and the nearest.
         for (u64 k = Span; k-- > 0;) {
-            if (!composite[static_cast<std::size_t>(k)])
-                next = base + k;
-            Above[static_cast<std::size_t>(k)] = next;
+            if (prime(base + k))
+                above = base + k;
+            s.Above[static_cast<std::size_t>(k)] = Real(above) / CurrencyScale;
+            s.Nearest[static_cast<std::size_t>(k)] = Real(above); // the prime above until the one below is known
         }
-        // Divided once here instead of once a bar.
-        BelowPrice.resize(Span);
-        AbovePrice.resize(Span);
-        for (std::size_t k = 0; k < Span; ++k) {
-            BelowPrice[k] = Below[k] == 0 ? NoValue : static_cast<double>(Below[k]);
-            AbovePrice[k] = static_cast<double>(Above[k]);
+        for (u64 k = 0; k < Span; ++k) {
+            const u64 v = base + k;
+            if (prime(v))
+                below = v;
+            const auto at = static_cast<std::size_t>(k);
+            const u64 up = static_cast<u64>(s.Nearest[at]);
+            const u64 nearest = below == 0 || up - v <= v - below ? up : below;
+            s.Below[at] = below == 0 ? NoValue : Real(below) / CurrencyScale;
+            s.Nearest[at] = (Real(nearest) - Real(v)) / CurrencyScale;
         }
-        for (std::size_t k = 0; k < Span; ++k) {
-            BelowPrice[k] /= CurrencyScale;
-            AbovePrice[k] /= CurrencyScale;
-        }
-        // The numbers whose both neighbours lie in the segment.
-        SafeFrom = base;
-        while (SafeFrom < top && Below[static_cast<std::size_t>(SafeFrom - base)] == Unknown)
-            ++SafeFrom;
-        SafeUntil = top;
-        while (SafeUntil > SafeFrom && Above[static_cast<std::size_t>(SafeUntil - 1 - base)] == Unknown)
-            --SafeUntil;
     }
 
     // The primes up to limit, for sieving the segments.
@@ -109,71 +119,86 @@ private:
         }
     }
 
-    u64 Base = 0;
-    u64 SafeFrom = 0, SafeUntil = 0; // nothing known until the first segment
-    std::vector<u64> Below;
-    std::vector<u64> Above;
-    std::vector<double> BelowPrice;
-    std::vector<double> AbovePrice;
+    std::array<TSegment, Kept> Segments;
+    int Next = 0;
     std::vector<std::uint32_t> Small;
     u64 SmallLimit = 0;
 };
 
-// The price in whole units, rounded half away from zero as llround does: truncation is the floor of a
-// positive number, and the fraction left is exact.
-bool ToUnits(double price, u64& units)
+TPrimeSegments& Primes()
 {
-    const double x = price * CurrencyScale;
-    if (!(price > 0) || x > MaxUnits)
-        return false;
-    const auto whole = static_cast<std::int64_t>(x); // signed: the conversions need no fix-up for huge values
-    units = static_cast<u64>(whole + (x - static_cast<double>(whole) >= 0.5 ? 1 : 0));
-    return true;
+    static thread_local TPrimeSegments primes;
+    return primes;
 }
 
-// A count of units (below 2^53) as a double.
-inline double Real(u64 units)
+// Marks a price that is no whole number of units.
+constexpr u64 NoUnits = ~u64(0);
+
+// The prices in whole units, rounded half away from zero as llround does; NoUnits where a price has none
+// (no value, not above 0, or beyond MaxUnits). Built a second time for processors with four-wide vectors,
+// chosen when the program loads: the loop runs on whole vectors there.
+[[gnu::target_clones("avx2", "default")]] void ToUnits(const double* price, u64* units, int len)
 {
-    return static_cast<double>(static_cast<std::int64_t>(units));
+    constexpr double Exact = 0x1p52; // below it, adding it leaves a whole number in the low bits
+    for (int k = 0; k < len; ++k) {
+        const double p = price[k], x = p * CurrencyScale, whole = std::floor(x);
+        const double u = whole + (x - whole >= 0.5 ? 1.0 : 0.0); // the fraction left is exact
+        const bool ok = (p > 0) & (x <= MaxUnits);
+        units[k] = ok ? std::bit_cast<u64>(u + Exact) - std::bit_cast<u64>(Exact) : NoUnits;
+    }
 }
+
+// One table of the segments read for a series of prices, through the segment last used: another segment
+// is looked up only when the price leaves that one.
+class TPrimeReader
+{
+public:
+    explicit TPrimeReader(std::vector<double> TPrimeSegments::TSegment::*table) : Table(table) {}
+    // out[k] for price[k], k < count.
+    void Read(const double* price, double* out, int count)
+    {
+        constexpr int Stretch = 512;
+        u64 units[Stretch];
+        for (int lo = 0; lo < count; lo += Stretch) {
+            const int len = std::min(Stretch, count - lo);
+            ToUnits(price + lo, units, len);
+            for (int k = 0; k < len; ++k) {
+                const u64 v = units[k];
+                if (v - Base >= TPrimeSegments::Span) [[unlikely]] {
+                    if (v == NoUnits) {
+                        out[lo + k] = NoValue;
+                        continue;
+                    }
+                    const TPrimeSegments::TSegment& s = Primes().Of(v);
+                    Base = s.Base;
+                    Values = (s.*Table).data();
+                }
+                out[lo + k] = Values[v - Base];
+            }
+        }
+    }
+
+private:
+    std::vector<double> TPrimeSegments::TSegment::*Table;
+    u64 Base = u64(1) << 63; // no segment yet: every number of units is outside
+    const double* Values = nullptr;
+};
 
 // The nearest prime to the price less the price, in price units; ties go to the prime above.
 void PrimeNumberOscillator(TCalc& c)
 {
-    const V& src = c.Series(1);
-    V& out = c.Line(0);
-    TPrimeTable primes;
-    for (int i = c.From(); i < c.Count(); ++i) {
-        u64 v;
-        if (!ToUnits(At(src, i), v)) {
-            At(out, i) = NoValue;
-            continue;
-        }
-        u64 below, above;
-        primes.Bracket(v, below, above);
-        const u64 nearest = below == 0 || above - v <= v - below ? above : below;
-        At(out, i) = (Real(nearest) - Real(v)) / CurrencyScale;
-    }
+    const int from = c.From(), count = c.Count() - from;
+    TPrimeReader nearest(&TPrimeSegments::TSegment::Nearest);
+    nearest.Read(c.Series(1).data() + from, c.Line(0).data() + from, count);
 }
 
 // The smallest prime at or above the high (main line) and the largest at or below the low (" Bottom").
-[[gnu::target_clones("avx2", "default")]] void PrimeNumberBands(TCalc& c)
+void PrimeNumberBands(TCalc& c)
 {
-    const V &high = c.Bar(1, "high"), &low = c.Bar(1, "low");
-    V &top = c.Line(0), &bottom = c.Line(1);
-    TPrimeTable primes; // one segment serves both: a bar's high and low lie close together
-    const double *H = high.data(), *L = low.data();
-    double *T = top.data(), *B = bottom.data();
-    for (int i = c.From(); i < c.Count(); ++i) {
-        u64 h, l;
-        double t = NoValue, b = NoValue, unused;
-        if (ToUnits(H[i], h))
-            primes.BracketPrices(h, unused, t);
-        if (ToUnits(L[i], l))
-            primes.BracketPrices(l, b, unused);
-        T[i] = t;
-        B[i] = b;
-    }
+    const int from = c.From(), count = c.Count() - from;
+    TPrimeReader above(&TPrimeSegments::TSegment::Above), below(&TPrimeSegments::TSegment::Below);
+    above.Read(c.Bar(1, "high").data() + from, c.Line(0).data() + from, count);
+    below.Read(c.Bar(1, "low").data() + from, c.Line(1).data() + from, count);
 }
 
 const TIndicatorCalcRow Rows[] = {{59, PrimeNumberOscillator}, {60, PrimeNumberBands}};
