@@ -11,6 +11,7 @@
 #include "mainwindow/QuoteStation.h"
 #include "platform/FileUtil.h"
 #include "support/TempHome.h"
+#include "connection/Synchronizer.h"
 #include "testbroker/BrokerLogin.h"
 #include "testbroker/BrokerMarket.h"
 #include "testbroker/TestBroker.h"
@@ -115,6 +116,11 @@ protected:
         PasswordDlg->Passw->setText(QStringLiteral("demo123"));
         QTest::keyClick(PasswordDlg->Passw, Qt::Key_Return);
         ASSERT_TRUE(QTest::qWaitFor([this] { return Station->Session().ConnectionState == csOnline; }, WaitMs));
+        // The session's timers only tick when told to here: one tick of the authorisation watch, a second
+        // after the login as the user sees it, turns the connection panel from "Authorising" to "Online".
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Synchronizer && !Synchronizer->GetStatusText().isEmpty(); }, WaitMs));
+        Station->Session().AuthoriseTimerTimer();
+        EXPECT_EQ(Station->StatusPanel(8), "Online");
         // A few quote batches, so that the windows show prices that moved.
         for (int step = 0; step < 3; ++step)
             Feed->Step(BrokerTimeNow());
