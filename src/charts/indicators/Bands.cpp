@@ -116,54 +116,78 @@ namespace {
 
 // Fractals of half-width w = Periods / 2 (at least 1): a bar whose high is above every high of the w bars
 // before and the w bars after it (a low below every low likewise), known w bars after it.
-// For each bar: +1 when it makes a high fractal known, -1 a low one, 0 for none or both.
-[[gnu::target_clones("avx2", "default")]] void FindFractals(TCalc& c, V& found, int from, int to)
+// For each bar of [first, to): f[i - first] = +1 when it makes a high fractal known, -1 a low one, 0 for
+// none or both.
+[[gnu::target_clones("avx2", "default")]] void FindFractals(TCalc& c, double* f, int first, int to)
 {
     const int w = std::max(1, c.Int(2) / 2);
     const V &high = c.Bar(1, "high"), &low = c.Bar(1, "low");
-    V &hh = c.Work(0), &ll = c.Work(1);
-    RollingHighLow(high, low, hh, ll, w, std::max(0, from - w - 1), to);
-    int i = from;
+    int i = first;
     for (; i < to && i < 2 * w; ++i)
-        At(found, i) = 0;
+        f[i - first] = 0;
+    if (i >= to)
+        return;
+    // The highs and lows of the windows of w bars ending at i - w - 1 and on: in a buffer of the stretch
+    // when no bar in reach lacks a price, else in work series, where the queues count the gaps.
+    const int off = i - w - 1, len = to - off;
+    const double *HH, *LL;
+    if (w <= ShortWindow && NoGaps(high, off - w + 1, to) && NoGaps(low, off - w + 1, to)) {
+        static thread_local V buffer;
+        buffer.resize(2 * static_cast<std::size_t>(len));
+        RollingHighLow(high.data() + off - w + 1, low.data() + off - w + 1, buffer.data(), buffer.data() + len, w, len);
+        HH = buffer.data();
+        LL = buffer.data() + len;
+    } else {
+        V &hh = c.Work(0), &ll = c.Work(1);
+        RollingHighLow(high, low, hh, ll, w, off, to);
+        HH = hh.data() + off;
+        LL = ll.data() + off;
+    }
     // Plain choices over raw records, so that the loop runs on whole vectors.
-    const double *H = high.data(), *L = low.data(), *HH = hh.data(), *LL = ll.data();
-    double* f = found.data();
+    const double *H = high.data(), *L = low.data();
     for (; i < to; ++i) {
-        const int j = i - w;
+        const int j = i - w, e = i - off;
         // Above both neighbouring stretches: above the higher of their highs (none when either has none:
         // adding 0 times their sum keeps a "no value" from either and changes nothing else).
-        const double higher = std::max(HH[j - 1], HH[i]) + 0 * (HH[j - 1] + HH[i]);
-        const double lower = std::min(LL[j - 1], LL[i]) + 0 * (LL[j - 1] + LL[i]);
+        const double higher = std::max(HH[e - w - 1], HH[e]) + 0 * (HH[e - w - 1] + HH[e]);
+        const double lower = std::min(LL[e - w - 1], LL[e]) + 0 * (LL[e - w - 1] + LL[e]);
         const double up = H[j] > higher ? 1.0 : 0.0, down = L[j] < lower ? 1.0 : 0.0;
-        f[i] = up - down;
+        f[i - first] = up - down;
     }
+}
+
+// The fractals of a stretch, in a buffer of their own.
+double* FractalsBuffer()
+{
+    static thread_local V buffer(StageStretch);
+    return buffer.data();
 }
 
 // The high of the latest known high fractal (" High") and the low of the latest low fractal (main line).
 [[gnu::target_clones("avx2", "default")]] void FractalChaosBands(TCalc& c)
 {
-    V &found = c.Work(2), &low = c.Line(0), &high = c.Line(1);
+    V &low = c.Line(0), &high = c.Line(1);
     const int w = std::max(1, c.Int(2) / 2);
     const V &barHigh = c.Bar(1, "high"), &barLow = c.Bar(1, "low");
     double up = c.From() > 0 ? At(high, c.From() - 1) : NoValue, down = c.From() > 0 ? At(low, c.From() - 1) : NoValue;
+    double* F = FractalsBuffer();
     // Stretch by stretch, so that each stage reads what the one before has just written from the cache.
     for (int first = c.From(); first < c.Count(); first += StageStretch) {
         const int to = std::min(c.Count(), first + StageStretch);
-        FindFractals(c, found, first, to);
+        FindFractals(c, F, first, to);
         // No fractal is known before bar w.
         int i = first;
         for (; i < to && i < w; ++i) {
             At(high, i) = up;
             At(low, i) = down;
         }
-        const double *F = found.data(), *BH = barHigh.data(), *BL = barLow.data();
+        const double *BH = barHigh.data(), *BL = barLow.data();
         double *HI = high.data(), *LO = low.data();
         // Both lines side by side in one register: one comparison and one choice a bar serve both.
         using TPair = double __attribute__((vector_size(16)));
         TPair last = {up, down};
         for (; i < to; ++i) {
-            const double f = F[i];
+            const double f = F[i - first];
             last = TPair{f, -f} > TPair{0, 0} ? TPair{BH[i - w], BL[i - w]} : last;
             HI[i] = last[0];
             LO[i] = last[1];
@@ -177,14 +201,15 @@ namespace {
 // the first.
 void FractalChaosOscillator(TCalc& c)
 {
-    V &found = c.Work(2), &out = c.Line(0);
+    V& out = c.Line(0);
     double last = c.From() > 0 ? At(out, c.From() - 1) : 0;
+    double* F = FractalsBuffer();
     // Stretch by stretch, so that each stage reads what the one before has just written from the cache.
     for (int first = c.From(); first < c.Count(); first += StageStretch) {
         const int to = std::min(c.Count(), first + StageStretch);
-        FindFractals(c, found, first, to);
+        FindFractals(c, F, first, to);
         for (int i = first; i < to; ++i)
-            At(out, i) = last = PickDiffers(At(found, i), 0, At(found, i), last);
+            At(out, i) = last = PickDiffers(F[i - first], 0, F[i - first], last);
     }
 }
 

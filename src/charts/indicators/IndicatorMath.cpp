@@ -605,6 +605,44 @@ void RollingSum(const V& src, V& dst, int n, int from, int to)
     }
 }
 
+namespace {
+
+// out[k] = pick(x[k .. k + n - 1]) for k < len, 1 <= n <= ShortWindow: the picks of pairs, then of pairs
+// of pairs, up to the largest power of two p <= n, and each window is the pick of two of those that cover
+// it. Every step is one pass over a stretch on whole vectors, with no chain from one record to the next.
+template <class Pick>
+[[gnu::always_inline]] inline void DoublingPick(const double* x, double* out, int len, int n, double* a, double* b,
+                                                Pick pick)
+{
+    const double* src = x;
+    int span = 1;
+    for (; 2 * span <= n; span *= 2) {
+        const int size = len + n - 2 * span; // records of the next level
+        for (int j = 0; j < size; ++j)
+            a[j] = pick(src[j], src[j + span]);
+        src = a;
+        std::swap(a, b);
+    }
+    for (int k = 0; k < len; ++k)
+        out[k] = pick(src[k], src[k + n - span]);
+}
+
+} // namespace
+
+[[gnu::target_clones("avx2", "default")]] void RollingHighLow(const double* high, const double* low, double* hh,
+                                                            double* ll, int n, int len)
+{
+    auto hi = [](double a, double b) { return a < b ? b : a; };
+    auto lo = [](double a, double b) { return b < a ? b : a; };
+    constexpr int Stretch = 256;
+    double a[Stretch + ShortWindow], b[Stretch + ShortWindow];
+    for (int k = 0; k < len; k += Stretch) {
+        const int part = std::min(Stretch, len - k);
+        DoublingPick(high + k, hh + k, part, n, a, b, hi);
+        DoublingPick(low + k, ll + k, part, n, a, b, lo);
+    }
+}
+
 void RollingHighLow(const V& high, const V& low, V& hh, V& ll, int n, int from, int to)
 {
     const int count = Until(high, to);
@@ -619,12 +657,25 @@ void RollingHighLow(const V& high, const V& low, V& hh, V& ll, int n, int from, 
         At(hh, i) = At(ll, i) = NoValue;
     if (i >= count)
         return;
+    auto hi = [](double a, double b) { return a < b ? b : a; };
+    auto lo = [](double a, double b) { return b < a ? b : a; };
+    if (n <= ShortWindow) {
+        constexpr int Stretch = 1024;
+        for (; i < count; i += Stretch) {
+            const int len = std::min(Stretch, count - i);
+            // The picks pass a "no value" over: the queues, which count them, serve a window that has one.
+            if (!NoGaps(high, i - n + 1, i + len) || !NoGaps(low, i - n + 1, i + len)) {
+                queues();
+                return;
+            }
+            RollingHighLow(high.data() + i - n + 1, low.data() + i - n + 1, hh.data() + i, ll.data() + i, n, len);
+        }
+        return;
+    }
     // Blocks of n bars (van Herk, Gil and Werman): a window is the right part of one block, kept from the
     // scan of that block backwards, and the left part of the next, the running extreme of the scan
     // forwards. Four running extremes at once and no branch on the prices.
     constexpr double Inf = std::numeric_limits<double>::infinity();
-    auto hi = [](double a, double b) { return a < b ? b : a; };
-    auto lo = [](double a, double b) { return b < a ? b : a; };
     static thread_local std::vector<double> buffer;
     buffer.resize(4 * static_cast<std::size_t>(n + 1));
     double *rh = buffer.data(), *rl = rh + n + 1, *nh = rl + n + 1, *nl = nh + n + 1;
