@@ -188,6 +188,64 @@ TEST(IndicatorValues, OnePassOverALongSeriesEqualsGrowingBarByBar)
     }
 }
 
+// Flat prices leave ranges and deviations without value: the plain loops hand over to the general steps
+// there, in one pass and bar by bar alike.
+TEST(IndicatorValues, FlatStretchesInALongSeriesGiveWhatGrowingBarByBarGives)
+{
+    constexpr int Count = 4200, Start = 3700;
+    TCandles bars(Count);
+    Currency price = 12000;
+    for (int i = 0; i < Count; ++i) {
+        TCandle& c = bars[static_cast<std::size_t>(i)];
+        const bool flat = (i >= 1500 && i < 1600) || (i >= 3900 && i < 3980);
+        c.Open = price;
+        if (!flat)
+            price += (i * 7919) % 23 - 11;
+        c.Close = price;
+        c.High = std::max(c.Open, c.Close) + (flat ? 0 : (i * 31) % 9);
+        c.Low = std::min(c.Open, c.Close) - (flat ? 0 : (i * 17) % 7);
+        c.Volume = 50 + (i * 131) % 800;
+    }
+    TCandleInput whole;
+    whole.SetBars("EURUSD", bars);
+    // Williams %R, VHF, the ultimate oscillator, DMS, CMO, CCI, Bollinger, the fractal and high/low bands,
+    // the stochastics and the fractal oscillator.
+    for (int id : {8, 11, 12, 21, 23, 33, 42, 43, 44, 56, 57, 58}) {
+        SCOPED_TRACE(testing::Message() << "id " << id);
+        TIndicatorStore full, live;
+        for (TIndicatorStore* s : {&full, &live}) {
+            s->Add(id, Key);
+            DefaultSources(*s, id, Key);
+        }
+        full.Update(whole, Count, 0);
+        TCandleInput growing;
+        growing.SetBars("EURUSD", TCandles(bars.begin(), bars.begin() + Start));
+        live.Update(growing, Start, 0);
+        for (int r = Start; r < Count; ++r) {
+            growing.SetBar("EURUSD", r, bars[static_cast<std::size_t>(r)]);
+            live.Update(growing, r + 1, r);
+        }
+        for (const AnsiString& name : full.LineNames(Key)) {
+            const TSeriesValues &a = *full.Line(name), &b = *live.Line(name);
+            ASSERT_EQ(a.size(), b.size());
+            int wrong = 0, flat = 0;
+            for (std::size_t i = 0; i < a.size() && wrong < 3; ++i) {
+                const bool same = HasValue(a[i]) ? std::fabs(a[i] - b[i]) <= 1e-9 * std::max(1.0, std::fabs(a[i]))
+                                                 : !HasValue(b[i]);
+                flat += !HasValue(a[i]) && i > 100;
+                if (!same) {
+                    ++wrong;
+                    ADD_FAILURE() << name.constData() << " record " << i << ": " << a[i] << " in one pass, " << b[i]
+                                  << " bar by bar";
+                }
+            }
+            if (id == 57 || id == 33) {
+                EXPECT_GT(flat, 0) << name.constData() << ": the flat stretches leave records without value";
+            }
+        }
+    }
+}
+
 // Series by name, for sources that no chart of bars gives: lines with gaps.
 class TSeriesTable : public TIndicatorInput
 {

@@ -7,6 +7,7 @@
 #include <limits>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -259,6 +260,71 @@ bool SlidingSums(const V& src, int n, int i0, int count, Put put)
 }
 
 } // namespace
+
+namespace {
+
+// One series of WindowMeans from `chunk` to `end`: sums about the first value of the chunk's first window.
+// Four records a step on one vector: the four changes of the sum, their running totals by two shifts, and
+// the sum so far added to all four; the one chain from step to step is that addition.
+[[gnu::always_inline]] inline void WindowMeansRun(const double* x, double* out, int n, int chunk, int end)
+{
+    using TFour = double __attribute__((vector_size(32)));
+    using TMask = long long __attribute__((vector_size(32)));
+    const double inv = 1.0 / n, c = x[chunk];
+    double sum = 0;
+    for (int j = chunk; j < chunk + n; ++j)
+        sum += x[j] - c;
+    out[chunk] = c + sum * inv;
+    int k = chunk + 1;
+    const TFour zero = {}, cs = {c, c, c, c}, invs = {inv, inv, inv, inv};
+    TFour total = {sum, sum, sum, sum};
+    for (; k + 3 < end; k += 4) {
+        TFour in, old;
+        std::memcpy(&in, x + k + n - 1, sizeof in);
+        std::memcpy(&old, x + k - 1, sizeof old);
+        TFour d = in - old;
+        d += __builtin_shuffle(d, zero, TMask{4, 0, 1, 2});
+        d += __builtin_shuffle(d, zero, TMask{4, 5, 0, 1});
+        const TFour s = total + d;
+        const TFour v = cs + s * invs;
+        std::memcpy(out + k, &v, sizeof v);
+        total = __builtin_shuffle(s, TMask{3, 3, 3, 3});
+    }
+    sum = total[0];
+    for (; k < end; ++k) {
+        sum += x[k + n - 1] - x[k - 1];
+        out[k] = c + sum * inv;
+    }
+}
+
+} // namespace
+
+[[gnu::target_clones("avx2", "default")]] void WindowMeans(const double* x, double* out, const double* x2, double* out2,
+                                                         int n, int len)
+{
+    // Stretch by stretch, starting again every Reanchor records so that the sums keep their digits; the
+    // second series' stretch right after the first's, so that their chains of additions run side by side.
+    if (n <= 4) { // a short window costs less summed whole than slid: a pass on whole vectors a place
+        const double inv = 1.0 / n;
+        for (auto [in, o] : {std::pair(x, out), std::pair<const double*, double*>(x2, out2)}) {
+            if (!in)
+                continue;
+            std::copy(in, in + len, o);
+            for (int j = 1; j < n; ++j)
+                for (int k = 0; k < len; ++k)
+                    o[k] += in[k + j];
+            for (int k = 0; k < len; ++k)
+                o[k] *= inv;
+        }
+        return;
+    }
+    for (int chunk = 0; chunk < len; chunk += Reanchor) {
+        const int end = std::min(chunk + Reanchor, len);
+        WindowMeansRun(x, out, n, chunk, end);
+        if (x2)
+            WindowMeansRun(x2, out2, n, chunk, end);
+    }
+}
 
 void Sma(const V& src, V& dst, int n, int from, int to)
 {

@@ -154,6 +154,9 @@ inline int Until(const V& src, int to)
 
 // Those with `to` write [from, to) only, so that a computation can hand the rest to a loop of its own.
 void Sma(const V& src, V& dst, int n, int from, int to = -1);
+// out[k] = the average of x[k .. k + n - 1] for k < len, none of the len + n - 1 values "no value"; the
+// same of x2 into out2 in the same pass unless x2 is null.
+void WindowMeans(const double* x, double* out, const double* x2, double* out2, int n, int len);
 // Exponential smoothing with factor alpha, seeded with the simple average of the first full window
 // (and again after a "no value").
 void Smooth(const V& src, V& dst, int n, double alpha, int from, int to = -1);

@@ -493,39 +493,95 @@ void Rsi(TCalc& c)
 // Blau's: the close's distance from the middle of the %K Periods range, averaged twice (%K Smooth, then
 // %K Dbl Smooth, of the MA Type), over half the range averaged the same way, in percent: the " %K" line.
 // The main line averages it over %D Periods with the %D MA Type.
-void StochasticMomentum(TCalc& c)
+[[gnu::target_clones("avx2", "default")]] void StochasticMomentum(TCalc& c)
 {
     const int from = c.From(), count = c.Count(), q = c.Int(2), r = c.Int(3), s = c.Int(4), dn = c.Int(5);
     const int type = MaTypeFromText(c.Str(6)), dType = MaTypeFromText(c.Str(7));
     const V &high = c.Bar(1, "high"), &low = c.Bar(1, "low"), &close = c.Bar(1, "close");
-    V &hh = c.Work(0), &ll = c.Work(1), &dist = c.Work(2), &range = c.Work(3);
-    V &dist1 = c.Work(4), &dist2 = c.Work(5), &range1 = c.Work(6), &range2 = c.Work(7);
     V &smi = c.Line(1), &signal = c.Line(0);
     // Simple averages only reach back their window, so the stages can go stretch by stretch.
     const bool simple = type == maSimple && dType == maSimple;
-    const int step = simple ? StageStretch : std::max(1, count - from);
-    auto average = [&](int kind, const V& src, V& dst, int n, int first, int to, int work) {
-        if (simple)
-            Sma(src, dst, n, first, to);
-        else
-            MovingAverage(kind, src, dst, n, first, c.Work(work));
+    // The general steps over [start, end), each stage into a work series of its own.
+    auto general = [&](int start, int end) {
+        V &hh = c.Work(0), &ll = c.Work(1), &dist = c.Work(2), &range = c.Work(3);
+        V &dist1 = c.Work(4), &dist2 = c.Work(5), &range1 = c.Work(6), &range2 = c.Work(7);
+        const int step = simple ? StageStretch : std::max(1, end - start);
+        auto average = [&](int kind, const V& src, V& dst, int n, int first, int to, int work) {
+            if (simple)
+                Sma(src, dst, n, first, to);
+            else
+                MovingAverage(kind, src, dst, n, first, c.Work(work));
+        };
+        for (int first = start; first < end; first += step) {
+            const int to = std::min(end, first + step);
+            RollingHighLow(high, low, hh, ll, q, first, to);
+            for (int i = first; i < to; ++i) {
+                At(dist, i) = At(close, i) - (At(hh, i) + At(ll, i)) / 2;
+                At(range, i) = At(hh, i) - At(ll, i);
+            }
+            average(type, dist, dist1, r, first, to, 8);
+            average(type, dist1, dist2, s, first, to, 9);
+            average(type, range, range1, r, first, to, 10);
+            average(type, range1, range2, s, first, to, 11);
+            for (int i = first; i < to; ++i) {
+                const double half = At(range2, i) / 2; // none gives none by itself
+                At(smi, i) = NearZero(half, At(hh, i)) ? NoValue : 100 * At(dist2, i) / half;
+            }
+            average(dType, smi, signal, dn, first, to, 12);
+        }
     };
-    for (int first = from; first < count; first += step) {
-        const int to = std::min(count, first + step);
-        RollingHighLow(high, low, hh, ll, q, first, to);
-        for (int i = first; i < to; ++i) {
-            At(dist, i) = At(close, i) - (At(hh, i) + At(ll, i)) / 2;
-            At(range, i) = At(hh, i) - At(ll, i);
+    if (!simple || q > ShortWindow) {
+        general(from, count);
+        return;
+    }
+    // Simple averages: every stage of a stretch from the bars of its reach alone, in a buffer of the
+    // stretch, so that no work series is written. A bar without a price or a flat range in reach hands
+    // over to the general steps.
+    const int lead = (q - 1) + (r - 1) + (s - 1) + (dn - 1); // the bars before a record its value rests on
+    auto stretch = [&](int a, int b) __attribute__((always_inline)) { // in the build for wide vectors too
+        const int start = a - lead, m0 = b - start - q + 1, m1 = m0 - r + 1, m2 = m1 - s + 1;
+        if (!NoGaps(high, start, b) || !NoGaps(low, start, b))
+            return false;
+        static thread_local V buffer;
+        buffer.resize(7 * static_cast<std::size_t>(m0));
+        double *hh = buffer.data(), *ll = hh + m0, *dist = ll + m0, *range = dist + m0, *d1 = range + m0,
+               *r1 = d1 + m0, *sm = r1 + m0;
+        RollingHighLow(high.data() + start, low.data() + start, hh, ll, q, m0);
+        const double* C = close.data() + start + q - 1;
+        for (int t = 0; t < m0; ++t) {
+            dist[t] = C[t] - (hh[t] + ll[t]) / 2;
+            range[t] = hh[t] - ll[t];
         }
-        average(type, dist, dist1, r, first, to, 8);
-        average(type, dist1, dist2, s, first, to, 9);
-        average(type, range, range1, r, first, to, 10);
-        average(type, range1, range2, s, first, to, 11);
-        for (int i = first; i < to; ++i) {
-            const double half = At(range2, i) / 2; // none gives none by itself
-            At(smi, i) = NearZero(half, At(hh, i)) ? NoValue : 100 * At(dist2, i) / half;
+        WindowMeans(dist, d1, range, r1, r, m1);
+        double *d2 = dist, *r2 = range; // the first stage is read no more
+        WindowMeans(d1, d2, r1, r2, s, m2);
+        // Plain choices, so that the loop runs on whole vectors; one look at the end for a value missing.
+        const double* top = hh + (r - 1) + (s - 1);
+        for (int t = 0; t < m2; ++t) {
+            const double half = r2[t] / 2, v = 100 * d2[t] / half;
+            sm[t] = NearZero(half, top[t]) ? NoValue : v;
         }
-        average(dType, smi, signal, dn, first, to, 12);
+        if (!NoGaps(buffer, static_cast<int>(sm - buffer.data()), static_cast<int>(sm - buffer.data()) + m2))
+            return false;
+        WindowMeans(sm, signal.data() + a, nullptr, nullptr, dn, b - a);
+        std::copy(sm + dn - 1, sm + m2, smi.data() + a);
+        return true;
+    };
+    int a = std::max(from, lead);
+    general(from, std::min(a, count));
+    constexpr int Stretch = 1024;
+    for (; a < count; a += Stretch) {
+        if (stretch(a, std::min(count, a + Stretch)))
+            continue;
+        // The general steps read back the work series of the bars a record rests on: they start that far
+        // back, and the lines before `a` keep what they have.
+        const int start = std::max(0, a - lead);
+        const std::vector<double> keepSmi(smi.begin() + start, smi.begin() + a),
+            keepSignal(signal.begin() + start, signal.begin() + a);
+        general(start, count);
+        std::copy(keepSmi.begin(), keepSmi.end(), smi.begin() + start);
+        std::copy(keepSignal.begin(), keepSignal.end(), signal.begin() + start);
+        return;
     }
 }
 
