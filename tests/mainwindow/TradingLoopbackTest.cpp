@@ -153,9 +153,9 @@ protected:
             return 0;
         return PosManager->Items[0].Id;
     }
-    static QPoint RowCenter(const TStringGrid* grid, int index)
+    static QPoint RowCenter(const TStringGrid* grid, int index, int column = 0)
     {
-        return grid->visualItemRect(grid->item(index, 0)).center();
+        return grid->visualItemRect(grid->item(index, column)).center();
     }
     static void ClickToolButton(QWidget* form, QAction* action)
     {
@@ -446,7 +446,10 @@ TEST_F(TradingLoopbackWithoutFx, ServicesAndTradingHoursGateThePositionsActions)
         // grid's last refill.
         for (int row = 1; row < positions->Grid()->RowCount(); ++row)
             if (positions->Grid()->Cell(0, row) == QLatin1String(symbol))
-                QTest::mouseDClick(positions->Grid()->viewport(), Qt::LeftButton, {}, RowCenter(positions->Grid(), row - 1));
+                // Not on the first column: when the first of these rows is the top one, a double-click where the
+                // EURUSD one landed would be read by the test's mouse as a third click of that one.
+                QTest::mouseDClick(positions->Grid()->viewport(), Qt::LeftButton, {},
+                                   RowCenter(positions->Grid(), row - 1, 1));
         // The ticket is set up once the events of the double-click are through; a busy machine takes longer.
         const bool shown = QTest::qWaitFor([&] {
             TSetOrdForm* t = Ticket();
