@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QStyleOption>
 #include <QStyleFactory>
 
 namespace {
@@ -22,6 +23,29 @@ public:
         if (which == SP_ToolBarVerticalExtensionButton)
             return Chevron(FDown, Qt::Vertical);
         return QProxyStyle::standardIcon(which, option, widget);
+    }
+
+    // A toolbar's panel: flat, with a light line on its outer edge and a shadow on its inner one. The
+    // platform style strokes those lines a pixel at a time and hands long runs of pixels to worker threads
+    // it starts on the window's first paint, which then waits for them.
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if (element != CE_ToolBar) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        const QRect r = option->rect;
+        const QColor face = option->palette.window().color();
+        painter->fillRect(r, face.lighter(102));
+        const QColor light = face.lighter(110), shadow = face.darker(115);
+        if (option->state & State_Horizontal) {
+            painter->fillRect(QRect(r.left(), r.top(), r.width(), 1), light);
+            painter->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), shadow);
+        } else {
+            painter->fillRect(QRect(r.left(), r.top(), 1, r.height()), light);
+            painter->fillRect(QRect(r.right(), r.top(), 1, r.height()), shadow);
+        }
     }
 
 private:
