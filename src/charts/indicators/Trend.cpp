@@ -3,6 +3,7 @@
 #include "charts/indicators/IndicatorMath.h"
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 
 namespace {
@@ -147,7 +148,7 @@ void ParabolicSar(TCalc& c)
 
 // Wilder's ADX (main line), DI+ and DI-: movements and true range smoothed by 1/n, ADX the same
 // smoothing of DX.
-void DirectionalMovement(TCalc& c)
+[[gnu::target_clones("avx2", "default")]] void DirectionalMovement(TCalc& c)
 {
     const int n = c.Int(2), from = c.From(), count = c.Count();
     const V &high = c.Bar(1, "high"), &low = c.Bar(1, "low"), &close = c.Bar(1, "close");
@@ -187,10 +188,16 @@ void DirectionalMovement(TCalc& c)
         }
         Wilder(dx, adx, n, first, to);
     };
+    // A resumed computation starts again at the last checkpoint at or before `from`: the one loop below
+    // keeps the three smoothings in the work series only there, so that it writes three lines and not six.
+    // From a checkpoint it does the same arithmetic as the pass that wrote it, so the records it writes
+    // again before `from` come out as they were.
+    constexpr int Checkpoint = 64;
+    const int start = from / Checkpoint * Checkpoint;
     // Until the four smoothings have values: the general steps; then one loop for all of them, which
     // hands back to the general steps where a value is missing (flat prices).
-    const int warm = Ready({&sPlus, &sMinus, &sTr, &adx}, from) ? from : std::min(count, from + 2 * n + 1);
-    general(from, warm);
+    const int warm = Ready({&sPlus, &sMinus, &sTr, &adx}, start) ? start : std::min(count, start + 2 * n + 1);
+    general(start, warm);
     if (!(warm < count && Ready({&sPlus, &sMinus, &sTr, &adx}, warm))) {
         general(warm, -1);
         return;
@@ -198,29 +205,122 @@ void DirectionalMovement(TCalc& c)
     const double a = 1.0 / n, b = 1 - a;
     double sp = At(sPlus, warm - 1), sm = At(sMinus, warm - 1), st = At(sTr, warm - 1), g = At(adx, warm - 1);
     const double *H = high.data(), *L = low.data(), *C = close.data();
-    for (int i = warm; i < count; ++i) {
-        const double up = H[i] - H[i - 1], down = L[i - 1] - L[i];
+    double *SP = sPlus.data(), *SM = sMinus.data(), *ST = sTr.data(), *DP = diPlus.data(), *DM = diMinus.data(),
+           *G = adx.data();
+    // Hands over to the general steps at record i, which read the smoothings at i - 1.
+    auto handOver = [&](int i) {
+        SP[i - 1] = sp;
+        SM[i - 1] = sm;
+        ST[i - 1] = st;
+        general(i, -1);
+    };
+    int i = warm;
+    // One record a step up to the first record of a group of four, so that the groups fall on the same
+    // records in every pass.
+    auto single = [&](int k) {
+        const double up = H[k] - H[k - 1], down = L[k - 1] - L[k];
         // A movement counts where it is positive and beats the other one.
         const double pdm = PickAbove(up, Max(down, 0.0), up, 0.0);
         const double mdm = PickAbove(down, Max(up, 0.0), down, 0.0);
-        const double t = Max(H[i], C[i - 1]) - Min(L[i], C[i - 1]);
-        sp = b * sp + a * pdm;
-        sm = b * sm + a * mdm;
-        st = b * st + a * t;
+        const double t = Max(H[k], C[k - 1]) - Min(L[k], C[k - 1]);
+        const double nsp = b * sp + a * pdm, nsm = b * sm + a * mdm, nst = b * st + a * t;
         // DI+ = 100 sp / st, DI- = 100 sm / st and DX = 100 |sp - sm| / (sp + sm), all from one division.
-        const double both = sp + sm, r = 100 / (st * both);
-        const double dp = sp * both * r, dm = sm * both * r, d = std::fabs(sp - sm) * st * r;
-        if (NearZero(st, C[i]) || both == 0) {
-            general(i, -1);
+        const double both = nsp + nsm, r = 100 / (nst * both);
+        if (NearZero(nst, C[k]) || both == 0)
+            return false;
+        sp = nsp;
+        sm = nsm;
+        st = nst;
+        SP[k] = sp;
+        SM[k] = sm;
+        ST[k] = st;
+        DP[k] = sp * both * r;
+        DM[k] = sm * both * r;
+        G[k] = g = b * g + a * (std::fabs(sp - sm) * st * r);
+        return true;
+    };
+    for (; i < count && i % 4 != 0; ++i)
+        if (!single(i)) {
+            handOver(i);
             return;
         }
-        At(sPlus, i) = sp;
-        At(sMinus, i) = sm;
-        At(sTr, i) = st;
-        At(diPlus, i) = dp;
-        At(diMinus, i) = dm;
-        At(adx, i) = g = b * g + a * d;
+    // Four records a step on whole vectors. Each smoothing y[k] = b y[k - 1] + a u[k] takes its four new
+    // values from the last one before them: y = (b, b^2, b^3, b^4) y0 + w, where w are the running sums
+    // of a u weighted by powers of b, by two shifts; only the product and the sum that carry y0 from one
+    // step to the next stand in a chain, and the four smoothings run side by side.
+    using TFour = double __attribute__((vector_size(32)));
+    using TMask = long long __attribute__((vector_size(32)));
+    const TFour zero = {}, av = {a, a, a, a}, bv = {b, b, b, b}, bb = bv * bv, powers = {b, b * b, b * b * b, b * b * b * b};
+    const TFour b4 = {powers[3], powers[3], powers[3], powers[3]}, hundred = {100, 100, 100, 100};
+    const TMask magnitude = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL, 0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
+    // Inlined, each into the build it serves; results through references, which keep to one calling
+    // convention in every build.
+    auto load = [](TFour& v, const double* p) __attribute__((always_inline)) { std::memcpy(&v, p, sizeof v); };
+    auto abs = [&](TFour& v) __attribute__((always_inline)) { v = (TFour)((TMask)v & magnitude); };
+    auto weighted = [&](TFour& w) __attribute__((always_inline)) {
+        w *= av;
+        w += bv * __builtin_shuffle(w, zero, TMask{4, 0, 1, 2});
+        w += bb * __builtin_shuffle(w, zero, TMask{4, 5, 0, 1});
+    };
+    const TMask last = {3, 3, 3, 3};
+    TFour spv = {sp, sp, sp, sp}, smv = {sm, sm, sm, sm}, stv = {st, st, st, st}, gv = {g, g, g, g};
+    for (; i + 4 <= count; i += 4) {
+        TFour h, hp, l, lp, cp, cl;
+        load(h, H + i);
+        load(hp, H + i - 1);
+        load(l, L + i);
+        load(lp, L + i - 1);
+        load(cp, C + i - 1);
+        load(cl, C + i);
+        const TFour up = h - hp, down = lp - l;
+        const TFour upPos = up < zero ? zero : up, downPos = down < zero ? zero : down;
+        TFour wp = up > downPos ? up : zero, wm = down > upPos ? down : zero; // the movements that count
+        TFour wt = (h < cp ? cp : h) - (cp < l ? cp : l);                       // the true range
+        weighted(wp);
+        weighted(wm);
+        weighted(wt);
+        const TFour nsp = powers * spv + wp, nsm = powers * smv + wm, nst = powers * stv + wt;
+        const TFour both = nsp + nsm, r = hundred / (nst * both);
+        TFour size = nst;
+        abs(size);
+        abs(cl);
+        const TMask bad = (size <= 1e-12 * cl) | (both == zero);
+        if (bad[0] | bad[1] | bad[2] | bad[3]) {
+            // The records before the first bad one as the single steps give them, then the general steps.
+            for (; single(i); ++i) {
+            }
+            handOver(i);
+            return;
+        }
+        TFour wd = nsp - nsm;
+        abs(wd);
+        const TFour dp = nsp * both * r, dm = nsm * both * r;
+        wd = wd * nst * r; // DX
+        weighted(wd);
+        const TFour ng = powers * gv + wd;
+        std::memcpy(DP + i, &dp, sizeof dp);
+        std::memcpy(DM + i, &dm, sizeof dm);
+        std::memcpy(G + i, &ng, sizeof ng);
+        // The next step's starting values, each the same product and sum as its last lane.
+        spv = b4 * spv + __builtin_shuffle(wp, last);
+        smv = b4 * smv + __builtin_shuffle(wm, last);
+        stv = b4 * stv + __builtin_shuffle(wt, last);
+        gv = b4 * gv + __builtin_shuffle(wd, last);
+        sp = nsp[3];
+        sm = nsm[3];
+        st = nst[3];
+        g = ng[3];
+        if ((i + 4) % Checkpoint == 0) {
+            SP[i + 3] = sp;
+            SM[i + 3] = sm;
+            ST[i + 3] = st;
+        }
     }
+    for (; i < count; ++i)
+        if (!single(i)) {
+            handOver(i);
+            return;
+        }
     // A price without value stays in the smoothings to the end: the general steps take over from the start.
     if (!HasValue(sp + sm + g))
         general(warm, -1);
