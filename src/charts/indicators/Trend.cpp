@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <type_traits>
 
 namespace {
 
@@ -24,19 +25,51 @@ inline bool Ready(std::initializer_list<const V*> state, int i)
     return true;
 }
 
+// 1 where x makes a new extreme beyond e and the factor has room to grow, else 0: arithmetic, not a jump,
+// since on a random walk a jump here is mispredicted every few bars.
+inline int Beyond(double x, double e, int j, int top)
+{
+    return static_cast<int>(x > e) & static_cast<int>(j < top);
+}
+
+// The smaller and the larger of two prices: plain choices that become one instruction each, without the
+// moves the register forms of Min and Max bring into a chain.
+inline double Lower(double a, double b)
+{
+    return b < a ? b : a;
+}
+inline double Higher(double a, double b)
+{
+    return a < b ? b : a;
+}
+
 // Wilder's. The first stop stands at bar 1: long (stop at bar 0's low) unless bar 1's fall below bar 0's
 // low exceeds its rise above bar 0's high. A gap without prices starts it again.
-void ParabolicSar(TCalc& c)
+[[gnu::target_clones("avx2", "default")]] void ParabolicSar(TCalc& c)
 {
     const double step = c.Dbl(2), maxAf = c.Dbl(3);
-    const int from = c.From(), count = c.Count();
+    const int count = c.Count();
     const V &high = c.Bar(1, "high"), &low = c.Bar(1, "low");
     V &trend = c.Work(0), &ep = c.Work(1), &af = c.Work(2), &out = c.Line(0);
-    {
-        // The state in registers; the stop moves as sar (1 - af) + af ep, so that only a product and a
-        // sum stand between one bar's stop and the next.
-        const double *H = high.data(), *L = low.data();
+    // The one loop keeps the trend, the extreme and the factor in the work series only at checkpoints, so
+    // that it writes one line and not four; a resumed computation starts again at the last checkpoint at or
+    // before From. From a checkpoint it does the same arithmetic as the pass that wrote it, so the records
+    // it writes again before From come out as they were.
+    constexpr int Checkpoint = 64;
+    const int from = c.From() / Checkpoint * Checkpoint;
+    // The factors of a trend by the new extremes it has made: the same sums as one at a time, so that the
+    // loop counts extremes in an integer instead of a chain of additions.
+    static thread_local std::vector<double> factors;
+    factors.assign(1, step);
+    while (factors.size() < 4096 && Lower(factors.back() + step, maxAf) != factors.back())
+        factors.push_back(Lower(factors.back() + step, maxAf));
+    const bool saturated = Lower(factors.back() + step, maxAf) == factors.back();
+    if (saturated) {
+        // The state in registers, the stop and extreme times the trend (+1 or -1), so that a falling trend
+        // is a rising one of the negated prices: one set of steps for both.
+        const double *H = high.data(), *L = low.data(), *F = factors.data();
         double *T = trend.data(), *E = ep.data(), *A = af.data(), *S = out.data();
+        const int top = static_cast<int>(factors.size()) - 1;
         int i = from;
         if (i == 0 && count > 0) {
             S[0] = T[0] = E[0] = A[0] = NoValue;
@@ -45,57 +78,89 @@ void ParabolicSar(TCalc& c)
         if (i >= count)
             return;
         bool have = HasValue(S[i - 1]);
-        double sar = S[i - 1], t = T[i - 1], e = E[i - 1], a = A[i - 1];
+        double t = have ? T[i - 1] : 1, sar = t * S[i - 1], e = t * E[i - 1];
+        int j = have ? static_cast<int>(std::find(factors.begin(), factors.end(), A[i - 1]) - factors.begin()) : 0;
         // A price without value is passed over by the comparisons; a sum of every price read is not, so
         // the general steps redo the stretch when it has none.
-        double probe = 0;
-        for (int j = std::max(0, i - 2); j < i; ++j)
-            probe += H[j] - L[j];
-        for (; i < count; ++i) {
-            const double h = H[i], l = L[i];
-            probe += h - l;
-            if (!have) {
-                const bool up = !(L[i - 1] - l > h - H[i - 1] && L[i - 1] - l > 0);
-                t = up ? 1 : -1;
-                sar = up ? L[i - 1] : H[i - 1];
-                e = up ? h : l;
-                a = step;
-                have = true;
-            } else if (t > 0) {
-                const double floor = i >= 2 ? Min(L[i - 1], L[i - 2]) : L[i - 1];
-                const double s = Min(sar * (1 - a) + a * e, floor);
-                if (l < s) {
-                    t = -1;
-                    sar = Max(e, h);
-                    e = l;
-                    a = step;
-                } else {
-                    sar = s;
-                    a = PickAbove(h, e, Min(a + step, maxAf), a);
-                    e = Max(e, h);
-                }
-            } else {
-                const double ceiling = i >= 2 ? Max(H[i - 1], H[i - 2]) : H[i - 1];
-                const double s = Max(sar * (1 - a) + a * e, ceiling);
-                if (h > s) {
-                    t = 1;
-                    sar = Min(e, l);
-                    e = h;
-                    a = step;
-                } else {
-                    sar = s;
-                    a = PickAbove(e, l, Min(a + step, maxAf), a);
-                    e = Min(e, l);
-                }
+        double probe = j > top ? NoValue : 0;
+        for (int k = std::max(0, i - 2); k < i; ++k)
+            probe += H[k] - L[k];
+        auto keep = [&](int k) {
+            S[k] = t * sar;
+            if ((k + 1) % Checkpoint == 0) {
+                T[k] = t;
+                E[k] = t * e;
+                A[k] = F[j];
             }
-            S[i] = sar;
-            T[i] = t;
-            E[i] = e;
-            A[i] = a;
+        };
+        auto single = [&](int k) {
+            probe += H[k] - L[k];
+            if (!have) {
+                const double h = H[k], l = L[k];
+                const bool up = !(L[k - 1] - l > h - H[k - 1] && L[k - 1] - l > 0);
+                t = up ? 1 : -1;
+                sar = t * (up ? L[k - 1] : H[k - 1]);
+                e = t * (up ? h : l);
+                j = 0;
+                have = true;
+                keep(k);
+                return;
+            }
+            const bool up = t > 0;
+            const double xh = up ? H[k] : -L[k], xl = up ? L[k] : -H[k], prevLow = up ? L[k - 1] : -H[k - 1];
+            const double floor = k >= 2 ? Lower(prevLow, up ? L[k - 2] : -H[k - 2]) : prevLow;
+            const double a = F[j], s = Lower(sar * (1 - a) + a * e, floor);
+            if (xl < s) {
+                const double stop = t * Higher(e, xh), extreme = t * xl;
+                t = -t;
+                sar = t * stop;
+                e = t * extreme;
+                j = 0;
+            } else {
+                sar = s;
+                j += Beyond(xh, e, j, top);
+                e = Higher(e, xh);
+            }
+            keep(k);
+        };
+        // Two bars a step: the second bar's stop straight from the state before the first,
+        // min((1 - a0)(1 - a1) sar + (1 - a1) a0 e0 + a1 e1, (1 - a1) f0 + a1 e1, f1), so that only a product,
+        // a sum and a minimum stand between one step's stop and the next. A reversal in either bar takes
+        // the single steps for both.
+        auto pair = [&](int k, auto rising) {
+            constexpr bool up = decltype(rising)::value;
+            const double xh0 = up ? H[k] : -L[k], xl0 = up ? L[k] : -H[k];
+            const double xh1 = up ? H[k + 1] : -L[k + 1], xl1 = up ? L[k + 1] : -H[k + 1];
+            const double prevLow = up ? L[k - 1] : -H[k - 1];
+            const double f0 = Lower(prevLow, up ? L[k - 2] : -H[k - 2]), f1 = Lower(xl0, prevLow);
+            const double a0 = F[j], s0 = Lower(sar * (1 - a0) + a0 * e, f0);
+            const int j1 = j + Beyond(xh0, e, j, top);
+            const double e1 = Higher(e, xh0), a1 = F[j1], b1 = 1 - a1, lift = a1 * e1;
+            const double s1 = Lower(sar * ((1 - a0) * b1) + (a0 * e * b1 + lift), Lower(f0 * b1 + lift, f1));
+            if ((xl0 < s0) | (xl1 < s1))
+                return false;
+            probe += (H[k] - L[k]) + (H[k + 1] - L[k + 1]);
+            j = j1 + Beyond(xh1, e1, j1, top);
+            e = Higher(e1, xh1);
+            S[k] = t * s0;
+            sar = s1;
+            keep(k + 1);
+            return true;
+        };
+        for (; i < count && (!have || i % 2 != 0); ++i)
+            single(i);
+        for (; i + 1 < count; i += 2) {
+            if (!(t > 0 ? pair(i, std::true_type()) : pair(i, std::false_type()))) {
+                single(i);
+                single(i + 1);
+            }
         }
+        for (; i < count; ++i)
+            single(i);
         if (HasValue(probe))
             return;
     }
+    // The general steps: one bar at a time, every state in the work series.
     for (int i = from; i < count; ++i) {
         At(out, i) = At(trend, i) = At(ep, i) = At(af, i) = NoValue;
         if (i < 1 || !AllHave(At(high, i), At(low, i)) || !AllHave(At(high, i - 1), At(low, i - 1)))
