@@ -698,6 +698,7 @@ template <class Pick>
 [[gnu::target_clones("avx2", "default")]] void RollingHighLow(const double* high, const double* low, double* hh,
                                                             double* ll, int n, int len)
 {
+    // For the computations that keep their stages in a buffer of a stretch, the doubling a pass at a time.
     auto hi = [](double a, double b) { return a < b ? b : a; };
     auto lo = [](double a, double b) { return b < a ? b : a; };
     constexpr int Stretch = 256;
@@ -725,19 +726,6 @@ void RollingHighLow(const V& high, const V& low, V& hh, V& ll, int n, int from, 
         return;
     auto hi = [](double a, double b) { return a < b ? b : a; };
     auto lo = [](double a, double b) { return b < a ? b : a; };
-    if (n <= ShortWindow) {
-        constexpr int Stretch = 1024;
-        for (; i < count; i += Stretch) {
-            const int len = std::min(Stretch, count - i);
-            // The picks pass a "no value" over: the queues, which count them, serve a window that has one.
-            if (!NoGaps(high, i - n + 1, i + len) || !NoGaps(low, i - n + 1, i + len)) {
-                queues();
-                return;
-            }
-            RollingHighLow(high.data() + i - n + 1, low.data() + i - n + 1, hh.data() + i, ll.data() + i, n, len);
-        }
-        return;
-    }
     // Blocks of n bars (van Herk, Gil and Werman): a window is the right part of one block, kept from the
     // scan of that block backwards, and the left part of the next, the running extreme of the scan
     // forwards. Four running extremes at once and no branch on the prices.
