@@ -131,10 +131,9 @@ namespace {
     // when no bar in reach lacks a price, else in work series, where the queues count the gaps.
     const int off = i - w - 1, len = to - off;
     const double *HH, *LL;
-    if (w <= ShortWindow && NoGaps(high, off - w + 1, to) && NoGaps(low, off - w + 1, to)) {
-        static thread_local V buffer;
-        buffer.resize(2 * static_cast<std::size_t>(len));
-        RollingHighLow(high.data() + off - w + 1, low.data() + off - w + 1, buffer.data(), buffer.data() + len, w, len);
+    static thread_local V buffer;
+    buffer.resize(2 * static_cast<std::size_t>(len));
+    if (RollingHighLow(high.data() + off - w + 1, low.data() + off - w + 1, buffer.data(), buffer.data() + len, w, len)) {
         HH = buffer.data();
         LL = buffer.data() + len;
     } else {

@@ -673,9 +673,76 @@ void RollingSum(const V& src, V& dst, int n, int from, int to)
 
 namespace {
 
-// out[k] = pick(x[k .. k + n - 1]) for k < len, 1 <= n <= ShortWindow: the picks of pairs, then of pairs
-// of pairs, up to the largest power of two p <= n, and each window is the pick of two of those that cover
-// it. Every step is one pass over a stretch on whole vectors, with no chain from one record to the next.
+// The highest of H and the lowest of L over the window of n records ending at each record of
+// [max(first, n - 1), count), written at that record less `shift` in HH and LL; records are counted from H
+// and L. Blocks of n records (van Herk, Gil and Werman): a window is the right part of one block, kept
+// from the scan of that block backwards, and the left part of the next, the running extreme of the scan
+// forwards. Four running extremes at once and no branch on the prices. The comparisons pass a "no value"
+// over; a sum of every record read does not: false when one was read.
+[[gnu::always_inline]] inline bool BlockHighLow(const double* H, const double* L, double* HH, double* LL, int n,
+                                                int first, int count, int shift)
+{
+    auto hi = [](double a, double b) { return a < b ? b : a; };
+    auto lo = [](double a, double b) { return b < a ? b : a; };
+    const int from = std::max(first, n - 1);
+    if (from >= count)
+        return true;
+    constexpr double Inf = std::numeric_limits<double>::infinity();
+    static thread_local std::vector<double> buffer;
+    buffer.resize(4 * static_cast<std::size_t>(n + 1));
+    double *rh = buffer.data(), *rl = rh + n + 1, *nh = rl + n + 1, *nl = nh + n + 1;
+    rh[n] = nh[n] = -Inf; // the window that is one whole block takes nothing from the block before
+    rl[n] = nl[n] = Inf;
+    const int base = (from - n + 1) / n * n; // the block of the first window's first record; it is whole
+    double probe = 0;
+    double e = -Inf, f = Inf;
+    for (int j = n - 1; j >= 0; --j) {
+        rh[j] = e = hi(e, H[base + j]);
+        rl[j] = f = lo(f, L[base + j]);
+        probe += H[base + j] - L[base + j];
+    }
+    if (base + n - 1 >= from) {
+        HH[base + n - 1 - shift] = rh[0];
+        LL[base + n - 1 - shift] = rl[0];
+    }
+    for (int b = base + n; b < count; b += n) {
+        const double *h = H + b, *l = L + b;
+        double a = -Inf, c = Inf;
+        if (b + n <= count) {
+            e = -Inf;
+            f = Inf;
+            for (int k = 0, j = n - 1; k < n; ++k, --j) {
+                a = hi(a, h[k]);
+                c = lo(c, l[k]);
+                probe += h[k] - l[k];
+                nh[j] = e = hi(e, h[j]);
+                nl[j] = f = lo(f, l[j]);
+                if (b + k >= from) {
+                    HH[b + k - shift] = hi(rh[k + 1], a);
+                    LL[b + k - shift] = lo(rl[k + 1], c);
+                }
+            }
+            std::swap(rh, nh);
+            std::swap(rl, nl);
+        } else {
+            for (int k = 0; k < count - b; ++k) {
+                a = hi(a, h[k]);
+                c = lo(c, l[k]);
+                probe += h[k] - l[k];
+                if (b + k >= from) {
+                    HH[b + k - shift] = hi(rh[k + 1], a);
+                    LL[b + k - shift] = lo(rl[k + 1], c);
+                }
+            }
+        }
+    }
+    return HasValue(probe);
+}
+
+// out[k] = pick(x[k .. k + n - 1]) for k < len: the picks of pairs, then of pairs of pairs, up to the
+// largest power of two p <= n, and each window is the pick of two of those that cover it. Every step is
+// one pass on whole vectors with no chain from one record to the next, which beats the blocks' chains
+// for short windows.
 template <class Pick>
 [[gnu::always_inline]] inline void DoublingPick(const double* x, double* out, int len, int n, double* a, double* b,
                                                 Pick pick)
@@ -693,21 +760,33 @@ template <class Pick>
         out[k] = pick(src[k], src[k + n - span]);
 }
 
+// Windows up to this long take the doubling.
+constexpr int DoublingWindow = 8;
+
 } // namespace
 
-[[gnu::target_clones("avx2", "default")]] void RollingHighLow(const double* high, const double* low, double* hh,
+[[gnu::target_clones("avx2", "default")]] bool RollingHighLow(const double* high, const double* low, double* hh,
                                                             double* ll, int n, int len)
 {
-    // For the computations that keep their stages in a buffer of a stretch, the doubling a pass at a time.
+    if (n > DoublingWindow)
+        return BlockHighLow(high, low, hh, ll, n, n - 1, len + n - 1, n - 1);
+    // The picks pass a "no value" over: the bits tell one (see NoGaps).
+    std::uint64_t carry = 0;
+    for (int k = 0; k < len + n - 1; ++k)
+        carry |= ((std::bit_cast<std::uint64_t>(high[k]) & 0x7fffffffffffffffULL) + 0x000fffffffffffffULL) |
+                 ((std::bit_cast<std::uint64_t>(low[k]) & 0x7fffffffffffffffULL) + 0x000fffffffffffffULL);
+    if (carry >> 63)
+        return false;
     auto hi = [](double a, double b) { return a < b ? b : a; };
     auto lo = [](double a, double b) { return b < a ? b : a; };
     constexpr int Stretch = 256;
-    double a[Stretch + ShortWindow], b[Stretch + ShortWindow];
+    double a[Stretch + DoublingWindow], b[Stretch + DoublingWindow];
     for (int k = 0; k < len; k += Stretch) {
         const int part = std::min(Stretch, len - k);
         DoublingPick(high + k, hh + k, part, n, a, b, hi);
         DoublingPick(low + k, ll + k, part, n, a, b, lo);
     }
+    return true;
 }
 
 void RollingHighLow(const V& high, const V& low, V& hh, V& ll, int n, int from, int to)
@@ -715,75 +794,14 @@ void RollingHighLow(const V& high, const V& low, V& hh, V& ll, int n, int from, 
     const int count = Until(high, to);
     if (from >= count)
         return;
-    auto queues = [&] {
-        QueueExtreme(high, hh, n, from, true);
-        QueueExtreme(low, ll, n, from, false);
-    };
     int i = from;
     for (; i < count && i < n - 1; ++i)
         At(hh, i) = At(ll, i) = NoValue;
-    if (i >= count)
-        return;
-    auto hi = [](double a, double b) { return a < b ? b : a; };
-    auto lo = [](double a, double b) { return b < a ? b : a; };
-    // Blocks of n bars (van Herk, Gil and Werman): a window is the right part of one block, kept from the
-    // scan of that block backwards, and the left part of the next, the running extreme of the scan
-    // forwards. Four running extremes at once and no branch on the prices.
-    constexpr double Inf = std::numeric_limits<double>::infinity();
-    static thread_local std::vector<double> buffer;
-    buffer.resize(4 * static_cast<std::size_t>(n + 1));
-    double *rh = buffer.data(), *rl = rh + n + 1, *nh = rl + n + 1, *nl = nh + n + 1;
-    rh[n] = nh[n] = -Inf; // the window that is one whole block takes nothing from the block before
-    rl[n] = nl[n] = Inf;
-    const double *H = high.data(), *L = low.data();
-    double *HH = hh.data(), *LL = ll.data();
-    const int base = (i - n + 1) / n * n; // the block of the first window's first record; it is whole
-    // The comparisons pass a "no value" over; a sum of every record read does not, so the queues take
-    // over when it has none.
-    double probe = 0;
-    double e = -Inf, f = Inf;
-    for (int j = n - 1; j >= 0; --j) {
-        rh[j] = e = hi(e, H[base + j]);
-        rl[j] = f = lo(f, L[base + j]);
-        probe += H[base + j] - L[base + j];
+    if (i < count && !BlockHighLow(high.data(), low.data(), hh.data(), ll.data(), n, i, count, 0)) {
+        // The queues count the records without value.
+        QueueExtreme(high, hh, n, from, true);
+        QueueExtreme(low, ll, n, from, false);
     }
-    if (base + n - 1 >= from) {
-        HH[base + n - 1] = rh[0];
-        LL[base + n - 1] = rl[0];
-    }
-    for (int b = base + n; b < count; b += n) {
-        const double *h = H + b, *l = L + b;
-        double a = -Inf, c = Inf;
-        if (b + n <= count) {
-            e = -Inf;
-            f = Inf;
-            for (int k = 0, j = n - 1; k < n; ++k, --j) {
-                a = hi(a, h[k]);
-                c = lo(c, l[k]);
-                probe += h[k] - l[k];
-                nh[j] = e = hi(e, h[j]);
-                nl[j] = f = lo(f, l[j]);
-                if (b + k >= from) {
-                    HH[b + k] = hi(rh[k + 1], a);
-                    LL[b + k] = lo(rl[k + 1], c);
-                }
-            }
-            std::swap(rh, nh);
-            std::swap(rl, nl);
-        } else {
-            for (int k = 0; k < count - b; ++k) {
-                a = hi(a, h[k]);
-                c = lo(c, l[k]);
-                probe += h[k] - l[k];
-                if (b + k >= from) {
-                    HH[b + k] = hi(rh[k + 1], a);
-                    LL[b + k] = lo(rl[k + 1], c);
-                }
-            }
-        }
-    }
-    if (!HasValue(probe))
-        queues();
 }
 
 // The high and the negated low side by side in one register: one comparison and one choice serve both,

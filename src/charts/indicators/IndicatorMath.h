@@ -187,11 +187,9 @@ void MovingAverage(int type, const V& src, V& dst, int n, int from, V& work);
 void RollingSum(const V& src, V& dst, int n, int from, int to = -1);
 // The highest of `high` and the lowest of `low` (the same series or two) over the window of n bars.
 void RollingHighLow(const V& high, const V& low, V& hh, V& ll, int n, int from, int to = -1);
-// Windows of at most this many bars also have a form over plain buffers.
-constexpr int ShortWindow = 64;
-// hh[k] and ll[k] for k < len: the highest of high[k .. k + n - 1] and the lowest of low[k .. k + n - 1],
-// for 1 <= n <= ShortWindow and no "no value" among the len + n - 1 bars.
-void RollingHighLow(const double* high, const double* low, double* hh, double* ll, int n, int len);
+// The same over buffers: hh[k] and ll[k] for k < len, the highest of high[k .. k + n - 1] and the lowest
+// of low[k .. k + n - 1]. False, with nothing promised, when one of the len + n - 1 bars has no value.
+bool RollingHighLow(const double* high, const double* low, double* hh, double* ll, int n, int len);
 // Bars since the highest (lowest) value of the last n + 1 bars, the latest one on ties.
 void BarsSinceMax(const V& src, V& dst, int n, int from);
 void BarsSinceMin(const V& src, V& dst, int n, int from);

@@ -530,7 +530,7 @@ void Rsi(TCalc& c)
             average(dType, smi, signal, dn, first, to, 12);
         }
     };
-    if (!simple || q > ShortWindow) {
+    if (!simple) {
         general(from, count);
         return;
     }
@@ -540,13 +540,12 @@ void Rsi(TCalc& c)
     const int lead = (q - 1) + (r - 1) + (s - 1) + (dn - 1); // the bars before a record its value rests on
     auto stretch = [&](int a, int b) __attribute__((always_inline)) { // in the build for wide vectors too
         const int start = a - lead, m0 = b - start - q + 1, m1 = m0 - r + 1, m2 = m1 - s + 1;
-        if (!NoGaps(high, start, b) || !NoGaps(low, start, b))
-            return false;
         static thread_local V buffer;
         buffer.resize(7 * static_cast<std::size_t>(m0));
         double *hh = buffer.data(), *ll = hh + m0, *dist = ll + m0, *range = dist + m0, *d1 = range + m0,
                *r1 = d1 + m0, *sm = r1 + m0;
-        RollingHighLow(high.data() + start, low.data() + start, hh, ll, q, m0);
+        if (!RollingHighLow(high.data() + start, low.data() + start, hh, ll, q, m0))
+            return false;
         const double* C = close.data() + start + q - 1;
         for (int t = 0; t < m0; ++t) {
             dist[t] = C[t] - (hh[t] + ll[t]) / 2;
