@@ -311,12 +311,12 @@ inline double Higher(double a, double b)
         }
     // Four records a step on whole vectors. Each smoothing y[k] = b y[k - 1] + a u[k] takes its four new
     // values from the last one before them: y = (b, b^2, b^3, b^4) y0 + w, where w are the running sums
-    // of a u weighted by powers of b, by two shifts; only the product and the sum that carry y0 from one
-    // step to the next stand in a chain, and the four smoothings run side by side.
+    // of a u weighted by powers of b, by two shifts; only a product, a sum and the spreading of the last
+    // value stand in the chain from one step to the next, and the four smoothings run side by side.
     using TFour = double __attribute__((vector_size(32)));
     using TMask = long long __attribute__((vector_size(32)));
     const TFour zero = {}, av = {a, a, a, a}, bv = {b, b, b, b}, bb = bv * bv, powers = {b, b * b, b * b * b, b * b * b * b};
-    const TFour b4 = {powers[3], powers[3], powers[3], powers[3]}, hundred = {100, 100, 100, 100};
+    const TFour hundred = {100, 100, 100, 100};
     const TMask magnitude = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL, 0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
     // Inlined, each into the build it serves; results through references, which keep to one calling
     // convention in every build.
@@ -329,6 +329,11 @@ inline double Higher(double a, double b)
     };
     const TMask last = {3, 3, 3, 3};
     TFour spv = {sp, sp, sp, sp}, smv = {sm, sm, sm, sm}, stv = {st, st, st, st}, gv = {g, g, g, g};
+    // Flat prices are looked for once a checkpoint: the steps since the last one are then taken again one
+    // at a time, from the state kept there, up to the record the general steps take over at.
+    int mark = i;
+    double markSp = sp, markSm = sm, markSt = st, markG = g;
+    TMask flat = {};
     for (; i + 4 <= count; i += 4) {
         TFour h, hp, l, lp, cp, cl;
         load(h, H + i);
@@ -349,14 +354,7 @@ inline double Higher(double a, double b)
         TFour size = nst;
         abs(size);
         abs(cl);
-        const TMask bad = (size <= 1e-12 * cl) | (both == zero);
-        if (bad[0] | bad[1] | bad[2] | bad[3]) {
-            // The records before the first bad one as the single steps give them, then the general steps.
-            for (; single(i); ++i) {
-            }
-            handOver(i);
-            return;
-        }
+        flat |= (size <= 1e-12 * cl) | (both == zero);
         TFour wd = nsp - nsm;
         abs(wd);
         const TFour dp = nsp * both * r, dm = nsm * both * r;
@@ -366,21 +364,38 @@ inline double Higher(double a, double b)
         std::memcpy(DP + i, &dp, sizeof dp);
         std::memcpy(DM + i, &dm, sizeof dm);
         std::memcpy(G + i, &ng, sizeof ng);
-        // The next step's starting values, each the same product and sum as its last lane.
-        spv = b4 * spv + __builtin_shuffle(wp, last);
-        smv = b4 * smv + __builtin_shuffle(wm, last);
-        stv = b4 * stv + __builtin_shuffle(wt, last);
-        gv = b4 * gv + __builtin_shuffle(wd, last);
-        sp = nsp[3];
-        sm = nsm[3];
-        st = nst[3];
-        g = ng[3];
+        spv = __builtin_shuffle(nsp, last);
+        smv = __builtin_shuffle(nsm, last);
+        stv = __builtin_shuffle(nst, last);
+        gv = __builtin_shuffle(ng, last);
         if ((i + 4) % Checkpoint == 0) {
-            SP[i + 3] = sp;
-            SM[i + 3] = sm;
-            ST[i + 3] = st;
+            if (flat[0] | flat[1] | flat[2] | flat[3])
+                break;
+            mark = i + 4;
+            SP[i + 3] = markSp = spv[0];
+            SM[i + 3] = markSm = smv[0];
+            ST[i + 3] = markSt = stv[0];
+            markG = gv[0];
         }
     }
+    if (flat[0] | flat[1] | flat[2] | flat[3]) {
+        sp = markSp;
+        sm = markSm;
+        st = markSt;
+        g = markG;
+        for (i = mark; i < count; ++i)
+            if (!single(i)) {
+                handOver(i);
+                return;
+            }
+        if (!HasValue(sp + sm + g))
+            general(warm, -1);
+        return;
+    }
+    sp = spv[0];
+    sm = smv[0];
+    st = stv[0];
+    g = gv[0];
     for (; i < count; ++i)
         if (!single(i)) {
             handOver(i);
