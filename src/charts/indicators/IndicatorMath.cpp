@@ -761,7 +761,7 @@ template <class Pick>
 }
 
 // Windows up to this long take the doubling.
-constexpr int DoublingWindow = 8;
+constexpr int DoublingWindow = 10;
 
 } // namespace
 

@@ -215,7 +215,6 @@ void Trix(TCalc& c)
     const int levels = std::clamp(c.Int(2), 1, 50), type = c.Int(3, 0), from = c.From(), count = c.Count();
     const V& src = c.Series(1);
     V &hh = c.Work(levels), &ll = c.Work(levels + 1), &out = c.Line(0);
-    RollingHighLow(src, src, hh, ll, levels, from);
     if (type == maSimple) {
         // Two-bar simple averages nest into fixed weights: level k is 2^-k times the binomial row k over
         // the last k + 1 bars, so the levels' sum is one weighted sum of the last Levels + 1 bars,
@@ -234,26 +233,39 @@ void Trix(TCalc& c)
         for (int j = 0; j <= levels; ++j)
             w[j] /= levels;
         const double* x = src.data();
-        const double *H = hh.data(), *L = ll.data();
         double* o = out.data();
         int i = from;
         for (; i < count && i < levels; ++i)
             o[i] = NoValue;
-        // Stretches of 256 bars: for each weight one pass over the stretch, then the oscillator.
+        // Stretches of 256 bars: the stretch's highs and lows into a buffer, for each weight one pass over
+        // the stretch, then the oscillator. A source without value in reach takes the work series, where
+        // the queues count the gaps, from there on.
         constexpr int Stretch = 256;
-        double acc[Stretch];
+        double acc[Stretch], high[Stretch], low[Stretch];
+        bool buffered = true, whole = false;
         for (int lo = i; lo < count; lo += Stretch) {
             const int len = std::min(Stretch, count - lo);
+            const double *H = high, *L = low;
+            if (buffered)
+                buffered = RollingHighLow(x + lo - levels + 1, x + lo - levels + 1, high, low, levels, len);
+            if (!buffered) {
+                if (!whole)
+                    RollingHighLow(src, src, hh, ll, levels, lo);
+                whole = true;
+                H = hh.data() + lo;
+                L = ll.data() + lo;
+            }
             std::fill(acc, acc + len, 0.0);
             AddWeighted(x + lo, w, levels, acc, len);
             for (int k = 0; k < len; ++k) {
-                const double range = H[lo + k] - L[lo + k];
+                const double range = H[k] - L[k];
                 const double v = 100 * (x[lo + k] - acc[k]) / range;
-                o[lo + k] = NearZero(range, H[lo + k]) ? NoValue : v;
+                o[lo + k] = NearZero(range, H[k]) ? NoValue : v;
             }
         }
         return;
     }
+    RollingHighLow(src, src, hh, ll, levels, from);
     std::vector<const V*> mas;
     for (int k = 0; k < levels; ++k) {
         MovingAverage(type, k == 0 ? src : c.Work(k - 1), c.Work(k), 2, from, c.Work(levels + 2 + k));
