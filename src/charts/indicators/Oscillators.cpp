@@ -648,14 +648,19 @@ void Rsi(TCalc& c)
                 std::memcpy(&v, yk + n - 1 + 4 * r, sizeof v);
                 s[r] += v < m[r] ? m[r] : v;
             }
-        double mean[Step], maxima[Step];
+        // The index on whole vectors too, its choices by mask.
+        using TMask = long long __attribute__((vector_size(32)));
+        const TMask magnitude = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL, 0x7fffffffffffffffLL,
+                                 0x7fffffffffffffffLL};
+        const TFour none = {NoValue, NoValue, NoValue, NoValue}, zero = {};
         for (int r = 0; r < Regs; ++r) {
-            s[r] += t[r];
-            std::memcpy(mean + 4 * r, &m[r], sizeof m[r]);
-            std::memcpy(maxima + 4 * r, &s[r], sizeof s[r]);
+            const TFour dev = (s[r] + t[r] - n * m[r]) * twoOverN, price = m[r] + shift;
+            std::memcpy(&v, yk + n - 1 + 4 * r, sizeof v);
+            const TFour value = (v - m[r]) / (0.015 * dev);
+            const TMask flat = (TFour)((TMask)dev & magnitude) <= 1e-12 * (TFour)((TMask)price & magnitude);
+            const TFour index = (flat | (dev <= zero)) ? none : value;
+            std::memcpy(out + k + 4 * r, &index, sizeof index);
         }
-        for (int q = 0; q < Step; ++q)
-            out[k + q] = finish(yk[n - 1 + q], mean[q], maxima[q]);
     }
     for (; k < len; ++k) {
         double sum = 0;
