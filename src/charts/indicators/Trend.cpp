@@ -85,7 +85,8 @@ inline double Higher(double a, double b)
         double probe = j > top ? NoValue : 0;
         for (int k = std::max(0, i - 2); k < i; ++k)
             probe += H[k] - L[k];
-        auto keep = [&](int k) {
+        // Inlined, so that the build for wide vectors covers them.
+        auto keep = [&](int k) __attribute__((always_inline)) {
             S[k] = t * sar;
             if ((k + 1) % Checkpoint == 0) {
                 T[k] = t;
@@ -93,7 +94,7 @@ inline double Higher(double a, double b)
                 A[k] = F[j];
             }
         };
-        auto single = [&](int k) {
+        auto single = [&](int k) __attribute__((always_inline)) {
             probe += H[k] - L[k];
             if (!have) {
                 const double h = H[k], l = L[k];
@@ -127,7 +128,7 @@ inline double Higher(double a, double b)
         // min((1 - a0)(1 - a1) sar + (1 - a1) a0 e0 + a1 e1, (1 - a1) f0 + a1 e1, f1), so that only a product,
         // a sum and a minimum stand between one step's stop and the next. A reversal in either bar takes
         // the single steps for both.
-        auto pair = [&](int k, auto rising) {
+        auto pair = [&](int k, auto rising) __attribute__((always_inline)) {
             constexpr bool up = decltype(rising)::value;
             const double xh0 = up ? H[k] : -L[k], xl0 = up ? L[k] : -H[k];
             const double xh1 = up ? H[k + 1] : -L[k + 1], xl1 = up ? L[k + 1] : -H[k + 1];
