@@ -478,28 +478,86 @@ void Rsi(TCalc& c)
         general(warm, -1);
 }
 
+// Stages of simple averages in a buffer of each stretch. `stretch(a, b)` computes the lines over [a, b)
+// from the bars and the lines' own values before a, writes no work series, and is false where a value is
+// missing in reach. The general steps `general(start, end)` serve the first `lead` records, the bars the
+// first value rests on, and take over from a stretch that fails: their stages read back `lead` records of
+// their work series, which the stretches did not write, so they start that far back, and the lines there
+// keep the values they had.
+template <class Stretch, class General>
+void ByStretches(int from, int count, int lead, std::initializer_list<V*> lines, Stretch stretch, General general)
+{
+    int a = std::max(from, lead);
+    general(from, std::min(a, count));
+    constexpr int Length = 1024;
+    for (; a < count; a += Length) {
+        if (stretch(a, std::min(count, a + Length)))
+            continue;
+        const int start = std::max(0, a - lead);
+        std::vector<std::vector<double>> keep;
+        for (V* line : lines)
+            keep.emplace_back(line->begin() + start, line->begin() + a);
+        general(start, count);
+        auto kept = keep.begin();
+        for (V* line : lines) {
+            std::copy(kept->begin(), kept->end(), line->begin() + start);
+            ++kept;
+        }
+        return;
+    }
+}
+
 // %K is the close's place in the range of %K Periods bars, smoothed over %K Smooth; %D (the main line)
 // averages %K over %D Periods; both averages of the chosen type.
 [[gnu::target_clones("avx2", "default")]] void Stochastic(TCalc& c)
 {
     const int from = c.From(), count = c.Count(), type = MaTypeFromText(c.Str(5));
-    V &hh = c.Work(0), &ll = c.Work(1), &raw = c.Work(2), &d = c.Line(0), &k = c.Line(1);
+    const int q = c.Int(2), ks = c.Int(3), dp = c.Int(4);
+    V &d = c.Line(0), &k = c.Line(1);
     const V &high = c.Bar(1, "high"), &low = c.Bar(1, "low"), &close = c.Bar(1, "close");
-    // Simple averages only reach back their window, so the stages can go stretch by stretch.
-    const int step = type == maSimple ? StageStretch : std::max(1, count - from);
-    for (int first = from; first < count; first += step) {
-        const int to = std::min(count, first + step);
-        RollingHighLow(high, low, hh, ll, c.Int(2), first, to);
-        for (int i = first; i < to; ++i)
-            At(raw, i) = PercentOfRange(At(close, i), At(hh, i), At(ll, i));
-        if (type == maSimple) {
-            Sma(raw, k, c.Int(3), first, to);
-            Sma(k, d, c.Int(4), first, to);
-        } else {
-            MovingAverage(type, raw, k, c.Int(3), first, c.Work(3));
-            MovingAverage(type, k, d, c.Int(4), first, c.Work(4));
+    // The general steps over [start, end), each stage into a work series of its own.
+    auto general = [&](int start, int end) {
+        V &hh = c.Work(0), &ll = c.Work(1), &raw = c.Work(2);
+        // Simple averages only reach back their window, so the stages can go stretch by stretch.
+        const int step = type == maSimple ? StageStretch : std::max(1, end - start);
+        for (int first = start; first < end; first += step) {
+            const int to = std::min(end, first + step);
+            RollingHighLow(high, low, hh, ll, q, first, to);
+            for (int i = first; i < to; ++i)
+                At(raw, i) = PercentOfRange(At(close, i), At(hh, i), At(ll, i));
+            if (type == maSimple) {
+                Sma(raw, k, ks, first, to);
+                Sma(k, d, dp, first, to);
+            } else {
+                MovingAverage(type, raw, k, ks, first, c.Work(3));
+                MovingAverage(type, k, d, dp, first, c.Work(4));
+            }
         }
+    };
+    if (type != maSimple) {
+        general(from, count);
+        return;
     }
+    // Simple averages: %K of a stretch from the bars of its reach in a buffer, %D from %K's line.
+    auto stretch = [&](int a, int b) __attribute__((always_inline)) { // in the build for wide vectors too
+        const int start = a - (ks - 1) - (q - 1), m0 = b - start - q + 1;
+        if (!NoGaps(k, a - dp + 1, a))
+            return false;
+        static thread_local V buffer;
+        buffer.resize(3 * static_cast<std::size_t>(m0));
+        double *hh = buffer.data(), *ll = hh + m0, *raw = ll + m0;
+        if (!RollingHighLow(high.data() + start, low.data() + start, hh, ll, q, m0))
+            return false;
+        const double* C = close.data() + start + q - 1;
+        for (int t = 0; t < m0; ++t)
+            raw[t] = PercentOfRange(C[t], hh[t], ll[t]);
+        if (!NoGaps(buffer, 2 * m0, 3 * m0))
+            return false;
+        WindowMeans(raw, k.data() + a, nullptr, nullptr, ks, b - a);
+        WindowMeans(k.data() + a - dp + 1, d.data() + a, nullptr, nullptr, dp, b - a);
+        return true;
+    };
+    ByStretches(from, count, (q - 1) + (ks - 1) + (dp - 1), {&d, &k}, stretch, general);
 }
 
 // Blau's: the close's distance from the middle of the %K Periods range, averaged twice (%K Smooth, then
@@ -546,16 +604,16 @@ void Rsi(TCalc& c)
         general(from, count);
         return;
     }
-    // Simple averages: every stage of a stretch from the bars of its reach alone, in a buffer of the
-    // stretch, so that no work series is written. A bar without a price or a flat range in reach hands
-    // over to the general steps.
-    const int lead = (q - 1) + (r - 1) + (s - 1) + (dn - 1); // the bars before a record its value rests on
+    // Simple averages: every stage of a stretch from the bars of its reach in a buffer, the main line
+    // from the " %K" line. A bar without a price or a flat range in reach hands over to the general steps.
     auto stretch = [&](int a, int b) __attribute__((always_inline)) { // in the build for wide vectors too
-        const int start = a - lead, m0 = b - start - q + 1, m1 = m0 - r + 1, m2 = m1 - s + 1;
+        const int start = a - (q - 1) - (r - 1) - (s - 1), m0 = b - start - q + 1, m1 = m0 - r + 1, m2 = m1 - s + 1;
+        if (!NoGaps(smi, a - dn + 1, a))
+            return false;
         static thread_local V buffer;
-        buffer.resize(7 * static_cast<std::size_t>(m0));
+        buffer.resize(6 * static_cast<std::size_t>(m0));
         double *hh = buffer.data(), *ll = hh + m0, *dist = ll + m0, *range = dist + m0, *d1 = range + m0,
-               *r1 = d1 + m0, *sm = r1 + m0;
+               *r1 = d1 + m0;
         if (!RollingHighLow(high.data() + start, low.data() + start, hh, ll, q, m0))
             return false;
         const double* C = close.data() + start + q - 1;
@@ -568,32 +626,17 @@ void Rsi(TCalc& c)
         WindowMeans(d1, d2, r1, r2, s, m2);
         // Plain choices, so that the loop runs on whole vectors; one look at the end for a value missing.
         const double* top = hh + (r - 1) + (s - 1);
+        double* sm = smi.data() + a;
         for (int t = 0; t < m2; ++t) {
             const double half = r2[t] / 2, v = 100 * d2[t] / half;
             sm[t] = NearZero(half, top[t]) ? NoValue : v;
         }
-        if (!NoGaps(buffer, static_cast<int>(sm - buffer.data()), static_cast<int>(sm - buffer.data()) + m2))
+        if (!NoGaps(smi, a, b))
             return false;
-        WindowMeans(sm, signal.data() + a, nullptr, nullptr, dn, b - a);
-        std::copy(sm + dn - 1, sm + m2, smi.data() + a);
+        WindowMeans(smi.data() + a - dn + 1, signal.data() + a, nullptr, nullptr, dn, b - a);
         return true;
     };
-    int a = std::max(from, lead);
-    general(from, std::min(a, count));
-    constexpr int Stretch = 1024;
-    for (; a < count; a += Stretch) {
-        if (stretch(a, std::min(count, a + Stretch)))
-            continue;
-        // The general steps read back the work series of the bars a record rests on: they start that far
-        // back, and the lines before `a` keep what they have.
-        const int start = std::max(0, a - lead);
-        const std::vector<double> keepSmi(smi.begin() + start, smi.begin() + a),
-            keepSignal(signal.begin() + start, signal.begin() + a);
-        general(start, count);
-        std::copy(keepSmi.begin(), keepSmi.end(), smi.begin() + start);
-        std::copy(keepSignal.begin(), keepSignal.end(), signal.begin() + start);
-        return;
-    }
+    ByStretches(from, count, (q - 1) + (r - 1) + (s - 1) + (dn - 1), {&smi, &signal}, stretch, general);
 }
 
 // The commodity channel index of each record k of a stretch from the typical prices less `shift`, y, where
