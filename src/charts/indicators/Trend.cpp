@@ -150,10 +150,18 @@ inline double Higher(double a, double b)
         };
         for (; i < count && (!have || i % 2 != 0); ++i)
             single(i);
-        for (; i + 1 < count; i += 2) {
-            if (!(t > 0 ? pair(i, std::true_type()) : pair(i, std::false_type()))) {
+        // A loop of its own for each direction, left only where the trend reverses.
+        while (i + 1 < count) {
+            if (t > 0)
+                while (i + 1 < count && pair(i, std::true_type()))
+                    i += 2;
+            else
+                while (i + 1 < count && pair(i, std::false_type()))
+                    i += 2;
+            if (i + 1 < count) {
                 single(i);
                 single(i + 1);
+                i += 2;
             }
         }
         for (; i < count; ++i)
