@@ -622,14 +622,21 @@ void ByStretches(int from, int count, int lead, std::initializer_list<V*> lines,
             range[t] = hh[t] - ll[t];
         }
         WindowMeans(dist, d1, range, r1, r, m1);
-        double *d2 = dist, *r2 = range; // the first stage is read no more
-        WindowMeans(d1, d2, r1, r2, s, m2);
         // Plain choices, so that the loop runs on whole vectors; one look at the end for a value missing.
         const double* top = hh + (r - 1) + (s - 1);
         double* sm = smi.data() + a;
-        for (int t = 0; t < m2; ++t) {
-            const double half = r2[t] / 2, v = 100 * d2[t] / half;
-            sm[t] = NearZero(half, top[t]) ? NoValue : v;
+        if (s == 2) { // the usual second average, taken in the same pass: 100 d2 / (r2 / 2) = 200 dd / rr
+            for (int t = 0; t < m2; ++t) {
+                const double dd = d1[t] + d1[t + 1], rr = r1[t] + r1[t + 1], v = 200 * dd / rr;
+                sm[t] = NearZero(rr * 0.25, top[t]) ? NoValue : v;
+            }
+        } else {
+            double *d2 = dist, *r2 = range; // the first stage is read no more
+            WindowMeans(d1, d2, r1, r2, s, m2);
+            for (int t = 0; t < m2; ++t) {
+                const double half = r2[t] / 2, v = 100 * d2[t] / half;
+                sm[t] = NearZero(half, top[t]) ? NoValue : v;
+            }
         }
         if (!NoGaps(smi, a, b))
             return false;
