@@ -209,8 +209,8 @@ TEST(IndicatorValues, FlatStretchesInALongSeriesGiveWhatGrowingBarByBarGives)
     TCandleInput whole;
     whole.SetBars("EURUSD", bars);
     // Williams %R, VHF, the ultimate oscillator, DMS, CMO, CCI, Bollinger, the fractal and high/low bands,
-    // the stochastics and the fractal oscillator.
-    for (int id : {8, 11, 12, 21, 23, 33, 42, 43, 44, 56, 57, 58}) {
+    // the money flow index, the stochastics and the fractal oscillator.
+    for (int id : {8, 11, 12, 21, 23, 33, 42, 43, 44, 50, 56, 57, 58}) {
         SCOPED_TRACE(testing::Message() << "id " << id);
         TIndicatorStore full, live;
         for (TIndicatorStore* s : {&full, &live}) {
@@ -239,7 +239,7 @@ TEST(IndicatorValues, FlatStretchesInALongSeriesGiveWhatGrowingBarByBarGives)
                                   << " bar by bar";
                 }
             }
-            if (id == 57 || id == 33) {
+            if (id == 57 || id == 33 || id == 50) {
                 EXPECT_GT(flat, 0) << name.constData() << ": the flat stretches leave records without value";
             }
         }

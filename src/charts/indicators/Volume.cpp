@@ -206,16 +206,20 @@ void VolumeRoc(TCalc& c)
         }
         // Both sums at once; the two sliding sums for the first windows and where a value is missing.
         double* o = out.data();
+        // Sliding sums keep a trace of the flows that have left the window: a window without flow (flat
+        // prices) is told by a total far below the flow this bar would carry, and has no value.
+        const double* t = tp.data();
+        const double* v = vol.data();
         if (first >= n && PairedWindowSums(pos.data(), neg.data(), n, first, to, [&](int i, double p, double m) {
                 const double total = p + m;
-                o[i] = total != 0 ? 100 * p / total : NoValue;
+                o[i] = total > 1e-9 * t[i] * v[i] ? 100 * p / total : NoValue;
             }))
             continue;
         RollingSum(pos, posSum, n, first, to);
         RollingSum(neg, negSum, n, first, to);
         for (int i = first; i < to; ++i) { // a sum without value gives none by itself
             const double total = At(posSum, i) + At(negSum, i);
-            At(out, i) = total != 0 ? 100 * At(posSum, i) / total : NoValue;
+            At(out, i) = total > 1e-9 * t[i] * v[i] ? 100 * At(posSum, i) / total : NoValue;
         }
     }
 }
