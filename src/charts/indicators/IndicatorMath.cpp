@@ -265,7 +265,7 @@ namespace {
 
 // One series of WindowMeans from `chunk` to `end`: sums about the first value of the chunk's first window.
 // Four records a step on one vector: the four changes of the sum, their running totals by two shifts, and
-// the sum so far added to all four; the one chain from step to step is that addition.
+// the sum so far added to all four; the one chain from step to step is the addition of the last change.
 [[gnu::always_inline]] inline void WindowMeansRun(const double* x, double* out, int n, int chunk, int end)
 {
     using TFour = double __attribute__((vector_size(32)));
@@ -285,10 +285,9 @@ namespace {
         TFour d = in - old;
         d += __builtin_shuffle(d, zero, TMask{4, 0, 1, 2});
         d += __builtin_shuffle(d, zero, TMask{4, 5, 0, 1});
-        const TFour s = total + d;
-        const TFour v = cs + s * invs;
+        const TFour v = cs + (total + d) * invs;
         std::memcpy(out + k, &v, sizeof v);
-        total = __builtin_shuffle(s, TMask{3, 3, 3, 3});
+        total += __builtin_shuffle(d, TMask{3, 3, 3, 3}); // the same sum, waiting on no shuffle
     }
     sum = total[0];
     for (; k < end; ++k) {

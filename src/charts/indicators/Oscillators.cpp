@@ -483,13 +483,14 @@ void Rsi(TCalc& c)
 // missing in reach. The general steps `general(start, end)` serve the first `lead` records, the bars the
 // first value rests on, and take over from a stretch that fails: their stages read back `lead` records of
 // their work series, which the stretches did not write, so they start that far back, and the lines there
-// keep the values they had.
+// keep the values they had. Inlined, so that the build for wide vectors runs its stretches on them too.
 template <class Stretch, class General>
-void ByStretches(int from, int count, int lead, std::initializer_list<V*> lines, Stretch stretch, General general)
+[[gnu::always_inline]] inline void ByStretches(int from, int count, int lead, std::initializer_list<V*> lines,
+                                               Stretch stretch, General general)
 {
     int a = std::max(from, lead);
     general(from, std::min(a, count));
-    constexpr int Length = 1024;
+    constexpr int Length = 512; // a stretch's buffers then stay in the first-level cache
     for (; a < count; a += Length) {
         if (stretch(a, std::min(count, a + Length)))
             continue;
