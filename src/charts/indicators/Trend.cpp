@@ -54,8 +54,9 @@ inline double Higher(double a, double b)
     // The one loop keeps the trend, the extreme and the factor in the work series only at checkpoints, so
     // that it writes one line and not four; a resumed computation starts again at the last checkpoint at or
     // before From. From a checkpoint it does the same arithmetic as the pass that wrote it, so the records
-    // it writes again before From come out as they were.
-    constexpr int Checkpoint = 64;
+    // it writes again before From come out as they were. Checkpoints far apart, since each writes into
+    // three cache lines the pass reads nothing else from; a tick redoes at most that many bars.
+    constexpr int Checkpoint = 512;
     const int from = c.From() / Checkpoint * Checkpoint;
     // The factors of a trend by the new extremes it has made: the same sums as one at a time, so that the
     // loop counts extremes in an integer instead of a chain of additions.
