@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 #endif
 #include <limits>
+#include <type_traits>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -276,15 +277,17 @@ namespace {
         sum += x[j] - c;
     out[chunk] = c + sum * inv;
     int k = chunk + 1;
-    const TFour zero = {}, cs = {c, c, c, c}, invs = {inv, inv, inv, inv};
+    const TFour cs = {c, c, c, c}, invs = {inv, inv, inv, inv};
+    const TMask from1 = {0, -1, -1, -1}, from2 = {0, 0, -1, -1};
     TFour total = {sum, sum, sum, sum};
     for (; k + 3 < end; k += 4) {
         TFour in, old;
         std::memcpy(&in, x + k + n - 1, sizeof in);
         std::memcpy(&old, x + k - 1, sizeof old);
         TFour d = in - old;
-        d += __builtin_shuffle(d, zero, TMask{4, 0, 1, 2});
-        d += __builtin_shuffle(d, zero, TMask{4, 5, 0, 1});
+        // Each shift one permutation and a mask: the unit for permutations is the one the loop waits on.
+        d += (TFour)((TMask)__builtin_shuffle(d, TMask{0, 0, 1, 2}) & from1);
+        d += (TFour)((TMask)__builtin_shuffle(d, TMask{0, 0, 0, 1}) & from2);
         const TFour v = cs + (total + d) * invs;
         std::memcpy(out + k, &v, sizeof v);
         total += __builtin_shuffle(d, TMask{3, 3, 3, 3}); // the same sum, waiting on no shuffle
@@ -704,26 +707,36 @@ namespace {
         HH[base + n - 1 - shift] = rh[0];
         LL[base + n - 1 - shift] = rl[0];
     }
-    for (int b = base + n; b < count; b += n) {
+    // A whole block; only the first may start before `from`, the rest write each of their records.
+    auto block = [&](int b, auto checked) __attribute__((always_inline)) {
         const double *h = H + b, *l = L + b;
+        double *oh = HH + b - shift, *ol = LL + b - shift;
         double a = -Inf, c = Inf;
-        if (b + n <= count) {
-            e = -Inf;
-            f = Inf;
-            for (int k = 0, j = n - 1; k < n; ++k, --j) {
-                a = hi(a, h[k]);
-                c = lo(c, l[k]);
-                probe += h[k] - l[k];
-                nh[j] = e = hi(e, h[j]);
-                nl[j] = f = lo(f, l[j]);
-                if (b + k >= from) {
-                    HH[b + k - shift] = hi(rh[k + 1], a);
-                    LL[b + k - shift] = lo(rl[k + 1], c);
-                }
+        e = -Inf;
+        f = Inf;
+        for (int k = 0, j = n - 1; k < n; ++k, --j) {
+            a = hi(a, h[k]);
+            c = lo(c, l[k]);
+            probe += h[k] - l[k];
+            nh[j] = e = hi(e, h[j]);
+            nl[j] = f = lo(f, l[j]);
+            if (!decltype(checked)::value || b + k >= from) {
+                oh[k] = hi(rh[k + 1], a);
+                ol[k] = lo(rl[k + 1], c);
             }
-            std::swap(rh, nh);
-            std::swap(rl, nl);
+        }
+        std::swap(rh, nh);
+        std::swap(rl, nl);
+    };
+    for (int b = base + n; b < count; b += n) {
+        if (b + n <= count) {
+            if (b < from)
+                block(b, std::true_type());
+            else
+                block(b, std::false_type());
         } else {
+            const double *h = H + b, *l = L + b;
+            double a = -Inf, c = Inf;
             for (int k = 0; k < count - b; ++k) {
                 a = hi(a, h[k]);
                 c = lo(c, l[k]);
