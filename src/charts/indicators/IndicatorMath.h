@@ -181,6 +181,14 @@ void TimeSeriesMa(const V& src, V& dst, int n, int from);
 // while the stage before it has just written it, so that it reads from the cache and not from memory.
 constexpr int StageStretch = 4096;
 
+// Records from one buffer to the next for buffers of len records side by side: whole 4 KiB pages less
+// 128 bytes, so that a load just ahead in one buffer is never held up by a store into another, as it is
+// where their addresses agree in the last twelve bits.
+inline int BufferStride(int len)
+{
+    return (len + 16 + 511) / 512 * 512 - 16;
+}
+
 // Any of the types above by its value; unknown values are Simple. TMA needs one work series.
 void MovingAverage(int type, const V& src, V& dst, int n, int from, V& work);
 

@@ -545,14 +545,15 @@ template <class Stretch, class General>
         if (!NoGaps(k, a - dp + 1, a))
             return false;
         static thread_local V buffer;
-        buffer.resize(3 * static_cast<std::size_t>(m0));
-        double *hh = buffer.data(), *ll = hh + m0, *raw = ll + m0;
+        const int w = BufferStride(m0);
+        buffer.resize(3 * static_cast<std::size_t>(w));
+        double *hh = buffer.data(), *ll = hh + w, *raw = ll + w;
         if (!RollingHighLow(high.data() + start, low.data() + start, hh, ll, q, m0))
             return false;
         const double* C = close.data() + start + q - 1;
         for (int t = 0; t < m0; ++t)
             raw[t] = PercentOfRange(C[t], hh[t], ll[t]);
-        if (!NoGaps(buffer, 2 * m0, 3 * m0))
+        if (!NoGaps(buffer, 2 * w, 2 * w + m0))
             return false;
         WindowMeans(raw, k.data() + a, nullptr, nullptr, ks, b - a);
         WindowMeans(k.data() + a - dp + 1, d.data() + a, nullptr, nullptr, dp, b - a);
@@ -612,9 +613,9 @@ template <class Stretch, class General>
         if (!NoGaps(smi, a - dn + 1, a))
             return false;
         static thread_local V buffer;
-        buffer.resize(6 * static_cast<std::size_t>(m0));
-        double *hh = buffer.data(), *ll = hh + m0, *dist = ll + m0, *range = dist + m0, *d1 = range + m0,
-               *r1 = d1 + m0;
+        const int w = BufferStride(m0);
+        buffer.resize(6 * static_cast<std::size_t>(w));
+        double *hh = buffer.data(), *ll = hh + w, *dist = ll + w, *range = dist + w, *d1 = range + w, *r1 = d1 + w;
         if (!RollingHighLow(high.data() + start, low.data() + start, hh, ll, q, m0))
             return false;
         const double* C = close.data() + start + q - 1;
