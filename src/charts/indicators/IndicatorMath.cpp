@@ -714,6 +714,7 @@ namespace {
         double a = -Inf, c = Inf;
         e = -Inf;
         f = Inf;
+#pragma GCC unroll 4
         for (int k = 0, j = n - 1; k < n; ++k, --j) {
             a = hi(a, h[k]);
             c = lo(c, l[k]);

@@ -627,20 +627,25 @@ template <class Stretch, class General>
         // Plain choices, so that the loop runs on whole vectors; one look at the end for a value missing.
         const double* top = hh + (r - 1) + (s - 1);
         double* sm = smi.data() + a;
+        long long none = 0; // a value missing, told in the same pass
         if (s == 2) { // the usual second average, taken in the same pass: 100 d2 / (r2 / 2) = 200 dd / rr
             for (int t = 0; t < m2; ++t) {
                 const double dd = d1[t] + d1[t + 1], rr = r1[t] + r1[t + 1], v = 200 * dd / rr;
-                sm[t] = NearZero(rr * 0.25, top[t]) ? NoValue : v;
+                const bool flat = NearZero(rr * 0.25, top[t]);
+                none |= static_cast<long long>(flat | (v != v));
+                sm[t] = flat ? NoValue : v;
             }
         } else {
             double *d2 = dist, *r2 = range; // the first stage is read no more
             WindowMeans(d1, d2, r1, r2, s, m2);
             for (int t = 0; t < m2; ++t) {
                 const double half = r2[t] / 2, v = 100 * d2[t] / half;
-                sm[t] = NearZero(half, top[t]) ? NoValue : v;
+                const bool flat = NearZero(half, top[t]);
+                none |= static_cast<long long>(flat | (v != v));
+                sm[t] = flat ? NoValue : v;
             }
         }
-        if (!NoGaps(smi, a, b))
+        if (none)
             return false;
         WindowMeans(smi.data() + a - dn + 1, signal.data() + a, nullptr, nullptr, dn, b - a);
         return true;
