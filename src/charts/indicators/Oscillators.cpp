@@ -614,14 +614,16 @@ template <class Stretch, class General>
             return false;
         static thread_local V buffer;
         const int w = BufferStride(m0);
-        buffer.resize(6 * static_cast<std::size_t>(w));
-        double *hh = buffer.data(), *ll = hh + w, *dist = ll + w, *range = dist + w, *d1 = range + w, *r1 = d1 + w;
+        buffer.resize(5 * static_cast<std::size_t>(w));
+        // The distances take the lows' place as they read them.
+        double *hh = buffer.data(), *ll = hh + w, *dist = ll, *range = ll + w, *d1 = range + w, *r1 = d1 + w;
         if (!RollingHighLow(high.data() + start, low.data() + start, hh, ll, q, m0))
             return false;
         const double* C = close.data() + start + q - 1;
         for (int t = 0; t < m0; ++t) {
-            dist[t] = C[t] - (hh[t] + ll[t]) / 2;
-            range[t] = hh[t] - ll[t];
+            const double l = ll[t];
+            range[t] = hh[t] - l;
+            dist[t] = C[t] - (hh[t] + l) / 2;
         }
         WindowMeans(dist, d1, range, r1, r, m1);
         // Plain choices, so that the loop runs on whole vectors; one look at the end for a value missing.
