@@ -590,13 +590,14 @@ void Tma(const V& src, V& dst, int n, int from, V& work)
     // full window. Stretch by stretch: the factors first, then the average over each run of them, while
     // the factors are still in the cache.
     const int count = static_cast<int>(src.size());
-    static thread_local V factors(StageStretch);
+    constexpr int Stretch = 1024; // the factors of a stretch stay in the first-level cache beside the bars
+    static thread_local V factors(Stretch);
     double* f = factors.data();
     const double* x = src.data();
     double* y = dst.data();
     double prev = from > 0 ? y[from - 1] : NoValue;
-    for (int first = from; first < count; first += StageStretch) {
-        const int to = std::min(count, first + StageStretch);
+    for (int first = from; first < count; first += Stretch) {
+        const int to = std::min(count, first + Stretch);
         // A source without gaps leaves a factor without value only before the first full window.
         const bool whole = ForEachRegression(
             src, n, first,
