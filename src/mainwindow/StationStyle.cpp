@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QMainWindow>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
@@ -31,7 +32,8 @@ public:
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override
     {
-        if (element != CE_ToolBar) {
+        // Only the main window's toolbars have a panel; those inside child windows are left as they were.
+        if (element != CE_ToolBar || !widget || !qobject_cast<const QMainWindow*>(widget->parentWidget())) {
             QProxyStyle::drawControl(element, option, painter, widget);
             return;
         }
