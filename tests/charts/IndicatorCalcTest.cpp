@@ -4,6 +4,8 @@
 #include "charts/indicators/IndicatorStore.h"
 
 #include <QList>
+#include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <gtest/gtest.h>
 
@@ -137,54 +139,74 @@ TEST(IndicatorValues, TailUpdatesEqualAFullComputation)
     }
 }
 
+// A long random walk of 4200 bars; the bars in each of the `flat` ranges [first, second) do not move.
+TCandles LongWalk(std::initializer_list<std::pair<int, int>> flat = {})
+{
+    TCandles bars(4200);
+    Currency price = 12000;
+    for (int i = 0; i < int(bars.size()); ++i) {
+        TCandle& c = bars[static_cast<std::size_t>(i)];
+        const bool still = std::any_of(flat.begin(), flat.end(), [i](auto r) { return i >= r.first && i < r.second; });
+        c.Open = price;
+        if (!still)
+            price += (i * 7919) % 23 - 11;
+        c.Close = price;
+        c.High = std::max(c.Open, c.Close) + (still ? 0 : (i * 31) % 9);
+        c.Low = std::min(c.Open, c.Close) - (still ? 0 : (i * 17) % 7);
+        c.Volume = 50 + (i * 131) % 800;
+    }
+    return bars;
+}
+
+// Indicator id computed in one pass over `bars` gives what a chart growing bar by bar from record 3700
+// gives, line by line; returns, by line, how many records after the first hundred have no value.
+std::map<AnsiString, int> ExpectOnePassAsGrowing(const TCandles& bars, int id)
+{
+    constexpr int Start = 3700;
+    const int count = int(bars.size());
+    std::map<AnsiString, int> empty;
+    TCandleInput whole;
+    whole.SetBars("EURUSD", bars);
+    TIndicatorStore full, live;
+    for (TIndicatorStore* s : {&full, &live}) {
+        s->Add(id, Key);
+        DefaultSources(*s, id, Key);
+    }
+    full.Update(whole, count, 0);
+    TCandleInput growing;
+    growing.SetBars("EURUSD", TCandles(bars.begin(), bars.begin() + Start));
+    live.Update(growing, Start, 0);
+    for (int r = Start; r < count; ++r) {
+        growing.SetBar("EURUSD", r, bars[static_cast<std::size_t>(r)]);
+        live.Update(growing, r + 1, r);
+    }
+    for (const AnsiString& name : full.LineNames(Key)) {
+        const TSeriesValues &a = *full.Line(name), &b = *live.Line(name);
+        EXPECT_EQ(a.size(), b.size());
+        int wrong = 0;
+        for (std::size_t i = 0; i < a.size() && i < b.size() && wrong < 3; ++i) {
+            const bool same = HasValue(a[i]) ? std::fabs(a[i] - b[i]) <= 1e-9 * std::max(1.0, std::fabs(a[i]))
+                                             : !HasValue(b[i]);
+            empty[name] += !HasValue(a[i]) && i > 100;
+            if (!same) {
+                ++wrong;
+                ADD_FAILURE() << name.constData() << " record " << i << ": " << a[i] << " in one pass, " << b[i]
+                              << " bar by bar";
+            }
+        }
+    }
+    return empty;
+}
+
 // Long series take the plain loops, which start their sums again every 1024 records and run their stages
 // over stretches of 4096: over more than that, one pass must give what a chart growing bar by bar gives,
 // for every indicator.
 TEST(IndicatorValues, OnePassOverALongSeriesEqualsGrowingBarByBar)
 {
-    constexpr int Count = 4200, Start = 3700;
-    TCandles bars(Count);
-    Currency price = 12000;
-    for (int i = 0; i < Count; ++i) {
-        TCandle& c = bars[static_cast<std::size_t>(i)];
-        c.Open = price;
-        price += (i * 7919) % 23 - 11;
-        c.Close = price;
-        c.High = std::max(c.Open, c.Close) + (i * 31) % 9;
-        c.Low = std::min(c.Open, c.Close) - (i * 17) % 7;
-        c.Volume = 50 + (i * 131) % 800;
-    }
-    TCandleInput whole;
-    whole.SetBars("EURUSD", bars);
+    const TCandles bars = LongWalk();
     for (int id = 0; id < TIndicatorInf::Count; ++id) {
         SCOPED_TRACE(testing::Message() << "id " << id);
-        TIndicatorStore full, live;
-        for (TIndicatorStore* s : {&full, &live}) {
-            s->Add(id, Key);
-            DefaultSources(*s, id, Key);
-        }
-        full.Update(whole, Count, 0);
-        TCandleInput growing;
-        growing.SetBars("EURUSD", TCandles(bars.begin(), bars.begin() + Start));
-        live.Update(growing, Start, 0);
-        for (int r = Start; r < Count; ++r) {
-            growing.SetBar("EURUSD", r, bars[static_cast<std::size_t>(r)]);
-            live.Update(growing, r + 1, r);
-        }
-        for (const AnsiString& name : full.LineNames(Key)) {
-            const TSeriesValues &a = *full.Line(name), &b = *live.Line(name);
-            ASSERT_EQ(a.size(), b.size());
-            int wrong = 0;
-            for (std::size_t i = 0; i < a.size() && wrong < 3; ++i) {
-                const bool same = HasValue(a[i]) ? std::fabs(a[i] - b[i]) <= 1e-9 * std::max(1.0, std::fabs(a[i]))
-                                                 : !HasValue(b[i]);
-                if (!same) {
-                    ++wrong;
-                    ADD_FAILURE() << name.constData() << " record " << i << ": " << a[i] << " in one pass, " << b[i]
-                                  << " bar by bar";
-                }
-            }
-        }
+        ExpectOnePassAsGrowing(bars, id);
     }
 }
 
@@ -192,55 +214,15 @@ TEST(IndicatorValues, OnePassOverALongSeriesEqualsGrowingBarByBar)
 // there, in one pass and bar by bar alike.
 TEST(IndicatorValues, FlatStretchesInALongSeriesGiveWhatGrowingBarByBarGives)
 {
-    constexpr int Count = 4200, Start = 3700;
-    TCandles bars(Count);
-    Currency price = 12000;
-    for (int i = 0; i < Count; ++i) {
-        TCandle& c = bars[static_cast<std::size_t>(i)];
-        const bool flat = (i >= 1500 && i < 1600) || (i >= 3900 && i < 3980);
-        c.Open = price;
-        if (!flat)
-            price += (i * 7919) % 23 - 11;
-        c.Close = price;
-        c.High = std::max(c.Open, c.Close) + (flat ? 0 : (i * 31) % 9);
-        c.Low = std::min(c.Open, c.Close) - (flat ? 0 : (i * 17) % 7);
-        c.Volume = 50 + (i * 131) % 800;
-    }
-    TCandleInput whole;
-    whole.SetBars("EURUSD", bars);
+    const TCandles bars = LongWalk({{1500, 1600}, {3900, 3980}});
     // Williams %R, VHF, the ultimate oscillator, DMS, CMO, CCI, Bollinger, the fractal and high/low bands,
     // the money flow index, the stochastics and the fractal oscillator.
     for (int id : {8, 11, 12, 21, 23, 33, 42, 43, 44, 50, 56, 57, 58}) {
         SCOPED_TRACE(testing::Message() << "id " << id);
-        TIndicatorStore full, live;
-        for (TIndicatorStore* s : {&full, &live}) {
-            s->Add(id, Key);
-            DefaultSources(*s, id, Key);
-        }
-        full.Update(whole, Count, 0);
-        TCandleInput growing;
-        growing.SetBars("EURUSD", TCandles(bars.begin(), bars.begin() + Start));
-        live.Update(growing, Start, 0);
-        for (int r = Start; r < Count; ++r) {
-            growing.SetBar("EURUSD", r, bars[static_cast<std::size_t>(r)]);
-            live.Update(growing, r + 1, r);
-        }
-        for (const AnsiString& name : full.LineNames(Key)) {
-            const TSeriesValues &a = *full.Line(name), &b = *live.Line(name);
-            ASSERT_EQ(a.size(), b.size());
-            int wrong = 0, flat = 0;
-            for (std::size_t i = 0; i < a.size() && wrong < 3; ++i) {
-                const bool same = HasValue(a[i]) ? std::fabs(a[i] - b[i]) <= 1e-9 * std::max(1.0, std::fabs(a[i]))
-                                                 : !HasValue(b[i]);
-                flat += !HasValue(a[i]) && i > 100;
-                if (!same) {
-                    ++wrong;
-                    ADD_FAILURE() << name.constData() << " record " << i << ": " << a[i] << " in one pass, " << b[i]
-                                  << " bar by bar";
-                }
-            }
-            if (id == 57 || id == 33 || id == 50) {
-                EXPECT_GT(flat, 0) << name.constData() << ": the flat stretches leave records without value";
+        const std::map<AnsiString, int> empty = ExpectOnePassAsGrowing(bars, id);
+        if (id == 57 || id == 33 || id == 50) {
+            for (const auto& [name, records] : empty) {
+                EXPECT_GT(records, 0) << name.constData() << ": the flat stretches leave records without value";
             }
         }
     }
