@@ -3,6 +3,7 @@
 // the row); an e-mail alarm goes out as message 88 and is confirmed by the broker's message 88, or
 // reported unsent after 8 seconds without one; a server alarm's delete sends message 89 and its row stays
 // until the broker's next message 88.
+#include "BrokerLoginSupport.h"
 #include "connection/Session.h"
 #include "connection/SessionTimer.h"
 #include "forms/WindowKind.h"
@@ -55,14 +56,7 @@ protected:
         Station = std::make_unique<TQuoteStation>(Home.Path());
         Station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Yes); };
         Station->FormShow();
-        auto* connect = Station->findChild<QAction*>(QStringLiteral("Connect"));
-        ASSERT_TRUE(connect);
-        connect->trigger();
-        QApplication::processEvents();
-        ASSERT_TRUE(PasswordDlg);
-        PasswordDlg->Passw->setText(QStringLiteral("demo123"));
-        QTest::keyClick(PasswordDlg->Passw, Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Station->Session().ConnectionState == csOnline; }, WaitMs));
+        ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
         ASSERT_TRUE(QTest::qWaitFor([this] { return !Station->Session().AlarmEmail.isEmpty(); }, WaitMs));
     }
     void TearDown() override

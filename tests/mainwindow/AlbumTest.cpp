@@ -1,6 +1,7 @@
 // The screenshot album: the terminal logs in to the local test broker on the offscreen platform, once in
 // English and once in Russian, opens every window of the album's rows and saves one PNG per window and
 // language into the build folder's album/ (or ALBUM_DIR; a temporary folder when neither can be written).
+#include "BrokerLoginSupport.h"
 #include "connection/Session.h"
 #include "mainwindow/Album.h"
 
@@ -108,14 +109,7 @@ protected:
         Station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Ok); };
         Station->FormShow();
         Station->setGeometry(0, 0, 1024, 700);
-        auto* connect = Station->findChild<QAction*>(QStringLiteral("Connect"));
-        ASSERT_TRUE(connect);
-        connect->trigger();
-        QApplication::processEvents();
-        ASSERT_TRUE(PasswordDlg);
-        PasswordDlg->Passw->setText(QStringLiteral("demo123"));
-        QTest::keyClick(PasswordDlg->Passw, Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Station->Session().ConnectionState == csOnline; }, WaitMs));
+        ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
         // The session's timers only tick when told to here: one tick of the authorisation watch, a second
         // after the login as the user sees it, turns the connection panel from "Authorising" to "Online".
         ASSERT_TRUE(QTest::qWaitFor([this] { return Synchronizer && !Synchronizer->GetStatusText().isEmpty(); }, WaitMs));
