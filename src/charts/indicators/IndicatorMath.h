@@ -5,6 +5,7 @@
 #include "charts/indicators/IndicatorCalc.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -19,6 +20,18 @@ inline double At(const V& v, int i)
 inline double& At(V& v, int i)
 {
     return v[static_cast<std::size_t>(i)];
+}
+
+// True when the state of a recursive computation at the record before i has values: the plain loop can
+// go on from there.
+inline bool Ready(std::initializer_list<const V*> state, int i)
+{
+    if (i < 1)
+        return false;
+    for (const V* v : state)
+        if (!HasValue(At(*v, i - 1)))
+            return false;
+    return true;
 }
 
 // Moving-average types as stored in a number: the ids of the moving-average indicators.

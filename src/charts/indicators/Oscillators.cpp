@@ -32,18 +32,6 @@ inline double PercentOfRange(double x, double high, double low)
     return NearZero(range, high) ? NoValue : 100 * (x - low) / range;
 }
 
-// True when the state of a recursive computation at the record before i has values: the plain loop can
-// go on from there.
-inline bool Ready(std::initializer_list<const V*> state, int i)
-{
-    if (i < 1)
-        return false;
-    for (const V* v : state)
-        if (!HasValue(At(*v, i - 1)))
-            return false;
-    return true;
-}
-
 // Williams' original form, 0 at the top of the range and 100 at its bottom, so that the levels 20 and 80
 // mark overbought and oversold.
 [[gnu::target_clones("avx2", "default")]] void WilliamsR(TCalc& c)

@@ -14,17 +14,6 @@ inline bool AllHave(double a, double b)
     return HasValue(a) && HasValue(b);
 }
 
-// True when the state of a recursive computation at the record before i has values.
-inline bool Ready(std::initializer_list<const V*> state, int i)
-{
-    if (i < 1)
-        return false;
-    for (const V* v : state)
-        if (!HasValue(At(*v, i - 1)))
-            return false;
-    return true;
-}
-
 // 1 where x makes a new extreme beyond e and the factor has room to grow, else 0: arithmetic, not a jump,
 // since on a random walk a jump here is mispredicted every few bars.
 inline int Beyond(double x, double e, int j, int top)
