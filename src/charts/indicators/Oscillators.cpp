@@ -47,52 +47,58 @@ inline double PercentOfRange(double x, double high, double low)
     }
 }
 
+// The buying pressure and the true range of a bar: its close above the lower of its low and the close
+// before, and its range stretched to that close; none unless all four prices have a value.
+inline void Pressure(const double* high, const double* low, const double* close, int i, double& bp, double& tr)
+{
+    const double prev = close[i - 1], l = low[i], h = high[i], x = close[i];
+    const bool ok = HasValue(prev + l + h + x);
+    const double trueLow = std::min(l, prev);
+    bp = ok ? x - trueLow : NoValue;
+    tr = ok ? std::max(h, prev) - trueLow : NoValue;
+}
+
 [[gnu::target_clones("avx2", "default")]] void UltimateOscillator(TCalc& c)
 {
     const int from = c.From(), count = c.Count();
     const int cycles[3] = {c.Int(2), c.Int(3), c.Int(4)};
     const int longest = std::max({cycles[0], cycles[1], cycles[2]});
     const V &high = c.Bar(1, "high"), &low = c.Bar(1, "low"), &close = c.Bar(1, "close");
-    V &bp = c.Work(0), &tr = c.Work(1), &out = c.Line(0);
-    for (int i = std::max(from, 1); i < count; ++i) {
-        const double prev = At(close, i - 1), l = At(low, i), h = At(high, i), x = At(close, i);
-        const bool ok = HasValue(prev + l + h + x);
-        const double trueLow = std::min(l, prev);
-        At(bp, i) = ok ? x - trueLow : NoValue;
-        At(tr, i) = ok ? std::max(h, prev) - trueLow : NoValue;
-    }
-    if (from == 0 && count > 0)
-        At(bp, 0) = At(tr, 0) = NoValue;
+    const double *H = high.data(), *L = low.data(), *C = close.data();
+    V& out = c.Line(0);
     // A value missing in reach makes the totals after it have none too: the general steps then take over.
     bool plain = true;
     {
         // Running totals over stretches of 1024 records (so that they keep their digits): a window's sum
         // is the difference of two totals, and every record is then computed on its own. The three
         // ratios over one division: 4 b1/t1 + 2 b2/t2 + b3/t3 = (4 b1 t2 t3 + 2 b2 t1 t3 + b3 t1 t2) / t1 t2 t3.
+        // The pressures and ranges of a stretch go to a buffer beside the totals, not to series of their
+        // own: a pass that writes and reads two more series over the whole chart costs more than it saves.
         int i = from;
         for (; i < count && i < longest; ++i)
             At(out, i) = NoValue;
-        const double *B = bp.data(), *T = tr.data(), *C = close.data();
         double* o = out.data();
         const int n0 = cycles[0], n1 = cycles[1], n2 = cycles[2];
         static thread_local std::vector<double> totals;
         for (int chunk = i; chunk < count; chunk += 1024) {
-            const int end = std::min(chunk + 1024, count), base = chunk - longest;
-            totals.resize(2 * static_cast<std::size_t>(end - base));
-            double *pb = totals.data(), *pt = pb + (end - base);
+            const int end = std::min(chunk + 1024, count), base = chunk - longest, len = end - base;
+            totals.resize(4 * static_cast<std::size_t>(len));
+            double *pb = totals.data(), *pt = pb + len, *B = pt + len, *T = B + len;
+            for (int e = 1; e < len; ++e)
+                Pressure(H + base, L + base, C + base, e, B[e], T[e]);
             // In registers, two records a step: the chain of dependent additions moves once per two.
             double sb = 0, st = 0;
             pb[0] = pt[0] = 0;
-            int j = base + 1;
-            for (; j + 1 < end; j += 2) {
-                pb[j - base] = sb + B[j];
-                pt[j - base] = st + T[j];
-                pb[j + 1 - base] = sb += B[j] + B[j + 1];
-                pt[j + 1 - base] = st += T[j] + T[j + 1];
+            int e = 1;
+            for (; e + 1 < len; e += 2) {
+                pb[e] = sb + B[e];
+                pt[e] = st + T[e];
+                pb[e + 1] = sb += B[e] + B[e + 1];
+                pt[e + 1] = st += T[e] + T[e + 1];
             }
-            if (j < end) {
-                pb[j - base] = sb += B[j];
-                pt[j - base] = st += T[j];
+            if (e < len) {
+                pb[e] = sb += B[e];
+                pt[e] = st += T[e];
             }
             if (!HasValue(sb + st)) {
                 plain = false;
@@ -111,6 +117,13 @@ inline double PercentOfRange(double x, double high, double low)
     }
     if (plain)
         return;
+    // The general steps read the pressures and ranges back over the longest window.
+    V &bp = c.Work(0), &tr = c.Work(1);
+    const int first = std::max(0, from - longest);
+    for (int i = std::max(first, 1); i < count; ++i)
+        Pressure(H, L, C, i, At(bp, i), At(tr, i));
+    if (first == 0 && count > 0)
+        At(bp, 0) = At(tr, 0) = NoValue;
     const V* sums[6];
     for (int k = 0; k < 3; ++k) {
         RollingSum(bp, c.Work(2 + 2 * k), cycles[k], from);
