@@ -158,11 +158,11 @@ TCandles LongWalk(std::initializer_list<std::pair<int, int>> flat = {})
     return bars;
 }
 
-// Indicator id computed in one pass over `bars` gives what a chart growing bar by bar from record 3700
+// Indicator id computed in one pass over `bars` gives what a chart growing bar by bar from record `Start`
 // gives, line by line; returns, by line, how many records after the first hundred have no value.
-std::map<AnsiString, int> ExpectOnePassAsGrowing(const TCandles& bars, int id)
+std::map<AnsiString, int> ExpectOnePassAsGrowing(const TCandles& bars, int id, int Start = 3700,
+                                                 const char* props = "")
 {
-    constexpr int Start = 3700;
     const int count = int(bars.size());
     std::map<AnsiString, int> empty;
     TCandleInput whole;
@@ -171,6 +171,7 @@ std::map<AnsiString, int> ExpectOnePassAsGrowing(const TCandles& bars, int id)
     for (TIndicatorStore* s : {&full, &live}) {
         s->Add(id, Key);
         DefaultSources(*s, id, Key);
+        ApplyProps(*s, Key, props);
     }
     full.Update(whole, count, 0);
     TCandleInput growing;
@@ -225,6 +226,34 @@ TEST(IndicatorValues, FlatStretchesInALongSeriesGiveWhatGrowingBarByBarGives)
                 EXPECT_GT(records, 0) << name.constData() << ": the flat stretches leave records without value";
             }
         }
+    }
+}
+
+// The Parabolic SAR of a long series goes as two runs, the second started afresh in the middle, that
+// meet further on: over a walk, a steady climb whose stop never touches the lows (also with a factor so
+// small that the runs' stops stay apart for hundreds of bars) and a climb that turns into a fall at the
+// middle, one pass gives what a chart growing bar by bar from its start gives.
+TEST(IndicatorValues, TheParabolicStopOfALongSeriesIsWhatGrowingBarByBarGives)
+{
+    auto climb = [](int turn) {
+        TCandles bars(4200);
+        Currency price = 12000;
+        for (int i = 0; i < int(bars.size()); ++i) {
+            TCandle& c = bars[static_cast<std::size_t>(i)];
+            c.Open = price;
+            price += i < turn ? 10 : -10;
+            c.Close = price;
+            c.High = std::max(c.Open, c.Close) + 1;
+            c.Low = std::min(c.Open, c.Close) - 1;
+            c.Volume = 100;
+        }
+        return bars;
+    };
+    const std::pair<const char*, TCandles> series[] = {{"walk", LongWalk()}, {"climb", climb(1 << 30)}, {"turn", climb(2100)}};
+    for (const auto& [name, bars] : series) {
+        SCOPED_TRACE(name);
+        ExpectOnePassAsGrowing(bars, 17, 2);
+        ExpectOnePassAsGrowing(bars, 17, 2, "s:EURUSD;d:0.001;d:0.001");
     }
 }
 

@@ -55,108 +55,177 @@ inline double Higher(double a, double b)
         factors.push_back(Lower(factors.back() + step, maxAf));
     const bool saturated = Lower(factors.back() + step, maxAf) == factors.back();
     if (saturated) {
-        // The state in registers, the stop and extreme times the trend (+1 or -1), so that a falling trend
-        // is a rising one of the negated prices: one set of steps for both.
         const double *H = high.data(), *L = low.data(), *F = factors.data();
-        double *T = trend.data(), *E = ep.data(), *A = af.data(), *S = out.data();
+        double *T = trend.data(), *E = ep.data(), *Af = af.data(), *S = out.data();
         const int top = static_cast<int>(factors.size()) - 1;
+        // The state of a run: the stop and extreme times the trend t (+1 or -1), so that a falling trend is
+        // a rising one of the negated prices; Hi and Lo are the highs and lows of a rising trend and swap
+        // on a reversal. One set of steps serves both directions without a jump on the direction.
+        struct TRun
+        {
+            double t = 1, sar = 0, e = 0, probe = 0;
+            const double *Hi = nullptr, *Lo = nullptr;
+            int j = 0;
+        };
+        auto keep = [&](const TRun& r, int k) {
+            T[k] = r.t;
+            E[k] = r.t * r.e;
+            Af[k] = F[r.j];
+        };
+        // The stop of a reversal is the old extreme, the new extreme this bar's low; both in the new signs.
+        auto reverse = [&](TRun& r, double xh, double xl) __attribute__((always_inline)) {
+            const double stop = Higher(r.e, xh);
+            r.t = -r.t;
+            std::swap(r.Hi, r.Lo);
+            r.sar = -stop;
+            r.e = -xl;
+            r.j = 0;
+        };
+        // The first stop at bar k: long (at bar k - 1's low) unless bar k falls further than it rises.
+        auto begin = [&](TRun& r, int k) {
+            r.probe += H[k] - L[k];
+            const double h = H[k], l = L[k];
+            const bool up = !(L[k - 1] - l > h - H[k - 1] && L[k - 1] - l > 0);
+            r.t = up ? 1 : -1;
+            r.Hi = up ? H : L;
+            r.Lo = up ? L : H;
+            r.sar = r.t * r.Lo[k - 1];
+            r.e = r.t * r.Hi[k];
+            r.j = 0;
+            S[k] = r.t * r.sar;
+        };
+        auto single = [&](TRun& r, int k) {
+            r.probe += H[k] - L[k];
+            const double t = r.t, xh = t * r.Hi[k], xl = t * r.Lo[k], prevLow = t * r.Lo[k - 1];
+            const double floor = k >= 2 ? Lower(prevLow, t * r.Lo[k - 2]) : prevLow;
+            const double a = F[r.j], s = Lower(r.sar * (1 - a) + a * r.e, floor);
+            if (xl < s) {
+                reverse(r, xh, xl);
+            } else {
+                r.sar = s;
+                r.j += Beyond(xh, r.e, r.j, top);
+                r.e = Higher(r.e, xh);
+            }
+            S[k] = r.t * r.sar;
+        };
+        // Two bars a step: the second bar's stop straight from the state before the first,
+        // min((1 - a0)(1 - a1) sar + (1 - a1) a0 e0 + a1 e1, (1 - a1) f0 + a1 e1, f1), so that only a product,
+        // a sum and a minimum stand between one step's stop and the next. The pairs start on even records
+        // in every pass, so that a resumed pass does the arithmetic of the whole one.
+        auto pair = [&](TRun& r, int k) __attribute__((always_inline)) {
+            const double t = r.t, sar = r.sar, e = r.e, *hi = r.Hi, *lo = r.Lo;
+            const double xh0 = t * hi[k], xl0 = t * lo[k], xh1 = t * hi[k + 1], xl1 = t * lo[k + 1];
+            const double prevLow = t * lo[k - 1];
+            const double f0 = Lower(prevLow, t * lo[k - 2]), f1 = Lower(xl0, prevLow);
+            const double a0 = F[r.j], s0 = Lower(sar * (1 - a0) + a0 * e, f0);
+            const int j1 = r.j + Beyond(xh0, e, r.j, top);
+            const double e1 = Higher(e, xh0), a1 = F[j1], b1 = 1 - a1, lift = a1 * e1;
+            const double s1 = Lower(sar * ((1 - a0) * b1) + (a0 * e * b1 + lift), Lower(f0 * b1 + lift, f1));
+            // A price without value is passed over by the comparisons; a sum of every price read is not, so
+            // the general steps redo the stretch when it has none.
+            r.probe += (xh0 - xl0) + (xh1 - xl1);
+            if ((xl0 < s0) | (xl1 < s1)) {
+                if (xl0 < s0) {
+                    reverse(r, xh0, xl0);
+                    S[k] = r.t * r.sar;
+                    single(r, k + 1);
+                } else {
+                    S[k] = t * s0;
+                    r.e = e1;
+                    reverse(r, xh1, xl1);
+                    S[k + 1] = r.t * r.sar;
+                }
+                return;
+            }
+            r.j = j1 + Beyond(xh1, e1, j1, top);
+            r.e = Higher(e1, xh1);
+            r.sar = s1;
+            S[k] = t * s0;
+            S[k + 1] = t * s1;
+        };
+        // The pairs of a run up to the next checkpoint or `end`; true where it stops past a checkpoint.
+        auto block = [&](TRun& r, int& i, int end) __attribute__((always_inline)) {
+            const int last = std::min(end - 1, (i / Checkpoint + 1) * Checkpoint - 1);
+            for (; i < last; i += 2)
+                pair(r, i);
+            return i % Checkpoint == 0;
+        };
         int i = from;
         if (i == 0 && count > 0) {
-            S[0] = T[0] = E[0] = A[0] = NoValue;
+            S[0] = T[0] = E[0] = Af[0] = NoValue;
             i = 1;
         }
         if (i >= count)
             return;
-        bool have = HasValue(S[i - 1]);
-        double t = have ? T[i - 1] : 1, sar = t * S[i - 1], e = t * E[i - 1];
-        int j = have ? static_cast<int>(std::find(factors.begin(), factors.end(), A[i - 1]) - factors.begin()) : 0;
-        // A price without value is passed over by the comparisons; a sum of every price read is not, so
-        // the general steps redo the stretch when it has none.
-        double probe = j > top ? NoValue : 0;
-        for (int k = std::max(0, i - 2); k < i; ++k)
-            probe += H[k] - L[k];
-        // Inlined, so that the build for wide vectors covers them.
-        auto keep = [&](int k) __attribute__((always_inline)) {
-            S[k] = t * sar;
-            if ((k + 1) % Checkpoint == 0) {
-                T[k] = t;
-                E[k] = t * e;
-                A[k] = F[j];
-            }
-        };
-        auto single = [&](int k) __attribute__((always_inline)) {
-            probe += H[k] - L[k];
-            if (!have) {
-                const double h = H[k], l = L[k];
-                const bool up = !(L[k - 1] - l > h - H[k - 1] && L[k - 1] - l > 0);
-                t = up ? 1 : -1;
-                sar = t * (up ? L[k - 1] : H[k - 1]);
-                e = t * (up ? h : l);
-                j = 0;
-                have = true;
-                keep(k);
-                return;
-            }
-            const bool up = t > 0;
-            const double xh = up ? H[k] : -L[k], xl = up ? L[k] : -H[k], prevLow = up ? L[k - 1] : -H[k - 1];
-            const double floor = k >= 2 ? Lower(prevLow, up ? L[k - 2] : -H[k - 2]) : prevLow;
-            const double a = F[j], s = Lower(sar * (1 - a) + a * e, floor);
-            if (xl < s) {
-                const double stop = t * Higher(e, xh), extreme = t * xl;
-                t = -t;
-                sar = t * stop;
-                e = t * extreme;
-                j = 0;
-            } else {
-                sar = s;
-                j += Beyond(xh, e, j, top);
-                e = Higher(e, xh);
-            }
-            keep(k);
-        };
-        // Two bars a step: the second bar's stop straight from the state before the first,
-        // min((1 - a0)(1 - a1) sar + (1 - a1) a0 e0 + a1 e1, (1 - a1) f0 + a1 e1, f1), so that only a product,
-        // a sum and a minimum stand between one step's stop and the next. A reversal in either bar takes
-        // the single steps for both.
-        auto pair = [&](int k, auto rising) __attribute__((always_inline)) {
-            constexpr bool up = decltype(rising)::value;
-            const double xh0 = up ? H[k] : -L[k], xl0 = up ? L[k] : -H[k];
-            const double xh1 = up ? H[k + 1] : -L[k + 1], xl1 = up ? L[k + 1] : -H[k + 1];
-            const double prevLow = up ? L[k - 1] : -H[k - 1];
-            const double f0 = Lower(prevLow, up ? L[k - 2] : -H[k - 2]), f1 = Lower(xl0, prevLow);
-            const double a0 = F[j], s0 = Lower(sar * (1 - a0) + a0 * e, f0);
-            const int j1 = j + Beyond(xh0, e, j, top);
-            const double e1 = Higher(e, xh0), a1 = F[j1], b1 = 1 - a1, lift = a1 * e1;
-            const double s1 = Lower(sar * ((1 - a0) * b1) + (a0 * e * b1 + lift), Lower(f0 * b1 + lift, f1));
-            if ((xl0 < s0) | (xl1 < s1))
-                return false;
-            probe += (H[k] - L[k]) + (H[k + 1] - L[k + 1]);
-            j = j1 + Beyond(xh1, e1, j1, top);
-            e = Higher(e1, xh1);
-            S[k] = t * s0;
-            sar = s1;
-            keep(k + 1);
-            return true;
-        };
-        for (; i < count && (!have || i % 2 != 0); ++i)
-            single(i);
-        // A loop of its own for each direction, left only where the trend reverses.
-        while (i + 1 < count) {
-            if (t > 0)
-                while (i + 1 < count && pair(i, std::true_type()))
-                    i += 2;
-            else
-                while (i + 1 < count && pair(i, std::false_type()))
-                    i += 2;
-            if (i + 1 < count) {
-                single(i);
-                single(i + 1);
-                i += 2;
-            }
+        // From the records before i, or afresh at i where they have no value.
+        TRun one, two;
+        const int first = i;
+        if (HasValue(S[i - 1])) {
+            one.t = T[i - 1];
+            one.sar = one.t * S[i - 1];
+            one.e = one.t * E[i - 1];
+            one.j = static_cast<int>(std::find(factors.begin(), factors.end(), Af[i - 1]) - factors.begin());
+            one.Hi = one.t > 0 ? H : L;
+            one.Lo = one.t > 0 ? L : H;
+            one.probe = one.j > top ? NoValue : 0;
+        } else {
+            begin(one, i++);
         }
-        for (; i < count; ++i)
-            single(i);
-        if (HasValue(probe))
+        for (int k = std::max(0, first - 2); k < first; ++k)
+            one.probe += H[k] - L[k];
+        if (i < count && i % 2 != 0)
+            single(one, i++);
+        // A long stretch goes as two runs side by side, the second started afresh on a checkpoint at its
+        // middle: a run's stop waits on its last, so two independent ones keep the processor twice as busy.
+        // Runs from different starts that come to one state on a bar go on alike from there, so the first
+        // runs on past the middle until its state on a checkpoint is the second's; what the second wrote
+        // from there on stands.
+        if (count - i >= 4 * Checkpoint) {
+            const int mid = (i + count) / 2 / Checkpoint * Checkpoint;
+            int k = mid;
+            for (int b = mid - 2; b < mid; ++b)
+                two.probe += H[b] - L[b];
+            begin(two, k++);
+            single(two, k++);
+            // Both on the same place between checkpoints, so that they reach them together.
+            for (; i % Checkpoint != k % Checkpoint; i += 2)
+                pair(one, i);
+            for (int pairs = std::min(mid - i, count - k) / 2; pairs > 0;) {
+                const int m = std::min(pairs, ((i / Checkpoint + 1) * Checkpoint - i) / 2);
+                for (int p = 0; p < m; ++p, i += 2, k += 2) {
+                    pair(one, i);
+                    pair(two, k);
+                }
+                pairs -= m;
+                if (i % Checkpoint == 0) {
+                    keep(one, i - 1);
+                    keep(two, k - 1);
+                }
+            }
+            while (k + 1 < count)
+                if (block(two, k, count))
+                    keep(two, k - 1);
+            if (k < count)
+                single(two, k);
+            bool met = false;
+            while (!met && i + 1 < count) {
+                const int next = (i / Checkpoint + 1) * Checkpoint - 1;
+                const double theirs = next < count ? S[next] : NoValue;
+                if (!block(one, i, count))
+                    break;
+                met = i - 1 >= mid && T[i - 1] == one.t && theirs == one.t * one.sar && E[i - 1] == one.t * one.e &&
+                      Af[i - 1] == F[one.j];
+                keep(one, i - 1);
+            }
+            if (met)
+                i = count;
+        }
+        while (i + 1 < count)
+            if (block(one, i, count))
+                keep(one, i - 1);
+        if (i < count)
+            single(one, i);
+        if (HasValue(one.probe + two.probe))
             return;
     }
     // The general steps: one bar at a time, every state in the work series.
