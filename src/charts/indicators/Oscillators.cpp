@@ -144,20 +144,24 @@ inline void Pressure(const double* high, const double* low, const double* close,
 }
 
 // The one-bar percent change of a triple exponential average.
-void Trix(TCalc& c)
+[[gnu::target_clones("avx2", "default")]] void Trix(TCalc& c)
 {
     const int n = c.Int(2), from = c.From(), count = c.Count();
     const V& src = c.Series(1);
     V &e1 = c.Work(0), &e2 = c.Work(1), &e3 = c.Work(2), &out = c.Line(0);
-    // Until the three averages have values: the general steps; then one loop for all three.
+    double* o = out.data();
+    auto change = [](double now, double prev) { return prev != 0 ? 100 * (now - prev) / prev : NoValue; };
+    // Until the three averages have values: the general steps; then one loop for all three and the change.
     const int warm = Ready({&e1, &e2, &e3}, from) ? from : std::min(count, from + 3 * n);
     Ema(src, e1, n, from, warm);
     Ema(e1, e2, n, from, warm);
     Ema(e2, e3, n, from, warm);
+    int end = count; // the change from here on is written
     if (warm < count && Ready({&e1, &e2, &e3}, warm)) {
-        // About the last value, so that flat prices stay exact; y = b y + a x keeps each chain short.
+        // About the last value, so that flat prices stay exact; y = b y + a x keeps each chain short. The
+        // change rides along: the loop waits on the chains, not on its arithmetic.
         const double a = EmaFactor(n), b = 1 - a, base = At(e3, warm - 1);
-        double z1 = At(e1, warm - 1) - base, z2 = At(e2, warm - 1) - base, z3 = At(e3, warm - 1) - base;
+        double z1 = At(e1, warm - 1) - base, z2 = At(e2, warm - 1) - base, z3 = 0, prev = base;
         const double* x = src.data();
         double *y1 = e1.data(), *y2 = e2.data(), *y3 = e3.data();
         for (int i = warm; i < count; ++i) {
@@ -166,21 +170,27 @@ void Trix(TCalc& c)
             z3 = b * z3 + a * z2;
             y1[i] = base + z1;
             y2[i] = base + z2;
-            y3[i] = base + z3;
+            const double now = base + z3;
+            y3[i] = now;
+            o[i] = change(now, prev);
+            prev = now;
         }
-    }
-    // A source without value stays in the averages to the end: the general steps take over from the start.
-    if (warm < count && !(Ready({&e1, &e2, &e3}, warm) && HasValue(At(e3, count - 1)))) {
+        end = warm;
+        // A source without value stays in the averages to the end: the general steps take over from the start.
+        if (!HasValue(At(e3, count - 1))) {
+            Ema(src, e1, n, warm);
+            Ema(e1, e2, n, warm);
+            Ema(e2, e3, n, warm);
+            end = count;
+        }
+    } else if (warm < count) {
         Ema(src, e1, n, warm);
         Ema(e1, e2, n, warm);
         Ema(e2, e3, n, warm);
     }
     const double* y3 = e3.data();
-    double* o = out.data();
-    for (int i = std::max(from, 1); i < count; ++i) {
-        const double prev = y3[i - 1];
-        o[i] = prev != 0 ? 100 * (y3[i] - prev) / prev : NoValue;
-    }
+    for (int i = std::max(from, 1); i < end; ++i)
+        o[i] = change(y3[i], y3[i - 1]);
     if (from == 0 && count > 0)
         o[0] = NoValue;
 }
