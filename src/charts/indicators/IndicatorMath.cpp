@@ -583,6 +583,60 @@ void Tma(const V& src, V& dst, int n, int from, V& work)
     }
 }
 
+namespace {
+
+// VIDYA's factors f[i - first] for i in [first, to), where first >= n - 1 and n >= 2: the steps of
+// ForEachRegression to the last bit, less the intercept and the slope, which the factor does not need.
+// False, with nothing promised, unless every bar the fits read is finite and short of squaring to
+// infinity: the general steps then take over. Bounded so, every intercept is finite, and what it adds to
+// a factor there is 0.0 for prices above zero.
+[[gnu::always_inline]] inline bool VidyaFactors(const double* x, double* f, int n, double r2Scale, int first, int to)
+{
+    const double sx = n * (n - 1) / 2.0;
+    const double sxx = (n - 1.0) * n * (2.0 * n - 1) / 6.0;
+    const double dx = n * sxx - sx * sx;
+    const int base = first - n, len = to - base;
+    static thread_local std::vector<double> totals;
+    totals.resize(3 * static_cast<std::size_t>(len));
+    double *p1 = totals.data(), *p2 = p1 + len, *pt = p2 + len;
+    const double shift = x[first - n + 1];
+    double a1 = 0, a2 = 0, at = 0;
+    p1[0] = p2[0] = pt[0] = 0;
+    int j = 1;
+    for (double dj = 1; j + 1 < len; j += 2, dj += 2) {
+        const double y = x[base + j] - shift, y1 = x[base + j + 1] - shift;
+        p1[j] = a1 + y;
+        p2[j] = a2 + y * y;
+        pt[j] = at + dj * y;
+        p1[j + 1] = a1 += y + y1;
+        p2[j + 1] = a2 += y * y + y1 * y1;
+        pt[j + 1] = at += dj * y + (dj + 1) * y1;
+    }
+    if (j < len) {
+        const double y = x[base + j] - shift;
+        p1[j] = a1 += y;
+        p2[j] = a2 += y * y;
+        pt[j] = at += j * y;
+    }
+    if (!std::isfinite(a1 + a2 + at))
+        return false;
+    for (int i = first; i < to; ++i) {
+        const int e = i - base;
+        const double s1 = p1[e] - p1[e - n], s2 = p2[e] - p2[e - n];
+        const double sxy = (pt[e] - pt[e - n]) - (e - n + 1) * s1;
+        const double num = n * sxy - sx * s1;
+        const double dy = n * s2 - s1 * s1;
+        const double q = num * num / (dx * dy);
+        // A flat window counts as no trend; the choices as the maximum and minimum instructions.
+        const double k = r2Scale * (NearZero(dy, n * s2) | (q != q) ? 0 : q);
+        const double low = k < 0 ? 0 : k;
+        f[i - first] = (1 < low ? 1 : low) + 0.0;
+    }
+    return true;
+}
+
+} // namespace
+
 [[gnu::target_clones("avx2", "default")]] void Vidya(const V& src, V& dst, int n, double r2Scale, int from)
 {
     // VIDYA on the trend's strength: the factor is the scale times the R-squared of the least-squares
@@ -599,15 +653,16 @@ void Tma(const V& src, V& dst, int n, int from, V& work)
     for (int first = from; first < count; first += Stretch) {
         const int to = std::min(count, first + Stretch);
         // A source without gaps leaves a factor without value only before the first full window.
-        const bool whole = ForEachRegression(
-            src, n, first,
-            [&](int i, double a, double, double r2) {
-                // Plain choices, so that the loop runs on whole vectors; an intercept or a source without
-                // value leaves none by itself.
-                const double k = r2Scale * (r2 == r2 ? r2 : 0);
-                f[i - first] = (k < 0 ? 0 : k > 1 ? 1 : k) + 0 * (a + x[i]);
-            },
-            to);
+        const bool whole = (n >= 2 && first >= n - 1 && VidyaFactors(x, f, n, r2Scale, first, to)) ||
+                           ForEachRegression(
+                               src, n, first,
+                               [&](int i, double a, double, double r2) {
+                                   // Plain choices, so that the loop runs on whole vectors; an intercept or
+                                   // a source without value leaves none by itself.
+                                   const double k = r2Scale * (r2 == r2 ? r2 : 0);
+                                   f[i - first] = (k < 0 ? 0 : k > 1 ? 1 : k) + 0 * (a + x[i]);
+                               },
+                               to);
         int i = first;
         while (i < to) {
             const double k = f[i - first];
