@@ -573,10 +573,50 @@ template <class Stretch, class General>
     ByStretches(from, count, (q - 1) + (ks - 1) + (dp - 1), {&d, &k}, stretch, general);
 }
 
+// The highest high hh[t] of high[t .. t + q - 1], the close's distance from the middle of that range and
+// the range itself, with the lowest low of the same bars, for t < len, where 5 <= q <= 16 and close[t]
+// is the window's last close. The highest of pairs, then of fours, each one pass on whole vectors, and a
+// window the highest of the fours at 0, 4, 8 and q - 4 that cover it: no chain from one record to the
+// next. False, with nothing promised, when one of the bars has no value: the choices pass it over, a
+// comparison of every bar read does not.
+[[gnu::always_inline]] inline bool RangeDistances(const double* high, const double* low, const double* close, int q,
+                                                  int len, double* hh, double* dist, double* range)
+{
+    auto hi = [](double a, double b) { return a < b ? b : a; };
+    auto lo = [](double a, double b) { return b < a ? b : a; };
+    constexpr int Part = 128, Room = Part + 16;
+    double h2[Room], l2[Room], h4[Room], l4[Room];
+    int none = 0;
+    const int last = q - 4, mid = q > 8 ? 4 : 0, far = q > 12 ? 8 : mid;
+    for (int k = 0; k < len; k += Part) {
+        const int m = std::min(Part, len - k), n2 = m + q - 2, n4 = m + q - 4;
+        const double *h = high + k, *l = low + k;
+        for (int j = 0; j < n2; ++j) {
+            none |= std::isunordered(h[j], l[j]);
+            h2[j] = hi(h[j], h[j + 1]);
+            l2[j] = lo(l[j], l[j + 1]);
+        }
+        none |= std::isunordered(h[n2], l[n2]);
+        for (int j = 0; j < n4; ++j) {
+            h4[j] = hi(h2[j], h2[j + 2]);
+            l4[j] = lo(l2[j], l2[j + 2]);
+        }
+        for (int t = 0; t < m; ++t) {
+            const double top = hi(hi(hi(h4[t], h4[t + mid]), h4[t + far]), h4[t + last]);
+            const double bottom = lo(lo(lo(l4[t], l4[t + mid]), l4[t + far]), l4[t + last]);
+            hh[k + t] = top;
+            range[k + t] = top - bottom;
+            dist[k + t] = close[k + t] - (top + bottom) / 2;
+        }
+    }
+    return !none;
+}
+
 // Blau's: the close's distance from the middle of the %K Periods range, averaged twice (%K Smooth, then
 // %K Dbl Smooth, of the MA Type), over half the range averaged the same way, in percent: the " %K" line.
-// The main line averages it over %D Periods with the %D MA Type.
-[[gnu::target_clones("avx2", "default")]] void StochasticMomentum(TCalc& c)
+// The main line averages it over %D Periods with the %D MA Type. Built for eight-wide vectors too, where
+// the passes of RangeDistances take half the steps.
+[[gnu::target_clones("avx512f", "avx2", "default")]] void StochasticMomentum(TCalc& c)
 {
     const int from = c.From(), count = c.Count(), q = c.Int(2), r = c.Int(3), s = c.Int(4), dn = c.Int(5);
     const int type = MaTypeFromText(c.Str(6)), dType = MaTypeFromText(c.Str(7));
@@ -628,13 +668,18 @@ template <class Stretch, class General>
         buffer.resize(5 * static_cast<std::size_t>(w));
         // The distances take the lows' place as they read them.
         double *hh = buffer.data(), *ll = hh + w, *dist = ll, *range = ll + w, *d1 = range + w, *r1 = d1 + w;
-        if (!RollingHighLow(high.data() + start, low.data() + start, hh, ll, q, m0))
-            return false;
         const double* C = close.data() + start + q - 1;
-        for (int t = 0; t < m0; ++t) {
-            const double l = ll[t];
-            range[t] = hh[t] - l;
-            dist[t] = C[t] - (hh[t] + l) / 2;
+        if (q >= 5 && q <= 16) {
+            if (!RangeDistances(high.data() + start, low.data() + start, C, q, m0, hh, dist, range))
+                return false;
+        } else {
+            if (!RollingHighLow(high.data() + start, low.data() + start, hh, ll, q, m0))
+                return false;
+            for (int t = 0; t < m0; ++t) {
+                const double l = ll[t];
+                range[t] = hh[t] - l;
+                dist[t] = C[t] - (hh[t] + l) / 2;
+            }
         }
         WindowMeans(dist, d1, range, r1, r, m1);
         // Plain choices, so that the loop runs on whole vectors; one look at the end for a value missing.
