@@ -637,12 +637,13 @@ namespace {
 
 } // namespace
 
-[[gnu::target_clones("avx2", "default")]] void Vidya(const V& src, V& dst, int n, double r2Scale, int from)
+[[gnu::target_clones("avx512f", "avx2", "default")]] void Vidya(const V& src, V& dst, int n, double r2Scale, int from)
 {
     // VIDYA on the trend's strength: the factor is the scale times the R-squared of the least-squares
     // line of the last n bars (a flat window counts as no trend). Seeded with the source at the first
     // full window. Stretch by stretch: the factors first, then the average over each run of them, while
-    // the factors are still in the cache.
+    // the factors are still in the cache. Built for eight-wide vectors too, where the fits take half the
+    // steps.
     const int count = static_cast<int>(src.size());
     constexpr int Stretch = 1024; // the factors of a stretch stay in the first-level cache beside the bars
     static thread_local V factors(Stretch);
