@@ -575,32 +575,29 @@ template <class Stretch, class General>
 
 // The highest high hh[t] of high[t .. t + q - 1], the close's distance from the middle of that range and
 // the range itself, with the lowest low of the same bars, for t < len, where 5 <= q <= 16 and close[t]
-// is the window's last close. The highest of pairs, then of fours, each one pass on whole vectors, and a
-// window the highest of the fours at 0, 4, 8 and q - 4 that cover it: no chain from one record to the
-// next. False, with nothing promised, when one of the bars has no value: the choices pass it over, a
-// comparison of every bar read does not.
+// is the window's last close. The highest of fours in one pass on whole vectors, and a window the highest
+// of the fours at 0, 4, 8 and q - 4 that cover it: no chain from one record to the next. False, with
+// nothing promised, when one of the bars has no value: the choices pass it over, a comparison of every
+// bar read does not.
 [[gnu::always_inline]] inline bool RangeDistances(const double* high, const double* low, const double* close, int q,
                                                   int len, double* hh, double* dist, double* range)
 {
     auto hi = [](double a, double b) { return a < b ? b : a; };
     auto lo = [](double a, double b) { return b < a ? b : a; };
     constexpr int Part = 128, Room = Part + 16;
-    double h2[Room], l2[Room], h4[Room], l4[Room];
+    double h4[Room], l4[Room];
     int none = 0;
     const int last = q - 4, mid = q > 8 ? 4 : 0, far = q > 12 ? 8 : mid;
     for (int k = 0; k < len; k += Part) {
-        const int m = std::min(Part, len - k), n2 = m + q - 2, n4 = m + q - 4;
+        const int m = std::min(Part, len - k), n4 = m + q - 4;
         const double *h = high + k, *l = low + k;
-        for (int j = 0; j < n2; ++j) {
-            none |= std::isunordered(h[j], l[j]);
-            h2[j] = hi(h[j], h[j + 1]);
-            l2[j] = lo(l[j], l[j + 1]);
-        }
-        none |= std::isunordered(h[n2], l[n2]);
         for (int j = 0; j < n4; ++j) {
-            h4[j] = hi(h2[j], h2[j + 2]);
-            l4[j] = lo(l2[j], l2[j + 2]);
+            none |= std::isunordered(h[j], l[j]);
+            h4[j] = hi(hi(h[j], h[j + 1]), hi(h[j + 2], h[j + 3]));
+            l4[j] = lo(lo(l[j], l[j + 1]), lo(l[j + 2], l[j + 3]));
         }
+        for (int j = n4; j < n4 + 3; ++j)
+            none |= std::isunordered(h[j], l[j]);
         for (int t = 0; t < m; ++t) {
             const double top = hi(hi(hi(h4[t], h4[t + mid]), h4[t + far]), h4[t + last]);
             const double bottom = lo(lo(lo(l4[t], l4[t + mid]), l4[t + far]), l4[t + last]);
