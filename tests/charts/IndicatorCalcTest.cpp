@@ -232,7 +232,8 @@ TEST(IndicatorValues, FlatStretchesInALongSeriesGiveWhatGrowingBarByBarGives)
 // The Parabolic SAR of a long series goes as two runs, the second started afresh in the middle, that
 // meet further on: over a walk, a steady climb whose stop never touches the lows (also with a factor so
 // small that the runs' stops stay apart for hundreds of bars) and a climb that turns into a fall at the
-// middle, one pass gives what a chart growing bar by bar from its start gives.
+// middle, one pass gives what a chart growing bar by bar from its start gives, and what a chart gives
+// whose history arrives in two parts.
 TEST(IndicatorValues, TheParabolicStopOfALongSeriesIsWhatGrowingBarByBarGives)
 {
     auto climb = [](int turn) {
@@ -254,6 +255,25 @@ TEST(IndicatorValues, TheParabolicStopOfALongSeriesIsWhatGrowingBarByBarGives)
         SCOPED_TRACE(name);
         ExpectOnePassAsGrowing(bars, 17, 2);
         ExpectOnePassAsGrowing(bars, 17, 2, "s:EURUSD;d:0.001;d:0.001");
+
+        // The rest of the history arriving at once after 1100 bars: the resumed pass goes in two runs too.
+        TCandleInput whole, part;
+        whole.SetBars("EURUSD", bars);
+        part.SetBars("EURUSD", TCandles(bars.begin(), bars.begin() + 1100));
+        TIndicatorStore full, grown;
+        for (TIndicatorStore* s : {&full, &grown}) {
+            s->Add(17, Key);
+            DefaultSources(*s, 17, Key);
+        }
+        full.Update(whole, int(bars.size()), 0);
+        grown.Update(part, 1100, 0);
+        grown.Update(whole, int(bars.size()), 1100);
+        const TSeriesValues &a = *full.Line(full.LineNames(Key).front()), &b = *grown.Line(full.LineNames(Key).front());
+        ASSERT_EQ(a.size(), b.size());
+        int wrong = 0;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            wrong += HasValue(a[i]) ? a[i] != b[i] : HasValue(b[i]);
+        EXPECT_EQ(wrong, 0);
     }
 }
 
