@@ -2,6 +2,8 @@
 #include "charts/indicators/IndicatorMath.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
@@ -195,33 +197,35 @@ inline void Pressure(const double* high, const double* low, const double* close,
         o[0] = NoValue;
 }
 
-// acc[k] += w[j] x[k - j] for j = 0 .. last. Built a second time for processors with four-wide vectors,
-// chosen when the program loads.
-[[gnu::target_clones("avx2", "default")]] void AddWeighted(const double* x, const double* w, int last, double* acc,
-                                                         int len)
+// acc[k] = the sum of w[j] x[k - j] for j = 0 .. last, added in that order from zero.
+[[gnu::always_inline]] inline void WeightedSums(const double* x, const double* w, int last, double* acc, int len)
 {
-    // Four records at a time kept in a register through all the weights: one load and no store a weight.
-    // The same additions in the same order as one weight at a time over the whole stretch.
-    using TFour = double __attribute__((vector_size(32)));
+    // Eight records at a time kept in registers through all the weights: one load and no store a weight.
+    using TEight = double __attribute__((vector_size(64)));
     int k = 0;
-    for (; k + 4 <= len; k += 4) {
-        TFour s;
-        std::memcpy(&s, acc + k, sizeof s);
+    for (; k + 8 <= len; k += 8) {
+        TEight s = {};
         for (int j = 0; j <= last; ++j) {
-            TFour xj;
+            TEight xj;
             std::memcpy(&xj, x + k - j, sizeof xj);
             s += w[j] * xj;
         }
         std::memcpy(acc + k, &s, sizeof s);
     }
-    for (; k < len; ++k)
+    for (; k < len; ++k) {
+        double s = 0;
         for (int j = 0; j <= last; ++j)
-            acc[k] += w[j] * x[k - j];
+            s += w[j] * x[k - j];
+        acc[k] = s;
+    }
 }
+
+// Windows up to this long take the highs and lows by doubling.
+constexpr int RainbowDoubling = 10;
 
 // Widner's rainbow: Levels recursive two-bar averages of the chosen type; the oscillator is how far the
 // source stands from their mean, in percent of the source's range over the last Levels bars.
-[[gnu::target_clones("avx2", "default")]] void RainbowOscillator(TCalc& c)
+[[gnu::target_clones("avx512f", "avx2", "default")]] void RainbowOscillator(TCalc& c)
 {
     const int levels = std::clamp(c.Int(2), 1, 50), type = c.Int(3, 0), from = c.From(), count = c.Count();
     const V& src = c.Series(1);
@@ -253,25 +257,62 @@ inline void Pressure(const double* high, const double* low, const double* close,
         // the queues count the gaps, from there on.
         constexpr int Stretch = 256;
         double acc[Stretch], high[Stretch], low[Stretch];
+        // The doubling's levels, highs and lows side by side: the source is read once for both.
+        double ha[Stretch + RainbowDoubling], hb[Stretch + RainbowDoubling], la[Stretch + RainbowDoubling],
+            lb[Stretch + RainbowDoubling];
+        auto hi = [](double a, double b) { return a < b ? b : a; };
+        auto lo = [](double a, double b) { return b < a ? b : a; };
         bool buffered = true, whole = false;
-        for (int lo = i; lo < count; lo += Stretch) {
-            const int len = std::min(Stretch, count - lo);
+        for (int lo0 = i; lo0 < count; lo0 += Stretch) {
+            const int len = std::min(Stretch, count - lo0);
+            const double* xs = x + lo0 - levels + 1; // the stretch's first window
+            if (buffered && levels <= RainbowDoubling) {
+                // The picks pass a "no value" over: the bits tell one (see NoGaps).
+                std::uint64_t carry = 0;
+                for (int k = 0; k < len + levels - 1; ++k)
+                    carry |= (std::bit_cast<std::uint64_t>(xs[k]) & 0x7fffffffffffffffULL) + 0x000fffffffffffffULL;
+                buffered = !(carry >> 63);
+                if (buffered) {
+                    WeightedSums(x + lo0, w, levels, acc, len);
+                    const double *sh = xs, *sl = xs;
+                    double *ah = ha, *bh = hb, *al = la, *bl = lb;
+                    int span = 1;
+                    for (; 2 * span <= levels; span *= 2) {
+                        const int size = len + levels - 2 * span;
+                        for (int j = 0; j < size; ++j) {
+                            ah[j] = hi(sh[j], sh[j + span]);
+                            al[j] = lo(sl[j], sl[j + span]);
+                        }
+                        sh = ah;
+                        sl = al;
+                        std::swap(ah, bh);
+                        std::swap(al, bl);
+                    }
+                    // The last doubling straight into the oscillator.
+                    const int back = levels - span;
+                    for (int k = 0; k < len; ++k) {
+                        const double h = hi(sh[k], sh[k + back]), range = h - lo(sl[k], sl[k + back]);
+                        const double v = 100 * (x[lo0 + k] - acc[k]) / range;
+                        o[lo0 + k] = NearZero(range, h) ? NoValue : v;
+                    }
+                    continue;
+                }
+            }
             const double *H = high, *L = low;
             if (buffered)
-                buffered = RollingHighLow(x + lo - levels + 1, x + lo - levels + 1, high, low, levels, len);
+                buffered = RollingHighLow(xs, xs, high, low, levels, len);
             if (!buffered) {
                 if (!whole)
-                    RollingHighLow(src, src, hh, ll, levels, lo);
+                    RollingHighLow(src, src, hh, ll, levels, lo0);
                 whole = true;
-                H = hh.data() + lo;
-                L = ll.data() + lo;
+                H = hh.data() + lo0;
+                L = ll.data() + lo0;
             }
-            std::fill(acc, acc + len, 0.0);
-            AddWeighted(x + lo, w, levels, acc, len);
+            WeightedSums(x + lo0, w, levels, acc, len);
             for (int k = 0; k < len; ++k) {
                 const double range = H[k] - L[k];
-                const double v = 100 * (x[lo + k] - acc[k]) / range;
-                o[lo + k] = NearZero(range, H[k]) ? NoValue : v;
+                const double v = 100 * (x[lo0 + k] - acc[k]) / range;
+                o[lo0 + k] = NearZero(range, H[k]) ? NoValue : v;
             }
         }
         return;
