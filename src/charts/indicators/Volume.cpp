@@ -2,6 +2,7 @@
 #include "charts/indicators/IndicatorMath.h"
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -24,27 +25,45 @@ template <class Put>
 [[gnu::always_inline]] inline bool PairedWindowSums(const double* a, const double* b, int n, int from, int to, Put put)
 {
     static thread_local std::vector<double> totals;
-    for (int chunk = from; chunk < to; chunk += 1024) {
+    // Two stretches side by side: each starts its totals from zero, so their chains of additions are
+    // independent and the processor runs both at once.
+    for (int chunk = from; chunk < to; chunk += 2048) {
         const int end = std::min(chunk + 1024, to), base = chunk - n, len = end - base;
-        totals.resize(2 * static_cast<std::size_t>(len));
-        double *pa = totals.data(), *pb = pa + len;
-        double sa = 0, sb = 0;
-        pa[0] = pb[0] = 0;
+        const int chunk2 = end, end2 = std::min(chunk2 + 1024, to), base2 = chunk2 - n;
+        const int len2 = chunk2 < to ? end2 - base2 : 0;
+        totals.resize(4 * static_cast<std::size_t>(len));
+        double *pa = totals.data(), *pb = pa + len, *qa = pb + len, *qb = qa + len;
+        double sa = 0, sb = 0, ta = 0, tb = 0;
+        pa[0] = pb[0] = qa[0] = qb[0] = 0;
+        auto step = [](const double* x, double* p, double& s, int j) __attribute__((always_inline)) {
+            p[j] = s + x[j];
+            p[j + 1] = s += x[j] + x[j + 1];
+        };
         int j = 1;
+        for (; j + 1 < len2; j += 2) {
+            step(a + base, pa, sa, j);
+            step(b + base, pb, sb, j);
+            step(a + base2, qa, ta, j);
+            step(b + base2, qb, tb, j);
+        }
+        if (len2 > 0 && j < len2) {
+            qa[j] = ta += a[base2 + j];
+            qb[j] = tb += b[base2 + j];
+        }
         for (; j + 1 < len; j += 2) {
-            pa[j] = sa + a[base + j];
-            pb[j] = sb + b[base + j];
-            pa[j + 1] = sa += a[base + j] + a[base + j + 1];
-            pb[j + 1] = sb += b[base + j] + b[base + j + 1];
+            step(a + base, pa, sa, j);
+            step(b + base, pb, sb, j);
         }
         if (j < len) {
             pa[j] = sa += a[base + j];
             pb[j] = sb += b[base + j];
         }
-        if (!HasValue(sa + sb))
+        if (!HasValue(sa + sb + ta + tb))
             return false;
         for (int i = chunk; i < end; ++i)
             put(i, pa[i - base] - pa[i - base - n], pb[i - base] - pb[i - base - n]);
+        for (int i = chunk2; i < end2; ++i)
+            put(i, qa[i - base2] - qa[i - base2 - n], qb[i - base2] - qb[i - base2 - n]);
     }
     return true;
 }
@@ -185,31 +204,65 @@ void VolumeRoc(TCalc& c)
     RateOfChange(c.Series(1), c.Line(0), c.Int(2), c.From());
 }
 
+// The money flow index of the windows ending in [from, end) (from >= n) into out, two blocks of 1024 bars
+// at a time, with the typical prices and flows of the blocks and their windows' reach in buffers that stay
+// in the cache. False, with nothing promised, when a bar in reach has no value.
+[[gnu::target_clones("avx2", "default")]] bool MoneyFlowStretch(const double* high, const double* low,
+                                                               const double* close, const double* vol, int n,
+                                                               int from, int end, double* out)
+{
+    static thread_local std::vector<double> buffer;
+    for (int first = from; first < end; first += 2048) {
+        const int to = std::min(end, first + 2048), base = first - n, len = to - base;
+        buffer.resize(3 * static_cast<std::size_t>(len));
+        double *t = buffer.data(), *p = t + len, *m = p + len;
+        for (int k = 0; k < len; ++k)
+            t[k] = (high[base + k] + low[base + k] + close[base + k]) / 3;
+        p[0] = m[0] = 0; // never read
+        for (int k = 1; k < len; ++k) {
+            const double prev = t[k - 1], tv = t[k], f = tv * vol[base + k];
+            const bool ok = HasValue(prev + f);
+            p[k] = ok ? (tv > prev ? f : 0) : NoValue;
+            m[k] = ok ? (tv < prev ? f : 0) : NoValue;
+        }
+        // Sliding sums keep a trace of the flows that have left the window: a window without flow (flat
+        // prices) is told by a total far below the flow this bar would carry, and has no value.
+        double* o = out + base;
+        const double* v = vol + base;
+        if (!PairedWindowSums(p, m, n, n, len, [&](int k, double ps, double ms) {
+                const double total = ps + ms;
+                o[k] = total > 1e-9 * t[k] * v[k] ? 100 * ps / total : NoValue;
+            }))
+            return false;
+    }
+    return true;
+}
+
 // The typical price times the volume, counted as positive flow on a rising typical price and negative on
 // a falling one; 100 * positive / (positive + negative) over Periods bars.
 [[gnu::target_clones("avx2", "default")]] void MoneyFlowIndex(TCalc& c)
 {
-    const int n = c.Int(3), from = c.From();
+    const int n = c.Int(3), from = c.From(), count = c.Count();
     const V &high = c.Bar(1, "high"), &low = c.Bar(1, "low"), &close = c.Bar(1, "close"), &vol = c.Series(2);
     V &tp = c.Work(0), &pos = c.Work(1), &neg = c.Work(2), &posSum = c.Work(3), &negSum = c.Work(4);
     V& out = c.Line(0);
-    // Stretch by stretch, so that each stage reads what the one before has just written from the cache.
-    for (int first = from; first < c.Count(); first += StageStretch) {
-        const int to = std::min(c.Count(), first + StageStretch);
-        for (int i = std::max(0, first - 1); i < to; ++i)
+    double* o = out.data();
+    const double* v = vol.data();
+    for (int first = from; first < count; first += StageStretch) {
+        const int to = std::min(count, first + StageStretch), reach = std::max(0, first - n);
+        if (first >= n && MoneyFlowStretch(high.data(), low.data(), close.data(), v, n, first, to, o))
+            continue;
+        // The flows in the window's reach are worked out again from the bars: the stretches above keep
+        // theirs in buffers.
+        for (int i = std::max(0, reach - 1); i < to; ++i)
             At(tp, i) = (At(high, i) + At(low, i) + At(close, i)) / 3;
-        for (int i = first; i < to; ++i) {
+        for (int i = reach; i < to; ++i) {
             const double prev = i > 0 ? At(tp, i - 1) : NoValue, t = At(tp, i), f = t * At(vol, i);
             const bool ok = HasValue(prev + f); // plain choices: the loop runs on whole vectors
             At(pos, i) = ok ? (t > prev ? f : 0) : NoValue;
             At(neg, i) = ok ? (t < prev ? f : 0) : NoValue;
         }
-        // Both sums at once; the two sliding sums for the first windows and where a value is missing.
-        double* o = out.data();
-        // Sliding sums keep a trace of the flows that have left the window: a window without flow (flat
-        // prices) is told by a total far below the flow this bar would carry, and has no value.
         const double* t = tp.data();
-        const double* v = vol.data();
         if (first >= n && PairedWindowSums(pos.data(), neg.data(), n, first, to, [&](int i, double p, double m) {
                 const double total = p + m;
                 o[i] = total > 1e-9 * t[i] * v[i] ? 100 * p / total : NoValue;
