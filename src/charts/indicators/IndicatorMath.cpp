@@ -508,14 +508,25 @@ void Tma(const V& src, V& dst, int n, int from, V& work)
         // Stretch by stretch: the factors first, then the average from them.
         static thread_local V factors(2 * StageStretch);
         double *f = factors.data(), *g = f + StageStretch;
-        // The changes of the two sums from bar j to bar j + 1.
-        auto slide = [&](int j, double& du, double& dd) {
-            const double d = x[j + 1] - x[j], o = x[j + 1 - n] - x[j - n];
-            du = 0.5 * (d + std::fabs(d)) - 0.5 * (o + std::fabs(o));
-            dd = 0.5 * (std::fabs(d) - d) - 0.5 * (std::fabs(o) - o);
-        };
+        // The rises and falls of the changes a stretch reaches, on whole vectors; a step of the sums then
+        // only adds the newest and takes off the oldest.
+        static thread_local V moves;
         for (int first = i; first < count; first += StageStretch) {
             const int to = std::min(count, first + StageStretch);
+            const int lead = first + 1 - n, last = std::min(to, count - 1), span = last - lead + 1;
+            if (moves.size() < 2 * static_cast<std::size_t>(span))
+                moves.resize(2 * static_cast<std::size_t>(span));
+            double *rise = moves.data(), *fall = rise + span; // from the change at lead on
+            for (int k = 0; k < span; ++k) {
+                const double d = x[lead + k] - x[lead + k - 1];
+                rise[k] = 0.5 * (d + std::fabs(d));
+                fall[k] = 0.5 * (std::fabs(d) - d);
+            }
+            // The changes of the two sums from bar j to bar j + 1.
+            auto slide = [&](int j, double& du, double& dd) {
+                du = rise[j + 1 - lead] - rise[j + 1 - n - lead];
+                dd = fall[j + 1 - lead] - fall[j + 1 - n - lead];
+            };
             // The sums first, two bars a step so that each chain of additions moves once per two; then
             // the factors from them on whole vectors.
             int j = first;
