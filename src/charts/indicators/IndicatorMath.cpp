@@ -460,21 +460,24 @@ void Tma(const V& src, V& dst, int n, int from, V& work)
 // factor and source value present. Four bars a step, each written straight from the step's first value
 // (y4 = (1 - k4)(1 - k3)(1 - k2)(1 - k1) y0 + ...), so that one product and one sum stand between one
 // step and the next. Returns the last value.
+[[gnu::always_inline]] inline double FollowFour(const double* k, const double* x, double* y, int i, double prev)
+{
+    const double a1 = 1 - k[0], a2 = 1 - k[1], a3 = 1 - k[2], a4 = 1 - k[3];
+    const double b1 = k[0] * x[i], b2 = k[1] * x[i + 1], b3 = k[2] * x[i + 2], b4 = k[3] * x[i + 3];
+    const double q2 = a2 * b1 + b2, q3 = a3 * q2 + b3, q4 = a4 * q3 + b4;
+    const double p2 = a2 * a1, p3 = a3 * p2, p4 = a4 * p3;
+    y[i] = a1 * prev + b1;
+    y[i + 1] = p2 * prev + q2;
+    y[i + 2] = p3 * prev + q3;
+    return y[i + 3] = p4 * prev + q4;
+}
+
 [[gnu::always_inline]] inline double FollowByFactors(const double* f, const double* x, double* y, int from, int to,
                                                      double prev)
 {
     int i = from;
-    for (; i + 4 <= to; i += 4) {
-        const double* k = f + (i - from);
-        const double a1 = 1 - k[0], a2 = 1 - k[1], a3 = 1 - k[2], a4 = 1 - k[3];
-        const double b1 = k[0] * x[i], b2 = k[1] * x[i + 1], b3 = k[2] * x[i + 2], b4 = k[3] * x[i + 3];
-        const double q2 = a2 * b1 + b2, q3 = a3 * q2 + b3, q4 = a4 * q3 + b4;
-        const double p2 = a2 * a1, p3 = a3 * p2, p4 = a4 * p3;
-        y[i] = a1 * prev + b1;
-        y[i + 1] = p2 * prev + q2;
-        y[i + 2] = p3 * prev + q3;
-        y[i + 3] = prev = p4 * prev + q4;
-    }
+    for (; i + 4 <= to; i += 4)
+        prev = FollowFour(f + (i - from), x, y, i, prev);
     for (; i < to; ++i)
         y[i] = prev = (1 - f[i - from]) * prev + f[i - from] * x[i];
     return prev;
@@ -505,9 +508,11 @@ void Tma(const V& src, V& dst, int n, int from, V& work)
             down += 0.5 * (std::fabs(d) - d);
         }
         double prev = i > 0 ? y[i - 1] : NoValue;
-        // Stretch by stretch: the factors first, then the average from them.
-        static thread_local V factors(2 * StageStretch);
-        double *f = factors.data(), *g = f + StageStretch;
+        // Stretch by stretch: the factors first, then the average from them. The average of a stretch
+        // follows its factors in the loop of the next stretch's sums: two chains of additions side by side.
+        static thread_local V factors(3 * StageStretch);
+        double *f = factors.data(), *g = f + StageStretch, *held = g + StageStretch;
+        int heldFirst = -1, heldTo = -1; // the stretch whose factors wait in held
         // The rises and falls of the changes a stretch reaches, on whole vectors; a step of the sums then
         // only adds the newest and takes off the oldest.
         static thread_local V moves;
@@ -522,44 +527,53 @@ void Tma(const V& src, V& dst, int n, int from, V& work)
                 rise[k] = 0.5 * (d + std::fabs(d));
                 fall[k] = 0.5 * (std::fabs(d) - d);
             }
-            // The changes of the two sums from bar j to bar j + 1.
-            auto slide = [&](int j, double& du, double& dd) {
-                du = rise[j + 1 - lead] - rise[j + 1 - n - lead];
-                dd = fall[j + 1 - lead] - fall[j + 1 - n - lead];
-            };
-            // The sums first, two bars a step so that each chain of additions moves once per two; then
-            // the factors from them on whole vectors.
-            int j = first;
-            for (; j + 2 <= to && j + 2 < count; j += 2) {
-                double du0, dd0, du1, dd1;
-                slide(j, du0, dd0);
-                slide(j + 1, du1, dd1);
+            // Two bars of the sums, so that each chain of additions moves once per two.
+            auto pair = [&](int j) __attribute__((always_inline)) {
+                const double du0 = rise[j + 1 - lead] - rise[j + 1 - n - lead];
+                const double dd0 = fall[j + 1 - lead] - fall[j + 1 - n - lead];
+                const double du1 = rise[j + 2 - lead] - rise[j + 2 - n - lead];
+                const double dd1 = fall[j + 2 - lead] - fall[j + 2 - n - lead];
                 f[j - first] = up;
                 g[j - first] = down;
                 f[j + 1 - first] = up + du0;
                 g[j + 1 - first] = down + dd0;
                 up += du0 + du1;
                 down += dd0 + dd1;
+            };
+            int j = first;
+            if (heldFirst >= 0) {
+                int k = heldFirst;
+                if (!HasValue(prev))
+                    y[k++] = prev = x[heldFirst];
+                for (; j + 4 <= to && j + 4 < count && k + 4 <= heldTo; j += 4, k += 4) {
+                    pair(j);
+                    pair(j + 2);
+                    prev = FollowFour(held + (k - heldFirst), x, y, k, prev);
+                }
+                prev = FollowByFactors(held + (k - heldFirst), x, y, k, heldTo, prev);
             }
+            for (; j + 2 <= to && j + 2 < count; j += 2)
+                pair(j);
             for (; j < to; ++j) {
                 f[j - first] = up;
                 g[j - first] = down;
                 if (j + 1 < count) {
-                    double du, dd;
-                    slide(j, du, dd);
-                    up += du;
-                    down += dd;
+                    up += rise[j + 1 - lead] - rise[j + 1 - n - lead];
+                    down += fall[j + 1 - lead] - fall[j + 1 - n - lead];
                 }
             }
+            // The factors from the sums on whole vectors.
             for (int k = 0; k < to - first; ++k) {
                 const double total = f[k] + g[k];
-                f[k] = NearZero(total, std::fabs(x[first + k])) ? 0 : alpha * std::fabs(f[k] - g[k]) / total;
+                held[k] = NearZero(total, std::fabs(x[first + k])) ? 0 : alpha * std::fabs(f[k] - g[k]) / total;
             }
-            j = first;
-            if (!HasValue(prev))
-                y[j++] = prev = x[first];
-            prev = FollowByFactors(f + (j - first), x, y, j, to, prev);
+            heldFirst = first;
+            heldTo = to;
         }
+        int k = heldFirst;
+        if (!HasValue(prev))
+            y[k++] = prev = x[heldFirst];
+        FollowByFactors(held + (k - heldFirst), x, y, k, heldTo, prev);
         return;
     }
     double up = 0, down = 0;
