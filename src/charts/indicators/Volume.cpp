@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -216,14 +217,38 @@ void VolumeRoc(TCalc& c)
         const int to = std::min(end, first + 2048), base = first - n, len = to - base;
         buffer.resize(3 * static_cast<std::size_t>(len));
         double *t = buffer.data(), *p = t + len, *m = p + len;
-        for (int k = 0; k < len; ++k)
-            t[k] = (high[base + k] + low[base + k] + close[base + k]) / 3;
-        p[0] = m[0] = 0; // never read
-        for (int k = 1; k < len; ++k) {
+        // The flows in the pass that divides, the typical price before moved in from the vector before:
+        // the divider, the slowest part, then has the rest of the work beside it.
+        auto flows = [&](int k) {
             const double prev = t[k - 1], tv = t[k], f = tv * vol[base + k];
             const bool ok = HasValue(prev + f);
             p[k] = ok ? (tv > prev ? f : 0) : NoValue;
             m[k] = ok ? (tv < prev ? f : 0) : NoValue;
+        };
+        using TFour = double __attribute__((vector_size(32)));
+        const TFour zero = {}, none = zero + NoValue;
+        t[0] = (high[base] + low[base] + close[base]) / 3;
+        p[0] = m[0] = 0; // never read
+        TFour before = zero + t[0];
+        int k = 1;
+        for (; k + 4 <= len; k += 4) {
+            TFour h, l, c, v;
+            std::memcpy(&h, high + base + k, sizeof h);
+            std::memcpy(&l, low + base + k, sizeof l);
+            std::memcpy(&c, close + base + k, sizeof c);
+            std::memcpy(&v, vol + base + k, sizeof v);
+            const TFour tv = (h + l + c) / 3, prev = __builtin_shufflevector(before, tv, 3, 4, 5, 6), f = tv * v;
+            const TFour sum = prev + f;
+            const auto ok = sum == sum;
+            const TFour pv = ok ? (tv > prev ? f : zero) : none, mv = ok ? (tv < prev ? f : zero) : none;
+            std::memcpy(t + k, &tv, sizeof tv);
+            std::memcpy(p + k, &pv, sizeof pv);
+            std::memcpy(m + k, &mv, sizeof mv);
+            before = tv;
+        }
+        for (; k < len; ++k) {
+            t[k] = (high[base + k] + low[base + k] + close[base + k]) / 3;
+            flows(k);
         }
         // Sliding sums keep a trace of the flows that have left the window: a window without flow (flat
         // prices) is told by a total far below the flow this bar would carry, and has no value.
