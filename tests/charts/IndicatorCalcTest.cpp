@@ -360,6 +360,31 @@ TEST(IndicatorValues, ASymbolWithoutBarsGivesNoValues)
     }
 }
 
+// A chart that asks for fewer records than its bars hold gets what those records alone give.
+TEST(IndicatorValues, FewerRecordsThanBarsGiveWhatThoseBarsAloneGive)
+{
+    const TCandles bars = FixtureBars();
+    TCandleInput all, first;
+    all.SetBars("EURUSD", bars);
+    first.SetBars("EURUSD", TCandles(bars.begin(), bars.begin() + 20));
+    for (int id = 0; id < TIndicatorInf::Count; ++id) {
+        SCOPED_TRACE(testing::Message() << "id " << id);
+        TIndicatorStore asked, alone;
+        for (TIndicatorStore* s : {&asked, &alone}) {
+            s->Add(id, Key);
+            DefaultSources(*s, id, Key);
+        }
+        asked.Update(all, 20, 0);
+        alone.Update(first, 20, 0);
+        for (const AnsiString& name : alone.LineNames(Key)) {
+            const TSeriesValues &a = *asked.Line(name), &b = *alone.Line(name);
+            ASSERT_EQ(a.size(), 20u);
+            for (std::size_t i = 0; i < a.size(); ++i)
+                EXPECT_TRUE(HasValue(b[i]) ? a[i] == b[i] : !HasValue(a[i])) << name.constData() << " record " << i;
+        }
+    }
+}
+
 // Every indicator with its catalogue defaults, over a series shorter than its window and over flat
 // prices: never a division by zero, an infinity or a line of the wrong length.
 TEST(IndicatorValues, ShortAndFlatSeriesGiveNoValueInsteadOfInfinity)

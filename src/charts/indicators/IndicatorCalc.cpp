@@ -16,8 +16,14 @@ int TCalc::Int(int i, int min) const
 const TSeriesValues& TCalc::Resolve(const AnsiString& name) const
 {
     const TSeriesValues* s = name.isEmpty() ? nullptr : In.Series(name);
-    if (s && static_cast<int>(s->size()) >= FCount)
+    if (s && static_cast<int>(s->size()) == FCount)
         return *s;
+    if (s && static_cast<int>(s->size()) > FCount) {
+        for (const auto& [cutName, values] : Cut)
+            if (cutName == name)
+                return values;
+        return Cut.emplace_back(name, TSeriesValues(s->begin(), s->begin() + FCount)).second;
+    }
     if (static_cast<int>(Missing.size()) != FCount)
         Missing.assign(static_cast<std::size_t>(FCount), NoValue);
     return Missing;

@@ -90,6 +90,8 @@ private:
     int FCount;
     int FFrom;
     mutable TSeriesValues Missing; // the one "no value" series handed out for every missing input
+    // Inputs longer than the records asked for, cut to them: the computations run to their inputs' end.
+    mutable std::deque<std::pair<AnsiString, TSeriesValues>> Cut;
 };
 
 // The computation of an indicator; none for an id without one.
