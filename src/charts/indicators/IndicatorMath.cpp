@@ -625,25 +625,8 @@ namespace {
     totals.resize(3 * static_cast<std::size_t>(len));
     double *p1 = totals.data(), *p2 = p1 + len, *pt = p2 + len;
     const double shift = x[first - n + 1];
-    double a1 = 0, a2 = 0, at = 0;
-    p1[0] = p2[0] = pt[0] = 0;
-    int j = 1;
-    for (double dj = 1; j + 1 < len; j += 2, dj += 2) {
-        const double y = x[base + j] - shift, y1 = x[base + j + 1] - shift;
-        p1[j] = a1 + y;
-        p2[j] = a2 + y * y;
-        pt[j] = at + dj * y;
-        p1[j + 1] = a1 += y + y1;
-        p2[j + 1] = a2 += y * y + y1 * y1;
-        pt[j + 1] = at += dj * y + (dj + 1) * y1;
-    }
-    if (j < len) {
-        const double y = x[base + j] - shift;
-        p1[j] = a1 += y;
-        p2[j] = a2 += y * y;
-        pt[j] = at += j * y;
-    }
-    if (!std::isfinite(a1 + a2 + at))
+    RegressionTotals(x, base, len, shift, p1, p2, pt);
+    if (!std::isfinite(p1[len - 1] + p2[len - 1] + pt[len - 1]))
         return false;
     for (int i = first; i < to; ++i) {
         const int e = i - base;

@@ -239,6 +239,31 @@ inline int WindowStart(int n, int from)
     return from - n + 1 > 0 ? from - n + 1 : 0;
 }
 
+// Running totals of y, y^2 and position times y, y = x[base + j] - shift, for j in [1, len); index 0 holds
+// zeros. Two records a step: each chain of dependent additions moves once per two.
+[[gnu::always_inline]] inline void RegressionTotals(const double* x, int base, int len, double shift, double* p1,
+                                                    double* p2, double* pt)
+{
+    double a1 = 0, a2 = 0, at = 0;
+    p1[0] = p2[0] = pt[0] = 0;
+    int j = 1;
+    for (double dj = 1; j + 1 < len; j += 2, dj += 2) {
+        const double y = x[base + j] - shift, y1 = x[base + j + 1] - shift;
+        p1[j] = a1 + y;
+        p2[j] = a2 + y * y;
+        pt[j] = at + dj * y;
+        p1[j + 1] = a1 += y + y1;
+        p2[j + 1] = a2 += y * y + y1 * y1;
+        pt[j + 1] = at += dj * y + (dj + 1) * y1;
+    }
+    if (j < len) {
+        const double y = x[base + j] - shift;
+        p1[j] = a1 + y;
+        p2[j] = a2 + y * y;
+        pt[j] = at + j * y;
+    }
+}
+
 // Inlined into its callers, so that each caller's build for four-wide vectors covers it.
 template <class Report>
 [[gnu::always_inline]] inline bool ForEachRegression(const V& src, int n, int from, Report report, int to)
@@ -262,25 +287,7 @@ template <class Report>
             totals.resize(3 * static_cast<std::size_t>(len));
             double *p1 = totals.data(), *p2 = p1 + len, *pt = p2 + len;
             const double shift = x[chunk - n + 1];
-            double a1 = 0, a2 = 0, at = 0;
-            p1[0] = p2[0] = pt[0] = 0;
-            // Two records a step: each chain of dependent additions moves once per two.
-            int j = 1;
-            for (double dj = 1; j + 1 < len; j += 2, dj += 2) {
-                const double y = x[base + j] - shift, y1 = x[base + j + 1] - shift;
-                p1[j] = a1 + y;
-                p2[j] = a2 + y * y;
-                pt[j] = at + dj * y;
-                p1[j + 1] = a1 += y + y1;
-                p2[j + 1] = a2 += y * y + y1 * y1;
-                pt[j + 1] = at += dj * y + (dj + 1) * y1;
-            }
-            if (j < len) {
-                const double y = x[base + j] - shift;
-                p1[j] = a1 + y;
-                p2[j] = a2 + y * y;
-                pt[j] = at + j * y;
-            }
+            RegressionTotals(x, base, len, shift, p1, p2, pt);
             for (int i = chunk; i < end; ++i) {
                 const int e = i - base;
                 const double s1 = p1[e] - p1[e - n], s2 = p2[e] - p2[e - n];
