@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <cstring>
 #include <initializer_list>
 #include <vector>
 
