@@ -315,14 +315,23 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
                         if (o != ChartEmptyValue && bw > 0) {
                             const bool upBar = c >= o;
                             const QColor col = Col(upBar ? m.UpColor : m.DownColor);
+                            const QRectF range(x, y(h), std::max(1.0, bw - 1), std::max(1, y(lo) - y(h)));
+                            const QRectF body(x, y(std::max(o, c)), std::max(1.0, bw - 1),
+                                              std::max(1, y(std::min(o, c)) - y(std::max(o, c))));
                             if (style == 5) {
-                                p.fillRect(QRectF(x, y(h), std::max(1.0, bw - 1), std::max(1, y(lo) - y(h))), col);
+                                // Equi Volume: the box of the range.
+                                p.fillRect(range, col);
+                            } else if (style == 6) {
+                                // Equi Volume Shadow: the range's box as a pale shadow behind the body.
+                                QColor shadow = col;
+                                shadow.setAlpha(80);
+                                p.fillRect(range, shadow);
+                                p.fillRect(body, col);
                             } else {
+                                // Candle Volume: a wick over the range and the body.
                                 p.setPen(col);
                                 p.drawLine(QPointF(x + bw / 2, y(h)), QPointF(x + bw / 2, y(lo)));
-                                const double hb = style == 6 ? std::max(o, c) : std::max(o, c);
-                                const double lb = std::min(o, c);
-                                p.fillRect(QRectF(x, y(hb), std::max(1.0, bw - 1), std::max(1, y(lb) - y(hb))), col);
+                                p.fillRect(body, col);
                             }
                         }
                         x += bw;

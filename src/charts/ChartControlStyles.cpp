@@ -84,36 +84,41 @@ std::vector<TPnFColumn> PointFigureColumns(const std::vector<double>& closes, do
     if (box <= 0)
         return out;
     reversal = std::max(1, reversal);
+    // An X goes into a box when the price reaches its level, an O when the price falls to it: going up
+    // the highest level at or below the price counts, going down the lowest level at or above it.
+    auto upLevel = [box](double c) { return static_cast<int>(std::floor(c / box + 1e-7)); };
+    auto downLevel = [box](double c) { return static_cast<int>(std::ceil(c / box - 1e-7)); };
     bool started = false;
-    int base = 0;
+    int startUp = 0;
+    int startDown = 0;
     for (int i = 0; i < static_cast<int>(closes.size()); ++i) {
         const double c = closes[i];
         if (c == ChartEmptyValue)
             continue;
-        const int level = static_cast<int>(std::floor(c / box + 1e-7));
         if (!started) {
-            base = level;
+            startUp = upLevel(c);
+            startDown = downLevel(c);
             started = true;
             continue;
         }
         if (out.empty()) {
-            if (level > base)
-                out.push_back({true, base, level, i});
-            else if (level < base)
-                out.push_back({false, level, base, i});
+            if (upLevel(c) >= std::max(startDown, startUp + 1))
+                out.push_back({true, startDown, upLevel(c), i});
+            else if (downLevel(c) <= std::min(startUp, startDown - 1))
+                out.push_back({false, downLevel(c), startUp, i});
             continue;
         }
         TPnFColumn& col = out.back();
         if (col.Up) {
-            if (level > col.HighBox)
-                col.HighBox = level;
-            else if (level <= col.HighBox - reversal)
-                out.push_back({false, level, col.HighBox - 1, i});
+            if (upLevel(c) > col.HighBox)
+                col.HighBox = upLevel(c);
+            else if (downLevel(c) <= col.HighBox - reversal)
+                out.push_back({false, downLevel(c), col.HighBox - 1, i});
         } else {
-            if (level < col.LowBox)
-                col.LowBox = level;
-            else if (level >= col.LowBox + reversal)
-                out.push_back({true, col.LowBox + 1, level, i});
+            if (downLevel(c) < col.LowBox)
+                col.LowBox = downLevel(c);
+            else if (upLevel(c) >= col.LowBox + reversal)
+                out.push_back({true, col.LowBox + 1, upLevel(c), i});
         }
     }
     return out;

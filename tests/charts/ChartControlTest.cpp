@@ -231,3 +231,76 @@ TEST(ChartWidget, SavesItsPictureAsAFile)
     EXPECT_EQ(back.size(), QSize(300, 200));
     QFile::remove(file);
 }
+
+// Point and Figure with closes between box levels: an X counts only for a level the price reached going
+// up, an O only for a level it fell to.
+TEST(ChartStyles, PointFigureBoxesFollowTheLevelsThePriceReached)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::vector<double> Closes;
+        std::vector<TPnFColumn> Columns; // Up, LowBox, HighBox, Record
+    };
+    const TCase cases[] = {
+        // 9.4 is not down to 9: no reversal yet; 8.9 reaches 9; 12.0 reaches 12 three boxes above 9.
+        {"ReversalNeedsTheLevelReached", {10.5, 12.7, 12.9, 9.4, 8.9, 11.2, 12.0},
+         {{true, 11, 12, 1}, {false, 9, 11, 4}, {true, 10, 12, 6}}},
+        // From 10.5 a fall to 9.6 reaches 10 only: one O at 10, never 9.
+        {"FirstFallBetweenLevels", {10.5, 9.6, 9.2}, {{false, 10, 10, 1}}},
+        // A rise from 10.5 to 10.9 reaches no new level; 11.0 does.
+        {"FirstRiseBetweenLevels", {10.5, 10.9, 11.0}, {{true, 11, 11, 2}}},
+        // Falling within an O column: 7.5 reaches 8, not 7.
+        {"ExtendingDownStopsAboveThePrice", {10.0, 9.0, 7.5}, {{false, 8, 10, 1}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto got = PointFigureColumns(c.Closes, 1.0, 3);
+        ASSERT_EQ(got.size(), c.Columns.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(got[i].Up, c.Columns[i].Up);
+            EXPECT_EQ(got[i].LowBox, c.Columns[i].LowBox);
+            EXPECT_EQ(got[i].HighBox, c.Columns[i].HighBox);
+            EXPECT_EQ(got[i].Record, c.Columns[i].Record);
+        }
+    }
+}
+
+// The three volume styles draw the range differently: a solid box, a pale box behind the body, a wick.
+TEST(ChartWidget, EquiVolumeShadowDiffersFromCandleVolume)
+{
+    auto picture = [](int style, TChartLayout& layout, int& yShadow) {
+        TStockChartX chart;
+        chart.resize(400, 300);
+        const int p0 = chart.AddChartPanel();
+        for (const char* part : {".open", ".high", ".low", ".close"})
+            chart.AddSeries(AnsiString("EURUSD") + part, stCandle, p0);
+        chart.AddSeries("EURUSD.volume", stVolume, chart.AddChartPanel());
+        // Two rising bars of equal volume: open 1.02, close 1.04 within a range of 1.00 to 1.10.
+        chart.FillChart("EURUSD", {2460000.5, 1.02, 1.10, 1.00, 1.04, 100, 2460000.6, 1.02, 1.10, 1.00, 1.04, 100}, 1);
+        chart.SetFirstLastVisibleRecord(0, 2);
+        chart.SetYScale(0, 1.12, 0.98);
+        chart.PriceStyle = style;
+        const QImage image = chart.Picture();
+        layout = chart.CurrentLayout();
+        double max = 0, min = 0;
+        TChartRenderer::PanelRange(chart, 0, layout, max, min);
+        yShadow = TChartRenderer::YOf(chart, 0, 1.08, max, min); // above the body, within the range
+        return image;
+    };
+    TChartLayout l;
+    int y = 0;
+    const QImage equi = picture(5, l, y);
+    const QImage shadow = picture(6, l, y);
+    const QImage candle = picture(7, l, y);
+    const QPoint edge(l.Plot.left() + 3, y); // the box's left side, away from the wick in the middle
+    const QColor back(Qt::white), up(0, 128, 0);
+    EXPECT_EQ(QColor(equi.pixel(edge)), up);
+    EXPECT_EQ(QColor(candle.pixel(edge)), back);
+    const QColor pale(shadow.pixel(edge));
+    EXPECT_NE(pale, back);
+    EXPECT_NE(pale, up);
+    EXPECT_GT(pale.green(), pale.red()); // a tint of the up colour
+    EXPECT_NE(shadow, candle);
+}
