@@ -585,6 +585,127 @@ void TChartModel::SetObjectSelectable(int type, const AnsiString& key, bool sele
         o->Selectable = selectable;
 }
 
+void TChartModel::SetObjectText(int type, const AnsiString& key, const AnsiString& text)
+{
+    if (TChartObject* o = FindObj(type, key)) {
+        o->Text = text;
+        MarkAll();
+    }
+}
+
+void TChartModel::DrawStudy(int studyType, int panel, double value1, int record1, double value2, int record2,
+                            const AnsiString& key)
+{
+    if (panel < 0 || panel >= PanelCount())
+        return;
+    DrawTrendLine(panel, value1, record1, value2, record2, key);
+    TChartObject* o = FindObj(otLineStudy, key);
+    o->StudyType = studyType;
+    o->Series = PanelPriceSeries(panel);
+    MarkAll();
+}
+
+void TChartModel::DrawLineStudy(int studyType, const AnsiString& key)
+{
+    FDrawType = studyType;
+    FDrawKey = key;
+}
+
+double TChartModel::GetObjectStartValue(int type, const AnsiString& key) const
+{
+    const TChartObject* o = FindObject(type, key);
+    return o ? o->Value1 : 0;
+}
+
+double TChartModel::GetObjectEndValue(int type, const AnsiString& key) const
+{
+    const TChartObject* o = FindObject(type, key);
+    return o ? o->Value2 : 0;
+}
+
+int TChartModel::GetObjectStartRecord(int type, const AnsiString& key) const
+{
+    const TChartObject* o = FindObject(type, key);
+    return o ? o->Record1 : 0;
+}
+
+int TChartModel::GetObjectEndRecord(int type, const AnsiString& key) const
+{
+    const TChartObject* o = FindObject(type, key);
+    return o ? o->Record2 : 0;
+}
+
+TColor TChartModel::ObjectColor(int type, const AnsiString& key) const
+{
+    const TChartObject* o = FindObject(type, key);
+    return o ? o->Color : 0;
+}
+
+int TChartModel::ObjectStyle(int type, const AnsiString& key) const
+{
+    const TChartObject* o = FindObject(type, key);
+    return o ? o->Style : 0;
+}
+
+int TChartModel::ObjectWeight(int type, const AnsiString& key) const
+{
+    const TChartObject* o = FindObject(type, key);
+    return o ? o->Weight : 0;
+}
+
+AnsiString TChartModel::ObjectText(int type, const AnsiString& key) const
+{
+    const TChartObject* o = FindObject(type, key);
+    return o ? o->Text : AnsiString();
+}
+
+AnsiString TChartModel::GetStudySeries(const AnsiString& key) const
+{
+    const TChartObject* o = FindObject(otLineStudy, key);
+    if (!o)
+        return AnsiString();
+    return o->Series.isEmpty() ? PanelPriceSeries(o->Panel) : o->Series;
+}
+
+int TChartModel::GetStudyPanel(const AnsiString& key) const
+{
+    const TChartObject* o = FindObject(otLineStudy, key);
+    return o ? o->Panel : -1;
+}
+
+AnsiString TChartModel::PanelPriceSeries(int panel) const
+{
+    for (const TChartSeries& s : FSeries)
+        if (s.Panel == panel && s.Name.endsWith(".close"))
+            return s.Name;
+    return AnsiString();
+}
+
+int TChartModel::RecordOfDate(double jdate) const
+{
+    const int n = RecordCount();
+    if (n == 0)
+        return -1;
+    const double tolerance = 1.0 / 86400.0;
+    if (FIncJTime > 0 && jdate > FDates.back() + tolerance)
+        return n - 1 + static_cast<int>(std::lround((jdate - FDates.back()) / FIncJTime));
+    if (FIncJTime > 0 && jdate < FDates.front() - tolerance)
+        return -static_cast<int>(std::lround((FDates.front() - jdate) / FIncJTime));
+    return GetRecordByJDate(jdate);
+}
+
+double TChartModel::DateOfRecord(int record) const
+{
+    const int n = RecordCount();
+    if (n == 0)
+        return 0;
+    if (record >= n)
+        return FDates.back() + (record - (n - 1)) * FIncJTime;
+    if (record < 0)
+        return FDates.front() + record * FIncJTime;
+    return FDates[record];
+}
+
 // ---- indicators
 
 bool TChartModel::AddIndicatorSeries(int indicator, const AnsiString& key, int panel, short)

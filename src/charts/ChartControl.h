@@ -65,6 +65,11 @@ struct TChartObject
     int Weight = 1;
     bool Selectable = true;
     AnsiString Text;
+    // A line study's kind (0 ellipse .. 12 error channel, drawn by DrawStudy or by the user); -1 for the
+    // plain lines of DrawTrendLine.
+    int StudyType = -1;
+    // The price series (S + ".close") of the panel a study was drawn on.
+    AnsiString Series;
 };
 
 // A price marker on the scale (ShowLastTick).
@@ -152,7 +157,35 @@ public:
     virtual void SetObjectStyle(int type, const AnsiString& key, int style);
     virtual void SetObjectWeight(int type, const AnsiString& key, int weight);
     virtual void SetObjectSelectable(int type, const AnsiString& key, bool selectable);
+    virtual void SetObjectText(int type, const AnsiString& key, const AnsiString& text);
     const TChartObject* FindObject(int type, const AnsiString& key) const;
+    // A line study of that kind between two anchors (records outside the data are accepted).
+    virtual void DrawStudy(int studyType, int panel, double value1, int record1, double value2, int record2,
+                           const AnsiString& key);
+    // The user draws the next study with the mouse: press, drag, release (the widget does it).
+    virtual void DrawLineStudy(int studyType, const AnsiString& key);
+    int DrawingStudyType() const { return FDrawType; }
+    const AnsiString& DrawingStudyKey() const { return FDrawKey; }
+    void EndLineStudy() { FDrawType = -1; FDrawKey.clear(); }
+    // What an object is now; 0 (or empty) when there is no such object.
+    double GetObjectStartValue(int type, const AnsiString& key) const;
+    double GetObjectEndValue(int type, const AnsiString& key) const;
+    int GetObjectStartRecord(int type, const AnsiString& key) const;
+    int GetObjectEndRecord(int type, const AnsiString& key) const;
+    TColor ObjectColor(int type, const AnsiString& key) const;
+    int ObjectStyle(int type, const AnsiString& key) const;
+    int ObjectWeight(int type, const AnsiString& key) const;
+    AnsiString ObjectText(int type, const AnsiString& key) const;
+    // The series and panel of a line object; empty and -1 when none.
+    AnsiString GetStudySeries(const AnsiString& key) const;
+    int GetStudyPanel(const AnsiString& key) const;
+    // The price series S + ".close" shown on a panel; empty when none.
+    AnsiString PanelPriceSeries(int panel) const;
+    // The record of a date for drawing objects: the bar of that date (within a second), or past either end
+    // of the data counted in steps of IncJTime; -1 for a date between bars or on an empty chart.
+    int RecordOfDate(double jdate) const;
+    // The date of a record, past either end counted in steps of IncJTime (the inverse of RecordOfDate).
+    double DateOfRecord(int record) const;
 
     // ---- indicators (the window places them; their values are computed when drawn)
     // Kind 0 is the window's own moving average; every other kind adds one line series per line of its
@@ -259,4 +292,6 @@ protected:
     int FLast = 0;
     double FStyleParams[8] = {};
     bool FZoomArmed = false;
+    int FDrawType = -1;
+    AnsiString FDrawKey;
 };

@@ -72,6 +72,7 @@ TGraphForm::TGraphForm(TChartHost* host, TQuoteManager* quotes, TOrdManager* ord
         layout->addStretch(1);
     }
     MakeIndicatorManager();
+    MakeStudyDB(env);
 
     Panel2 = new QWidget(client);
     Panel2->setObjectName(QStringLiteral("Panel2"));

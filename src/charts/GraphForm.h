@@ -6,6 +6,7 @@
 // positions and the online price line.
 #include "charts/ChartHost.h"
 #include "charts/ExtGraph.h"
+#include "charts/StudyDB.h"
 #include "charts/indicators/IndicatorManager.h"
 #include "connection/IPString.h"
 #include "forms/ChildForm.h"
@@ -191,6 +192,8 @@ public:
     int ClickedType = 0;
     short MouseMode = 1000;
     std::unique_ptr<TIndicatorManager> IndicatorManager;
+    // The drawing objects of this chart (line studies and horizontal lines); made with the window.
+    std::unique_ptr<TStudyDB> StudyDB;
     AnsiString PlaceName, PlaceKey;
     int PlaceId = 0;
     bool NewIndicatorPanel = false;
@@ -239,6 +242,7 @@ private:
     // A key for a trade item that no other item of the chart has.
     AnsiString TradeItemKey(const AnsiString& label);
     void MakeIndicatorManager();
+    void MakeStudyDB(const TChartEnv& env);
     void ReleaseIndicatorDialogs();
     // The program's list window when it is bound to this chart.
     class TIndicatorForm* BoundList() const;
