@@ -456,6 +456,21 @@ void TChartModel::SetPanelY1(int panel, int pixel)
     MarkAll();
 }
 
+void TChartModel::SetPanelShares(const std::vector<int>& shares)
+{
+    const int n = std::min(static_cast<int>(shares.size()), PanelCount());
+    double together = 0, sum = 0;
+    for (int i = 0; i < n; ++i) {
+        together += FPanels[i].Fraction;
+        sum += std::max(0, shares[i]);
+    }
+    if (sum <= 0 || together <= 0)
+        return;
+    for (int i = 0; i < n; ++i)
+        FPanels[i].Fraction = together * std::max(0, shares[i]) / sum;
+    MarkAll();
+}
+
 int TChartModel::GetPanelByPixel(int y) const
 {
     for (int i = 0; i < PanelCount(); ++i)

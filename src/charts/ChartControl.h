@@ -137,6 +137,9 @@ public:
     int PanelY2(int panel) const;
     // Moves the panel's top edge (the boundary with the panel above) to the pixel row.
     virtual void SetPanelY1(int panel, int pixel);
+    // Panels 0..n-1 share the height they have together in the proportions given (n = the number of
+    // shares, at most the panels there are); a share of 0 closes its panel. Nothing when they sum to 0.
+    virtual void SetPanelShares(const std::vector<int>& shares);
     int GetPanelByPixel(int y) const;
     double GetYValueByPixel(int panel, int y) const;
     virtual void SetPriceStyleParam(int index, double value);
@@ -213,6 +216,12 @@ public:
     TColor GridColor = 0xE0E0E0;
     TColor HorizontalSeparatorColor = 0x646464;
     TColor LineColor = 0x000000;
+    // The background's gradient, top to bottom, and the frame around the panel titles: kept with the
+    // chart's look in its templates.
+    TColor BackGradientTop = 0xFFFFFF;
+    TColor BackGradientBottom = 0xFFFFFF;
+    bool DisplayTitleBorder = false;
+    AnsiString TextAreaFontName = "Arial";
     AnsiString Symbol;
     bool RealTimeXLabels = true;
     bool UseLineSeriesUpDownColors = false;

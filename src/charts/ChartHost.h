@@ -61,6 +61,23 @@ public:
         (void)chart;
         (void)at;
     }
+    // A question with Yes and No (true: Yes) and an error with OK, in the main window's message boxes.
+    // Without a main window (tests) the answer is Yes and the error goes nowhere.
+    virtual bool AskYesNo(const QString& text, const QString& caption)
+    {
+        (void)text;
+        (void)caption;
+        return true;
+    }
+    virtual void ShowError(const QString& text, const QString& caption)
+    {
+        (void)text;
+        (void)caption;
+    }
+    // [Settings] FixedDesktopArea: a window read from a desktop keeps inside the main window's area.
+    virtual bool FixedDesktopArea() const { return true; }
+    // The recent-templates items of the main window's template menus, rebuilt for the chart.
+    virtual void UpdateTemplateMenu(TGraphForm* chart) { (void)chart; }
     // The chart popup menu of the main window, for a right click on the chart at a screen position.
     virtual void ShowChartPopup(TGraphForm* chart, const QPoint& at)
     {

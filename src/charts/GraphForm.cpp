@@ -220,6 +220,12 @@ void TGraphForm::Rebuild()
     ChartData.Resize(ScrollBar1->width(), true);
     BuildPanels();
     SelectPeriod(Period);
+    if (HasOwnTemplate) {
+        TIPString image = OwnTemplate;
+        ApplyTemplate(image);
+    } else {
+        ApplyDefaultTemplate();
+    }
     ApplyIndicatorBlock();
 }
 
@@ -431,10 +437,12 @@ void TGraphForm::AddSymbol(char market, const AnsiString& symbol)
 
 void TGraphForm::ReplaceSymbol(char market, const AnsiString& symbol)
 {
-    // The indicators go over to the new symbol: written while the old symbols name their sources, placed
-    // again once the new symbol's bars are in. A block still waiting for bars stays the one to place.
-    if (IndicatorBlock.IsEmpty())
-        SaveIndicators(IndicatorBlock);
+    // Look, indicators and objects go over to the new symbol: the image is written while the old symbols
+    // name the indicators' sources, and applied again to the new one; its indicators are placed once the
+    // new symbol's bars are in. A block still waiting for bars stays the one to place.
+    StoreTemplate(OwnTemplate, AnsiString(), true);
+    HasOwnTemplate = true;
+    IndicatorBlock.Clear();
     IndicatorManager->Clear();
     ChartData.RemoveAllSymbols();
     TChartModel& c = *StockChartX1;
@@ -443,6 +451,8 @@ void TGraphForm::ReplaceSymbol(char market, const AnsiString& symbol)
     ChartData.AddSymbol(MakeInfo(market, symbol));
     BuildPanels();
     SelectPeriod(Period);
+    TIPString image = OwnTemplate;
+    ApplyTemplate(image);
     ApplyIndicatorBlock();
 }
 
@@ -567,6 +577,8 @@ void TGraphForm::OnHistoryReply(TIPString& msg, unsigned char code)
         Host->SubscribeCharts();
         Host->UpdateSubscriptions();
         ApplyIndicatorBlock();
+        if (ChartData.GetSymbolCount() == 1)
+            ApplyPanelHeights(PanelBlock);
         return;
     }
     // A reply that could not be read leaves its symbol waiting: show that, Reload asks again.

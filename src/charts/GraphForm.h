@@ -167,6 +167,36 @@ public:
     double SetRightMargin(int kind, double value);
     void StockChartX1Paint();
 
+    // ---- template image and desktop record
+    // The program version every template image and edited template file starts with.
+    static constexpr int TemplateImageVersion = 8630120;
+    // The image: version, comment and five blocks (indicators, appearance, drawing objects, trade
+    // items, panel heights).
+    void StoreTemplate(TIPString& image, const AnsiString& comment, bool withObjects);
+    // Applies an image of any version; an empty one changes nothing. The image is consumed.
+    void ApplyTemplate(TIPString& image);
+    void StoreAppearance(TIPString& block);
+    void LoadAppearance(TIPString& block);
+    void StorePanelHeights(TIPString& block);
+    void ApplyPanelHeights(TIPString block);
+    // The image the window is to wear once built (a template opened with it, a copied chart).
+    void SetTemplateData(const TIPString& image);
+    // Mode 0 appends the window's desktop record, mode 1 reads it (version: the desktop file's).
+    void StoreDesktop(unsigned char mode, TIPString& record, int version);
+    void StreamLayout(unsigned char mode, TIPString& msg, int version) override;
+    // Template files under Templates/ and default.bvt of the program folder. SaveTemplateFile is false
+    // when nothing was written (a refused name, No to the question, a file that cannot be written).
+    bool SaveTemplateFile(const AnsiString& name, const AnsiString& comment, bool saveStudies, bool asDefault);
+    void ApplyTemplateFile(const AnsiString& name);
+    void ApplyDefaultTemplate();
+    // The window's template menus follow the recent list.
+    void UpdateTemplateMenu();
+    TIPString OwnTemplate;
+    bool HasOwnTemplate = false;
+    // Block 5 of the template applied last, applied again once the bars are in.
+    TIPString PanelBlock;
+    int TemplateVersion = 0;
+
     // ---- commands of the main window
     void SetPeriod(TIntervType period);
     void ToggleVolume();
@@ -237,6 +267,11 @@ protected:
 
 private:
     bool Complete() const { return ChartData.IsComplete(); }
+    // Block 3: the drawing objects of the chart.
+    void SaveStudies(TIPString& block);
+    void LoadStudies(const TIPString& block);
+    // Block 3 as it came, carried unchanged until the chart has a store of drawing objects to read it.
+    TIPString FStudyBlock;
     bool SkinHidden() const;
     TChartInf MakeInfo(char market, const AnsiString& symbol) const;
     // A key for a trade item that no other item of the chart has.

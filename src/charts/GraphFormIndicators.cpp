@@ -87,6 +87,11 @@ void TGraphForm::RemoveIndicator(const AnsiString& key)
 
 void TGraphForm::SaveIndicators(TIPString& block)
 {
+    // A block still waiting for the bars is what the chart is to show.
+    if (!IndicatorBlock.IsEmpty()) {
+        block += IndicatorBlock;
+        return;
+    }
     IndicatorManager->SaveTo(block);
 }
 

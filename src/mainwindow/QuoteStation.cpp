@@ -206,7 +206,7 @@ void TQuoteStation::CreateManagers()
         THotKeyForm form(HotKeyInfer, this);
         form.exec();
     });
-    TemplateMenuMan = new TTemplateMenuMan();
+    TemplateMenuMan = new TTemplateMenuMan(SettingsPath());
     HookStores();
     Session().ConnectWire();
     FManagersCreated = true;

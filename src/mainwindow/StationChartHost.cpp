@@ -3,6 +3,8 @@
 #include "charts/ChartControl.h"
 #include "charts/GraphForm.h"
 #include "charts/QuoteManagerBreaks.h"
+#include "charts/TemplateForms.h"
+#include "charts/TemplateMenuMan.h"
 #include "charts/indicators/IndicatorForm.h"
 #include "connection/ServiceFlags.h"
 #include "connection/Session.h"
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 
 TGraphForm* ActiveGraphForm = nullptr;
 
@@ -38,7 +41,8 @@ const char* const DrawingItems[] = {
 // Enabled exactly when a chart is active.
 const char* const ChartItems[] = {"ToolButton54", "ToolButton40", "ToolButton35", "ToolButton41", "ToolButton4",
                                   "ToolButton60", "ToolButton36", "ToolButton56", "ToolButton57", "ToolButton58",
-                                  "ToolButton5",  "TBItem2",      "ActFreez",     "Label1",       "TBEditItem1"};
+                                  "ToolButton5",  "TBItem2",      "ActFreez",     "Label1",       "TBEditItem1",
+                                  "TemplateManager3", "SaveTemplate3"};
 const char* const PeriodItems[] = {"N1Minute2", "N5Minutes2", "N15Minutes2", "N30Minutes2", "N1Hour2",
                                    "N4Hours2",  "N1Day2",     "N1Week1",     "N1Week4"};
 // Drawing buttons and the tool code each stands for.
@@ -118,7 +122,8 @@ TGraphForm* TStationChartHost::OpenChart(char market, const AnsiString& symbol, 
     return dynamic_cast<TGraphForm*>(charts.back());
 }
 
-TChildForm* TStationChartHost::MakeChart(unsigned char market, const AnsiString& symbol, unsigned char period)
+TChildForm* TStationChartHost::MakeChart(unsigned char market, const AnsiString& symbol, unsigned char period,
+                                         const TIPString& image)
 {
     if (!GraphGranted() || period >= IntervCount)
         return nullptr;
@@ -130,15 +135,18 @@ TChildForm* TStationChartHost::MakeChart(unsigned char market, const AnsiString&
     TChildForm* form = forms.CreateChildForm(wkChart, true);
     forms.CurrentKind = wkNone;
     FNextSymbol.clear();
-    if (auto* chart = dynamic_cast<TGraphForm*>(form))
+    if (auto* chart = dynamic_cast<TGraphForm*>(form)) {
+        if (!image.IsEmpty())
+            chart->SetTemplateData(image);
         chart->Rebuild();
+    }
     return form;
 }
 
 void TStationChartHost::Install()
 {
     FStation->CreateChart = [this](unsigned char market, const AnsiString& symbol, unsigned char period,
-                                   const TIPString&) { return MakeChart(market, symbol, period); };
+                                   const TIPString& image) { return MakeChart(market, symbol, period, image); };
     auto onChart = [](auto run) {
         return [run](int tag) {
             if (ActiveGraphForm)
@@ -159,6 +167,8 @@ void TStationChartHost::Install()
         if (IndicatorsGranted())
             c.ShowIndicators();
     }));
+    FStation->SetCommandHandler("TemplateManager3", onChart([this](TGraphForm& c, int) { ShowTemplateManager(c); }));
+    FStation->SetCommandHandler("SaveTemplate3", onChart([this](TGraphForm& c, int) { ShowTemplateSaver(c); }));
     FStation->SetCommandHandler("ActFreez", onChart([this](TGraphForm& c, int) {
         c.Freeze = !c.Freeze;
         SetActiveChart(&c, c.Period, c.PriceStyle);
@@ -198,6 +208,7 @@ void TStationChartHost::RunChartHotkey(TGraphForm& chart, unsigned char id)
         chart.FormResize();
         break;
     case 12: chart.RestoreView(); break;
+    case 13: ShowTemplateManager(chart); break;
     case 15: chart.Reload(); break;
     case 16: chart.ToggleVolume(); break;
     case 33: case 34: case 35: chart.SetRightMargin(id - 33, 0); break;
@@ -269,6 +280,9 @@ void TStationChartHost::ChartGone()
 void TStationChartHost::SetActiveChart(TGraphForm* chart, unsigned char period, unsigned char style)
 {
     ActiveGraphForm = chart;
+    // The recent-template items act on the chart that became the active one.
+    if (chart && chart != FTemplateMenuChart)
+        UpdateTemplateMenu(chart);
     if (FActions.empty()) {
         // Found once: a chart closing while the main window goes down must not walk its children.
         for (QAction* a : FStation->findChildren<QAction*>())
@@ -368,6 +382,11 @@ QMenu* TStationChartHost::PopupMenuChart()
     item(FPopup, "CrossHair1", QStringLiteral("Cross Hair"), [](TGraphForm& c) { c.ToggleCrossHair(); }, true);
     FPopup->addSeparator();
     item(FPopup, "Indicators1", Text(250), [](TGraphForm& c) { c.ShowIndicators(); });
+    QMenu* templates = FPopup->addMenu(Text(271));
+    templates->setObjectName(QStringLiteral("Templates1"));
+    item(templates, "TemplateManager1", Text(272), [this](TGraphForm& c) { ShowTemplateManager(c); });
+    item(templates, "SaveTemplate1", Text(273), [this](TGraphForm& c) { ShowTemplateSaver(c); });
+    templates->addSeparator();
     FPopup->addSeparator();
     QMenu* exportMenu = FPopup->addMenu(QStringLiteral("Export"));
     exportMenu->setObjectName(QStringLiteral("Export1"));
@@ -401,6 +420,7 @@ void TStationChartHost::PopupMenuChartPopup()
     find("DarvasBoxes1")->setChecked(chart->ShowDarvas);
     find("CrossHair1")->setChecked(chart->CrossHair);
     find("Indicators1")->setEnabled(IndicatorsGranted());
+    UpdateTemplateMenu(chart);
 }
 
 void TStationChartHost::ShowChartPopup(TGraphForm* chart, const QPoint& at)
@@ -442,4 +462,86 @@ TIndicatorDialogs* TStationChartHost::IndicatorDialogs()
     if (!FIndicatorDialogs)
         FIndicatorDialogs = std::make_unique<TIndicatorDialogs>(FStation);
     return FIndicatorDialogs.get();
+}
+
+// ---- templates
+
+bool TStationChartHost::AskYesNo(const QString& text, const QString& caption)
+{
+    return FStation->MessageBox(text, caption, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+void TStationChartHost::ShowError(const QString& text, const QString& caption)
+{
+    FStation->MessageBox(text, caption, QMessageBox::Critical, QMessageBox::Ok);
+}
+
+bool TStationChartHost::FixedDesktopArea() const { return FStation->FixedDesktopArea; }
+
+void TStationChartHost::UpdateTemplateMenu(TGraphForm* chart)
+{
+    if (!TemplateMenuMan || !chart)
+        return;
+    FTemplateMenuChart = chart;
+    QPointer<TGraphForm> target = chart;
+    const auto apply = [target](const QString& name) {
+        if (target)
+            target->ApplyTemplateFile(QtToAnsi(name));
+    };
+    TemplateMenuMan->FillMenu(PopupMenuChart()->findChild<QMenu*>(QStringLiteral("Templates1")), apply);
+    TemplateMenuMan->FillMenu(FStation->findChild<QMenu*>(QStringLiteral("ToolButton40Menu")), apply);
+}
+
+TTemplateSaverForm* TStationChartHost::TemplateSaver()
+{
+    if (!FTemplateSaver) {
+        TTemplateEnv env;
+        env.Home = FStation->HomePath();
+        env.SettingsFile = FStation->SettingsPath();
+        env.Menus = TemplateMenuMan;
+        env.ActiveChart = [] { return ActiveGraphForm; };
+        env.Ask = [this](const QString& text, const QString& caption) { return AskYesNo(text, caption); };
+        env.Error = [this](const QString& text, const QString& caption) { ShowError(text, caption); };
+        FTemplateSaver = new TTemplateSaverForm(env, FStation);
+    }
+    return FTemplateSaver;
+}
+
+TTemplateManagerForm* TStationChartHost::TemplateManager()
+{
+    if (!FTemplateManager) {
+        TTemplateEnv env;
+        env.Home = FStation->HomePath();
+        env.SettingsFile = FStation->SettingsPath();
+        env.Menus = TemplateMenuMan;
+        env.ActiveChart = [] { return ActiveGraphForm; };
+        env.Ask = [this](const QString& text, const QString& caption) { return AskYesNo(text, caption); };
+        env.Error = [this](const QString& text, const QString& caption) { ShowError(text, caption); };
+        FTemplateManager = new TTemplateManagerForm(env, TemplateSaver(), FStation);
+    }
+    return FTemplateManager;
+}
+
+void TStationChartHost::ShowTemplateManager(TGraphForm& chart)
+{
+    TTemplateManagerForm* manager = TemplateManager();
+    manager->show();
+    manager->raise();
+    manager->activateWindow();
+    UpdateTemplateMenu(&chart);
+}
+
+void TStationChartHost::ShowTemplateSaver(TGraphForm& chart)
+{
+    // A template is the look of one symbol's chart.
+    if (chart.ChartData.GetSymbolCount() > 1) {
+        ShowError(Text(126), Text(90));
+        return;
+    }
+    QPointer<TGraphForm> target = &chart;
+    TemplateSaver()->OpenSave([target](const AnsiString& name, const AnsiString& comment, bool studies, bool asDefault) {
+        if (target)
+            target->SaveTemplateFile(name, comment, studies, asDefault);
+    });
 }

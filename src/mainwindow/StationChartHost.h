@@ -19,6 +19,8 @@
 
 class TGraphForm;
 class TQuoteManagerBreaks;
+class TTemplateManagerForm;
+class TTemplateSaverForm;
 struct TIndicatorDialogs;
 
 // The chart window whose commands the menus and toolbars run; null when no chart window is active.
@@ -61,7 +63,14 @@ public:
     void Install();
     // The menus' chart maker: a shown chart window of the symbol and period, built and asking for its
     // history; null without the Graph service.
-    TChildForm* MakeChart(unsigned char market, const AnsiString& symbol, unsigned char period);
+    // A template image (a copied chart) is what the new window wears.
+    TChildForm* MakeChart(unsigned char market, const AnsiString& symbol, unsigned char period,
+                          const TIPString& image = TIPString());
+    // The template manager and saver, made at their first use; the chart's commands that show them.
+    TTemplateManagerForm* TemplateManager();
+    TTemplateSaverForm* TemplateSaver();
+    void ShowTemplateManager(TGraphForm& chart);
+    void ShowTemplateSaver(TGraphForm& chart);
     // The chart actions of the hotkeys (scrolling, zoom, margins, bottom bar, reload, volume).
     void RunChartHotkey(TGraphForm& chart, unsigned char id);
     // A chart window for the registry's factory (desktops), without a symbol.
@@ -92,6 +101,10 @@ public:
     QString HomePath() const override;
     QString Text(int slot) const override;
     void Beep() override;
+    bool AskYesNo(const QString& text, const QString& caption) override;
+    void ShowError(const QString& text, const QString& caption) override;
+    bool FixedDesktopArea() const override;
+    void UpdateTemplateMenu(TGraphForm* chart) override;
 
 private:
     TQuoteStation* FStation;
@@ -101,6 +114,10 @@ private:
     QPointer<QMenu> FPopup;
     QPointer<QMenu> FSeriesPopup;
     std::unique_ptr<TIndicatorDialogs> FIndicatorDialogs;
+    QPointer<TTemplateManagerForm> FTemplateManager;
+    QPointer<TTemplateSaverForm> FTemplateSaver;
+    // The chart the recent-template items were last filled for.
+    QPointer<TGraphForm> FTemplateMenuChart;
     char FNextMarket = 0;
     AnsiString FNextSymbol;
     TIntervType FNextPeriod = itM1;

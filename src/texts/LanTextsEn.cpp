@@ -678,5 +678,7 @@ const TLanText EnglishTexts[] = {
     {776, "By alphabet"},
     {777, "By Exchange"},
     {778, "By Category"},
+    {779, "A template name may not contain \"/\", \"\\\" or \"..\"."},
+    {780, "  Template's parameters  "},
 };
 const int EnglishTextCount = sizeof(EnglishTexts) / sizeof(EnglishTexts[0]);

@@ -716,5 +716,7 @@ const TLanText RussianTexts[] = {
     {776, "По алфавиту"},
     {777, "По бирже"},
     {778, "По категории"},
+    {779, "Имя шаблона не может содержать \"/\", \"\\\" или \"..\"."},
+    {780, "  Параметры шаблона  "},
 };
 const int RussianTextCount = sizeof(RussianTexts) / sizeof(RussianTexts[0]);

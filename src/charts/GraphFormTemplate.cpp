@@ -1,0 +1,467 @@
+// The chart window's template image (its look, indicators, drawing objects, trade-item settings and panel
+// heights), its desktop record, and its template files.
+#include "charts/GraphForm.h"
+
+#include "charts/ChartControl.h"
+#include "charts/TemplateFiles.h"
+#include "charts/TemplateMenuMan.h"
+#include "forms/SlimForm.h"
+#include "market/QuoteManager.h"
+#include "platform/Codepage.h"
+#include "platform/TradeFormat.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Image versions at which the layout changed.
+constexpr int InlineFormLast = 8430118;     // up to here the blocks were not blocks
+constexpr int PanelBlockFirst = 8430120;    // block 5 from here; older images list panels in block 2
+constexpr int ShortLongColors = 8430123;    // trade items with the position colours after this one
+constexpr int ExtraByteLast = 8430124;      // 8430121..8430124 carry a byte after the appearance
+constexpr int InvisibleOutlineFirst = 843;  // the invisible-outline byte from here
+constexpr int InlineTradeItemsFirst = 816;  // inline trade items after this one
+// Desktop records.
+constexpr int RecordVersionPrefix = 8430116; // below: the image was stored without its version
+constexpr int RecordExtraBlockLast = 8430118; // below 8430119: one more block follows the image
+constexpr int RecordBottomBar = 8440128;      // above: the bottom-bar byte
+constexpr int OldStudyListFirst = 820;        // 820 <= v < 8430118: an old study list ends the record
+// At most this many panel percentages are kept: more would address panels no chart has.
+constexpr int MaxPanelList = 30;
+// A record never names more symbols than a chart shows.
+constexpr int MaxSymbols = 4;
+
+TColor ReadColor(TIPString& m)
+{
+    return static_cast<TColor>(m.ReadInt());
+}
+
+// value x ratio truncated toward zero; a damaged value is held to a range no screen reaches.
+int Scaled(qint64 value, float ratio)
+{
+    const double v = std::trunc(static_cast<double>(value) * static_cast<double>(ratio));
+    if (std::isnan(v))
+        return 0;
+    return static_cast<int>(std::clamp(v, -1000000.0, 1000000.0));
+}
+
+// The inline indicator records of images up to 8430118: the same fields as block 1, taken off the image.
+TIPString TakeInlineIndicators(TIPString& image)
+{
+    const AnsiString before = image.AsString();
+    TIPString probe(before);
+    const qint64 n = probe.ReadInt();
+    for (qint64 item = 0; item <= n && !probe.IsEmpty(); ++item) {
+        const int id = static_cast<int>(probe.ReadInt());
+        probe.ReadString();
+        const TIndicatorInfo* info = FindIndicatorInfo(id);
+        for (int i = 0; info && i <= info->LastParam; ++i) {
+            switch (info->Params[static_cast<std::size_t>(i)].ValueKind) {
+            case pvText: probe.ReadString(); break;
+            case pvFraction: probe.ReadCurr(); break;
+            case pvLevelFlag: probe.ReadByte(); break;
+            case pvInteger:
+            case pvLineColor:
+            case pvLevelColor: probe.ReadInt(); break;
+            default: break;
+            }
+        }
+    }
+    const int used = static_cast<int>(before.size() - probe.AsString().size());
+    image = TIPString(before.mid(used));
+    return TIPString(before.left(used));
+}
+
+// The study list of old desktop records: read and dropped.
+void SkipOldStudyList(TIPString& record)
+{
+    const qint64 n = record.ReadInt();
+    for (qint64 i = 0; i <= n && !record.IsEmpty(); ++i) {
+        record.ReadInt();
+        record.ReadCurr();
+        record.ReadCurr();
+        record.ReadString();
+        record.ReadString();
+    }
+}
+
+} // namespace
+
+// ---- the image
+
+void TGraphForm::StoreTemplate(TIPString& image, const AnsiString& comment, bool withObjects)
+{
+    image.Clear();
+    image.AddInt(TemplateImageVersion);
+    image.AddString(comment);
+    TIPString scratch;
+    SaveIndicators(scratch);
+    image += scratch.MakeBlock();
+    scratch.Clear();
+    StoreAppearance(scratch);
+    image += scratch.MakeBlock();
+    scratch.Clear();
+    if (withObjects)
+        SaveStudies(scratch);
+    image += scratch.MakeBlock();
+    scratch.Clear();
+    scratch.AddByte(TradeItems ? 1 : 0);
+    scratch.AddInt(LimitColor);
+    scratch.AddInt(StopColor);
+    scratch.AddInt(ShortPosColor);
+    scratch.AddInt(LongPosColor);
+    image += scratch.MakeBlock();
+    scratch.Clear();
+    StorePanelHeights(scratch);
+    image += scratch.MakeBlock();
+}
+
+void TGraphForm::ApplyTemplate(TIPString& image)
+{
+    if (image.IsEmpty())
+        return;
+    try {
+        const int v = LowInt(image.ReadInt());
+        TemplateVersion = v;
+        if (v > TemplateCommentVersion)
+            image.ReadString();
+        TIPString tradeItems;
+        if (v > InlineFormLast) {
+            TIPString indicators = image.ReadBlock();
+            TIPString appearance = image.ReadBlock();
+            TIPString studies = image.ReadBlock();
+            tradeItems = image.ReadBlock();
+            if (v > PanelBlockFirst - 1)
+                PanelBlock = image.ReadBlock();
+            LoadAppearance(appearance);
+            SetIndicatorBlock(indicators);
+            LoadStudies(studies);
+        } else {
+            SetIndicatorBlock(TakeInlineIndicators(image));
+            LoadAppearance(image);
+            tradeItems = TIPString(image.AsString());
+        }
+        // Panel heights belong to a chart of one symbol.
+        if (ChartData.GetSymbolCount() > 1)
+            PanelBlock.Clear();
+        if (!(Host->Online() && !Complete()))
+            ApplyPanelHeights(PanelBlock);
+        if (!tradeItems.IsEmpty()) {
+            TradeItems = tradeItems.ReadByte() != 0;
+            LimitColor = ReadColor(tradeItems);
+            StopColor = ReadColor(tradeItems);
+            if (v > ShortLongColors) {
+                ShortPosColor = ReadColor(tradeItems);
+                LongPosColor = ReadColor(tradeItems);
+            }
+        }
+    } catch (const EIPStringError&) {
+        // A damaged image: what was read whole stays applied.
+    }
+    image.Clear();
+    if (Complete())
+        DrawTradeItems();
+}
+
+void TGraphForm::StoreAppearance(TIPString& m)
+{
+    TChartModel& c = *StockChartX1;
+    m.AddByte(PriceStyle);
+    m.AddInt(c.ChartForeColor);
+    m.AddInt(c.ChartBackColor);
+    m.AddByte(c.DisplayTitles ? 1 : 0);
+    m.AddInt(c.BackGradientTop);
+    m.AddInt(c.BackGradientBottom);
+    m.AddInt(c.GridColor);
+    m.AddByte(c.XGrid ? 1 : 0);
+    m.AddByte(c.YGrid ? 1 : 0);
+    m.AddByte(c.DisplayTitleBorder ? 1 : 0);
+    m.AddByte(c.HorizontalSeparators ? 1 : 0);
+    for (TColor color : {BarUpColor, BarDownColor, CandleUpColor, CandleDownColor, OutlineUpColor, OutlineDownColor})
+        m.AddInt(color);
+    m.AddByte(InvisibleOutline ? 1 : 0);
+    m.AddInt(BarColor);
+    m.AddInt(PriceLineColor);
+    m.AddInt(BarWidth);
+    m.AddInt(LineWidth);
+    m.AddByte(c.ThreeDStyle ? 1 : 0);
+    m.AddInt(c.SeriesColor(c.Symbol + ".volume"));
+    m.AddString(c.TextAreaFontName);
+    m.AddInt(c.TextAreaFontSize);
+    m.AddInt(c.LineColor);
+    m.AddByte(OnlinePrice ? 1 : 0);
+    m.AddInt(OnlinePriceColor);
+    m.AddByte(ShowVolume ? 1 : 0);
+    m.AddByte(ShowDarvas ? 1 : 0);
+}
+
+void TGraphForm::LoadAppearance(TIPString& m)
+{
+    const int v = TemplateVersion;
+    TChartModel& c = *StockChartX1;
+    const unsigned char style = m.ReadByte();
+    // A code the chart does not draw (a damaged image) keeps the style it has.
+    if ((style >= psPointFigure && style <= psCandleVolume) || (style >= psBar && style <= psLine))
+        PriceStyle = style;
+    c.ChartForeColor = ReadColor(m);
+    c.ChartBackColor = ReadColor(m);
+    c.DisplayTitles = m.ReadByte() != 0;
+    c.BackGradientTop = ReadColor(m);
+    c.BackGradientBottom = ReadColor(m);
+    c.GridColor = ReadColor(m);
+    c.XGrid = m.ReadByte() != 0;
+    c.YGrid = m.ReadByte() != 0;
+    c.DisplayTitleBorder = m.ReadByte() != 0;
+    c.HorizontalSeparators = m.ReadByte() != 0;
+    c.HorizontalSeparatorColor = 0x646464;
+    for (TColor* color : {&BarUpColor, &BarDownColor, &CandleUpColor, &CandleDownColor, &OutlineUpColor, &OutlineDownColor})
+        *color = ReadColor(m);
+    InvisibleOutline = v >= InvisibleOutlineFirst ? m.ReadByte() != 0 : false;
+    BarColor = ReadColor(m);
+    PriceLineColor = ReadColor(m);
+    BarWidth = static_cast<int>(m.ReadInt());
+    LineWidth = static_cast<int>(m.ReadInt());
+    c.ThreeDStyle = m.ReadByte() != 0;
+    c.SetSeriesColor(c.Symbol + ".volume", ReadColor(m));
+    c.TextAreaFontName = m.ReadString();
+    c.TextAreaFontSize = static_cast<int>(m.ReadInt());
+    m.ReadInt(); // the line colour comes from the drawing objects' defaults
+    OnlinePrice = m.ReadByte() != 0;
+    OnlinePriceColor = ReadColor(m);
+    ShowVolume = m.ReadByte() != 0;
+    ShowDarvas = m.ReadByte() != 0;
+    if (v == PanelBlockFirst) {
+        m.ReadInt();
+    } else if (v < PanelBlockFirst) {
+        // The panel heights of these versions lie inline: Int t and t + 1 percentages.
+        const qint64 t = m.ReadInt();
+        TIPString list;
+        std::vector<qint64> kept;
+        for (qint64 i = 0; i <= t && !m.IsEmpty(); ++i) {
+            const qint64 p = m.ReadInt();
+            if (i < MaxPanelList)
+                kept.push_back(p);
+        }
+        if (t >= 0) {
+            list.AddInt(static_cast<qint64>(kept.size()) - 1);
+            for (qint64 p : kept)
+                list.AddInt(p);
+        } else {
+            list.AddInt(t);
+        }
+        PanelBlock = list;
+        if (!Host->Online())
+            ApplyPanelHeights(PanelBlock);
+    }
+    ApplyColors();
+    ApplyPriceStyle(PriceStyle);
+    if (v > InlineTradeItemsFirst && v <= PanelBlockFirst) {
+        TradeItems = m.ReadByte() != 0;
+        LimitColor = ReadColor(m);
+        StopColor = ReadColor(m);
+    }
+    if (v > PanelBlockFirst && v <= ExtraByteLast)
+        m.ReadByte();
+    ApplyVolumePanel();
+    ApplyDarvas();
+}
+
+void TGraphForm::StorePanelHeights(TIPString& m)
+{
+    TChartModel& c = *StockChartX1;
+    const int v = std::min(c.GetPanelBySeriesName(c.Symbol + ".volume"), MaxPanelList - 1);
+    m.AddInt(v);
+    // Heights measured on a plot of 10000 rows, so that a chart shows the same percentages whatever
+    // its size on the screen.
+    double total = 0;
+    for (int i = 0; i < c.PanelCount(); ++i)
+        if (c.PanelShown(i))
+            total += c.Panels()[static_cast<std::size_t>(i)].Fraction;
+    std::vector<qint64> h;
+    qint64 sum = 0;
+    for (int i = 0; i <= v; ++i) {
+        const double f = c.PanelShown(i) && total > 0 ? c.Panels()[static_cast<std::size_t>(i)].Fraction / total : 0;
+        h.push_back(std::llround(f * 10000));
+        sum += h.back();
+    }
+    for (qint64 height : h)
+        m.AddInt(sum > 0 ? height * 100 / sum : 0);
+}
+
+void TGraphForm::ApplyPanelHeights(TIPString block)
+{
+    if (block.IsEmpty())
+        return;
+    const qint64 last = block.ReadInt();
+    if (last < 0)
+        return;
+    // The percentages of panels 0..n; a last one of 0 closes that panel.
+    std::vector<int> shares;
+    for (qint64 i = 0; i <= std::min<qint64>(last, MaxPanelList - 1); ++i)
+        shares.push_back(static_cast<int>(std::clamp<qint64>(block.ReadInt(), 0, 100)));
+    if (shares.size() < 2)
+        return;
+    StockChartX1->SetPanelShares(shares);
+    StockChartX1->Update();
+}
+
+void TGraphForm::SetTemplateData(const TIPString& image)
+{
+    OwnTemplate = image;
+    HasOwnTemplate = true;
+}
+
+// ---- block 3
+
+void TGraphForm::SaveStudies(TIPString& block)
+{
+    block = FStudyBlock;
+}
+
+void TGraphForm::LoadStudies(const TIPString& block)
+{
+    FStudyBlock = block;
+}
+
+// ---- the desktop record
+
+void TGraphForm::StreamLayout(unsigned char mode, TIPString& msg, int version)
+{
+    if (mode > 1)
+        return;
+    StoreDesktop(mode, msg, version);
+    if (mode == 1)
+        Rebuild();
+}
+
+void TGraphForm::StoreDesktop(unsigned char mode, TIPString& record, int version)
+{
+    if (mode == 0) {
+        const auto& symbols = ChartData.GetSymbols();
+        record.AddInt(static_cast<qint64>(symbols.size()) - 1);
+        for (const TChartInf& s : symbols) {
+            record.AddByte(static_cast<unsigned char>(s.Market));
+            record.AddString(s.Symbol);
+            record.AddString(s.FileName);
+        }
+        record.AddByte(static_cast<unsigned char>(Period));
+        record.AddInt(ChartData.GetCount());
+        record.AddByte(Panel2->isVisibleTo(this) ? 1 : 0);
+        TIPString image;
+        // A window whose data never came keeps the template it was given.
+        if (Complete() || OwnTemplate.IsEmpty())
+            StoreTemplate(image, AnsiString(), true);
+        else
+            image = OwnTemplate;
+        record += image.MakeBlock();
+        WriteNormalRect(record);
+        return;
+    }
+    if (mode != 1)
+        return;
+    const int v = version;
+    HasOwnTemplate = true;
+    try {
+        const qint64 n = record.ReadInt();
+        for (qint64 i = 0; i <= n && !record.IsEmpty(); ++i) {
+            const unsigned char market = record.ReadByte();
+            const AnsiString symbol = record.ReadString();
+            const AnsiString file = record.ReadString();
+            if (i >= MaxSymbols)
+                continue;
+            int id = 0, digits = 0;
+            if (Quotes && Quotes->IsSymbol(market, symbol)) {
+                id = Quotes->GetId(market, symbol);
+                digits = Quotes->GetDigits(market, symbol);
+            }
+            ChartData.AddSymbol(TChartInf(static_cast<char>(market), symbol, file, id, static_cast<char>(digits)));
+        }
+        const unsigned char period = record.ReadByte();
+        if (period < IntervCount)
+            Period = static_cast<TIntervType>(period);
+        ChartData.AssignCount(static_cast<int>(std::clamp<qint64>(record.ReadInt(), 1, 100000)));
+        if (v > RecordBottomBar)
+            Panel2->setVisible(record.ReadByte() != 0);
+        OwnTemplate = record.ReadBlock();
+        if (v < RecordVersionPrefix && !OwnTemplate.IsEmpty()) {
+            TIPString prefixed;
+            prefixed.AddInt(v);
+            OwnTemplate = TIPString(prefixed.Body() + OwnTemplate.AsString());
+        }
+        if (v < RecordExtraBlockLast + 1)
+            record.ReadBlock();
+        const qint64 left = record.ReadInt(), top = record.ReadInt(), width = record.ReadInt(),
+                     height = record.ReadInt();
+        SetNormalRect(QRect(Scaled(left, LayoutScale.WidthRatio), Scaled(top, LayoutScale.HeightRatio),
+                            Scaled(width, LayoutScale.WidthRatio) % 2000,
+                            Scaled(height, LayoutScale.HeightRatio) % 2000));
+        if (SlimForm)
+            SlimForm->SetFixedParentArea(Host->FixedDesktopArea());
+        LoadStyleParams();
+        if (v >= OldStudyListFirst && v < InlineFormLast)
+            SkipOldStudyList(record);
+    } catch (const EIPStringError&) {
+        // A damaged record: the window keeps what was read whole.
+    }
+}
+
+// ---- template files
+
+bool TGraphForm::SaveTemplateFile(const AnsiString& name, const AnsiString& comment, bool saveStudies, bool asDefault)
+{
+    if (!IsTemplateName(name)) {
+        Host->ShowError(Host->Text(TemplateNameSlot), Host->Text(90));
+        return false;
+    }
+    const QString home = Host->HomePath();
+    const QString path = TemplatePath(home, name);
+    if (QFileInfo::exists(path) && !Host->AskYesNo(Host->Text(124), Host->Text(84)))
+        return false;
+    if (TemplateMenuMan) {
+        TemplateMenuMan->Add(name);
+        UpdateTemplateMenu();
+    }
+    QDir().mkpath(TemplatesFolder(home));
+    TIPString image;
+    StoreTemplate(image, comment, saveStudies);
+    TIPString copy = image;
+    const bool written = copy.SaveToFile(path);
+    if (asDefault) {
+        copy = image;
+        copy.SaveToFile(DefaultTemplatePath(home));
+    }
+    return written;
+}
+
+void TGraphForm::ApplyTemplateFile(const AnsiString& name)
+{
+    if (!IsTemplateName(name)) {
+        Host->ShowError(Host->Text(TemplateNameSlot), Host->Text(90));
+        return;
+    }
+    if (TemplateMenuMan) {
+        TemplateMenuMan->Add(name);
+        UpdateTemplateMenu();
+    }
+    TIPString image;
+    image.LoadFromFile(TemplatePath(Host->HomePath(), name));
+    ApplyTemplate(image);
+}
+
+void TGraphForm::ApplyDefaultTemplate()
+{
+    if (HasOwnTemplate)
+        return;
+    TIPString image;
+    if (image.LoadFromFile(DefaultTemplatePath(Host->HomePath())) && !image.IsEmpty())
+        ApplyTemplate(image);
+}
+
+void TGraphForm::UpdateTemplateMenu()
+{
+    Host->UpdateTemplateMenu(this);
+}

@@ -1,0 +1,323 @@
+// Chart templates and chart desktop records in the running terminal, against the local test broker: a
+// configuration saved with a chart opens it again as it was after a restart; a template saved from one
+// chart through the saver and applied from the recent-templates menu gives another symbol the same look;
+// the template manager opened by hotkey 13 applies, deletes, edits and sets the default template.
+#include "BrokerLoginSupport.h"
+#include "charts/ChartControl.h"
+#include "charts/GraphForm.h"
+#include "charts/TemplateForms.h"
+#include "charts/TemplateMenuMan.h"
+#include "mainwindow/FormRegistry.h"
+#include "mainwindow/HotKeyDispatch.h"
+#include "mainwindow/QuoteStation.h"
+#include "mainwindow/StationChartHost.h"
+#include "platform/Codepage.h"
+#include "platform/DateTime.h"
+#include "platform/FileUtil.h"
+#include "support/TempHome.h"
+#include "testbroker/BrokerHistory.h"
+#include "testbroker/BrokerLogin.h"
+#include "testbroker/TestBroker.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int WaitMs = 15000;
+
+// Block 1 with one VIDYA over the first symbol's closes.
+TIPString VidyaBlock()
+{
+    TIPString m;
+    m.AddInt(0);
+    m.AddInt(5);
+    m.AddString("VIDYA Moving Average");
+    m.AddString("Symbol.close");
+    m.AddInt(11);
+    m.AddCurr(6500);
+    m.AddInt(0x00A0A0);
+    return m;
+}
+
+class ChartTemplateRoad : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TSessionTimer::RealTime = false;
+        Broker = std::make_unique<TTestBroker>();
+        ASSERT_TRUE(Broker->Listen(0));
+        BrokerLogin(*Broker).Accounts.append(TBrokerLogin::DemoAccount());
+        BrokerLogin(*Broker).ServerTime = EncodeDateTime(2026, 12, 10, 10, 2, 0);
+        BrokerHistory(*Broker)->End = EncodeDateTime(2026, 12, 10, 10, 0, 0);
+        BrokerHistory(*Broker)->Bars = 80;
+        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), BrokerSettings(Broker->Port())));
+        Start();
+    }
+    void TearDown() override
+    {
+        Station.reset();
+        Broker.reset();
+        TSessionTimer::RealTime = true;
+    }
+    void Start()
+    {
+        Station = std::make_unique<TQuoteStation>(Home.Path());
+        Station->MessageBoxHook = [this](const QString& text, const QString&, int, int buttons) {
+            Messages.push_back(text);
+            if (buttons & QMessageBox::Yes)
+                return int(Answer);
+            return int(QMessageBox::Ok);
+        };
+        Station->FormShow();
+    }
+    TGraphForm* OpenChart(const AnsiString& symbol, TIntervType period)
+    {
+        TGraphForm* chart = Station->Charts().OpenChart(1, symbol, period);
+        if (!chart || !QTest::qWaitFor([chart] { return chart->ChartData.IsComplete(); }, WaitMs))
+            return nullptr;
+        return chart;
+    }
+    TGraphForm* LastChart()
+    {
+        const auto charts = Station->Forms().Forms(wkChart);
+        return charts.empty() ? nullptr : dynamic_cast<TGraphForm*>(charts.back());
+    }
+    // A look that differs from a new chart's in style, colours, indicators and panel heights.
+    static void Dress(TGraphForm& chart)
+    {
+        chart.SetPriceStyle(psBar);
+        chart.BarColor = 0x336699;
+        chart.BarWidth = 2;
+        chart.ApplyColors();
+        chart.Chart().ChartBackColor = 0xEEF0F0;
+        chart.Chart().GridColor = 0x808040;
+        chart.LimitColor = 0x0000AA;
+        chart.Chart().CorrectPanelHeight(1, 0.3);
+        chart.SetIndicatorBlock(VidyaBlock());
+    }
+    // The chart's template image as its header and five blocks, each shown as text on failure.
+    static std::vector<std::string> Look(TGraphForm& chart)
+    {
+        TIPString image;
+        chart.StoreTemplate(image, "", true);
+        std::vector<std::string> parts{std::to_string(image.ReadInt()), image.ReadString().toStdString()};
+        for (int i = 0; i < 5; ++i)
+            parts.push_back(image.ReadBlock().Body().toHex(' ').toStdString());
+        return parts;
+    }
+
+    TTempHome Home;
+    std::unique_ptr<TTestBroker> Broker;
+    std::unique_ptr<TQuoteStation> Station;
+    std::vector<QString> Messages;
+    QMessageBox::StandardButton Answer = QMessageBox::Yes;
+};
+
+} // namespace
+
+TEST_F(ChartTemplateRoad, AConfigurationSavedWithAChartOpensItAgainAsItWas)
+{
+    ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
+    TGraphForm* chart = OpenChart("EURUSD", itM15);
+    ASSERT_NE(chart, nullptr);
+    Dress(*chart);
+    ASSERT_EQ(chart->IndicatorManager->Last, 0);
+    chart->SetNormalRect(QRect(20, 30, 420, 260));
+    const std::vector<std::string> look = Look(*chart);
+    const QString caption = chart->Caption;
+    const QString file = Home.File("charts.bv");
+    ASSERT_TRUE(Station->SaveConfig(QtToAnsi(file)));
+
+    // The terminal ends and starts again, logs in and opens the file.
+    Station.reset();
+    Start();
+    ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
+    ASSERT_TRUE(Station->LoadConfig(QtToAnsi(file)));
+    TGraphForm* again = LastChart();
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(again->ChartData.GetSymbolCount(), 1);
+    EXPECT_EQ(again->ChartData.GetSymbols()[0].Symbol, "EURUSD");
+    EXPECT_EQ(again->Period, itM15);
+    EXPECT_EQ(again->Caption, caption);
+    EXPECT_EQ(again->NormalRect(), QRect(20, 30, 420, 260));
+    EXPECT_EQ(again->PriceStyle, psBar);
+    ASSERT_TRUE(QTest::qWaitFor([again] { return again->ChartData.IsComplete(); }, WaitMs));
+    EXPECT_EQ(BrokerHistory(*Broker)->Requests.back().Symbol, "EURUSD");
+    ASSERT_EQ(again->IndicatorManager->Last, 0);
+    EXPECT_EQ(again->Chart().IndPropStr(again->IndicatorManager->Items[0].Key, 1), "EURUSD.close");
+    EXPECT_EQ(Look(*again), look);
+}
+
+TEST_F(ChartTemplateRoad, ATemplateSavedFromOneChartGivesAnotherSymbolTheSameLook)
+{
+    ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
+    TGraphForm* a = OpenChart("EURUSD", itM5);
+    ASSERT_NE(a, nullptr);
+    Dress(*a);
+    Station->Charts().SetActiveChart(a, a->Period, a->PriceStyle);
+
+    // Save Template of the toolbar's drop-down, as the user picks it: the saver in save mode.
+    QAction* save = Station->findChild<QAction*>("SaveTemplate3");
+    ASSERT_NE(save, nullptr);
+    ASSERT_TRUE(save->isEnabled());
+    save->trigger();
+    TTemplateSaverForm* saver = Station->Charts().TemplateSaver();
+    ASSERT_TRUE(saver->isVisible());
+    EXPECT_FALSE(saver->EditMode);
+    EXPECT_TRUE(saver->ChBSaveStudy->isChecked());
+    saver->CBTemplateName->setEditText("../escape");
+    saver->BtnSave->click();
+    EXPECT_TRUE(saver->isVisible()); // refused with a message
+    ASSERT_FALSE(Messages.empty());
+    EXPECT_TRUE(Messages.back().contains(".."));
+    EXPECT_FALSE(QFileInfo::exists(Home.File("escape.bvt")));
+    saver->CBTemplateName->setEditText("Blue bars");
+    saver->Comment->setText("for FX");
+    saver->BtnSave->click();
+    EXPECT_FALSE(saver->isVisible());
+    ASSERT_TRUE(QFileInfo::exists(Home.File("Templates/Blue bars.bvt")));
+    EXPECT_EQ(TemplateMenuMan->Names[0], "Blue bars");
+    EXPECT_EQ(Station->Settings().ReadString("Template", "0", ""), "Blue bars");
+
+    // Saving under the same name asks; No writes nothing.
+    const QDateTime written = QFileInfo(Home.File("Templates/Blue bars.bvt")).lastModified();
+    Answer = QMessageBox::No;
+    EXPECT_FALSE(a->SaveTemplateFile("Blue bars", "other", true, false));
+    EXPECT_EQ(QFileInfo(Home.File("Templates/Blue bars.bvt")).lastModified(), written);
+    Answer = QMessageBox::Yes;
+
+    // Another symbol, picked from the recent list of the toolbar's templates drop-down.
+    TGraphForm* b = OpenChart("USDJPY", itM5);
+    ASSERT_NE(b, nullptr);
+    Station->Charts().SetActiveChart(b, b->Period, b->PriceStyle);
+    QMenu* dropDown = Station->findChild<QMenu*>("ToolButton40Menu");
+    ASSERT_NE(dropDown, nullptr);
+    QAction* recent = nullptr;
+    for (QAction* item : dropDown->actions())
+        if (item->data().toInt() == TTemplateMenuMan::ItemTag && item->text() == "Blue bars")
+            recent = item;
+    ASSERT_NE(recent, nullptr);
+    EXPECT_NE(Look(*b), Look(*a));
+    recent->trigger();
+    EXPECT_EQ(Look(*b), Look(*a));
+    EXPECT_EQ(b->Chart().IndPropStr(b->IndicatorManager->Items[0].Key, 1), "USDJPY.close");
+    EXPECT_EQ(b->Chart().SeriesColor("USDJPY.close"), 0x336699u);
+
+    // The chart popup's templates submenu lists it too.
+    Station->Charts().PopupMenuChartPopup();
+    QMenu* popupTemplates = Station->Charts().PopupMenuChart()->findChild<QMenu*>("Templates1");
+    ASSERT_NE(popupTemplates, nullptr);
+    int tagged = 0;
+    for (QAction* item : popupTemplates->actions())
+        tagged += item->data().toInt() == TTemplateMenuMan::ItemTag ? 1 : 0;
+    EXPECT_EQ(tagged, 1);
+
+    // A copy of the chart on another symbol wears its image from the start.
+    TIPString image;
+    a->StoreTemplate(image, "", true);
+    Station->OpenChart(1, "GDUSD", itM5, image);
+    TGraphForm* copy = LastChart();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([copy] { return copy->ChartData.IsComplete(); }, WaitMs));
+    EXPECT_EQ(Look(*copy), Look(*a));
+}
+
+TEST_F(ChartTemplateRoad, TheTemplateManager)
+{
+    ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
+    TGraphForm* a = OpenChart("EURUSD", itM5);
+    ASSERT_NE(a, nullptr);
+    Dress(*a);
+    ASSERT_TRUE(a->SaveTemplateFile("b", "bee", true, false));
+    ASSERT_TRUE(a->SaveTemplateFile("A", "", true, false));
+    TGraphForm* b = OpenChart("USDJPY", itM5);
+    ASSERT_NE(b, nullptr);
+    Station->Charts().SetActiveChart(b, b->Period, b->PriceStyle);
+
+    // Hotkey 13 opens the manager for the active chart.
+    Station->HotKeys()->DoHotKeyAction(13);
+    TTemplateManagerForm* manager = Station->Charts().TemplateManager();
+    ASSERT_TRUE(manager->isVisible());
+    manager->ReadList();
+    ASSERT_EQ(manager->SGMain->rowCount(), 2);
+    EXPECT_FALSE(manager->BtnApply->isEnabled()); // no row chosen yet
+    EXPECT_EQ(manager->SGMain->item(0, 0)->text(), "A");
+    EXPECT_EQ(manager->SGMain->item(1, 1)->text(), "bee");
+    manager->HeaderClick(0);
+    EXPECT_EQ(manager->SGMain->item(0, 0)->text(), "b");
+    EXPECT_EQ(Station->Settings().ReadInteger("Settings", "TemplateSortType", -1), 1);
+    manager->HeaderClick(1); // the comment column does not sort
+    EXPECT_EQ(manager->SGMain->item(0, 0)->text(), "b");
+
+    // Apply (and close) puts "b" on the active chart.
+    manager->SGMain->selectRow(0);
+    ASSERT_TRUE(manager->BtnApply->isEnabled());
+    manager->ChBParam1->click();
+    EXPECT_TRUE(Station->Settings().ReadBool("Settings", "TemplateFormCheckAndClose", false));
+    manager->BtnApply->click();
+    EXPECT_FALSE(manager->isVisible());
+    EXPECT_EQ(Look(*b), Look(*a));
+    EXPECT_EQ(TemplateMenuMan->Names[0], "b");
+
+    // As Default, then Delete.
+    manager->show();
+    manager->ReadList();
+    manager->SGMain->selectRow(0);
+    manager->BtnAsDefault->click();
+    TIPString def, file;
+    ASSERT_TRUE(def.LoadFromFile(Home.File("default.bvt")));
+    ASSERT_TRUE(file.LoadFromFile(Home.File("Templates/b.bvt")));
+    EXPECT_EQ(def.Body(), file.Body());
+    manager->BtnDelete->click();
+    EXPECT_FALSE(QFileInfo::exists(Home.File("Templates/b.bvt")));
+    EXPECT_TRUE(Messages.back().contains("\"b\"?"));
+    ASSERT_EQ(manager->SGMain->rowCount(), 1);
+    EXPECT_NE(TemplateMenuMan->Names[0], "b");
+
+    // A new chart without a template of its own wears the default one.
+    TGraphForm* c = OpenChart("GDUSD", itM5);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(Look(*c), Look(*a));
+
+    // Edit renames "A" through the saver in edit mode.
+    manager->SGMain->selectRow(0);
+    manager->BtnEdit->click();
+    TTemplateSaverForm* saver = Station->Charts().TemplateSaver();
+    ASSERT_TRUE(saver->isVisible());
+    EXPECT_TRUE(saver->EditMode);
+    EXPECT_EQ(saver->CBTemplateName->currentText(), "A");
+    saver->CBTemplateName->setEditText("Renamed");
+    saver->Comment->setText("now with a comment");
+    saver->BtnSave->click();
+    EXPECT_FALSE(saver->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(Home.File("Templates/A.bvt")));
+    EXPECT_TRUE(QFileInfo::exists(Home.File("Templates/Renamed.bvt")));
+    EXPECT_EQ(manager->SGMain->item(0, 0)->text(), "Renamed");
+    EXPECT_EQ(manager->SGMain->item(0, 1)->text(), "now with a comment");
+    manager->close();
+
+    // An old template cannot be edited.
+    TIPString old;
+    old.AddInt(8440128);
+    old.AddString("old");
+    ASSERT_TRUE(old.SaveToFile(Home.File("Templates/old.bvt")));
+    manager->show();
+    manager->ReadList();
+    for (int r = 0; r < manager->SGMain->rowCount(); ++r)
+        if (manager->SGMain->item(r, 0)->text() == "old")
+            manager->SGMain->selectRow(r);
+    manager->BtnEdit->click();
+    EXPECT_FALSE(saver->isVisible());
+    EXPECT_EQ(Messages.back(), "Impossible to edit template version below 8.44");
+    manager->close();
+}
