@@ -140,6 +140,9 @@ public:
     bool StickingDesktopBorder = true;
     unsigned char DefOrdType = 2;
     bool AdminChatYell = true;
+    // The text of the last administrator chat line shown: a repeat is shown once. Emptied when the
+    // connection ends.
+    AnsiString LastAdminText;
     bool PrivateChatYell = true;
     bool RoomChatYell = true;
     bool YellOrdExe = false;

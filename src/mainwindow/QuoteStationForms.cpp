@@ -7,6 +7,7 @@
 #include "mainwindow/LogForms.h"
 #include "mainwindow/PageTabs.h"
 #include "charts/GraphForm.h"
+#include "mainwindow/StationAdminChat.h"
 #include "mainwindow/StationChartHost.h"
 #include "mainwindow/StationAlarms.h"
 #include "mainwindow/StationTradingHost.h"
@@ -73,6 +74,7 @@ TFormRegistry& TQuoteStation::Forms()
         return new TDBCLogForm(kind, Text(49, "DBC Log"), DBCSignal, &FDBCLogWidth, &FDBCLogHeight);
     });
     RegisterNewsWindows(*this, *forms);
+    RegisterAdminChatWindow(*this, *forms);
     RegisterQuoteTables(*this, *forms);
     RegisterOptionWindows(*this, *forms);
     forms->SetCreator(wkChart, [this](int) -> TChildForm* { return Charts().CreateNext(); });

@@ -6,6 +6,7 @@
 #include "connection/MsgCodes.h"
 #include "connection/Session.h"
 #include "mainwindow/DataRouter.h"
+#include "mainwindow/StationAdminChat.h"
 #include "mainwindow/StationSessionHost.h"
 #include "market/MarketRows.h"
 #include "market/HolydaysForm.h"
@@ -89,6 +90,7 @@ TSession& TQuoteStation::Session()
         RegisterMarketRows(FSession->Dispatcher(), [this](const TIPString& list) { HolidayCalendar(*this)->ApplyHolydays(list); });
         RegisterTradingRows(FSession->Dispatcher());
         RegisterNewsChatRows(FSession->Dispatcher(), [this](TIPString m) { SendToServer(m); }, &Links);
+        RegisterAdminChatRows(*this, FSession->Dispatcher());
     }
     return *FSession;
 }

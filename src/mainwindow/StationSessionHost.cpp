@@ -132,6 +132,7 @@ void TStationSessionHost::SessionReady()
 
 void TStationSessionHost::SessionEnded()
 {
+    FStation->LastAdminText.clear();
     if (PosManager)
         PosManager->ClearFigures();
     if (QuoteManager)

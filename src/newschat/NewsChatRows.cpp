@@ -43,7 +43,5 @@ void RegisterNewsChatRows(TMsgDispatcher& dispatcher, std::function<void(TIPStri
                 send(message);
         };
     };
-    // The administrator's chat line is acknowledged; a notice (35) is not.
-    dispatcher.Register(MsgAdminChat, ack(MsgChatAck));
     dispatcher.Register({MsgTraderMessage, MsgTraderConfirmed, MsgTraderSupport}, ack(MsgTraderAck));
 }

@@ -40,3 +40,46 @@ bool EnsureFolder(const QString& path)
 {
     return QDir().mkpath(path);
 }
+
+namespace {
+
+bool PlainFileByte(unsigned char c)
+{
+    if (c < 0x20 || c == 0x7F)
+        return false;
+    switch (c) {
+    case '/':
+    case '\\':
+    case ':':
+    case '*':
+    case '?':
+    case '"':
+    case '<':
+    case '>':
+    case '|':
+    case '%':
+        return false;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+AnsiString SafeFileNamePart(const AnsiString& name)
+{
+    static const char Hex[] = "0123456789ABCDEF";
+    AnsiString out;
+    out.reserve(name.size());
+    for (char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (PlainFileByte(c)) {
+            out += ch;
+        } else {
+            out += '%';
+            out += Hex[c >> 4];
+            out += Hex[c & 0x0F];
+        }
+    }
+    return out;
+}

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/Types.h"
+
 bool WriteFileWhole(const QString& path, const QByteArray& bytes);
 // Appends by rewriting the whole file with the extra bytes at its end (used for small log-like files).
 bool AppendFileWhole(const QString& path, const QByteArray& bytes);
@@ -11,3 +13,7 @@ bool AppendFileWhole(const QString& path, const QByteArray& bytes);
 bool ReadFileWhole(const QString& path, QByteArray& bytes);
 // Creates a folder with its parents; false when it cannot.
 bool EnsureFolder(const QString& path);
+// A login or other outside name as part of a file name: plain names unchanged, so that existing files are
+// found; every byte that could leave the folder or is not allowed in a file name ("/", "\\", ":", "%", ...)
+// as %XX.
+AnsiString SafeFileNamePart(const AnsiString& name);

@@ -3,6 +3,7 @@
 #include "connection/MsgCodes.h"
 #include "platform/Codepage.h"
 #include "platform/CurrencyText.h"
+#include "platform/FileUtil.h"
 #include "platform/Helpers.h"
 #include "trading/TradingEnv.h"
 
@@ -15,46 +16,7 @@ namespace {
 constexpr const char* CondTexts[4] = {">", "<", ">=", "<="};
 constexpr int KindSlots[3] = {166, 167, 168};
 
-bool PlainFileByte(unsigned char c)
-{
-    if (c < 0x20 || c == 0x7F)
-        return false;
-    switch (c) {
-    case '/':
-    case '\\':
-    case ':':
-    case '*':
-    case '?':
-    case '"':
-    case '<':
-    case '>':
-    case '|':
-    case '%':
-        return false;
-    default:
-        return true;
-    }
-}
-
 } // namespace
-
-AnsiString AlarmFileLogin(const AnsiString& login)
-{
-    static const char Hex[] = "0123456789ABCDEF";
-    AnsiString out;
-    out.reserve(login.size());
-    for (char ch : login) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (PlainFileByte(c)) {
-            out += ch;
-        } else {
-            out += '%';
-            out += Hex[c >> 4];
-            out += Hex[c & 0x0F];
-        }
-    }
-    return out;
-}
 
 TAlarmManager::TAlarmManager() : Env(&DefaultTradingEnv())
 {
@@ -69,7 +31,7 @@ void TAlarmManager::SetEnv(TTradingEnv* env)
 
 QString TAlarmManager::FileName() const
 {
-    return Env->HomeFolder() + QStringLiteral("/alarm_") + AnsiToQt(AlarmFileLogin(Env->UserName())) +
+    return Env->HomeFolder() + QStringLiteral("/alarm_") + AnsiToQt(SafeFileNamePart(Env->UserName())) +
            QStringLiteral(".dat");
 }
 

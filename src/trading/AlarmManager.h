@@ -107,8 +107,4 @@ private:
     TTradingEnv* Env;
 };
 
-// The login as it stands in the alarm file's name: plain logins unchanged, so that their files are found;
-// every byte that could leave the folder or is not allowed in a file name ("/", "\", ":", "%", ...) as %XX.
-AnsiString AlarmFileLogin(const AnsiString& login);
-
 extern TAlarmManager* AlarmManager;

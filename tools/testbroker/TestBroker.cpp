@@ -108,6 +108,7 @@ void TTestBroker::InstallDefaultHandlers()
     RegisterHistoryHandlers(*this);
     RegisterOptionHandlers(*this);
     RegisterAlarmHandlers(*this);
+    RegisterChatHandlers(*this);
 }
 
 bool TTestBroker::Listen(quint16 port)

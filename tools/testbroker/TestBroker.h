@@ -158,3 +158,6 @@ void RegisterLoginHandlers(TTestBroker& broker); // the scripted login answer
 void RegisterTradingHandlers(TTestBroker& broker); // orders and positions (BrokerTrading.cpp)
 void RegisterNewsHandlers(TTestBroker& broker);    // news and the link tree (BrokerNews.cpp)
 void RegisterAlarmHandlers(TTestBroker& broker);   // e-mail and SMS alarms (BrokerAlarms.cpp)
+void RegisterChatHandlers(TTestBroker& broker);    // the administrator desk's chat (BrokerChat.cpp)
+// A line of the administrator desk: code 33 (a chat line) or 35 (a notice), the filler character added.
+TIPString DeskLine(unsigned char code, const AnsiString& text);

@@ -1,0 +1,421 @@
+#include "newschat/ChatForm.h"
+
+#include "connection/MsgCodes.h"
+#include "forms/WindowProps.h"
+#include "newschat/AdminChatHost.h"
+#include "platform/Codepage.h"
+#include "platform/DateTime.h"
+#include "platform/FileUtil.h"
+#include "platform/RtfReader.h"
+#include "platform/RtfWriter.h"
+#include "platform/Sound.h"
+#include "texts/LanManager.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TChatForm* CurrentChatForm = nullptr;
+
+// The status line under the buttons: two panels drawn by the window, 4/5 and 1/5 of the width, the
+// error shown in red.
+class TChatStatusBar : public QWidget
+{
+public:
+    explicit TChatStatusBar(QWidget* parent) : QWidget(parent)
+    {
+        setFixedHeight(fontMetrics().height() + 6);
+    }
+
+    QString Panels[2];
+    bool Error = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const int first = width() * 4 / 5;
+        const QRect rects[2] = {QRect(0, 0, first, height()), QRect(first, 0, width() - first, height())};
+        for (int i = 0; i < 2; ++i) {
+            p.fillRect(rects[i], palette().window());
+            p.setPen(palette().mid().color());
+            p.drawRect(rects[i].adjusted(0, 0, -1, -1));
+            p.setPen(Error ? QColor(255, 0, 0) : QColor(0, 0, 0));
+            p.drawText(rects[i].adjusted(2, 1, -2, 0), Qt::AlignLeft | Qt::AlignTop, Panels[i]);
+        }
+    }
+};
+
+namespace {
+
+QString TimeText(TDateTime value, bool withDate)
+{
+    const QDateTime t = QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addMSecs(qint64(std::llround(value * 86400000.0)));
+    const QString time = t.toString(QStringLiteral("HH:mm:ss"));
+    return withDate ? t.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char('|') + time : time;
+}
+
+} // namespace
+
+QString ChatLogPath(const QString& homeFolder, const AnsiString& login)
+{
+    return homeFolder + QStringLiteral("/ChatStatistics/") + AnsiToQt(SafeFileNamePart(login)) +
+           QStringLiteral(".rtf");
+}
+
+QString ReadChatLog(const QString& path)
+{
+    QByteArray bytes;
+    if (!QFileInfo::exists(path) || !ReadFileWhole(path, bytes))
+        return {};
+    return RtfToText(bytes);
+}
+
+bool AppendChatLogLine(const QString& path, const QString& line)
+{
+    const QString old = ReadChatLog(path);
+    EnsureFolder(QFileInfo(path).absolutePath());
+    return WriteFileWhole(path, TextToRtf(old.isEmpty() ? line : old + QLatin1Char('\n') + line));
+}
+
+char TChatForm::FillerCharacter()
+{
+    return static_cast<char>(0x61 + QRandomGenerator::global()->bounded(32));
+}
+
+TChatForm::TChatForm(TAdminChatHost* host, int kind, QWidget* parent)
+    : TChildForm(static_cast<unsigned char>(kind), parent), FHost(host)
+{
+    setMinimumSize(378, 322);
+    resize(420, 360);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 0);
+    layout->setSpacing(3);
+    FSplitter = new QSplitter(Qt::Vertical, this);
+    FSplitter->setHandleWidth(3);
+    FDialogWin = new QTextEdit(FSplitter);
+    FDialogWin->setObjectName(QStringLiteral("DialogWin"));
+    FDialogWin->setReadOnly(true);
+    FDialogWin->setAcceptRichText(false);
+    FDialogWin->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    FEditWin = new QTextEdit(FSplitter);
+    FEditWin->setObjectName(QStringLiteral("EditWin"));
+    FEditWin->setAcceptRichText(false);
+    FEditWin->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    FSplitter->addWidget(FDialogWin);
+    FSplitter->addWidget(FEditWin);
+    FSplitter->setStretchFactor(0, 3);
+    FSplitter->setStretchFactor(1, 1);
+    layout->addWidget(FSplitter, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    FBtnSend = new QPushButton(this);
+    FBtnSend->setObjectName(QStringLiteral("BtnSend"));
+    FBtnSend->setDefault(true);
+    FBtnClose = new QPushButton(this);
+    FBtnClose->setObjectName(QStringLiteral("BtnClose"));
+    buttons->addWidget(FBtnSend);
+    buttons->addWidget(FBtnClose);
+    layout->addLayout(buttons);
+    FStatus = new TChatStatusBar(this);
+    layout->addWidget(FStatus);
+
+    FPopupEdit = new QMenu(this);
+    FPopupDialog = new QMenu(this);
+    FSendTimer = new QTimer(this);
+    FSendTimer->setInterval(1000);
+    connect(FSendTimer, &QTimer::timeout, this, &TChatForm::SendTimerTimer);
+    connect(FBtnSend, &QPushButton::clicked, this, &TChatForm::BtnSendClick);
+    connect(FBtnClose, &QPushButton::clicked, this, [this] { close(); });
+    connect(FSplitter, &QSplitter::splitterMoved, this, [this] {
+        if (FCreated)
+            WindowProps()[wkChat].ColWidths[0] = FDialogWin->height();
+    });
+    for (QTextEdit* edit : {FDialogWin, FEditWin}) {
+        edit->setContextMenuPolicy(Qt::CustomContextMenu);
+        edit->installEventFilter(this);
+    }
+    connect(FEditWin, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        UpdateEditMenu();
+        FPopupEdit->popup(FEditWin->mapToGlobal(at));
+    });
+    connect(FDialogWin, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        UpdateDialogMenu();
+        FPopupDialog->popup(FDialogWin->mapToGlobal(at));
+    });
+    ApplyProps();
+    FCreated = true;
+}
+
+TChatForm::~TChatForm()
+{
+    if (CurrentChatForm == this)
+        CurrentChatForm = nullptr;
+}
+
+void TChatForm::ApplyProps()
+{
+    setWindowTitle(SlotText(235, "Chat"));
+    FBtnSend->setText(SlotText(206, "Send"));
+    FBtnClose->setText(SlotText(211, "Close"));
+    FSendingText = SlotText(236, "Sending...");
+    FErrorText = SlotText(237, "Error");
+
+    FPopupEdit->clear();
+    FPopupEdit->addAction(SlotText(92, "Cut"), FEditWin, &QTextEdit::cut)->setObjectName(QStringLiteral("EditWinCut"));
+    FPopupEdit->addAction(SlotText(93, "Copy"), FEditWin, &QTextEdit::copy)->setObjectName(QStringLiteral("EditWinCopy"));
+    FPopupEdit->addAction(SlotText(94, "Paste"), FEditWin, &QTextEdit::paste)->setObjectName(QStringLiteral("EditWinPaste"));
+    FPopupEdit->addSeparator();
+    FPopupEdit->addAction(SlotText(95, "Clear"), FEditWin, &QTextEdit::clear)->setObjectName(QStringLiteral("EditWinClear"));
+    FPopupEdit->addAction(SlotText(96, "Select All"), FEditWin, &QTextEdit::selectAll)->setObjectName(QStringLiteral("EditWinSelAll"));
+    FPopupEdit->addSeparator();
+    FPopupEdit->addAction(SlotText(83, "Properties"), this, &TChatForm::ShowProperties)->setObjectName(QStringLiteral("Properties2"));
+
+    FPopupDialog->clear();
+    // Cut, Paste and Clear stand in the menu but never apply to the read-only conversation.
+    auto* cut = FPopupDialog->addAction(SlotText(92, "Cut"));
+    cut->setObjectName(QStringLiteral("DialogWinCut"));
+    FPopupDialog->addAction(SlotText(93, "Copy"), FDialogWin, &QTextEdit::copy)->setObjectName(QStringLiteral("DialogWinCopy"));
+    auto* paste = FPopupDialog->addAction(SlotText(94, "Paste"));
+    paste->setObjectName(QStringLiteral("DialogWinPaste"));
+    FPopupDialog->addSeparator();
+    auto* clear = FPopupDialog->addAction(SlotText(95, "Clear"));
+    clear->setObjectName(QStringLiteral("DialogWinClear"));
+    FPopupDialog->addAction(SlotText(96, "Select All"), FDialogWin, &QTextEdit::selectAll)->setObjectName(QStringLiteral("DialogWinSelAll"));
+    FPopupDialog->addSeparator();
+    FPopupDialog->addAction(SlotText(83, "Properties"), this, &TChatForm::ShowProperties)->setObjectName(QStringLiteral("Properties1"));
+    for (QAction* a : {cut, paste, clear})
+        a->setEnabled(false);
+
+    const TWindowProps& props = WindowProps()[wkChat];
+    auto paint = [&props](QTextEdit* edit, int background, int text) {
+        edit->setFont(props.Font);
+        QPalette pal = edit->palette();
+        pal.setColor(QPalette::Base, ColorToQt(props.Colors[background]));
+        pal.setColor(QPalette::Text, ColorToQt(props.Colors[text]));
+        edit->setPalette(pal);
+    };
+    paint(FDialogWin, 0, 1);
+    paint(FEditWin, 2, 3);
+    if (props.Width > 0 && props.Height > 0)
+        resize(props.Width, props.Height);
+    if (props.ColWidths[0] > 0) {
+        const int total = FSplitter->height() > 0 ? FSplitter->height() : height() * 3 / 4;
+        FSplitter->setSizes({props.ColWidths[0], std::max(1, total - props.ColWidths[0])});
+    }
+    FStatus->update();
+}
+
+void TChatForm::ShowProperties()
+{
+    if (FHost)
+        FHost->ShowProperties(wkChat, [this] { ApplyProps(); });
+}
+
+QString TChatForm::StatusText(int panel) const
+{
+    return panel == 0 || panel == 1 ? FStatus->Panels[panel] : QString();
+}
+
+bool TChatForm::StatusIsError() const
+{
+    return FStatus->Error;
+}
+
+bool TChatForm::IsSending() const
+{
+    return FSendTimer->isActive();
+}
+
+void TChatForm::SetReady(bool ready)
+{
+    QPalette pal = FEditWin->palette();
+    pal.setColor(QPalette::Base, ready ? ColorToQt(WindowProps()[wkChat].Colors[2]) : palette().midlight().color());
+    FEditWin->setPalette(pal);
+    FEditWin->setEnabled(ready);
+    FBtnSend->setEnabled(ready);
+    // A hidden window is unlocked as well; only the focus waits until it is shown.
+    if (ready && isVisible())
+        FEditWin->setFocus();
+}
+
+void TChatForm::BtnSendClick()
+{
+    const QString text = FEditWin->toPlainText();
+    if (text.isEmpty() || !FHost)
+        return;
+    TIPString message;
+    message.AddByte(MsgUserChat);
+    message.AddString(FHost->UserName());
+    message.AddString(AnsiString(1, FillerCharacter()) + QtToAnsi(text));
+    FHost->SendToServer(message);
+    FSentText = text;
+    FTicks = 0;
+    SetReady(false);
+    FStatus->Panels[0] = FSendingText;
+    FStatus->Panels[1].clear();
+    FStatus->Error = false;
+    FSendTimer->start();
+    FStatus->update();
+}
+
+void TChatForm::AddLine(const QString& who, const QString& text)
+{
+    const TDateTime now = FHost ? FHost->ServerTime() : 0;
+    const QString shown = who + QLatin1Char('[') + TimeText(now, false) + QStringLiteral("]: ") + text;
+    if (FDialogWin->document()->isEmpty())
+        FDialogWin->setPlainText(shown);
+    else
+        FDialogWin->append(shown);
+    ScrollDialogToEnd();
+    if (!FHost)
+        return;
+    const QString path = ChatLogPath(FHost->HomeFolder(), FHost->UserName());
+    if (!AppendChatLogLine(path, who + QLatin1Char('[') + TimeText(now, true) + QStringLiteral("]: ") + text))
+        FHost->AddSysLog("Chat: cannot write " + QtToAnsi(path));
+}
+
+void TChatForm::OnMessageSent()
+{
+    // Nothing went out from this window (or its echo came already).
+    if (FSentText.isEmpty())
+        return;
+    const QString sent = FSentText;
+    FSentText.clear();
+    AddLine(FHost ? AnsiToQt(FHost->UserName()) : QString(), sent);
+    // A box the user has started again after a time-out keeps the new text.
+    if (FEditWin->toPlainText() == sent)
+        FEditWin->clear();
+    FSendTimer->stop();
+    FTicks = 0;
+    SetReady(true);
+    FStatus->Panels[0] = QStringLiteral("OK");
+    FStatus->Panels[1].clear();
+    FStatus->Error = false;
+    FStatus->update();
+}
+
+void TChatForm::OnAdminMessage(TIPString msg)
+{
+    AnsiString line = msg.ReadString();
+    // The wire puts one filler character in front of every line.
+    line = line.mid(1);
+    if (FHost) {
+        AnsiString& last = FHost->LastAdminText();
+        if (line == last)
+            return;
+        last = line;
+    }
+    AddLine(QStringLiteral("Admin"), AnsiToQt(line));
+    if (!FHost)
+        return;
+    FHost->BringToFront();
+    if (FHost->AdminChatYell())
+        PlaySoundFile(FHost->HomeFolder() + QStringLiteral("/MessageCome.wav"));
+}
+
+void TChatForm::SendTimerTimer()
+{
+    if (++FTicks < EchoTimeoutTicks)
+        return;
+    FTicks = 0;
+    FSendTimer->stop();
+    SetReady(true);
+    FStatus->Panels[0] = SlotText(174, "Error! Use hot telephone.");
+    FStatus->Panels[1] = FErrorText;
+    FStatus->Error = true;
+    FStatus->update();
+}
+
+void TChatForm::ScrollDialogToEnd()
+{
+    if (!isVisible())
+        return;
+    QScrollBar* bar = FDialogWin->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+void TChatForm::showEvent(QShowEvent* event)
+{
+    TChildForm::showEvent(event);
+    QScrollBar* bar = FDialogWin->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    if (FEditWin->isEnabled())
+        FEditWin->setFocus();
+}
+
+void TChatForm::resizeEvent(QResizeEvent* event)
+{
+    TChildForm::resizeEvent(event);
+    if (FCreated) {
+        WindowProps()[wkChat].Width = width();
+        WindowProps()[wkChat].Height = height();
+    }
+}
+
+void TChatForm::UpdateEditMenu()
+{
+    const bool hasText = !FEditWin->document()->isEmpty();
+    const bool selected = FEditWin->textCursor().hasSelection();
+    const QMimeData* clip = QApplication::clipboard()->mimeData();
+    for (QAction* a : FPopupEdit->actions()) {
+        const QString name = a->objectName();
+        bool on = true;
+        if (name == QLatin1String("EditWinCut") || name == QLatin1String("EditWinCopy"))
+            on = hasText && selected;
+        else if (name == QLatin1String("EditWinClear") || name == QLatin1String("EditWinSelAll"))
+            on = hasText;
+        else if (name == QLatin1String("EditWinPaste"))
+            on = clip && clip->hasText() && FEditWin->isEnabled();
+        a->setEnabled(on);
+    }
+}
+
+void TChatForm::UpdateDialogMenu()
+{
+    const bool hasText = !FDialogWin->document()->isEmpty();
+    const bool selected = FDialogWin->textCursor().hasSelection();
+    for (QAction* a : FPopupDialog->actions()) {
+        const QString name = a->objectName();
+        if (name == QLatin1String("DialogWinCopy"))
+            a->setEnabled(hasText && selected);
+        else if (name == QLatin1String("DialogWinSelAll"))
+            a->setEnabled(hasText);
+    }
+}
+
+bool TChatForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FEditWin && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const bool typed = enter || !key->text().isEmpty();
+        // Over the limit only a selection can be typed over; editing keys stay free.
+        const bool printable = enter || (typed && key->text().at(0).isPrint());
+        if (printable && FEditWin->toPlainText().size() > MaxInputLength && !FEditWin->textCursor().hasSelection())
+            return true;
+        if (enter) {
+            BtnSendClick();
+            return true;
+        }
+    } else if (watched == FDialogWin && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->text().isEmpty() && key->text().at(0).isPrint())
+            return true;
+    }
+    return TChildForm::eventFilter(watched, event);
+}

@@ -1,0 +1,206 @@
+// The administrator chat window against a recording main window: what goes out as message 33, what the
+// echo, the administrator's lines and the time-out show, and the log they leave.
+#include "connection/MsgCodes.h"
+#include "newschat/AdminChatHost.h"
+#include "newschat/ChatForm.h"
+#include "platform/DateTime.h"
+#include "platform/Sound.h"
+#include "support/TempHome.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TRecordingChatHost : public TAdminChatHost
+{
+public:
+    explicit TRecordingChatHost(QString home) : Home(std::move(home)) {}
+
+    AnsiString UserName() const override { return Login; }
+    TDateTime ServerTime() const override { return Now; }
+    void SendToServer(const TIPString& message) override { Sent.push_back(message); }
+    AnsiString& LastAdminText() override { return Last; }
+    QString HomeFolder() const override { return Home; }
+    bool AdminChatYell() const override { return Yell; }
+    void BringToFront() override { ++Raised; }
+    void AddSysLog(const AnsiString& line) override { Log.push_back(line); }
+    void ShowProperties(int, std::function<void()>) override {}
+
+    QString Home;
+    AnsiString Login = "demo";
+    TDateTime Now = EncodeDateTime(2026, 12, 9, 10, 15, 30);
+    AnsiString Last;
+    bool Yell = true;
+    int Raised = 0;
+    std::vector<TIPString> Sent;
+    std::vector<AnsiString> Log;
+};
+
+TIPString AdminLine(const AnsiString& wire)
+{
+    TIPString m;
+    m.AddString(wire);
+    return m;
+}
+
+class ChatFormTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetSoundRequests();
+        SetSoundPlayback(false);
+        Form = std::make_unique<TChatForm>(&Host, wkChat);
+        Form->show();
+    }
+    void TearDown() override { SetSoundPlayback(true); }
+
+    void Type(const QString& text) { Form->EditWin()->setPlainText(text); }
+    QString Log() const { return ReadChatLog(ChatLogPath(Home.Path(), Host.Login)); }
+
+    TTempHome Home;
+    TRecordingChatHost Host {Home.Path()};
+    std::unique_ptr<TChatForm> Form;
+};
+
+TEST_F(ChatFormTest, EmptyInputSendsNothing)
+{
+    Form->BtnSendClick();
+    EXPECT_TRUE(Host.Sent.empty());
+    EXPECT_FALSE(Form->IsSending());
+}
+
+TEST_F(ChatFormTest, LineGoesOutWithLoginAndOneFillerCharacter)
+{
+    Type(QStringLiteral("Где мой ордер?"));
+    QTest::keyClick(Form->EditWin(), Qt::Key_Return);
+    ASSERT_EQ(Host.Sent.size(), 1u);
+    TIPString m = Host.Sent[0];
+    EXPECT_EQ(m.ReadByte(), MsgUserChat);
+    EXPECT_EQ(m.ReadString(), "demo");
+    const AnsiString line = m.ReadString();
+    ASSERT_GE(line.size(), 2);
+    const auto filler = static_cast<unsigned char>(line[0]);
+    EXPECT_GE(filler, 0x61);
+    EXPECT_LE(filler, 0x80);
+    EXPECT_EQ(line.mid(1), "\xc3\xe4\xe5 \xec\xee\xe9 \xee\xf0\xe4\xe5\xf0?");
+    // Locked until the echo.
+    EXPECT_FALSE(Form->EditWin()->isEnabled());
+    EXPECT_FALSE(Form->BtnSend()->isEnabled());
+    EXPECT_TRUE(Form->IsSending());
+}
+
+TEST_F(ChatFormTest, FillerCharactersStayInTheirRange)
+{
+    for (int i = 0; i < 500; ++i) {
+        const auto c = static_cast<unsigned char>(TChatForm::FillerCharacter());
+        ASSERT_GE(c, 0x61);
+        ASSERT_LE(c, 0x80);
+    }
+}
+
+TEST_F(ChatFormTest, EchoShowsAndLogsTheLineOnceAndUnlocks)
+{
+    Type(QStringLiteral("hello desk"));
+    Form->BtnSendClick();
+    Form->OnMessageSent();
+    Form->OnMessageSent(); // a second echo has nothing left to show
+    EXPECT_EQ(Form->DialogWin()->toPlainText(), QStringLiteral("demo[10:15:30]: hello desk"));
+    EXPECT_EQ(Log(), QStringLiteral("demo[09.12.2026|10:15:30]: hello desk"));
+    EXPECT_TRUE(Form->EditWin()->toPlainText().isEmpty());
+    EXPECT_TRUE(Form->EditWin()->isEnabled());
+    EXPECT_FALSE(Form->IsSending());
+    EXPECT_EQ(Form->StatusText(0), QStringLiteral("OK"));
+}
+
+TEST_F(ChatFormTest, AdministratorRepeatShowsOnceAndAgainAfterTheTextIsForgotten)
+{
+    Form->OnAdminMessage(AdminLine("xFilled at 1.0850"));
+    Form->OnAdminMessage(AdminLine("yFilled at 1.0850")); // another filler, same text
+    EXPECT_EQ(Form->DialogWin()->toPlainText(), QStringLiteral("Admin[10:15:30]: Filled at 1.0850"));
+    EXPECT_EQ(Host.Last, "Filled at 1.0850");
+    EXPECT_EQ(SoundRequestCount(), 1);
+    EXPECT_TRUE(LastSoundRequest().endsWith(QStringLiteral("/MessageCome.wav")));
+    EXPECT_EQ(Host.Raised, 1);
+    // The main window empties the text when the connection ends.
+    Host.Last.clear();
+    Host.Yell = false;
+    Form->OnAdminMessage(AdminLine("xFilled at 1.0850"));
+    EXPECT_EQ(Form->DialogWin()->toPlainText().count(QStringLiteral("Filled at 1.0850")), 2);
+    EXPECT_EQ(SoundRequestCount(), 1);
+    EXPECT_EQ(Log().count(QLatin1Char('\n')), 1);
+}
+
+TEST_F(ChatFormTest, EighthTickWithoutEchoShowsTheErrorAndKeepsTheText)
+{
+    Type(QStringLiteral("are you there?"));
+    Form->BtnSendClick();
+    for (int tick = 1; tick < TChatForm::EchoTimeoutTicks; ++tick) {
+        Form->SendTimerTimer();
+        ASSERT_TRUE(Form->IsSending()) << "tick " << tick;
+    }
+    Form->SendTimerTimer();
+    EXPECT_FALSE(Form->IsSending());
+    EXPECT_TRUE(Form->StatusIsError());
+    EXPECT_EQ(Form->StatusText(1), QStringLiteral("Error"));
+    EXPECT_EQ(Form->EditWin()->toPlainText(), QStringLiteral("are you there?"));
+    EXPECT_TRUE(Form->EditWin()->isEnabled());
+
+    // Every line gets the whole eight ticks, also after an echo that came in the middle of the count.
+    Form->BtnSendClick();
+    for (int tick = 0; tick < 3; ++tick)
+        Form->SendTimerTimer();
+    Form->OnMessageSent();
+    Type(QStringLiteral("next"));
+    Form->BtnSendClick();
+    for (int tick = 1; tick < TChatForm::EchoTimeoutTicks; ++tick)
+        Form->SendTimerTimer();
+    EXPECT_TRUE(Form->IsSending());
+}
+
+TEST_F(ChatFormTest, LateEchoLogsTheLineThatWasSentNotWhatTheBoxHoldsNow)
+{
+    Type(QStringLiteral("first try"));
+    Form->BtnSendClick();
+    for (int tick = 0; tick < TChatForm::EchoTimeoutTicks; ++tick)
+        Form->SendTimerTimer();
+    Type(QStringLiteral("something new"));
+    Form->OnMessageSent();
+    EXPECT_EQ(Log(), QStringLiteral("demo[09.12.2026|10:15:30]: first try"));
+    EXPECT_EQ(Form->EditWin()->toPlainText(), QStringLiteral("something new"));
+    // The same text left in the box is taken as sent.
+    Type(QStringLiteral("second"));
+    Form->BtnSendClick();
+    for (int tick = 0; tick < TChatForm::EchoTimeoutTicks; ++tick)
+        Form->SendTimerTimer();
+    Form->OnMessageSent();
+    EXPECT_TRUE(Form->EditWin()->toPlainText().isEmpty());
+}
+
+TEST_F(ChatFormTest, TypingPastTheLimitIsTakenOnlyOverASelection)
+{
+    Type(QString(TChatForm::MaxInputLength + 1, QLatin1Char('a')));
+    Form->EditWin()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(Form->EditWin(), QStringLiteral("bc"));
+    QTest::keyClick(Form->EditWin(), Qt::Key_Return);
+    EXPECT_EQ(Form->EditWin()->toPlainText().size(), TChatForm::MaxInputLength + 1);
+    EXPECT_TRUE(Host.Sent.empty());
+    Form->EditWin()->selectAll();
+    QTest::keyClicks(Form->EditWin(), QStringLiteral("z"));
+    EXPECT_EQ(Form->EditWin()->toPlainText(), QStringLiteral("z"));
+}
+
+TEST_F(ChatFormTest, LoginThatCouldLeaveTheFolderStaysInIt)
+{
+    Host.Login = "../../evil";
+    Form->OnAdminMessage(AdminLine("xhi"));
+    const QString path = ChatLogPath(Home.Path(), Host.Login);
+    EXPECT_EQ(path, Home.Path() + QStringLiteral("/ChatStatistics/..%2F..%2Fevil.rtf"));
+    EXPECT_EQ(ReadChatLog(path), QStringLiteral("Admin[09.12.2026|10:15:30]: hi"));
+}
+
+} // namespace
