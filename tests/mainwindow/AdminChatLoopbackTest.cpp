@@ -16,6 +16,7 @@
 #include "testbroker/TestBroker.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
 #include <gtest/gtest.h>
