@@ -577,6 +577,8 @@ void TGraphForm::OnHistoryReply(TIPString& msg, unsigned char code)
         Host->SubscribeCharts();
         Host->UpdateSubscriptions();
         ApplyIndicatorBlock();
+        // Objects read before the bars came are put where their dates now lie.
+        StudyDB->DrawAll();
         if (ChartData.GetSymbolCount() == 1)
             ApplyPanelHeights(PanelBlock);
         return;

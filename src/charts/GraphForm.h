@@ -270,8 +270,6 @@ private:
     // Block 3: the drawing objects of the chart.
     void SaveStudies(TIPString& block);
     void LoadStudies(const TIPString& block);
-    // Block 3 as it came, carried unchanged until the chart has a store of drawing objects to read it.
-    TIPString FStudyBlock;
     bool SkinHidden() const;
     TChartInf MakeInfo(char market, const AnsiString& symbol) const;
     // A key for a trade item that no other item of the chart has.

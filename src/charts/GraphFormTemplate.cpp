@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -76,17 +77,50 @@ TIPString TakeInlineIndicators(TIPString& image)
     return TIPString(before.left(used));
 }
 
-// The study list of old desktop records: read and dropped.
-void SkipOldStudyList(TIPString& record)
+// Block 3 with every object's series passed through map: the studies block's records as the store
+// writes them (kind byte, then the fields of a line study or a horizontal line). An unknown kind ends
+// the walk; the rest is kept as it is.
+TIPString MapStudySeries(const TIPString& source, const std::function<AnsiString(const AnsiString&)>& map)
 {
-    const qint64 n = record.ReadInt();
-    for (qint64 i = 0; i <= n && !record.IsEmpty(); ++i) {
-        record.ReadInt();
-        record.ReadCurr();
-        record.ReadCurr();
-        record.ReadString();
-        record.ReadString();
+    TIPString in(source);
+    if (in.IsEmpty())
+        return in;
+    TIPString out;
+    const qint64 last = static_cast<qint32>(static_cast<quint32>(in.ReadInt()));
+    out.AddInt(static_cast<qint64>(static_cast<quint32>(last)));
+    try {
+        for (qint64 i = 0; i <= last && !in.IsEmpty(); ++i) {
+            const AnsiString rest = in.AsString();
+            TIPString probe(rest);
+            const unsigned char kind = probe.ReadByte();
+            TIPString record;
+            record.AddByte(kind);
+            if (kind == 0) {
+                record.AddInt(probe.ReadInt());
+                record.AddString(map(probe.ReadString()));
+                record.AddCurr(probe.ReadCurr());
+                record.AddCurr(probe.ReadCurr());
+                record.AddString(probe.ReadString());
+                record.AddString(probe.ReadString());
+                for (int k = 0; k < 3; ++k)
+                    record.AddInt(probe.ReadInt());
+            } else if (kind == 1) {
+                record.AddString(map(probe.ReadString()));
+                record.AddCurr(probe.ReadCurr());
+                for (int k = 0; k < 3; ++k)
+                    record.AddInt(probe.ReadInt());
+                record.AddByte(probe.ReadByte());
+            } else {
+                out = TIPString(out.Body() + rest);
+                return out;
+            }
+            out += record;
+            in = TIPString(probe.AsString());
+        }
+    } catch (const EIPStringError&) {
+        return source;
     }
+    return TIPString(out.Body() + in.AsString());
 }
 
 } // namespace
@@ -201,6 +235,9 @@ void TGraphForm::StoreAppearance(TIPString& m)
 
 void TGraphForm::LoadAppearance(TIPString& m)
 {
+    // An empty block changes nothing.
+    if (m.IsEmpty())
+        return;
     const int v = TemplateVersion;
     TChartModel& c = *StockChartX1;
     const unsigned char style = m.ReadByte();
@@ -230,6 +267,7 @@ void TGraphForm::LoadAppearance(TIPString& m)
     c.TextAreaFontName = m.ReadString();
     c.TextAreaFontSize = static_cast<int>(m.ReadInt());
     m.ReadInt(); // the line colour comes from the drawing objects' defaults
+    c.LineColor = StudyDB->StudyDefaults.Color;
     OnlinePrice = m.ReadByte() != 0;
     OnlinePriceColor = ReadColor(m);
     ShowVolume = m.ReadByte() != 0;
@@ -319,12 +357,20 @@ void TGraphForm::SetTemplateData(const TIPString& image)
 
 void TGraphForm::SaveStudies(TIPString& block)
 {
-    block = FStudyBlock;
+    // The objects name the chart's symbols as the indicators do ("Symbol.close"), so that a template
+    // puts its lines on the chart of another symbol.
+    TIPString objects;
+    StudyDB->SaveTo(objects);
+    block += MapStudySeries(objects, [this](const AnsiString& series) { return IndicatorManager->ToPlaceholder(series); });
 }
 
 void TGraphForm::LoadStudies(const TIPString& block)
 {
-    FStudyBlock = block;
+    TIPString objects = MapStudySeries(block, [this](const AnsiString& series) {
+        return IndicatorManager->FromPlaceholder(series, plSeries);
+    });
+    StudyDB->LoadFrom(objects);
+    StudyDB->DrawAll();
 }
 
 // ---- the desktop record
@@ -403,7 +449,7 @@ void TGraphForm::StoreDesktop(unsigned char mode, TIPString& record, int version
             SlimForm->SetFixedParentArea(Host->FixedDesktopArea());
         LoadStyleParams();
         if (v >= OldStudyListFirst && v < InlineFormLast)
-            SkipOldStudyList(record);
+            TStudyDB::SkipOldStudyList(record);
     } catch (const EIPStringError&) {
         // A damaged record: the window keeps what was read whole.
     }

@@ -2,6 +2,7 @@
 // here field by field, applied to a chart window; the whole image carried to a chart of another symbol;
 // the desktop record's version gates, placement scale and size rule.
 #include "ChartWindowFixture.h"
+#include "charts/StudyDB.h"
 #include "charts/TemplateFiles.h"
 
 #include <QDir>
@@ -496,4 +497,69 @@ TEST_F(ChartTemplate, DamagedImagesAndRecordsKeepWhatCameWhole)
     const unsigned char style = f.PriceStyle;
     f.ApplyTemplate(empty);
     EXPECT_EQ(f.PriceStyle, style);
+}
+
+TEST_F(ChartTemplate, DrawingObjectsGoOverToAnotherSymbol)
+{
+    TGraphForm& a = Open("EURUSD");
+    TStockStudy* trend = a.StudyDB->AddStudy(stTrendLine, "Study 1", "EURUSD.close");
+    trend->StartDate = a.Chart().GetJDate(5);
+    trend->EndDate = a.Chart().GetJDate(30);
+    trend->StartValue = 1.08;
+    trend->EndValue = 1.09;
+    trend->Draw();
+    a.StudyDB->AddHorLine("EURUSD.close", 4, 1.0855)->Draw();
+    TIPString image;
+    a.StoreTemplate(image, "", true);
+
+    // Block 3 names the chart's symbol as block 1 does.
+    TIPString read(image);
+    read.ReadInt();
+    read.ReadString();
+    read.ReadBlock();
+    read.ReadBlock();
+    TIPString objects = read.ReadBlock();
+    EXPECT_EQ(objects.ReadInt(), 1);
+    EXPECT_EQ(objects.ReadByte(), 0);
+    EXPECT_EQ(objects.ReadInt(), stTrendLine);
+    EXPECT_EQ(objects.ReadString(), "Symbol.close");
+
+    TGraphForm& b = Open("USDJPY");
+    TIPString copy = image;
+    b.ApplyTemplate(copy);
+    ASSERT_EQ(b.StudyDB->Count(), 2);
+    for (const auto& study : b.StudyDB->Items()) {
+        EXPECT_EQ(study->GetSeries(), "USDJPY.close");
+        EXPECT_NE(b.Chart().FindObject(otLineStudy, study->GetKey()), nullptr);
+    }
+    TIPString again;
+    b.StoreTemplate(again, "", true);
+    EXPECT_EQ(again.Body(), image.Body());
+
+    // A block that names a symbol itself is read as it stands; an image without objects clears them.
+    TIPString literal;
+    literal.AddInt(0);
+    literal.AddByte(1);
+    literal.AddString("EURUSD.close");
+    literal.AddCurr(10900);
+    literal.AddInt(0);
+    literal.AddInt(2);
+    literal.AddInt(0x00FF00);
+    literal.AddByte(1);
+    TIPString withLiteral;
+    withLiteral.AddInt(8630120);
+    withLiteral.AddString("");
+    for (const TIPString& block : {TIPString(), TIPString(), literal, TIPString(), TIPString()}) {
+        TIPString b3 = block;
+        withLiteral += b3.MakeBlock();
+    }
+    TIPString apply = withLiteral;
+    a.ApplyTemplate(apply);
+    ASSERT_EQ(a.StudyDB->Count(), 1);
+    EXPECT_EQ(a.StudyDB->Items()[0]->GetSeries(), "EURUSD.close");
+    TIPString none;
+    a.StoreTemplate(none, "", false);
+    TIPString bare = none;
+    b.ApplyTemplate(bare);
+    EXPECT_EQ(b.StudyDB->Count(), 0);
 }

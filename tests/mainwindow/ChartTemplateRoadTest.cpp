@@ -5,6 +5,7 @@
 #include "BrokerLoginSupport.h"
 #include "charts/ChartControl.h"
 #include "charts/GraphForm.h"
+#include "charts/StudyDB.h"
 #include "charts/TemplateForms.h"
 #include "charts/TemplateMenuMan.h"
 #include "mainwindow/FormRegistry.h"
@@ -104,6 +105,26 @@ protected:
         chart.LimitColor = 0x0000AA;
         chart.Chart().CorrectPanelHeight(1, 0.3);
         chart.SetIndicatorBlock(VidyaBlock());
+        // A trend line and a horizontal line on the chart's symbol.
+        const AnsiString series = chart.ChartData.GetSymbols()[0].Symbol + ".close";
+        TStockStudy* trend = chart.StudyDB->AddStudy(stTrendLine, "Study 7", series);
+        trend->StartDate = chart.Chart().GetJDate(20);
+        trend->EndDate = chart.Chart().GetJDate(60);
+        trend->StartValue = 1.08;
+        trend->EndValue = 1.09;
+        trend->Color = 0x0000C0;
+        trend->Draw();
+        chart.StudyDB->AddHorLine(series, 4, 1.0855)->Draw();
+    }
+    // The chart's objects as the store keeps them, each drawn on the control on the chart's own symbol.
+    static void ExpectLines(TGraphForm& chart)
+    {
+        ASSERT_EQ(chart.StudyDB->Count(), 2);
+        const AnsiString series = chart.ChartData.GetSymbols()[0].Symbol + ".close";
+        for (const auto& study : chart.StudyDB->Items()) {
+            EXPECT_EQ(study->GetSeries(), series);
+            EXPECT_NE(chart.Chart().FindObject(otLineStudy, study->GetKey()), nullptr) << study->GetKey().toStdString();
+        }
     }
     // The chart's template image as its header and five blocks, each shown as text on failure.
     static std::vector<std::string> Look(TGraphForm& chart)
@@ -155,6 +176,7 @@ TEST_F(ChartTemplateRoad, AConfigurationSavedWithAChartOpensItAgainAsItWas)
     EXPECT_EQ(BrokerHistory(*Broker)->Requests.back().Symbol, "EURUSD");
     ASSERT_EQ(again->IndicatorManager->Last, 0);
     EXPECT_EQ(again->Chart().IndPropStr(again->IndicatorManager->Items[0].Key, 1), "EURUSD.close");
+    ExpectLines(*again);
     EXPECT_EQ(Look(*again), look);
 }
 
@@ -212,6 +234,7 @@ TEST_F(ChartTemplateRoad, ATemplateSavedFromOneChartGivesAnotherSymbolTheSameLoo
     EXPECT_EQ(Look(*b), Look(*a));
     EXPECT_EQ(b->Chart().IndPropStr(b->IndicatorManager->Items[0].Key, 1), "USDJPY.close");
     EXPECT_EQ(b->Chart().SeriesColor("USDJPY.close"), 0x336699u);
+    ExpectLines(*b);
 
     // The chart popup's templates submenu lists it too.
     Station->Charts().PopupMenuChartPopup();
@@ -230,6 +253,7 @@ TEST_F(ChartTemplateRoad, ATemplateSavedFromOneChartGivesAnotherSymbolTheSameLoo
     ASSERT_NE(copy, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([copy] { return copy->ChartData.IsComplete(); }, WaitMs));
     EXPECT_EQ(Look(*copy), Look(*a));
+    ExpectLines(*copy);
 }
 
 TEST_F(ChartTemplateRoad, TheTemplateManager)
