@@ -13,6 +13,38 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <memory>
+
+namespace {
+
+void DeleteEveryCopy(TIniFile& ini, const char* section, const char* key)
+{
+    // A key repeated by hand is the same secret in the clear.
+    while (ini.ValueExists(section, key) && ini.DeleteKey(section, key)) {
+    }
+}
+
+// The file gives the secret up only once the keyring holds it: without a keyring the remembered password
+// and the automatic login would be lost at the first start.
+void MoveToKeyring(TQuoteStation* station, const QString& name, const AnsiString& value, const char* section,
+                   const char* key)
+{
+    auto link = std::make_shared<QMetaObject::Connection>();
+    *link = QObject::connect(SecretStore, &TSecretStore::Stored, station,
+                             [station, name, section, key, link](const QString& stored, bool ok) {
+                                 if (stored != name)
+                                     return;
+                                 QObject::disconnect(*link);
+                                 if (ok) {
+                                     TIniFile ini = station->Settings();
+                                     DeleteEveryCopy(ini, section, key);
+                                 }
+                             });
+    SecretStore->Store(name, value, true);
+}
+
+} // namespace
+
 TPasswordDlg* PasswordDlg = nullptr;
 
 TPasswordDlg::TPasswordDlg(TQuoteStation* station, QWidget* parent) : QDialog(parent), FStation(station)
@@ -193,6 +225,8 @@ void TPasswordDlg::RemPassClick()
         Passw->clear();
         if (SecretStore)
             SecretStore->Remove(TSecretStore::AccountPassword);
+        // A file that kept it because no keyring took it forgets it too.
+        DeleteEveryCopy(ini, "User", "KeyID");
         ini.WriteString("User", "AutoLogin", "0");
     }
 }
@@ -217,20 +251,24 @@ void TPasswordDlg::MoveStoredPasswords(TQuoteStation* station)
     const bool remember = ini.ReadString("User", "AutoLogin", "0") == "1";
     if (ini.ValueExists("User", "KeyID")) {
         const AnsiString password = Base64Decode(ini.ReadString("User", "KeyID", ""));
-        if (!password.isEmpty())
-            SecretStore->Store(TSecretStore::AccountPassword, password, remember);
-        // Every copy of the line goes: a key repeated by hand is the same secret in the clear.
-        while (ini.ValueExists("User", "KeyID") && ini.DeleteKey("User", "KeyID")) {
+        if (password.isEmpty()) {
+            DeleteEveryCopy(ini, "User", "KeyID");
+        } else if (remember) {
+            MoveToKeyring(station, TSecretStore::AccountPassword, password, "User", "KeyID");
+        } else {
+            // Not remembered: the password serves this run only, as one typed without the box ticked.
+            SecretStore->Store(TSecretStore::AccountPassword, password, false);
+            DeleteEveryCopy(ini, "User", "KeyID");
         }
     } else if (remember) {
         SecretStore->Load(TSecretStore::AccountPassword);
     }
     if (ini.ValueExists("Settings", "ProxyPassw")) {
         const AnsiString password = ini.ReadString("Settings", "ProxyPassw", "");
-        if (!password.isEmpty())
-            SecretStore->Store(TSecretStore::ProxyPassword, password, true);
-        while (ini.ValueExists("Settings", "ProxyPassw") && ini.DeleteKey("Settings", "ProxyPassw")) {
-        }
+        if (password.isEmpty())
+            DeleteEveryCopy(ini, "Settings", "ProxyPassw");
+        else
+            MoveToKeyring(station, TSecretStore::ProxyPassword, password, "Settings", "ProxyPassw");
     } else {
         SecretStore->Load(TSecretStore::ProxyPassword);
     }

@@ -29,6 +29,8 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <memory>
+
 // ==================================================================================================
 // Start-up
 // ==================================================================================================
@@ -57,6 +59,15 @@ void TQuoteStation::CreateSessionBasics()
         // after a second for a window that starts hidden; what asks for a secret meanwhile waits for it.
         SecretStore->Hold();
         QTimer::singleShot(1000, SecretStore, &TSecretStore::Release);
+        // Said once a run: a lost remembered password would otherwise go unexplained.
+        auto told = std::make_shared<bool>(false);
+        connect(SecretStore, &TSecretStore::Stored, this, [this, told](const QString&, bool ok) {
+            if (ok || *told)
+                return;
+            *told = true;
+            AddSysLog("No system keyring answered: passwords given now are kept only while the terminal runs; "
+                      "a password the settings file holds stays there");
+        });
         // Passwords an older version left in the settings file move out of it.
         TPasswordDlg::MoveStoredPasswords(this);
     }

@@ -171,37 +171,90 @@ TEST_F(PasswordDlgTest, RememberedPasswordComesBackAndUntickingForgetsIt)
     EXPECT_FALSE(SettingsText().contains("s3cret"));
 }
 
-TEST_F(PasswordDlgTest, PasswordsOfOldSettingsFilesLeaveTheFile)
+// Old settings files: a remembered password leaves the file once the keyring holds it, not before.
+TEST_F(PasswordDlgTest, PasswordsOfOldSettingsFilesMoveToTheKeyring)
 {
     const AnsiString cyrillic("\xD1\xE5\xEA\xF0\xE5\xF2"); // a windows-1251 password
-    auto w = Start("[User]\r\nLogin=joe\r\nAutoLogin=0\r\nKeyID=" + Base64Encode(cyrillic) +
-                   "\r\n[Settings]\r\nProxyUser=pu\r\nProxyPassw=proxy-pw\r\n");
-    const QByteArray text = SettingsText();
-    EXPECT_FALSE(text.contains("KeyID"));
-    EXPECT_FALSE(text.contains("ProxyPassw"));
-    EXPECT_FALSE(text.contains("proxy-pw"));
-    EXPECT_TRUE(text.contains("ProxyUser=pu"));
+    // A hand-edited file may carry a key twice; the later copies are the same secret in the clear.
+    auto w = Start("[User]\r\nKeyID=" + Base64Encode(cyrillic) + "\r\nLogin=joe\r\nAutoLogin=1\r\nKeyID=" +
+                   Base64Encode("second-pw") + "\r\n[Settings]\r\nProxyPassw=proxy-pw\r\nProxyUser=pu\r\n" +
+                   "ProxyPassw=proxy-2\r\n");
+    // The session knows both at once; the first of each is the one the file always gave.
     EXPECT_EQ(SecretStore->Value(TSecretStore::AccountPassword), cyrillic);
     EXPECT_EQ(SecretStore->Value(TSecretStore::ProxyPassword), "proxy-pw");
-    // The automatic connect still finds both.
-    w->FastConnect1Click();
-    EXPECT_EQ(w->Session().Password, cyrillic);
-    EXPECT_EQ(PasswordDlg->ProxyPassw, "proxy-pw");
-    EXPECT_EQ(PasswordDlg->ProxyHost, "0");
-}
-
-TEST_F(PasswordDlgTest, RepeatedPasswordLinesAllLeaveTheFile)
-{
-    // A hand-edited file may carry a key twice; the later copies are the same secret in the clear.
-    auto w = Start("[User]\r\nKeyID=" + Base64Encode("first-pw") + "\r\nLogin=joe\r\nKeyID=" + Base64Encode("second-pw") +
-                   "\r\n[Settings]\r\nProxyPassw=proxy-1\r\nProxyUser=pu\r\nProxyPassw=proxy-2\r\n");
+    QSignalSpy stored(SecretStore, &TSecretStore::Stored);
+    ASSERT_TRUE(stored.size() >= 2 || WaitFor([&] { return stored.size() >= 2; }, 20000));
+    const bool keyring = stored.at(0).at(1).toBool() && stored.at(1).at(1).toBool();
+    if (!keyring) {
+        ASSERT_FALSE(RunningUnderCI()) << "CI runs the tests with an unlocked keyring";
+        GTEST_SKIP() << "no keyring answered; the path without one has its own test";
+    }
     const QByteArray text = SettingsText();
     EXPECT_FALSE(text.contains("KeyID")) << text.constData();
     EXPECT_FALSE(text.contains("ProxyPassw")) << text.constData();
     EXPECT_TRUE(text.contains("ProxyUser=pu"));
-    // The first of each is the one the file always gave.
-    EXPECT_EQ(SecretStore->Value(TSecretStore::AccountPassword), "first-pw");
-    EXPECT_EQ(SecretStore->Value(TSecretStore::ProxyPassword), "proxy-1");
+    EXPECT_TRUE(text.contains("AutoLogin=1"));
+    for (const AnsiString& line : w->WinSysLog.Lines())
+        EXPECT_FALSE(line.contains("keyring")) << line.constData();
+
+    // The next start reads both back from the keyring and logs in with them.
+    w.reset();
+    w = std::make_unique<TQuoteStation>(Home.Path());
+    w->FormShow();
+    w->CreateSessionDialogs();
+    ASSERT_TRUE(WaitFor([] { return !SecretStore->Loading(TSecretStore::AccountPassword) &&
+                                    !SecretStore->Loading(TSecretStore::ProxyPassword); }, 20000));
+    w->FastConnect1Click();
+    EXPECT_EQ(w->Session().Password, cyrillic);
+    EXPECT_EQ(PasswordDlg->ProxyPassw, "proxy-pw");
+    w->Session().CloseConnection();
+    SecretStore->Remove(TSecretStore::AccountPassword);
+    SecretStore->Remove(TSecretStore::ProxyPassword);
+}
+
+TEST_F(PasswordDlgTest, WithoutAKeyringTheFileKeepsItsPasswordsAndTheLogSaysSoOnce)
+{
+    // No session bus: every keyring job fails. Set before the first job, which opens the bus.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+    const QByteArray settings = "[User]\r\nLogin=joe\r\nAutoLogin=1\r\nKeyID=" + Base64Encode("remembered") +
+                                "\r\nLastConnect=127.0.0.1:9\r\n[Settings]\r\nDemoAccount=0\r\nProxyPassw=proxy-pw\r\n";
+    auto w = Start(settings);
+    QSignalSpy stored(SecretStore, &TSecretStore::Stored);
+    ASSERT_TRUE(WaitFor([&] { return stored.size() >= 2; }, 20000));
+    if (stored.at(0).at(1).toBool()) {
+        // ctest runs every test in a process of its own; a run of the whole program has the bus open
+        // from an earlier test.
+        GTEST_SKIP() << "an earlier test of this process opened the session bus";
+    }
+    QApplication::processEvents();
+    const QByteArray text = SettingsText();
+    EXPECT_TRUE(text.contains("KeyID=" + Base64Encode("remembered"))) << text.constData();
+    EXPECT_TRUE(text.contains("ProxyPassw=proxy-pw")) << text.constData();
+    EXPECT_TRUE(text.contains("AutoLogin=1"));
+    // The automatic login still has its password.
+    w->FastConnect1Click();
+    EXPECT_EQ(w->Session().Password, "remembered");
+    EXPECT_EQ(PasswordDlg->ProxyPassw, "proxy-pw");
+    w->Session().CloseConnection();
+
+    // A password typed with the box ticked cannot be remembered either: still one line in the log.
+    Open();
+    PasswordDlg->Passw->setText("typed");
+    PasswordDlg->BtnOK->click();
+    ASSERT_TRUE(WaitFor([&] { return stored.size() >= 3; }, 20000));
+    w->Session().CloseConnection();
+    int told = 0;
+    for (const AnsiString& line : w->WinSysLog.Lines())
+        told += line.contains("No system keyring answered") ? 1 : 0;
+    EXPECT_EQ(told, 1) << w->WinSysLog.Text().constData();
+    EXPECT_FALSE(SettingsText().contains("typed"));
+
+    // Unticking "Remember Password" forgets the file's copy too.
+    Open();
+    QTest::keyClick(PasswordDlg->RemPass, Qt::Key_Space);
+    PasswordDlg->reject();
+    EXPECT_FALSE(SettingsText().contains("KeyID"));
+    EXPECT_TRUE(SettingsText().contains("AutoLogin=0"));
 }
 
 TEST_F(PasswordDlgTest, AutomaticConnectWaitsForTheProxyPasswordFromTheKeyring)
