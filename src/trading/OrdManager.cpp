@@ -185,7 +185,9 @@ void TOrdManager::Merge(TIPString& body)
             o.ActiveTime = r.ActiveTime;
             o.FinalTime = r.FinalTime;
             o.Comment = r.Comment;
-            if (o.Id == WatchedId)
+            // A server that changes an order by cancelling it and listing a new one deletes the old id
+            // first: the ticket waits for the new record instead.
+            if (o.Id == WatchedId && !(WatchReplacement && o.Status == osDeleted))
                 NotifyOrder(TOrder(o));
         } else {
             if (last + 1 < capacity) {
@@ -197,8 +199,10 @@ void TOrdManager::Merge(TIPString& body)
                          + AnsiString::number(r.Id) + " dropped");
             }
             // The ticket follows only the order it sent: a record of another origin does not take its place.
-            if (WatchedId == 0 && (!WatchMatch || WatchMatch(r)))
+            if ((WatchedId == 0 || WatchReplacement) && (!WatchMatch || WatchMatch(r))) {
                 WatchedId = r.Id;
+                WatchReplacement = false;
+            }
             NotifyOrder(r);
         }
         AddToStatistic(r);

@@ -127,6 +127,9 @@ public:
     int WatchedId = 0;
     // While WatchedId is 0, the first new record that passes it becomes the followed one (none: any).
     std::function<bool(const TOrder&)> WatchMatch;
+    // Set for a change of order WatchedId: the first new record that passes WatchMatch, under that id or a
+    // new one, becomes the followed one.
+    bool WatchReplacement = false;
     TReplyHandler ReplyHandler;
 
 private:

@@ -142,12 +142,14 @@ void TSetOrdForm::BuildControls()
             [this](QTreeWidgetItem* node) { TreeView1Change(node); });
     FTreeGroup = new QButtonGroup(this);
     const char* treeNames[3] = {"ToolButton1", "ToolButton2", "ToolButton3"};
-    const char* treeTexts[3] = {"A-Z", "Exch", "Sect"};
     QToolButton* treeButtons[3];
     for (int i = 0; i < 3; ++i) {
         treeButtons[i] = new QToolButton(this);
         treeButtons[i]->setObjectName(QString::fromLatin1(treeNames[i]));
-        treeButtons[i]->setText(QString::fromLatin1(treeTexts[i]));
+        // "By alphabet", "By Exchange", "By Category": the words of the alarm editor's same buttons.
+        treeButtons[i]->setText(Txt(776 + i));
+        treeButtons[i]->setToolTip(Txt(776 + i));
+        treeButtons[i]->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         treeButtons[i]->setCheckable(true);
         FTreeGroup->addButton(treeButtons[i], i);
         connect(treeButtons[i], &QToolButton::clicked, this, [this, i] { ToolButtonClick(i); });
@@ -233,10 +235,11 @@ void TSetOrdForm::BuildControls()
     auto* root = new QHBoxLayout(SlimForm->Client());
     root->setContentsMargins(4, 4, 4, 4);
     auto* left = new QVBoxLayout;
-    auto* treeBar = new QHBoxLayout;
+    // One under the other: the words do not fit side by side over the tree.
+    auto* treeBar = new QVBoxLayout;
+    treeBar->setSpacing(1);
     for (QToolButton* b : treeButtons)
         treeBar->addWidget(b);
-    treeBar->addStretch();
     left->addLayout(treeBar);
     left->addWidget(TreeView1, 1);
     root->addLayout(left);
@@ -619,17 +622,14 @@ void TSetOrdForm::BtnSendClick()
         FHost->SendToServer(message);
     StartSendTimer();
     if (FOrders) {
-        if (EditMode == 0) {
-            // A change keeps the order's id: follow that order.
-            FOrders->WatchedId = EditOrderId;
-            FOrders->WatchMatch = nullptr;
-        } else {
-            FOrders->WatchedId = 0;
-            FOrders->WatchMatch = [f](const TOrder& o) {
-                return !o.RightLeg && o.Market == f.Market && o.Symbol == f.Symbol && o.Side == f.Side
-                       && QByteArray::number(o.Lots) == f.LotsText.trimmed();
-            };
-        }
+        FOrders->WatchMatch = [f](const TOrder& o) {
+            return !o.RightLeg && o.Market == f.Market && o.Symbol == f.Symbol && o.Side == f.Side
+                   && QByteArray::number(o.Lots) == f.LotsText.trimmed();
+        };
+        // A change is followed under the order's id; a server that lists the changed order under a new id
+        // hands the watch to the first new record that matches what was sent.
+        FOrders->WatchedId = EditMode == 0 ? EditOrderId : 0;
+        FOrders->WatchReplacement = EditMode == 0;
     }
     BtnSend->setEnabled(false);
     Panel1->setEnabled(false);
@@ -695,6 +695,7 @@ void TSetOrdForm::OnOrderReply(unsigned char status, const AnsiString& text, int
     SetMessage(text, Navy);
     switch (status) {
     case osActive:
+    case osWaiting: // an if-done order accepted to wait for its parent: the server's last word on the send
     case osExecuted:
         BtnSend->setEnabled(true);
         StopSendTimer();
@@ -752,6 +753,7 @@ void TSetOrdForm::closeEvent(QCloseEvent* event)
     if (FOrders) {
         FOrders->ReplyHandler = nullptr;
         FOrders->WatchMatch = nullptr;
+        FOrders->WatchReplacement = false;
     }
 }
 

@@ -185,6 +185,7 @@ private:
     void SetComboEntries(QComboBox* combo, const QStringList& entries, const QString& keep);
     void SelectEntry(QComboBox* combo, const QString& text);
     void ApplyPreamble(unsigned char market, const AnsiString& symbol);
+    void RebuildTabs(unsigned char market);
     void ApplyPositionMode(const AnsiString& symbol, int lots, bool standard, int positionId);
     void EmptySymbolListToCurrent();
     void ReadPositionSettings();

@@ -14,6 +14,21 @@
 #include <QRadioButton>
 #include <QTabBar>
 
+void TSetOrdForm::RebuildTabs(unsigned char market)
+{
+    // The market tabs; the options tab only for an option ticket.
+    const QString prefix = FHost && FHost->AltMarketCaptions() ? QStringLiteral("CFD_") : QString();
+    const QSignalBlocker block(TabControl1);
+    while (TabControl1->count() > 0)
+        TabControl1->removeTab(0);
+    TabControl1->addTab(prefix + Txt(1));
+    TabControl1->addTab(prefix + Txt(0));
+    TabControl1->addTab(Txt(2));
+    if (market == 5)
+        TabControl1->addTab(prefix + Txt(3));
+    TabControl1->setCurrentIndex(0);
+}
+
 void TSetOrdForm::ApplyPreamble(unsigned char market, const AnsiString& symbol)
 {
     EditMode = 2;
@@ -23,19 +38,7 @@ void TSetOrdForm::ApplyPreamble(unsigned char market, const AnsiString& symbol)
         const QSignalBlocker block(CBSymb);
         CBSymb->setCurrentText(AnsiToQt(symbol));
     }
-    // The market tabs; the options tab only for an option ticket.
-    const QString prefix = FHost && FHost->AltMarketCaptions() ? QStringLiteral("CFD_") : QString();
-    {
-        const QSignalBlocker block(TabControl1);
-        while (TabControl1->count() > 0)
-            TabControl1->removeTab(0);
-        TabControl1->addTab(prefix + Txt(1));
-        TabControl1->addTab(prefix + Txt(0));
-        TabControl1->addTab(Txt(2));
-        if (market == 5)
-            TabControl1->addTab(prefix + Txt(3));
-        TabControl1->setCurrentIndex(0);
-    }
+    RebuildTabs(market);
     EditOrderId = 0;
     SetCaptions(Txt(417));
     SelectTabOfMarket(market);
@@ -163,6 +166,8 @@ void TSetOrdForm::BeginSetupFrom(unsigned char mode, const TListedOrder& o)
     CurSymbol = o.Symbol;
     EditOrderId = o.Id;
     SetCaptions(Txt(417));
+    // A listed option order needs the options tab, or the ticket would send it as market 1.
+    RebuildTabs(o.Market);
     SelectTabOfMarket(o.Market);
     TabControl1Change();
     ClearEntry();

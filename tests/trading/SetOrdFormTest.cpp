@@ -10,6 +10,7 @@
 #include "forms/WindowKind.h"
 #include "forms/WindowProps.h"
 #include "market/QuoteManager.h"
+#include "platform/Codepage.h"
 #include "platform/DateTime.h"
 #include "support/TempHome.h"
 #include "testbroker/BrokerMarket.h"
@@ -32,6 +33,7 @@
 #include <QTest>
 #include <QSplitter>
 #include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -177,6 +179,7 @@ TEST_F(SetOrdFormTest, RepliesByStatus)
     } rows[] = {
         {"Processing", osProcess, "Processing...", false, QColor(0, 0, 128)},
         {"Activated", osActive, "Activated. ", true, QColor(0, 0, 255)},
+        {"IfDoneWaitingIsFinal", osWaiting, "Activated like If-done order. ", true, QColor(0, 0, 255)},
         {"Executed", osExecuted, "Executed by price 1.09", true, QColor(0, 0, 255)},
         {"Refused", osRefused, "Refused. no money", true, QColor(255, 0, 0)},
         {"Splitted", osSplitted, "Splitted. part", true, QColor(255, 0, 0)},
@@ -342,6 +345,135 @@ TEST_F(SetOrdFormTest, ReplacingAnOcoFromItsRightLegSendsBothLegs)
     TIPString body;
     ASSERT_EQ(BuildOrderBody(f, "joe", body), TTicketError::None);
     EXPECT_EQ(Host.Sent[0].Body().toHex().toStdString(), ModifyOrderMessage("joe", 1003, body).Body().toHex().toStdString());
+}
+
+TEST_F(SetOrdFormTest, GroupingButtonsSpeakTheInterfaceLanguage)
+{
+    for (unsigned char language : {TLanManager::English, TLanManager::Russian}) {
+        SCOPED_TRACE(int(language));
+        Lang.SetLanguage(language);
+        TSetOrdForm ticket(&Host, &Lang, &Quotes, &Positions, &Orders, 24);
+        const QToolButton* buttons[3] = {ticket.ToolButton1, ticket.ToolButton2, ticket.ToolButton3};
+        for (int i = 0; i < 3; ++i) {
+            const QString expected = AnsiToQt(Lang.Text(776 + i));
+            ASSERT_FALSE(expected.isEmpty());
+            EXPECT_EQ(buttons[i]->text(), expected);
+            EXPECT_EQ(buttons[i]->toolTip(), expected);
+        }
+        if (language == TLanManager::Russian)
+            EXPECT_EQ(ticket.ToolButton3->text(), QStringLiteral("По категории"));
+        else
+            EXPECT_EQ(ticket.ToolButton2->text(), QStringLiteral("By Exchange"));
+    }
+}
+
+// Reads the market and the symbol of message 40 or 47 as the ticket sent it.
+std::pair<int, AnsiString> SentMarketAndSymbol(TIPString m)
+{
+    const unsigned char code = m.ReadByte();
+    if (code == MsgModifyOrder) {
+        m.ReadString();
+        m.ReadInt();
+    }
+    m.ReadString(); // login
+    m.ReadInt();    // parent
+    m.ReadByte();
+    m.ReadInt();    // position
+    const int market = m.ReadByte();
+    return {market, m.ReadString()};
+}
+
+TEST_F(SetOrdFormTest, OptionOrdersAreReplacedAndAttachedToAsMarketFive)
+{
+    // Only the options service: the FX service must not decide over an option order.
+    Host.Services = {};
+    Host.Grant({sfOPTTrading});
+    TListedOrder option;
+    option.Id = 880;
+    option.Market = 5;
+    option.Symbol = "@ES0305C6000";
+    option.Digits = 2;
+    option.Leg1 = {otLimit, 0, 1, 125 * CurrencyScale};
+    Ticket->SetupFromOrder(0, option);
+    EXPECT_EQ(Ticket->TabMarket(), 5);
+    ASSERT_TRUE(Ticket->BtnSend->isEnabled());
+    Send();
+    ASSERT_EQ(Host.Sent.size(), 1u);
+    EXPECT_EQ(TIPString(Host.Sent[0]).ReadByte(), MsgModifyOrder);
+    EXPECT_EQ(SentMarketAndSymbol(Host.Sent[0]), std::make_pair(5, AnsiString("@ES0305C6000")));
+    Report({[] {
+        TOrder o = MakeOrder(880, otLimit, osActive, 125 * CurrencyScale);
+        o.Market = 5;
+        o.Symbol = "@ES0305C6000";
+        return o;
+    }()});
+
+    // A new if-done order for it.
+    Ticket->SetupFromOrder(1, option);
+    EXPECT_EQ(Ticket->TabMarket(), 5);
+    ClickRadio(Ticket->RBSell);
+    ClickRadio(Ticket->RBLimit);
+    Ticket->Price->setText(QStringLiteral("130"));
+    ASSERT_TRUE(Ticket->BtnSend->isEnabled());
+    Send();
+    ASSERT_EQ(Host.Sent.size(), 2u);
+    EXPECT_EQ(TIPString(Host.Sent[1]).ReadByte(), MsgNewOrder);
+    EXPECT_EQ(SentMarketAndSymbol(Host.Sent[1]), std::make_pair(5, AnsiString("@ES0305C6000")));
+
+    // The next listed order of another market loses the options tab again.
+    TListedOrder fx;
+    fx.Id = 881;
+    fx.Symbol = "EURUSD";
+    fx.Leg1 = {otLimit, 0, 1, 10900};
+    Ticket->SetupFromOrder(0, fx);
+    EXPECT_EQ(Ticket->TabControl1->count(), 3);
+    EXPECT_EQ(Ticket->TabMarket(), 1);
+}
+
+TEST_F(SetOrdFormTest, ReplaceFollowsTheEditedOrderOrTheRecordThatReplacesIt)
+{
+    struct
+    {
+        const char* Name;
+        int ListedId;     // the id the server lists the changed order under
+        bool DeletesOld;  // the old id is reported deleted first
+    } rows[] = {
+        {"SameId", 1003, false},
+        {"NewId", 2001, false},
+        {"OldIdDeletedThenNewId", 2002, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TOrder old = MakeOrder(1003, otLimit, osActive, 10900);
+        old.Side = 1;
+        Orders.OnActiveOrders(OrderMessage({old}));
+        TListedOrder listed;
+        listed.Id = 1003;
+        listed.Symbol = "EURUSD";
+        listed.Standard = true;
+        listed.Leg1 = {otLimit, 1, 1, 10900};
+        Ticket->SetupFromOrder(0, listed);
+        Ticket->Price->setText(QStringLiteral("1.0950"));
+        Send();
+        ASSERT_FALSE(Ticket->BtnSend->isEnabled());
+        // Another window's new order does not take the watch.
+        TOrder foreign = MakeOrder(1999, otLimit, osActive, 10800);
+        foreign.Symbol = "USDJPY";
+        Report({foreign});
+        EXPECT_FALSE(Ticket->BtnSend->isEnabled());
+        if (row.DeletesOld) {
+            old.Status = osDeleted;
+            Report({old});
+            EXPECT_FALSE(Ticket->BtnSend->isEnabled()) << "the deletion of the old id is not the answer";
+        }
+        TOrder changed = MakeOrder(row.ListedId, otLimit, osActive, 10950);
+        changed.Side = 1;
+        Report({changed});
+        EXPECT_TRUE(Ticket->BtnSend->isEnabled());
+        EXPECT_FALSE(Ticket->SendTimerEnabled());
+        EXPECT_EQ(Ticket->FollowedId(), row.ListedId);
+        EXPECT_EQ(Ticket->Message->text(), QStringLiteral("Activated. "));
+    }
 }
 
 TEST_F(SetOrdFormTest, CancelAsksSendsAndMarksBothLegsDeleting)
