@@ -29,6 +29,7 @@ public:
     bool DdeGranted() const override { return true; }
     bool DBCSignalGranted() const override { return true; }
     int HourOffset() const override { return 0; }
+    TDateTime ServerTime() const override { return 0; }
     TDdeServerConv* DdeConversation() override { return &Conv; }
     TDdeItemPair* DdeItems(unsigned char market) override { return market < 6 ? Tables->Slots[market] : nullptr; }
     void UpdateSubscriptions() override {}

@@ -42,6 +42,7 @@ public:
     bool DdeGranted() const override { return true; }
     bool DBCSignalGranted() const override { return false; }
     int HourOffset() const override { return 0; }
+    TDateTime ServerTime() const override { return 0; }
     TDdeServerConv* DdeConversation() override { return &Conv; }
     TDdeItemPair* DdeItems(unsigned char) override { return nullptr; }
     void UpdateSubscriptions() override {}

@@ -51,6 +51,11 @@ int TStationMarketHost::HourOffset() const
     return FStation->HourOffset;
 }
 
+TDateTime TStationMarketHost::ServerTime() const
+{
+    return FStation->Session().ServerTime;
+}
+
 TDdeItemPair* TStationMarketHost::DdeItems(unsigned char market)
 {
     return market < 6 ? DdeItemTables->Slots[market] : nullptr;

@@ -26,6 +26,7 @@ public:
     bool DdeGranted() const override;
     bool DBCSignalGranted() const override;
     int HourOffset() const override;
+    TDateTime ServerTime() const override;
     TDdeServerConv* DdeConversation() override { return &Quote; }
     TDdeItemPair* DdeItems(unsigned char market) override;
     void UpdateSubscriptions() override;

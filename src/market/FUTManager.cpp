@@ -8,7 +8,6 @@
 #include "market/PriceText.h"
 #include "platform/BreakTime.h"
 #include "platform/CandleTime.h"
-#include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/FileUtil.h"
 #include "platform/Helpers.h"
@@ -360,12 +359,11 @@ void TFUTManager::ReadOptionFlags(TIPString msg)
         Items[i].HasOptions = msg.ReadByte() != 0;
 }
 
-bool TFUTManager::CanTrade(const AnsiString& name) const
+bool TFUTManager::CanTrade(const AnsiString& name, TDateTime now) const
 {
     const int i = FindByName(name);
     if (i < 0)
         return false;
-    const TDateTime now = AppClock().Now();
     const TFUTRecord& rec = Items[i];
     return (IsSessionOpen(rec.Session2, now) && rec.Session2.TradeAllowed) ||
            (IsSessionOpen(rec.Session1, now) && rec.Session1.TradeAllowed);

@@ -114,7 +114,7 @@ public:
     void ReadPointValues(TIPString msg);
     void ReadOptionFlags(TIPString msg);
     // Trading is allowed by a session that is open by the local clock and allows it.
-    bool CanTrade(const AnsiString& name) const;
+    bool CanTrade(const AnsiString& name, TDateTime serverNow) const;
     bool HasOptions(const AnsiString& name) const;
     Currency GetPointValue(const AnsiString& underlying, const AnsiString& option) const;
     // Per root of the contracts with options, its first contract: String contract, String root,

@@ -18,6 +18,8 @@ public:
 
     // The HourOffset setting, added to every time shown.
     virtual int HourOffset() const = 0;
+    // The server's clock (days); 0 until a login has told it.
+    virtual TDateTime ServerTime() const = 0;
 
     // The DDE conversation "Quote" and the per-market tables of 256 slots indexed by symbol id.
     virtual TDdeServerConv* DdeConversation() = 0;

@@ -8,6 +8,7 @@
 #include "market/INFManager.h"
 #include "market/OPTManager.h"
 #include "market/MarketHost.h"
+#include "platform/Clock.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -437,7 +438,10 @@ Currency TQuoteManager::GetPointValue(const AnsiString& root, const AnsiString& 
 
 bool TQuoteManager::CanTrade(const AnsiString& contract)
 {
-    return FUTManager->CanTrade(contract);
+    // The sessions are in the server's time: a user in another time zone trades by the exchange's hours.
+    // Before a login has told the server's clock, the local one stands in.
+    const TDateTime server = FHost ? FHost->ServerTime() : 0;
+    return FUTManager->CanTrade(contract, server != 0 ? server : AppClock().Now());
 }
 
 bool TQuoteManager::HasOptions(const AnsiString& contract)

@@ -1,5 +1,5 @@
 // Futures, index and option tables behind the facade: the broker's blocks of every market, sessions by the
-// local clock, the attribute messages, quotes, specifications, underlyings and the three files.
+// server's clock, the attribute messages, quotes, specifications, underlyings and the three files.
 #include "market/CFDManager.h"
 #include "market/FUTManager.h"
 #include "market/INFManager.h"
@@ -202,6 +202,15 @@ TEST_F(FUTManagerTest, SessionsByTheLocalClock)
     EXPECT_FALSE(Qm.CanTrade("GC0605"));
     EXPECT_FALSE(Qm.CanTrade("CL0405"));
     EXPECT_FALSE(Qm.CanTrade("NOSUCH"));
+    // Once the server has told its clock, the sessions follow it, whatever the local clock says (a user
+    // eight hours away from the exchange).
+    Host.Server = thursday + EncodeTime(12, 0, 0);
+    EXPECT_TRUE(Qm.CanTrade("GC0605"));
+    Host.Server = thursday + EncodeTime(20, 0, 0);
+    Clock.NowValue = thursday + EncodeTime(12, 0, 0);
+    EXPECT_FALSE(Qm.CanTrade("GC0605"));
+    EXPECT_TRUE(Qm.CanTrade("ES0305"));
+    Host.Server = 0;
 
     // Charts: weekend breaks plus the gaps between the sessions.
     TBreakTimeInf breaks;

@@ -15,6 +15,7 @@ public:
     bool Dde = true;
     bool DBC = true;
     int Hours = 0; // the HourOffset setting
+    TDateTime Server = 0; // the server's clock; 0 before a login
     int SubscriptionRequests = 0;
     QList<QPair<int, int>> ErrorBoxes; // (caption slot, text slot)
     QList<AnsiString> LogLines;
@@ -31,6 +32,7 @@ public:
     bool DBCSignalGranted() const override { return DBC; }
 
     int HourOffset() const override { return Hours; }
+    TDateTime ServerTime() const override { return Server; }
 
     TDdeServerConv* DdeConversation() override { return &Conv; }
     TDdeItemPair* DdeItems(unsigned char market) override
