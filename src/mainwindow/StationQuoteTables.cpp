@@ -86,9 +86,8 @@ void RegisterQuoteTables(TQuoteStation& station, TFormRegistry& forms)
     auto makeEditor = [&station, editor] {
         if (!*editor) {
             *editor = new TSymbTableEditForm(QuoteManager, station.SymbTables, &station);
-            (*editor)->ShowError = [&station](int slot, const QString& text) {
-                station.MessageBox(station.Text(slot, text.toLatin1().constData()), station.Text(90, "Error"),
-                                   QMessageBox::Warning, QMessageBox::Ok);
+            (*editor)->ShowError = [&station](int, const QString& text) {
+                station.MessageBox(text, station.Text(90, "Error"), QMessageBox::Warning, QMessageBox::Ok);
             };
             (*editor)->RefreshForms = [&station](int kind) {
                 station.RefreshForms(kind);

@@ -6,9 +6,11 @@
 #include "platform/Codepage.h"
 #include "platform/CurrencyText.h"
 #include "platform/Helpers.h"
+#include "texts/LanManager.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,6 +21,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -80,19 +83,30 @@ QListWidget* NewList(TSymbTableEditForm* form, const char* name, bool sorted, QW
     return list;
 }
 
+// A list under its caption; no caption leaves the list alone.
+QLayout* Captioned(QLabel* caption, QWidget* list)
+{
+    auto* column = new QVBoxLayout;
+    if (caption)
+        column->addWidget(caption);
+    column->addWidget(list, 1);
+    return column;
+}
+
 // Two lists with the move buttons between them and up/down buttons beside the right one.
-QWidget* ListPair(QWidget* left, QListWidget* right, QPushButton* buttons[6], QWidget* parent)
+QWidget* ListPair(QWidget* left, QLabel* leftCaption, QListWidget* right, QLabel* rightCaption,
+                  QPushButton* buttons[6], QWidget* parent)
 {
     auto* page = new QWidget(parent);
     auto* row = new QHBoxLayout(page);
-    row->addWidget(left, 1);
+    row->addLayout(Captioned(leftCaption, left), 1);
     auto* middle = new QVBoxLayout;
     middle->addStretch();
     for (int i = 0; i < 4; ++i)
         middle->addWidget(buttons[i]);
     middle->addStretch();
     row->addLayout(middle);
-    row->addWidget(right, 1);
+    row->addLayout(Captioned(rightCaption, right), 1);
     auto* order = new QVBoxLayout;
     order->addStretch();
     order->addWidget(buttons[4]);
@@ -124,7 +138,7 @@ TSymbTableEditForm::TSymbTableEditForm(TQuoteManager* manager, TSymbTableList* t
     : QDialog(parent), FManager(manager), FTables(tables)
 {
     setObjectName("SymbTableEditForm");
-    setWindowTitle("Symbol table");
+    setWindowTitle(SlotText(430, "Symbol's Table"));
     auto* layout = new QVBoxLayout(this);
     PageControl1 = new QTabWidget(this);
     layout->addWidget(PageControl1);
@@ -140,63 +154,75 @@ TSymbTableEditForm::TSymbTableEditForm(TQuoteManager* manager, TSymbTableList* t
     PageControl2 = new QTabWidget(this);
     // Both FOREX tabs stay readable: the page takes the width they need.
     PageControl2->setUsesScrollButtons(false);
-    PageControl2->addTab(FMarketLists[1], "Trading");
-    PageControl2->addTab(FMarketLists[0], "Composit");
-    PageControl3->addTab(PageControl2, "FOREX");
-    PageControl3->addTab(FMarketLists[3], "FUTURES");
-    PageControl3->addTab(FMarketLists[2], "CFD");
-    PageControl3->addTab(FMarketLists[4], "INF");
+    PageControl2->addTab(FMarketLists[1], SlotText(434, "Trading"));
+    PageControl2->addTab(FMarketLists[0], SlotText(435, "Composit"));
+    PageControl3->addTab(PageControl2, SlotText(20, "OTC"));
+    PageControl3->addTab(FMarketLists[3], SlotText(21, "Futures"));
+    PageControl3->addTab(FMarketLists[2], SlotText(22, "CFD_Stock"));
+    PageControl3->addTab(FMarketLists[4], SlotText(23, "INF"));
     LBSymb = NewList(this, "LBSymb", false, this);
     QPushButton* symbolButtons[6];
-    const char* captions[6] = {">", "<", ">>", "<<", "Up", "Down"};
-    for (int i = 0; i < 6; ++i)
-        symbolButtons[i] = new QPushButton(captions[i], this);
+    // The move buttons show signs and the order buttons arrows: nothing to translate.
+    const char* captions[4] = {">", "<", ">>", "<<"};
+    auto moveButtons = [this, &captions](QPushButton* buttons[6]) {
+        for (int i = 0; i < 4; ++i)
+            buttons[i] = new QPushButton(captions[i], this);
+        buttons[4] = new QPushButton(style()->standardIcon(QStyle::SP_ArrowUp), QString(), this);
+        buttons[5] = new QPushButton(style()->standardIcon(QStyle::SP_ArrowDown), QString(), this);
+    };
+    moveButtons(symbolButtons);
     connect(symbolButtons[0], &QPushButton::clicked, this, [this] { AddSymbols(); });
     connect(symbolButtons[1], &QPushButton::clicked, this, [this] { RemoveSymbols(); });
     connect(symbolButtons[2], &QPushButton::clicked, this, [this] { AddSymbols(true); });
     connect(symbolButtons[3], &QPushButton::clicked, this, [this] { RemoveSymbols(true); });
     connect(symbolButtons[4], &QPushButton::clicked, this, [this] { MoveSelected(LBSymb, -1); });
     connect(symbolButtons[5], &QPushButton::clicked, this, [this] { MoveSelected(LBSymb, 1); });
-    PageControl1->addTab(ListPair(PageControl3, LBSymb, symbolButtons, this), "Symbols");
+    PageControl1->addTab(ListPair(PageControl3, nullptr, LBSymb, new QLabel(SlotText(436, "Selected symbols"), this),
+                                  symbolButtons, this),
+                         SlotText(431, "Symbols"));
 
     LBAvailFields = NewList(this, "LBAvailFields", true, this);
     LBSelFields = NewList(this, "LBSelFields", false, this);
     connect(LBAvailFields, &QListWidget::itemDoubleClicked, this, [this] { AddFields(); });
     QPushButton* fieldButtons[6];
-    for (int i = 0; i < 6; ++i)
-        fieldButtons[i] = new QPushButton(captions[i], this);
+    moveButtons(fieldButtons);
     connect(fieldButtons[0], &QPushButton::clicked, this, [this] { AddFields(); });
     connect(fieldButtons[1], &QPushButton::clicked, this, [this] { RemoveFields(); });
     connect(fieldButtons[2], &QPushButton::clicked, this, [this] { AddFields(true); });
     connect(fieldButtons[3], &QPushButton::clicked, this, [this] { RemoveFields(true); });
     connect(fieldButtons[4], &QPushButton::clicked, this, [this] { MoveSelected(LBSelFields, -1); });
     connect(fieldButtons[5], &QPushButton::clicked, this, [this] { MoveSelected(LBSelFields, 1); });
-    PageControl1->addTab(ListPair(LBAvailFields, LBSelFields, fieldButtons, this), "Table's fields");
+    PageControl1->addTab(ListPair(LBAvailFields, new QLabel(SlotText(437, "Available fields"), this), LBSelFields,
+                                  new QLabel(SlotText(438, "Selected fields"), this), fieldButtons, this),
+                         SlotText(432, "Fields"));
 
     auto* settings = new QWidget(this);
     auto* grid = new QGridLayout(settings);
     SymbTableCaption = new QLineEdit(settings);
-    grid->addWidget(new QLabel("Caption", settings), 0, 0);
-    grid->addWidget(SymbTableCaption, 0, 1, 1, 2);
-    ChBChangeGradient = new QCheckBox("Change Gradient", settings);
-    grid->addWidget(ChBChangeGradient, 1, 0, 1, 3);
-    SaturationAt = new QLineEdit(settings);
+    grid->addWidget(new QLabel(SlotText(439, "Caption"), settings), 0, 0);
+    grid->addWidget(SymbTableCaption, 0, 1);
+    auto* background = new QGroupBox(SlotText(440, "Background Color"), settings);
+    auto* gradient = new QGridLayout(background);
+    ChBChangeGradient = new QCheckBox(SlotText(441, "Change Gradient"), background);
+    gradient->addWidget(ChBChangeGradient, 0, 0, 1, 3);
+    SaturationAt = new QLineEdit(background);
     SaturationAt->setObjectName("SaturationAt");
     SaturationAt->installEventFilter(this);
-    grid->addWidget(new QLabel("Saturation at ", settings), 2, 0);
-    grid->addWidget(SaturationAt, 2, 1);
-    grid->addWidget(new QLabel("%", settings), 2, 2);
-    ChBDynamicSort = new QCheckBox("Dynamic Sort", settings);
-    grid->addWidget(ChBDynamicSort, 3, 0, 1, 3);
-    grid->setRowStretch(4, 1);
-    PageControl1->addTab(settings, "Settings");
+    gradient->addWidget(new QLabel(SlotText(442, "Saturation at "), background), 1, 0);
+    gradient->addWidget(SaturationAt, 1, 1);
+    gradient->addWidget(new QLabel("%", background), 1, 2);
+    grid->addWidget(background, 1, 0, 1, 2);
+    ChBDynamicSort = new QCheckBox(SlotText(443, "Dynamic sorting"), settings);
+    grid->addWidget(ChBDynamicSort, 2, 0, 1, 2);
+    grid->setRowStretch(3, 1);
+    PageControl1->addTab(settings, SlotText(433, "Settings"));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     BtnOK = new QPushButton("ok", this);
     BtnOK->setDefault(true);
-    BtnCancel = new QPushButton("cancel", this);
-    BtnApply = new QPushButton("apply", this);
+    BtnCancel = new QPushButton(SlotText(209, "cancel"), this);
+    BtnApply = new QPushButton(SlotText(212, "Apply"), this);
     buttons->addWidget(BtnOK);
     buttons->addWidget(BtnCancel);
     buttons->addWidget(BtnApply);
@@ -495,27 +521,29 @@ void TSymbTableEditForm::BuildBodies(TIPString& symbols, TIPString& columns, TIP
 
 bool TSymbTableEditForm::ApplyChanges()
 {
-    auto refuse = [this](int slot, const char* text) {
+    auto refuse = [this](int slot, const QString& text) {
         if (ShowError)
             ShowError(slot, text);
         else
-            QMessageBox::warning(this, "Error", text);
+            QMessageBox::warning(this, SlotText(90, "Error"), text);
         return false;
     };
     if (LBSymb->count() == 0)
-        return refuse(112, "You are not include any symbol in a table");
+        return refuse(112, SlotText(112, "You are not include any symbol in a table"));
     if (LBSelFields->count() == 0)
-        return refuse(113, "You are not include any field in a table");
+        return refuse(113, SlotText(113, "You are not include any field in a table"));
     if (SymbTableCaption->text().isEmpty())
-        return refuse(114, "Caption of a table is empty");
+        return refuse(114, SlotText(114, "Caption of a table is empty"));
     const int other = FTables ? FTables->IndexOf(QtToAnsi(SymbTableCaption->text())) : -1;
     if (other >= 0 && other != Kind - 9)
-        return refuse(115, "Table with such name already exist!");
+        return refuse(115, SlotText(115, "Table with such name already exist!"));
     TIPString symbols, columns, settings;
     bool ok = false;
     BuildBodies(symbols, columns, settings, &ok);
     if (!ok)
-        return refuse(90, "The saturation is not a number");
+        // The field and what was typed in it, as the order ticket names a number it cannot read.
+        return refuse(442, SlotText(442, "Saturation at ").trimmed() + QStringLiteral(": \"") +
+                               SaturationAt->text() + QStringLiteral("\"?"));
     if (Mode == 0) {
         TSymbTable* table = FTables ? FTables->Add() : nullptr;
         if (!table)
@@ -545,16 +573,19 @@ TSymbTableManagerForm::TSymbTableManagerForm(TSymbTableList* tables, TSymbTableE
     : QDialog(parent), FTables(tables), FEditor(editor)
 {
     setObjectName("SymbTableManagerForm");
-    setWindowTitle("Table Manager");
+    setWindowTitle(SlotText(428, "Table Manager"));
     auto* layout = new QHBoxLayout(this);
-    LBSymbTable = new QListWidget(this);
+    auto* group = new QGroupBox(SlotText(429, "  Symbol's Tables  "), this);
+    auto* inside = new QVBoxLayout(group);
+    LBSymbTable = new QListWidget(group);
     LBSymbTable->setObjectName("LBSymbTable");
-    layout->addWidget(LBSymbTable, 1);
+    inside->addWidget(LBSymbTable);
+    layout->addWidget(group, 1);
     auto* column = new QVBoxLayout;
-    BtnNew = new QPushButton("New", this);
-    BtnEdit = new QPushButton("Edit", this);
-    BtnDelete = new QPushButton("Delete", this);
-    BtnClose = new QPushButton("Close", this);
+    BtnNew = new QPushButton(SlotText(201, "New"), this);
+    BtnEdit = new QPushButton(SlotText(203, "Edit"), this);
+    BtnDelete = new QPushButton(SlotText(205, "Delete"), this);
+    BtnClose = new QPushButton(SlotText(211, "Close"), this);
     for (QPushButton* b : {BtnNew, BtnEdit, BtnDelete})
         column->addWidget(b);
     column->addStretch();
@@ -624,9 +655,11 @@ void TSymbTableManagerForm::BtnDeleteClick()
     const int index = LBSymbTable->currentRow();
     if (!FTables || index < 0 || index > FTables->LastIndex())
         return;
-    const QString text = "Do you really want to delete symbol table " + AnsiToQt(FTables->Table(index)->Name) + "?";
+    const QString text = SlotText(116, "Do you really want to delete symbol table ") +
+                         AnsiToQt(FTables->Table(index)->Name) + "?";
     const bool yes = Confirm ? Confirm(FTables->Table(index)->Name)
-                             : QMessageBox::question(this, "Verify", text, QMessageBox::Yes | QMessageBox::No) ==
+                             : QMessageBox::question(this, SlotText(84, "Verify"), text,
+                                                     QMessageBox::Yes | QMessageBox::No) ==
                                    QMessageBox::Yes;
     if (!yes)
         return;

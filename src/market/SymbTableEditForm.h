@@ -30,7 +30,8 @@ public:
     unsigned char Kind = 9;
     unsigned char Mode = 0; // 0 new table, 1 edit
     TSymbTable* Table = nullptr;
-    // Message boxes of the checks (text slot, English text); a message box by default.
+    // Message boxes of the checks (the message's slot, its text in the interface language); a message box
+    // by default. Their caption is slot 90.
     std::function<void(int slot, const QString& text)> ShowError;
     // The window of a kind rebuilds itself after an apply.
     std::function<void(int kind)> RefreshForms;

@@ -121,6 +121,25 @@ TEST_F(IndicatorDialogs, ANewMovingAverageShowsItsThreeRows)
     EXPECT_EQ(Editor.Rows[4].Color, LevelLineColor);
 }
 
+TEST_F(IndicatorDialogs, ParameterLabelsSpeakTheInterfaceLanguageWhereTheTextTableHasTheWord)
+{
+    // Williams %R: Symbol, Periods, Color, then the secondary lines.
+    Editor.Text = [](int slot, const QString& english) {
+        switch (slot) {
+        case 69: return QStringLiteral("Символ");
+        case 199: return QStringLiteral("Цвет");
+        default: return english;
+        }
+    };
+    Editor.OpenNew(8, "Williams %R");
+    ASSERT_GE(Editor.Rows.size(), 3u);
+    EXPECT_EQ(Editor.Rows[0].Label->text(), QStringLiteral("Символ"));
+    EXPECT_EQ(Editor.Rows[1].Label->text(), QStringLiteral("Periods")); // no word in the table
+    EXPECT_EQ(Editor.Rows[2].Label->text(), QStringLiteral("Цвет"));
+    Editor.BtnCancelClick();
+    Editor.Text = nullptr;
+}
+
 TEST_F(IndicatorDialogs, RsiMacdAndBollingerBandsPlacedThroughTheEditor)
 {
     ASSERT_TRUE(AddThroughEditor(54, {"5"}));

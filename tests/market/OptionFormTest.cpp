@@ -10,6 +10,7 @@
 #include "platform/DateTime.h"
 #include "platform/FileUtil.h"
 #include "support/MarketHostDouble.h"
+#include "texts/LanManager.h"
 #include "support/TempHome.h"
 #include "testbroker/BrokerMarket.h"
 #include "testbroker/BrokerOptions.h"
@@ -115,6 +116,21 @@ TEST_F(OptionFormTest, AWindowOpenedBeforeItsReplyLoadsThenShowsTheFullTable)
     form.Order1Click(0);
     ASSERT_EQ(Host.Orders.size(), 1);
     EXPECT_EQ(Host.Orders[0], qMakePair(AnsiString(), Currency(0)));
+}
+
+TEST_F(OptionFormTest, HeadersSpeakTheInterfaceLanguageWhereTheTextTableHasTheWord)
+{
+    TLanManager russian(Home.Path());
+    russian.SetLanguage(TLanManager::Russian);
+    for (int slot : {104, 109, 89, 240, 241})
+        Host.Texts[slot] = AnsiToQt(russian.Text(slot));
+    TOptionForm form(wkOptionTable, &Qm, &Host, TIPString(), "ES");
+    form.LoadTable(Reply(BrokerOptionChain("ES", TableTime), TableTime));
+    const QStringList expected = {Host.Texts[104], "Last", "Last, $", Host.Texts[109],
+                                  Host.Texts[89], Host.Texts[240], Host.Texts[241], "Open interest"};
+    for (int c = 0; c < 8; ++c)
+        EXPECT_EQ(form.Grid()->Cell(c, 0), expected[c]) << c;
+    EXPECT_EQ(form.Grid()->Cell(0, 0), QStringLiteral("Имя"));
 }
 
 TEST_F(OptionFormTest, TheWindowOfEveryOptionCountsTheRowsOfThisRefill)

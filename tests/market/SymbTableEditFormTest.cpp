@@ -4,18 +4,23 @@
 #include "market/QuoteManager.h"
 #include "market/SymbTable.h"
 #include "market/SymbTableEditForm.h"
+#include "platform/Codepage.h"
 #include "support/MarketHostDouble.h"
 #include "support/TempHome.h"
 #include "testbroker/BrokerMarket.h"
+#include "texts/LanManager.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTest>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -51,12 +56,16 @@ protected:
     TSymbTableList Tables{&Qm};
     TSymbTableEditForm Editor{&Qm, &Tables};
     QList<int> Errors;
+    QStringList ErrorTexts;
     QList<int> Refreshed;
 
     void SetUp() override
     {
         Qm.ReadSymbols(Body(SymbolTablesMessage(AllBrokerSymbols())));
-        Editor.ShowError = [this](int slot, const QString&) { Errors << slot; };
+        Editor.ShowError = [this](int slot, const QString& text) {
+            Errors << slot;
+            ErrorTexts << text;
+        };
         Editor.RefreshForms = [this](int kind) { Refreshed << kind; };
     }
     // A new table of the given FX and futures symbols, as a user builds it.
@@ -232,13 +241,14 @@ TEST_F(SymbTableEditFormTest, ChecksBeforeAnApply)
         {"no symbols", {}, "B", "7", 112},
         {"empty caption", {"GDUSD"}, "", "7", 114},
         {"another table's name", {"GDUSD"}, "Majors", "7", 115},
-        {"not a number", {"GDUSD"}, "B", "abc", 90},
+        {"not a number", {"GDUSD"}, "B", "-.", 442},
         {"above 100 is held at 100", {"GDUSD"}, "B", "150", 0},
         {"empty is 0", {"USDJPY"}, "C", "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Errors.clear();
+        ErrorTexts.clear();
         Editor.Mode = 0;
         Editor.Kind = static_cast<unsigned char>(9 + Tables.Count());
         Editor.Reset();
@@ -254,6 +264,10 @@ TEST_F(SymbTableEditFormTest, ChecksBeforeAnApply)
         EXPECT_EQ(Editor.ApplyChanges(), c.Slot == 0);
         EXPECT_EQ(Errors.size(), c.Slot ? 1 : 0);
         EXPECT_EQ(Errors.value(0), c.Slot);
+        if (c.Slot == 442) {
+            // The field and what it holds, not the caption's "Error" again.
+            EXPECT_EQ(ErrorTexts.value(0), QStringLiteral("Saturation at: \"-.\"?"));
+        }
         EXPECT_EQ(Tables.Count(), before + (c.Slot == 0 ? 1 : 0));
     }
     EXPECT_EQ(Tables.Table(1)->Saturation, 100 * 10000);
@@ -350,6 +364,51 @@ TEST_F(SymbTableEditFormTest, EditorAndManagerWearTheSkin)
     }
     EXPECT_TRUE(TSlimForm::Of(&Editor)->Sizable());
     EXPECT_FALSE(TSlimForm::Of(&manager)->Sizable());
+}
+
+// Both dialogs take their texts from the interface-text table: Russian in Russian.
+TEST_F(SymbTableEditFormTest, EditorAndManagerSpeakTheInterfaceLanguage)
+{
+    TLanManager russian(Home.Path());
+    russian.SetLanguage(TLanManager::Russian);
+    TLanManager* saved = LanManager;
+    LanManager = &russian;
+    TSymbTableEditForm editor(&Qm, &Tables);
+    TSymbTableManagerForm manager(&Tables, &editor);
+    LanManager = saved;
+    auto slot = [&](int n) { return AnsiToQt(russian.Text(n)); };
+
+    EXPECT_EQ(editor.windowTitle(), slot(430));
+    ASSERT_EQ(editor.PageControl1->count(), 3);
+    for (int page = 0; page < 3; ++page)
+        EXPECT_EQ(editor.PageControl1->tabText(page), slot(431 + page));
+    for (int page = 0; page < 4; ++page)
+        EXPECT_EQ(editor.PageControl3->tabText(page), slot(20 + page));
+    EXPECT_EQ(editor.PageControl2->tabText(0), slot(434));
+    EXPECT_EQ(editor.PageControl2->tabText(1), slot(435));
+    QStringList labels;
+    for (const QLabel* label : editor.findChildren<QLabel*>())
+        labels << label->text();
+    for (int n : {436, 437, 438, 439, 442})
+        EXPECT_TRUE(labels.contains(slot(n))) << n;
+    EXPECT_EQ(editor.ChBChangeGradient->text(), slot(441));
+    EXPECT_EQ(editor.ChBDynamicSort->text(), slot(443));
+    EXPECT_EQ(editor.BtnCancel->text(), slot(209));
+    EXPECT_EQ(editor.BtnApply->text(), slot(212));
+    ASSERT_TRUE(editor.findChild<QGroupBox*>());
+    EXPECT_EQ(editor.findChild<QGroupBox*>()->title(), slot(440));
+    // No English word is left on a button.
+    for (const QPushButton* button : editor.findChildren<QPushButton*>())
+        EXPECT_FALSE(button->text().contains(QRegularExpression("[A-Za-z]{3,}"))) << button->text().toStdString();
+
+    EXPECT_EQ(manager.windowTitle(), slot(428));
+    ASSERT_TRUE(manager.findChild<QGroupBox*>());
+    EXPECT_EQ(manager.findChild<QGroupBox*>()->title(), slot(429));
+    EXPECT_EQ(manager.BtnNew->text(), slot(201));
+    EXPECT_EQ(manager.BtnEdit->text(), slot(203));
+    EXPECT_EQ(manager.BtnDelete->text(), slot(205));
+    EXPECT_EQ(manager.BtnClose->text(), slot(211));
+    EXPECT_NE(slot(428), QStringLiteral("Table Manager"));
 }
 
 } // namespace

@@ -70,6 +70,20 @@ QString TEditIndicatorForm::T(int n, const char* english) const
     return Text ? Text(n, english) : SlotText(n, english);
 }
 
+QString TEditIndicatorForm::ParamLabel(const AnsiString& name) const
+{
+    // The other names (Periods, Source, MA Type, Short Cycle ...) have no word in the table and stay.
+    static const struct
+    {
+        const char* Name;
+        int Slot;
+    } Words[] = {{"Symbol", 69}, {"Color", 199}, {"High", 240}, {"Low", 241}, {"Period", 248}, {"Signal", 297}};
+    for (const auto& w : Words)
+        if (name == w.Name)
+            return T(w.Slot, w.Name);
+    return AnsiToQt(name);
+}
+
 void TEditIndicatorForm::OpenNew(int id, const AnsiString& name)
 {
     DestroyRows();
@@ -111,7 +125,7 @@ void TEditIndicatorForm::BuildRows()
         row.Param = &info.Params[static_cast<std::size_t>(i)];
         const int top = 26 * i;
         if (row.Param->ControlKind != pcCheck) {
-            row.Label = new QLabel(AnsiToQt(row.Param->Name), Panel1);
+            row.Label = new QLabel(ParamLabel(row.Param->Name), Panel1);
             row.Label->move(24, top + 18);
         }
         switch (row.Param->ControlKind) {
@@ -137,7 +151,7 @@ void TEditIndicatorForm::BuildRows()
             break;
         }
         case pcCheck:
-            row.Check = new QCheckBox(AnsiToQt(row.Param->Name), Panel1);
+            row.Check = new QCheckBox(ParamLabel(row.Param->Name), Panel1);
             row.Check->move(24, top + 18);
             row.Check->setChecked(true);
             connect(row.Check, &QCheckBox::clicked, this, [this] {

@@ -77,6 +77,8 @@ protected:
 
 private:
     QString T(int n, const char* english) const;
+    // A parameter's label in the interface language where the text table has its word.
+    QString ParamLabel(const AnsiString& name) const;
     TIndicatorChart* Chart() const { return Manager ? Manager->Chart : nullptr; }
     void BuildRows();
     void FillList(TRow& row);
