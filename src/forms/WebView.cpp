@@ -3,11 +3,41 @@
 #include "platform/Codepage.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QStringDecoder>
+#include <QTextDocument>
+
+namespace {
+
+// The charset named in a Content-Type value or a meta tag's text; empty when none is named.
+QByteArray CharsetIn(const QString& text)
+{
+    static const QRegularExpression charset(QStringLiteral("charset\\s*=\\s*[\"']?([A-Za-z0-9_.:-]+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = charset.match(text);
+    return match.hasMatch() ? match.captured(1).toLatin1() : QByteArray();
+}
+
+// The charset of the page's own meta tag (<meta charset=...> or the http-equiv form), read from its head.
+QByteArray MetaCharset(const QByteArray& bytes)
+{
+    static const QRegularExpression meta(QStringLiteral("<meta\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+    const QString head = QString::fromLatin1(bytes.left(4096));
+    auto tags = meta.globalMatch(head);
+    while (tags.hasNext()) {
+        const QByteArray charset = CharsetIn(tags.next().captured(0));
+        if (!charset.isEmpty())
+            return charset;
+    }
+    return QByteArray();
+}
+
+} // namespace
 
 TWebView::TWebView(QWidget* parent) : QTextBrowser(parent)
 {
@@ -23,12 +53,27 @@ TWebView::~TWebView()
         FReply->disconnect(this);
         FReply->abort();
     }
+    DropPictures();
 }
 
 bool TWebView::IsWebAddress(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+QString TWebView::DecodePage(const QByteArray& bytes, const QByteArray& contentType)
+{
+    QByteArray charset = CharsetIn(QString::fromLatin1(contentType));
+    if (charset.isEmpty())
+        charset = MetaCharset(bytes);
+    charset = charset.toLower();
+    if (charset.isEmpty() || charset == "windows-1251" || charset == "cp1251" || charset == "x-cp1251")
+        return AnsiToQt(bytes);
+    QStringDecoder decoder(charset.constData());
+    if (!decoder.isValid())
+        return AnsiToQt(bytes);
+    return decoder.decode(bytes);
 }
 
 QUrl TWebView::ToUrl(const QString& address)
@@ -119,16 +164,17 @@ void TWebView::Fetch(const QUrl& url, const AnsiString* postData)
         const bool ok = reply->error() == QNetworkReply::NoError && status < 400;
         if (!ok)
             LogLine(QStringLiteral("Web view: ") + reply->url().toString() + QStringLiteral(": ") + reply->errorString());
-        ShowBytes(reply->url(), reply->readAll());
+        ShowBytes(reply->url(), reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
         if (OnLoaded)
             OnLoaded(ok);
     });
 }
 
-void TWebView::ShowBytes(const QUrl& base, const QByteArray& bytes)
+void TWebView::ShowBytes(const QUrl& base, const QByteArray& bytes, const QByteArray& contentType)
 {
-    // The terminal's pages and the broker's are windows-1251 text.
-    FPageText = AnsiToQt(bytes);
+    // A new page: the pictures of the last one are neither waited for nor kept.
+    DropPictures();
+    FPageText = DecodePage(bytes, contentType);
     document()->setBaseUrl(base);
     // The rich-text engine ignores the text colour of <body text=...>: the page's own colour becomes the
     // document's, so that light text on a dark page (the trade report) stays readable.
@@ -145,11 +191,92 @@ void TWebView::ShowBytes(const QUrl& base, const QByteArray& bytes)
 
 QVariant TWebView::loadResource(int type, const QUrl& name)
 {
-    // Pictures resolve against the page; only local ones are read, nothing is fetched behind the user's back.
+    // What this returns empty is not looked for again: a null answer would let the document read the
+    // name as a local file itself.
+    const QVariant none = type == QTextDocument::ImageResource ? QVariant(QImage()) : QVariant(QByteArray());
     const QUrl url = document()->baseUrl().resolved(name);
-    if (url.isLocalFile())
-        return QTextBrowser::loadResource(type, url);
-    return QVariant();
+    if (IsWebAddress(url)) {
+        if (type != QTextDocument::ImageResource)
+            return none; // no style sheets from the web
+        const auto cached = FPictures.constFind(url);
+        if (cached != FPictures.constEnd())
+            return *cached;
+        // Shown when it arrives, under the name the page gives it.
+        FetchPicture(url, name);
+        return none;
+    }
+    // Local files only for a local page, and only plain files of a picture's size: a page never reads a
+    // device or a large file through a picture or a style sheet.
+    if (url.isLocalFile() && FAddress.isLocalFile()) {
+        const QFileInfo info(url.toLocalFile());
+        if (info.isFile() && info.size() <= MaxPictureBytes)
+            return QTextBrowser::loadResource(type, url);
+    }
+    return none;
+}
+
+void TWebView::FetchPicture(const QUrl& url, const QUrl& name)
+{
+    if (!FPictureNames[url].contains(name))
+        FPictureNames[url].append(name);
+    if (FPicturesAsked.contains(url))
+        return;
+    if (FPicturesAsked.size() >= MaxPictures) {
+        if (!FPictureLimitTold)
+            LogLine(QStringLiteral("Web view: more than %1 pictures on the page; the rest are not loaded").arg(MaxPictures));
+        FPictureLimitTold = true;
+        return;
+    }
+    FPicturesAsked.insert(url);
+    if (!FNetwork)
+        FNetwork = new QNetworkAccessManager(this);
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply* reply = FNetwork->get(request);
+    FPictureReplies.insert(reply);
+    auto tooLarge = [this, reply, url](qint64 size) {
+        if (size <= MaxPictureBytes)
+            return false;
+        LogLine(QStringLiteral("Web view: picture larger than %1 bytes not loaded: ").arg(MaxPictureBytes) + url.toString());
+        FPictureReplies.remove(reply);
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+        return true;
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, tooLarge] {
+        tooLarge(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    });
+    connect(reply, &QNetworkReply::downloadProgress, this, [tooLarge](qint64 received, qint64) { tooLarge(received); });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, url] {
+        FPictureReplies.remove(reply);
+        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError || status >= 400)
+            return;
+        const QImage picture = QImage::fromData(reply->readAll());
+        if (picture.isNull())
+            return;
+        FPictures.insert(url, picture);
+        for (const QUrl& name : FPictureNames.value(url))
+            document()->addResource(QTextDocument::ImageResource, name, picture);
+        // The picture takes its place: lay the page out again.
+        document()->markContentsDirty(0, document()->characterCount());
+    });
+}
+
+void TWebView::DropPictures()
+{
+    for (QNetworkReply* reply : std::as_const(FPictureReplies)) {
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+    FPictureReplies.clear();
+    FPictures.clear();
+    FPictureNames.clear();
+    FPicturesAsked.clear();
+    FPictureLimitTold = false;
 }
 
 void TWebView::LinkClicked(const QUrl& link)

@@ -1,13 +1,18 @@
 #pragma once
 // TWebView: the HTML view of the news, chat, report and browser windows. Pages are files the terminal has
-// just written or web addresses: both are read as bytes, decoded from windows-1251 and shown as rich text
-// with their own address as the base, so that relative pictures resolve. No script runs.
+// just written or web addresses: both are read as bytes, decoded by their charset (the HTTP header, else
+// the page's meta tag, else windows-1251) and shown as rich text with their own address as the base, so
+// that relative pictures resolve. Pictures come over http and https, a few and small ones per page; a web
+// page never reaches a local file. No script runs.
 // A link clicked in a page is offered to OnBeforeNavigate first (chat links are the terminal's own); an
 // http or https link is then opened in the desktop's browser, a link to a local page in the view itself,
 // and any other scheme is ignored with a log line.
 #include "platform/Types.h"
 
 #include <QTextBrowser>
+#include <QHash>
+#include <QImage>
+#include <QSet>
 #include <QUrl>
 
 #include <functional>
@@ -45,6 +50,13 @@ public:
 
     // Only http and https leave the terminal.
     static bool IsWebAddress(const QUrl& url);
+    // The page's text: by the charset of the Content-Type header, else of the page's meta tag, else
+    // windows-1251 (the broker's and the terminal's own pages). An unknown charset reads as windows-1251.
+    static QString DecodePage(const QByteArray& bytes, const QByteArray& contentType = QByteArray());
+
+    // Bounds of the pictures of one page.
+    static constexpr qint64 MaxPictureBytes = 2 * 1024 * 1024;
+    static constexpr int MaxPictures = 40;
     // A path or an address as a URL: a path without a scheme is a local file.
     static QUrl ToUrl(const QString& address);
 
@@ -54,7 +66,9 @@ protected:
 private:
     void LinkClicked(const QUrl& url);
     void Fetch(const QUrl& url, const AnsiString* postData);
-    void ShowBytes(const QUrl& base, const QByteArray& bytes);
+    void ShowBytes(const QUrl& base, const QByteArray& bytes, const QByteArray& contentType = QByteArray());
+    void FetchPicture(const QUrl& url, const QUrl& name);
+    void DropPictures();
     void LogLine(const QString& text);
 
     QUrl FAddress;
@@ -63,4 +77,10 @@ private:
     QString FPageText;
     QNetworkAccessManager* FNetwork = nullptr;
     QNetworkReply* FReply = nullptr;
+    // The pictures of the page shown: fetched ones, those on their way, and how many were asked for.
+    QHash<QUrl, QImage> FPictures;
+    QSet<QNetworkReply*> FPictureReplies;
+    QSet<QUrl> FPicturesAsked;
+    QHash<QUrl, QList<QUrl>> FPictureNames; // the names the page gives each picture
+    bool FPictureLimitTold = false;
 };

@@ -2,6 +2,8 @@
 #include "support/HttpFixture.h"
 #include "support/TempHome.h"
 
+#include <QApplication>
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
@@ -43,6 +45,134 @@ TEST(WebView, WebPagesAreFetchedAndDecodedFromWindows1251)
     view.Navigate2(http.Url("/missing"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return loads == 2; }, 5000));
     EXPECT_FALSE(ok);
+}
+
+TEST(WebView, PagesAreDecodedByTheirCharset)
+{
+    const QByteArray utf8 = QString::fromUtf8("Привет").toUtf8();
+    const QByteArray cp1251 = "\xcf\xf0\xe8\xe2\xe5\xf2";
+    struct
+    {
+        const char* Name;
+        QByteArray ContentType;
+        QByteArray Page;
+    } rows[] = {
+        {"HeaderUtf8", "text/html; charset=utf-8", "<p>" + utf8 + "</p>"},
+        {"HeaderQuotedUpperCase", "text/html; Charset=\"UTF-8\"", "<p>" + utf8 + "</p>"},
+        {"MetaHttpEquiv", "text/html",
+         "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"></head><body>" + utf8 +
+             "</body></html>"},
+        {"MetaCharset", "", "<html><head><meta charset=\"UTF-8\"></head><body>" + utf8 + "</body></html>"},
+        {"NeitherIsWindows1251", "text/html", "<p>" + cp1251 + "</p>"},
+        {"TheHeaderWinsOverTheMeta", "text/html; charset=windows-1251",
+         "<meta charset=\"utf-8\"><p>" + cp1251 + "</p>"},
+        {"UnknownCharsetIsWindows1251", "text/html; charset=x-no-such", "<p>" + cp1251 + "</p>"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        EXPECT_TRUE(TWebView::DecodePage(row.Page, row.ContentType).contains(QString::fromUtf8("Привет")));
+    }
+
+    // The header of a real reply reaches the decoding.
+    THttpFixture http;
+    http.ContentType = "text/html; charset=utf-8";
+    http.Page = "<html><body><p>" + utf8 + "</p></body></html>";
+    TWebView view;
+    int loads = 0;
+    view.OnLoaded = [&](bool) { ++loads; };
+    view.Navigate2(http.Url("/utf8"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loads == 1; }, 5000));
+    EXPECT_TRUE(view.toPlainText().contains(QString::fromUtf8("Привет"))) << view.toPlainText().toStdString();
+}
+
+QImage PictureOf(const TWebView& view, const char* name)
+{
+    return view.document()->resource(QTextDocument::ImageResource, QUrl(QString::fromLatin1(name))).value<QImage>();
+}
+
+QByteArray PngBytes(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
+
+TEST(WebView, WebPagesShowTheirPicturesButNeverLocalFiles)
+{
+    TTempHome home;
+    QImage local(5, 5, QImage::Format_RGB32);
+    local.fill(Qt::red);
+    ASSERT_TRUE(local.save(home.File("local.png")));
+    const QByteArray localUrl = QUrl::fromLocalFile(home.File("local.png")).toEncoded();
+
+    THttpFixture http;
+    http.Files["/pic.png"] = {"image/png", PngBytes(4, 3)};
+    // Larger than a picture may be: not loaded, whatever it holds.
+    http.Files["/huge.png"] = {"image/png", QByteArray(TWebView::MaxPictureBytes + 1024, 'x')};
+    http.Page = "<html><body><img src=\"/pic.png\"><img src=\"/huge.png\"><img src=\"" + localUrl + "\">"
+                "<img src=\"" + localUrl + "\" width=9><p>text</p></body></html>";
+    TWebView view;
+    std::vector<AnsiString> log;
+    view.Log = [&](const AnsiString& line) { log.push_back(line); };
+    int loads = 0;
+    view.OnLoaded = [&](bool) { ++loads; };
+    // Shown, as the windows show it: its layout asks for the pictures.
+    view.resize(400, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.Navigate2(http.Url("/page"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loads == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !PictureOf(view, "/pic.png").isNull(); }, 5000));
+    EXPECT_EQ(PictureOf(view, "/pic.png").size(), QSize(4, 3));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (const AnsiString& line : log)
+            if (line.contains("larger than"))
+                return true;
+        return false;
+    }, 5000));
+    EXPECT_TRUE(PictureOf(view, "/huge.png").isNull());
+    EXPECT_TRUE(PictureOf(view, localUrl.constData()).isNull()) << "a web page read a local file";
+    // Each picture is asked for once.
+    int asked = 0;
+    for (const auto& request : http.Requests)
+        asked += request.Path == "/pic.png" ? 1 : 0;
+    EXPECT_EQ(asked, 1);
+}
+
+TEST(WebView, APageAsksForABoundedNumberOfPictures)
+{
+    THttpFixture http;
+    http.ContentType = "image/png";
+    QByteArray page = "<html><body>";
+    for (int i = 0; i < TWebView::MaxPictures + 10; ++i)
+        page += "<img src=\"/p" + QByteArray::number(i) + ".png\">";
+    http.Files["/page"] = {"text/html", page + "</body></html>"};
+    http.Page = PngBytes(2, 2);
+    TWebView view;
+    std::vector<AnsiString> log;
+    view.Log = [&](const AnsiString& line) { log.push_back(line); };
+    int loads = 0;
+    view.OnLoaded = [&](bool) { ++loads; };
+    view.resize(400, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.Navigate2(http.Url("/page"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loads == 1; }, 5000));
+    // The layout asks for every picture of the page at once.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return http.Requests.size() >= size_t(TWebView::MaxPictures) + 1; }, 10000));
+    // The pictures that came are laid out again; nothing asks for the others.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !PictureOf(view, "/p0.png").isNull(); }, 5000));
+    view.viewport()->repaint();
+    QApplication::processEvents();
+    EXPECT_EQ(http.Requests.size(), size_t(TWebView::MaxPictures) + 1);
+    int told = 0;
+    for (const AnsiString& line : log)
+        told += line.contains("pictures on the page") ? 1 : 0;
+    EXPECT_EQ(told, 1);
 }
 
 TEST(WebView, PostSendsTheFormBytesAsUrlEncoded)

@@ -1,6 +1,7 @@
 #pragma once
 // A one-page HTTP server on loopback for the web views: it records each request (method, path, headers and
-// body) and answers every request with the status and body set on it.
+// body) and answers every request with the status and body set on it, or a path of Files with its own
+// content type and body.
 #include <QByteArray>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -36,6 +37,7 @@ public:
     int Status = 200;
     QByteArray ContentType = "text/html";
     QByteArray Page;
+    std::map<QByteArray, std::pair<QByteArray, QByteArray>> Files; // path: (content type, body)
     std::vector<TRequest> Requests;
 
 private:
@@ -62,8 +64,11 @@ private:
         Requests.push_back(request);
         FBuffers.erase(socket);
         const QByteArray reason = Status < 400 ? "OK" : "Not Found";
-        socket->write("HTTP/1.1 " + QByteArray::number(Status) + " " + reason + "\r\nContent-Type: " + ContentType +
-                      "\r\nContent-Length: " + QByteArray::number(Page.size()) + "\r\nConnection: close\r\n\r\n" + Page);
+        const auto file = Files.find(request.Path);
+        const QByteArray& type = file != Files.end() ? file->second.first : ContentType;
+        const QByteArray& body = file != Files.end() ? file->second.second : Page;
+        socket->write("HTTP/1.1 " + QByteArray::number(Status) + " " + reason + "\r\nContent-Type: " + type +
+                      "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
         socket->disconnectFromHost();
     }
 
