@@ -40,27 +40,32 @@ void TNewsManager::LoadFromFile()
     if (!file.LoadFromFile(NewsFolder() + "data01.hdl"))
         return;
     try {
-        const int last = static_cast<int>(file.ReadInt());
-        // Counts beyond the store's arrays come from a damaged file: keep what fits.
-        const int sections = std::clamp(last + 1, 0, MaxSections);
-        for (int s = 0; s < sections && !file.IsEmpty(); ++s) {
-            SectionNames[s] = file.ReadString();
-            LastSection = s;
+        // The file's own counts lead the reading; what is beyond the store's arrays (a file of another
+        // build, or a damaged one) is read past, so that the records after it are still found.
+        const int fileSections = std::max(static_cast<int>(file.ReadInt()) + 1, 0);
+        for (int s = 0; s < fileSections && !file.IsEmpty(); ++s) {
+            const AnsiString name = file.ReadString();
+            if (s < MaxSections) {
+                SectionNames[s] = name;
+                LastSection = s;
+            }
         }
-        for (int s = 0; s <= LastSection; ++s) {
-            LastHeadline[s] = -1;
-            if (file.IsEmpty())
-                break;
-            const int count = std::clamp(static_cast<int>(file.ReadInt()) + 1, 0, MaxLastHeadline + 1);
+        TNewsBuf skipped;
+        for (int s = 0; s < fileSections && !file.IsEmpty(); ++s) {
+            if (s < MaxSections)
+                LastHeadline[s] = -1;
+            const int count = std::max(static_cast<int>(file.ReadInt()) + 1, 0);
             for (int i = 0; i < count && !file.IsEmpty(); ++i) {
-                TNewsBuf& slot = (*FNews)[s][i];
+                const bool kept = s <= LastSection && i <= MaxLastHeadline;
+                TNewsBuf& slot = kept ? (*FNews)[s][i] : skipped;
                 slot.Id = static_cast<int>(file.ReadInt());
                 slot.Title = file.ReadString();
                 slot.IsHtml = file.ReadByte() != 0;
                 slot.Body = file.ReadString();
                 slot.Time = file.ReadDateTime();
                 slot.BodyLoaded = file.ReadByte() != 0;
-                LastHeadline[s] = i;
+                if (kept)
+                    LastHeadline[s] = i;
             }
         }
     } catch (const EIPStringError&) {

@@ -196,6 +196,46 @@ TEST(NewsManager, StoreAndReadFlagsSurviveARestart)
     }
 }
 
+// A file of more sections or headlines than the store holds: what does not fit is read past, so the
+// sections after it keep their own records.
+TEST(NewsManager, AFileOfMoreThanTenSectionsSkipsWhatDoesNotFit)
+{
+    TTempHome home;
+    ForceFolder(home.File("News"));
+    const int sections = TNewsManager::MaxSections + 2;
+    const int overfull = TNewsManager::MaxLastHeadline + 3; // headlines of section 1
+    auto record = [](TIPString& file, int id) {
+        file.AddInt(id);
+        file.AddString("title " + AnsiString::number(id));
+        file.AddByte(0);
+        file.AddString("body " + AnsiString::number(id));
+        file.AddDateTime(EncodeDateTime(2026, 12, 11, 9, 30, 0));
+        file.AddByte(1);
+    };
+    TIPString file;
+    file.AddInt(sections - 1);
+    for (int s = 0; s < sections; ++s)
+        file.AddString("S" + AnsiString::number(s));
+    for (int s = 0; s < sections; ++s) {
+        const int count = s == 1 ? overfull : 2;
+        file.AddInt(count - 1);
+        for (int i = 0; i < count; ++i)
+            record(file, 1000 * s + i);
+    }
+    ASSERT_TRUE(file.SaveToFile(home.File("News/data01.hdl")));
+
+    TNewsManager news(home.Path());
+    news.LoadFromFile();
+    EXPECT_EQ(news.LastSection, TNewsManager::MaxSections - 1);
+    EXPECT_EQ(news.SectionNames[9], AnsiString("S9"));
+    EXPECT_EQ(news.LastHeadline[1], TNewsManager::MaxLastHeadline);
+    for (int s : {0, 2, 5, 9}) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(Ids(news, s), (std::vector<int>{1000 * s, 1000 * s + 1}));
+        EXPECT_EQ(news.Headline(s, 1).Body, "body " + AnsiString::number(1000 * s + 1));
+    }
+}
+
 TEST(NewsManager, FolderThatCannotBeMadeKeepsTheNewsInMemory)
 {
     TTempHome home;
