@@ -2,6 +2,7 @@
 
 #include "connection/FrameCoder.h"
 #include "connection/MsgCodes.h"
+#include "platform/Clock.h"
 
 #include <QNetworkDatagram>
 #include <QUdpSocket>
@@ -30,7 +31,10 @@ bool TUdpChannel::Listen(quint16 port)
         return true;
     FSocket->close();
     FPending.clear();
-    return FSocket->bind(QHostAddress::AnyIPv4, port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint);
+    // Both families: a server reached over IPv6 sends from its IPv6 address. A machine without IPv6
+    // still hears IPv4.
+    const auto mode = QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint;
+    return FSocket->bind(QHostAddress::Any, port, mode) || FSocket->bind(QHostAddress::AnyIPv4, port, mode);
 }
 
 void TUdpChannel::Close()
@@ -75,25 +79,49 @@ bool TUdpChannel::FromServer(const QHostAddress& sender) const
     return false;
 }
 
+void TUdpChannel::Drop(const QHostAddress& sender, const AnsiString& reason)
+{
+    ++FDropped;
+    const TDateTime now = AppClock().Now();
+    constexpr TDateTime OneMinute = 1.0 / (24 * 60);
+    if (FLastDropLine != 0 && now - FLastDropLine < OneMinute)
+        return;
+    FLastDropLine = now;
+    if (Log)
+        Log("UDP side channel: " + AnsiString::number(FDropped) + " datagram(s) dropped, the last from " +
+            sender.toString().toLatin1() + ": " + reason);
+    FDropped = 0;
+}
+
 void TUdpChannel::ReadDatagrams()
 {
     while (FSocket->hasPendingDatagrams()) {
         const QNetworkDatagram datagram = FSocket->receiveDatagram(MaxDatagram + 1);
         const QByteArray data = datagram.data();
-        if (data.isEmpty() || data.size() > MaxDatagram || !FromServer(datagram.senderAddress()))
+        const QHostAddress sender = datagram.senderAddress();
+        if (!FromServer(sender)) {
+            Drop(sender, "not the server's address");
             continue;
+        }
+        if (data.isEmpty() || data.size() > MaxDatagram) {
+            Drop(sender, data.isEmpty() ? "empty" : "longer than " + AnsiString::number(MaxDatagram) + " bytes");
+            continue;
+        }
         if (OnTraffic)
             OnTraffic(data.size());
-        HandleDatagram(data);
+        const AnsiString reason = HandleDatagram(data);
+        if (!reason.isEmpty())
+            Drop(sender, reason);
     }
 }
 
-void TUdpChannel::HandleDatagram(AnsiString data)
+AnsiString TUdpChannel::HandleDatagram(AnsiString data)
 {
     TIPString message;
+    AnsiString dropped;
     while (!data.isEmpty()) {
         if (!Coder().DecodeFrame(data, FPending, message))
-            return;
+            return dropped;
         if (message.IsEmpty())
             continue;
         const unsigned char code = message.ReadByte();
@@ -101,13 +129,16 @@ void TUdpChannel::HandleDatagram(AnsiString data)
             // Answered whatever the state; the rest of the datagram is dropped.
             if (SendToServer)
                 SendToServer(ProbeAnswer());
-            return;
+            return dropped;
         }
         if (!IsOnline || !IsOnline())
-            return;
-        if (!RoutedOverUdp(code))
+            return "message " + AnsiString::number(code) + " while not online";
+        if (!RoutedOverUdp(code)) {
+            dropped = "message " + AnsiString::number(code) + " is not taken over UDP";
             continue;
+        }
         if (Dispatch)
             Dispatch(code, message);
     }
+    return dropped;
 }

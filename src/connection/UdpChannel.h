@@ -3,8 +3,9 @@
 // each, to the local port with the number of its TCP port. The channel answers the server's probe
 // (code 12) over the TCP connection and, while online, hands the market data that the server sends this
 // way to the dispatcher like a TCP message, without a sequence byte. Only datagrams from the connected
-// server's address are taken: any host that reaches the port could otherwise inject any message.
-// Every byte taken counts as traffic.
+// server's address (IPv4 or IPv6) are taken: any host that reaches the port could otherwise inject any
+// message. Every byte taken counts as traffic. Datagrams that are not taken are counted and the count
+// logged, at most one line a minute, so that a feed that is lost shows in the system log.
 #include "connection/IPString.h"
 #include "platform/Types.h"
 
@@ -45,13 +46,24 @@ public:
     std::function<bool()> IsOnline;
     // Bytes of every datagram taken.
     std::function<void(qint64)> OnTraffic;
+    // A line for the system log.
+    std::function<void(const AnsiString&)> Log;
+
+    // Datagrams dropped since the last line about them.
+    int DroppedCount() const { return FDropped; }
 
 private:
     void ReadDatagrams();
-    void HandleDatagram(AnsiString data);
+    // The reason a part of the datagram was dropped; empty when all of it was taken.
+    AnsiString HandleDatagram(AnsiString data);
     bool FromServer(const QHostAddress& sender) const;
+    // Counts a datagram not taken (in whole or in part) and logs the count when a minute has passed
+    // since the last line.
+    void Drop(const QHostAddress& sender, const AnsiString& reason);
 
     QUdpSocket* FSocket;
     QList<QHostAddress> FServer;
     AnsiString FPending; // the incomplete frame of the UDP path
+    int FDropped = 0;
+    TDateTime FLastDropLine = 0; // application clock; 0 before the first line
 };

@@ -5,6 +5,8 @@
 #include "connection/MsgCodes.h"
 #include "connection/Traffic.h"
 #include "connection/UdpChannel.h"
+#include "platform/Clock.h"
+#include "platform/DateTime.h"
 #include "support/TestEnv.h"
 
 #include <QUdpSocket>
@@ -29,9 +31,14 @@ struct UdpFixture : ::testing::Test
     QList<QPair<unsigned char, TIPString>> Dispatched;
     QList<AnsiString> Sent;
     qint64 Traffic = 0;
+    QList<AnsiString> Logged;
+    TManualClock Clock;
 
     UdpFixture()
     {
+        Clock.NowValue = EncodeDateTime(2026, 12, 9, 10, 0, 0);
+        SetAppClock(&Clock);
+        Channel.Log = [this](const AnsiString& line) { Logged.append(line); };
         Channel.IsOnline = [this] { return Online; };
         Channel.Dispatch = [this](unsigned char code, TIPString m) { Dispatched.append({code, m}); };
         Channel.SendToServer = [this](TIPString m) { Sent.append(m.AsString()); };
@@ -39,14 +46,19 @@ struct UdpFixture : ::testing::Test
         EXPECT_TRUE(Channel.Listen(0));
         Channel.SetServer({QHostAddress(QHostAddress::LocalHost)});
     }
+    ~UdpFixture() override { SetAppClock(nullptr); }
 
     // Sends from the given local address and waits until the channel has read it (a marker datagram
     // from the server's address comes after it and is counted).
     void Send(const AnsiString& datagram, const char* from = "127.0.0.1")
     {
+        const QHostAddress source(QString::fromLatin1(from));
+        const QHostAddress target = source.protocol() == QAbstractSocket::IPv6Protocol
+                                        ? QHostAddress(QHostAddress::LocalHostIPv6)
+                                        : QHostAddress(QHostAddress::LocalHost);
         QUdpSocket sender;
-        ASSERT_TRUE(sender.bind(QHostAddress(QString::fromLatin1(from)), 0));
-        ASSERT_EQ(sender.writeDatagram(datagram, QHostAddress::LocalHost, Channel.Port()), datagram.size());
+        ASSERT_TRUE(sender.bind(source, 0));
+        ASSERT_EQ(sender.writeDatagram(datagram, target, Channel.Port()), datagram.size());
         const qint64 before = Traffic;
         const AnsiString marker = Frame({MsgUdpProbe});
         QUdpSocket server;
@@ -115,6 +127,51 @@ TEST_F(UdpFixture, MarketDataIsDispatchedOnlyWhileOnline)
     Send(TFrameCoder().Encode(big.AsString()));
     ASSERT_EQ(Dispatched.size(), 1);
     EXPECT_EQ(Dispatched[0].first, MsgQuoteBatch);
+}
+
+TEST_F(UdpFixture, DroppedDatagramsAreCountedAndLoggedAtMostOnceAMinute)
+{
+    Online = true;
+    const AnsiString quotes = Frame({MsgQuoteBatch, 1});
+    Send(quotes);
+    EXPECT_TRUE(Logged.isEmpty()) << "a datagram taken whole says nothing";
+
+    // The first drop is told at once, with where it came from and why.
+    Send(quotes, "127.0.0.2");
+    ASSERT_EQ(Logged.size(), 1);
+    EXPECT_TRUE(Logged[0].contains("1 datagram(s) dropped")) << Logged[0].constData();
+    EXPECT_TRUE(Logged[0].contains("127.0.0.2")) << Logged[0].constData();
+    // The next ones within the minute are only counted.
+    Send(quotes, "127.0.0.2");
+    Send(Frame({MsgServerClose}));
+    Online = false;
+    Send(quotes);
+    EXPECT_EQ(Logged.size(), 1);
+    EXPECT_EQ(Channel.DroppedCount(), 3);
+    // A minute later the count comes out with the next drop.
+    Clock.NowValue += 61.0 / 86400;
+    Send(quotes);
+    ASSERT_EQ(Logged.size(), 2);
+    EXPECT_TRUE(Logged[1].contains("4 datagram(s) dropped")) << Logged[1].constData();
+    EXPECT_TRUE(Logged[1].contains("while not online")) << Logged[1].constData();
+    EXPECT_EQ(Channel.DroppedCount(), 0);
+    // The filter still holds: nothing of it was dispatched.
+    EXPECT_EQ(Dispatched.size(), 1);
+}
+
+TEST_F(UdpFixture, AServerReachedOverIPv6IsHeard)
+{
+    QUdpSocket probe;
+    if (!probe.bind(QHostAddress(QHostAddress::LocalHostIPv6), 0)) {
+        ASSERT_FALSE(RunningUnderCI()) << "no IPv6 loopback";
+        GTEST_SKIP() << "no IPv6 loopback on this machine";
+    }
+    Online = true;
+    Channel.SetServer({QHostAddress(QHostAddress::LocalHostIPv6), QHostAddress(QHostAddress::LocalHost)});
+    Send(Frame({MsgQuoteBatch, 5}), "::1");
+    ASSERT_EQ(Dispatched.size(), 1);
+    EXPECT_EQ(Dispatched[0].first, MsgQuoteBatch);
+    EXPECT_TRUE(Logged.isEmpty());
 }
 
 TEST(Traffic, TheTextFollowsTheCounter)
