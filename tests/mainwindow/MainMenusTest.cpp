@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -54,34 +55,95 @@ QString CaptionOf(QObject* object)
     return {};
 }
 
+// The main window's texts as the interface-text table gives them: name, caption slot, hint slot (-1:
+// none). Written out here, so that a binding lost or moved in the program's own table shows.
+struct TExpectedText
+{
+    const char* Name;
+    short Caption;
+    short Hint;
+};
+
+const TExpectedText ExpectedTexts[] = {
+    // Menu bar.
+    {"File1", 4, -1}, {"New1", 14, -1}, {"Open1", 5, -1}, {"Close1", 102, -1}, {"Save1", 6, -1},
+    {"SaveAs1", 7, -1}, {"Settings1", 12, -1}, {"Exit1", 13, -1},
+    {"Quotes1", 18, -1}, {"FX1", 20, -1}, {"FUT1", 21, -1}, {"CFD1", 22, -1}, {"INF1", 23, -1}, {"OPT1", 24, -1},
+    {"GraphicCMP1", 15, -1}, {"GraphicFX1", 16, -1}, {"GraphicCFD1", 17, -1}, {"GraphicFUT1", 17, -1},
+    {"GraphicINF1", 17, -1}, {"Byfuture1", 25, -1}, {"Bysymbol1", 26, -1}, {"OptionTable1", 27, -1},
+    {"Trading1", 28, -1}, {"SetOrder", 30, -1},
+    {"Drawing1", 44, -1}, {"TrendLine1", 276, -1}, {"HorizontalLine1", 277, -1}, {"Deletealllineobjects1", 252, -1},
+    {"Elipse1", 279, -1}, {"Rectangle1", 280, -1}, {"SpeedLines1", 281, -1}, {"GannFan1", 282, -1},
+    {"FibonacciArcs1", 283, -1}, {"FibonacciFan1", 284, -1}, {"FibonacciRetracements1", 285, -1},
+    {"FibonacciTimeZone1", 286, -1}, {"TironeLevels1", 287, -1}, {"QuadrantLines1", 288, -1},
+    {"RaffRegression1", 289, -1}, {"ErrorChannel1", 290, -1}, {"AddTextObject1", 298, -1}, {"Symbols1", 291, -1},
+    {"Buy1", 292, -1}, {"Sell1", 293, -1}, {"Exit2", 294, -1}, {"ExitLong1", 295, -1}, {"ExitShort1", 296, -1},
+    {"Signal1", 297, -1},
+    {"Services2", 46, -1}, {"TBSubmenuItem1", 45, -1}, {"DBCLog1", 49, -1}, {"Holydays1", 487, 487},
+    {"HistoryManager1", 642, -1}, {"HotKeys1", 664, -1}, {"TBItem1", 775, -1},
+    {"Window1", 56, -1}, {"Thevertically1", 57, -1}, {"Thehorizontally1", 58, -1},
+    {"Help1", 59, -1}, {"Contents1", 60, -1}, {"Contents2", 61, -1}, {"ReloadHelp", 62, -1}, {"Proposals1", 63, -1},
+    {"About", 64, -1}, {"DemoReg", 65, -1},
+    // Actions.
+    {"Connect", 8, 9}, {"Disconnect", 10, 11}, {"Quotes", 18, 19}, {"SetOrdFX", 30, 31}, {"SetOrdCFD", 30, 32},
+    {"SetOrdFUT", 30, 33}, {"SetAlarmCMP", 29, 29}, {"SetAlarmFX", 29, 29}, {"SetAlarmCFD", 29, 29},
+    {"SetAlarmFUT", 29, 29}, {"SetAlarmINF", 29, 29}, {"TableManagerOpen", 428, 428}, {"ActiveOrd", 34, 35},
+    {"OpenPos", 36, 37}, {"OrdStat", 38, 39}, {"TradesStat", 40, 41}, {"BalanceStat", 42, 43},
+    {"TradeReport", 497, 497}, {"ChatItem", 51, 52}, {"ChatLogItem", 53, 54}, {"ViewAlarms", 55, 55},
+    {"NewsItem", 47, 47}, {"SlimBrowser", 48, 48},
+    // The chart toolbar: buttons without a picture show their hint as their caption.
+    {"ToolButton54", 248, 248}, {"N1Minute2", 520, -1}, {"N5Minutes2", 521, -1}, {"N15Minutes2", 522, -1},
+    {"N30Minutes2", 523, -1}, {"N1Hour2", 524, -1}, {"N4Hours2", 525, -1}, {"N1Day2", 526, -1},
+    {"N1Week1", 527, -1}, {"N1Week4", 528, -1}, {"ToolButton56", 222, 222}, {"ToolButton57", 223, 223},
+    {"ToolButton58", 224, 224}, {"ToolButton60", 394, 394}, {"ToolButton4", 395, 395}, {"ToolButton64", 250, 250},
+    {"ToolButton5", 256, 256}, {"ToolButton36", 259, 259}, {"ToolButton35", 257, 257}, {"ToolButton41", 258, 258},
+    {"ToolButton40", 271, 271}, {"TemplateManager3", 272, -1}, {"SaveTemplate3", 273, -1},
+    // The drawing toolbar.
+    {"ToolButton17", 251, 251}, {"ToolButton39", 252, 252}, {"ToolButton19", 404, 404}, {"ToolButton21", 279, 279},
+    {"ToolButton23", 280, 280}, {"ToolButton24", 281, 281}, {"ToolButton25", 282, 282}, {"ToolButton26", 283, 283},
+    {"ToolButton27", 284, 284}, {"ToolButton7", 285, 285}, {"ToolButton18", 286, 286}, {"ToolButton29", 287, 287},
+    {"ToolButton30", 288, 288}, {"ToolButton31", 289, 289}, {"ToolButton32", 290, 290}, {"ToolButton33", 292, 292},
+    {"ToolButton34", 293, 293}, {"ToolButton20", 298, 298},
+    // The chart-analysis toolbar: its button TBItem2 is the command ActFreez.
+    {"ActFreez", 274, 274},
+    // Toolbars and both of their visibility toggles.
+    {"TBToolbar1", 768, -1}, {"TBToolbar2", 769, -1}, {"TBVisibilityToggleItem3", 769, -1},
+    {"TBVisibilityToggleItem13", 769, -1}, {"TBToolbar3", 770, -1}, {"TBVisibilityToggleItem2", 770, -1},
+    {"TBVisibilityToggleItem12", 770, -1}, {"TBToolbar4", 771, -1}, {"TBVisibilityToggleItem1", 771, -1},
+    {"TBVisibilityToggleItem11", 771, -1}, {"TBToolbar5", 772, -1}, {"TBVisibilityToggleItem4", 772, -1},
+    {"TBVisibilityToggleItem10", 772, -1}, {"TBToolbar6", 773, -1}, {"TBVisibilityToggleItem5", 773, -1},
+    {"TBVisibilityToggleItem9", 773, -1}, {"TBToolbar7", 774, -1}, {"TBVisibilityToggleItem6", 774, -1},
+    {"TBVisibilityToggleItem8", 774, -1},
+};
+
 TEST_F(MainMenusTest, EveryNamedObjectTakesItsSlotTextInEveryLanguage)
 {
     for (int language : {0, 1, 3}) {
         SCOPED_TRACE(language);
         auto w = Start(language);
-        int checked = 0;
-        for (const TTextBinding& row : MainTextBindings()) {
+        for (const TExpectedText& row : ExpectedTexts) {
             SCOPED_TRACE(row.Name);
             const QList<QObject*> objects = w->findChildren<QObject*>(QString::fromLatin1(row.Name));
             ASSERT_FALSE(objects.isEmpty()) << "nothing carries the name";
-            const QString caption = AnsiToQt(LanManager->Text(row.CaptionSlot));
-            const QString hint = AnsiToQt(LanManager->Text(row.HintSlot));
+            const QString caption = AnsiToQt(LanManager->Text(row.Caption));
+            const QString hint = AnsiToQt(LanManager->Text(row.Hint));
             for (QObject* object : objects) {
-                if (row.CaptionSlot >= 0) {
+                if (row.Caption >= 0) {
                     EXPECT_EQ(CaptionOf(object), caption);
                 }
                 // An empty tooltip reads back as the caption in Qt, so only a text is compared.
-                if (auto* action = qobject_cast<QAction*>(object); action && row.HintSlot >= 0 && !hint.isEmpty()) {
+                if (auto* action = qobject_cast<QAction*>(object); action && row.Hint >= 0 && !hint.isEmpty()) {
                     EXPECT_EQ(action->toolTip(), hint);
                 }
-                ++checked;
             }
             // Languages 2 to 6 have no texts: every bound caption is empty.
-            if (language == 3 && row.CaptionSlot >= 0) {
+            if (language == 3 && row.Caption >= 0) {
                 EXPECT_TRUE(caption.isEmpty());
             }
         }
-        EXPECT_GT(checked, 150);
+        const QLabel* space = w->findChild<QToolBar*>("TBToolbar6")->findChild<QLabel*>("Label1");
+        ASSERT_TRUE(space);
+        EXPECT_EQ(space->text(), AnsiToQt(LanManager->Text(275)) + " %:");
         if (language == 1) {
             EXPECT_EQ(w->Submenu("File1")->title(), QStringLiteral("Файл"));
         }

@@ -177,8 +177,13 @@ TEST_F(SettingsDlgTest, LanguageAndDesktopOptionsAskForARestart)
         const char* Written;
     } cases[] = {
         {"Language", [](TSettingsForm& f) { f.RBRussian->setChecked(true); }, "InterfaceLanguage=1"},
-        {"FixedArea", [](TSettingsForm& f) { f.ChBFixedDesktopArea->setChecked(!f.ChBFixedDesktopArea->isChecked()); },
-         "FixedDesktopArea="},
+        // On by default; the file had no line of it, so only the new value can be there.
+        {"FixedArea",
+         [](TSettingsForm& f) {
+             EXPECT_TRUE(f.ChBFixedDesktopArea->isChecked());
+             f.ChBFixedDesktopArea->setChecked(false);
+         },
+         "FixedDesktopArea=0"},
         {"HourOffset", [](TSettingsForm& f) { f.CBHourOffset->setCurrentIndex(15); }, "HourOffset=3"},
     };
     for (const auto& c : cases) {
@@ -188,7 +193,7 @@ TEST_F(SettingsDlgTest, LanguageAndDesktopOptionsAskForARestart)
         c.Change(*SettingsForm);
         Click(SettingsForm->BtnOK);
         EXPECT_EQ(Boxes.size(), 1);
-        EXPECT_TRUE(Ini().contains(c.Written));
+        EXPECT_TRUE(Ini().contains(c.Written)) << Ini().constData();
     }
     // The running program keeps its hour offset; the next start reads the new one.
     EXPECT_EQ(Station->HourOffset, 0);

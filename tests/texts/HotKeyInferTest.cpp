@@ -122,10 +122,15 @@ TEST(HotKeyInfer, FileBytesAndRoundTrip)
     THotKeyInfer defaults(nullptr, home.Path());
     EXPECT_EQ(defaults.Count(), 40);
 
-    // A file cut inside a record never reads past its end.
-    ASSERT_TRUE(WriteFileWhole(home.File("hotkey.dat"), QByteArray::fromHex("120212")));
+    // A file cut inside its second record keeps the first one whole and never reads past its end: the
+    // cut key reads as 0, as every cut number does.
+    ASSERT_TRUE(WriteFileWhole(home.File("hotkey.dat"), QByteArray::fromHex("12021231130212")));
     THotKeyInfer cut(nullptr, home.Path());
-    EXPECT_GE(cut.Count(), 1);
+    ASSERT_EQ(cut.Count(), 2);
+    EXPECT_EQ(cut.HotKeys[0].Action, 17);
+    EXPECT_EQ(cut.HotKeys[0].Key, 0x44F);
+    EXPECT_EQ(cut.HotKeys[1].Action, 18);
+    EXPECT_EQ(cut.HotKeys[1].Key, 0);
 }
 
 } // namespace
