@@ -128,6 +128,7 @@ TEST(WebView, WebPagesShowTheirPicturesButNeverLocalFiles)
     ASSERT_TRUE(QTest::qWaitFor([&] { return loads == 1; }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !PictureOf(view, "/pic.png").isNull(); }, 5000));
     EXPECT_EQ(PictureOf(view, "/pic.png").size(), QSize(4, 3));
+    PictureOf(view, "/huge.png"); // asked for, whether or not the layout has come to it yet
     ASSERT_TRUE(QTest::qWaitFor([&] {
         for (const AnsiString& line : log)
             if (line.contains("larger than"))
@@ -157,16 +158,14 @@ TEST(WebView, APageAsksForABoundedNumberOfPictures)
     view.Log = [&](const AnsiString& line) { log.push_back(line); };
     int loads = 0;
     view.OnLoaded = [&](bool) { ++loads; };
-    view.resize(400, 300);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     view.Navigate2(http.Url("/page"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return loads == 1; }, 5000));
-    // The layout asks for every picture of the page at once.
+    // Every picture of the page asked for, as a layout does, and some twice.
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < TWebView::MaxPictures + 10; ++i)
+            PictureOf(view, ("/p" + QByteArray::number(i) + ".png").constData());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !PictureOf(view, "/p0.png").isNull(); }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return http.Requests.size() >= size_t(TWebView::MaxPictures) + 1; }, 10000));
-    // The pictures that came are laid out again; nothing asks for the others.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !PictureOf(view, "/p0.png").isNull(); }, 5000));
-    view.viewport()->repaint();
     QApplication::processEvents();
     EXPECT_EQ(http.Requests.size(), size_t(TWebView::MaxPictures) + 1);
     int told = 0;

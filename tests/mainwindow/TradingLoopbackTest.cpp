@@ -4,6 +4,7 @@
 // position in the open positions window with its profit moving with the quotes; the positions window's
 // offset order closes a position and its offset OCO pair protects one; a resting order is cancelled with
 // message 45; the trading services and the futures' trading hours gate what the windows offer.
+#include "connection/MsgCodes.h"
 #include "connection/ServiceFlags.h"
 #include "connection/Session.h"
 #include "connection/SessionTimer.h"
@@ -49,6 +50,7 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -434,9 +436,17 @@ TEST_F(TradingLoopbackWithoutFx, ServicesAndTradingHoursGateThePositionsActions)
         return false;
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return PosManager->LastIndex == 2 && listed("ES0305") && listed("GC0605"); }, WaitMs));
+    // The sessions are in the server's time: the server says Thursday 20:00 while the local clock reads
+    // noon, when GC would trade.
     TManualClock clock;
-    clock.NowValue = EncodeDateTime(2026, 12, 10, 20, 0, 0);
+    clock.NowValue = EncodeDateTime(2026, 12, 10, 12, 0, 0);
     SetAppClock(&clock);
+    const TDateTime serverEvening = EncodeDateTime(2026, 12, 10, 20, 0, 0);
+    TIPString serverClock;
+    serverClock.AddByte(MsgServerClock);
+    serverClock.AddDateTime(serverEvening);
+    Broker.Send(serverClock);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(Station->Session().ServerTime - serverEvening) < 0.01; }, WaitMs));
     // The futures' session flags come after the login's tables; on a busy machine they may still be on
     // their way.
     ASSERT_TRUE(QTest::qWaitFor([] { return QuoteManager->CanTrade("ES0305"); }, WaitMs))
