@@ -15,6 +15,7 @@
 #include "testbroker/TestBroker.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTableWidget>
@@ -109,6 +110,27 @@ TEST_F(NewsLoopback, BodiesAndSectionsAreAskedForThroughTheQueue)
     EXPECT_EQ(Station->Links.BrowserLinkLast, 5);
     ASSERT_EQ(browser->Tree()->topLevelItemCount(), 3);
     EXPECT_EQ(browser->Tree()->topLevelItem(1)->childCount(), 2);
+}
+
+// A user who first selects a headline with one click and then double-clicks it: the body is asked for at
+// once, as without the first click.
+TEST_F(NewsLoopback, ADoubleClickAfterASingleClickAsksForTheBodyAtOnce)
+{
+    ASSERT_TRUE(Station->Forms().OpenForm(wkNewsManager, true));
+    auto* form = qobject_cast<TNewsManagerForm*>(Station->Forms().FirstForm(wkNewsManager));
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Grid()));
+    const int row = NewsManager->FindHeadline(0, 101);
+    ASSERT_GE(row, 0);
+    ASSERT_FALSE(NewsManager->Headline(0, row).BodyLoaded);
+    QWidget* cells = form->Grid()->viewport();
+    const QPoint at = form->Grid()->visualRect(form->Grid()->model()->index(row, 1)).center();
+    QTest::mouseClick(cells, Qt::LeftButton, {}, at);
+    QTest::qWait(QApplication::doubleClickInterval() + 50); // a separate click, not half of the double one
+    QTest::mouseDClick(cells, Qt::LeftButton, {}, at);
+    // Far from the queue's time-out of about 16 seconds.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Requests(MsgNewsBody).size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return NewsManager->Headline(0, row).BodyLoaded; }, WaitMs));
 }
 
 // The same logged-in terminal serves the Set Order items: each opens the ticket for its market.
