@@ -23,7 +23,9 @@
 #include "mainwindow/HotKeyForm.h"
 #include "mainwindow/DesktopManager.h"
 #include "newschat/NewsManager.h"
+#include "newschat/ChatPages.h"
 #include "newschat/TraderChatManager.h"
+#include "mainwindow/StationTraderChat.h"
 #include "platform/Codepage.h"
 #include "platform/DateTime.h"
 #include "platform/HomeFolder.h"
@@ -117,6 +119,7 @@ void TQuoteStation::FormCreate()
     for (const char* folder : {"/ChatStatistics/", "/Templates/", "/ExtraParam"})
         ForceFolder(HomeFile(QString::fromLatin1(folder)));
     InstallSoundFiles(FHomePath);
+    InstallSmileyFiles(FHomePath);
     SetSoundLog([this](const QString& line) { AddSysLog(QtToAnsi(line)); });
 
     // The locale stays as it is: numbers are formatted by our own helpers, never by the locale.
@@ -179,7 +182,8 @@ void TQuoteStation::CreateManagers()
     AlarmManager = new TAlarmManager();
     AccountOpManager = new TAccountOpManager();
     Synchronizer = new TSynchronizer();
-    TraderChatManager = new TTraderChatManager();
+    TraderChatManager = new TTraderChatManager(&TraderChat());
+    TraderChatManager->Log = [this](const AnsiString& line) { AddSysLog(line); };
     HistoryManager = new THistoryManager();
     OmegaExport = new TOmegaExport();
     HotKeyInfer = new THotKeyInfer(LanManager, FHomePath, [this](unsigned char action, int key) {

@@ -44,6 +44,7 @@ class TStationSessionHost;
 class TStationTradingEnv;
 class THotKeyDispatch;
 class TStationChartHost;
+class TStationTraderChat;
 
 // The application title: the main window's caption.
 inline constexpr const char* ApplicationTitle = "Brinvaldex 8";
@@ -335,6 +336,8 @@ public:
     TFormRegistry& Forms();
     // The chart windows' side of the main window: opening charts, the active chart (StationChartHost.cpp).
     TStationChartHost& Charts();
+    // The traders' chat's side of the main window: its rows, window, profile page and button (StationTraderChat.cpp).
+    TStationTraderChat& TraderChat();
     TUserDesktop& Desktop();
     bool OpenForm(int kind, bool show = true);
     TChildForm* CreateChildForm(int kind, bool show);
@@ -443,6 +446,7 @@ private:
     bool FManagersCreated = false;
     QRect FNormalRect; // the last rectangle of the window in its normal state
     std::unique_ptr<TStationTradingEnv> FTradingEnv;
+    std::unique_ptr<TStationTraderChat> FTraderChat;
     THotKeyDispatch* FHotKeys = nullptr;
     bool FDefaultConfigLoaded = false;
     AnsiString AskConfigFileName(bool save);

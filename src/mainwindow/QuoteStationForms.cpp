@@ -1,5 +1,6 @@
 // The main window's child windows by kind, its desktop pages and its view commands.
 #include "mainwindow/QuoteStation.h"
+#include "mainwindow/StationTraderChat.h"
 
 #include "mainwindow/DataRouter.h"
 #include "mainwindow/FormRegistry.h"
@@ -75,6 +76,7 @@ TFormRegistry& TQuoteStation::Forms()
     });
     RegisterNewsWindows(*this, *forms);
     RegisterAdminChatWindow(*this, *forms);
+    TraderChat().RegisterWindow();
     RegisterQuoteTables(*this, *forms);
     RegisterOptionWindows(*this, *forms);
     forms->SetCreator(wkChart, [this](int) -> TChildForm* { return Charts().CreateNext(); });

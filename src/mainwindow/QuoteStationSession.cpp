@@ -12,6 +12,7 @@
 #include "market/HolydaysForm.h"
 #include "mainwindow/StationOptions.h"
 #include "newschat/NewsChatRows.h"
+#include "mainwindow/StationTraderChat.h"
 #include "trading/TradingRows.h"
 #include "connection/ServerLink.h"
 #include "mainwindow/ConnectInfoForm.h"
@@ -102,6 +103,7 @@ TSession& TQuoteStation::Session()
         RegisterTradingRows(FSession->Dispatcher());
         RegisterNewsChatRows(FSession->Dispatcher(), [this](TIPString m) { SendToServer(m); }, &Links);
         RegisterAdminChatRows(*this, FSession->Dispatcher());
+        TraderChat().RegisterRows(FSession->Dispatcher());
     }
     return *FSession;
 }

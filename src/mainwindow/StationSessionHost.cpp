@@ -7,6 +7,7 @@
 #include "mainwindow/ConnectInfoForm.h"
 #include "mainwindow/PasswordDlg.h"
 #include "mainwindow/QuoteStation.h"
+#include "mainwindow/StationTraderChat.h"
 #include "market/DBCSignal.h"
 #include "market/QuoteManager.h"
 #include "trading/AccountOpManager.h"
@@ -121,6 +122,7 @@ void TStationSessionHost::SessionReady()
     if (ConnectInfoForm)
         ConnectInfoForm->close();
     FStation->LoadDefaultConfig();
+    FStation->TraderChat().SessionReady();
     if (PasswordDlg) {
         // The server's own address, also when the session runs through a proxy.
         bool ok = false;
@@ -133,6 +135,7 @@ void TStationSessionHost::SessionReady()
 void TStationSessionHost::SessionEnded()
 {
     FStation->LastAdminText.clear();
+    FStation->TraderChat().SessionEnded();
     if (PosManager)
         PosManager->ClearFigures();
     if (QuoteManager)

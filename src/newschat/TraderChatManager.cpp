@@ -1,12 +1,264 @@
 #include "newschat/TraderChatManager.h"
 
+#include "newschat/TraderChatHost.h"
+#include "platform/IniFile.h"
+#include "platform/Sound.h"
+
+#include <algorithm>
+#include <cstring>
+
 TTraderChatManager* TraderChatManager = nullptr;
 
-TTraderChatManager::TTraderChatManager() = default;
+TTraderChatManager::TTraderChatManager(TTraderChatHost* host)
+    : Priv(PrivCapacity), Logins(LoginCapacity), FHost(host)
+{
+    Reset();
+    if (FHost)
+        LastPrivID = TIniFile(FHost->HomePath() + "/KL_setup.ini").ReadInteger("TraderChat", "LastPrivID", 0);
+}
 
 TTraderChatManager::~TTraderChatManager() = default;
 
-void TTraderChatManager::OnLoginList(TIPString) {}
-void TTraderChatManager::OnRoomHistory(TIPString) {}
-void TTraderChatManager::OnPrivateHistory(TIPString) {}
-void TTraderChatManager::OnLoginInfo(TIPString) {}
+void TTraderChatManager::LogLine(const AnsiString& text) const
+{
+    if (Log)
+        Log(text);
+}
+
+QString TTraderChatManager::ChatLogPath() const
+{
+    return (FHost ? FHost->HomePath() : QString()) + "/ChatLog.dat";
+}
+
+void TTraderChatManager::Reset()
+{
+    for (TMsg& m : Room)
+        m.Id = 0;
+    for (TMsg& m : Priv)
+        m.Id = 0;
+    RoomLast = -1;
+    PrivLast = -1;
+    HistoryLoaded = false;
+}
+
+void TTraderChatManager::Advance(int& last, int capacity)
+{
+    last = last >= capacity - 1 ? 0 : last + 1;
+}
+
+std::vector<int> TTraderChatManager::RingOrder(const TMsg* ring, int capacity, int last)
+{
+    std::vector<int> order;
+    if (last < 0 || last >= capacity)
+        return order;
+    order.reserve(static_cast<size_t>(capacity));
+    if (last < capacity - 1 && ring[last + 1].Id != 0)
+        for (int i = last + 1; i < capacity; ++i)
+            order.push_back(i);
+    for (int i = 0; i <= last; ++i)
+        order.push_back(i);
+    return order;
+}
+
+void TTraderChatManager::OnLoginInfo(TIPString message)
+{
+    TraderId = static_cast<int>(message.ReadInt());
+    Nick = message.ReadString();
+    WebPassword = message.ReadString();
+}
+
+void TTraderChatManager::OnLoginList(TIPString message)
+{
+    const qint64 announced = message.ReadInt();
+    int read = 0;
+    try {
+        while (read < announced && read < LoginCapacity && !message.IsEmpty()) {
+            TLogin login;
+            login.Nick = message.ReadString();
+            login.Id = static_cast<int>(message.ReadInt());
+            login.PrivateAllowed = message.ReadByte() != 0;
+            Logins[static_cast<size_t>(read++)] = login;
+        }
+    } catch (const EIPStringError&) {
+        // A cut record ends the list: the records before it stay.
+    }
+    // The list holds what arrived: a count beyond the body or the table would show stale or empty rows.
+    LoginLast = read - 1;
+    if (read != announced)
+        LogLine("Traders' chat: logins announced " + AnsiString::number(announced) + ", kept " +
+                AnsiString::number(read));
+    SortLogins();
+}
+
+void TTraderChatManager::SortLogins()
+{
+    // Byte order of the nicks, case-sensitive; a stable sort keeps equal nicks in arrival order, as the
+    // exchange of neighbours does.
+    std::stable_sort(Logins.begin(), Logins.begin() + (LoginLast + 1), [](const TLogin& a, const TLogin& b) {
+        const int n = static_cast<int>(std::min(a.Nick.size(), b.Nick.size()));
+        const int c = n ? std::memcmp(a.Nick.constData(), b.Nick.constData(), static_cast<size_t>(n)) : 0;
+        return c != 0 ? c < 0 : a.Nick.size() < b.Nick.size();
+    });
+}
+
+void TTraderChatManager::ReadHistory(TIPString& message, TMsg* ring, int capacity, int& last, bool priv,
+                                     const char* what)
+{
+    const qint64 announced = message.ReadInt();
+    // Newest first: the first record read is the newest and takes the highest slot.
+    std::vector<TMsg> records;
+    try {
+        while (static_cast<qint64>(records.size()) < announced && static_cast<int>(records.size()) < capacity &&
+               !message.IsEmpty()) {
+            TMsg m;
+            m.Id = static_cast<int>(message.ReadInt());
+            m.Time = message.ReadDateTime();
+            m.From = message.ReadString();
+            m.To = message.ReadString();
+            m.Color = message.ReadString();
+            m.Style = message.ReadString();
+            m.Text = message.ReadString();
+            if (!priv)
+                m.Type = cmtRoom;
+            else if (m.From == "Admin")
+                m.Type = cmtFromAdmin;
+            else if (m.To == "Admin")
+                m.Type = cmtToAdmin;
+            else
+                m.Type = cmtPrivate;
+            records.push_back(std::move(m));
+        }
+    } catch (const EIPStringError&) {
+        // A cut record ends the history: the records before it stay.
+    }
+    const int n = static_cast<int>(records.size());
+    if (n != announced)
+        LogLine(AnsiString("Traders' chat: ") + what + " announced " + AnsiString::number(announced) + ", kept " +
+                AnsiString::number(n));
+    for (int i = 0; i < n; ++i)
+        ring[n - 1 - i] = std::move(records[static_cast<size_t>(i)]);
+    // A history replaces the ring: slots above it must not read as the older half of a wrapped ring.
+    for (int i = n; i < capacity; ++i)
+        ring[i].Id = 0;
+    last = n - 1;
+    HistoryLoaded = true;
+}
+
+void TTraderChatManager::OnRoomHistory(TIPString message)
+{
+    ReadHistory(message, Room.data(), RoomCapacity, RoomLast, false, "room history");
+}
+
+void TTraderChatManager::OnPrivateHistory(TIPString message)
+{
+    ReadHistory(message, Priv.data(), PrivCapacity, PrivLast, true, "private history");
+}
+
+bool TTraderChatManager::OnNewMessage(TIPString message)
+{
+    const unsigned char type = message.ReadByte();
+    const bool priv = type == cmtPrivate;
+    TMsg* ring = priv ? Priv.data() : Room.data();
+    const int capacity = priv ? PrivCapacity : RoomCapacity;
+    int& last = priv ? PrivLast : RoomLast;
+    if (type == cmtTextLine) {
+        TMsg m;
+        m.Id = TextLineId;
+        m.Type = cmtTextLine;
+        m.Time = message.ReadDateTime();
+        m.Color = message.ReadString();
+        m.Style = message.ReadString();
+        m.Text = message.ReadString();
+        // A text line has no id, sender or recipient: what the slot held before must not stay behind.
+        Advance(last, capacity);
+        ring[last] = std::move(m);
+    } else {
+        ConfirmedId = static_cast<int>(message.ReadInt());
+        const int id = static_cast<int>(message.ReadInt());
+        for (int i = 0; i < capacity; ++i)
+            if (ring[i].Id == id)
+                return priv;
+        TMsg m;
+        m.Id = id;
+        m.Type = type;
+        m.Time = message.ReadDateTime();
+        m.From = message.ReadString();
+        m.To = message.ReadString();
+        m.Color = message.ReadString();
+        m.Style = message.ReadString();
+        m.Text = message.ReadString();
+        Advance(last, capacity);
+        ring[last] = std::move(m);
+    }
+    const TMsg& newest = ring[last];
+    PlaySound(type, !newest.To.isEmpty() && newest.To == Nick ? "MessageCome.wav" : "StringCome.wav");
+    return priv;
+}
+
+void TTraderChatManager::OnOwnMessageConfirmed(TIPString message)
+{
+    ConfirmedId = static_cast<int>(message.ReadInt());
+    const TDateTime time = message.ReadDateTime();
+    Advance(PrivLast, PrivCapacity);
+    TMsg& m = Priv[static_cast<size_t>(PrivLast)];
+    m.Id = LastPrivID + 1;
+    m.Type = cmtToAdmin;
+    m.Time = time;
+    m.From.clear();
+    m.To.clear();
+    m.Color = PendingColor;
+    m.Style.clear();
+    m.Text = PendingText;
+    AppendChatLog(PrivLast);
+}
+
+void TTraderChatManager::OnAdminMessage(TIPString message)
+{
+    TMsg m;
+    m.Id = LastPrivID + 1;
+    m.Type = message.ReadByte();
+    m.Time = message.ReadDateTime();
+    m.Color = message.ReadString();
+    m.Style = message.ReadString();
+    m.Text = message.ReadString();
+    Advance(PrivLast, PrivCapacity);
+    ConfirmedId = 0;
+    Priv[static_cast<size_t>(PrivLast)] = std::move(m);
+    PlaySound(Priv[static_cast<size_t>(PrivLast)].Type, "MessageCome.wav");
+    AppendChatLog(PrivLast);
+}
+
+void TTraderChatManager::ClearPrivate()
+{
+    if (PrivLast < 0)
+        return;
+    LastPrivID = Priv[static_cast<size_t>(PrivLast)].Id;
+    if (FHost)
+        TIniFile(FHost->HomePath() + "/KL_setup.ini").WriteInteger("TraderChat", "LastPrivID", LastPrivID);
+}
+
+void TTraderChatManager::AppendChatLog(int index)
+{
+    if (index < 0 || index >= PrivCapacity || !FHost)
+        return;
+    const TMsg& m = Priv[static_cast<size_t>(index)];
+    TIPString record;
+    record.AddString(FHost->UserName());
+    record.AddByte(m.Type);
+    record.AddDateTime(m.Time);
+    record.AddString(m.Color);
+    record.AddString(m.Text);
+    record.AppendToFile(ChatLogPath());
+}
+
+void TTraderChatManager::PlaySound(unsigned char type, const AnsiString& fileName)
+{
+    if (!FHost)
+        return;
+    const bool sounds = ((type == cmtFromAdmin || type == cmtAutoGenerated || type == cmtAdminOther) &&
+                         FHost->AdminChatYell()) ||
+                        (type == cmtPrivate && FHost->PrivateChatYell()) ||
+                        ((type == cmtRoom || type == cmtTextLine) && FHost->RoomChatYell());
+    if (sounds)
+        PlaySoundFile(FHost->HomePath() + "/" + QString::fromLatin1(fileName));
+}

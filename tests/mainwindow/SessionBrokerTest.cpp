@@ -214,8 +214,8 @@ TEST_F(SessionBrokerTest, LoaderSendsItsRequestsAtTheirTicks)
     };
     for (tick = 0; tick <= 12; ++tick) {
         Station->Session().LoadingTimerTimer();
-        if (tick >= 7 && tick <= 9)
-            EXPECT_TRUE(QTest::qWaitFor([&] { return collect() == tick - 6; }, WaitMs));
+        if (tick >= 6 && tick <= 9)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return collect() == tick - 5; }, WaitMs));
         else
             collect();
     }
@@ -226,9 +226,9 @@ TEST_F(SessionBrokerTest, LoaderSendsItsRequestsAtTheirTicks)
     Station->SendToServer(marker);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Broker->ReceivedWithCode(Marker).isEmpty(); }, WaitMs));
     collect();
-    // No TraderChat for the demo account: no trader list at tick 6.
-    EXPECT_EQ(codes, QList<unsigned char>({MsgTrades, MsgOrderStatistic, MsgAccountOps}));
-    EXPECT_EQ(sentAt, QList<int>({7, 8, 9}));
+    // The demo account has TraderChat: the trader list goes out at tick 6, straight, not queued.
+    EXPECT_EQ(codes, QList<unsigned char>({MsgTraderLogins, MsgTrades, MsgOrderStatistic, MsgAccountOps}));
+    EXPECT_EQ(sentAt, QList<int>({6, 7, 8, 9}));
 }
 
 TEST_F(SessionBrokerTest, RefusalsShowTheirTextAndStayOffline)

@@ -16,7 +16,7 @@ TBrokerLogin::TBrokerLogin(TTestBroker* broker) : QObject(broker)
 TBrokerAccount TBrokerLogin::DemoAccount()
 {
     return {"demo", "demo123", "Trading;Chat;Graph;CMP;FX;CFD;CFDExt;FUT;FUTExt;INF;INFExt;OPT;OPTExt;FXTrading;CFDTrading;FUTTrading;TrailingStop;"
-            "News;NewsBody;Indicators;History;AlarmEmail;AlarmSMS;"};
+            "News;NewsBody;Indicators;History;AlarmEmail;AlarmSMS;TraderChat;"};
 }
 
 TBrokerLogin& BrokerLogin(TTestBroker& broker)

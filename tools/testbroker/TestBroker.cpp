@@ -109,6 +109,7 @@ void TTestBroker::InstallDefaultHandlers()
     RegisterOptionHandlers(*this);
     RegisterAlarmHandlers(*this);
     RegisterChatHandlers(*this);
+    RegisterTraderChatHandlers(*this);
 }
 
 bool TTestBroker::Listen(quint16 port)

@@ -161,3 +161,4 @@ void RegisterAlarmHandlers(TTestBroker& broker);   // e-mail and SMS alarms (Bro
 void RegisterChatHandlers(TTestBroker& broker);    // the administrator desk's chat (BrokerChat.cpp)
 // A line of the administrator desk: code 33 (a chat line) or 35 (a notice), the filler character added.
 TIPString DeskLine(unsigned char code, const AnsiString& text);
+void RegisterTraderChatHandlers(TTestBroker& broker); // the traders' chat (BrokerTraderChat.cpp)

@@ -1,0 +1,493 @@
+#include "newschat/ChatPages.h"
+
+#include "newschat/TraderChatHost.h"
+#include "newschat/TraderChatManager.h"
+#include "platform/Codepage.h"
+#include "platform/FileUtil.h"
+#include "platform/Helpers.h"
+#include "platform/HtmlPage.h"
+#include "texts/SmileyNames.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const char* const CrLf = "\r\n";
+
+AnsiString Esc(const AnsiString& text)
+{
+    return THtmlPage::Escape(text);
+}
+
+AnsiString N(int points)
+{
+    return AnsiString::number(points);
+}
+
+bool StartsWithAt(const AnsiString& text, int pos, const char* prefix, bool caseSensitive = true)
+{
+    const int n = static_cast<int>(std::strlen(prefix));
+    if (pos + n > text.size())
+        return false;
+    for (int i = 0; i < n; ++i) {
+        char a = text[pos + i], b = prefix[i];
+        if (!caseSensitive) {
+            a = static_cast<char>(a >= 'A' && a <= 'Z' ? a + 32 : a);
+            b = static_cast<char>(b >= 'A' && b <= 'Z' ? b + 32 : b);
+        }
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+// A character reference passes as it is: it cannot open markup, and the sender's "&lt;" must show as "<".
+int EntityLength(const AnsiString& text, int pos)
+{
+    static const QRegularExpression entity(QStringLiteral("^&(?:[A-Za-z][A-Za-z0-9]{1,9}|#[0-9]{1,7}|#[xX][0-9A-Fa-f]{1,6});"));
+    const QRegularExpressionMatch m = entity.match(QString::fromLatin1(text.mid(pos, 16)));
+    return m.hasMatch() ? static_cast<int>(m.capturedLength()) : 0;
+}
+
+} // namespace
+
+int ChatFontSize(int setting)
+{
+    switch (setting) {
+    case 0:
+        return 16;
+    case 1:
+        return 14;
+    case 2:
+        return 12;
+    case 4:
+        return 8;
+    default:
+        return 10;
+    }
+}
+
+QString SmileyFileName(const char* name)
+{
+    return QStringLiteral("/smiley/smiley - ") + QString::fromLatin1(name) + QStringLiteral(".bmp");
+}
+
+AnsiString ChatTextToHtml(const AnsiString& text, const QString& homePath)
+{
+    static const QRegularExpression link(
+        QStringLiteral("^<a\\s+(?:target\\s*=\\s*\"_blank\"\\s+)?href\\s*=\\s*\"(https?://[^\"<>\\s]+)\"\\s*>$"),
+        QRegularExpression::CaseInsensitiveOption);
+    AnsiString out;
+    out.reserve(text.size() + 16);
+    std::vector<char> open; // 'b', 'i', 'u', 'a'
+    const int n = static_cast<int>(text.size());
+    int i = 0;
+    auto isOpen = [&open](char tag) { return std::find(open.begin(), open.end(), tag) != open.end(); };
+    auto closeTo = [&](char tag) {
+        while (!open.empty()) {
+            const char t = open.back();
+            open.pop_back();
+            out += AnsiString("</") + t + ">";
+            if (t == tag)
+                break;
+        }
+    };
+    while (i < n) {
+        const char c = text[i];
+        if (c == '<') {
+            bool taken = false;
+            for (const char tag : {'b', 'i', 'u'}) {
+                const AnsiString openTag = AnsiString("<") + tag + ">";
+                const AnsiString closeTag = AnsiString("</") + tag + ">";
+                if (StartsWithAt(text, i, openTag.constData(), false)) {
+                    open.push_back(tag);
+                    out += openTag;
+                    i += 3;
+                    taken = true;
+                } else if (StartsWithAt(text, i, closeTag.constData(), false) && isOpen(tag)) {
+                    closeTo(tag);
+                    i += 4;
+                    taken = true;
+                }
+                if (taken)
+                    break;
+            }
+            if (!taken) {
+                for (const char* br : {"<br>", "<br/>", "<br />"})
+                    if (StartsWithAt(text, i, br, false)) {
+                        out += "<br>";
+                        i += static_cast<int>(std::strlen(br));
+                        taken = true;
+                        break;
+                    }
+            }
+            if (!taken && StartsWithAt(text, i, "</a>", false) && isOpen('a')) {
+                closeTo('a');
+                i += 4;
+                taken = true;
+            }
+            if (!taken && StartsWithAt(text, i, "<smiley ")) {
+                for (int s = 0; s < SmileyCount && !taken; ++s) {
+                    const AnsiString token = AnsiString("<smiley ") + SmileyNames[s] + ">";
+                    if (StartsWithAt(text, i, token.constData())) {
+                        const AnsiString name = Esc(SmileyNames[s]);
+                        out += "<img title=\"" + name + "\" alt=\"" + name + "\" src=\"" +
+                               Esc(QtToAnsi(homePath + SmileyFileName(SmileyNames[s]))) + "\">";
+                        i += static_cast<int>(token.size());
+                        taken = true;
+                    }
+                }
+            }
+            if (!taken && StartsWithAt(text, i, "<a", false) && !isOpen('a')) {
+                const int end = static_cast<int>(text.indexOf('>', i));
+                if (end > i) {
+                    const QRegularExpressionMatch m = link.match(QString::fromLatin1(text.mid(i, end - i + 1)));
+                    if (m.hasMatch()) {
+                        open.push_back('a');
+                        out += "<a target=\"_blank\" href=\"" + Esc(m.captured(1).toLatin1()) + "\">";
+                        i = end + 1;
+                        taken = true;
+                    }
+                }
+            }
+            if (!taken) {
+                out += "&lt;";
+                ++i;
+            }
+            continue;
+        }
+        if (c == '&') {
+            const int len = EntityLength(text, i);
+            if (len > 0) {
+                out += text.mid(i, len);
+                i += len;
+            } else {
+                out += "&amp;";
+                ++i;
+            }
+            continue;
+        }
+        if (c == '>')
+            out += "&gt;";
+        else if (c == '"')
+            out += "&quot;";
+        else if (c == '\'')
+            out += "&#39;";
+        else
+            out += c;
+        ++i;
+    }
+    while (!open.empty())
+        closeTo(open.back());
+    return out;
+}
+
+AnsiString EscapeText(const AnsiString& text)
+{
+    AnsiString s = text;
+    for (int i = 0; i < s.size(); ++i) {
+        if (s[i] != '<')
+            continue;
+        const bool link = StartsWithAt(s, i, "<a target=\"_blank\"") && s.size() - i >= 20;
+        if (link || StartsWithAt(s, i, "</a>") || StartsWithAt(s, i, "<smiley "))
+            continue;
+        s.replace(i, 1, "&lt;");
+        i += 3;
+    }
+    for (int i = 0; i < s.size(); ++i) {
+        if (s[i] != '\r' && s[i] != '\n')
+            continue;
+        s.replace(i, std::min<int>(2, static_cast<int>(s.size()) - i), "<br>");
+        i += 3;
+    }
+    return s;
+}
+
+AnsiString LinkToken(const AnsiString& linkText, const AnsiString& url)
+{
+    AnsiString address = url;
+    if (!address.contains("http://"))
+        address = "http://" + address;
+    // The address stays inside its attribute and the text stays text on every page that shows it.
+    address.replace("\"", "%22");
+    address.replace("<", "%3C");
+    address.replace(">", "%3E");
+    AnsiString label = linkText;
+    label.replace("<", "&lt;");
+    return " <a target=\"_blank\" href=\"" + address + "\">" + label + "</a>";
+}
+
+AnsiString PrivNickQuery(const AnsiString& nick)
+{
+    return nick.toPercentEncoding();
+}
+
+bool PrivNickFromAddress(const QByteArray& encodedAddress, AnsiString& nick)
+{
+    const int at = static_cast<int>(encodedAddress.indexOf("privnick"));
+    if (at < 0)
+        return false;
+    // "privnick" and the one character after it ("=") are cut off.
+    AnsiString rest = encodedAddress.mid(at + 9);
+    const int hash = static_cast<int>(rest.indexOf('#'));
+    if (hash >= 0)
+        rest.truncate(hash);
+    nick = QByteArray::fromPercentEncoding(rest);
+    return true;
+}
+
+AnsiString ChatPageHead()
+{
+    AnsiString s;
+    for (const char* line : {"<html>", "<head>", "<TITLE>Halvernost Corporation - Trader's Chat</TITLE>",
+                             "<META http-equiv=\"Content-Language\" content=\"ru\">",
+                             "<META http-equiv=Content-Type content=\"text/html; charset=windows-1251\">", "</head>",
+                             "<body topmargin=\"1\" leftmargin=\"3\" bottommargin=\"0\">",
+                             "<table width=\"100%\" border=\"0\">"})
+        s += AnsiString(line) + CrLf;
+    return s;
+}
+
+AnsiString ChatPage(const AnsiString& rows, bool room)
+{
+    // The view scrolls itself to the newest row: no script runs in it.
+    return ChatPageHead() + rows + "</table>" + CrLf + (room ? "</head>" : "</body>") + CrLf + "</html>" + CrLf;
+}
+
+AnsiString ChatLoadingPage()
+{
+    return "<html><head><TITLE>Halvernost Corporation - Trader's Chat</TITLE><META http-equiv=\"Content-Language\" "
+           "content=\"ru\"><META http-equiv=Content-Type content=\"text/html; charset=windows-1251\"></head><body "
+           "topmargin=\"1\" leftmargin=\"3\" bottommargin=\"0\"><div style=\"font-size:10pt;\">" +
+           QtToAnsi(QStringLiteral("Идет загрузка...")) + "</div><html><head>";
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Rows of the store
+// ---------------------------------------------------------------------------------------------------
+
+AnsiString TTraderChatManager::SmileysToImages(const AnsiString& text) const
+{
+    return ChatTextToHtml(text, FHost ? FHost->HomePath() : QString());
+}
+
+AnsiString TTraderChatManager::MessageRow(const TMsg& entry, bool highlight) const
+{
+    const AnsiString n = N(ChatFontSize(FHost ? FHost->ChatFontSizeIndex() : 3));
+    const int chatMode = FHost ? FHost->ChatMode() : 0;
+    const AnsiString userName = FHost ? FHost->UserName() : AnsiString();
+    auto span = [&n](const char* color, const AnsiString& nick) {
+        return " <span style=\"font-size:" + n + "pt;color:" + color + "\">" + Esc(nick) + "</span>";
+    };
+    auto link = [&n](const char* color, const AnsiString& nick) {
+        return " <a style=\"font-size:" + n + "pt;color:" + color + "\" href=\"?privnick=" + Esc(PrivNickQuery(nick)) +
+               "\">" + Esc(nick) + "</a>";
+    };
+    const bool fromOwn = entry.From == Nick;
+    const bool toOwn = entry.To == Nick;
+    AnsiString sender, recipient;
+    switch (entry.Type) {
+    case cmtRoom:
+        sender = fromOwn ? span("red", entry.From) : link("navy", entry.From);
+        if (entry.To.isEmpty())
+            recipient = ": ";
+        else if (toOwn)
+            recipient = " -->" + span("red", entry.To) + ": ";
+        else
+            recipient = " -->" + link("green", entry.To) + ":";
+        break;
+    case cmtPrivate:
+        sender = fromOwn ? span("red", entry.From) : link("navy", entry.From);
+        recipient = toOwn ? " -->" + span("red", entry.To) + ": " : " -->" + link("navy", entry.To) + ":";
+        break;
+    case cmtFromAdmin:
+    case cmtAdminOther:
+        sender = chatMode != 0 ? span("blue", "Admin") + ": " : link("blue", "Admin") + ": ";
+        break;
+    case cmtToAdmin:
+        sender = span("red", userName) + ": ";
+        if (chatMode == 0)
+            recipient = " -->" + link("blue", "Admin") + ":";
+        break;
+    case cmtAutoGenerated:
+        sender = span("blue", QtToAnsi(QStringLiteral("Автогенерация"))) + ": ";
+        break;
+    default:
+        break;
+    }
+    AnsiString row = "<tr><td style=\"" + Esc(entry.Style);
+    if (highlight)
+        row += "background-color:#bed3e9;font-weight:bold;";
+    row += "\">";
+    row += "<span style=\"font-size:" + n + "pt;color:#333\">" +
+           TimeToText(1, entry.Time, FHost ? FHost->HourOffset() : 0);
+    row += sender + recipient;
+    row += " <span style=\"font-size:" + n + "pt;color:" + Esc(entry.Color) + "\">" + SmileysToImages(entry.Text) +
+           "</span><br>" + CrLf;
+    row += "</td></tr>";
+    return row;
+}
+
+void TTraderChatManager::AddRow(AnsiString& page, const AnsiString& row) const
+{
+    const int order = FHost ? FHost->ChatSortBy() : 0;
+    if (order == 0)
+        page = row + page;
+    else if (order == 1)
+        page += row;
+}
+
+AnsiString TTraderChatManager::RoomRows() const
+{
+    AnsiString page;
+    for (int slot : RingOrder(Room.data(), RoomCapacity, RoomLast))
+        AddRow(page, MessageRow(Room[static_cast<size_t>(slot)], false));
+    return page;
+}
+
+AnsiString TTraderChatManager::PrivateRows(bool support) const
+{
+    AnsiString page;
+    for (int slot : RingOrder(Priv.data(), PrivCapacity, PrivLast)) {
+        const TMsg& m = Priv[static_cast<size_t>(slot)];
+        bool highlight = false;
+        if (support) {
+            if (m.Type > cmtAdminOther)
+                continue;
+        } else {
+            if (m.Id <= LastPrivID)
+                continue;
+            highlight = slot == PrivLast && (m.Type == cmtFromAdmin || m.Type == cmtPrivate) && m.From != Nick;
+        }
+        AddRow(page, MessageRow(m, highlight));
+    }
+    return page;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Trader profile (message 112)
+// ---------------------------------------------------------------------------------------------------
+
+namespace {
+
+AnsiString Ru(const char* utf8)
+{
+    return QtToAnsi(QString::fromUtf8(utf8));
+}
+
+AnsiString Field(const char* label, const AnsiString& valueMarkup)
+{
+    return "<span style=\"color:#777\">" + Ru(label) + "</span> <span style=\"color:black\"><b>" + valueMarkup +
+           "</b></span><br>";
+}
+
+AnsiString TwoDigits(int v)
+{
+    return AnsiString::number(v).rightJustified(2, '0');
+}
+
+bool IsWebLink(const AnsiString& address)
+{
+    const QUrl url(QString::fromLatin1(address), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return THtmlPage::IsSafeLinkTarget(address) && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+} // namespace
+
+AnsiString NoTraderInfoFragment()
+{
+    return "<span style=\"font-size:12pt;\">" + Ru("Информация о трейдере отсутствует") + "</span><br>";
+}
+
+AnsiString TraderProfileFragment(TIPString message, int hourOffset)
+{
+    if (message.ReadByte() == 0)
+        return NoTraderInfoFragment();
+    const AnsiString nick = message.ReadString();
+    const TDateTime registered = message.ReadDateTime();
+    const AnsiString country = message.ReadString();
+    const AnsiString city = message.ReadString();
+    const unsigned char sex = message.ReadByte();
+    const int year = static_cast<int>(message.ReadInt());
+    const int month = message.ReadByte();
+    const int day = message.ReadByte();
+    const AnsiString email = message.ReadString();
+    const AnsiString icq = message.ReadString();
+    const AnsiString web = message.ReadString();
+    const AnsiString interests = message.ReadString();
+    const AnsiString about = message.ReadString();
+
+    AnsiString s = "<span style=\"color:#9e0b0e\"><b>" + Ru("Информация о трейдере") +
+                   "</b></span><br><br><span style=\"color:#777\">Nick:</span> <span style=\"color:blue\"><b>" +
+                   Esc(nick) + "</b></span><br>";
+    s += Field("Зарегистрирован:", Esc(TimeToText(8, registered, hourOffset)));
+    s += Field("Страна:", Esc(country));
+    s += Field("Город:", Esc(city));
+    if (sex == 2)
+        s += Field("Пол:", Ru("муж."));
+    else if (sex == 1)
+        s += Field("Пол:", Ru("жен."));
+    if (day != 0 && month != 0 && year != 0)
+        s += Field("День рождения:", TwoDigits(day) + "/" + TwoDigits(month) + "/" + AnsiString::number(year));
+    if (email.size() > 2)
+        s += Field("E-mail:", Esc(email));
+    if (icq.size() > 2)
+        s += Field("ICQ:", Esc(icq));
+    if (web.size() > 2)
+        s += Field("WEB:", IsWebLink(web) ? "<a href=\"" + Esc(web) + "\">" + Esc(web) + "</a>" : Esc(web));
+    if (interests.size() > 2)
+        s += Field("Интересы:", Esc(interests));
+    if (about.size() > 2)
+        s += "<br><span style=\"width:300;color:black\"><b>" + Esc(about) + "</b></span><br>";
+    return s;
+}
+
+AnsiString UserInfoPage(const AnsiString& fragment)
+{
+    AnsiString s;
+    for (const char* line : {"<html>", "<head>", "<TITLE>Halvernost Corporation - Trader's Chat</TITLE>",
+                             "<META http-equiv=\"Content-Language\" content=\"ru\">",
+                             "<META http-equiv=Content-Type content=\"text/html; charset=windows-1251\">", "</head>",
+                             "<body topmargin=\"1\" leftmargin=\"3\" bottommargin=\"0\">"})
+        s += AnsiString(line) + CrLf;
+    s += "<center>" + fragment + "</center>" + CrLf + "<html>" + CrLf + "<head>" + CrLf;
+    return s;
+}
+
+int InstallSmileyFiles(const QString& homeFolder)
+{
+    const QString folder = homeFolder + QStringLiteral("/smiley");
+    if (!EnsureFolder(folder))
+        return 0;
+    int written = 0;
+    for (int i = 0; i < SmileyCount; ++i) {
+        const QString target = homeFolder + SmileyFileName(SmileyNames[i]);
+        if (QFileInfo::exists(target))
+            continue;
+        QImage picture(QStringLiteral(":/smiley/") + QString::number(i) + QStringLiteral(".png"));
+        if (picture.isNull())
+            continue;
+        // A bitmap has no transparency: the faces sit on the pages' white.
+        QImage flat(picture.size(), QImage::Format_RGB888);
+        flat.fill(Qt::white);
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, picture);
+        painter.end();
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (flat.save(&buffer, "BMP") && WriteFileWhole(target, bytes))
+            ++written;
+    }
+    return written;
+}

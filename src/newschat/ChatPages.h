@@ -1,0 +1,52 @@
+#pragma once
+// The markup of the traders' chat pages: the page head and ends, the loading page, the font sizes, the
+// text a user sends (EscapeText, links), the allow-list that every received text passes before it reaches
+// a page, and the trader profile page of message 112. Pages are windows-1251 bytes with CR LF line ends.
+//
+// Chat texts come from other people. Nicks, colours and styles are escaped; a text keeps only b, i, u,
+// br, a link to an http or https address and the smiley tokens; everything else shows as text.
+#include "connection/IPString.h"
+#include "platform/Types.h"
+
+#include <QString>
+
+// Points of the ChatFontSize setting: 0 16, 1 14, 2 12, 4 8, anything else 10.
+int ChatFontSize(int setting);
+
+// The received text as page markup: allowed tags normalised, "<smiley NAME>" as the picture
+// homePath + "/smiley/smiley - NAME.bmp", everything else escaped; tags left open are closed.
+AnsiString ChatTextToHtml(const AnsiString& text, const QString& homePath);
+// The picture file of a smiley name, relative to the program folder.
+QString SmileyFileName(const char* name);
+
+// The text of an outgoing message: "<" escaped unless it starts a link of the chat's own form, "</a>" or
+// a smiley token; each CR or LF takes the next character with it and becomes "<br>".
+AnsiString EscapeText(const AnsiString& text);
+// The link token a user adds to the memo: "http://" in front of an address without it; the address and
+// the text are made safe for the attribute and the page.
+AnsiString LinkToken(const AnsiString& linkText, const AnsiString& url);
+
+// A nick as the query value of a "?privnick=" link (percent-encoded bytes), and back from a clicked
+// address; false when the address is not such a link.
+AnsiString PrivNickQuery(const AnsiString& nick);
+bool PrivNickFromAddress(const QByteArray& encodedAddress, AnsiString& nick);
+
+// Lines 1 to 8 of the room and private pages.
+AnsiString ChatPageHead();
+// Room page: head, rows, "</table>", then the end; the room page closes with "</head>", the private page
+// with "</body>".
+AnsiString ChatPage(const AnsiString& rows, bool room);
+// Shown in the room and private views until the first history arrives.
+AnsiString ChatLoadingPage();
+
+// Message 112 as the profile fragment (found 0: the line that no information exists); every value
+// escaped, the web address a link only when it is an http or https address.
+AnsiString TraderProfileFragment(TIPString message, int hourOffset);
+// The fragment of a trader without information.
+AnsiString NoTraderInfoFragment();
+// The page "userinf.html": head, "<center>", fragment, tail.
+AnsiString UserInfoPage(const AnsiString& fragment);
+
+// Writes the smiley pictures that the pages show ("smiley/smiley - NAME.bmp") into the home folder where
+// they are missing; answers how many were written.
+int InstallSmileyFiles(const QString& homeFolder);

@@ -1,0 +1,59 @@
+#include "newschat/PrivLogins.h"
+
+#include "connection/IPString.h"
+
+#include <cmath>
+
+void TPrivLoginList::Load(const QString& fileName, TDateTime now)
+{
+    PrivLoginLast = -1;
+    TIPString file;
+    if (!file.LoadFromFile(fileName))
+        return;
+    const double today = std::floor(now);
+    try {
+        while (!file.IsEmpty() && PrivLoginLast < Capacity - 1) {
+            TPrivLogins& entry = PrivLogins[static_cast<size_t>(PrivLoginLast + 1)];
+            entry.Login = file.ReadString();
+            entry.Used = file.ReadDateTime();
+            if (today - std::floor(entry.Used) < 3)
+                ++PrivLoginLast;
+        }
+    } catch (const EIPStringError&) {
+        // A cut record ends the file.
+    }
+}
+
+bool TPrivLoginList::Save(const QString& fileName) const
+{
+    TIPString file;
+    for (int i = 0; i <= PrivLoginLast; ++i) {
+        file.AddString(PrivLogins[static_cast<size_t>(i)].Login);
+        file.AddDateTime(PrivLogins[static_cast<size_t>(i)].Used);
+    }
+    return file.SaveToFile(fileName);
+}
+
+int TPrivLoginList::IndexOf(const AnsiString& nick) const
+{
+    for (int i = 0; i <= PrivLoginLast; ++i)
+        if (PrivLogins[static_cast<size_t>(i)].Login == nick)
+            return i;
+    return -1;
+}
+
+bool TPrivLoginList::Use(const AnsiString& nick, TDateTime now)
+{
+    if (nick == "Admin")
+        return false;
+    const int index = IndexOf(nick);
+    if (index >= 0) {
+        PrivLogins[static_cast<size_t>(index)].Used = now;
+        return false;
+    }
+    if (PrivLoginLast >= Capacity - 1)
+        return false;
+    ++PrivLoginLast;
+    PrivLogins[static_cast<size_t>(PrivLoginLast)] = {nick, now};
+    return true;
+}

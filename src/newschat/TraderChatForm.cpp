@@ -1,0 +1,689 @@
+#include "newschat/TraderChatForm.h"
+
+#include "connection/MsgCodes.h"
+#include "forms/ColorCombo.h"
+#include "forms/WebView.h"
+#include "newschat/ChatDialogs.h"
+#include "newschat/ChatPages.h"
+#include "newschat/TraderChatHost.h"
+#include "newschat/TraderChatManager.h"
+#include "platform/Clock.h"
+#include "platform/Codepage.h"
+#include "platform/Helpers.h"
+#include "texts/LanManager.h"
+#include "texts/SmileyNames.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolButton>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+
+namespace {
+
+// The colours of the memo's text, as the room shows them (CSS colour names).
+const char* const ChatColors[] = {"Black", "Maroon", "Green", "Olive",   "Navy", "Purple", "Teal",   "Gray", "Silver",
+                                  "Red",   "Lime",   "Yellow", "Blue", "Fuchsia", "Aqua", "Silver", "Gray"};
+
+QLabel* LinkLabel(QWidget* parent, const char* name)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setCursor(Qt::PointingHandCursor);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    label->setPalette(p);
+    QFont f = label->font();
+    f.setUnderline(true);
+    label->setFont(f);
+    return label;
+}
+
+QToolButton* Toggle(QWidget* parent, const char* name, const QString& text, bool bold, bool italic, bool underline)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(text);
+    b->setCheckable(true);
+    b->setAutoRaise(false);
+    QFont f = b->font();
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setUnderline(underline);
+    b->setFont(f);
+    b->setFixedSize(24, 22);
+    return b;
+}
+
+} // namespace
+
+TTraderChatForm::TTraderChatForm(TTraderChatWindowHost* host, TTraderChatManager* chat, TLanManager* lan, int kind,
+                                 QWidget* parent)
+    : TChildForm(static_cast<unsigned char>(kind), parent), FHost(host), FChat(chat),
+      FChatAlive(chat ? chat->Alive() : std::weak_ptr<void>()), FLan(lan)
+{
+    setObjectName(QStringLiteral("TraderChatForm"));
+    // Keys follow one another from a random start, so two messages never share one.
+    FNextKey = 1 + static_cast<int>(QRandomGenerator::global()->bounded(99999));
+    BuildControls();
+    ApplyTexts();
+    resize(477, 485);
+    ApplyMode();
+    RefreshLogins();
+    RenderCommonChat();
+    RenderPrivateChat();
+    LoadPrivLogins();
+    FillPrivLoginList();
+    SendState(10);
+}
+
+TTraderChatForm::~TTraderChatForm() = default;
+
+TTraderChatAddLinkForm* TTraderChatForm::LinkDialog() const
+{
+    return FLinkDialog;
+}
+
+TChatSettingsForm* TTraderChatForm::SettingsDialog() const
+{
+    return FSettingsDialog;
+}
+
+QString TTraderChatForm::Txt(int slot) const
+{
+    return FLan ? AnsiToQt(FLan->Text(slot)) : QString();
+}
+
+QString TTraderChatForm::HomeFile(const char* name) const
+{
+    return (FHost ? FHost->HomePath() : QString()) + QLatin1Char('/') + QString::fromLatin1(name);
+}
+
+void TTraderChatForm::BuildControls()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 2, 4, 0);
+    layout->setSpacing(3);
+
+    // Room area: the mode switch, the two pages and the traders.
+    Panel5 = new QWidget(this);
+    Panel5->setObjectName(QStringLiteral("Panel5"));
+    auto* roomLayout = new QVBoxLayout(Panel5);
+    roomLayout->setContentsMargins(0, 0, 0, 0);
+    roomLayout->setSpacing(2);
+    auto* modeRow = new QHBoxLayout();
+    Label4 = new QLabel(Panel5);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Label7 = LinkLabel(Panel5, "Label7");
+    Label7->installEventFilter(this);
+    modeRow->addWidget(Label4);
+    modeRow->addWidget(Label7);
+    modeRow->addStretch(1);
+    Label1 = new QLabel(Panel5);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label2 = new QLabel(Panel5);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    QPalette red = Label2->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    Label2->setPalette(red);
+    Label3 = new QLabel(Panel5);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    auto* countRow = new QHBoxLayout();
+    countRow->setSpacing(4);
+    countRow->addWidget(Label1);
+    countRow->addWidget(Label2);
+    countRow->addWidget(Label3);
+    countRow->addStretch(1);
+    auto* pagesRow = new QHBoxLayout();
+    pagesRow->setSpacing(4);
+    Splitter1 = new QSplitter(Qt::Vertical, Panel5);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setHandleWidth(3);
+    Splitter1->setChildrenCollapsible(false);
+    CppWebBrowser1 = new TWebView(Splitter1);
+    CppWebBrowser1->setObjectName(QStringLiteral("CppWebBrowser1"));
+    CppWebBrowser2 = new TWebView(Splitter1);
+    CppWebBrowser2->setObjectName(QStringLiteral("CppWebBrowser2"));
+    CppWebBrowser2->setMinimumHeight(30);
+    connect(Splitter1, &QSplitter::splitterMoved, this, [this] { Splitter1Moved(); });
+    for (TWebView* view : {CppWebBrowser1, CppWebBrowser2})
+        view->OnBeforeNavigate = [this](const QUrl& url) { return PageLinkClicked(url); };
+    auto* loginColumn = new QVBoxLayout();
+    loginColumn->setSpacing(2);
+    loginColumn->addLayout(countRow);
+    LBLogins = new QListWidget(Panel5);
+    LBLogins->setObjectName(QStringLiteral("LBLogins"));
+    LBLogins->setFixedWidth(136);
+    LBLogins->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(LBLogins, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { LBLoginsDblClick(LBLogins->row(item)); });
+    connect(LBLogins, &QListWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        // A press below the last row names no trader: the items then do nothing.
+        QListWidgetItem* item = LBLogins->itemAt(pos);
+        FMenuRow = item ? LBLogins->row(item) : -1;
+        PopupMenu1->popup(LBLogins->viewport()->mapToGlobal(pos));
+    });
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    QAction* info = PopupMenu1->addAction(QString());
+    info->setObjectName(QStringLiteral("Userinfo1"));
+    connect(info, &QAction::triggered, this, [this] { Userinfo1Click(FMenuRow); });
+    QAction* stat = PopupMenu1->addAction(QString());
+    stat->setObjectName(QStringLiteral("Tradereport1"));
+    connect(stat, &QAction::triggered, this, [this] { Tradereport1Click(FMenuRow); });
+    loginColumn->addWidget(LBLogins, 1);
+    pagesRow->addWidget(Splitter1, 1);
+    pagesRow->addLayout(loginColumn);
+    roomLayout->addLayout(modeRow);
+    roomLayout->addLayout(pagesRow, 1);
+    layout->addWidget(Panel5, 1);
+
+    // Support area.
+    Panel10 = new QWidget(this);
+    Panel10->setObjectName(QStringLiteral("Panel10"));
+    auto* supportLayout = new QVBoxLayout(Panel10);
+    supportLayout->setContentsMargins(0, 0, 0, 0);
+    supportLayout->setSpacing(2);
+    auto* supportModeRow = new QHBoxLayout();
+    Label8 = new QLabel(Panel10);
+    Label8->setObjectName(QStringLiteral("Label8"));
+    Label9 = LinkLabel(Panel10, "Label9");
+    Label9->installEventFilter(this);
+    supportModeRow->addWidget(Label8);
+    supportModeRow->addWidget(Label9);
+    supportModeRow->addStretch(1);
+    CppWebBrowser3 = new TWebView(Panel10);
+    CppWebBrowser3->setObjectName(QStringLiteral("CppWebBrowser3"));
+    supportLayout->addLayout(supportModeRow);
+    supportLayout->addWidget(CppWebBrowser3, 1);
+    layout->addWidget(Panel10, 1);
+
+    // Input panel, with the room's tools and recipients at its right.
+    auto* bottom = new QHBoxLayout();
+    bottom->setSpacing(6);
+    Panel8 = new QWidget(this);
+    Panel8->setObjectName(QStringLiteral("Panel8"));
+    auto* inputLayout = new QVBoxLayout(Panel8);
+    inputLayout->setContentsMargins(0, 0, 0, 0);
+    inputLayout->setSpacing(2);
+    auto* styleRow = new QHBoxLayout();
+    styleRow->setSpacing(2);
+    CBColor = new TColorCombo(Panel8);
+    CBColor->setObjectName(QStringLiteral("CBColor"));
+    CBColor->clear();
+    for (const char* c : ChatColors)
+        CBColor->addItem(QString::fromLatin1(c));
+    CBColor->setCurrentIndex(0);
+    CBColor->setMinimumWidth(104);
+    Panel2 = Toggle(Panel8, "Panel2", QStringLiteral("B"), true, false, false);
+    Panel3 = Toggle(Panel8, "Panel3", QStringLiteral("I"), false, true, false);
+    Panel4 = Toggle(Panel8, "Panel4", QStringLiteral("U"), false, false, true);
+    Panel7 = new QToolButton(Panel8);
+    Panel7->setObjectName(QStringLiteral("Panel7"));
+    Panel7->setText(QStringLiteral("URL"));
+    connect(Panel7, &QToolButton::clicked, this, [this] { Panel7Click(); });
+    CBSmiley = new QComboBox(Panel8);
+    CBSmiley->setObjectName(QStringLiteral("CBSmiley"));
+    CBSmiley->setIconSize(QSize(19, 19));
+    for (int i = 0; i < SmileyCount; ++i)
+        CBSmiley->addItem(QIcon(QStringLiteral(":/smiley/") + QString::number(i) + QStringLiteral(".png")),
+                          QString::fromLatin1(SmileyNames[i]));
+    CBSmiley->setCurrentIndex(0);
+    connect(CBSmiley, QOverload<int>::of(&QComboBox::activated), this, [this] { Panel1Click(); });
+    Panel6 = new QToolButton(Panel8);
+    Panel6->setObjectName(QStringLiteral("Panel6"));
+    Panel6->setText(QStringLiteral("+"));
+    connect(Panel6, &QToolButton::clicked, this, [this] { Panel1Click(); });
+    styleRow->addWidget(CBColor);
+    styleRow->addWidget(Panel2);
+    styleRow->addWidget(Panel3);
+    styleRow->addWidget(Panel4);
+    styleRow->addWidget(Panel7);
+    styleRow->addWidget(CBSmiley, 1);
+    styleRow->addWidget(Panel6);
+    int tag = 1;
+    for (QToolButton* t : {Panel2, Panel3, Panel4}) {
+        connect(t, &QToolButton::clicked, this, [this, tag] { Panel2Click(tag); });
+        ++tag;
+    }
+    auto* memoRow = new QHBoxLayout();
+    memoRow->setSpacing(4);
+    WinMsg = new QPlainTextEdit(Panel8);
+    WinMsg->setObjectName(QStringLiteral("WinMsg"));
+    WinMsg->setFixedHeight(58);
+    WinMsg->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    WinMsg->installEventFilter(this);
+    auto* buttons = new QVBoxLayout();
+    buttons->setSpacing(2);
+    BtnAll = new QPushButton(Panel8);
+    BtnAll->setObjectName(QStringLiteral("BtnAll"));
+    BtnPrivate = new QPushButton(Panel8);
+    BtnPrivate->setObjectName(QStringLiteral("BtnPrivate"));
+    BtnPrivate->setEnabled(false);
+    BtnSend = new QPushButton(Panel8);
+    BtnSend->setObjectName(QStringLiteral("BtnSend"));
+    BtnSend->setText(QStringLiteral(">>"));
+    connect(BtnAll, &QPushButton::clicked, this, [this] { BtnAllClick(); });
+    connect(BtnPrivate, &QPushButton::clicked, this, [this] { BtnPrivateClick(); });
+    connect(BtnSend, &QPushButton::clicked, this, [this] { BtnSendClick(); });
+    buttons->addWidget(BtnAll);
+    buttons->addWidget(BtnPrivate);
+    buttons->addWidget(BtnSend);
+    buttons->addStretch(1);
+    memoRow->addWidget(WinMsg, 1);
+    memoRow->addLayout(buttons);
+    inputLayout->addLayout(styleRow);
+    inputLayout->addLayout(memoRow);
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedWidth(136);
+    auto* toolsLayout = new QVBoxLayout(Panel1);
+    toolsLayout->setContentsMargins(0, 0, 0, 0);
+    toolsLayout->setSpacing(2);
+    auto* toolRow = new QHBoxLayout();
+    toolRow->setSpacing(2);
+    auto tool = [this](const char* name, QStyle::StandardPixmap icon) {
+        auto* b = new QToolButton(Panel1);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setIcon(style()->standardIcon(icon));
+        b->setAutoRaise(true);
+        return b;
+    };
+    Image1 = tool("Image1", QStyle::SP_DialogResetButton);
+    Image2 = tool("Image2", QStyle::SP_FileDialogInfoView);
+    Image4 = tool("Image4", QStyle::SP_FileDialogDetailedView);
+    connect(Image1, &QToolButton::clicked, this, [this] { Image1Click(); });
+    connect(Image2, &QToolButton::clicked, this, [this] { Image2Click(); });
+    connect(Image4, &QToolButton::clicked, this, [this] { Image4Click(); });
+    Label6 = new QToolButton(Panel1);
+    Label6->setObjectName(QStringLiteral("Label6"));
+    Label6->setText(QStringLiteral("Admin"));
+    Label6->setAutoRaise(true);
+    connect(Label6, &QToolButton::clicked, this, [this] { SetRoomAdminMode(); });
+    toolRow->addWidget(Image1);
+    toolRow->addWidget(Image2);
+    toolRow->addWidget(Image4);
+    toolRow->addStretch(1);
+    toolRow->addWidget(Label6);
+    CbPrivLogin = new QComboBox(Panel1);
+    CbPrivLogin->setObjectName(QStringLiteral("CbPrivLogin"));
+    connect(CbPrivLogin, QOverload<int>::of(&QComboBox::activated), this, [this] { CbPrivLoginChange(); });
+    RBAll = new QRadioButton(Panel1);
+    RBAll->setObjectName(QStringLiteral("RBAll"));
+    RBAll->setChecked(true);
+    RBPrivate = new QRadioButton(Panel1);
+    RBPrivate->setObjectName(QStringLiteral("RBPrivate"));
+    auto* radios = new QHBoxLayout();
+    radios->addWidget(RBAll);
+    radios->addWidget(RBPrivate);
+    toolsLayout->addLayout(toolRow);
+    toolsLayout->addWidget(CbPrivLogin);
+    toolsLayout->addLayout(radios);
+    toolsLayout->addStretch(1);
+
+    bottom->addWidget(Panel8, 1);
+    bottom->addWidget(Panel1);
+    layout->addLayout(bottom);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    FStatus0 = new QLabel(StatusBar1);
+    FStatus0->setObjectName(QStringLiteral("StatusPanel0"));
+    FStatus0->setMinimumWidth(200);
+    FStatus1 = new QLabel(StatusBar1);
+    FStatus1->setObjectName(QStringLiteral("StatusPanel1"));
+    FStatus1->setFixedWidth(50);
+    StatusBar1->addWidget(FStatus0, 1);
+    StatusBar1->addWidget(FStatus1);
+    layout->addWidget(StatusBar1);
+}
+
+void TTraderChatForm::ApplyTexts()
+{
+    setWindowTitle(Txt(622));
+    Label1->setText(Txt(623));
+    Label3->setText(Txt(624));
+    Image1->setToolTip(Txt(626));
+    Image2->setToolTip(Txt(627));
+    Image4->setToolTip(Txt(625));
+    Panel2->setToolTip(Txt(628));
+    Panel3->setToolTip(Txt(629));
+    Panel4->setToolTip(Txt(630));
+    Panel7->setToolTip(Txt(633));
+    Label7->setText(Txt(637));
+    Label4->setText(Txt(639));
+    Label8->setText(Txt(639));
+    Label9->setText(Txt(638));
+    RBAll->setText(Txt(631));
+    BtnAll->setText(Txt(631));
+    RBPrivate->setText(Txt(632));
+    BtnPrivate->setText(Txt(632));
+    for (QAction* a : PopupMenu1->actions())
+        a->setText(Txt(a->objectName() == QLatin1String("Userinfo1") ? 640 : 641));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Modes and pages
+// ---------------------------------------------------------------------------------------------------
+
+void TTraderChatForm::ApplyMode()
+{
+    const bool granted = FHost && FHost->TraderChatGranted();
+    Mode = static_cast<unsigned char>(granted ? (FHost->ChatMode() == 0 ? 0 : 1) : 1);
+    const bool room = Mode == 0;
+    setWindowTitle(Txt(room ? 622 : 51));
+    setMinimumWidth(room ? 496 : 380);
+    Panel5->setVisible(room);
+    Panel1->setVisible(room);
+    Panel10->setVisible(!room);
+    BtnSend->setVisible(!room);
+    BtnAll->setVisible(room);
+    BtnPrivate->setVisible(room);
+    Label8->setVisible(!room && granted);
+    Label9->setVisible(!room && granted);
+}
+
+void TTraderChatForm::SendState(unsigned char state)
+{
+    if (!FHost)
+        return;
+    TIPString m;
+    m.AddByte(MsgTraderChatState);
+    m.AddByte(state);
+    FHost->SendToServer(m);
+}
+
+void TTraderChatForm::ShowPage(TWebView* view, const QString& file, const AnsiString& page)
+{
+    SaveTextToFile(file, page);
+    view->Navigate2(file);
+    // The view scrolls to the newest row (the pages carry no script).
+    const bool bottom = FHost && FHost->ChatSortBy() == 1;
+    view->moveCursor(bottom ? QTextCursor::End : QTextCursor::Start);
+    QScrollBar* bar = view->verticalScrollBar();
+    bar->setValue(bottom ? bar->maximum() : 0);
+}
+
+void TTraderChatForm::FocusMemo()
+{
+    if (isVisible() && WinMsg->isEnabled())
+        WinMsg->setFocus();
+}
+
+void TTraderChatForm::RefreshContents()
+{
+    RenderCommonChat();
+    RenderPrivateChat();
+}
+
+void TTraderChatForm::RenderCommonChat()
+{
+    if (FChatAlive.expired())
+        return;
+    if (FChat->ConfirmedId == PendingId) {
+        if (FLocked) {
+            WinMsg->clear();
+            for (QToolButton* t : {Panel2, Panel3, Panel4})
+                t->setChecked(false);
+        }
+        UnlockInput();
+    }
+    ShowPage(CppWebBrowser1, HomeFile("comchat.html"), ChatPage(FChat->RoomRows(), true));
+    if (isVisible())
+        StatusBar1->setFocus();
+    FocusMemo();
+}
+
+void TTraderChatForm::RenderPrivateChat()
+{
+    if (FChatAlive.expired())
+        return;
+    if (FChat->ConfirmedId == PendingId) {
+        if (FLocked) {
+            WinMsg->clear();
+            for (QToolButton* t : {Panel2, Panel3, Panel4})
+                t->setChecked(false);
+        }
+        UnlockInput();
+    }
+    ShowPage(Mode == 1 ? CppWebBrowser3 : CppWebBrowser2, HomeFile("privchat.html"),
+             ChatPage(FChat->PrivateRows(Mode == 1), false));
+    FocusMemo();
+}
+
+void TTraderChatForm::ShowLoadingPages()
+{
+    if (FChatAlive.expired() || FChat->HistoryLoaded || Mode != 0)
+        return;
+    ShowPage(CppWebBrowser1, HomeFile("comchat.html"), ChatLoadingPage());
+    ShowPage(CppWebBrowser2, HomeFile("privchat.html"), ChatLoadingPage());
+    FocusMemo();
+}
+
+void TTraderChatForm::Rebuild()
+{
+    const int percent = FHost ? FHost->ChatSplitPercent() : 30;
+    const int total = Splitter1->height();
+    const int priv = total * percent / 100;
+    Splitter1->setSizes({total - priv, priv});
+    ShowLoadingPages();
+    SelectRecipient(FHost ? FHost->ChatPrivLogin() : AnsiString("Admin"));
+}
+
+void TTraderChatForm::SetMode(unsigned char mode)
+{
+    Mode = mode;
+    if (FHost)
+        FHost->SetChatMode(mode);
+    ApplyMode();
+    RenderPrivateChat();
+    SendState(Mode);
+}
+
+void TTraderChatForm::Label5Click(int tag)
+{
+    SetMode(tag == 1 ? 1 : 0);
+    // The server hears the mode that the window took, once more.
+    SetMode(Mode);
+}
+
+void TTraderChatForm::Splitter1Moved()
+{
+    const int total = Splitter1->height();
+    if (FHost && total > 0)
+        FHost->SetChatSplitPercent(CppWebBrowser2->height() * 100 / total);
+}
+
+void TTraderChatForm::StreamLayout(unsigned char mode, TIPString& msg, int version)
+{
+    TChildForm::StreamLayout(mode, msg, version);
+    if (mode == 0) {
+        msg.AddByte(static_cast<unsigned char>(FHost ? FHost->ChatMode() : Mode));
+        msg.AddInt(FHost ? FHost->ChatSplitPercent() : 30);
+    } else if (mode == 1) {
+        const unsigned char chatMode = msg.ReadByte();
+        int percent = static_cast<int>(msg.ReadInt());
+        if (percent < 25)
+            percent = 30;
+        if (FHost) {
+            FHost->SetChatMode(chatMode);
+            FHost->SetChatSplitPercent(percent);
+        }
+        Mode = chatMode;
+        ApplyMode();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The traders' list
+// ---------------------------------------------------------------------------------------------------
+
+void TTraderChatForm::RefreshLogins()
+{
+    if (FChatAlive.expired())
+        return;
+    Label2->setText(QString::number(FChat->LoginLast + 1));
+    const int top = LBLogins->indexAt(QPoint(2, 2)).row();
+    const QString selected = LBLogins->currentItem() ? LBLogins->currentItem()->text() : QString();
+    LBLogins->clear();
+    for (int i = 0; i <= FChat->LoginLast; ++i) {
+        const TTraderChatManager::TLogin& login = FChat->Logins[static_cast<size_t>(i)];
+        auto* item = new QListWidgetItem(AnsiToQt(login.Nick), LBLogins);
+        item->setSizeHint(QSize(0, 15));
+        // Own nick red, traders who take private messages navy, the others silver.
+        item->setForeground(login.Nick == FChat->Nick ? QColor(Qt::red)
+                            : login.PrivateAllowed  ? QColor(0, 0, 128)
+                                                    : QColor(192, 192, 192));
+    }
+    if (!selected.isEmpty()) {
+        const QList<QListWidgetItem*> found = LBLogins->findItems(selected, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (!found.isEmpty())
+            LBLogins->setCurrentItem(found.first());
+    }
+    if (top >= 0 && top < LBLogins->count())
+        LBLogins->scrollToItem(LBLogins->item(top), QAbstractItemView::PositionAtTop);
+    FocusMemo();
+}
+
+void TTraderChatForm::LBLoginsDblClick(int row)
+{
+    if (FChatAlive.expired() || row < 0 || row > FChat->LoginLast)
+        return;
+    const TTraderChatManager::TLogin& login = FChat->Logins[static_cast<size_t>(row)];
+    if (login.Nick == FChat->Nick || !login.PrivateAllowed)
+        return;
+    UsePrivLogin(login.Nick);
+    SelectRecipient(login.Nick);
+}
+
+void TTraderChatForm::Userinfo1Click(int row)
+{
+    if (FChatAlive.expired() || !FHost || row < 0 || row > FChat->LoginLast)
+        return;
+    TIPString m;
+    m.AddByte(MsgTraderProfile);
+    m.AddString(FChat->Logins[static_cast<size_t>(row)].Nick);
+    FHost->SendToServer(m);
+}
+
+void TTraderChatForm::Tradereport1Click(int row)
+{
+    if (FChatAlive.expired() || !FHost || row < 0 || row > FChat->LoginLast)
+        return;
+    const int id = FChat->Logins[static_cast<size_t>(row)].Id;
+    if (id < 1) {
+        FHost->ShowUserInfo(NoTraderInfoFragment());
+        return;
+    }
+    FHost->ShowWebPage("http://" + FHost->WebHost() + "/competstat/tradestat.php?&numb=0&traderid=" +
+                           AnsiString::number(id),
+                       AnsiString());
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Tool buttons
+// ---------------------------------------------------------------------------------------------------
+
+void TTraderChatForm::Image1Click()
+{
+    if (FChatAlive.expired() || !FHost || !FHost->Confirm(Txt(111), Txt(84)))
+        return;
+    FChat->ClearPrivate();
+    RenderPrivateChat();
+}
+
+void TTraderChatForm::Image2Click()
+{
+    if (FChatAlive.expired() || !FHost)
+        return;
+    AnsiString host = FHost->WebHost();
+    const bool secure = host.toLower().startsWith("https://");
+    if (secure)
+        host = host.mid(8);
+    else if (host.toLower().startsWith("http://"))
+        host = host.mid(7);
+    while (host.endsWith('/'))
+        host.chop(1);
+    if (FChat->TraderId == 0) {
+        FHost->ShowWebPage((secure ? "https://" : "http://") + host + "/forms/tradercard_auth.php", AnsiString());
+        return;
+    }
+    if (!secure) {
+        // The card's password never travels in the clear: the page asks for it instead.
+        FHost->LogLine("Traders' chat: the web host is not an https address; the trader card password is not sent");
+        FHost->ShowWebPage("http://" + host + "/forms/tradercard_auth.php", AnsiString());
+        return;
+    }
+    FHost->ShowWebPage("https://" + host + "/forms/tradercard.php",
+                       "Nick=" + FChat->Nick.toPercentEncoding() + "&Passw=" + FChat->WebPassword.toPercentEncoding());
+}
+
+void TTraderChatForm::Image4Click()
+{
+    if (!FSettingsDialog) {
+        FSettingsDialog = new TChatSettingsForm(FLan, this);
+        FSettingsDialog->setWindowModality(Qt::ApplicationModal);
+        FSettingsDialog->OnOK = [this](int sortBy, int fontSize) {
+            if (FHost)
+                FHost->SetChatLook(sortBy, fontSize);
+        };
+        // Both pages follow the dialog, whichever button closed it.
+        connect(FSettingsDialog, &QDialog::finished, this, [this] { RefreshContents(); });
+    }
+    FSettingsDialog->Setup(FHost ? FHost->ChatSortBy() : 0, FHost ? FHost->ChatFontSizeIndex() : 3);
+    FSettingsDialog->open();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Close
+// ---------------------------------------------------------------------------------------------------
+
+void TTraderChatForm::closeEvent(QCloseEvent* event)
+{
+    TChildForm::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    SendTimer.SetEnabled(false);
+    SendState(11);
+    for (const char* name : {"comchat.html", "privchat.html", "logchat.html"})
+        QFile::remove(HomeFile(name));
+}
+
+bool TTraderChatForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && (watched == Label7 || watched == Label9)) {
+        Label5Click(watched == Label7 ? 1 : 2);
+        return true;
+    }
+    if (watched == WinMsg && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // Enter sends and never adds a line.
+            if (RBAll->isChecked())
+                BtnAllClick();
+            else
+                BtnPrivateClick();
+            return true;
+        }
+    }
+    return TChildForm::eventFilter(watched, event);
+}

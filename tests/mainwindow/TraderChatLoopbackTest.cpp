@@ -1,0 +1,279 @@
+// The traders' chat over loopback: the terminal joins the broker's chat, sends to the room, to a trader and
+// to the desk and gets each confirmed; the main window routes 108, 109 and 110 by chat mode, shows trader
+// profiles in the browser window and blinks the chat button while messages are unread, also after a
+// reconnection. A scripted second trader speaks through the broker, a hostile one too.
+#include "connection/MsgCodes.h"
+#include "connection/Session.h"
+#include "forms/WebView.h"
+#include "forms/WindowKind.h"
+#include "mainwindow/FormRegistry.h"
+#include "BrokerLoginSupport.h"
+#include "mainwindow/QuoteStation.h"
+#include "mainwindow/StationTraderChat.h"
+#include "newschat/SlimBrowserForm.h"
+#include "newschat/TraderChatForm.h"
+#include "newschat/TraderChatManager.h"
+#include "platform/FileUtil.h"
+#include "support/TempHome.h"
+#include "testbroker/BrokerTraderChat.h"
+#include "testbroker/BrokerLogin.h"
+#include "testbroker/TestBroker.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int WaitMs = 10000;
+
+class TraderChatLoopback : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Broker.Listen(0));
+        BrokerLogin(Broker).Accounts.append(TBrokerLogin::DemoAccount());
+        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), BrokerSettings(Broker.Port())));
+        Station = std::make_unique<TQuoteStation>(Home.Path());
+        Station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Yes); };
+        Station->FormShow();
+        ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
+        Join();
+    }
+    void TearDown() override { Station.reset(); }
+
+    // The loader's sixth step asks to join the chat; the identity and both histories follow.
+    void Join()
+    {
+        TSession& s = Station->Session();
+        s.LoadingTimer.Tag = 6;
+        s.LoadingTimerTimer();
+        ASSERT_TRUE(QTest::qWaitFor([] { return TraderChatManager && TraderChatManager->HistoryLoaded && TraderChatManager->Nick == "demo"; }, WaitMs));
+    }
+    TTraderChatForm* Window() const { return Station->TraderChat().Window(); }
+    int Received(unsigned char code) const { return static_cast<int>(Broker.ReceivedWithCode(code).size()); }
+    bool WaitUnlocked(TTraderChatForm* form) const
+    {
+        return QTest::qWaitFor([form] { return !form->Locked(); }, WaitMs);
+    }
+
+    TTempHome Home;
+    TTestBroker Broker;
+    std::unique_ptr<TQuoteStation> Station;
+};
+
+TEST_F(TraderChatLoopback, RoomPrivateAndSupportMessagesGoOutAndAreConfirmed)
+{
+    ASSERT_EQ(TraderChatManager->LoginLast, 2);
+    EXPECT_EQ(TraderChatManager->RoomLast, 2);
+    QAction* chat = Station->Command("ChatItem");
+    ASSERT_TRUE(chat && chat->isEnabled());
+    chat->trigger();
+    TTraderChatForm* form = Window();
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Received(MsgTraderChatState) == 1; }, WaitMs));
+    EXPECT_EQ(form->LoginList()->count(), 3);
+    EXPECT_TRUE(form->RoomView()->toPlainText().contains(QStringLiteral("Good morning")));
+
+    // To the room.
+    form->RecipientBox()->setCurrentIndex(0);
+    form->Memo()->setPlainText(QStringLiteral("hello room"));
+    form->BtnAllClick();
+    ASSERT_TRUE(form->Locked());
+    ASSERT_TRUE(WaitUnlocked(form));
+    EXPECT_TRUE(form->Memo()->toPlainText().isEmpty()) << "confirmed, not timed out";
+    EXPECT_TRUE(form->RoomView()->toPlainText().contains(QStringLiteral("hello room")));
+
+    // To a trader, chosen from the list.
+    form->LBLoginsDblClick(0);
+    ASSERT_EQ(form->RecipientBox()->currentText(), QStringLiteral("Anna"));
+    form->Memo()->setPlainText(QStringLiteral("just for you"));
+    form->BtnPrivateClick();
+    ASSERT_TRUE(WaitUnlocked(form));
+    EXPECT_TRUE(form->PrivateView()->toPlainText().contains(QStringLiteral("just for you")));
+    ASSERT_FALSE(BrokerChat(Broker).Private.isEmpty());
+    EXPECT_EQ(BrokerChat(Broker).Private.last().To, "Anna");
+
+    // To the desk: confirmed with 109, answered with 110, both in the log file.
+    form->SetRoomAdminMode();
+    form->Memo()->setPlainText(QStringLiteral("help please"));
+    form->BtnAllClick();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Received(MsgTraderSupport) == 1; }, WaitMs));
+    ASSERT_TRUE(WaitUnlocked(form));
+    ASSERT_TRUE(QTest::qWaitFor([] { return TraderChatManager->PrivLast >= 2; }, WaitMs));
+    const TTraderChatManager::TMsg& answer = TraderChatManager->Priv[static_cast<size_t>(TraderChatManager->PrivLast)];
+    EXPECT_EQ(answer.Type, cmtFromAdmin);
+    EXPECT_TRUE(form->PrivateView()->toPlainText().contains(QStringLiteral("help please")));
+    TIPString log;
+    ASSERT_TRUE(log.LoadFromFile(Home.File("ChatLog.dat")));
+    EXPECT_EQ(log.ReadString(), "demo");
+
+    // Every 108, 109 and 110 of the server was acknowledged.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Received(MsgTraderAck) == 4; }, WaitMs)) << Received(MsgTraderAck);
+
+    // Closing says so and takes the pages away.
+    form->Frame()->close();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Received(MsgTraderChatState) == 2; }, WaitMs));
+    EXPECT_FALSE(QFile::exists(Home.File("comchat.html")));
+}
+
+TEST_F(TraderChatLoopback, MessagesOpenTheWindowOrMarkTheChatByMode)
+{
+    struct TCase
+    {
+        const char* Name;
+        int ChatMode;
+        bool Private;
+        bool Desk;
+        bool Opens;
+    } cases[] = {
+        {"room, room mode", 0, false, false, false},
+        {"room, support mode", 1, false, false, false},
+        {"private, room mode", 0, true, false, true},
+        {"private, support mode", 1, true, false, false},
+        {"desk, room mode", 0, false, true, true},
+        {"desk, support mode", 1, false, true, true},
+    };
+    TBrokerChat& chat = BrokerChat(Broker);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (TTraderChatForm* open = Window())
+            Station->Forms().CloseChildForm(open);
+        ASSERT_FALSE(Window());
+        TraderChatManager->MissedMessages = false;
+        Station->ChatMode = static_cast<unsigned char>(c.ChatMode);
+        const int acks = Received(MsgTraderAck);
+        if (c.Desk)
+            chat.DeskSays("demo", "desk line");
+        else
+            chat.Say("Anna", c.Private ? "demo" : "", c.Private, "Navy", "", "line");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Received(MsgTraderAck) == acks + 1; }, WaitMs));
+        EXPECT_EQ(Window() != nullptr, c.Opens);
+        EXPECT_EQ(TraderChatManager->MissedMessages, !c.Opens);
+        if (c.Desk && Window()) {
+            EXPECT_EQ(Window()->RecipientBox()->currentText(), QStringLiteral("Admin"));
+        }
+    }
+    // With the window on the current page, nothing is unread.
+    Station->ChatMode = 1;
+    Station->Command("ChatItem")->trigger();
+    TraderChatManager->MissedMessages = true;
+    const int acks = Received(MsgTraderAck);
+    chat.Say("Anna", "", false, "Navy", "", "seen");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Received(MsgTraderAck) == acks + 1; }, WaitMs));
+    EXPECT_FALSE(TraderChatManager->MissedMessages);
+    EXPECT_TRUE(Window()->RoomView()->toPlainText().contains(QStringLiteral("seen")));
+}
+
+bool ShowsOnlyText(const QTextDocument* document)
+{
+    for (QTextBlock b = document->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (f.isImageFormat() && !f.toImageFormat().name().contains(QStringLiteral("smiley - ")))
+                return false;
+            if (f.isAnchor() && !f.anchorHref().startsWith(QStringLiteral("?privnick=")) &&
+                !f.anchorHref().startsWith(QStringLiteral("https://broker.example.com/")))
+                return false;
+        }
+    return true;
+}
+
+TEST_F(TraderChatLoopback, HostileTraderShowsAsTextEverywhere)
+{
+    TBrokerChat& chat = BrokerChat(Broker);
+    const AnsiString nick = "<img src=x onerror=alert(1)>";
+    TBrokerTrader& hostile = chat.AddScriptedTrader(nick, 66, true);
+    hostile.HasProfile = true;
+    hostile.Profile.City = "<script>alert(1)</script>";
+    hostile.Profile.Web = "javascript:alert(1)";
+    hostile.Profile.About = "<a href=\"javascript:alert(2)\">x</a>";
+    chat.AnnounceLogins();
+    ASSERT_TRUE(QTest::qWaitFor([] { return TraderChatManager->LoginLast == 3; }, WaitMs));
+    Station->ChatMode = 0;
+    Station->Command("ChatItem")->trigger();
+    TTraderChatForm* form = Window();
+    ASSERT_TRUE(form);
+    const AnsiString text = "<img src=x onerror=alert(3)><a href=\"javascript:alert(4)\">j</a><span style=\"color:red\">s</span><b unterminated";
+    const int acks = Received(MsgTraderAck);
+    chat.Say(nick, "", false, "red\"><img src=x>", "x\" onmouseover=\"y", text);
+    chat.Say(nick, "demo", true, "red\"><img src=x>", "x\" onmouseover=\"y", text);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Received(MsgTraderAck) == acks + 2; }, WaitMs));
+    for (TWebView* view : {form->RoomView(), form->PrivateView()}) {
+        EXPECT_TRUE(view->toPlainText().contains(QStringLiteral("<img src=x onerror=alert(3)><a href=\"javascript:alert(4)\">j</a>")));
+        EXPECT_TRUE(view->toPlainText().contains(QString::fromLatin1(nick)));
+        EXPECT_TRUE(ShowsOnlyText(view->document()));
+    }
+    // The profile page of that trader.
+    form->LoginList()->setCurrentRow(0);
+    int row = -1;
+    for (int i = 0; i <= TraderChatManager->LoginLast; ++i)
+        if (TraderChatManager->Logins[static_cast<size_t>(i)].Nick == nick)
+            row = i;
+    ASSERT_GE(row, 0);
+    form->Userinfo1Click(row);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QFile::exists(Home.File("userinf.html")) && Station->Forms().FirstForm(wkBrowser); }, WaitMs));
+    auto* browser = qobject_cast<TSlimBrowserForm*>(Station->Forms().FirstForm(wkBrowser));
+    ASSERT_TRUE(browser);
+    EXPECT_TRUE(browser->WebView()->toPlainText().contains(QStringLiteral("<script>alert(1)</script>")));
+    EXPECT_TRUE(browser->WebView()->toPlainText().contains(QStringLiteral("javascript:alert(1)")));
+    EXPECT_TRUE(ShowsOnlyText(browser->WebView()->document()));
+}
+
+TEST_F(TraderChatLoopback, ProfilesOfTradersWithAndWithoutOne)
+{
+    Station->Command("ChatItem")->trigger();
+    TTraderChatForm* form = Window();
+    ASSERT_TRUE(form);
+    // Anna has a profile, boris none.
+    form->Userinfo1Click(0);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Station->Forms().FirstForm(wkBrowser); }, WaitMs));
+    auto* browser = qobject_cast<TSlimBrowserForm*>(Station->Forms().FirstForm(wkBrowser));
+    ASSERT_TRUE(QTest::qWaitFor([browser] { return browser->WebView()->toPlainText().contains(QStringLiteral("Riga")); }, WaitMs));
+    EXPECT_TRUE(browser->WebView()->toPlainText().contains(QStringLiteral("03/05/1990")));
+    form->Userinfo1Click(1);
+    ASSERT_TRUE(QTest::qWaitFor([browser] { return !browser->WebView()->toPlainText().contains(QStringLiteral("Riga")); }, WaitMs));
+    EXPECT_FALSE(browser->WebView()->toPlainText().contains(QStringLiteral("Nick:")));
+}
+
+TEST_F(TraderChatLoopback, ChatButtonBlinksWhileUnreadAndAgainAfterReconnecting)
+{
+    TStationTraderChat& side = Station->TraderChat();
+    ASSERT_TRUE(side.ChatIconTimer.Enabled());
+    Station->RoomChatYell = true;
+    TraderChatManager->MissedMessages = true;
+    side.ChatIconTimerTimer();
+    EXPECT_EQ(side.ChatButtonImage(), TStationTraderChat::ChatNewImage);
+    side.ChatIconTimerTimer();
+    EXPECT_EQ(side.ChatButtonImage(), TStationTraderChat::ChatImage);
+    side.ChatIconTimerTimer();
+    EXPECT_EQ(side.ChatButtonImage(), TStationTraderChat::ChatNewImage);
+    // The chat action reads the messages.
+    Station->Command("ChatItem")->trigger();
+    side.ChatIconTimerTimer();
+    EXPECT_EQ(side.ChatButtonImage(), TStationTraderChat::ChatImage);
+
+    // The connection ends: the rings empty and the blinking stops; the next login starts it again.
+    Station->DisconnectExecute();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Station->Session().ConnectionState != csOnline; }, WaitMs));
+    EXPECT_FALSE(side.ChatIconTimer.Enabled());
+    EXPECT_EQ(TraderChatManager->RoomLast, -1);
+    ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
+    EXPECT_TRUE(side.ChatIconTimer.Enabled());
+    Join();
+    TraderChatManager->MissedMessages = true;
+    side.ChatIconTimerTimer();
+    EXPECT_EQ(side.ChatButtonImage(), TStationTraderChat::ChatNewImage);
+}
+
+} // namespace

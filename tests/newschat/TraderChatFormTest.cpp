@@ -1,0 +1,415 @@
+// The traders' chat window on real widgets, with the main window's side recorded: modes, pages, the
+// traders' list, sending with its lock and time-out, recipients and "PrivLogins.dat", the dialogs and
+// closing.
+#include "newschat/TraderChatForm.h"
+
+#include "forms/ColorCombo.h"
+#include "forms/WebView.h"
+#include "newschat/ChatDialogs.h"
+#include "newschat/ChatHostDouble.h"
+#include "newschat/TraderChatManager.h"
+#include "platform/Clock.h"
+#include "platform/DateTime.h"
+#include "support/TempHome.h"
+#include "texts/LanManager.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct TSent
+{
+    int Code = 0;
+    TIPString Body;
+};
+
+class TraderChatWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TSessionTimer::RealTime = false;
+        Clock.NowValue = EncodeDateTime(2026, 3, 10, 12, 0, 0);
+        SetAppClock(&Clock);
+        Chat.Nick = "me";
+        TIPString logins;
+        logins.AddInt(3);
+        for (const auto& [nick, id, allowed] : {std::tuple {"me", 1, 1}, std::tuple {"bob", 2, 1}, std::tuple {"carl", 0, 0}}) {
+            logins.AddString(nick);
+            logins.AddInt(id);
+            logins.AddByte(static_cast<unsigned char>(allowed));
+        }
+        Chat.OnLoginList(logins);
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        SetAppClock(nullptr);
+        TSessionTimer::RealTime = true;
+    }
+    TTraderChatForm& Open()
+    {
+        if (!Lan) {
+            QFile ini(Home.File("KL_setup.ini"));
+            if (ini.open(QIODevice::WriteOnly))
+                ini.write("[Translator]\r\nInterfaceLanguage=0\r\n");
+            ini.close();
+            Lan = std::make_unique<TLanManager>(Home.Path());
+        }
+        Form = std::make_unique<TTraderChatForm>(&Host, &Chat, Lan.get(), 33);
+        Form->show();
+        return *Form;
+    }
+    TSent Last() const
+    {
+        TSent s;
+        s.Body = Host.Sent.last();
+        s.Code = s.Body.ReadByte();
+        return s;
+    }
+
+    TTempHome Home;
+    TManualClock Clock;
+    TChatHostDouble Host {Home.Path()};
+    TTraderChatManager Chat {&Host};
+    std::unique_ptr<TLanManager> Lan;
+    std::unique_ptr<TTraderChatForm> Form;
+};
+
+TEST_F(TraderChatWindow, OpensInTheModeTheServicesAllow)
+{
+    TTraderChatForm& form = Open();
+    EXPECT_EQ(form.Mode, 0);
+    EXPECT_EQ(Host.SentCodes(), QList<int> {111});
+    EXPECT_EQ(Last().Body.ReadByte(), 10);
+    EXPECT_TRUE(form.RoomView()->isVisible());
+    EXPECT_FALSE(form.SupportView()->isVisible());
+    // Without the TraderChat service: support mode, whatever the setting, and no way to switch.
+    Form.reset();
+    Host.Granted = false;
+    TTraderChatForm& support = Open();
+    EXPECT_EQ(support.Mode, 1);
+    EXPECT_TRUE(support.SupportView()->isVisible());
+    EXPECT_FALSE(support.findChild<QLabel*>(QStringLiteral("Label9"))->isVisible());
+}
+
+TEST_F(TraderChatWindow, TradersListShowsCountAndColours)
+{
+    TTraderChatForm& form = Open();
+    EXPECT_EQ(form.CountLabel()->text(), QStringLiteral("3"));
+    QListWidget* list = form.LoginList();
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("bob"));
+    EXPECT_EQ(list->item(0)->foreground().color(), QColor(0, 0, 128));
+    EXPECT_EQ(list->item(1)->foreground().color(), QColor(192, 192, 192));
+    EXPECT_EQ(list->item(2)->foreground().color(), QColor(Qt::red));
+    // The selection survives a refresh when the nick is still there.
+    list->setCurrentRow(1);
+    form.RefreshLogins();
+    EXPECT_EQ(list->currentItem()->text(), QStringLiteral("carl"));
+    // Double clicks on one's own nick or a trader without private messages change nothing.
+    form.LBLoginsDblClick(2);
+    form.LBLoginsDblClick(1);
+    EXPECT_EQ(form.Recipients.PrivLoginLast, -1);
+    form.LBLoginsDblClick(0);
+    EXPECT_EQ(form.RecipientBox()->currentText(), QStringLiteral("bob"));
+    EXPECT_TRUE(form.PrivateButton()->isEnabled());
+    EXPECT_TRUE(QFile::exists(Home.File("PrivLogins.dat")));
+}
+
+TEST_F(TraderChatWindow, SendingLocksUntilTheKeyIsConfirmed)
+{
+    TTraderChatForm& form = Open();
+    form.BtnAllClick();
+    EXPECT_EQ(Host.Sent.size(), 1) << "an empty memo sends nothing";
+    EXPECT_FALSE(form.Locked());
+
+    // "Admin" chosen in room mode: message 110.
+    form.SetRoomAdminMode();
+    form.Memo()->setPlainText(QStringLiteral("a<b"));
+    form.Panel2Click(1);
+    form.BtnAllClick();
+    TSent sent = Last();
+    ASSERT_EQ(sent.Code, 110);
+    EXPECT_EQ(sent.Body.ReadString(), "demo");
+    const int key = static_cast<int>(sent.Body.ReadInt());
+    EXPECT_EQ(sent.Body.ReadString(), "Black");
+    EXPECT_EQ(sent.Body.ReadString(), "<b>a&lt;b</b>");
+    EXPECT_EQ(Chat.PendingText, "<b>a&lt;b</b>");
+    EXPECT_TRUE(form.Locked());
+    EXPECT_FALSE(form.Memo()->isEnabled());
+    EXPECT_TRUE(form.SendTimer.Enabled());
+
+    // Another message's confirmation does not unlock; this one's does, and empties the memo.
+    Chat.ConfirmedId = key + 1;
+    form.RenderPrivateChat();
+    EXPECT_TRUE(form.Locked());
+    Chat.ConfirmedId = key;
+    form.RenderPrivateChat();
+    EXPECT_FALSE(form.Locked());
+    EXPECT_TRUE(form.Memo()->toPlainText().isEmpty());
+    EXPECT_FALSE(form.StyleDown(1));
+    EXPECT_EQ(form.StatusText(0), QStringLiteral("OK"));
+
+    // A trader chosen: 108 to that trader, flag 0 from the All button, a new key.
+    form.LBLoginsDblClick(0);
+    form.Memo()->setPlainText(QStringLiteral("hello"));
+    form.BtnAllClick();
+    sent = Last();
+    ASSERT_EQ(sent.Code, 108);
+    EXPECT_EQ(sent.Body.ReadString(), "me");
+    EXPECT_NE(static_cast<int>(sent.Body.ReadInt()), key);
+    EXPECT_EQ(sent.Body.ReadString(), "bob");
+    EXPECT_EQ(sent.Body.ReadByte(), 0);
+}
+
+TEST_F(TraderChatWindow, TimeOutComesOnTheEighthTickOfEverySend)
+{
+    TTraderChatForm& form = Open();
+    form.Memo()->setPlainText(QStringLiteral("one"));
+    form.BtnAllClick();
+    for (int i = 0; i < 3; ++i)
+        form.SendTimerTimer();
+    // Confirmed after three ticks: the next send still gets its full eight.
+    Chat.ConfirmedId = form.PendingId;
+    form.RenderCommonChat();
+    ASSERT_FALSE(form.Locked());
+    form.Memo()->setPlainText(QStringLiteral("two"));
+    form.BtnAllClick();
+    for (int i = 0; i < 7; ++i) {
+        form.SendTimerTimer();
+        EXPECT_TRUE(form.Locked()) << i;
+    }
+    form.SendTimerTimer();
+    EXPECT_FALSE(form.Locked());
+    EXPECT_EQ(form.StatusText(0), QStringLiteral("Impossible to send message"));
+    EXPECT_EQ(form.StatusText(1), QStringLiteral("Error"));
+    EXPECT_EQ(form.Memo()->toPlainText(), QStringLiteral("two"));
+    // A hidden window is unlocked as well.
+    form.BtnAllClick();
+    form.hide();
+    Chat.ConfirmedId = form.PendingId;
+    form.RenderCommonChat();
+    EXPECT_FALSE(form.Locked());
+    EXPECT_TRUE(form.Memo()->isEnabled());
+}
+
+TEST_F(TraderChatWindow, EnterSendsByTheRadioButtons)
+{
+    TTraderChatForm& form = Open();
+    form.PrivateRadio()->setChecked(true);
+    ASSERT_FALSE(form.PrivateButton()->isEnabled());
+    form.Memo()->setPlainText(QStringLiteral("x"));
+    form.Memo()->setFocus();
+    QTest::keyClick(form.Memo(), Qt::Key_Return);
+    TSent sent = Last();
+    ASSERT_EQ(sent.Code, 108);
+    sent.Body.ReadString();
+    sent.Body.ReadInt();
+    sent.Body.ReadString();
+    EXPECT_EQ(sent.Body.ReadByte(), 1);
+    EXPECT_EQ(form.Memo()->toPlainText(), QStringLiteral("x"));
+}
+
+TEST_F(TraderChatWindow, LongMemosAreCutBeforeEscaping)
+{
+    TTraderChatForm& form = Open();
+    form.Memo()->setPlainText(QString(999, QLatin1Char('a')) + QString(501, QLatin1Char('<')));
+    form.BtnAllClick();
+    TSent sent = Last();
+    sent.Body.ReadString();
+    sent.Body.ReadInt();
+    sent.Body.ReadString();
+    sent.Body.ReadByte();
+    sent.Body.ReadString();
+    EXPECT_EQ(sent.Body.ReadString(), AnsiString(999, 'a') + "&lt;");
+}
+
+TEST_F(TraderChatWindow, SmileysAndLinksJoinTheMemo)
+{
+    TTraderChatForm& form = Open();
+    form.Memo()->setPlainText(QStringLiteral("l1\nl2"));
+    form.SmileyBox()->setCurrentIndex(3);
+    form.Panel1Click();
+    EXPECT_EQ(form.Memo()->toPlainText(), QStringLiteral("l1l2 <smiley wink> "));
+    form.Panel7Click();
+    TTraderChatAddLinkForm* dialog = form.LinkDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->Link()->text().isEmpty());
+    dialog->Link()->setText(QStringLiteral("news"));
+    dialog->Url()->setText(QStringLiteral("example.com"));
+    dialog->BtnOKClick();
+    EXPECT_EQ(form.Memo()->toPlainText(),
+              QStringLiteral("l1l2 <smiley wink>  <a target=\"_blank\" href=\"http://example.com\">news</a>"));
+    // The dialog opens empty every time.
+    form.Panel7Click();
+    EXPECT_TRUE(dialog->Url()->text().isEmpty());
+    dialog->reject();
+}
+
+TEST_F(TraderChatWindow, RecipientsLiveThreeDaysAndFifty)
+{
+    // Written by one window, read by the next after the days pass.
+    {
+        TTraderChatForm& form = Open();
+        form.UsePrivLogin("Admin");
+        EXPECT_EQ(form.Recipients.PrivLoginLast, -1);
+        form.UsePrivLogin("old");
+        Clock.NowValue += 1;
+        form.UsePrivLogin("recent");
+        for (int i = 0; i < 60; ++i)
+            form.UsePrivLogin("t" + AnsiString::number(i));
+        EXPECT_EQ(form.Recipients.PrivLoginLast, 49);
+        EXPECT_EQ(form.RecipientBox()->count(), 52);
+    }
+    Form.reset();
+    Clock.NowValue = EncodeDateTime(2026, 3, 13, 0, 30, 0);
+    TTraderChatForm& form = Open();
+    // "old" was used three calendar days ago, the others two.
+    EXPECT_EQ(form.Recipients.IndexOf("old"), -1);
+    EXPECT_EQ(form.Recipients.IndexOf("recent"), 0);
+    EXPECT_EQ(form.Recipients.PrivLoginLast, 48);
+    EXPECT_EQ(form.RecipientBox()->itemText(1), QStringLiteral("Admin"));
+}
+
+TEST_F(TraderChatWindow, PrivNickLinksChooseTheRecipient)
+{
+    TTraderChatForm& form = Open();
+    EXPECT_TRUE(form.PageLinkClicked(QUrl::fromLocalFile(Home.File("comchat.html")).resolved(QUrl(QStringLiteral("?privnick=old%20man")))));
+    EXPECT_EQ(form.RecipientBox()->currentText(), QStringLiteral("old man"));
+    EXPECT_EQ(Host.PrivLogin, "Admin") << "a choice of the program is not stored";
+    EXPECT_FALSE(form.PageLinkClicked(QUrl(QStringLiteral("https://example.com/"))));
+}
+
+TEST_F(TraderChatWindow, TraderMenuAsksForProfilesAndStatistics)
+{
+    TTraderChatForm& form = Open();
+    form.Userinfo1Click(0);
+    TSent sent = Last();
+    EXPECT_EQ(sent.Code, 112);
+    EXPECT_EQ(sent.Body.ReadString(), "bob");
+    // carl has no trader id: the profile page says so.
+    form.Tradereport1Click(1);
+    ASSERT_EQ(Host.Profiles.size(), 1);
+    EXPECT_TRUE(Host.Profiles[0].contains("font-size:12pt"));
+    form.Tradereport1Click(0);
+    ASSERT_EQ(Host.WebPages.size(), 1);
+    EXPECT_EQ(Host.WebPages[0].first, "http://broker.example.com/competstat/tradestat.php?&numb=0&traderid=2");
+    const int sent112 = Host.Sent.size();
+    form.Userinfo1Click(7);
+    EXPECT_EQ(Host.Sent.size(), sent112) << "below the last row nothing happens";
+}
+
+TEST_F(TraderChatWindow, TraderCardPasswordTravelsOnlyOverHttps)
+{
+    TTraderChatForm& form = Open();
+    Chat.TraderId = 5;
+    Chat.Nick = "me too";
+    Chat.WebPassword = "p&ss=1";
+    form.Image2Click();
+    ASSERT_EQ(Host.WebPages.size(), 1);
+    EXPECT_EQ(Host.WebPages[0].first, "http://broker.example.com/forms/tradercard_auth.php");
+    EXPECT_TRUE(Host.WebPages[0].second.isEmpty());
+    ASSERT_EQ(Host.Log.size(), 1);
+    Host.Web = "https://broker.example.com/";
+    form.Image2Click();
+    EXPECT_EQ(Host.WebPages[1].first, "https://broker.example.com/forms/tradercard.php");
+    EXPECT_EQ(Host.WebPages[1].second, "Nick=me%20too&Passw=p%26ss%3D1");
+    Chat.TraderId = 0;
+    form.Image2Click();
+    EXPECT_EQ(Host.WebPages[2].first, "https://broker.example.com/forms/tradercard_auth.php");
+}
+
+TEST_F(TraderChatWindow, ModeSwitchTellsTheServerTwice)
+{
+    TTraderChatForm& form = Open();
+    form.Label5Click(1);
+    EXPECT_EQ(form.Mode, 1);
+    EXPECT_EQ(Host.Mode, 1);
+    EXPECT_EQ(Host.SentCodes(), (QList<int> {111, 111, 111}));
+    EXPECT_EQ(Host.Sent[1].Body().at(1), char(2)); // Byte 1 is stored plus one
+    EXPECT_EQ(Host.Sent[2].Body().at(1), char(2));
+    EXPECT_TRUE(form.SupportView()->isVisible());
+    EXPECT_TRUE(form.SendButton()->isVisible());
+    form.Label5Click(2);
+    EXPECT_EQ(form.Mode, 0);
+}
+
+TEST_F(TraderChatWindow, DesktopRecordKeepsModeAndSplit)
+{
+    TTraderChatForm& form = Open();
+    Host.Split = 20;
+    Host.Mode = 1;
+    TIPString record;
+    form.StreamLayout(0, record, 0);
+    Host.Mode = 0;
+    Host.Split = 50;
+    form.StreamLayout(1, record, 0);
+    EXPECT_EQ(Host.Mode, 1);
+    EXPECT_EQ(form.Mode, 1);
+    EXPECT_EQ(Host.Split, 30);
+}
+
+TEST_F(TraderChatWindow, SettingsDialogWritesOnlyOnOk)
+{
+    TTraderChatForm& form = Open();
+    form.Image4Click();
+    TChatSettingsForm* dialog = form.SettingsDialog();
+    ASSERT_TRUE(dialog);
+    dialog->SortBy()->button(1)->setChecked(true);
+    dialog->reject();
+    EXPECT_EQ(Host.LookWritten, 0);
+    form.Image4Click();
+    EXPECT_TRUE(dialog->SortBy()->button(0)->isChecked());
+    dialog->FontSize()->setCurrentText(QStringLiteral("13"));
+    dialog->SortBy()->button(1)->setChecked(true);
+    dialog->BtnOKClick();
+    EXPECT_EQ(Host.SortBy, 1);
+    EXPECT_EQ(Host.FontSize, -1);
+}
+
+TEST_F(TraderChatWindow, ClosingSaysSoAndDeletesThePages)
+{
+    TTraderChatForm& form = Open();
+    QFile log(Home.File("logchat.html"));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.close();
+    EXPECT_TRUE(QFile::exists(Home.File("comchat.html")));
+    form.close();
+    EXPECT_EQ(Host.SentCodes().last(), 111);
+    EXPECT_EQ(Last().Body.ReadByte(), 11);
+    for (const char* name : {"comchat.html", "privchat.html", "logchat.html"})
+        EXPECT_FALSE(QFile::exists(Home.File(name))) << name;
+}
+
+TEST_F(TraderChatWindow, LoadingPageUntilTheFirstHistory)
+{
+    TTraderChatForm& form = Open();
+    form.Rebuild();
+    EXPECT_TRUE(form.RoomView()->toPlainText().contains(QString::fromUtf8("Идет загрузка")));
+    TIPString history;
+    history.AddInt(1);
+    history.AddInt(1);
+    history.AddDateTime(EncodeDateTime(2026, 3, 10, 9, 0, 0));
+    for (const char* s : {"bob", "", "Navy", "", "morning <smiley happy>"})
+        history.AddString(s);
+    Chat.OnRoomHistory(history);
+    form.RenderCommonChat();
+    form.Rebuild();
+    EXPECT_TRUE(form.RoomView()->toPlainText().contains(QStringLiteral("morning")));
+    EXPECT_TRUE(form.RoomView()->PageText().contains(QStringLiteral("smiley - happy.bmp")));
+}
+
+} // namespace
