@@ -867,8 +867,10 @@ std::size_t TChartModel::PropertyStamp() const
                      double(HorizontalSeparatorColor), double(LineColor), double(RealTimeXLabels),
                      double(HorizontalSeparators), double(DisplayTitles), double(XGrid), double(YGrid),
                      double(DarvasBoxes), DarvasStopPercent, double(TextAreaFontSize), double(RightDrawingSpacePixels),
-                     double(VolumeVisible)})
+                     double(VolumeVisible), double(BackGradientTop), double(BackGradientBottom),
+                     double(DisplayTitleBorder)})
         mix(v);
     h ^= qHash(Symbol);
+    h = (h ^ qHash(TextAreaFontName)) * 1099511628211ull;
     return h;
 }

@@ -216,18 +216,17 @@ public:
     TColor GridColor = 0xE0E0E0;
     TColor HorizontalSeparatorColor = 0x646464;
     TColor LineColor = 0x000000;
-    // The background's gradient, top to bottom, and the frame around the panel titles: kept with the
-    // chart's look in its templates.
-    TColor BackGradientTop = 0xFFFFFF;
-    TColor BackGradientBottom = 0xFFFFFF;
-    bool DisplayTitleBorder = false;
-    AnsiString TextAreaFontName = "Arial";
+    // The panels' background runs from the top colour to the bottom one; both 0: plain ChartBackColor.
+    // Kept with the chart's look in its templates.
+    TColor BackGradientTop = 0;
+    TColor BackGradientBottom = 0;
     AnsiString Symbol;
     bool RealTimeXLabels = true;
     bool UseLineSeriesUpDownColors = false;
     bool UseVolumeUpDownColors = false;
     bool HorizontalSeparators = true;
     bool DisplayTitles = true;
+    bool DisplayTitleBorder = false; // a frame around each panel's titles
     bool ThreeDStyle = true;
     bool DisplayInfoText = true;
     bool XGrid = true;
@@ -236,7 +235,8 @@ public:
     bool DarvasBoxes = false;
     double DarvasStopPercent = 0.002;
     int ScaleAlignment = 2;
-    int TextAreaFontSize = 100;
+    int TextAreaFontSize = 100;   // tenths of a point
+    AnsiString TextAreaFontName = "Arial"; // empty: the widget's own font
     int RightDrawingSpacePixels = 0;
     bool UserEditing = false;
     bool VolumeVisible = true;

@@ -1,5 +1,6 @@
 #include "charts/ChartControlRender.h"
 #include "charts/drawings/DrawingTools.h"
+#include "platform/Codepage.h"
 
 #include <QDate>
 #include <QLineF>
@@ -171,7 +172,15 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
     const QRect whole(0, 0, l.Scale.right() + 1, l.TimeAxis.bottom() + 1);
     const QRect area = areaIn.isEmpty() ? whole : areaIn;
     p.fillRect(area, Col(m.ChartBackColor));
+    if (m.BackGradientTop != 0 || m.BackGradientBottom != 0) {
+        QLinearGradient gradient(0, l.Plot.top(), 0, l.Plot.bottom());
+        gradient.setColorAt(0, Col(m.BackGradientTop));
+        gradient.setColorAt(1, Col(m.BackGradientBottom));
+        p.fillRect(area.intersected(l.Plot), gradient);
+    }
     QFont font = p.font();
+    if (!m.TextAreaFontName.isEmpty())
+        font.setFamily(AnsiToQt(m.TextAreaFontName));
     font.setPointSizeF(std::max(6.0, 8.0 * m.TextAreaFontSize / 100.0));
     p.setFont(font);
 
@@ -451,7 +460,10 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
                     // An indicator's title in its line's colour tells the lines of a panel apart.
                     p.setPen(s.Indicator >= 0 ? Col(s.Color) : fore);
                     p.drawText(QPoint(x, y1 + 12), title);
-                    x += p.fontMetrics().horizontalAdvance(title) + 12;
+                    const int width = p.fontMetrics().horizontalAdvance(title);
+                    if (m.DisplayTitleBorder)
+                        p.drawRect(x - 2, y1 + 1, width + 4, 14);
+                    x += width + 12;
                 }
         }
     }

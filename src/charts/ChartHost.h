@@ -5,12 +5,14 @@
 // tests use a recording double.
 #include "connection/IPString.h"
 #include "connection/MsgReceiver.h"
+#include "platform/CandleTime.h"
 #include "platform/Types.h"
 
 #include <QPoint>
 #include <QString>
 
 class TGraphForm;
+struct TChartDialogs;
 struct TIndicatorDialogs;
 
 class TChartHost
@@ -60,6 +62,22 @@ public:
     {
         (void)chart;
         (void)at;
+    }
+    // The program's chart dialogs (settings, symbol adder, price-style parameters), made at the first
+    // call; null when there are none.
+    virtual TChartDialogs* ChartDialogs() { return nullptr; }
+    // Whole hours added to the times the terminal shows.
+    virtual int HourOffset() const { return 0; }
+    // Opens a file the terminal wrote (a page) with the desktop's handler for it.
+    virtual void OpenDocument(const QString& file) { (void)file; }
+    // Opens a new chart window of the symbol and period that applies the template image.
+    virtual void OpenChartWithTemplate(unsigned char market, const AnsiString& symbol, TIntervType period,
+                                       const TIPString& image)
+    {
+        (void)market;
+        (void)symbol;
+        (void)period;
+        (void)image;
     }
     // A question with Yes and No (true: Yes) and an error with OK, in the main window's message boxes.
     // Without a main window (tests) the answer is Yes and the error goes nowhere.

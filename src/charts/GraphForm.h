@@ -25,6 +25,7 @@ class QSpinBox;
 class QTimer;
 class QWidget;
 class TChartIndicators;
+struct TChartDialogs;
 class TChartModel;
 class TOrdManager;
 class TPosManager;
@@ -198,6 +199,23 @@ public:
     int TemplateVersion = 0;
 
     // ---- commands of the main window
+    // The chart settings dialog; the symbol adder to add a symbol (not at four), replace the symbol or
+    // copy the chart; the price-style parameters (Darvas boxes, or the parameters of the price style).
+    // The Can... tests say whether the command runs now.
+    void ShowSettings();
+    bool CanShowSettings() const;
+    void AddChart();
+    bool CanAddChart() const;
+    void ChangeSymbol();
+    void CopyChart();
+    bool CanUseSymbolAdder() const;
+    void ShowStyleSettings(bool darvas);
+    bool CanShowStyleSettings() const;
+    // The chart-data page ChartData.html in the program folder, opened with the desktop's handler; false
+    // when the file could not be written.
+    bool ExportHtml();
+    // The chart's template image for a copy of the chart.
+    TIPString TemplateImage();
     void SetPeriod(TIntervType period);
     void ToggleVolume();
     void ToggleCrossHair();
@@ -275,6 +293,8 @@ private:
     // A key for a trade item that no other item of the chart has.
     AnsiString TradeItemKey(const AnsiString& label);
     void MakeIndicatorManager();
+    TChartDialogs* Dialogs() const;
+    void ShowSymbolAdder(unsigned char mode);
     void MakeStudyDB(const TChartEnv& env);
     void ReleaseIndicatorDialogs();
     // The program's list window when it is bound to this chart.

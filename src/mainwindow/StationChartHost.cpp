@@ -1,6 +1,7 @@
 #include "mainwindow/StationChartHost.h"
 
 #include "charts/ChartControl.h"
+#include "charts/ChartDialogs.h"
 #include "charts/GraphForm.h"
 #include "charts/QuoteManagerBreaks.h"
 #include "charts/TemplateForms.h"
@@ -20,6 +21,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -163,6 +166,7 @@ void TStationChartHost::Install()
         SetActiveChart(&c, c.Period, c.PriceStyle);
     }));
     FStation->SetCommandHandler("ToolButton41", onChart([](TGraphForm& c, int) { c.RestoreView(); }));
+    FStation->SetCommandHandler("ToolButton5", onChart([](TGraphForm& c, int) { c.ShowSettings(); }));
     FStation->SetCommandHandler("ToolButton64", onChart([this](TGraphForm& c, int) {
         if (IndicatorsGranted())
             c.ShowIndicators();
@@ -365,6 +369,9 @@ QMenu* TStationChartHost::PopupMenuChart()
     for (int p = 0; p < 9; ++p)
         item(period, periodItems[p], Text(529 + p), [p](TGraphForm& c) { c.SetPeriod(static_cast<TIntervType>(p)); }, true);
     item(FPopup, "Reload1", QStringLiteral("Reload"), [](TGraphForm& c) { c.Reload(); });
+    item(FPopup, "AddChart1", Text(260), [](TGraphForm& c) { c.AddChart(); });
+    item(FPopup, "ChangeSymbol1", Text(261), [](TGraphForm& c) { c.ChangeSymbol(); });
+    item(FPopup, "CopyChart1", Text(262), [](TGraphForm& c) { c.CopyChart(); });
     FPopup->addSeparator();
     QMenu* style = FPopup->addMenu(QStringLiteral("Price Style"));
     style->setObjectName(QStringLiteral("PriceStyle1"));
@@ -394,7 +401,12 @@ QMenu* TStationChartHost::PopupMenuChart()
         const QString file = FStation->HomeFile(QStringLiteral("/chart.bmp"));
         c.ExportBitmap(file);
     });
+    item(exportMenu, "ExportHTML1", QStringLiteral("HTML"), [](TGraphForm& c) { c.ExportHtml(); });
     item(FPopup, "Print1", QStringLiteral("Print"), [](TGraphForm& c) { c.PrintChart(); });
+    FPopup->addSeparator();
+    item(FPopup, "SettingsofDarvas1", Text(619), [](TGraphForm& c) { c.ShowStyleSettings(true); });
+    item(FPopup, "SettingsofStyle1", Text(620), [](TGraphForm& c) { c.ShowStyleSettings(false); });
+    item(FPopup, "Settings3", Text(12), [](TGraphForm& c) { c.ShowSettings(); });
     return FPopup;
 }
 
@@ -420,6 +432,15 @@ void TStationChartHost::PopupMenuChartPopup()
     find("DarvasBoxes1")->setChecked(chart->ShowDarvas);
     find("CrossHair1")->setChecked(chart->CrossHair);
     find("Indicators1")->setEnabled(IndicatorsGranted());
+    find("AddChart1")->setEnabled(chart->CanAddChart());
+    const bool adder = chart->CanUseSymbolAdder();
+    find("ChangeSymbol1")->setEnabled(adder && chart->ChartData.GetSymbolCount() == 1);
+    find("CopyChart1")->setEnabled(adder);
+    find("SettingsofDarvas1")->setVisible(chart->ShowDarvas);
+    find("SettingsofStyle1")->setVisible(chart->Chart().PriceStyle >= 1 && chart->Chart().PriceStyle <= 4);
+    for (const char* name : {"SettingsofDarvas1", "SettingsofStyle1"})
+        find(name)->setEnabled(chart->CanShowStyleSettings());
+    find("Settings3")->setEnabled(chart->CanShowSettings());
     UpdateTemplateMenu(chart);
 }
 
@@ -455,6 +476,26 @@ void TStationChartHost::ShowSeriesPopup(TGraphForm* chart, const QPoint& at)
 {
     if (chart)
         PopupMenuSeries()->popup(at);
+}
+
+TChartDialogs* TStationChartHost::ChartDialogs()
+{
+    if (!FChartDialogs)
+        FChartDialogs = std::make_unique<TChartDialogs>(FStation);
+    return FChartDialogs.get();
+}
+
+int TStationChartHost::HourOffset() const { return FStation->HourOffset; }
+
+void TStationChartHost::OpenDocument(const QString& file)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+}
+
+void TStationChartHost::OpenChartWithTemplate(unsigned char market, const AnsiString& symbol, TIntervType period,
+                                              const TIPString& image)
+{
+    FStation->OpenChart(market, symbol, static_cast<unsigned char>(period), image);
 }
 
 TIndicatorDialogs* TStationChartHost::IndicatorDialogs()

@@ -19,6 +19,7 @@
 
 class TGraphForm;
 class TQuoteManagerBreaks;
+struct TChartDialogs;
 class TTemplateManagerForm;
 class TTemplateSaverForm;
 struct TIndicatorDialogs;
@@ -59,6 +60,12 @@ public:
     // The indicator editor, list window and colour dialog, made at their first use.
     TIndicatorDialogs* IndicatorDialogs() override;
     TIndicatorDialogs* MadeIndicatorDialogs() override { return FIndicatorDialogs.get(); }
+    // The settings dialog, symbol adder and price-style parameter dialog, made at their first use.
+    TChartDialogs* ChartDialogs() override;
+    int HourOffset() const override;
+    void OpenDocument(const QString& file) override;
+    void OpenChartWithTemplate(unsigned char market, const AnsiString& symbol, TIntervType period,
+                               const TIPString& image) override;
     // Hooks the chart part into the menus, toolbars and hotkeys; once the managers exist.
     void Install();
     // The menus' chart maker: a shown chart window of the symbol and period, built and asking for its
@@ -114,6 +121,7 @@ private:
     QPointer<QMenu> FPopup;
     QPointer<QMenu> FSeriesPopup;
     std::unique_ptr<TIndicatorDialogs> FIndicatorDialogs;
+    std::unique_ptr<TChartDialogs> FChartDialogs;
     QPointer<TTemplateManagerForm> FTemplateManager;
     QPointer<TTemplateSaverForm> FTemplateSaver;
     // The chart the recent-template items were last filled for.

@@ -680,5 +680,7 @@ const TLanText EnglishTexts[] = {
     {778, "By Category"},
     {779, "A template name may not contain \"/\", \"\\\" or \"..\"."},
     {780, "  Template's parameters  "},
+    {781, "Box Size"},
+    {782, "Reversal Size"},
 };
 const int EnglishTextCount = sizeof(EnglishTexts) / sizeof(EnglishTexts[0]);

@@ -718,5 +718,7 @@ const TLanText RussianTexts[] = {
     {778, "По категории"},
     {779, "Имя шаблона не может содержать \"/\", \"\\\" или \"..\"."},
     {780, "  Параметры шаблона  "},
+    {781, "Размер ячейки"},
+    {782, "Размер разворота"},
 };
 const int RussianTextCount = sizeof(RussianTexts) / sizeof(RussianTexts[0]);

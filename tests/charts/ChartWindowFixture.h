@@ -78,6 +78,26 @@ public:
     TIndicatorDialogs* IndicatorDialogs() override { return Dialogs; }
     int SeriesPopups = 0;
     void ShowSeriesPopup(TGraphForm*, const QPoint&) override { ++SeriesPopups; }
+    // The chart dialogs a test gives the windows; none by default. Pages opened and charts copied.
+    TChartDialogs* ChartDlgs = nullptr;
+    TChartDialogs* ChartDialogs() override { return ChartDlgs; }
+    int Hours = 0;
+    int HourOffset() const override { return Hours; }
+    QStringList Documents;
+    void OpenDocument(const QString& file) override { Documents << file; }
+    struct TCopy
+    {
+        unsigned char Market;
+        AnsiString Symbol;
+        TIntervType Period;
+        AnsiString Image;
+    };
+    std::vector<TCopy> Copies;
+    void OpenChartWithTemplate(unsigned char market, const AnsiString& symbol, TIntervType period,
+                               const TIPString& image) override
+    {
+        Copies.push_back({market, symbol, period, image.Body()});
+    }
 };
 
 struct TChartFixture

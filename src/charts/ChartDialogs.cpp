@@ -1,0 +1,81 @@
+#include "charts/ChartDialogs.h"
+
+#include "charts/ExtraParamForm.h"
+#include "charts/GraphSettingForm.h"
+#include "charts/GraphSymbolAdderForm.h"
+#include "forms/SlimForm.h"
+
+#include <QColorDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+TChartDialogs::TChartDialogs(QWidget* parent)
+    : Settings(new TGraphSettingForm(parent)), SymbolAdder(new TGraphSymbolAdderForm(parent)),
+      ExtraParam(new TExtraParamForm(parent))
+{
+}
+
+TChartDialogs::~TChartDialogs() = default;
+
+namespace ChartDialogKit {
+
+TSlimForm* Skin(QDialog* dialog, const QString& caption)
+{
+    auto* slim = new TSlimForm(dialog);
+    slim->SetMinimize(false);
+    slim->SetMaximize(false);
+    slim->SetSizable(false);
+    slim->SetCaption(caption);
+    dialog->setWindowTitle(caption);
+    return slim;
+}
+
+QPushButton* Button(const QString& text, QWidget* parent, int x, int y, int w, int h)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setGeometry(x, y, w, h);
+    return b;
+}
+
+QColor ToQColor(TColor c)
+{
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+}
+
+TColor FromQColor(const QColor& c)
+{
+    return static_cast<TColor>(c.red()) | static_cast<TColor>(c.green()) << 8 | static_cast<TColor>(c.blue()) << 16;
+}
+
+void ShowMessage(QWidget* parent, const QString& text, const QString& caption, int icon)
+{
+    auto* box = new QMessageBox(static_cast<QMessageBox::Icon>(icon), caption, text, QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
+}
+
+void AskColor(QWidget* parent, TColor start, TColorAnswer done)
+{
+    auto* dialog = new QColorDialog(ToQColor(start), parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done](int result) {
+        if (done)
+            done(result == QDialog::Accepted, FromQColor(dialog->currentColor()));
+    });
+    dialog->open();
+}
+
+void AskFont(QWidget* parent, const QFont& start, TFontAnswer done)
+{
+    auto* dialog = new QFontDialog(start, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done](int result) {
+        if (done)
+            done(result == QDialog::Accepted, dialog->currentFont());
+    });
+    dialog->open();
+}
+
+} // namespace ChartDialogKit

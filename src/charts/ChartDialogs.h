@@ -1,0 +1,51 @@
+#pragma once
+// The chart window's program-wide dialogs (the settings dialog, the symbol adder and the price-style
+// parameter dialog), made once by the main window and bound to a chart window each time one is shown,
+// and the small pieces they share: the caption skin, message boxes and the colour and font dialogs,
+// all shown without waiting in a loop of their own.
+#include "platform/Color.h"
+
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class QColor;
+class QDialog;
+class QFont;
+class QPushButton;
+class QWidget;
+class TSlimForm;
+class TExtraParamForm;
+class TGraphSettingForm;
+class TGraphSymbolAdderForm;
+
+struct TChartDialogs
+{
+    explicit TChartDialogs(QWidget* parent);
+    ~TChartDialogs();
+
+    QPointer<TGraphSettingForm> Settings;
+    QPointer<TGraphSymbolAdderForm> SymbolAdder;
+    QPointer<TExtraParamForm> ExtraParam;
+};
+
+namespace ChartDialogKit {
+
+// The caption skin of a fixed-size dialog with that caption.
+TSlimForm* Skin(QDialog* dialog, const QString& caption);
+QPushButton* Button(const QString& text, QWidget* parent, int x, int y, int w = 75, int h = 23);
+QColor ToQColor(TColor c);
+TColor FromQColor(const QColor& c);
+
+// A message with one OK button; icon is a QMessageBox icon. The box shows over the parent and closes by
+// itself; nothing waits for it.
+void ShowMessage(QWidget* parent, const QString& text, const QString& caption, int icon);
+
+// The colour dialog opened at start; done runs with true and the chosen colour when the user confirms,
+// with false when the dialog is cancelled.
+using TColorAnswer = std::function<void(bool confirmed, TColor chosen)>;
+void AskColor(QWidget* parent, TColor start, TColorAnswer done);
+using TFontAnswer = std::function<void(bool confirmed, const QFont& chosen)>;
+void AskFont(QWidget* parent, const QFont& start, TFontAnswer done);
+
+} // namespace ChartDialogKit
