@@ -65,8 +65,8 @@ TEST(QuoteStationCore, LogLinesBeforeTheLogWindowAreShownWhenItOpens)
     EXPECT_EQ(tabs.pixelColor(tab.left() + 1, tab.bottom() - 1), QColor(255, 0, 0));
 
     // A kind whose window class is not built yet is not offered and opens nothing.
-    EXPECT_FALSE(station->Forms().CanCreate(wkChat));
-    EXPECT_FALSE(station->OpenForm(wkChat, true));
+    EXPECT_FALSE(station->Forms().CanCreate(wkChatLog));
+    EXPECT_FALSE(station->OpenForm(wkChatLog, true));
     station->FormClose();
 }
 
