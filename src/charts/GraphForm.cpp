@@ -396,14 +396,23 @@ void TGraphForm::SpecCaptTimerTimer()
 {
     // A chart drawn from its candle files while offline asks for the bars after its last cached one as
     // soon as the connection is up.
+    // One that holds too few bars of a symbol (opened offline without a cache, or cut short) asks for
+    // that symbol's whole history.
     const bool online = Host->Online();
-    if (online && !FWasOnline && Complete()) {
+    if (online && !FWasOnline) {
         bool ask = false;
-        for (const TChartInf& s : ChartData.GetSymbols())
-            if (s.Ext && s.Ext->LastTime != 0) {
+        for (const TChartInf& s : ChartData.GetSymbols()) {
+            if (!s.Ext)
+                continue;
+            const TCandles* bars = ChartData.GetCandles(s.Market, s.Symbol);
+            const bool few = !bars || bars->size() <= 5;
+            if (few)
+                s.Ext->LastTime = 0;
+            if (few || s.Ext->LastTime != 0) {
                 s.Ext->Waiting = true;
                 ask = true;
             }
+        }
         if (ask)
             RequestHistory();
     }
@@ -687,13 +696,12 @@ void TGraphForm::UpdateBar(const TChartInf* symbol, int record, const TCandle& c
 
 void TGraphForm::Reload()
 {
-    // A failed load may ask again although the data never became complete.
-    if (!Complete() && LoadState != 3)
+    // Asks again whatever the chart holds; offline nobody can answer, and coming online asks by itself.
+    if (!Host->Online())
         return;
     LoadState = 1;
     LoadPercent = 0;
-    if (Complete())
-        ChartData.ClearSeries();
+    ChartData.ClearSeries();
     RequestHistory();
 }
 
@@ -715,6 +723,20 @@ void TGraphForm::ToggleVolume()
     StoreVolumeHeight();
     ShowVolume = !ShowVolume;
     ApplyVolumePanel();
+    StockChartX1->Update();
+}
+
+void TGraphForm::DeleteAllLineObjects()
+{
+    if (StudyDB)
+        StudyDB->Clear();
+    // The chart draws its own lines unselectable; whatever else the user can select, the user drew.
+    std::vector<std::pair<int, AnsiString>> drawn;
+    for (const TChartObject& o : StockChartX1->Objects())
+        if (o.Selectable)
+            drawn.emplace_back(o.Type, o.Key);
+    for (const auto& [type, key] : drawn)
+        StockChartX1->RemoveObject(type, key);
     StockChartX1->Update();
 }
 

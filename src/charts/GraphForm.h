@@ -219,6 +219,8 @@ public:
     void SetPeriod(TIntervType period);
     void ToggleVolume();
     void ToggleCrossHair();
+    // Removes the user's drawings; the chart's own lines (online price, orders and positions) stay.
+    void DeleteAllLineObjects();
     bool ExportBitmap(const QString& file);
     void PrintChart();
 

@@ -12,14 +12,6 @@
 #include <QMdiSubWindow>
 #include <QTabBar>
 
-int CandleCountStep(int position, int increment, int n)
-{
-    int step = increment;
-    if (n > 0 && position % n != 0)
-        step += n - position % n;
-    return step;
-}
-
 THotKeyDispatch::THotKeyDispatch(TQuoteStation* station, QObject* parent) : QObject(parent), FStation(station)
 {
     qApp->installEventFilter(this);
@@ -32,23 +24,38 @@ THotKeyDispatch::~THotKeyDispatch()
 
 bool THotKeyDispatch::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !watched->isWidgetType())
         return false;
     // An ignored key travels up the parents; the application's filter sees each step of that one press.
     auto* widget = static_cast<QWidget*>(watched);
-    if (event == FEvent && FReceiver && FReceiver != watched && widget->isAncestorOf(static_cast<QWidget*>(FReceiver.data()))) {
+    if (event == FEvent && type == FEventType && FReceiver && FReceiver != watched &&
+        widget->isAncestorOf(static_cast<QWidget*>(FReceiver.data()))) {
         FReceiver = watched;
         return false;
     }
     FEvent = event;
+    FEventType = type;
     FReceiver = watched;
+    auto* keyEvent = static_cast<QKeyEvent*>(event);
+    const int key = KeyEventToHotKey(keyEvent->key(), keyEvent->modifiers());
+    // The bindings run before the menus' shortcuts: at the override stage, which the shortcut map waits
+    // for. The press that follows when no shortcut took the key is the same press.
+    if (type == QEvent::KeyPress) {
+        const bool ran = FOverrideRan && FOverrideKey == key;
+        FOverrideRan = false;
+        if (ran)
+            return false;
+    }
     // An open popup menu takes the keys first.
     if (QApplication::activePopupWidget())
         return false;
-    auto* keyEvent = static_cast<QKeyEvent*>(event);
-    const int key = KeyEventToHotKey(keyEvent->key(), keyEvent->modifiers());
     if ((key & 0xFF) == 0)
         return false;
+    if (type == QEvent::ShortcutOverride) {
+        FOverrideRan = true;
+        FOverrideKey = key;
+    }
     AppShortCut(key);
     const Qt::KeyboardModifiers chord = Qt::ControlModifier | Qt::ShiftModifier;
     if (keyEvent->key() == Qt::Key_F12 && (keyEvent->modifiers() & chord) == chord && FastConnect)

@@ -1,7 +1,8 @@
 #pragma once
 // The user's key bindings at work: one application-wide event filter matches every key press against the
 // bindings of the hotkey store, in list order, and runs each matching action (a key bound twice runs twice).
-// The key is never consumed, so menus and windows still see it. Ctrl+Shift+F12 connects with the stored
+// They run when the key reaches the shortcut-override stage, before a menu shortcut of the same key can take
+// it (the menu's command then runs too). The key is never consumed, so menus and windows still see it. Ctrl+Shift+F12 connects with the stored
 // settings whatever the bindings say.
 #include <QObject>
 #include <QPointer>
@@ -10,10 +11,6 @@
 
 class QKeyEvent;
 class TQuoteStation;
-
-// The candle-count step of actions 6 and 7: the spinner's increment, plus what takes a position that is
-// not a multiple of n to the next multiple.
-int CandleCountStep(int position, int increment, int n);
 
 class THotKeyDispatch : public QObject
 {
@@ -42,5 +39,9 @@ private:
     TQuoteStation* FStation;
     // The key event being delivered and its last receiver: its way up the parents is one press, not many.
     const QEvent* FEvent = nullptr;
+    int FEventType = 0;
     QPointer<QObject> FReceiver;
+    // The bindings of this key ran at the override stage: its press runs nothing more.
+    bool FOverrideRan = false;
+    int FOverrideKey = 0;
 };

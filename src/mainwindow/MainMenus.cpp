@@ -43,7 +43,7 @@ const std::vector<TCommandRow>& MainCommandRows()
         {"Settings1", "Settings", 12, -1, "", -1, 0, &Q::Settings1Click, cfNone},
         {"Exit1", "Exit", 13, -1, "", -1, 0, &Q::Exit1Click, cfNone},
         // Quotes and markets
-        {"Quotes", "Quotes", 18, 19, "", -1, 0, nullptr, cfNone},
+        {"Quotes", "Quotes", 18, 19, "", -1, 0, &Q::CreateCloserSymbTable, cfNone},
         {"TableManagerOpen", "Table Manager", 428, 428, "", -1, 0, nullptr, cfNone},
         {"SetOrdFX", "Set Order", 30, 31, "", -1, 1, nullptr, cfDisabled},
         {"SetOrdCFD", "Set Order", 30, 32, "", -1, 2, nullptr, cfDisabled},
@@ -335,6 +335,12 @@ bool TQuoteStation::CommandAvailable(const TCommandRow& row)
     if (row.Kind >= 0)
         return Forms().CanCreate(row.Kind);
     return row.Run != nullptr;
+}
+
+bool TQuoteStation::CommandRuns(const QString& name)
+{
+    const TCommandRow* row = FindCommandRow(name.toLatin1().constData());
+    return !row || CommandAvailable(*row);
 }
 
 void TQuoteStation::SetCommandHandler(const char* name, std::function<void(int tag)> handler)

@@ -203,6 +203,8 @@ public:
     // the command's Tag: the market of an order or alarm command, a drawing tool's code).
     void SetCommandHandler(const char* name, std::function<void(int tag)> handler);
     bool CommandAvailable(const TCommandRow& row);
+    // Whether the named command has something to run: a control outside the command table always has.
+    bool CommandRuns(const QString& name);
     // Disables every command that has nothing to run yet; after the session rules.
     void ApplyCommandAvailability();
     void BuildGraphicMenus();

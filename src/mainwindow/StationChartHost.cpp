@@ -22,11 +22,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QLabel>
+#include <QToolBar>
 #include <QUrl>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QSpinBox>
 
 TGraphForm* ActiveGraphForm = nullptr;
 
@@ -57,13 +60,18 @@ const std::pair<const char*, int> ToolButtons[] = {
 
 } // namespace
 
-std::vector<TChartCommandState> ChartCommandStates(const TGraphForm* chart, int period, int style, bool indicators)
+std::vector<TChartCommandState> ChartCommandStates(const TGraphForm* chart, int period, int style, bool indicators,
+                                                   const std::function<bool(const QString&)>& runs)
 {
     std::vector<TChartCommandState> rows;
+    auto on = [&runs](const char* name, bool wanted) {
+        const QString n = QString::fromLatin1(name);
+        return TChartCommandState {n, wanted && (!runs || runs(n)) ? 1 : 0, -1};
+    };
     for (const char* name : DrawingItems)
-        rows.push_back({QString::fromLatin1(name), chart && indicators ? 1 : 0, -1});
+        rows.push_back(on(name, chart && indicators));
     for (const char* name : ChartItems)
-        rows.push_back({QString::fromLatin1(name), chart ? 1 : 0, -1});
+        rows.push_back(on(name, chart != nullptr));
     for (int p = 0; p < 9; ++p)
         rows.push_back({QString::fromLatin1(PeriodItems[p]), -1, p == period ? 1 : 0});
     // The three style buttons are one radio group: another code leaves them as they were.
@@ -77,6 +85,14 @@ std::vector<TChartCommandState> ChartCommandStates(const TGraphForm* chart, int 
         rows.push_back({QString::fromLatin1(name), -1, chart && chart->DrawingTool == code ? 1 : 0});
     rows.push_back({QStringLiteral("ActFreez"), -1, chart && chart->Freeze ? 1 : 0});
     return rows;
+}
+
+int CandleCountStep(int count, int increment, int n)
+{
+    int step = increment;
+    if (n > 0 && count % n != 0)
+        step += n - count % n;
+    return step;
 }
 
 std::optional<int> RightMarginFromText(const QString& text)
@@ -185,6 +201,8 @@ void TStationChartHost::Install()
         FStation->SetCommandHandler("ToolButton4", [keys](int) { keys->DoHotKeyAction(6); });
         FStation->SetCommandHandler("ToolButton60", [keys](int) { keys->DoHotKeyAction(7); });
     }
+    FStation->Forms().OnPageSwitched = [this] { SetActiveChart(nullptr, 0, 0); };
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { ScreenActiveControlChange(now); });
     FActions.clear();
     if (auto* box = FStation->findChild<QLineEdit*>(QStringLiteral("TBEditItem1")))
         connect(box, &QLineEdit::editingFinished, this, [this, box] {
@@ -200,8 +218,10 @@ void TStationChartHost::RunChartHotkey(TGraphForm& chart, unsigned char id)
     case 0: case 1: case 2: case 3: case 4: case 5: chart.Scroll(id); break;
     case 6:
     case 7: {
-        const int step = std::max(1, FStation->ChartWinCountInc);
-        chart.SetVisibleCount(chart.ChartData.GetCount() + (id == 6 ? step : -step));
+        // The spinner's position is the visible count; its change handler moves the count by the same step.
+        const int count = chart.ChartData.GetCount();
+        const int step = CandleCountStep(count, chart.UpDown1->singleStep(), std::max(1, FStation->ChartWinCountInc));
+        chart.SetVisibleCount(count + (id == 6 ? step : -step));
         break;
     }
     case 8: chart.ChangeYMargin(0.05f); break;
@@ -213,6 +233,7 @@ void TStationChartHost::RunChartHotkey(TGraphForm& chart, unsigned char id)
         break;
     case 12: chart.RestoreView(); break;
     case 13: ShowTemplateManager(chart); break;
+    case 14: chart.DeleteAllLineObjects(); break;
     case 15: chart.Reload(); break;
     case 16: chart.ToggleVolume(); break;
     case 33: case 34: case 35: chart.SetRightMargin(id - 33, 0); break;
@@ -281,6 +302,34 @@ void TStationChartHost::ChartGone()
     }, Qt::QueuedConnection);
 }
 
+void TStationChartHost::ScreenActiveControlChange(QWidget* now)
+{
+    if (!now || QCoreApplication::closingDown())
+        return;
+    // The form holding the focus: a window of the MDI area focuses its frame first.
+    QWidget* focus = now;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(now); sub && sub->widget())
+        focus = sub->widget();
+    for (QWidget* w = focus; w; w = w->parentWidget()) {
+        if (auto* chart = dynamic_cast<TGraphForm*>(w)) {
+            if (chart != ActiveGraphForm)
+                SetActiveChart(chart, chart->Period, chart->PriceStyle);
+            return;
+        }
+        // The template manager works on the active chart.
+        if (w->objectName() == QLatin1String("TemplateManagerForm"))
+            return;
+        if (w->isWindow() || qobject_cast<QMdiSubWindow*>(w))
+            break;
+    }
+    // The main window's own bars hold the chart commands (the right-margin box takes the focus).
+    QMdiArea* area = FStation->MdiArea();
+    if (focus->window() == FStation && area && focus != area && !area->isAncestorOf(focus))
+        return;
+    if (ActiveGraphForm)
+        SetActiveChart(nullptr, 0, 0);
+}
+
 void TStationChartHost::SetActiveChart(TGraphForm* chart, unsigned char period, unsigned char style)
 {
     ActiveGraphForm = chart;
@@ -293,10 +342,13 @@ void TStationChartHost::SetActiveChart(TGraphForm* chart, unsigned char period, 
             if (!a->objectName().isEmpty())
                 FActions.emplace(a->objectName(), a);
         FMarginBox = FStation->findChild<QLineEdit*>(QStringLiteral("TBEditItem1"));
+        if (auto* analyse = FStation->findChild<QToolBar*>(QStringLiteral("TBToolbar6")))
+            FMarginLabel = analyse->findChild<QLabel*>(QStringLiteral("Label1"));
         if (FActions.empty())
             FActions.emplace(QString(), nullptr); // nothing to find: do not look again
     }
-    for (const TChartCommandState& row : ChartCommandStates(chart, period, style, IndicatorsGranted())) {
+    const auto runs = [this](const QString& name) { return FStation->CommandRuns(name); };
+    for (const TChartCommandState& row : ChartCommandStates(chart, period, style, IndicatorsGranted(), runs)) {
         auto range = FActions.equal_range(row.Name);
         for (auto it = range.first; it != range.second; ++it) {
             QAction* a = it->second;
@@ -308,8 +360,12 @@ void TStationChartHost::SetActiveChart(TGraphForm* chart, unsigned char period, 
                 a->setChecked(row.Checked == 1);
         }
     }
-    if (FMarginBox)
+    if (FMarginBox) {
         FMarginBox->setText(chart ? QString::number(static_cast<int>(chart->RightMargin * 100 + 1e-9)) : QString());
+        FMarginBox->setEnabled(chart != nullptr);
+    }
+    if (FMarginLabel)
+        FMarginLabel->setEnabled(chart != nullptr);
 }
 
 bool TStationChartHost::AddRequest(unsigned char code, TProgressClosure progress, TIPString request)

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <map>
 
 #include <memory>
@@ -28,14 +29,19 @@ struct TIndicatorDialogs;
 extern TGraphForm* ActiveGraphForm;
 
 // Enabled and checked states of the chart commands for the active chart (none: every command off). Rows
-// name actions by object name; -1 leaves that side alone.
+// name actions by object name; -1 leaves that side alone. A command is enabled only when it runs (runs:
+// whether the named command has a handler; unset, every command runs).
 struct TChartCommandState
 {
     QString Name;
     int Enabled = -1;
     int Checked = -1;
 };
-std::vector<TChartCommandState> ChartCommandStates(const TGraphForm* chart, int period, int style, bool indicators);
+std::vector<TChartCommandState> ChartCommandStates(const TGraphForm* chart, int period, int style, bool indicators,
+                                                   const std::function<bool(const QString&)>& runs = {});
+// The candle-count step of hotkeys 6 and 7 from a count: the spinner's increment, plus what takes a count
+// that is not a multiple of n to the next multiple (n = 20: 60 steps by 20, 65 by 35).
+int CandleCountStep(int count, int increment, int n);
 // The right-margin box: digits only, and not empty; the margin in hundredths, nothing when refused.
 std::optional<int> RightMarginFromText(const QString& text);
 
@@ -78,8 +84,13 @@ public:
     TTemplateSaverForm* TemplateSaver();
     void ShowTemplateManager(TGraphForm& chart);
     void ShowTemplateSaver(TGraphForm& chart);
-    // The chart actions of the hotkeys (scrolling, zoom, margins, bottom bar, reload, volume).
+    // The chart actions of the hotkeys (scrolling, zoom, margins, bottom bar, template manager, clearing
+    // the drawings, reload, volume).
     void RunChartHotkey(TGraphForm& chart, unsigned char id);
+    // The active chart follows the focus: a chart window's focus makes it active, the template manager's
+    // leaves it, any other window's clears it. The main window's own bars (where the chart commands are)
+    // leave it too.
+    void ScreenActiveControlChange(QWidget* now);
     // A chart window for the registry's factory (desktops), without a symbol.
     TGraphForm* CreateChart(char market, const AnsiString& symbol, TIntervType period);
     // The window the registry's chart row makes: the one OpenChart asks for, else one without a symbol.
@@ -118,6 +129,7 @@ private:
     std::unique_ptr<TQuoteManagerBreaks> FBreaks;
     std::multimap<QString, QPointer<QAction>> FActions;
     QPointer<QLineEdit> FMarginBox;
+    QPointer<class QLabel> FMarginLabel;
     QPointer<QMenu> FPopup;
     QPointer<QMenu> FSeriesPopup;
     std::unique_ptr<TIndicatorDialogs> FIndicatorDialogs;

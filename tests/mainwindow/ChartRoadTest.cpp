@@ -176,20 +176,44 @@ TEST_F(ChartRoadTest, ActiveChartDrivesTheChartCommands)
     ASSERT_NE(chart, nullptr);
     Station->Charts().SetActiveChart(chart, itH1, psCandle);
     EXPECT_EQ(ActiveGraphForm, chart);
-    // The demo account has Indicators: drawing tools and period, style and freeze controls are on.
-    for (const char* name : {"ToolButton56", "ToolButton57", "ActFreez", "TrendLine1", "ToolButton64"}) {
+    // The demo account has Indicators: the style, cross-hair, freeze and indicator controls, which run, are on.
+    for (const char* name : {"ToolButton56", "ToolButton57", "ToolButton36", "ActFreez", "ToolButton64"}) {
         EXPECT_TRUE(enabled(name)) << name;
+    }
+    // A chart control is on only when its command runs; one whose part has not given it a handler stays off.
+    QString waiting;
+    for (const TChartCommandState& row : ChartCommandStates(chart, itH1, psCandle, true)) {
+        QAction* a = Station->Command(row.Name.toLatin1().constData());
+        if (!a || row.Enabled < 0)
+            continue;
+        const bool runs = Station->CommandRuns(row.Name);
+        EXPECT_EQ(a->isEnabled(), runs) << row.Name.toStdString();
+        if (!runs && waiting.isEmpty())
+            waiting = row.Name;
+    }
+    // Such a control comes on with its handler, at the next activation of a chart.
+    if (!waiting.isEmpty()) {
+        int ran = 0;
+        Station->SetCommandHandler(waiting.toLatin1().constData(), [&ran](int) { ++ran; });
+        Station->Charts().SetActiveChart(chart, itH1, psCandle);
+        EXPECT_TRUE(enabled(waiting.toLatin1().constData())) << waiting.toStdString();
+        Station->Command(waiting.toLatin1().constData())->trigger();
+        EXPECT_EQ(ran, 1);
+        Station->Charts().SetActiveChart(nullptr, 0, 0);
+        EXPECT_FALSE(enabled(waiting.toLatin1().constData())) << waiting.toStdString();
+        Station->Charts().SetActiveChart(chart, itH1, psCandle);
     }
     QAction* candle = Station->findChild<QAction*>("ToolButton57");
     ASSERT_NE(candle, nullptr);
     EXPECT_TRUE(candle->isChecked());
-    // Without Indicators the drawing tools stay off while the chart controls are on; a special style
-    // leaves the style buttons as they were.
-    for (const TChartCommandState& row : ChartCommandStates(chart, itH1, psKagi, false)) {
-        if (row.Name == "TrendLine1" || row.Name == "ToolButton64") {
+    // Without Indicators the drawing tools stay off while the chart controls that run are on (the period
+    // drop-down here does nothing); a special style leaves the style buttons as they were.
+    const auto runs = [](const QString& name) { return name != "ToolButton54"; };
+    for (const TChartCommandState& row : ChartCommandStates(chart, itH1, psKagi, false, runs)) {
+        if (row.Name == "TrendLine1" || row.Name == "ToolButton64" || row.Name == "ToolButton54") {
             EXPECT_EQ(row.Enabled, 0) << row.Name.toStdString();
         }
-        if (row.Name == "ToolButton54" || row.Name == "TBItem2") {
+        if (row.Name == "TBItem2" || row.Name == "ToolButton5") {
             EXPECT_EQ(row.Enabled, 1) << row.Name.toStdString();
         }
         if (row.Name == "ToolButton57") {

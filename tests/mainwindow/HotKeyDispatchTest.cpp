@@ -3,6 +3,7 @@
 #include "support/TempHome.h"
 #include "texts/HotKeyInfer.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QTest>
 #include <QWidget>
@@ -87,19 +88,22 @@ TEST_F(HotKeyDispatch, ChangedBindingsTakeEffectAtTheNextPress)
     EXPECT_EQ(Ran, (std::vector<int>{11, 35}));
 }
 
-TEST(CandleCountStep, StepsToTheNextMultiple)
+TEST_F(HotKeyDispatch, ABindingRunsBeforeTheMenuShortcutOfItsKey)
 {
-    struct TCase
-    {
-        int Position, Increment, N, Step;
-    } cases[] = {{60, 20, 20, 20}, {65, 20, 20, 35}, {0, 20, 20, 20}, {7, 5, 0, 5}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Position);
-        EXPECT_EQ(CandleCountStep(c.Position, c.Increment, c.N), c.Step);
-    }
-    // 65 up gives 100, 65 down gives 30.
-    EXPECT_EQ(65 + CandleCountStep(65, 20, 20), 100);
-    EXPECT_EQ(65 - CandleCountStep(65, 20, 20), 30);
+    // An enabled action of the window carries Ctrl+B; its binding runs first, then the action.
+    QAction menu(&Window);
+    menu.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    Window.addAction(&menu);
+    QObject::connect(&menu, &QAction::triggered, [this] { Ran.push_back(-1); });
+    Store->Add(22, 0x442);
+    Window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
+    QTest::keyClick(Field, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(Ran, (std::vector<int>{22, -1}));
+    // A key that no shortcut takes runs its bindings once.
+    Ran.clear();
+    QTest::keyClick(Field, Qt::Key_F8);
+    EXPECT_EQ(Ran, (std::vector<int>{11, 11, 35}));
 }
 
 } // namespace

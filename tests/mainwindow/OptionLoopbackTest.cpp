@@ -198,7 +198,7 @@ TEST_F(OptionLoopback, TheOptionsMenuOpensTablesAndTheWindowOfEveryOptionFollows
     ASSERT_TRUE(window);
     EXPECT_EQ(window->windowTitle(), "Active option table (3)");
     TBrokerStream stream(&Broker, AllBrokerSymbols());
-    stream.Step(BrokerTimeNow());
+    stream.Step(EncodeDateTime(2026, 12, 9, 10, 0, 0)); // a Wednesday morning: the options trade
     TBrokerQuote quote;
     for (const TBrokerQuote& q : stream.Items(0))
         if (q.Market == 5 && q.Id == 31)

@@ -93,7 +93,7 @@ TEST(QuoteRoadLoopback, StreamedQuotesOfTheSubscribedSymbolsReachTheWindowsInRoa
 
     TTestBroker broker;
     ASSERT_TRUE(broker.Listen());
-    const TDateTime serverTime = EncodeDateTime(2026, 12, 12, 10, 0, 0);
+    const TDateTime serverTime = EncodeDateTime(2026, 12, 11, 10, 0, 0); // a Friday: the symbols trade
     broker.LoginReply = {LoginAcceptedMessage("Trading;", serverTime)};
     TBrokerSubscriptions subscriptions(&broker);
     TBrokerStream stream(&broker);

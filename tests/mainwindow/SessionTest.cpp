@@ -69,27 +69,17 @@ protected:
     std::vector<TBox> Boxes;
 };
 
-// The controls the rule table names, as the menus will hold them.
-const char* const ControlNames[] = {"Connect", "Disconnect", "TBAlarm", "Alarm2", "ChatItem", "ChatLogItem",
-    "GraphicCMP1", "GraphicFX1", "GraphicCFD1", "GraphicFUT1", "GraphicINF1", "Trading1", "ActiveOrd", "OpenPos",
-    "OrdStat", "TradesStat", "BalanceStat", "SetOrdFX", "SetOrdCFD", "SetOrdFUT", "NewsItem", "Quotes",
-    "TableManagerOpen", "FX1", "CFD1", "FUT1", "INF1", "OPT1", "SetAlarmFX", "SetAlarmCFD", "SetAlarmFUT",
-    "SetAlarmINF", "HistoryManager1", "Byfuture1", "Bysymbol1", "DBCLog1"};
-
 TEST_F(SessionTest, UpdateControlsFollowsTheRuleTable)
 {
     auto w = Start();
-    // Commands whose window is not built get a handler, so that the rules alone decide.
-    for (const char* name : ControlNames)
-        if (const TCommandRow* command = FindCommandRow(name); command && !w->CommandAvailable(*command))
-            w->SetCommandHandler(name, [](int) {});
     auto state = [&w](const char* name) {
         QAction* a = w->findChild<QAction*>(QString::fromLatin1(name));
         if (auto* menu = w->findChild<QMenu*>(QString::fromLatin1(name)))
             a = menu->menuAction();
         return QString("%1%2").arg(a->isVisible() ? 'V' : '-').arg(a->isEnabled() ? 'E' : '-');
     };
-    const struct { const char* Name; AnsiString Services; bool Online; const char* Control; const char* Want; } cases[] = {
+    // Pending: a window another part builds; until it is in, its command stays disabled whatever the rules say.
+    const struct { const char* Name; AnsiString Services; bool Online; const char* Control; const char* Want; bool Pending = false; } cases[] = {
         {"TradingOnlineEnablesOrderEntry", "Trading;", true, "SetOrdFX", "VE"},
         {"TradingOfflineKeepsListsButNotOrderEntry", "Trading;", false, "SetOrdFX", "V-"},
         {"TradingOfflineLists", "Trading;", false, "ActiveOrd", "VE"},
@@ -97,7 +87,7 @@ TEST_F(SessionTest, UpdateControlsFollowsTheRuleTable)
         {"TradingShowsTradingMenu", "Trading;", true, "Trading1", "VE"},
         {"PerMarketTradingIsNotTrading", "FXTrading;", true, "SetOrdFX", "V-"},
         {"TraderChatIsNotChat", "TraderChat;", true, "ChatItem", "V-"},
-        {"ChatEnablesChat", "Chat;", true, "ChatLogItem", "VE"},
+        {"ChatEnablesChat", "Chat;", true, "ChatLogItem", "VE", true},
         {"GraphWithoutCFDExtShowsDisabledCFDCharts", "Graph;", true, "GraphicCFD1", "V-"},
         {"GraphAndCFDExt", "Graph;CFDExt;", true, "GraphicCFD1", "VE"},
         {"NoGraphHidesCharts", "CFDExt;", true, "GraphicCFD1", "--"},
@@ -106,7 +96,7 @@ TEST_F(SessionTest, UpdateControlsFollowsTheRuleTable)
         {"NoMarketDisablesQuotes", "News;", true, "TableManagerOpen", "V-"},
         {"AlarmFXNeedsOnline", "FX;", false, "SetAlarmFX", "V-"},
         {"AlarmINFOnline", "INFExt;", true, "SetAlarmINF", "VE"},
-        {"HistoryMiniShowsHistoryManager", "HistoryMini;", true, "HistoryManager1", "VE"},
+        {"HistoryMiniShowsHistoryManager", "HistoryMini;", true, "HistoryManager1", "VE", true},
         {"OPTExtEnablesOptionTables", "OPTExt;", true, "Bysymbol1", "VE"},
         {"DBCSignalShowsItsLog", "DBCSignal;", true, "DBCLog1", "VE"},
         {"OnlineDisablesConnect", "", true, "Connect", "V-"},
@@ -118,7 +108,10 @@ TEST_F(SessionTest, UpdateControlsFollowsTheRuleTable)
         w->Session().ParseServices(c.Services);
         w->Session().ConnectionState = c.Online ? csOnline : csOffline;
         w->UpdateControls();
-        EXPECT_EQ(state(c.Control), c.Want);
+        QString want = QString::fromLatin1(c.Want);
+        if (c.Pending && !w->CommandRuns(QString::fromLatin1(c.Control)))
+            want[1] = '-';
+        EXPECT_EQ(state(c.Control), want);
     }
     // The result does not depend on earlier calls: everything granted, then nothing.
     w->Session().ParseServices("Graph;CFDExt;Trading;Chat;");

@@ -55,6 +55,9 @@
 
 namespace {
 
+// A Wednesday noon: the scripted symbols trade.
+const TDateTime TradingDay = EncodeDateTime(2026, 12, 9, 12, 0, 0);
+
 // A radio button takes a click on its indicator, not anywhere in its (stretched) width.
 void ClickRadio(QRadioButton* radio)
 {
@@ -83,7 +86,7 @@ protected:
         };
         Station->FormShow();
         ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
-        Feed->Step(BrokerTimeNow());
+        Feed->Step(TradingDay); // quotes go out only while the symbols trade
     }
     void TearDown() override
     {
@@ -231,7 +234,7 @@ TEST_F(TradingLoopback, BidCellDoubleClickSellsAndThePositionIsListedAndValued)
     const QString profit = positions->Grid()->Cell(9, 1);
     const QString equity = positions->StatusText(4);
     for (int step = 0; step < 3 && positions->Grid()->Cell(9, 1) == profit; ++step) {
-        Feed->Step(BrokerTimeNow());
+        Feed->Step(TradingDay);
         (void)QTest::qWaitFor([&] { return positions->Grid()->Cell(9, 1) != profit; }, 2000);
     }
     EXPECT_NE(positions->Grid()->Cell(9, 1), profit) << "the profit follows the quotes";

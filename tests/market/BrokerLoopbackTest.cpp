@@ -73,7 +73,7 @@ TEST(BrokerLoopback, LoginBringsTheTablesAndStreamedQuotesReachEveryExport)
     TQuoteManager quotes(&dbc, home.Path(), &host);
     TTestBroker broker;
     ASSERT_TRUE(broker.Listen());
-    const TDateTime serverTime = EncodeDateTime(2026, 12, 12, 10, 0, 0);
+    const TDateTime serverTime = EncodeDateTime(2026, 12, 11, 10, 0, 0); // a Friday: the symbols trade
     broker.LoginReply = {LoginAcceptedMessage("Trading;DDE;DBCSignal;", serverTime)};
 
     // A local chart program registers with the quote server.

@@ -3,15 +3,18 @@
 #include "connection/MsgCodes.h"
 #include "platform/CandleTime.h"
 #include "testbroker/BrokerMarket.h"
+#include "testbroker/BrokerOptions.h"
+#include "testbroker/BrokerSessions.h"
 #include "testbroker/TestBroker.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 const TBrokerSymbol* FindSymbol(unsigned char market, const AnsiString& name)
 {
-    for (const TBrokerSymbol& s : BrokerSymbols())
+    for (const TBrokerSymbol& s : AllBrokerSymbols())
         if (s.Market == market && s.Name == name)
             return &s;
     return nullptr;
@@ -107,6 +110,48 @@ AnsiString TBrokerHistory::CompactBody(TDateTime start, TDateTime step, const QL
     return body.Body();
 }
 
+QList<TBrokerHistory::TSlot> TBrokerHistory::TradingSlots(const TBreakTimeInf& breaks, int period, TDateTime last,
+                                                         int bars, TDateTime from)
+{
+    // The terminal numbers the bars itself from the reply's start, moving each out of the breaks; the
+    // bars are counted the same way from a start far enough back, and the last ones up to the end kept.
+    const TCandleTime step(static_cast<TIntervType>(period));
+    const double stepDays = period == itW1 ? 7.0 : period >= itD1 ? 1.0 : IntervMinutes(period) / 1440.0;
+    TCandleTime end(last);
+    end.TruncToPeriod(period == itW4 ? itD1 : period);
+    double back = bars * stepDays * 2 + 10;
+    for (int attempt = 0; attempt < 6; ++attempt, back *= 3) {
+        double anchor = end.GetDateTime() - back;
+        if (from != 0)
+            anchor = std::min(anchor, from - stepDays - 10);
+        TCandleTime t(anchor);
+        t.TruncToPeriod(period == itW4 ? itD1 : period);
+        QList<TSlot> found;
+        for (int guard = 0; guard < 1000000; ++guard) {
+            TSlot slot;
+            slot.Start = t;
+            if (!breaks.AdjustBarTime(t, period))
+                break;
+            if (end < t)
+                break;
+            slot.Time = t;
+            found.append(slot);
+            t += step;
+            breaks.AdjustBarTime(t, period);
+        }
+        if (from != 0) {
+            // An incremental request gets the bars from its last cached one on.
+            const TCandleTime first(from);
+            while (!found.isEmpty() && found.first().Time < first)
+                found.removeFirst();
+            return found;
+        }
+        if (found.size() >= bars || attempt == 5)
+            return found.mid(std::max(0, static_cast<int>(found.size()) - bars));
+    }
+    return {};
+}
+
 TIPString TBrokerHistory::Reply(const TRequest& request) const
 {
     TIPString reply;
@@ -121,22 +166,27 @@ TIPString TBrokerHistory::Reply(const TRequest& request) const
     }
     const TBrokerSymbol* symbol = FindSymbol(request.Market, request.Symbol);
     const int period = PeriodFromCode(request.Period);
-    const TDateTime step = IntervMinutes(period) / 1440.0;
-    TCandleTime end(End != 0 ? End : std::floor(BrokerTimeNow() * 1440.0) / 1440.0);
-    end.TruncToPeriod(period);
-    const TDateTime last = end.GetDateTime();
-    QList<TBrokerBar> bars;
-    TDateTime start = last - (Bars - 1) * step;
-    const Currency unit = symbol ? static_cast<Currency>(std::llround(std::pow(10.0, 4 - symbol->Digits))) : 1;
-    for (int i = 0; i < Bars; ++i) {
-        const TDateTime t = last - (Bars - 1 - i) * step;
-        // An incremental request gets the bars from its last cached one on.
-        if (request.From != 0 && t < request.From - 1e-7)
-            continue;
-        if (bars.isEmpty())
-            start = t;
-        bars.append(ScriptedBar(symbol ? symbol->Bid : 10000, i, unit));
+    // The month is sent as days; the terminal merges them.
+    const TDateTime step = TCandleTime(static_cast<TIntervType>(period)).GetDateTime();
+    TBreakTimeInf breaks, holidays;
+    if (symbol) {
+        BrokerBreakTimes(*symbol, &breaks);
+        BrokerHolidayTimes(*symbol, Holidays ? *Holidays : QList<TBrokerHoliday>(), &holidays);
     }
+    const TDateTime last = End != 0 ? End : BrokerTimeNow();
+    const QList<TSlot> found = TradingSlots(breaks, period, last, Bars, request.From);
+    QList<TBrokerBar> bars;
+    const Currency unit = symbol ? static_cast<Currency>(std::llround(std::pow(10.0, 4 - symbol->Digits))) : 1;
+    for (int i = 0; i < found.size(); ++i) {
+        TBrokerBar bar = ScriptedBar(symbol ? symbol->Bid : 10000, i, unit);
+        // A holiday trades nothing: the terminal drops its records.
+        if (holidays.IsBreak(found[i].Time) && !bars.isEmpty()) {
+            const Currency close = bars.last().Close;
+            bar = TBrokerBar {close, close, close, close, 0};
+        }
+        bars.append(bar);
+    }
+    const TDateTime start = found.isEmpty() ? last : found.first().Start.GetDateTime();
     const AnsiString body = Compact ? CompactBody(start, step, bars, symbol ? symbol->Digits : 4)
                                     : PlainBody(start, step, bars);
     reply += TIPString(body);
@@ -153,6 +203,7 @@ void RegisterHistoryHandlers(TTestBroker& broker)
     auto* history = BrokerHistory(broker);
     if (!history)
         history = new TBrokerHistory(&broker);
+    history->Holidays = &BrokerOptions(broker).Holidays;
     for (unsigned char code : {static_cast<unsigned char>(MsgHistory), static_cast<unsigned char>(MsgDailyHistory)}) {
         broker.OnRequest(code, [history, code](TBrokerSession&, TIPString& fields) {
             TBrokerHistory::TRequest r;

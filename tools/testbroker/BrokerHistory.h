@@ -1,13 +1,16 @@
 #pragma once
 // The chart side of the test broker: history requests 24 and 28 answered with bars of the scripted
-// symbols (plain or compact bodies), and the chart subscription (message 10) recorded.
+// symbols (plain or compact bodies) over each symbol's trading time, and the chart subscription (message
+// 10) recorded.
 #include "connection/IPString.h"
+#include "platform/BreakTime.h"
 #include "platform/Types.h"
 
 #include <QList>
 #include <QObject>
 
 class TTestBroker;
+struct TBrokerHoliday;
 
 struct TBrokerBar
 {
@@ -22,9 +25,12 @@ class TBrokerHistory : public QObject
 public:
     explicit TBrokerHistory(TTestBroker* broker);
 
-    // Bars answered: this many, the last one starting at End (a period start), every Step apart.
+    // Bars answered: this many, every period of the symbol's trading time up to the one of End (the last
+    // trading period at or before it); the days of a month chart.
     int Bars = 120;
-    TDateTime End = 0; // 0: the current minute
+    TDateTime End = 0; // 0: the broker's clock
+    // The holidays whose records are flat (the broker's list).
+    const QList<TBrokerHoliday>* Holidays = nullptr;
     bool Compact = false;
     // When set, every reply carries this body (from the format byte on) instead: malformed replies.
     AnsiString BodyOverride;
@@ -43,6 +49,14 @@ public:
     };
     QList<TRequest> Requests;
 
+    // One record of a reply: the time the terminal starts from for it, and the bar time it gives it.
+    struct TSlot
+    {
+        TCandleTime Start;
+        TCandleTime Time;
+    };
+    // The last `bars` trading periods up to `last` (from `from` on, when not 0) as the terminal numbers them.
+    static QList<TSlot> TradingSlots(const TBreakTimeInf& breaks, int period, TDateTime last, int bars, TDateTime from);
     // The reply to one request: code, Int id, Byte market, String symbol, String period, body.
     TIPString Reply(const TRequest& request) const;
     // The saw-tooth bars of a symbol around its table price.

@@ -75,11 +75,7 @@ void RegisterLoginHandlers(TTestBroker& broker)
             refuse(2);
             return;
         }
-        TDateTime now = login.ServerTime;
-        if (now == 0) {
-            const QDateTime utc = QDateTime::currentDateTimeUtc();
-            now = utc.toMSecsSinceEpoch() / 86400000.0 + 25569.0;
-        }
+        const TDateTime now = login.ServerTime != 0 ? login.ServerTime : BrokerTimeNow();
         // Every market: the tables in message 1, the options in message 19, then the futures attributes.
         QList<TBrokerSymbol> tables;
         for (const TBrokerSymbol& s : AllBrokerSymbols())

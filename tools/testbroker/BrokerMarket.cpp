@@ -2,6 +2,8 @@
 
 #include "connection/MsgCodes.h"
 #include "platform/DateTime.h"
+#include "testbroker/BrokerOptions.h"
+#include "testbroker/BrokerSessions.h"
 #include "testbroker/TestBroker.h"
 
 #include <QDateTime>
@@ -151,18 +153,28 @@ TBrokerSymbol Derivative(unsigned char market, const char* name, unsigned char i
     return s;
 }
 
+// A symbol that trades around the clock from Sunday evening to Friday evening.
+TBrokerSymbol AllDay(TBrokerSymbol s)
+{
+    s.OpenTime = EncodeTime(0, 0, 0);
+    s.CloseTime = EncodeTime(23, 59, 0);
+    return s;
+}
+
 } // namespace
 
 const QList<TBrokerSymbol>& BrokerSymbols()
 {
+    // Every market has a symbol that trades around the clock, so that a chart moves at any hour of the
+    // week; the others keep daily breaks.
     static const QList<TBrokerSymbol> symbols = {
-        Symbol(0, "EURUSDCMP", 1, 4, "EURUSDCMP", "Euro / US dollar, composite", 10850 * 1, 1),
+        AllDay(Symbol(0, "EURUSDCMP", 1, 4, "EURUSDCMP", "Euro / US dollar, composite", 10850 * 1, 1)),
         Symbol(0, "GDUSDCMP", 2, 2, "GDUSDCMP", "Gold, composite", 20450000, 100),
         Symbol(1, "EURUSD", 1, 4, "EURUSD", "Euro / US dollar", 10852, 1),
-        Symbol(1, "USDJPY", 5, 2, "USDJPY", "US dollar / Japanese yen", 1512300, 100),
+        AllDay(Symbol(1, "USDJPY", 5, 2, "USDJPY", "US dollar / Japanese yen", 1512300, 100)),
         Symbol(1, "GDUSD", 7, 2, "GDUSD", "Gold", 20451000, 100),
         Symbol(2, "IBM", 3, 2, "IBM_US", "International Business Machines", 2251500, 100),
-        Symbol(2, "MSFT", 4, 2, "MSFT_US", "Microsoft", 4302500, 100),
+        AllDay(Symbol(2, "MSFT", 4, 2, "MSFT_US", "Microsoft", 4302500, 100)),
     };
     return symbols;
 }
@@ -173,7 +185,7 @@ const QList<TBrokerSymbol>& BrokerDerivatives()
         TBrokerSymbol es = Derivative(3, "ES0305", 11, 2, "ES", "E-mini S&P 500 March", "CME", 60125000, 2500);
         es.Sector = 4;
         es.Session1 = Session(8, 30, 15, 15, 0, 14);
-        es.Session2 = Session(15, 30, 8, 0, 1);
+        es.Session2 = Session(15, 15, 8, 30, 1); // overnight: with the day session, around the clock
         es.HasOptions = true;
         es.OptionCount = 3;
         es.PointValue = 500000;
@@ -189,7 +201,7 @@ const QList<TBrokerSymbol>& BrokerDerivatives()
         TBrokerSymbol dj = Derivative(4, "DJI", 21, 2, "DJI", "Dow Jones Industrial Average", "NYSE", 438505000, 100);
         dj.Session1 = Session(9, 30, 16, 0, 0);
         TBrokerSymbol nq = Derivative(4, "COMPX", 22, 2, "COMPX", "Nasdaq Composite", "NASDAQ", 198201000, 100);
-        nq.Session1 = Session(9, 30, 16, 0, 0);
+        nq.Session1 = Session(0, 0, 23, 59, 0); // around the clock
         QList<TBrokerSymbol> list = {es, cl, gc, dj, nq};
         const char* options[] = {"@ES0305C6000", "@ES0305P6000", "@ES0305C6100"};
         const Currency lasts[] = {1850000, 1320000, 1175000};
@@ -341,9 +353,22 @@ QList<TBrokerQuote> ScriptedQuotes(int step)
     return quotes;
 }
 
+namespace {
+
+TDateTime FixedBrokerTime = 0;
+
+} // namespace
+
 TDateTime BrokerTimeNow()
 {
+    if (FixedBrokerTime != 0)
+        return FixedBrokerTime;
     return QDateTime::currentDateTimeUtc().toMSecsSinceEpoch() / 86400000.0 + 25569.0;
+}
+
+void SetBrokerTime(TDateTime time)
+{
+    FixedBrokerTime = time;
 }
 
 TBrokerQuoteFeed::TBrokerQuoteFeed(TTestBroker* broker) : QObject(broker), FBroker(broker), FTimer(new QTimer(this))
@@ -353,8 +378,15 @@ TBrokerQuoteFeed::TBrokerQuoteFeed(TTestBroker* broker) : QObject(broker), FBrok
 
 void TBrokerQuoteFeed::Step(TDateTime time)
 {
-    FBroker->Send(QuoteBatchMessage(time, ScriptedQuotes(FStep)));
+    const QList<TBrokerQuote> all = ScriptedQuotes(FStep);
     ++FStep;
+    const QList<TBrokerHoliday>& holidays = BrokerOptions(*FBroker).Holidays;
+    QList<TBrokerQuote> open;
+    for (int i = 0; i < all.size() && i < BrokerSymbols().size(); ++i)
+        if (BrokerSessionOpen(BrokerSymbols()[i], time, holidays))
+            open.append(all[i]);
+    if (!open.isEmpty())
+        FBroker->Send(QuoteBatchMessage(time, open));
 }
 
 void TBrokerQuoteFeed::Start(int intervalMs)

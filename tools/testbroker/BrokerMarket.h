@@ -102,11 +102,14 @@ QList<TBrokerQuote> ScriptedQuotes(int step);
 // One symbol's item at a point of the saw-tooth: the bid (or last) -3..+3 price steps around its table price,
 // the tick high and low two steps off, a spread of three steps. Callers shift the point per symbol.
 TBrokerQuote ScriptedQuote(const TBrokerSymbol& symbol, int point);
-// The current time as the server sends it (UTC), for the batches sent on a timer.
+// The broker's clock: the current time as the server sends it (UTC), for the login, the history and the
+// batches sent on a timer; a test may set it.
 TDateTime BrokerTimeNow();
+void SetBrokerTime(TDateTime time); // 0: the real clock again
 
 // Streams the scripted quotes to the broker's current connection: one batch per Step(), or one per
-// interval once started (for trying the terminal by hand; tests call Step()).
+// interval once started (for trying the terminal by hand; tests call Step()). A symbol's quotes go out only
+// inside its trading time.
 class TBrokerQuoteFeed : public QObject
 {
     Q_OBJECT

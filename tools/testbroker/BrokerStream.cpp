@@ -1,5 +1,7 @@
 #include "testbroker/BrokerStream.h"
 
+#include "testbroker/BrokerOptions.h"
+#include "testbroker/BrokerSessions.h"
 #include "testbroker/TestBroker.h"
 
 #include <QTimer>
@@ -90,8 +92,16 @@ QList<TBrokerQuote> TBrokerStream::Items(int step) const
 
 void TBrokerStream::Step(TDateTime time)
 {
-    const QList<TBrokerQuote> items = Items(FStep);
+    QList<TBrokerQuote> items = Items(FStep);
     ++FStep;
+    // A symbol trades only in its sessions.
+    const QList<TBrokerHoliday>& holidays = BrokerOptions(*FBroker).Holidays;
+    items.removeIf([this, time, &holidays](const TBrokerQuote& q) {
+        for (const TBrokerSymbol& s : FSymbols)
+            if (s.Market == q.Market && s.Id == q.Id)
+                return !BrokerSessionOpen(s, time, holidays);
+        return false;
+    });
     if (items.isEmpty())
         return;
     const bool prices = PriceEvery > 0 && FStep % PriceEvery == 0;

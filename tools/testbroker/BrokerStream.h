@@ -36,8 +36,9 @@ signals:
     void Subscribed();
 };
 
-// Streams the scripted symbols: each step one batch with one item per symbol; every PriceEvery-th step
-// (0: never) is a message 17 instead of a message 16. Tests call Step; Start runs it on a timer.
+// Streams the scripted symbols: each step one batch with one item per symbol that trades at the batch's
+// time; every PriceEvery-th step (0: never) is a message 17 instead of a message 16. Tests call Step;
+// Start runs it on a timer.
 class TBrokerStream : public QObject
 {
     Q_OBJECT
@@ -53,7 +54,7 @@ public:
     void Start(int batchesPerSecond);
     void Stop();
     int Steps() const { return FStep; }
-    // The items of step n, as Step sends them.
+    // The items of step n, as Step sends them while every symbol trades.
     QList<TBrokerQuote> Items(int step) const;
 
 private:

@@ -1,0 +1,260 @@
+// The active chart and the keys in a terminal logged in to the test broker: the active chart follows the
+// focus and the desktop page, the chart hotkeys act on it only, and the Standard toolbar's Quotes button
+// opens the quote tables.
+#include "charts/ChartControl.h"
+#include "charts/GraphForm.h"
+#include "connection/Session.h"
+#include "forms/WindowKind.h"
+#include "mainwindow/FormRegistry.h"
+#include "mainwindow/HotKeyDispatch.h"
+#include "mainwindow/QuoteStation.h"
+#include "mainwindow/StationChartHost.h"
+#include "BrokerLoginSupport.h"
+#include "market/QuoteManager.h"
+#include "market/SymbTable.h"
+#include "platform/DateTime.h"
+#include "platform/FileUtil.h"
+#include "support/TempHome.h"
+#include "testbroker/BrokerHistory.h"
+#include "testbroker/BrokerLogin.h"
+#include "testbroker/TestBroker.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int WaitMs = 15000;
+
+class ChartKeysTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TSessionTimer::RealTime = false;
+        Broker = std::make_unique<TTestBroker>();
+        ASSERT_TRUE(Broker->Listen(0));
+        BrokerLogin(*Broker).Accounts.append(TBrokerLogin::DemoAccount());
+        BrokerLogin(*Broker).ServerTime = EncodeDateTime(2026, 12, 10, 10, 2, 0);
+        BrokerHistory(*Broker)->End = EncodeDateTime(2026, 12, 10, 10, 0, 0);
+        BrokerHistory(*Broker)->Bars = 200;
+        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), BrokerSettings(Broker->Port())));
+        Station = std::make_unique<TQuoteStation>(Home.Path());
+        Station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Ok); };
+        Station->FormShow();
+        ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
+        // The keys reach the window that has the focus: the main window, once the login dialog is gone.
+        Station->show();
+        Station->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Station.get()));
+    }
+    void TearDown() override
+    {
+        Station.reset();
+        Broker.reset();
+        TSessionTimer::RealTime = true;
+    }
+    TGraphForm* OpenChart(const char* symbol, TIntervType period)
+    {
+        TGraphForm* chart = Station->Charts().OpenChart(1, symbol, period);
+        if (chart && !QTest::qWaitFor([chart] { return chart->ChartData.IsComplete(); }, WaitMs))
+            return nullptr;
+        return chart;
+    }
+    // A quote table of the FX symbols, made as the table manager makes one.
+    void AddTable(const char* name)
+    {
+        TSymbTable* table = Station->SymbTables->Add();
+        ASSERT_NE(table, nullptr);
+        TIPString rows, fields, settings;
+        rows.AddInt(0);
+        rows.AddByte(1);
+        rows.AddString("EURUSD");
+        fields.AddInt(0);
+        fields.AddString("Bid");
+        settings.AddString(name);
+        settings.AddByte(1);
+        settings.AddCurr(2000);
+        settings.AddByte(0);
+        table->Apply(rows, fields, settings);
+        Station->RebuildTableMenus();
+    }
+    bool Enabled(const char* name) const
+    {
+        QAction* a = Station->Command(name);
+        return a && a->isEnabled();
+    }
+
+    TTempHome Home;
+    std::unique_ptr<TTestBroker> Broker;
+    std::unique_ptr<TQuoteStation> Station;
+};
+
+TEST_F(ChartKeysTest, ActiveChartFollowsTheFocusAndThePage)
+{
+    TGraphForm* chart = OpenChart("EURUSD", itH1);
+    ASSERT_NE(chart, nullptr);
+    AddTable("Majors");
+    ASSERT_TRUE(Station->OpenForm(wkQuoteTable, true));
+    TChildForm* table = Station->Forms().FirstForm(wkQuoteTable);
+    ASSERT_NE(table, nullptr);
+
+    // Focus in the chart window makes it active.
+    chart->Edit1->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([chart] { return ActiveGraphForm == chart; }, WaitMs));
+    EXPECT_TRUE(Enabled("ToolButton57"));
+    // The right-margin box of the main window keeps the chart it sets.
+    auto* margin = Station->findChild<QLineEdit*>("TBEditItem1");
+    ASSERT_NE(margin, nullptr);
+    EXPECT_TRUE(margin->isEnabled());
+    EXPECT_EQ(margin->text(), "3");
+    margin->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(ActiveGraphForm, chart);
+
+    // Focus in the quote table clears it: the chart keys (F7: the bottom bar) leave the chart alone.
+    table->setFocus();
+    table->nextInFocusChain()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([] { return ActiveGraphForm == nullptr; }, WaitMs));
+    EXPECT_FALSE(Enabled("ToolButton57"));
+    EXPECT_TRUE(margin->text().isEmpty());
+    EXPECT_FALSE(margin->isEnabled());
+    const bool bottomBar = chart->Panel2->isVisible();
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClick(focused, Qt::Key_F7);
+    EXPECT_EQ(chart->Panel2->isVisible(), bottomBar);
+
+    // Back in the chart, then a page switch clears it too.
+    chart->Edit1->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([chart] { return ActiveGraphForm == chart; }, WaitMs));
+    Station->PageControl1Change();
+    EXPECT_EQ(ActiveGraphForm, nullptr);
+    EXPECT_FALSE(Enabled("ToolButton57"));
+}
+
+TEST_F(ChartKeysTest, ChartHotkeysStepTheCountClearTheDrawingsAndAskForTheTemplateManager)
+{
+    TGraphForm* chart = OpenChart("EURUSD", itM5);
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(Station->ChartWinCountInc, 20);
+    Station->Charts().SetActiveChart(chart, chart->Period, chart->PriceStyle);
+
+    // The chart toolbar's + and - run hotkeys 6 and 7: a count off the step goes to the next multiple.
+    struct TCase
+    {
+        const char* Button;
+        int From, To;
+    } cases[] = {{"ToolButton4", 60, 80}, {"ToolButton4", 65, 100}, {"ToolButton60", 65, 30}, {"ToolButton60", 60, 40}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Button) + " from " + std::to_string(c.From));
+        chart->SetVisibleCount(c.From);
+        ASSERT_EQ(chart->ChartData.GetCount(), c.From);
+        ASSERT_TRUE(Enabled(c.Button));
+        Station->Command(c.Button)->trigger();
+        EXPECT_EQ(chart->ChartData.GetCount(), c.To);
+    }
+
+    // Ctrl+Shift+C (hotkey 14) removes the user's drawings; the chart's own lines stay.
+    TChartModel& model = chart->Chart();
+    model.DrawTrendLine(0, 1.08, 10, 1.09, 20, "Trend 1");
+    model.DrawTrendLine(0, 1.07, 12, 1.07, 30, "Trend 2");
+    model.DrawTrendLine(0, 1.0852, 0, 1.0852, 199, "Online Price 0");
+    model.SetObjectSelectable(otLineStudy, "Online Price 0", false);
+    chart->Edit1->setFocus();
+    QTest::keyClick(chart->Edit1, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(model.FindObject(otLineStudy, "Trend 1"), nullptr);
+    EXPECT_EQ(model.FindObject(otLineStudy, "Trend 2"), nullptr);
+    EXPECT_NE(model.FindObject(otLineStudy, "Online Price 0"), nullptr);
+
+    // Hotkey 13 shows the template manager, which keeps the chart active.
+    Station->HotKeys()->DoHotKeyAction(13);
+    QWidget* manager = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "TemplateManagerForm" && w->isVisible())
+            manager = w;
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(ActiveGraphForm, chart);
+    manager->close();
+}
+
+TEST_F(ChartKeysTest, QuotesButtonOpensTheFirstTableWithoutAWindow)
+{
+    AddTable("Majors");
+    AddTable("Minors");
+    QAction* quotes = Station->Command("Quotes");
+    ASSERT_NE(quotes, nullptr);
+    ASSERT_TRUE(quotes->isEnabled());
+    auto* button = Station->findChild<QToolButton*>("TBQuote");
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isEnabled());
+    // Its list holds the tables and the table manager, all enabled.
+    QMenu* list = button->menu();
+    ASSERT_NE(list, nullptr);
+    QStringList names;
+    for (QAction* item : list->actions())
+        if (!item->isSeparator()) {
+            names << item->text();
+            EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
+        }
+    EXPECT_EQ(names.mid(names.size() - 3, 2), QStringList({"Majors", "Minors"}));
+
+    const int first = Station->SymbTables->LastIndex() - 1;
+    for (int i = 0; i < first; ++i)
+        Station->OpenForm(wkQuoteTable + i, true);
+    button->click();
+    EXPECT_NE(Station->Forms().FirstForm(wkQuoteTable + first), nullptr);
+    EXPECT_EQ(Station->Forms().FirstForm(wkQuoteTable + first + 1), nullptr);
+    button->click();
+    EXPECT_NE(Station->Forms().FirstForm(wkQuoteTable + first + 1), nullptr);
+    // Every table has its window: a click opens nothing more.
+    const auto windows = Station->Forms().Forms().size();
+    button->click();
+    EXPECT_EQ(Station->Forms().Forms().size(), windows);
+}
+
+TEST_F(ChartKeysTest, AChartWithTooFewBarsAsksWhenTheConnectionComesUpAndReloadAlwaysAsks)
+{
+    TBrokerHistory& history = *BrokerHistory(*Broker);
+    // A reply of three bars leaves the chart short of a chart.
+    history.Bars = 3;
+    TGraphForm* chart = Station->Charts().OpenChart(1, "EURUSD", itM5);
+    ASSERT_NE(chart, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return history.Requests.size() == 1 && chart->LoadState == 2; }, WaitMs));
+    EXPECT_FALSE(chart->ChartData.IsComplete());
+    // Reload ("r") asks again.
+    chart->Button1->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return history.Requests.size() == 2; }, WaitMs));
+    EXPECT_EQ(history.Requests[1].From, 0.0);
+
+    // Offline, a chart of a symbol without cached bars opens empty.
+    Station->DisconnectExecute();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Station->Session().IsSocketActive(); }, WaitMs));
+    chart->SpecCaptTimerTimer();
+    TGraphForm* empty = Station->Charts().OpenChart(1, "USDJPY", itH1);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->Chart().RecordCount(), 0);
+    empty->SpecCaptTimerTimer();
+
+    // Online again, both ask for their whole history and become complete.
+    history.Bars = 80;
+    ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
+    chart->SpecCaptTimerTimer();
+    empty->SpecCaptTimerTimer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chart->ChartData.IsComplete() && empty->ChartData.IsComplete(); }, WaitMs));
+    EXPECT_EQ(chart->Chart().RecordCount(), 80);
+    EXPECT_EQ(empty->Chart().RecordCount(), 80);
+    ASSERT_EQ(history.Requests.size(), 4);
+    for (int i = 2; i < 4; ++i)
+        EXPECT_EQ(history.Requests[i].From, 0.0);
+}
+
+} // namespace
