@@ -147,28 +147,35 @@ TChartFrame::~TChartFrame()
     }
 }
 
-bool TChartFrame::MergeHistory(const TCandles& block)
+bool MergeCandles(TCandles& cache, const TCandles& block)
 {
-    FExt->Waiting = false;
     if (block.empty())
         return true;
     const TCandleTime& first = block.front().Time;
-    std::size_t found = Candles.size();
-    for (std::size_t i = Candles.size(); i-- > 0;)
-        if (Candles[i].Time == first) {
+    std::size_t found = cache.size();
+    for (std::size_t i = cache.size(); i-- > 0;)
+        if (cache[i].Time == first) {
             found = i;
             break;
         }
-    if (!Candles.empty() && found == Candles.size() && block.size() < FullHistoryBars) {
+    if (!cache.empty() && found == cache.size() && block.size() < FullHistoryBars)
+        return false;
+    if (!cache.empty() && found < cache.size()) {
+        cache.erase(cache.begin() + static_cast<std::ptrdiff_t>(found), cache.end());
+        cache.insert(cache.end(), block.begin(), block.end());
+        return true;
+    }
+    cache = block;
+    return true;
+}
+
+bool TChartFrame::MergeHistory(const TCandles& block)
+{
+    FExt->Waiting = false;
+    if (!MergeCandles(Candles, block)) {
         ClearAndWait();
         return false;
     }
-    if (!Candles.empty() && found < Candles.size()) {
-        Candles.erase(Candles.begin() + static_cast<std::ptrdiff_t>(found), Candles.end());
-        Candles.insert(Candles.end(), block.begin(), block.end());
-        return true;
-    }
-    Candles = block;
     return true;
 }
 

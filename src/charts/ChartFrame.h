@@ -34,6 +34,11 @@ protected:
     const TChartEnv* FEnv;
 };
 
+// Merges a history block into cached bars: from the cached bar at the block's first time on, the block
+// replaces the cache. False, with the cache untouched, when a short block does not connect to it (the
+// cache is stale and the whole history has to be asked for again).
+bool MergeCandles(TCandles& cache, const TCandles& block);
+
 class TChartFrame : public TChartSaver, public TChartTicker
 {
 public:

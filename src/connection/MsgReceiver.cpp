@@ -52,6 +52,7 @@ void TReceiver::SendCurrent()
 {
     if (LastIndex < 0)
         return;
+    ++Sends;
     TReqBuf& head = Requests[0];
     TIPString message;
     message.AddByte(head.Code);
@@ -121,8 +122,12 @@ void TReceiver::OnReplyPart(TIPString message)
     if (part == LastReplyPart) {
         TIPString reply = Requests[0].Reply;
         PopRequest();
+        // A request that the reply's handler queued into the empty queue went out at once: it must not
+        // go a second time.
+        const unsigned sentBefore = Sends;
         OnReply(reply);
-        SendCurrent();
+        if (Sends == sentBefore)
+            SendCurrent();
     } else {
         SendCurrent();
         OnProgress(PlusOne(part), PlusOne(total));

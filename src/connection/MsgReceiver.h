@@ -101,6 +101,7 @@ private:
     int PushId = 0;
     int PushHighest = -1;
     unsigned Cleared = 0;
+    unsigned Sends = 0; // heads sent, to tell whether a reply's handler sent one itself
     int Counter = 0;
     int LastIndex = -1;
     TReqBuf Requests[Capacity];

@@ -3,8 +3,6 @@
 #include "market/SymbTable.h"
 #include "mainwindow/StationChartHost.h"
 
-#include "charts/HistoryManager.h"
-#include "charts/OmegaExport.h"
 #include "charts/TemplateMenuMan.h"
 #include "connection/FrameCoder.h"
 #include "connection/IPString.h"
@@ -21,6 +19,8 @@
 #include "mainwindow/StationTradingEnv.h"
 #include "mainwindow/HotKeyDispatch.h"
 #include "mainwindow/HotKeyForm.h"
+#include "mainwindow/StationHistory.h"
+#include "charts/OmegaExport.h"
 #include "mainwindow/DesktopManager.h"
 #include "newschat/NewsManager.h"
 #include "newschat/ChatPages.h"
@@ -184,8 +184,7 @@ void TQuoteStation::CreateManagers()
     Synchronizer = new TSynchronizer();
     TraderChatManager = new TTraderChatManager(&TraderChat());
     TraderChatManager->Log = [this](const AnsiString& line) { AddSysLog(line); };
-    HistoryManager = new THistoryManager();
-    OmegaExport = new TOmegaExport();
+    CreateHistory(*this);
     HotKeyInfer = new THotKeyInfer(LanManager, FHomePath, [this](unsigned char action, int key) {
         // The menu items of actions 17-20 show and obey the bound key; the actions keep their own.
         static const char* const items[] = {"Open1", "Save1", "Connect", "Disconnect"};
@@ -222,8 +221,7 @@ void TQuoteStation::DeleteManagers()
     delete FHotKeys;
     FHotKeys = nullptr;
     DeleteManager(HotKeyInfer);
-    DeleteManager(OmegaExport);
-    DeleteManager(HistoryManager);
+    DeleteHistory(*this);
     DeleteManager(TraderChatManager);
     DeleteManager(Synchronizer);
     DeleteManager(AccountOpManager);
@@ -314,9 +312,10 @@ void TQuoteStation::Dispatch(int message, qintptr wParam, qintptr lParam)
 {
     switch (message) {
     case WM_OmegaExport:
-        // Exports to other charting programs are not served in this build: the request is dropped.
-        Q_UNUSED(wParam);
+        // The outside program's requests come over the export socket; this is the same request.
         Q_UNUSED(lParam);
+        if (OmegaExport)
+            OmegaExport->Export(wParam != 0);
         break;
     case WM_OmegaOffline:
     case WM_OmegaRunning:

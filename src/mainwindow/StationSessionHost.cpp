@@ -7,6 +7,7 @@
 #include "mainwindow/ConnectInfoForm.h"
 #include "mainwindow/PasswordDlg.h"
 #include "mainwindow/QuoteStation.h"
+#include "mainwindow/StationHistory.h"
 #include "mainwindow/StationTraderChat.h"
 #include "market/DBCSignal.h"
 #include "market/QuoteManager.h"
@@ -110,6 +111,7 @@ void TStationSessionHost::SessionReady()
     TSession& session = FStation->Session();
     FStation->BuildGraphicMenus();
     FStation->UpdateControls();
+    HistoryConnectionChanged();
     if (session.HasService(sfDBCSignal) && DBCSignal)
         DBCSignal->Open();
     TIPString holidays;
@@ -135,6 +137,7 @@ void TStationSessionHost::SessionReady()
 void TStationSessionHost::SessionEnded()
 {
     FStation->LastAdminText.clear();
+    HistoryConnectionChanged();
     FStation->TraderChat().SessionEnded();
     if (PosManager)
         PosManager->ClearFigures();

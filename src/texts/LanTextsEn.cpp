@@ -682,5 +682,18 @@ const TLanText EnglishTexts[] = {
     {780, "  Template's parameters  "},
     {781, "Box Size"},
     {782, "Reversal Size"},
+    // The history manager and subscriber windows.
+    {940, "  Request parameters  "},
+    {941, "Candle Count"},
+    {942, "Ready"},
+    {943, "1 Min"},
+    {944, "5 Min"},
+    {945, "1 Day"},
+    {946, "OK"},
+    {947, "COMPOSIT"},
+    {948, "FOREX"},
+    {949, "CFD"},
+    {950, "FUTURES"},
+    {951, "INF"},
 };
 const int EnglishTextCount = sizeof(EnglishTexts) / sizeof(EnglishTexts[0]);

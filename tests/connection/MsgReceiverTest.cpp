@@ -42,9 +42,10 @@ struct ReceiverFixture : ::testing::Test
         int Id, Parts;
         unsigned char Inner;
     };
-    Envelope SentEnvelope(int index)
+    Envelope SentEnvelope(int index) { return SentEnvelope(Host, index); }
+    static Envelope SentEnvelope(const TWireTestHost& host, int index)
     {
-        TIPString m(Host.Sent.at(index));
+        TIPString m(host.Sent.at(index));
         Envelope e {};
         e.Code = m.ReadByte();
         e.Id = static_cast<int>(m.ReadInt());
@@ -140,6 +141,44 @@ TEST_F(ReceiverFixture, ThreePartReplyIsAskedForPartByPartAndDispatchedInOrder)
     EXPECT_EQ(TIPString(Host.Dispatched[1].Body).ReadInt(), 7);
     EXPECT_EQ(Window.Calls, (QList<QPair<int, int>> {{1, 3}, {2, 3}, {3, 3}}));
     EXPECT_EQ(Host.Texts, (QList<AnsiString> {"Loading 33%", "Loading 66%"}));
+}
+
+// A host whose reply handler asks the next question, as a download chain does.
+class TChainingHost : public TWireTestHost
+{
+public:
+    TMsgReceiver* Receiver = nullptr;
+    int Left = 2;
+    void ProcessMessage(unsigned char code, TIPString message) override
+    {
+        TWireTestHost::ProcessMessage(code, message);
+        if (Left-- > 0) {
+            TIPString next;
+            next.AddByte(28);
+            next.AddString("joe");
+            Receiver->AddRequest(39, {}, next);
+        }
+    }
+};
+
+TEST_F(ReceiverFixture, ARequestQueuedByAReplysHandlerIsSentOnce)
+{
+    TChainingHost host;
+    host.Receiver = &Receiver;
+    Receiver.SetHost(&host);
+    Receiver.SetRequestCounter(0);
+    Receiver.AddRequest(39, {}, Request(28, "joe"));
+    TIPString a;
+    a.AddByte(58);
+    for (int id = 1; id <= 3; ++id)
+        Receiver.OnReplyPart(ReplyPart(id, 999, 0, Nested({a})));
+    ASSERT_EQ(host.Sent.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(SentEnvelope(host, i).Id, i + 1);
+    }
+    EXPECT_EQ(host.Dispatched.size(), 3);
+    Receiver.SetHost(&Host);
 }
 
 TEST_F(ReceiverFixture, SilentRequestIsSentAgainAt8SecondsAndGivenUpAt16)

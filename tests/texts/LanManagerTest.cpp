@@ -77,8 +77,9 @@ TEST(LanManager, WhichSlotsEachLanguageFills)
     TLanManager english(englishHome.Path()), russian(russianHome.Path());
     for (int slot = 0; slot < TLanManager::SlotCount; ++slot) {
         SCOPED_TRACE(slot);
-        const bool englishEmpty = IsEmptyIn(slot, {{50, 50}, {85, 85}, {165, 165}, {309, 309}, {668, 767}});
-        const bool russianEmpty = IsEmptyIn(slot, {{50, 50}, {85, 85}, {165, 165}, {704, 767}});
+        const bool englishEmpty =
+            IsEmptyIn(slot, {{50, 50}, {85, 85}, {165, 165}, {309, 309}, {668, 767}, {783, 939}});
+        const bool russianEmpty = IsEmptyIn(slot, {{50, 50}, {85, 85}, {165, 165}, {704, 767}, {783, 939}});
         EXPECT_EQ(english.Text(slot).isEmpty(), englishEmpty);
         EXPECT_EQ(russian.Text(slot).isEmpty(), russianEmpty);
     }

@@ -2,6 +2,7 @@
 
 #include "connection/MsgCodes.h"
 #include "platform/CandleTime.h"
+#include "testbroker/BrokerLogin.h"
 #include "testbroker/BrokerMarket.h"
 #include "testbroker/BrokerOptions.h"
 #include "testbroker/BrokerSessions.h"
@@ -12,11 +13,17 @@
 
 namespace {
 
-const TBrokerSymbol* FindSymbol(unsigned char market, const AnsiString& name)
+const TBrokerSymbol* FindSymbol(const QObject* history, unsigned char market, const AnsiString& name)
 {
     for (const TBrokerSymbol& s : AllBrokerSymbols())
         if (s.Market == market && s.Name == name)
             return &s;
+    auto* broker = history ? qobject_cast<TTestBroker*>(history->parent()) : nullptr;
+    const TBrokerLogin* login = broker ? broker->findChild<TBrokerLogin*>() : nullptr;
+    if (login)
+        for (const TBrokerSymbol& s : login->ExtraSymbols)
+            if (s.Market == market && s.Name == name)
+                return &s;
     return nullptr;
 }
 
@@ -164,7 +171,7 @@ TIPString TBrokerHistory::Reply(const TRequest& request) const
         reply += TIPString(BodyOverride);
         return reply;
     }
-    const TBrokerSymbol* symbol = FindSymbol(request.Market, request.Symbol);
+    const TBrokerSymbol* symbol = FindSymbol(this, request.Market, request.Symbol);
     const int period = PeriodFromCode(request.Period);
     // The month is sent as days; the terminal merges them.
     const TDateTime step = TCandleTime(static_cast<TIntervType>(period)).GetDateTime();

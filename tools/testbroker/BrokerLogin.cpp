@@ -81,6 +81,7 @@ void RegisterLoginHandlers(TTestBroker& broker)
         for (const TBrokerSymbol& s : AllBrokerSymbols())
             if (s.Market != 5)
                 tables.append(s);
+        tables.append(login.ExtraSymbols);
         session.Send(LoginAcceptedMessage(account->Services, now, tables));
         session.Send(OptionSymbolsMessage(AllBrokerSymbols()));
         for (const TIPString& attributes : FuturesAttributeMessages(AllBrokerSymbols()))

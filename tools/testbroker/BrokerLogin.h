@@ -5,6 +5,7 @@
 // set in RefuseCode (2 to 5) for every login.
 #include "connection/IPString.h"
 #include "platform/Types.h"
+#include "testbroker/BrokerMarket.h"
 
 #include <QList>
 #include <QObject>
@@ -46,6 +47,8 @@ public:
     // No answer at all: the terminal's authorisation watch has to give up.
     bool Silent = false;
     QList<TBrokerLoginSeen> Seen;
+    // Symbols served besides the scripted ones (a long history subscription); history answers them too.
+    QList<TBrokerSymbol> ExtraSymbols;
 
     // The demo account of the broker run by hand (a test fixture, not a product secret).
     static TBrokerAccount DemoAccount();

@@ -1,0 +1,230 @@
+// History for offline work on loopback: the history manager opened from its menu item downloads the
+// subscription from the test broker (plain and compact bodies) into the candle files, an offline chart
+// shows those bars, and the export client reads the same bars from the shared block. A hundred symbols in
+// three periods download while the window goes on serving its events, one chain at a time.
+#include "charts/ChartControl.h"
+#include "charts/GraphForm.h"
+#include "charts/HistoryManager.h"
+#include "charts/HistoryManagerForm.h"
+#include "charts/OmegaExport.h"
+#include "connection/Session.h"
+#include "BrokerLoginSupport.h"
+#include "mainwindow/QuoteStation.h"
+#include "market/QuoteManager.h"
+#include "platform/Codepage.h"
+#include "mainwindow/StationChartHost.h"
+#include "platform/DateTime.h"
+#include "platform/FileUtil.h"
+#include "support/TempHome.h"
+#include "testbroker/BrokerHistory.h"
+#include "testbroker/BrokerLogin.h"
+#include "testbroker/BrokerMarket.h"
+#include "testbroker/TestBroker.h"
+
+#include <QAction>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int WaitMs = 30000;
+
+class HistoryLoopbackTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TSessionTimer::RealTime = false;
+        Broker = std::make_unique<TTestBroker>();
+        ASSERT_TRUE(Broker->Listen(0));
+        BrokerLogin(*Broker).Accounts.append(TBrokerLogin::DemoAccount());
+        BrokerLogin(*Broker).ServerTime = EncodeDateTime(2026, 12, 10, 10, 2, 0);
+        BrokerHistory(*Broker)->End = EncodeDateTime(2026, 12, 10, 10, 0, 0);
+        BrokerHistory(*Broker)->Bars = 80;
+    }
+    void Start()
+    {
+        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), BrokerSettings(Broker->Port())));
+        Station = std::make_unique<TQuoteStation>(Home.Path());
+        Station->MessageBoxHook = [this](const QString& text, const QString&, int, int) {
+            Boxes << text;
+            return int(QMessageBox::Ok);
+        };
+        Station->FormShow();
+        // The platform's lock file of this test alone: tests run side by side.
+        ASSERT_TRUE(OmegaExport);
+        OmegaExport->PlatformLockPath = Home.File("platform.lock");
+        ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
+    }
+    void TearDown() override
+    {
+        Station.reset();
+        Broker.reset();
+        TSessionTimer::RealTime = true;
+    }
+    // The manager window as the user opens it, then Load.
+    void Load()
+    {
+        QAction* item = Station->findChild<QAction*>(QStringLiteral("HistoryManager1"));
+        ASSERT_TRUE(item);
+        // The services come with the session's first messages.
+        ASSERT_TRUE(QTest::qWaitFor([item] { return item->isEnabled() && item->isVisible(); }, WaitMs));
+        item->trigger();
+        ASSERT_TRUE(HistoryManagerForm && HistoryManagerForm->isVisible());
+        ASSERT_TRUE(HistoryManagerForm->BtnLoad->isEnabled());
+        HistoryManagerForm->BtnLoad->click();
+    }
+    bool Finished() const
+    {
+        return !HistoryManager->IsRunning() &&
+               HistoryManagerForm->LogWin->toPlainText().contains(QStringLiteral(": Update is finised"));
+    }
+    TCandles FileBars(unsigned char market, const AnsiString& symbol, TIntervType period)
+    {
+        TCandles bars;
+        TChartEnv env;
+        env.Home = Home.Path();
+        TChartInf info(static_cast<char>(market), symbol, QuoteManager->GetFileName(market, symbol), 0, 4);
+        TChartSaver(&bars, &period, &info, &env).Load();
+        return bars;
+    }
+    // The export client's output for a walk over the subscription.
+    QStringList RunExportClient()
+    {
+        QProcess client;
+        client.start(QStringLiteral(TL_EXPORTCLIENT_BIN), {QStringLiteral("--home"), Home.Path(), QStringLiteral("--walk")});
+        // The terminal answers from this event loop while the client waits for it.
+        EXPECT_TRUE(QTest::qWaitFor([&client] { return client.state() == QProcess::NotRunning; }, WaitMs));
+        EXPECT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
+        return QString::fromLatin1(client.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    void DownloadReadOfflineAndExport(bool compact);
+
+    TTempHome Home;
+    std::unique_ptr<TTestBroker> Broker;
+    std::unique_ptr<TQuoteStation> Station;
+    QStringList Boxes;
+};
+
+void HistoryLoopbackTest::DownloadReadOfflineAndExport(bool compact)
+{
+    BrokerHistory(*Broker)->Compact = compact;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    HistoryManager->Clear();
+    HistoryManager->Add(1, "EURUSD");
+    HistoryManager->Add(2, "IBM");
+    HistoryManager->UseM5 = false;
+    HistoryManager->SaveSubscription();
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Finished(); }, WaitMs));
+
+    QStringList asked;
+    for (const auto& r : BrokerHistory(*Broker)->Requests) {
+        EXPECT_EQ(r.Code, 28);
+        EXPECT_EQ(r.Id, 0);
+        EXPECT_EQ(r.Count, 1000);
+        asked << QString::fromLatin1(r.Symbol + "_" + r.Period);
+    }
+    EXPECT_EQ(asked, (QStringList {"EURUSD_M1", "IBM_M1", "EURUSD_D1", "IBM_D1"}));
+    const TCandles m1 = FileBars(1, "EURUSD", itM1);
+    ASSERT_EQ(m1.size(), 80u);
+    EXPECT_EQ(m1.back().Time.GetDateTime(), EncodeDateTime(2026, 12, 10, 10, 0, 0));
+    EXPECT_EQ(FileBars(2, "IBM", itD1).size(), 80u);
+    EXPECT_TRUE(HistoryManagerForm->LogWin->toPlainText().contains(QStringLiteral(": Update symbol \"IBM\"")));
+
+    // Offline, a chart opened afterwards shows the downloaded bars.
+    Station->DisconnectExecute();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Station->Session().ConnectionState != csOnline; }, WaitMs));
+    TGraphForm* chart = Station->Charts().OpenChart(1, "EURUSD", itM1);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_TRUE(chart->ChartData.IsComplete());
+    EXPECT_EQ(chart->Chart().RecordCount(), 80);
+
+    // The outside program walks the files and reads the same bars.
+    const QStringList out = RunExportClient();
+    ASSERT_GE(out.size(), 2 + 80);
+    ASSERT_TRUE(out[0].startsWith(QStringLiteral("answer OK /SharedData-"))) << out[0].toStdString();
+    EXPECT_TRUE(out[0].endsWith(QStringLiteral(" 80 EURUSD_M1"))) << out[0].toStdString();
+    const QStringList header = out[1].split(QLatin1Char(' '));
+    ASSERT_EQ(header.size(), 6);
+    EXPECT_EQ(header[1], AnsiToQt(QuoteManager->GetDBCSymbol(1, "EURUSD")));
+    EXPECT_EQ(header[4], QStringLiteral("0xc92001"));
+    const int offset = Station->Session().ServerHourOffset;
+    for (int k = 0; k < 80; ++k) {
+        const QStringList v = out[2 + k].split(QLatin1Char(' '));
+        ASSERT_EQ(v.size(), 6);
+        EXPECT_NEAR(v[0].toDouble(), m1[k].Time.GetDateTime() - offset / 24.0, 1e-8) << k;
+        EXPECT_DOUBLE_EQ(v[1].toDouble(), m1[k].Open * 0.0001) << k;
+        EXPECT_DOUBLE_EQ(v[4].toDouble(), m1[k].Close * 0.0001) << k;
+        EXPECT_DOUBLE_EQ(v[5].toDouble(), m1[k].Volume) << k;
+    }
+    QStringList answers;
+    for (const QString& line : out)
+        if (line.startsWith(QStringLiteral("answer ")))
+            answers << line.section(QLatin1Char(' '), 1, 1) + QLatin1Char(' ') + line.section(QLatin1Char(' '), -1);
+    EXPECT_EQ(answers.last(), QStringLiteral("END ") + QString::fromLatin1(OmegaExport->BlockName));
+    EXPECT_EQ(answers.size(), 5);
+    EXPECT_TRUE(HistoryManagerForm->LogWin->toPlainText().contains(QStringLiteral(": History export finished")));
+    EXPECT_TRUE(Boxes.isEmpty());
+}
+
+TEST_F(HistoryLoopbackTest, PlainBodiesReachTheCandleFilesAnOfflineChartAndTheExport)
+{
+    DownloadReadOfflineAndExport(false);
+}
+
+TEST_F(HistoryLoopbackTest, CompactBodiesReachTheCandleFilesAnOfflineChartAndTheExport)
+{
+    DownloadReadOfflineAndExport(true);
+}
+
+TEST_F(HistoryLoopbackTest, AHundredSymbolsInThreePeriodsDownloadWithoutBlockingTheWindow)
+{
+    BrokerHistory(*Broker)->Bars = 5;
+    for (int i = 0; i < 100; ++i) {
+        TBrokerSymbol s = BrokerSymbols()[2];
+        s.Name = "S" + QByteArray::number(i).rightJustified(3, '0');
+        s.FileName = s.Name;
+        s.DBCSymbol = s.Name;
+        s.Id = static_cast<unsigned char>(100 + i);
+        BrokerLogin(*Broker).ExtraSymbols.append(s);
+    }
+    ASSERT_NO_FATAL_FAILURE(Start());
+    HistoryManager->Clear();
+    for (int i = 0; i < 100; ++i)
+        HistoryManager->Add(1, "S" + QByteArray::number(i).rightJustified(3, '0'));
+    HistoryManager->SaveSubscription();
+    // The window's own timers keep running while the chain goes on.
+    int ticksWhileRunning = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (HistoryManager->IsRunning())
+            ++ticksWhileRunning;
+    });
+    ticker.start(1);
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return BrokerHistory(*Broker)->Requests.size() >= 3; }, WaitMs));
+    // A second Load while the chain runs is not offered and starts nothing.
+    EXPECT_FALSE(HistoryManagerForm->BtnLoad->isEnabled());
+    HistoryManagerForm->BtnLoadClick(false);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Finished(); }, 120000));
+    const auto& requests = BrokerHistory(*Broker)->Requests;
+    QSet<QByteArray> pairs;
+    for (const auto& r : requests)
+        pairs.insert(r.Symbol + "_" + r.Period);
+    EXPECT_EQ(requests.size(), 300);
+    EXPECT_EQ(pairs.size(), 300);
+    EXPECT_GT(ticksWhileRunning, 30);
+    EXPECT_EQ(FileBars(1, "S099", itD1).size(), 5u);
+    EXPECT_EQ(HistoryManagerForm->SGSymb->rowCount(), 300);
+    EXPECT_TRUE(HistoryManagerForm->BtnLoad->isEnabled());
+}
+
+} // namespace
