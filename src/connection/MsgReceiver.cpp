@@ -196,9 +196,19 @@ void TReceiver::OnTimer()
         return;
     TReqBuf& head = Requests[0];
     if (head.Timeout == 0) {
+        const int id = head.Id;
         if (head.Progress)
             head.Progress.Call(-1, -1);
+        // The callback may have cleared the queue (a window closing).
+        if (LastIndex < 0 || Requests[0].Id != id)
+            return;
         PopRequest();
+        // The next request goes out now with a fresh time-out: waiting for its re-send tick would hold
+        // a request the user just asked for (a news body) back by seconds after a silent one.
+        if (LastIndex >= 0) {
+            Requests[0].Timeout = TimeoutTicks;
+            SendCurrent();
+        }
         return;
     }
     --head.Timeout;

@@ -199,11 +199,18 @@ TEST_F(ReceiverFixture, SilentRequestIsSentAgainAt8SecondsAndGivenUpAt16)
             EXPECT_EQ(Receiver.QueueLastIndex(), 0);
         }
     }
-    // The first request again at 8 s; the next head keeps its counter 15: first sent 8 s after it
-    // became the head.
-    EXPECT_EQ(sentAt, (QList<int> {8, 24}));
+    // The first request again at 8 s; the next goes out as soon as the first is given up, and is sent
+    // again 8 s later.
+    EXPECT_EQ(sentAt, (QList<int> {8, 16, 24}));
     EXPECT_EQ(SentEnvelope(1).Inner, 42);
     EXPECT_EQ(SentEnvelope(2).Inner, 58);
+    EXPECT_EQ(SentEnvelope(3).Inner, 58);
+    // Given up 16 s after it went out, not before.
+    for (int second = 25; second <= 31; ++second)
+        Receiver.OnTimer();
+    EXPECT_EQ(Receiver.QueueLastIndex(), 0);
+    Receiver.OnTimer();
+    EXPECT_EQ(Receiver.QueueLastIndex(), -1);
 }
 
 TEST_F(ReceiverFixture, FullQueueDropsTheNewRequestSilently)
