@@ -8,6 +8,8 @@
 #include "mainwindow/QuoteStation.h"
 #include "newschat/AdminChatHost.h"
 #include "newschat/ChatForm.h"
+#include "newschat/ChatLogForm.h"
+#include "newschat/TraderChatManager.h"
 
 namespace {
 
@@ -57,6 +59,12 @@ void RegisterAdminChatWindow(TQuoteStation& station, TFormRegistry& forms)
         auto* form = new TChatForm(host.get(), kind);
         CurrentChatForm = form;
         return form;
+    });
+    // The support conversation's log, kept by the traders' chat store.
+    forms.SetCreator(wkChatLog, [](int kind) -> TChildForm* {
+        if (!TraderChatManager)
+            return nullptr;
+        return new TChatLogForm(TraderChatManager, kind);
     });
 }
 

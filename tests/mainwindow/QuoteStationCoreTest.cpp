@@ -64,9 +64,10 @@ TEST(QuoteStationCore, LogLinesBeforeTheLogWindowAreShownWhenItOpens)
     const QRect tab = station->PageControl1->tabRect(0);
     EXPECT_EQ(tabs.pixelColor(tab.left() + 1, tab.bottom() - 1), QColor(255, 0, 0));
 
-    // A kind whose window class is not built yet is not offered and opens nothing.
-    EXPECT_FALSE(station->Forms().CanCreate(wkChatLog));
-    EXPECT_FALSE(station->OpenForm(wkChatLog, true));
+    // The chat log window opens; a kind that has no window class is not offered and opens nothing.
+    EXPECT_TRUE(station->Forms().CanCreate(wkChatLog));
+    EXPECT_FALSE(station->Forms().CanCreate(wkNone));
+    EXPECT_FALSE(station->OpenForm(wkNone, true));
     station->FormClose();
 }
 

@@ -78,8 +78,7 @@ TEST_F(SessionTest, UpdateControlsFollowsTheRuleTable)
             a = menu->menuAction();
         return QString("%1%2").arg(a->isVisible() ? 'V' : '-').arg(a->isEnabled() ? 'E' : '-');
     };
-    // Pending: a window another part builds; until it is in, its command stays disabled whatever the rules say.
-    const struct { const char* Name; AnsiString Services; bool Online; const char* Control; const char* Want; bool Pending = false; } cases[] = {
+    const struct { const char* Name; AnsiString Services; bool Online; const char* Control; const char* Want; } cases[] = {
         {"TradingOnlineEnablesOrderEntry", "Trading;", true, "SetOrdFX", "VE"},
         {"TradingOfflineKeepsListsButNotOrderEntry", "Trading;", false, "SetOrdFX", "V-"},
         {"TradingOfflineLists", "Trading;", false, "ActiveOrd", "VE"},
@@ -87,7 +86,7 @@ TEST_F(SessionTest, UpdateControlsFollowsTheRuleTable)
         {"TradingShowsTradingMenu", "Trading;", true, "Trading1", "VE"},
         {"PerMarketTradingIsNotTrading", "FXTrading;", true, "SetOrdFX", "V-"},
         {"TraderChatIsNotChat", "TraderChat;", true, "ChatItem", "V-"},
-        {"ChatEnablesChat", "Chat;", true, "ChatLogItem", "VE", true},
+        {"ChatEnablesChat", "Chat;", true, "ChatLogItem", "VE"},
         {"GraphWithoutCFDExtShowsDisabledCFDCharts", "Graph;", true, "GraphicCFD1", "V-"},
         {"GraphAndCFDExt", "Graph;CFDExt;", true, "GraphicCFD1", "VE"},
         {"NoGraphHidesCharts", "CFDExt;", true, "GraphicCFD1", "--"},
@@ -96,7 +95,7 @@ TEST_F(SessionTest, UpdateControlsFollowsTheRuleTable)
         {"NoMarketDisablesQuotes", "News;", true, "TableManagerOpen", "V-"},
         {"AlarmFXNeedsOnline", "FX;", false, "SetAlarmFX", "V-"},
         {"AlarmINFOnline", "INFExt;", true, "SetAlarmINF", "VE"},
-        {"HistoryMiniShowsHistoryManager", "HistoryMini;", true, "HistoryManager1", "VE", true},
+        {"HistoryMiniShowsHistoryManager", "HistoryMini;", true, "HistoryManager1", "VE"},
         {"OPTExtEnablesOptionTables", "OPTExt;", true, "Bysymbol1", "VE"},
         {"DBCSignalShowsItsLog", "DBCSignal;", true, "DBCLog1", "VE"},
         {"OnlineDisablesConnect", "", true, "Connect", "V-"},
@@ -108,10 +107,7 @@ TEST_F(SessionTest, UpdateControlsFollowsTheRuleTable)
         w->Session().ParseServices(c.Services);
         w->Session().ConnectionState = c.Online ? csOnline : csOffline;
         w->UpdateControls();
-        QString want = QString::fromLatin1(c.Want);
-        if (c.Pending && !w->CommandRuns(QString::fromLatin1(c.Control)))
-            want[1] = '-';
-        EXPECT_EQ(state(c.Control), want);
+        EXPECT_EQ(state(c.Control), QString::fromLatin1(c.Want));
     }
     // The result does not depend on earlier calls: everything granted, then nothing.
     w->Session().ParseServices("Graph;CFDExt;Trading;Chat;");

@@ -1,0 +1,36 @@
+#pragma once
+// TChatLogForm: the support conversation kept in "ChatLog.dat" as one page (kind 25). The page
+// "logchat.html" is built from the whole file when the window opens and does not follow later entries.
+#include "forms/ChildForm.h"
+#include "platform/Types.h"
+
+class QPushButton;
+class TTraderChatManager;
+class TWebView;
+
+// The page of a chat log file: the head, then one line per record (time, sender, text). Every value from
+// the file is escaped; texts pass the chat's allow-list with their smileys as pictures. A missing, empty
+// or cut file gives the records read whole.
+AnsiString ChatLogPage(const QString& logFile, const TTraderChatManager& chat);
+
+class TChatLogForm : public TChildForm
+{
+    Q_OBJECT
+
+public:
+    TChatLogForm(TTraderChatManager* chat, int kind, QWidget* parent = nullptr);
+
+    TWebView* WebView() const { return FWebView; }
+    QPushButton* BtnOK() const { return FBtnOK; }
+    // Where the page was written ("logchat.html" in the program folder).
+    QString PageFile() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    TTraderChatManager* FChat;
+    TWebView* FWebView;
+    QPushButton* FBtnOK;
+    bool FCreated = false;
+};
