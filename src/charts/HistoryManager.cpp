@@ -214,16 +214,27 @@ bool THistoryManager::LoadCandles(const TPending& pair, TCandles& bars) const
     return reader.Load() && !bars.empty();
 }
 
-void THistoryManager::CheckReady()
+void THistoryManager::ReadSavedAt(TSymb& entry, int period) const
+{
+    TDateTime savedAt = 0;
+    entry.SavedAt[period] = ReadFileHead(CandleFilePath(entry.Market, entry.Symbol, period), savedAt) ? savedAt : 0;
+}
+
+void THistoryManager::JudgeReady()
 {
     for (int p = 0; p < PeriodCount; ++p)
         for (int i = 0; i <= LastIndex; ++i) {
             TSymb& entry = Symbs[i];
-            entry.Ready[p] = false;
-            TDateTime savedAt = 0;
-            if (ReadFileHead(CandleFilePath(entry.Market, entry.Symbol, p), savedAt))
-                entry.Ready[p] = IsFileFresh(PeriodOfSlot(p), savedAt);
+            entry.Ready[p] = entry.SavedAt[p] != 0 && IsFileFresh(PeriodOfSlot(p), entry.SavedAt[p]);
         }
+}
+
+void THistoryManager::CheckReady()
+{
+    for (int p = 0; p < PeriodCount; ++p)
+        for (int i = 0; i <= LastIndex; ++i)
+            ReadSavedAt(Symbs[i], p);
+    JudgeReady();
 }
 
 int THistoryManager::ComputeSymbLimit() const
@@ -346,7 +357,12 @@ bool THistoryManager::OnHistoryData(TIPString& body)
     // Only the reply the chain waits for is written: any other would pick the file it lands in.
     if (!FRunning || market != FPending.Market || symbol != FPending.Symbol || periodText != expectedPeriod) {
         FEnv.Chart.WriteLog("History reply for \"" + symbol + "_" + periodText + "\" not requested: dropped");
-        return false;
+        if (!FRunning || IsRunning())
+            return false;
+        // It took the place of the chain's request in the queue, so no answer of ours is coming: the chain
+        // ends here instead of waiting for ever with Load and Refresh locked.
+        EndChain(TimeText() + ": History reply for \"" + symbol + "\" not requested, update stopped");
+        return true;
     }
     const TPending pair = FPending;
     const int bytes = body.Length();
@@ -385,14 +401,12 @@ bool THistoryManager::OnHistoryData(TIPString& body)
     }
     Log(TimeText() + ": Update symbol \"" + symbol + "\"   (" + GroupThousands(bytes) + "b, " +
         AnsiString::number(static_cast<qsizetype>(bars.size())) + " candles)" + note);
-    // Only this pair's file changed: the other files are not read again for every reply of a long chain.
+    // Only this pair's file changed: the other files are not read again for every reply of a long chain,
+    // but every pair's freshness is judged again, as time has passed for all of them.
     for (int i = 0; i <= LastIndex; ++i)
-        if (Symbs[i].Market == pair.Market && Symbs[i].Symbol == pair.Symbol) {
-            TDateTime savedAt = 0;
-            Symbs[i].Ready[pair.PeriodIndex] =
-                ReadFileHead(CandleFilePath(pair.Market, pair.Symbol, pair.PeriodIndex), savedAt) &&
-                IsFileFresh(PeriodOfSlot(pair.PeriodIndex), savedAt);
-        }
+        if (Symbs[i].Market == pair.Market && Symbs[i].Symbol == pair.Symbol)
+            ReadSavedAt(Symbs[i], pair.PeriodIndex);
+    JudgeReady();
     if (!RequestNext())
         EndChain(FinishLine());
     else

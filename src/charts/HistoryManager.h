@@ -38,6 +38,9 @@ public:
         unsigned char Market = 0;
         AnsiString Symbol;
         std::array<bool, PeriodCount> Ready {};
+        // The saved-at time of each candle file's head (0: no file), so that freshness is judged again
+        // without reading every file.
+        std::array<TDateTime, PeriodCount> SavedAt {};
     };
 
     THistoryManager(TQuoteManager* quoteManager, TMsgReceiver* msgReceiver, THistoryEnv env);
@@ -118,6 +121,8 @@ private:
     bool PairInfo(unsigned char market, const AnsiString& symbol, TChartInf& info) const;
     // The bars of a pair's candle file; false when it is missing or holds none.
     bool LoadCandles(const TPending& pair, TCandles& bars) const;
+    void ReadSavedAt(TSymb& entry, int period) const;
+    void JudgeReady();
     bool SendRequest(const TSymb& entry, int periodIndex, TDateTime from);
     void Log(const AnsiString& text) const;
     AnsiString TimeText() const;

@@ -11,6 +11,7 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QPointer>
 #include <QtEndian>
@@ -190,6 +191,11 @@ void TOmegaExport::OnReadyRead(QLocalSocket* socket)
 bool TOmegaExport::PlatformRunning() const
 {
     if (PlatformLockPath.isEmpty())
+        return false;
+    // The temporary folder is shared: a lock file of another user is not our platform (and could be planted
+    // to stop our exports).
+    const QFileInfo file(PlatformLockPath);
+    if (!file.exists() || file.ownerId() != getuid())
         return false;
     // Read, never taken: two terminals testing at once must not see each other's test as the platform.
     const QLockFile lock(PlatformLockPath);

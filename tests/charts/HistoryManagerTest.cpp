@@ -221,6 +221,25 @@ TEST(HistoryDownload, OnlyTheReplyAskedForIsWritten)
     EXPECT_EQ(f.FileBars(1, "EURUSD", itM1).size(), 5u);
 }
 
+// A server that answers the chain's request with another symbol's history: nothing is written and the
+// chain ends with a line, so that Load works again.
+TEST(HistoryDownload, AStrayReplyInPlaceOfTheAnswerEndsTheChain)
+{
+    THistoryFixture f;
+    f.Manager->Add(1, "EURUSD");
+    f.Manager->Add(1, "USDJPY");
+    ASSERT_TRUE(f.Manager->StartUpdate(1000));
+    ASSERT_TRUE(f.Manager->IsRunning());
+    THistoryRequestSeen stray = f.Queued().front();
+    stray.Symbol = "USDJPY";
+    f.Receiver.ClearQueue(); // the reply completed the chain's request
+    EXPECT_TRUE(f.Answer(stray, 5));
+    EXPECT_FALSE(f.Manager->IsRunning());
+    EXPECT_FALSE(QFile::exists(f.Home.File("Data/USDJPY/M1.dat")));
+    EXPECT_TRUE(HasLine(f.Lines, ": History reply for \"USDJPY\" not requested, update stopped"));
+    ASSERT_TRUE(f.Manager->StartUpdate(1000));
+}
+
 TEST(HistoryDownload, AFileNameFromTheServerNeverLeavesTheDataFolder)
 {
     THistoryFixture f;
@@ -294,6 +313,22 @@ TEST(HistoryDownload, ReadyFollowsTheFilesJustWritten)
     f.Clock.NowValue += 11 * Minute;
     f.Manager->CheckReady();
     EXPECT_FALSE(f.Manager->Symbs[0].Ready[0]);
+}
+
+// Every reply of a long chain judges every pair again: a file that grew old meanwhile is no longer ready.
+TEST(HistoryDownload, ReadyGoesOutOfDateForEveryPairDuringAChain)
+{
+    THistoryFixture f;
+    f.Manager->Add(1, "EURUSD");
+    f.Manager->Add(1, "USDJPY");
+    f.Manager->UseM5 = f.Manager->UseD1 = false;
+    ASSERT_TRUE(f.Manager->StartUpdate(1000));
+    ASSERT_TRUE(f.AnswerHead(5));
+    ASSERT_TRUE(f.Manager->Symbs[0].Ready[0]);
+    f.Clock.NowValue += 11 * Minute;
+    ASSERT_TRUE(f.AnswerHead(5));
+    EXPECT_FALSE(f.Manager->Symbs[0].Ready[0]);
+    EXPECT_TRUE(f.Manager->Symbs[1].Ready[0]);
 }
 
 TEST(HistoryExportCursor, WalksTheEnabledPeriodsSymbolBySymbol)
