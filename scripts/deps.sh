@@ -2,12 +2,14 @@
 # Installs the Debian packages the build and the tests need, only when some are missing.
 set -euo pipefail
 PKGS=(g++ clang libclang-rt-14-dev cmake ninja-build ccache qt6-base-dev qtkeychain-qt6-dev libgtest-dev googletest libbenchmark-dev
-      libgl-dev qt6-multimedia-dev xvfb xauth gnome-keyring dbus dbus-user-session tinyproxy dante-server microsocks)
+      libgl-dev qt6-multimedia-dev qt6-svg-dev xvfb xauth gnome-keyring dbus dbus-user-session tinyproxy dante-server microsocks)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if [ ${#missing[@]} -gt 0 ]; then
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "deps: every package is installed"
+else
   SUDO=""
   if [ "$(id -u)" -ne 0 ]; then
     if ! command -v sudo >/dev/null; then

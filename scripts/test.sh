@@ -6,7 +6,9 @@ bash scripts/deps.sh
 BUILD=${BUILD_DIR:-build-ci}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTL_SANITIZE=ON -DTL_BUILD_TESTS=ON -DTL_BUILD_BENCH=ON
 cmake --build "$BUILD" -j"$(nproc)"
-if [ -f fuzz/run.sh ]; then bash fuzz/run.sh; fi
+# The fuzz targets run under CI, or when asked for with FUZZ_SECONDS (seconds per target): a re-run of the
+# tests on a developer's machine stays quick.
+if [ -f fuzz/run.sh ] && { [ "${CI:-}" = true ] || [ -n "${FUZZ_SECONDS:-}" ]; }; then bash fuzz/run.sh; fi
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0

@@ -1,6 +1,7 @@
 #include "forms/ChildForm.h"
 
 #include <QCloseEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 
 #include <algorithm>
@@ -135,11 +136,26 @@ bool TChildForm::IsShown() const
     return !Frame()->isHidden();
 }
 
+void FitIntoArea(QWidget* frame, const QRect& area)
+{
+    if (area.width() <= 0 || area.height() <= 0 || (frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+        return;
+    const QSize size = frame->size().boundedTo(area.size()).expandedTo(frame->minimumSize());
+    const int x = qBound(area.left(), frame->x(), std::max(area.left(), area.right() + 1 - size.width()));
+    const int y = qBound(area.top(), frame->y(), std::max(area.top(), area.bottom() + 1 - size.height()));
+    const QRect fitted(QPoint(x, y), size);
+    if (fitted != frame->geometry())
+        frame->setGeometry(fitted);
+}
+
 void TChildForm::ShowFrame()
 {
     Frame()->show();
     if (Frame() != this)
         show();
+    // A window opens inside the free area of its desktop.
+    if (QMdiSubWindow* sub = SubWindow(); sub && sub->mdiArea())
+        FitIntoArea(sub, sub->mdiArea()->viewport()->rect());
 }
 
 void TChildForm::ApplyWindowCommand(int command)

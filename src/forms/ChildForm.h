@@ -18,6 +18,10 @@ struct TLayoutScale
 };
 extern TLayoutScale LayoutScale;
 
+// Moves and, where it is larger, shrinks an MDI window so that it lies inside the area, keeping its minimum
+// size; a minimised or maximised window is left as it is.
+void FitIntoArea(QWidget* frame, const QRect& area);
+
 class TChildForm : public QWidget
 {
     Q_OBJECT

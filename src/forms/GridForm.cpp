@@ -61,7 +61,8 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The columns follow the window's width; below the width their texts need, they keep that and scroll.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setItemDelegate(new TGridDelegate(this));
     setWordWrap(false);
     setRowCount(1);
@@ -242,7 +243,7 @@ void TGridForm::ApplyStatusWidths()
 {
     const std::vector<int> widths = StatusWidths(ClientWidth());
     for (size_t i = 0; i < FPanels.size() && i < widths.size(); ++i)
-        FPanels[i]->setFixedWidth(std::max(0, widths[i] - 4));
+        FPanels[i]->setFixedWidth(std::max(0, widths[i] - 6));
 }
 
 void TGridForm::InitLayout()
@@ -250,6 +251,7 @@ void TGridForm::InitLayout()
     TWindowProps& p = Props();
     FGrid->setFont(p.Font);
     MeasureColumns(p.Font, p.ColWidths.data());
+    FMeasuredWidths = p.ColWidths;
     p.RowHeight = MeasureRowHeight(p.Font);
     if (p.Width == 0) {
         int w = 12;
@@ -292,6 +294,20 @@ void TGridForm::FormResize()
         sum += FGrid->ColWidth(i);
     if (sum <= 0 || available <= 0)
         return;
+    // Narrower than the texts need: the columns keep their measured widths and the grid scrolls sideways.
+    long long measured = 0;
+    for (int i = 0; i <= LastCol; ++i)
+        measured += FMeasuredWidths[i];
+    if (measured > 0 && available < measured) {
+        for (int i = 0; i <= LastCol; ++i) {
+            p.ColWidths[i] = FMeasuredWidths[i];
+            FGrid->SetColWidth(i, p.ColWidths[i]);
+        }
+        p.Width = ClientWidth();
+        ApplyStatusWidths();
+        p.Height = ClientHeight() - BarsHeight();
+        return;
+    }
     int total = 0;
     for (int i = 0; i <= LastCol; ++i) {
         p.ColWidths[i] = static_cast<int>(FGrid->ColWidth(i) * static_cast<long long>(available) / sum);

@@ -136,4 +136,6 @@ private:
     QWidget* FCenter;
     QWidget* FToolBars = nullptr;
     QSize FClientWanted;
+    // The column widths the first layout measured from the texts: the narrowest the columns get.
+    std::array<int, 30> FMeasuredWidths {};
 };

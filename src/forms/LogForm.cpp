@@ -15,6 +15,21 @@ void TLogView::ScrollToEnd()
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
+void TLogView::showEvent(QShowEvent* event)
+{
+    QTextEdit::showEvent(event);
+    ScrollToEnd();
+}
+
+void TLogView::resizeEvent(QResizeEvent* event)
+{
+    QScrollBar* bar = verticalScrollBar();
+    const bool atEnd = bar->value() >= bar->maximum();
+    QTextEdit::resizeEvent(event);
+    if (atEnd)
+        ScrollToEnd();
+}
+
 void TLogView::keyPressEvent(QKeyEvent* event)
 {
     event->accept();

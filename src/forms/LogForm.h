@@ -15,6 +15,10 @@ protected:
     // The log is read-only: every typed character is dropped.
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // A log opens at its newest line, and a resize keeps a view that showed the newest line on it: the
+    // lines are laid out only once the view has its size, so a scroll made before that is lost.
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* FFocusTarget;

@@ -11,6 +11,8 @@
 #include <QSignalBlocker>
 #include <QTabBar>
 
+#include <algorithm>
+
 TFormRegistry::TFormRegistry(QMdiArea* area, TUserDesktop* desktop, QObject* parent)
     : QObject(parent), FArea(area), FDesktop(desktop)
 {
@@ -152,6 +154,11 @@ void TFormRegistry::AddChildForm(TChildForm* form, bool show)
     if (show) {
         sub->show();
         form->show();
+        // A new window opens inside the free area of the desktop, in front; a grid too wide for it shrinks
+        // its columns or scrolls them.
+        FitIntoArea(sub, FArea->viewport()->rect());
+        sub->raise();
+        FArea->setActiveSubWindow(sub);
     } else {
         form->show();
         sub->hide();

@@ -88,7 +88,8 @@ TAboutBox::TAboutBox(QWidget* parent) : TSkinnedDialog("AboutBox", parent)
     OKBtn->setGeometry(408, 192, 64, 19);
     OKBtn->setDefault(true);
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-    resize(480, 218 + CaptionHeight);
+    // The picture fills the client area whole: the skin's caption and borders go around it.
+    resize(QSize(480, 218) + SlimForm->FrameSize());
 }
 
 // ==================================================================================================

@@ -351,7 +351,9 @@ void TQuoteStation::ReadWindowRect()
     QList<QRect> screens;
     for (const QScreen* screen : QGuiApplication::screens())
         screens.append(screen->availableGeometry());
-    const QRect fitted = FitOnScreens(QRect(pos(), size()), screens);
+    // Whole on its screen: under a desktop without a window manager the window is not maximised for it, and
+    // the design place would put its page tabs and status bar below a screen of 800 pixels.
+    const QRect fitted = FitWholeOnScreens(QRect(pos(), size()), screens);
     if (fitted != QRect(pos(), size())) {
         move(fitted.topLeft());
         resize(fitted.size());

@@ -70,7 +70,7 @@ TSettingsForm::TSettingsForm(TQuoteStation* station, QWidget* parent) : QDialog(
     TreeView1 = Named(new QTreeWidget(c), "TreeView1");
     TreeView1->setHeaderHidden(true);
     TreeView1->setRootIsDecorated(false);
-    TreeView1->setGeometry(4, 4, 140, 214);
+    TreeView1->setGeometry(4, 4, 140, 238);
     for (int page = 1; page <= 7; ++page) {
         auto* node = new QTreeWidgetItem(TreeView1);
         node->setData(0, Qt::UserRole, page);
@@ -78,7 +78,7 @@ TSettingsForm::TSettingsForm(TQuoteStation* station, QWidget* parent) : QDialog(
     static const char* const pageNames[7] = {"Lang", "Desktop", "Trade", "Common", "Network", "Signal", "Serv_Setting"};
     for (int i = 0; i < 7; ++i) {
         Pages[i] = Named(new QWidget(c), pageNames[i]);
-        Pages[i]->setGeometry(148, 0, 344, 222);
+        Pages[i]->setGeometry(148, 0, 430, 246);
     }
 
     // Language
@@ -184,6 +184,13 @@ TSettingsForm::TSettingsForm(TQuoteStation* station, QWidget* parent) : QDialog(
         g->addWidget(ProxyUser, 2, 1);
         g->addWidget(LProxyPassw, 2, 2);
         g->addWidget(ProxyPassw, 2, 3);
+        // Host and user names get the room; the labels keep a gap to their edits.
+        g->setHorizontalSpacing(8);
+        g->setColumnStretch(1, 1);
+        ProxyHost->setMinimumWidth(130);
+        ProxyUser->setMinimumWidth(130);
+        ProxyPort->setFixedWidth(64);
+        ProxyPassw->setFixedWidth(100);
         connect(ChBProxyAuthentication, &QCheckBox::toggled, this, &TSettingsForm::RBNoneClick);
         l->addWidget(GroupBox2);
         l->addWidget(GroupBox1);
@@ -215,14 +222,15 @@ TSettingsForm::TSettingsForm(TQuoteStation* station, QWidget* parent) : QDialog(
 
     BtnOK = Named(new QPushButton(QStringLiteral("OK"), c), "BtnOK");
     BtnCancel = Named(new QPushButton(QStringLiteral("Cancel"), c), "BtnCancel");
-    BtnOK->setGeometry(330, 224, 75, 25);
-    BtnCancel->setGeometry(412, 224, 75, 25);
+    BtnOK->setGeometry(414, 248, 75, 25);
+    BtnCancel->setGeometry(494, 248, 75, 25);
     BtnOK->setDefault(true);
     connect(BtnOK, &QPushButton::clicked, this, &TSettingsForm::BtnOKClick);
     connect(BtnCancel, &QPushButton::clicked, this, &TSettingsForm::BtnCancelClick);
     connect(Panel1, &QPushButton::clicked, this, &TSettingsForm::Panel1Click);
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) { TreeView1Change(node); });
-    resize(494, 253 + 16);
+    // Room for the longest page (Common) and for host and user names on the proxy page.
+    resize(580, 277 + 16);
     ApplyTexts();
 }
 

@@ -2,6 +2,7 @@
 #include "mainwindow/MainMenus.h"
 #include "mainwindow/QuoteStation.h"
 
+#include "forms/StationIcons.h"
 #include "platform/Codepage.h"
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -54,6 +56,26 @@ const std::vector<TToolbarRow>& ToolbarRows()
          {"Connect=TBConnect", "Disconnect=TBDisconnect"}},
     };
     return rows;
+}
+
+// The picture of each toolbar command (resources/icons); the command's text is its hint.
+const std::map<QByteArray, const char*>& CommandIcons()
+{
+    static const std::map<QByteArray, const char*> icons = {
+        {"TBAlarm", "alarm"}, {"Quotes", "quotes"}, {"ChatLogItem", "chatlog"}, {"NewsItem", "news"},
+        {"TBItem3", "symboltree"}, {"SetOrdFX", "setorder"}, {"ActiveOrd", "activeorders"}, {"OrdStat", "orderstats"},
+        {"OpenPos", "openpositions"}, {"TradesStat", "trades"}, {"BalanceStat", "balance"}, {"ToolButton54", "period"},
+        {"ToolButton56", "bars"}, {"ToolButton57", "candles"}, {"ToolButton58", "line"}, {"ToolButton36", "cross"},
+        {"ToolButton35", "zoom"}, {"ToolButton41", "unzoom"}, {"ToolButton4", "scale-up"}, {"ToolButton60", "scale-down"},
+        {"ToolButton64", "indicators"}, {"ToolButton5", "settings"}, {"ToolButton40", "templates"},
+        {"ToolButton17", "trend"}, {"ToolButton39", "erase"}, {"ToolButton19", "hline"}, {"ToolButton21", "ellipse"},
+        {"ToolButton23", "rectangle"}, {"ToolButton24", "speed"}, {"ToolButton25", "gann"}, {"ToolButton26", "fib-arcs"},
+        {"ToolButton27", "fib-fan"}, {"ToolButton7", "fib-retr"}, {"ToolButton18", "fib-time"}, {"ToolButton29", "tirone"},
+        {"ToolButton30", "quadrant"}, {"ToolButton31", "raff"}, {"ToolButton32", "channel"}, {"ToolButton33", "buy"},
+        {"ToolButton34", "sell"}, {"ToolButton20", "text"}, {"ActFreez", "freeze"}, {"Connect", "connect"},
+        {"Disconnect", "disconnect"},
+    };
+    return icons;
 }
 
 // The items of the period drop-down: its name, English caption and slot; the Tag is the period.
@@ -140,7 +162,8 @@ void TQuoteStation::CreateToolbars()
         auto* toolbar = new QToolBar(QString::fromLatin1(row.Caption), this);
         toolbar->setObjectName(QString::fromLatin1(row.Name));
         toolbar->setProperty("Tag", int(row.Tag));
-        toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        toolbar->setIconSize(QSize(16, 16));
         for (const char* item : row.Items) {
             QByteArray spec(item), menuName;
             if (const int bar = spec.indexOf('|'); bar >= 0) {
@@ -151,6 +174,10 @@ void TQuoteStation::CreateToolbars()
             QAction* action = Command(parts[0].constData());
             if (!action)
                 continue;
+            if (parts[0] == "ChatItem")
+                action->setIcon(MainImage(miChat));
+            else if (auto icon = CommandIcons().find(parts[0]); icon != CommandIcons().end())
+                action->setIcon(StationIcon(QString::fromLatin1(icon->second)));
             toolbar->addAction(action);
             QWidget* button = toolbar->widgetForAction(action);
             if (parts.size() == 2)

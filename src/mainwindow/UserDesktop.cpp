@@ -1,5 +1,7 @@
 #include "mainwindow/UserDesktop.h"
 
+#include "forms/SlimForm.h"
+
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <cmath>
@@ -252,7 +254,10 @@ void TUserDesktop::Arrange(int mode, int width, int height)
         // The first window of a column takes its lowest slot.
         for (int k = counts[i]; k >= 1; --k) {
             TChildForm* form = forms[next++];
-            const QRect r(static_cast<int>(i) * cw + 3, (k - 1) * h, cw, h);
+            QRect r(static_cast<int>(i) * cw + 3, (k - 1) * h, cw, h);
+            // No window is squeezed below the size its skin lets the user give it: its controls would overlap.
+            if (const TSlimForm* skin = form->findChild<TSlimForm*>())
+                r.setSize(r.size().expandedTo(QSize(skin->Constraints().MinWidth, skin->Constraints().MinHeight)));
             if (form->Frame()->isMinimized() || form->Frame()->isMaximized())
                 form->Frame()->showNormal();
             form->SetNormalRect(r);

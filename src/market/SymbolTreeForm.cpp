@@ -1,5 +1,7 @@
 #include "market/SymbolTreeForm.h"
 
+#include "forms/StationIcons.h"
+
 #include "connection/ServiceFlags.h"
 #include "market/QuoteManager.h"
 #include "market/QuoteTableHost.h"
@@ -20,6 +22,9 @@ const char* const Placeholder = "<...>";
 
 } // namespace
 
+// The pictures of the three grouping buttons: alphabetically, by exchange, by category.
+const char* const TSymbolTreeForm::GroupingIcons[3] = {"group-alpha", "group-exchange", "group-category"};
+
 TSymbolTreeForm::TSymbolTreeForm(TQuoteManager* manager, TQuoteTableHost* host, const QString& settingsFile,
                                  QWidget* parent)
     : QWidget(parent), FManager(manager), FHost(host), FSettingsFile(settingsFile)
@@ -36,6 +41,7 @@ TSymbolTreeForm::TSymbolTreeForm(TQuoteManager* manager, TQuoteTableHost* host, 
     for (int tag = 0; tag < 3; ++tag) {
         ToolButtons[tag] = new QToolButton(bar);
         ToolButtons[tag]->setText(captions[tag]);
+        ToolButtons[tag]->setIcon(StationIcon(QString::fromLatin1(GroupingIcons[tag])));
         ToolButtons[tag]->setToolTip(host ? host->Text(hints[tag], english[tag]) : QString(english[tag]));
         ToolButtons[tag]->setCheckable(true);
         group->addButton(ToolButtons[tag], tag);

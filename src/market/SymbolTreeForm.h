@@ -25,6 +25,8 @@ public:
     bool Built = false;
     QTreeWidget* TreeView1;
     QToolButton* ToolButtons[3];
+    // The icon names of the three grouping buttons (by Tag), shared with the trade windows' symbol trees.
+    static const char* const GroupingIcons[3];
     // Opens a chart of the symbol in the period (0 M1 .. 8 W4).
     std::function<void(unsigned char market, const QByteArray& symbol, unsigned char period)> OpenChart;
 

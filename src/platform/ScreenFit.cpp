@@ -42,3 +42,24 @@ QRect FitOnScreens(const QRect& rect, const QList<QRect>& screens)
     placed.moveTop(std::clamp(placed.top(), nearest->top(), nearest->bottom() - placed.height() + 1));
     return placed;
 }
+
+QRect FitWholeOnScreens(const QRect& rect, const QList<QRect>& screens)
+{
+    if (screens.isEmpty())
+        return rect;
+    QRect placed = FitOnScreens(rect, screens);
+    const QRect* home = &screens.front();
+    long long most = -1;
+    for (const QRect& screen : screens) {
+        const QRect common = placed & screen;
+        const long long area = common.isEmpty() ? 0 : static_cast<long long>(common.width()) * common.height();
+        if (area > most) {
+            most = area;
+            home = &screen;
+        }
+    }
+    placed.setSize(placed.size().boundedTo(home->size()));
+    placed.moveLeft(std::clamp(placed.left(), home->left(), home->right() - placed.width() + 1));
+    placed.moveTop(std::clamp(placed.top(), home->top(), home->bottom() - placed.height() + 1));
+    return placed;
+}

@@ -7,3 +7,8 @@
 // (their available areas); otherwise moved onto the nearest screen, made smaller where it does not fit.
 // Without screens the rectangle is returned as it is.
 QRect FitOnScreens(const QRect& rect, const QList<QRect>& screens);
+
+// The rectangle whole on one screen: first brought onto a screen as FitOnScreens does, then made no larger
+// than the screen that holds most of it and moved inside it. The main window opens so, with its page tabs
+// and status bar on the screen.
+QRect FitWholeOnScreens(const QRect& rect, const QList<QRect>& screens);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <QMenu>
 #include <QMessageBox>
+#include <QHeaderView>
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -121,6 +122,13 @@ TActiveOrdForm::TActiveOrdForm(unsigned char kind, TOrdManager* orders, TLanMana
     SGIfDoneOrd->SetDefaultRowHeight(Props().RowHeight);
     for (int i = 0; i <= LastCol; ++i)
         SGIfDoneOrd->SetColWidth(i, Props().ColWidths[i]);
+    // Neither pane gets smaller than its header and one whole row (the lower one with its tool bar too):
+    // an if-done order is never shown cut in half.
+    const int oneRow = SGIfDoneOrd->horizontalHeader()->sizeHint().height() + Props().RowHeight + 1 +
+                       2 * SGIfDoneOrd->frameWidth();
+    SGIfDoneOrd->setMinimumHeight(oneRow);
+    Grid()->setMinimumHeight(oneRow);
+    Panel2->setMinimumHeight(TBToolbar2->sizeHint().height() + oneRow);
     LayoutPanes();
     Ready = true;
     FormResize();

@@ -4,6 +4,8 @@
 #include "connection/MsgCodes.h"
 #include "connection/ServiceFlags.h"
 #include "forms/SlimForm.h"
+#include "forms/StationIcons.h"
+#include "market/SymbolTreeForm.h"
 #include "market/QuoteManager.h"
 #include "market/SymbColumn.h"
 #include "platform/Codepage.h"
@@ -92,6 +94,7 @@ void TSetAlarmForm::BuildControls()
         treeButtons[i] = new QToolButton(this);
         treeButtons[i]->setObjectName(QString::fromLatin1(treeNames[i]));
         treeButtons[i]->setText(QString::fromLatin1(treeTexts[i]));
+        treeButtons[i]->setIcon(StationIcon(QString::fromLatin1(TSymbolTreeForm::GroupingIcons[i])));
         treeButtons[i]->setToolTip(Txt(776 + i));
         treeButtons[i]->setCheckable(true);
         treeButtons[i]->setAutoRaise(true);

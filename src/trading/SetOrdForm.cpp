@@ -2,6 +2,8 @@
 
 #include "connection/ServiceFlags.h"
 #include "forms/SlimForm.h"
+#include "forms/StationIcons.h"
+#include "market/SymbolTreeForm.h"
 #include "market/QuoteManager.h"
 #include "platform/Codepage.h"
 #include "platform/CurrencyText.h"
@@ -148,6 +150,7 @@ void TSetOrdForm::BuildControls()
         treeButtons[i]->setObjectName(QString::fromLatin1(treeNames[i]));
         // "By alphabet", "By Exchange", "By Category": the words of the alarm editor's same buttons.
         treeButtons[i]->setText(Txt(776 + i));
+        treeButtons[i]->setIcon(StationIcon(QString::fromLatin1(TSymbolTreeForm::GroupingIcons[i])));
         treeButtons[i]->setToolTip(Txt(776 + i));
         treeButtons[i]->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         treeButtons[i]->setCheckable(true);

@@ -4,7 +4,12 @@
 //
 //     static TAlbumRegistration QuoteTableRow({"QuoteTable", [](TAlbumContext& c) { return ...; }});
 //
-// The Album test logs in to the local test broker once per language and photographs every row.
+// The Album test logs in to the local test broker once per language and photographs every row. Beside
+// each picture it checks what a person would look for (AlbumFaults): the window inside its desktop, no
+// control cut by its parent, no text cut short, every list holding its data rows or scrolling to them. A
+// row adds rules of its own with Check.
+#include <QStringList>
+
 #include <functional>
 #include <vector>
 
@@ -30,6 +35,8 @@ struct TAlbumRow
     std::function<QWidget*(TAlbumContext&)> Open;
     // Takes the window away again; when empty, the widget is closed unless it is the main window.
     std::function<void(TAlbumContext&, QWidget*)> Close = {};
+    // The row's own rules, run on the opened window after the album's checks: one line per fault found.
+    std::function<void(TAlbumContext&, QWidget*, QStringList&)> Check = {};
 };
 
 // Every registered row, in registration order (the test sorts them by name).
@@ -42,3 +49,15 @@ struct TAlbumRegistration
 
 // The MDI frame of the first window of a kind, opened through the registry when there is none yet.
 QWidget* AlbumOpenForm(TAlbumContext& context, int kind);
+
+// The album's checks every row gets, on a shown window: one line per fault (empty when it looks right).
+//  - the window lies inside its desktop: an MDI window inside the MDI area, any other inside its screen;
+//  - no control is cut by a parent (contents scrolled inside a list or a scroll area aside);
+//  - no text is cut short: labels, buttons, group titles, combo boxes, tabs, list headers and the visible
+//    cells of lists;
+//  - a list with data rows shows at least one whole row, and scrolls to the rest where they do not fit.
+QStringList AlbumFaults(QWidget* window);
+// The texts-cut part of the checks alone, for one widget (a control, a list, or a container's controls).
+QStringList AlbumTextFaults(QWidget* widget);
+// How the album names a widget in its fault lines: class, object name and text where it has them.
+QString AlbumWidgetName(const QWidget* widget);

@@ -58,7 +58,9 @@ TGraphForm* ChartWithIndicators(TAlbumContext& c)
     for (int k = 0; k <= m.Last; ++k)
         if (TIndicatorManager::IsPanelIndicator(m.Items[static_cast<std::size_t>(k)].Id))
             chart->Chart().CorrectPanelHeight(chart->Chart().GetPanelBySeriesName(m.Items[static_cast<std::size_t>(k)].Key), 0.14);
-    chart->Frame()->resize(760, 760);
+    // As tall as the desktop lets it be: the album checks that a window lies inside its desktop.
+    chart->Frame()->move(0, 0);
+    chart->Frame()->resize(760, 590);
     QApplication::processEvents();
     chart->Redraw(true);
     return chart;

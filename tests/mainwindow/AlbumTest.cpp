@@ -17,16 +17,36 @@
 #include "testbroker/BrokerMarket.h"
 #include "testbroker/TestBroker.h"
 
+#include "forms/GridForm.h"
+
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionGroupBox>
+#include <QTabBar>
+#include <QTableView>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,6 +69,351 @@ QWidget* AlbumOpenForm(TAlbumContext& context, int kind)
         return nullptr;
     form->ShowFrame();
     return form->Frame();
+}
+
+// ---- The album's checks --------------------------------------------------------------------------
+
+namespace {
+
+QString WidgetText(const QWidget* w)
+{
+    if (auto* label = qobject_cast<const QLabel*>(w))
+        return label->text();
+    if (auto* button = qobject_cast<const QAbstractButton*>(w))
+        return button->text();
+    if (auto* group = qobject_cast<const QGroupBox*>(w))
+        return group->title();
+    if (auto* combo = qobject_cast<const QComboBox*>(w))
+        return combo->currentText();
+    return {};
+}
+
+// A text as it is drawn: without the mnemonic marks.
+QString Shown(QString text)
+{
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return text;
+}
+
+// Inside something that moves its contents on purpose: the viewport of a list or scroll area, a toolbar
+// (its overflow goes behind its arrow), a tab bar (it scrolls its tabs).
+bool InsideMovingArea(const QWidget* w, const QWidget* window)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != window->parentWidget(); p = p->parentWidget()) {
+        if (qobject_cast<const QToolBar*>(p) || qobject_cast<const QTabBar*>(p))
+            return true;
+        if (auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget()))
+            if (area->viewport() == p)
+                return true;
+        if (p == window)
+            break;
+    }
+    return false;
+}
+
+bool IsControl(const QWidget* w)
+{
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLabel*>(w) ||
+           qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QGroupBox*>(w) ||
+           qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QAbstractSlider*>(w) ||
+           qobject_cast<const QProgressBar*>(w) || qobject_cast<const QTabBar*>(w);
+}
+
+// A control whose rectangle is not whole inside each of its parents up to the window.
+void CutFaults(QWidget* window, QStringList& faults)
+{
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || w->width() <= 0 || w->height() <= 0 || !IsControl(w) || InsideMovingArea(w, window))
+            continue;
+        QRect rect(w->mapTo(window, QPoint(0, 0)), w->size());
+        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+            const QRect parentRect(p == window ? QPoint(0, 0) : p->mapTo(window, QPoint(0, 0)), p->size());
+            if (!parentRect.contains(rect)) {
+                faults << QStringLiteral("%1 is cut by %2 (%3,%4 %5x%6 in %7x%8)")
+                              .arg(AlbumWidgetName(w), AlbumWidgetName(p))
+                              .arg(rect.x() - parentRect.x())
+                              .arg(rect.y() - parentRect.y())
+                              .arg(rect.width())
+                              .arg(rect.height())
+                              .arg(parentRect.width())
+                              .arg(parentRect.height());
+                break;
+            }
+            if (p == window)
+                break;
+        }
+        // Inside a group: clear of the group's frame, or the frame's line runs through the control.
+        if (auto* group = qobject_cast<QGroupBox*>(w->parentWidget()); group && group->isFlat() == false) {
+            QStyleOptionGroupBox option;
+            option.initFrom(group);
+            option.text = group->title();
+            option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+            const QRect frame = group->style()
+                                    ->subControlRect(QStyle::CC_GroupBox, &option,
+                                                     QStyle::SC_GroupBoxFrame, group)
+                                    .adjusted(1, 1, -1, -1);
+            if (frame.isValid() && !frame.contains(w->geometry()))
+                faults << QStringLiteral("%1 crosses the frame of its group %2").arg(AlbumWidgetName(w), AlbumWidgetName(group));
+        }
+    }
+}
+
+// The visible cells and header sections of a list whose texts do not fit their column.
+void ListTextFaults(QAbstractItemView* view, QStringList& faults)
+{
+    QAbstractItemModel* model = view->model();
+    if (!model)
+        return;
+    const QRect viewport = view->viewport()->rect();
+    // The string grids draw their text 2 pixels in and 1 before the edge; the standard lists keep the focus
+    // frame's margin on both sides.
+    const int margin = qobject_cast<TStringGrid*>(view)
+                           ? 3
+                           : 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    const QModelIndex root = view->rootIndex();
+    int reported = 0;
+    for (int row = 0; row < model->rowCount(root) && reported < 3; ++row) {
+        for (int col = 0; col < model->columnCount(root); ++col) {
+            const QModelIndex index = model->index(row, col, root);
+            const QRect cell = view->visualRect(index);
+            if (cell.isEmpty() || cell.top() >= viewport.bottom() || cell.bottom() < 0)
+                continue;
+            // A column scrolled partly out of sight is not cut short.
+            if (cell.left() < 0 || cell.right() > viewport.right())
+                continue;
+            const QString text = index.data(Qt::DisplayRole).toString();
+            if (text.isEmpty() || text.contains(QLatin1Char('\n')))
+                continue;
+            QFont font = view->font();
+            if (const QVariant f = index.data(Qt::FontRole); f.canConvert<QFont>())
+                font = f.value<QFont>();
+            int needed = QFontMetrics(font).horizontalAdvance(text) + margin;
+            if (!index.data(Qt::DecorationRole).isNull())
+                needed += view->iconSize().isValid() ? view->iconSize().width() + 4 : 20;
+            if (index.data(Qt::CheckStateRole).isValid())
+                needed += view->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 4;
+            if (cell.width() < needed) {
+                faults << QStringLiteral("%1: cell %2,%3 \"%4\" needs %5 pixels, has %6")
+                              .arg(AlbumWidgetName(view))
+                              .arg(row)
+                              .arg(col)
+                              .arg(text)
+                              .arg(needed)
+                              .arg(cell.width());
+                ++reported;
+            }
+        }
+        if (view->visualRect(model->index(row, 0, root)).top() > viewport.bottom())
+            break;
+    }
+    QHeaderView* header = nullptr;
+    if (auto* table = qobject_cast<QTableView*>(view))
+        header = table->horizontalHeader();
+    else if (auto* tree = qobject_cast<QTreeView*>(view))
+        header = tree->header();
+    if (!header || !header->isVisibleTo(view))
+        return;
+    const int headerMargin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int col = 0; col < header->count(); ++col) {
+        if (header->isSectionHidden(col) || header->sectionSize(col) == 0)
+            continue;
+        const int left = header->sectionViewportPosition(col);
+        if (left < 0 || left + header->sectionSize(col) > header->width())
+            continue;
+        const QString text = model->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (text.isEmpty())
+            continue;
+        const int needed = header->fontMetrics().horizontalAdvance(text) + headerMargin;
+        if (header->sectionSize(col) < needed)
+            faults << QStringLiteral("%1: header \"%2\" needs %3 pixels, has %4")
+                          .arg(AlbumWidgetName(view), text)
+                          .arg(needed)
+                          .arg(header->sectionSize(col));
+    }
+}
+
+void TextFaultsOf(QWidget* w, QStringList& faults)
+{
+    const int tolerance = 1;
+    auto fault = [&](int needed, int has) {
+        faults << QStringLiteral("%1 is cut short: needs %2 pixels, has %3").arg(AlbumWidgetName(w)).arg(needed).arg(has);
+    };
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        if (label->text().isEmpty() || (label->pixmap().isNull() == false))
+            return;
+        if (label->wordWrap()) {
+            const int needed = label->heightForWidth(label->width());
+            if (needed > label->height() + tolerance)
+                faults << QStringLiteral("%1 is cut at the bottom: needs %2 pixels, has %3")
+                              .arg(AlbumWidgetName(w))
+                              .arg(needed)
+                              .arg(label->height());
+        } else if (label->sizeHint().width() > label->width() + tolerance) {
+            fault(label->sizeHint().width(), label->width());
+        }
+        return;
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        const QString text = Shown(button->text());
+        if (text.isEmpty())
+            return;
+        if (auto* tool = qobject_cast<QToolButton*>(w)) {
+            if (tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !tool->icon().isNull())
+                return;
+            if (tool->sizeHint().width() > tool->width() + 4)
+                fault(tool->sizeHint().width(), tool->width());
+            return;
+        }
+        if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+            if (button->sizeHint().width() > button->width() + tolerance)
+                fault(button->sizeHint().width(), button->width());
+            return;
+        }
+        int needed = button->fontMetrics().horizontalAdvance(text) + 6;
+        if (!button->icon().isNull())
+            needed += button->iconSize().width() + 4;
+        if (needed > button->width())
+            fault(needed, button->width());
+        return;
+    }
+    if (auto* group = qobject_cast<QGroupBox*>(w)) {
+        if (group->title().isEmpty())
+            return;
+        int needed = group->fontMetrics().horizontalAdvance(Shown(group->title())) + 12;
+        if (group->isCheckable())
+            needed += group->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 4;
+        if (needed > group->width())
+            fault(needed, group->width());
+        return;
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        const QString text = combo->currentText();
+        if (text.isEmpty())
+            return;
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        int needed = combo->fontMetrics().horizontalAdvance(text);
+        if (!combo->itemIcon(combo->currentIndex()).isNull())
+            needed += combo->iconSize().width() + 4;
+        if (needed > field.width() + tolerance)
+            faults << QStringLiteral("%1 is cut short: its text needs %2 pixels, the field has %3")
+                          .arg(AlbumWidgetName(w))
+                          .arg(needed)
+                          .arg(field.width());
+        return;
+    }
+    if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+        const int space = tabs->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, tabs) / 2;
+        const bool upright = tabs->shape() == QTabBar::RoundedWest || tabs->shape() == QTabBar::RoundedEast ||
+                             tabs->shape() == QTabBar::TriangularWest || tabs->shape() == QTabBar::TriangularEast;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->isTabVisible(i) && (upright ? tabs->tabRect(i).height() : tabs->tabRect(i).width()) + tolerance <
+                                             tabs->fontMetrics().horizontalAdvance(Shown(tabs->tabText(i))) + space)
+                faults << QStringLiteral("%1: tab \"%2\" is cut short").arg(AlbumWidgetName(w), tabs->tabText(i));
+        return;
+    }
+    if (auto* view = qobject_cast<QAbstractItemView*>(w))
+        ListTextFaults(view, faults);
+}
+
+// A list with data rows that shows none whole, or hides rows or columns without a scroll bar to reach them.
+void RowFaults(QAbstractItemView* view, QStringList& faults)
+{
+    QAbstractItemModel* model = view->model();
+    if (!model || model->rowCount(view->rootIndex()) == 0 || model->columnCount(view->rootIndex()) == 0)
+        return;
+    const QModelIndex first = model->index(0, 0, view->rootIndex());
+    const int rowHeight = view->visualRect(first).height();
+    if (rowHeight > 0 && view->viewport()->height() < rowHeight)
+        faults << QStringLiteral("%1 has %2 rows but shows no whole row (%3 of %4 pixels)")
+                      .arg(AlbumWidgetName(view))
+                      .arg(model->rowCount(view->rootIndex()))
+                      .arg(view->viewport()->height())
+                      .arg(rowHeight);
+    if (view->verticalScrollBar()->maximum() > 0 && !view->verticalScrollBar()->isVisibleTo(view))
+        faults << QStringLiteral("%1 hides rows below its edge and has no scroll bar to reach them").arg(AlbumWidgetName(view));
+    if (view->horizontalScrollBar()->maximum() > 0 && !view->horizontalScrollBar()->isVisibleTo(view))
+        faults << QStringLiteral("%1 hides columns past its edge and has no scroll bar to reach them").arg(AlbumWidgetName(view));
+}
+
+// The window inside its desktop: an MDI window inside the MDI area, another window inside its screen.
+void PlaceFaults(QWidget* window, QStringList& faults)
+{
+    QList<QMdiSubWindow*> frames = window->findChildren<QMdiSubWindow*>();
+    if (auto* self = qobject_cast<QMdiSubWindow*>(window))
+        frames.append(self);
+    for (QMdiSubWindow* frame : frames) {
+        if (!frame->isVisible() || frame->isMinimized() || !frame->mdiArea())
+            continue;
+        const QRect area = frame->mdiArea()->viewport()->rect();
+        if (!area.contains(frame->geometry()))
+            faults << QStringLiteral("%1 lies outside its desktop: %2,%3 %4x%5 in %6x%7")
+                          .arg(AlbumWidgetName(frame->widget() ? frame->widget() : frame))
+                          .arg(frame->x())
+                          .arg(frame->y())
+                          .arg(frame->width())
+                          .arg(frame->height())
+                          .arg(area.width())
+                          .arg(area.height());
+    }
+    if (window->isWindow() && window->screen()) {
+        const QRect screen = window->screen()->geometry();
+        if (!screen.contains(window->frameGeometry()))
+            faults << QStringLiteral("%1 lies outside the screen: %2,%3 %4x%5 on %6x%7")
+                          .arg(AlbumWidgetName(window))
+                          .arg(window->frameGeometry().x())
+                          .arg(window->frameGeometry().y())
+                          .arg(window->frameGeometry().width())
+                          .arg(window->frameGeometry().height())
+                          .arg(screen.width())
+                          .arg(screen.height());
+    }
+}
+
+} // namespace
+
+QString AlbumWidgetName(const QWidget* widget)
+{
+    QString name = QString::fromLatin1(widget->metaObject()->className());
+    if (!widget->objectName().isEmpty())
+        name += QLatin1Char(' ') + widget->objectName();
+    const QString text = Shown(WidgetText(widget));
+    if (!text.isEmpty())
+        name += QStringLiteral(" \"%1\"").arg(text.left(40));
+    return name;
+}
+
+QStringList AlbumTextFaults(QWidget* widget)
+{
+    QStringList faults;
+    QList<QWidget*> widgets = widget->findChildren<QWidget*>();
+    widgets.prepend(widget);
+    for (QWidget* w : widgets)
+        if (w->isVisibleTo(widget) || w == widget)
+            TextFaultsOf(w, faults);
+    return faults;
+}
+
+QStringList AlbumFaults(QWidget* window)
+{
+    QStringList faults;
+    PlaceFaults(window, faults);
+    CutFaults(window, faults);
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    widgets.prepend(window);
+    for (QWidget* w : widgets) {
+        if (w != window && !w->isVisibleTo(window))
+            continue;
+        TextFaultsOf(w, faults);
+        if (auto* view = qobject_cast<QAbstractItemView*>(w))
+            RowFaults(view, faults);
+    }
+    return faults;
 }
 
 namespace {
@@ -108,7 +473,11 @@ protected:
         Station = std::make_unique<TQuoteStation>(Home.Path());
         Station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Ok); };
         Station->FormShow();
-        Station->setGeometry(0, 0, 1024, 700);
+        // Shown first: a window shown for the first time is fitted into the screen.
+        Station->show();
+        QApplication::processEvents();
+        Station->resize(1024, 700);
+        Station->move(0, 0);
         ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
         // The session's timers only tick when told to here: one tick of the authorisation watch, a second
         // after the login as the user sees it, turns the connection panel from "Authorising" to "Online".
@@ -153,6 +522,10 @@ TEST_P(Album, EveryWindowIsPhotographed)
         EXPECT_GE(picture.height(), 20);
         const QString file = QStringLiteral("%1/%2_%3.png").arg(folder, QString::fromLatin1(row.Name), QLatin1String(suffix));
         EXPECT_TRUE(picture.save(file, "PNG")) << file.toStdString();
+        QStringList faults = AlbumFaults(window);
+        if (row.Check)
+            row.Check(context, window, faults);
+        EXPECT_TRUE(faults.isEmpty()) << suffix << ": " << qPrintable(faults.join(QStringLiteral("\n    ")));
         if (row.Close)
             row.Close(context, window);
         else if (window != Station.get())

@@ -27,3 +27,30 @@ TEST(ScreenFit, ARectangleFromAMissingScreenComesBackOntoTheNearestOne)
         EXPECT_EQ(FitOnScreens(c.Saved, c.Screens), c.Want);
     }
 }
+
+TEST(ScreenFit, TheMainWindowLiesWholeOnTheScreenThatHoldsMostOfIt)
+{
+    const QRect small(0, 0, 800, 600);
+    const QRect xvfb(0, 0, 1280, 800);
+    const QRect second(1280, 0, 1024, 768);
+    const struct
+    {
+        const char* Name;
+        QRect Saved;
+        QList<QRect> Screens;
+        QRect Want;
+    } cases[] = {
+        {"the design place on 1280 x 800: moved up", {304, 240, 722, 618}, {xvfb}, {304, 182, 722, 618}},
+        {"the design place on 800 x 600: made smaller and moved", {304, 240, 722, 618}, {small}, {78, 0, 722, 600}},
+        {"already whole: left alone", {10, 10, 700, 500}, {small}, {10, 10, 700, 500}},
+        {"larger than the screen", {0, 0, 2200, 1300}, {xvfb}, {0, 0, 1280, 800}},
+        {"over the edge of two screens: onto the one with more of it", {1000, 100, 800, 600}, {xvfb, second},
+         {1280, 100, 800, 600}},
+        {"from a missing monitor", {3400, 200, 800, 600}, {xvfb}, {480, 200, 800, 600}},
+        {"no screens known: unchanged", {5000, 5000, 800, 600}, {}, {5000, 5000, 800, 600}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(FitWholeOnScreens(c.Saved, c.Screens), c.Want);
+    }
+}

@@ -710,8 +710,9 @@ TEST_F(TradingWindowsTest, IfDonePaneAppearsAtItsShareAndTheSplitterKeepsBothPan
 {
     Report({MakeOrder(1003, otLimit, osActive, 10800)});
     TActiveOrdForm orders(wkActiveOrders, &Orders, &Lang, &Host);
-    orders.resize(700, 400);
+    // Tall enough that the pane's share is more than its header, a whole row and its tool bar.
     orders.show();
+    orders.resize(700, 600);
     EXPECT_FALSE(orders.Panel2->isVisible()) << "no if-done order: only the status bar under the grid";
     TOrder waiting = MakeOrder(1004, otLimit, osWaiting, 10500);
     waiting.IfDone = true;
@@ -736,6 +737,8 @@ TEST_F(TradingWindowsTest, IfDonePaneAppearsAtItsShareAndTheSplitterKeepsBothPan
     const QList<int> last = orders.Splitter1->sizes();
     EXPECT_NEAR(Host.PaneShare, last[1] * 100 / (last[0] + last[1]), 2) << "the share follows the drag";
     EXPECT_LT(Host.PaneShare, 30) << "dragged to the bottom, the if-done pane takes less";
+    // Dragged to the bottom, the pane still shows its header and a whole row.
+    EXPECT_GE(orders.SGIfDoneOrd->viewport()->height(), orders.SGIfDoneOrd->rowHeight(0));
     ResetWindowProps();
 }
 

@@ -156,6 +156,24 @@ TEST_F(TradeReport, SmallReplyGivesTheGoldenPage)
     EXPECT_EQ(page.count("\n"), page.count("\r\n"));
 }
 
+// The footer lists only the contacts the broker sent; none sent leaves out the heading as well.
+TEST_F(TradeReport, FooterLeavesOutEveryContactWithoutAValue)
+{
+    TTradeReportContext c = Context();
+    c.ReportTexts = {"+1 555 0100", "", "", "help@example.com", ""};
+    AnsiString page = BuildTradeReportPage(SmallReply(), c);
+    EXPECT_NE(page.indexOf("<b>Tel</b>:</b> +1 555 0100"), -1);
+    EXPECT_NE(page.indexOf("mailto:help@example.com"), -1);
+    for (const char* gone : {"ICQ:", "Tel/Fax", "WEB:"})
+        EXPECT_EQ(page.indexOf(gone), -1) << gone;
+    EXPECT_NE(page.indexOf("Technical support:"), -1);
+    c.ReportTexts = {};
+    page = BuildTradeReportPage(SmallReply(), c);
+    for (const char* gone : {"Technical support:", "ICQ:", "Tel</b>", "E-mail:", "WEB:", "</font></p>\r\n</center>"})
+        EXPECT_EQ(page.indexOf(gone), -1) << gone;
+    EXPECT_TRUE(page.endsWith("</center>\r\n</body>\r\n</html>"));
+}
+
 TEST_F(TradeReport, ReplyWithoutFiguresHasNoSummaryAndCaptionsItsEmptyTables)
 {
     TIPString m;

@@ -52,6 +52,9 @@ TBrokerTrading::TBrokerTrading(TTestBroker* broker) : QObject(broker), FBroker(b
     // Fills at the scripted symbols' table prices until a test sets its own.
     for (const TBrokerSymbol& s : BrokerSymbols())
         SetPrice(s.Market, s.Name, s.Digits, s.Bid, s.Ask);
+    // The account's balance and positions (message 48) once a login is accepted, not only after a fill: a
+    // new user sees the balance in the status bar at once.
+    broker->AfterLogin.push_back([this](TBrokerSession& session) { session.Send(PositionsMessage()); });
     broker->OnMessage(MsgNewOrder, [this](TBrokerSession& session, unsigned char, TIPString& message) {
         OnNewOrder(session, message, 0);
     });

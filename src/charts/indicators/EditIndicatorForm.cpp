@@ -176,7 +176,8 @@ void TEditIndicatorForm::BuildRows()
     BtnHelp->move(24, buttons);
     BtnOK->move(184, buttons);
     BtnCancel->move(272, buttons);
-    resize(360, 26 * n + 129);
+    // The panel with a margin of 8 on either side, inside the skin's borders.
+    resize(8 + 345 + 8 + Slim->FrameSize().width(), 26 * n + 129);
 }
 
 void TEditIndicatorForm::FillList(TRow& row)

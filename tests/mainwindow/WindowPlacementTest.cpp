@@ -1,0 +1,133 @@
+// Where windows open, as a new user meets them: the main window of a fresh home whole on a 1280 x 800
+// screen, and every window kind opened in a desktop of 800 x 600 inside the free area and in front.
+#include "BrokerLoginSupport.h"
+
+#include "connection/Session.h"
+#include "forms/ChildForm.h"
+#include "forms/SlimForm.h"
+#include "forms/WindowKind.h"
+#include "forms/WindowProps.h"
+#include "mainwindow/FormRegistry.h"
+#include "mainwindow/QuoteStation.h"
+#include "platform/FileUtil.h"
+#include "support/TempHome.h"
+#include "testbroker/BrokerLogin.h"
+#include "testbroker/BrokerMarket.h"
+#include "testbroker/TestBroker.h"
+#include "trading/AccountOpManager.h"
+#include "trading/PosManager.h"
+#include "trading/TradeManager.h"
+
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int WaitMs = 15000;
+
+TEST(WindowPlacement, TheMainWindowOfAFreshHomeLiesWholeOnTheScreen)
+{
+    TTempHome home;
+    ResetWindowProps();
+    TQuoteStation station(home.Path());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_EQ(screen.size(), QSize(1280, 800));
+    EXPECT_TRUE(screen.contains(QRect(station.pos(), station.size())))
+        << station.x() << "," << station.y() << " " << station.width() << "x" << station.height();
+}
+
+class WindowPlacementOnline : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TSessionTimer::RealTime = false;
+        Broker = std::make_unique<TTestBroker>();
+        ASSERT_TRUE(Broker->Listen(0));
+        BrokerLogin(*Broker).Accounts.append(TBrokerLogin::DemoAccount());
+        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), BrokerSettings(Broker->Port())));
+        ResetWindowProps();
+        Station = std::make_unique<TQuoteStation>(Home.Path());
+        Station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Ok); };
+        Station->FormShow();
+        Station->showNormal();
+        QApplication::processEvents();
+        Station->resize(800, 600);
+        Station->move(0, 0);
+        QApplication::processEvents();
+        ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
+        // The trades and account operations come with the loader's steps.
+        TSession& s = Station->Session();
+        s.LoadingTimer.Tag = 7;
+        for (int i = 0; i < 3; ++i)
+            s.LoadingTimerTimer();
+        ASSERT_TRUE(QTest::qWaitFor([] { return TradeManager->LastIndex >= 0 && AccountOpManager->LastIndex >= 0; }, WaitMs));
+    }
+    void TearDown() override
+    {
+        Station.reset();
+        Broker.reset();
+        TSessionTimer::RealTime = true;
+    }
+
+    TTempHome Home;
+    std::unique_ptr<TTestBroker> Broker;
+    std::unique_ptr<TQuoteStation> Station;
+};
+
+TEST_F(WindowPlacementOnline, EveryWindowOpensInsideAnEightHundredPixelDesktopInFront)
+{
+    QMdiArea* area = Station->findChild<QMdiArea*>();
+    ASSERT_TRUE(area);
+    const QRect desktop = area->viewport()->rect();
+    ASSERT_LE(desktop.width(), 800);
+    TFormRegistry& forms = Station->Forms();
+    int opened = 0;
+    for (int kind : {int(wkTrades), int(wkOrderStats), int(wkAccountOps), int(wkOpenPositions), int(wkActiveOrders),
+                     int(wkAlarms), int(wkQuoteTable), int(wkSysLog), int(wkChart), int(wkNewsManager)}) {
+        SCOPED_TRACE(kind);
+        if (!forms.HasFormOfKind(kind) && !forms.OpenForm(kind, true))
+            continue;
+        TChildForm* form = forms.FirstForm(kind);
+        ASSERT_TRUE(form);
+        form->ShowFrame();
+        QApplication::processEvents();
+        ++opened;
+        QWidget* frame = form->Frame();
+        EXPECT_TRUE(desktop.contains(frame->geometry()))
+            << frame->x() << "," << frame->y() << " " << frame->width() << "x" << frame->height();
+        EXPECT_EQ(area->activeSubWindow(), frame);
+    }
+    EXPECT_GE(opened, 8);
+    // Tiling keeps each window at no less than the size its skin lets the user give it.
+    ASSERT_TRUE(forms.OpenForm(wkSetOrder, true));
+    Station->ArrangeWindows(0);
+    QApplication::processEvents();
+    int limited = 0;
+    for (TChildForm* form : forms.Forms()) {
+        const TSlimForm* skin = form->findChild<TSlimForm*>();
+        if (!skin || !form->Frame()->isVisible())
+            continue;
+        SCOPED_TRACE(int(form->Tag));
+        limited += skin->Constraints().MinWidth > 0;
+        EXPECT_GE(form->Frame()->width(), skin->Constraints().MinWidth);
+        EXPECT_GE(form->Frame()->height(), skin->Constraints().MinHeight);
+    }
+    EXPECT_GE(limited, 1) << "the order ticket has a minimum size";
+}
+
+// The demo account's balance reaches the terminal with the login, before any order is filled.
+TEST_F(WindowPlacementOnline, TheBalanceArrivesWithTheLogin)
+{
+    ASSERT_TRUE(PosManager);
+    EXPECT_TRUE(QTest::qWaitFor([] { return PosManager->Balance == 100000 * CurrencyScale; }, WaitMs));
+}
+
+} // namespace
