@@ -289,7 +289,9 @@ TEST_F(QuoteStationTest, ARectangleFromAMonitorNoLongerAttachedComesBackOnScreen
 TEST_F(QuoteStationTest, FirstStartHasTheDesignedRectangle)
 {
     auto w = Start(false);
-    EXPECT_EQ(w->pos(), QPoint(304, 240));
+    // The designed size, moved up just enough to lie whole on the 1280 x 800 screen of the tests: at its
+    // designed top of 240 its page tabs and status bar would fall below it.
+    EXPECT_EQ(w->pos(), QPoint(304, 800 - 618));
     EXPECT_EQ(w->size(), QSize(722, 618));
 }
 
