@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # Draws the traders' chat pictures into resources/: the 47 smiley faces (resources/smiley/N.png, N the
-# smiley's index) and the chat button's two pictures (resources/chat/chat.png and chat-new.png).
+# smiley's index). The chat button's pictures are the icon set's (resources/icons/chat*.svg).
 # Plain Python: shapes are filled on a 4x grid and averaged down, then written as PNG.
 import math, os, struct, zlib
 
@@ -234,28 +234,13 @@ def face(c, colour, eyes, mouth, extra):
         c.fill(lambda x, y: my + 1.1 <= y <= my + 2.6 and (abs(x - (cx - 1.6)) <= (my + 2.6 - y) * 0.4 or abs(x - (cx + 1.6)) <= (my + 2.6 - y) * 0.4), WHITE)
 
 
-def chat_button(path, fresh):
-    c = Canvas(16, 16)
-    body = (255, 140, 0) if fresh else (70, 120, 200)
-    c.ellipse(8, 6.8, 7.4, 5.6, DARK)
-    c.ellipse(8, 6.8, 6.6, 4.8, body)
-    c.fill(lambda x, y: 10 <= y <= 15 and 3.5 <= x <= 7.5 and x - 3.5 >= (y - 10) * 0.6 and x <= 7.5 - (y - 10) * 0.8, DARK)
-    c.fill(lambda x, y: 10 <= y <= 13.6 and 4.3 <= x <= 6.8 and x - 4.3 >= (y - 10) * 0.6 and x <= 6.8 - (y - 10) * 0.7, body)
-    for x in (5, 8, 11):
-        c.ellipse(x, 6.8, 1.0, 1.0, WHITE)
-    c.png(path)
-
-
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources")
     os.makedirs(os.path.join(root, "smiley"), exist_ok=True)
-    os.makedirs(os.path.join(root, "chat"), exist_ok=True)
     for i, (name, colour, eyes, mouth, extra) in enumerate(FACES):
         c = Canvas(19, 19)
         face(c, colour, eyes, mouth, extra)
         c.png(os.path.join(root, "smiley", "%d.png" % i))
-    chat_button(os.path.join(root, "chat", "chat.png"), False)
-    chat_button(os.path.join(root, "chat", "chat-new.png"), True)
 
 
 if __name__ == "__main__":

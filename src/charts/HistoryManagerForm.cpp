@@ -24,6 +24,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 THistoryManagerForm* HistoryManagerForm = nullptr;
 
 namespace {
@@ -242,6 +244,15 @@ void THistoryManagerForm::RefreshGrid()
             AddPeriodRows(p, rows);
             rows += HistoryManager->LastIndex + 1;
         }
+    // The columns take their texts' widths when the first rows come; later a column only widens to a longer
+    // text (a status), so that the user's widths stay.
+    for (int c = 0; c + 1 < SGSymb->columnCount(); ++c) {
+        const int width = SGSymb->columnWidth(c);
+        SGSymb->resizeColumnToContents(c);
+        if (FColumnsFitted)
+            SGSymb->setColumnWidth(c, std::max(width, SGSymb->columnWidth(c)));
+    }
+    FColumnsFitted = true;
     if (current >= 0 && current < SGSymb->rowCount())
         SGSymb->setCurrentCell(current, 0);
     SGSymb->verticalScrollBar()->setValue(top);

@@ -68,6 +68,7 @@ private:
     QString SettingsPath() const;
     int CandleCountValue() const;
     bool FWritingBoxes = false;
+    bool FColumnsFitted = false; // sized to their texts once, when the first rows came
 };
 
 extern THistoryManagerForm* HistoryManagerForm;

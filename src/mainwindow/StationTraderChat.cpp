@@ -4,6 +4,7 @@
 #include "connection/MsgDispatcher.h"
 #include "connection/ServiceFlags.h"
 #include "connection/Session.h"
+#include "forms/StationIcons.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/QuoteStation.h"
 #include "newschat/ChatPages.h"
@@ -139,7 +140,7 @@ void TStationTraderChat::SetImage(int image)
 {
     FImage = image;
     if (QAction* action = FStation->Command("ChatItem"))
-        action->setIcon(QIcon(image == ChatNewImage ? QStringLiteral(":/chat/chat-new.png") : QStringLiteral(":/chat/chat.png")));
+        action->setIcon(MainImage(image));
 }
 
 void TStationTraderChat::ChatIconTimerTimer()
