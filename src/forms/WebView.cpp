@@ -1,6 +1,7 @@
 #include "forms/WebView.h"
 
 #include "platform/Codepage.h"
+#include "texts/LanManager.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -85,6 +86,39 @@ QUrl TWebView::ToUrl(const QString& address)
     return url;
 }
 
+void TWebView::SetServerPages(const QString& ownPictures)
+{
+    FServerPages = true;
+    FOwnPictures = ownPictures;
+}
+
+QByteArray TWebView::BoundPage(const QByteArray& bytes, bool* cut)
+{
+    const bool longer = bytes.size() > MaxPageBytes;
+    if (cut)
+        *cut = longer;
+    return longer ? bytes.left(MaxPageBytes) : bytes;
+}
+
+QString TWebView::CutNote()
+{
+    return SlotText(970, "The page is longer than %1 KB: the rest is not shown.").arg(MaxPageBytes / 1024);
+}
+
+bool TWebView::ReadPageFile(const QString& path, QByteArray& bytes)
+{
+    bytes.clear();
+    // A device, a pipe or a folder is no page: reading /dev/zero would never end.
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    bytes = file.read(MaxPageBytes + 1);
+    return true;
+}
+
 void TWebView::LogLine(const QString& text)
 {
     if (Log)
@@ -98,9 +132,11 @@ void TWebView::Navigate2(const QString& address)
     const QUrl url = ToUrl(address);
     FAddress = url;
     if (url.isLocalFile()) {
-        QFile file(url.toLocalFile());
-        const bool ok = file.open(QIODevice::ReadOnly);
-        ShowBytes(url, ok ? file.readAll() : QByteArray());
+        QByteArray bytes;
+        const bool ok = ReadPageFile(url.toLocalFile(), bytes);
+        if (!ok && QFileInfo::exists(url.toLocalFile()))
+            LogLine(QStringLiteral("Web view: not a page file: ") + url.toLocalFile());
+        ShowBytes(url, bytes);
         if (OnLoaded)
             OnLoaded(ok);
         return;
@@ -155,18 +191,43 @@ void TWebView::Fetch(const QUrl& url, const AnsiString* postData)
         FReply = FNetwork->get(request);
     }
     QNetworkReply* reply = FReply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+    FReplyBytes.clear();
+    // Taken as it comes and only up to the bound: a page of any length never fills the memory.
+    auto take = [this, reply] {
+        if (FReplyBytes.size() <= MaxPageBytes)
+            FReplyBytes += reply->read(MaxPageBytes + 1 - FReplyBytes.size());
+    };
+    auto show = [this, reply](bool ok) {
+        FReply = nullptr;
+        reply->disconnect(this);
+        reply->deleteLater();
+        QByteArray bytes;
+        bytes.swap(FReplyBytes);
+        ShowBytes(reply->url(), bytes, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+        if (OnLoaded)
+            OnLoaded(ok);
+    };
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply, take, show] {
         if (reply != FReply)
             return;
-        FReply = nullptr;
-        reply->deleteLater();
+        take();
+        if (FReplyBytes.size() <= MaxPageBytes)
+            return;
+        // The rest is not waited for: what is shown is cut here anyway.
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        reply->disconnect(this); // the abort's finished is not this page's end
+        reply->abort();
+        show(status < 400);
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, take, show] {
+        if (reply != FReply)
+            return;
+        take();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const bool ok = reply->error() == QNetworkReply::NoError && status < 400;
         if (!ok)
             LogLine(QStringLiteral("Web view: ") + reply->url().toString() + QStringLiteral(": ") + reply->errorString());
-        ShowBytes(reply->url(), reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
-        if (OnLoaded)
-            OnLoaded(ok);
+        show(ok);
     });
 }
 
@@ -174,7 +235,8 @@ void TWebView::ShowBytes(const QUrl& base, const QByteArray& bytes, const QByteA
 {
     // A new page: the pictures of the last one are neither waited for nor kept.
     DropPictures();
-    FPageText = DecodePage(bytes, contentType);
+    bool cut = false;
+    FPageText = DecodePage(BoundPage(bytes, &cut), contentType);
     document()->setBaseUrl(base);
     // The rich-text engine ignores the text colour of <body text=...>: the page's own colour becomes the
     // document's, so that light text on a dark page (the trade report) stays readable.
@@ -183,7 +245,13 @@ void TWebView::ShowBytes(const QUrl& base, const QByteArray& bytes, const QByteA
     const QRegularExpressionMatch text = bodyText.match(FPageText);
     document()->setDefaultStyleSheet(text.hasMatch() ? QStringLiteral("body { color: %1; }").arg(text.captured(1))
                                                      : QString());
-    if (Qt::mightBeRichText(FPageText))
+    const bool rich = Qt::mightBeRichText(FPageText);
+    if (cut) {
+        LogLine(QStringLiteral("Web view: page longer than %1 bytes cut: ").arg(MaxPageBytes) + base.toString());
+        FPageText += rich ? QStringLiteral("<hr><p><i>") + CutNote().toHtmlEscaped() + QStringLiteral("</i></p>")
+                          : QStringLiteral("\n\n") + CutNote();
+    }
+    if (rich)
         setHtml(FPageText);
     else
         setPlainText(FPageText);
@@ -195,6 +263,10 @@ QVariant TWebView::loadResource(int type, const QUrl& name)
     // name as a local file itself.
     const QVariant none = type == QTextDocument::ImageResource ? QVariant(QImage()) : QVariant(QByteArray());
     const QUrl url = document()->baseUrl().resolved(name);
+    if (url.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0) {
+        const QVariant picture = InlineResource(type, url);
+        return picture.isValid() ? picture : none;
+    }
     if (IsWebAddress(url)) {
         if (type != QTextDocument::ImageResource)
             return none; // no style sheets from the web
@@ -205,14 +277,46 @@ QVariant TWebView::loadResource(int type, const QUrl& name)
         FetchPicture(url, name);
         return none;
     }
+    if (MayReadLocal(url))
+        return QTextBrowser::loadResource(type, url);
+    return none;
+}
+
+bool TWebView::MayReadLocal(const QUrl& url) const
+{
     // Local files only for a local page, and only plain files of a picture's size: a page never reads a
     // device or a large file through a picture or a style sheet.
-    if (url.isLocalFile() && FAddress.isLocalFile()) {
-        const QFileInfo info(url.toLocalFile());
-        if (info.isFile() && info.size() <= MaxPictureBytes)
-            return QTextBrowser::loadResource(type, url);
-    }
-    return none;
+    if (!url.isLocalFile() || !FAddress.isLocalFile())
+        return false;
+    const QFileInfo info(url.toLocalFile());
+    if (!info.isFile() || info.size() > MaxPictureBytes)
+        return false;
+    if (!FServerPages)
+        return true;
+    // A server's page reaches only the terminal's own pictures.
+    if (FOwnPictures.isEmpty())
+        return false;
+    // Compared by the real paths: a name with ".." or a link cannot lead out of the folder.
+    const QString folder = QFileInfo(FOwnPictures).canonicalFilePath();
+    return !folder.isEmpty() && info.canonicalFilePath().startsWith(folder + QLatin1Char('/'));
+}
+
+QVariant TWebView::InlineResource(int type, const QUrl& url) const
+{
+    if (type != QTextDocument::ImageResource)
+        return QVariant();
+    // data:[<type>][;base64],<bytes>
+    const QByteArray text = url.toEncoded();
+    const qsizetype comma = text.indexOf(',');
+    if (comma < 0 || text.size() - comma > MaxPictureBytes * 2)
+        return QVariant();
+    const QByteArray head = text.left(comma).toLower();
+    const QByteArray data = QByteArray::fromPercentEncoding(text.mid(comma + 1));
+    const QByteArray bytes = head.endsWith(";base64") ? QByteArray::fromBase64(data) : data;
+    if (bytes.size() > MaxPictureBytes)
+        return QVariant();
+    const QImage picture = QImage::fromData(bytes);
+    return picture.isNull() ? QVariant() : QVariant(picture);
 }
 
 void TWebView::FetchPicture(const QUrl& url, const QUrl& name)
@@ -291,8 +395,9 @@ void TWebView::LinkClicked(const QUrl& link)
             QDesktopServices::openUrl(url);
         return;
     }
-    // A local page may lead to another local page; a web page may not reach into the user's files.
-    if (url.isLocalFile() && FAddress.isLocalFile()) {
+    // A local page may lead to another local page; a web page or the server's may not reach into the
+    // user's files.
+    if (url.isLocalFile() && FAddress.isLocalFile() && !FServerPages) {
         Navigate2(url.toLocalFile());
         return;
     }

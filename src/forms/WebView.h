@@ -3,7 +3,9 @@
 // just written or web addresses: both are read as bytes, decoded by their charset (the HTTP header, else
 // the page's meta tag, else windows-1251) and shown as rich text with their own address as the base, so
 // that relative pictures resolve. Pictures come over http and https, a few and small ones per page; a web
-// page never reaches a local file. No script runs.
+// page never reaches a local file. No script runs. A page is read with a cap and never from a device; a
+// longer one is cut with a note. A view that shows the server's pages (news, chat, report, profile) reaches
+// no local file through a page but the pictures of the folder it names.
 // A link clicked in a page is offered to OnBeforeNavigate first (chat links are the terminal's own); an
 // http or https link is then opened in the desktop's browser, a link to a local page in the view itself,
 // and any other scheme is ignored with a log line.
@@ -48,6 +50,12 @@ public:
     std::function<void(const QUrl&)> OpenExternal;
     std::function<void(const AnsiString&)> Log;
 
+    // The pages of this view carry the server's words: their pictures and style sheets come only inline
+    // (data:) or over http and https, or, for the terminal's own pictures, from `ownPictures` (plain files
+    // there, none when empty); a link in them never opens a local page.
+    void SetServerPages(const QString& ownPictures = QString());
+    bool ServerPages() const { return FServerPages; }
+
     // Only http and https leave the terminal.
     static bool IsWebAddress(const QUrl& url);
     // The page's text: by the charset of the Content-Type header, else of the page's meta tag, else
@@ -57,6 +65,15 @@ public:
     // Bounds of the pictures of one page.
     static constexpr qint64 MaxPictureBytes = 2 * 1024 * 1024;
     static constexpr int MaxPictures = 40;
+    // The most of a page that is shown; a longer page is cut there and ends with a note.
+    static constexpr qint64 MaxPageBytes = 256 * 1024;
+    // At most MaxPageBytes of the bytes; `cut` tells whether there were more.
+    static QByteArray BoundPage(const QByteArray& bytes, bool* cut = nullptr);
+    // The note at the end of a page that was cut.
+    static QString CutNote();
+    // A local page's bytes: only a plain file, and no more than MaxPageBytes + 1 of it; false when it is
+    // not a plain file or cannot be read.
+    static bool ReadPageFile(const QString& path, QByteArray& bytes);
     // A path or an address as a URL: a path without a scheme is a local file.
     static QUrl ToUrl(const QString& address);
 
@@ -70,6 +87,8 @@ private:
     void FetchPicture(const QUrl& url, const QUrl& name);
     void DropPictures();
     void LogLine(const QString& text);
+    bool MayReadLocal(const QUrl& url) const;
+    QVariant InlineResource(int type, const QUrl& url) const;
 
     QUrl FAddress;
     AnsiString FPostData;
@@ -77,6 +96,9 @@ private:
     QString FPageText;
     QNetworkAccessManager* FNetwork = nullptr;
     QNetworkReply* FReply = nullptr;
+    QByteArray FReplyBytes; // of the page on its way, at most MaxPageBytes + 1
+    bool FServerPages = false;
+    QString FOwnPictures; // empty: none
     // The pictures of the page shown: fetched ones, those on their way, and how many were asked for.
     QHash<QUrl, QImage> FPictures;
     QSet<QNetworkReply*> FPictureReplies;

@@ -21,9 +21,11 @@ QString NewsBodyAddress(const QString& newsFolder, int id, const AnsiString& bod
 {
     static const AnsiString linkStart = "<a href";
     if (bodyLoaded && body.startsWith(linkStart)) {
-        // The address runs from the tenth character to the quote that closes the tag.
+        // The address runs from the tenth character to the quote that closes the tag. The server names
+        // web pages only: any other address (a local file, a device) shows the empty page instead.
         const int end = body.indexOf("\">", 9);
-        return AnsiToQt(body.mid(9, end < 0 ? -1 : end - 9));
+        const QString address = AnsiToQt(body.mid(9, end < 0 ? -1 : end - 9));
+        return TWebView::IsWebAddress(TWebView::ToUrl(address)) ? address : newsFolder + QStringLiteral("blank.html");
     }
     const QString file = newsFolder + QString::number(id) + QStringLiteral(".html");
     if (write) {
@@ -31,6 +33,15 @@ QString NewsBodyAddress(const QString& newsFolder, int id, const AnsiString& bod
         WriteFileWhole(file, body);
     }
     return file;
+}
+
+QString NewsPlainText(const AnsiString& body)
+{
+    bool cut = false;
+    QString text = AnsiToQt(TWebView::BoundPage(body, &cut));
+    if (cut)
+        text += QStringLiteral("\n\n") + TWebView::CutNote();
+    return text;
 }
 
 void PrintNewsBody(QTextEdit* body, const QString& title, QPrinter* printer, QWidget* parent)
@@ -63,6 +74,7 @@ TNewsBodyForm::TNewsBodyForm(TNewsHost* host, TNewsManager* news, int kind, QWid
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     FWebView = new TWebView(this);
+    FWebView->SetServerPages();
     FBodyWin = new QTextEdit(this);
     FBodyWin->setReadOnly(true);
     FBodyWin->setFont(QFont(QStringLiteral("Courier New"), 10));
@@ -127,7 +139,7 @@ void TNewsBodyForm::ShowNewsBody(int id, const AnsiString& title, bool isHtml, c
     }
     FBodyWin->clear();
     if (bodyLoaded) {
-        FBodyWin->setPlainText(AnsiToQt(body));
+        FBodyWin->setPlainText(NewsPlainText(body));
         setWindowTitle(caption);
     }
     FBodyWin->moveCursor(QTextCursor::Start);

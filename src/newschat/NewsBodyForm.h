@@ -13,9 +13,12 @@ class TNewsHost;
 class TNewsManager;
 class TWebView;
 
-// The page a news body is shown from: the address of a body that is only a link ("<a href="...">"), else
-// the file "<id>.html" in the news folder, written with the body when write is set.
+// The page a news body is shown from: the address of a body that is only a link ("<a href="...">") to an
+// http or https page (any other shows "blank.html" of the news folder), else the file "<id>.html" in the
+// news folder, written with the body when write is set.
 QString NewsBodyAddress(const QString& newsFolder, int id, const AnsiString& body, bool bodyLoaded, bool write);
+// A plain body as the windows show it: as text, whatever it holds, cut with a note past the page bound.
+QString NewsPlainText(const AnsiString& body);
 // Prints a body under the headline's title; without a printer the print dialog asks for one.
 void PrintNewsBody(QTextEdit* body, const QString& title, QPrinter* printer, QWidget* parent);
 // The RTF file name of a save dialog's answer: ".rtf" is added unless the name already ends with it.

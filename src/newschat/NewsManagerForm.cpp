@@ -114,6 +114,7 @@ TNewsManagerForm::TNewsManagerForm(TNewsHost* host, TMsgReceiver* receiver, TNew
     auto* paneLayout = new QVBoxLayout(pane);
     paneLayout->setContentsMargins(0, 0, 0, 0);
     FWebView = new TWebView(pane);
+    FWebView->SetServerPages();
     FBodyWin = new QTextEdit(pane);
     FBodyWin->setReadOnly(true);
     FBodyWin->setFont(QFont(QStringLiteral("Courier New"), 10));
@@ -311,8 +312,9 @@ void TNewsManagerForm::SGHeadlinesClick()
     FBodyWin->clear();
     if (item.BodyLoaded) {
         const int offset = FHost ? FHost->HourOffset() : 0;
-        FBodyWin->append(QStringLiteral("---") + AnsiToQt(TimeToText(2, item.Time, offset)) + QStringLiteral("---"));
-        FBodyWin->append(AnsiToQt(item.Body));
+        // Plain text as it stands: a body that looks like markup is not read as markup.
+        FBodyWin->setPlainText(QStringLiteral("---") + AnsiToQt(TimeToText(2, item.Time, offset)) +
+                               QStringLiteral("---\n") + NewsPlainText(item.Body));
         FBodyWin->moveCursor(QTextCursor::Start);
     }
 }

@@ -25,6 +25,7 @@ TSlimBrowserForm::TSlimBrowserForm(const TBrowserLinks* links, int kind, QWidget
     FTree->setIndentation(19);
     FTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FWebView = new TWebView(splitter);
+    FWebView->SetServerPages();
     splitter->addWidget(FTree);
     splitter->addWidget(FWebView);
     splitter->setSizes({174, 466});
@@ -73,7 +74,14 @@ void TSlimBrowserForm::NavigateToTitle(const AnsiString& title)
         const TSlimBrowserTree& link = FLinks->BrowserLinks[i];
         if (link.Level == 0 || link.Title != title)
             continue;
-        FWebView->Navigate2(AnsiToQt(link.Address.isEmpty() ? link.Title : link.Address));
+        // The server's links lead to web pages only, never to a local file.
+        const QString address = AnsiToQt(link.Address.isEmpty() ? link.Title : link.Address);
+        if (!TWebView::IsWebAddress(TWebView::ToUrl(address))) {
+            if (FWebView->Log)
+                FWebView->Log("Browser: link not opened (scheme): " + QtToAnsi(address));
+            continue;
+        }
+        FWebView->Navigate2(address);
         FCurrentLink = title;
     }
 }

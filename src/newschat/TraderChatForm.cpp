@@ -164,6 +164,8 @@ void TTraderChatForm::BuildControls()
     CppWebBrowser2->setMinimumHeight(30);
     connect(Splitter1, &QSplitter::splitterMoved, this, [this] { Splitter1Moved(); });
     for (TWebView* view : {CppWebBrowser1, CppWebBrowser2})
+        view->SetServerPages(HomeFile("smiley"));
+    for (TWebView* view : {CppWebBrowser1, CppWebBrowser2})
         view->OnBeforeNavigate = [this](const QUrl& url) { return PageLinkClicked(url); };
     auto* loginColumn = new QVBoxLayout();
     loginColumn->setSpacing(2);
@@ -211,6 +213,7 @@ void TTraderChatForm::BuildControls()
     supportModeRow->addStretch(1);
     CppWebBrowser3 = new TWebView(Panel10);
     CppWebBrowser3->setObjectName(QStringLiteral("CppWebBrowser3"));
+    CppWebBrowser3->SetServerPages(HomeFile("smiley"));
     supportLayout->addLayout(supportModeRow);
     supportLayout->addWidget(CppWebBrowser3, 1);
     layout->addWidget(Panel10, 1);

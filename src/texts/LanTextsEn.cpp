@@ -695,5 +695,8 @@ const TLanText EnglishTexts[] = {
     {949, "CFD"},
     {950, "FUTURES"},
     {951, "INF"},
+    // Hostile input: a page cut at its bound, a configuration that cannot be read.
+    {970, "The page is longer than %1 KB: the rest is not shown."},
+    {971, "The file is damaged or cut short and was not opened:"},
 };
 const int EnglishTextCount = sizeof(EnglishTexts) / sizeof(EnglishTexts[0]);

@@ -733,5 +733,8 @@ const TLanText RussianTexts[] = {
     {949, "CFD"},
     {950, "ФЬЮЧЕРСЫ"},
     {951, "ИНДЕКСЫ"},
+    // Hostile input: a page cut at its bound, a configuration that cannot be read.
+    {970, "Страница длиннее %1 КБ: остальное не показано."},
+    {971, "Файл повреждён или обрезан и не открыт:"},
 };
 const int RussianTextCount = sizeof(RussianTexts) / sizeof(RussianTexts[0]);

@@ -72,6 +72,7 @@ TTradeReportForm::TTradeReportForm(unsigned char kind, TLanManager* lang, TTrade
     row->addStretch(1);
     layout->addWidget(bar);
     CppWebBrowser1 = new TWebView(this);
+    CppWebBrowser1->SetServerPages();
     CppWebBrowser1->setObjectName(QStringLiteral("CppWebBrowser1"));
     CppWebBrowser1->Log = [](const AnsiString& line) { DefaultTradingEnv().Log(line); };
     // The support address in the footer goes to the desktop's mail program.

@@ -14,6 +14,7 @@
 #include "support/TempHome.h"
 
 #include <QFile>
+#include <QImage>
 #include <QPrinter>
 #include <QTabBar>
 #include <QTableWidget>
@@ -148,6 +149,55 @@ TEST_F(NewsWindows, HtmlBodiesAreWrittenBesideTheNewsAndShown)
     GiveBody(0, 2, true, "<p>\xcf\xf0\xe8\xe2\xe5\xf2</p>");
     EXPECT_TRUE(QFile::exists(Home.File("News/2.html")));
     EXPECT_TRUE(form.WebView()->toPlainText().contains(QString::fromUtf8("Привет")));
+}
+
+TEST_F(NewsWindows, TheServersBodiesNeverReachALocalFile)
+{
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(Home.File("secret.png")));
+    const QByteArray full = QUrl::fromLocalFile(Home.File("secret.png")).toEncoded();
+    // The pane (body type 0) and the body window (1) show a body the same way.
+    for (int type : {0, 1}) {
+        SCOPED_TRACE(type);
+        Host.BodyType = type;
+        TNewsManagerForm pane(&Host, nullptr, News.get(), 6);
+        TWebView* view = type == 0 ? pane.WebView() : Host.OpenBodyWindow()->WebView();
+        // A body that names a local address shows the empty page.
+        const char* links[] = {"<a href=\"/dev/zero\">x</a>", "<a href=\"file:///dev/zero\">x</a>",
+                               "<a href=\"/etc/hostname\">x</a>", "<a href=\"secret.png\">x</a>"};
+        for (const char* body : links) {
+            SCOPED_TRACE(body);
+            GiveBody(0, 2, true, body);
+            EXPECT_TRUE(view->Address().toLocalFile().endsWith("News/blank.html")) << view->Address().toString().toStdString();
+            EXPECT_TRUE(view->PageText().isEmpty());
+        }
+        // A page of the server's reads no picture of the user's files, beside it or by a full name.
+        GiveBody(0, 2, true, "<p>news</p><img src=\"../secret.png\"><img src=\"" + full + "\"><img src=\"file:///dev/zero\">");
+        EXPECT_TRUE(view->toPlainText().contains("news"));
+        for (const QByteArray& name : {QByteArray("../secret.png"), full, QByteArray("file:///dev/zero")})
+            EXPECT_TRUE(view->document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>().isNull())
+                << name.constData();
+        Host.Body.reset();
+    }
+}
+
+TEST_F(NewsWindows, PlainBodiesAreShownAsTextAndBounded)
+{
+    const AnsiString markup = "<img src=\"file:///dev/zero\"><b>bold</b>";
+    const AnsiString longBody = AnsiString(TWebView::MaxPageBytes + 1000, 'x') + "tail";
+    for (int type : {0, 1}) {
+        SCOPED_TRACE(type);
+        Host.BodyType = type;
+        TNewsManagerForm pane(&Host, nullptr, News.get(), 6);
+        QTextEdit* body = type == 0 ? pane.BodyWin() : Host.OpenBodyWindow()->BodyWin();
+        GiveBody(0, 2, false, markup);
+        EXPECT_TRUE(body->toPlainText().endsWith(AnsiToQt(markup))) << body->toPlainText().toStdString();
+        GiveBody(0, 2, false, longBody);
+        EXPECT_FALSE(body->toPlainText().contains("tail"));
+        EXPECT_TRUE(body->toPlainText().endsWith(TWebView::CutNote()));
+        Host.Body.reset();
+    }
 }
 
 TEST_F(NewsWindows, DoubleClickRulesAndTheBodyWindow)
@@ -311,6 +361,12 @@ TEST(BrowserLinks, PostsGoToTheWebOnlyAndTheLayoutKeepsTheLink)
     m.AddInt(1);
     m.AddString("Account");
     m.AddString(QtToAnsi(http.Url("/account")));
+    for (const char* local : {"/dev/zero", "file:///etc/hostname"}) {
+        m.AddInt(0);
+        m.AddInt(1);
+        m.AddString(local);
+        m.AddString("");
+    }
     links.OnLinkTree(m);
 
     TSlimBrowserForm form(&links, 8);
@@ -323,6 +379,12 @@ TEST(BrowserLinks, PostsGoToTheWebOnlyAndTheLayoutKeepsTheLink)
     form.NavigatePost("file:///etc/hostname", "");
     EXPECT_NE(form.WebView()->Address().scheme(), "file");
 
+    // Nor does a link of the server's tree.
+    for (const char* local : {"/dev/zero", "file:///etc/hostname"}) {
+        form.NavigateToTitle(local);
+        EXPECT_NE(form.WebView()->Address().scheme(), "file") << local;
+        EXPECT_TRUE(form.WebView()->PageText().isEmpty()) << local;
+    }
     form.NavigateToTitle("Account");
     TIPString layout;
     form.StreamLayout(0, layout, 8430116);

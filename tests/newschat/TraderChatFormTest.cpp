@@ -6,6 +6,7 @@
 #include "forms/ColorCombo.h"
 #include "forms/WebView.h"
 #include "newschat/ChatDialogs.h"
+#include "newschat/ChatPages.h"
 #include "newschat/ChatHostDouble.h"
 #include "newschat/TraderChatManager.h"
 #include "platform/Clock.h"
@@ -16,6 +17,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -23,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -405,11 +408,15 @@ TEST_F(TraderChatWindow, LoadingPageUntilTheFirstHistory)
     history.AddDateTime(EncodeDateTime(2026, 3, 10, 9, 0, 0));
     for (const char* s : {"bob", "", "Navy", "", "morning <smiley happy>"})
         history.AddString(s);
+    ASSERT_GT(InstallSmileyFiles(Home.Path()), 0);
     Chat.OnRoomHistory(history);
     form.RenderCommonChat();
     form.Rebuild();
     EXPECT_TRUE(form.RoomView()->toPlainText().contains(QStringLiteral("morning")));
     EXPECT_TRUE(form.RoomView()->PageText().contains(QStringLiteral("smiley - happy.bmp")));
+    // The page is the server's, yet the terminal's own smileys show in it.
+    const QUrl smiley(Home.Path() + SmileyFileName("happy"));
+    EXPECT_FALSE(form.RoomView()->document()->resource(QTextDocument::ImageResource, smiley).value<QImage>().isNull());
 }
 
 } // namespace

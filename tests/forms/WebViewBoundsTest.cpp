@@ -1,0 +1,183 @@
+// The web view against hostile pages: a page never comes from a device, is read and shown only up to its
+// bound, and a view of the server's pages reaches no local file but its own pictures.
+#include "forms/WebView.h"
+#include "support/HttpFixture.h"
+#include "support/TempHome.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTest>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray PngBytes(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
+
+QImage PictureOf(const TWebView& view, const QString& name)
+{
+    return view.document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
+}
+
+TEST(WebViewBounds, APageIsNeverReadFromADevice)
+{
+    TTempHome home;
+    ASSERT_TRUE(QDir(home.Path()).mkpath("folder"));
+    const QString cases[] = {QStringLiteral("/dev/zero"), QStringLiteral("file:///dev/zero"),
+                             QStringLiteral("/dev/urandom"), home.File("folder")};
+    for (const QString& address : cases) {
+        SCOPED_TRACE(address.toStdString());
+        TWebView view;
+        int loads = 0;
+        bool ok = true;
+        view.OnLoaded = [&](bool result) {
+            ++loads;
+            ok = result;
+        };
+        view.Navigate2(address);
+        EXPECT_EQ(loads, 1);
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(view.PageText().isEmpty());
+    }
+}
+
+TEST(WebViewBounds, ALongPageIsCutWithANote)
+{
+    TTempHome home;
+    QByteArray html = "<html><body><p>first words</p>";
+    while (html.size() < 3 * TWebView::MaxPageBytes)
+        html += "<p>more and more text of a very long page</p>";
+    html += "<p>last words</p></body></html>";
+    WriteFile(home.File("long.html"), html);
+    WriteFile(home.File("long.txt"), QByteArray(2 * TWebView::MaxPageBytes, 'x') + "tail");
+
+    struct
+    {
+        const char* Name;
+        QString Address;
+    } rows[] = {{"RichFile", home.File("long.html")}, {"PlainFile", home.File("long.txt")}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TWebView view;
+        view.Navigate2(row.Address);
+        EXPECT_LE(view.PageText().size(), TWebView::MaxPageBytes + 200);
+        EXPECT_FALSE(view.toPlainText().contains("last words"));
+        EXPECT_FALSE(view.toPlainText().contains("tail"));
+        EXPECT_TRUE(view.toPlainText().contains(TWebView::CutNote())) << "the user is told";
+    }
+    EXPECT_TRUE(TWebView::CutNote().contains(QString::number(TWebView::MaxPageBytes / 1024)));
+
+    // A web page: what is past the bound is not waited for, and what came is shown.
+    THttpFixture http;
+    http.Page = html;
+    TWebView view;
+    int loads = 0;
+    bool ok = false;
+    view.OnLoaded = [&](bool result) {
+        ++loads;
+        ok = result;
+    };
+    view.Navigate2(http.Url("/long"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loads > 0; }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(loads, 1);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(view.toPlainText().contains("first words"));
+    EXPECT_TRUE(view.toPlainText().contains(TWebView::CutNote()));
+    EXPECT_LE(view.PageText().size(), TWebView::MaxPageBytes + 200);
+
+    // A page within the bound carries no note.
+    WriteFile(home.File("short.html"), "<p>short</p>");
+    view.Navigate2(home.File("short.html"));
+    EXPECT_FALSE(view.toPlainText().contains(TWebView::CutNote()));
+}
+
+TEST(WebViewBounds, TheServersPagesReachOnlyTheirOwnPictures)
+{
+    TTempHome home;
+    ASSERT_TRUE(QDir(home.Path()).mkpath("smiley"));
+    WriteFile(home.File("smiley/own.png"), PngBytes(3, 3));
+    WriteFile(home.File("beside.png"), PngBytes(4, 4));
+    WriteFile(home.File("style.css"), "p { color: #ff0000; }");
+    const QString own = QUrl::fromLocalFile(home.File("smiley/own.png")).toString();
+    const QString beside = QUrl::fromLocalFile(home.File("beside.png")).toString();
+    const QString escape = QUrl::fromLocalFile(home.File("smiley")).toString() + QStringLiteral("/../beside.png");
+    const QString inlinePng = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(PngBytes(2, 5).toBase64());
+    WriteFile(home.File("page.html"),
+              "<html><head><link rel=\"stylesheet\" href=\"style.css\"></head><body>"
+              "<img src=\"" + own.toUtf8() + "\"><img src=\"" + beside.toUtf8() + "\"><img src=\"beside.png\">"
+              "<img src=\"" + escape.toUtf8() + "\"><img src=\"file:///dev/zero\"><img src=\"" + inlinePng.toUtf8() +
+              "\"><p>text</p></body></html>");
+
+    struct
+    {
+        QString Name;
+        QSize Terminal; // a view of the terminal's own pages
+        QSize Server;   // a view of the server's pages
+    } rows[] = {
+        {own, QSize(3, 3), QSize(3, 3)},
+        {beside, QSize(4, 4), QSize(0, 0)},
+        {QStringLiteral("beside.png"), QSize(4, 4), QSize(0, 0)},
+        {escape, QSize(4, 4), QSize(0, 0)},
+        {QStringLiteral("file:///dev/zero"), QSize(0, 0), QSize(0, 0)},
+        {inlinePng, QSize(2, 5), QSize(2, 5)},
+    };
+    TWebView terminal;
+    terminal.Navigate2(home.File("page.html"));
+    TWebView server;
+    server.SetServerPages(home.File("smiley"));
+    server.Navigate2(home.File("page.html"));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name.left(60).toStdString());
+        EXPECT_EQ(PictureOf(terminal, row.Name).size(), row.Terminal);
+        EXPECT_EQ(PictureOf(server, row.Name).size(), row.Server);
+    }
+    // No style sheet of a local file for the server's page.
+    EXPECT_TRUE(server.document()->resource(QTextDocument::StyleSheetResource, QUrl("style.css")).toByteArray().isEmpty());
+    // A view without a folder of its own reaches no local picture at all.
+    TWebView bare;
+    bare.SetServerPages();
+    bare.Navigate2(home.File("page.html"));
+    EXPECT_TRUE(PictureOf(bare, own).isNull());
+}
+
+TEST(WebViewBounds, TheServersPagesLeadToNoLocalPage)
+{
+    TTempHome home;
+    WriteFile(home.File("next.html"), "<p>next page</p>");
+    WriteFile(home.File("page.html"), "<a href=\"next.html\">go</a>");
+    TWebView view;
+    view.SetServerPages();
+    std::vector<QUrl> opened;
+    std::vector<AnsiString> log;
+    view.OpenExternal = [&](const QUrl& url) { opened.push_back(url); };
+    view.Log = [&](const AnsiString& line) { log.push_back(line); };
+    view.Navigate2(home.File("page.html"));
+    emit view.anchorClicked(QUrl("next.html"));
+    emit view.anchorClicked(QUrl("file:///dev/zero"));
+    EXPECT_FALSE(view.toPlainText().contains("next page"));
+    EXPECT_EQ(log.size(), 2u);
+    // The web still opens through the desktop.
+    emit view.anchorClicked(QUrl("https://broker.example.com/a"));
+    EXPECT_EQ(opened.size(), 1u);
+}
+
+} // namespace
