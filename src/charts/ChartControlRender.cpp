@@ -23,6 +23,17 @@ bool IsPrice(const TChartSeries& s)
     return (s.Type == stCandle || s.Type == stStockBar) && s.Name.endsWith(".close");
 }
 
+// The catalogue's Parabolic SAR, drawn as dots.
+constexpr int ParabolicSarIndicator = 17;
+
+// The decimals a scale label needs at this step between grid lines: 0 at 1 and more, 2 at 0.05.
+int StepDigits(double step)
+{
+    if (!(step > 0))
+        return 0;
+    return std::clamp(static_cast<int>(-std::floor(std::log10(step) + 1e-9)), 0, 8);
+}
+
 AnsiString SymbolOf(const AnsiString& seriesName)
 {
     const int dot = seriesName.lastIndexOf('.');
@@ -206,10 +217,14 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
         };
 
         // Grid and separator.
-        const int digits = m.Panels()[panel].Digits;
         const double stepRaw = (max - min) / std::max(1, (y2 - y1) / 40);
         const double mag = std::pow(10.0, std::floor(std::log10(std::max(stepRaw, 1e-12))));
         const double step = stepRaw <= 0 ? 1 : (stepRaw / mag < 2 ? 2 : stepRaw / mag < 5 ? 5 : 10) * mag;
+        // A price panel labels its scale with the symbol's decimals; a panel of indicators or volume with as
+        // many as its step needs (RSI 50, not 50.0000).
+        const bool prices = std::any_of(m.Series().begin(), m.Series().end(),
+                                        [panel](const TChartSeries& s) { return s.Panel == panel && IsPrice(s); });
+        const int digits = prices ? m.Panels()[panel].Digits : StepDigits(step);
         p.setPen(QPen(Col(m.GridColor), 1, Qt::DotLine));
         for (double v = std::ceil(min / step) * step; v <= max && step > 0; v += step) {
             const int yy = y(v);
@@ -401,6 +416,18 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
                     line.clear();
                 };
                 p.setPen(QPen(Col(s.Color), std::max(1, s.Weight)));
+                if (s.Indicator == ParabolicSarIndicator) {
+                    // The stop-and-reverse points jump from one side of the prices to the other: dots, not a line.
+                    p.setBrush(Col(s.Color));
+                    const double radius = std::clamp(l.BarWidth * 0.25, 1.0, 2.5);
+                    for (int r = a; r < b; ++r) {
+                        const double v = m.Value(s.Name, r);
+                        if (v != ChartEmptyValue)
+                            p.drawEllipse(QPointF(l.XOf(r), y(v)), radius, radius);
+                    }
+                    p.setBrush(Qt::NoBrush);
+                    continue;
+                }
                 for (int r = a; r < b; ++r) {
                     const double v = s.Indicator < 0 ? s.Values[r] : m.Value(s.Name, r);
                     if (v == ChartEmptyValue) {
@@ -457,10 +484,12 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
             for (const TChartSeries& s : m.Series())
                 if (s.Panel == panel && s.Visible && (IsPrice(s) || s.Type == stVolume || s.Indicator >= 0)) {
                     const QString title = QString::fromLatin1(IsPrice(s) ? SymbolOf(s.Name) : s.Name);
+                    const int width = p.fontMetrics().horizontalAdvance(title);
+                    // On the chart's background, so that bars reaching the panel's top do not run through it.
+                    p.fillRect(QRect(x - 1, y1 + 2, width + 2, 13), Col(m.ChartBackColor));
                     // An indicator's title in its line's colour tells the lines of a panel apart.
                     p.setPen(s.Indicator >= 0 ? Col(s.Color) : fore);
                     p.drawText(QPoint(x, y1 + 12), title);
-                    const int width = p.fontMetrics().horizontalAdvance(title);
                     if (m.DisplayTitleBorder)
                         p.drawRect(x - 2, y1 + 1, width + 4, 14);
                     x += width + 12;

@@ -304,3 +304,35 @@ TEST(ChartWidget, EquiVolumeShadowDiffersFromCandleVolume)
     EXPECT_GT(pale.green(), pale.red()); // a tint of the up colour
     EXPECT_NE(shadow, candle);
 }
+
+// The Parabolic SAR is drawn as a dot at each record, not a line joining them: half-way between two
+// records its colour is nowhere in the column, while at a record it is there.
+TEST(ChartWidget, TheParabolicStopIsDrawnAsDots)
+{
+    TStockChartX chart;
+    chart.resize(400, 300);
+    FillTwoSymbols(chart);
+    ASSERT_TRUE(chart.AddIndicatorSeries(17, "Parabolic  ", 0, 0));
+    chart.SetIndPropStr("Parabolic  ", 1, "EURUSD");
+    chart.SetIndPropDbl("Parabolic  ", 2, 0.02);
+    chart.SetIndPropDbl("Parabolic  ", 3, 0.2);
+    const QImage image = chart.Picture();
+    const TChartLayout l = chart.CurrentLayout();
+    const QColor sar(255, 0, 0); // the series' colour 0x0000FF
+    auto columnHas = [&](int x) {
+        for (int y = chart.PanelY1(0) + 16; y < chart.PanelY2(0); ++y)
+            if (QColor(image.pixel(x, y)) == sar)
+                return true;
+        return false;
+    };
+    int dots = 0;
+    for (int r = 3; r < 9; ++r) {
+        if (chart.Value("Parabolic  ", r) == ChartEmptyValue || chart.Value("Parabolic  ", r + 1) == ChartEmptyValue)
+            continue;
+        SCOPED_TRACE(r);
+        EXPECT_TRUE(columnHas(static_cast<int>(l.XOf(r))));
+        EXPECT_FALSE(columnHas(static_cast<int>((l.XOf(r) + l.XOf(r + 1)) / 2)));
+        ++dots;
+    }
+    EXPECT_GE(dots, 3);
+}

@@ -1,5 +1,6 @@
 // The album's rows of the indicators: a chart with one indicator of each family, over the prices or in a
-// panel of its own, the indicator list bound to it and the parameter editor on its Bollinger bands.
+// panel of its own, the indicator list bound to it, the parameter editor on its Bollinger bands and the
+// colour dialog of a series.
 #include "mainwindow/Album.h"
 
 #include "charts/ChartControl.h"
@@ -111,5 +112,25 @@ TAlbumRegistration IndicatorEditorRow({"Chart_22_IndicatorEditor",
                                            return static_cast<QWidget*>(&editor);
                                        },
                                        CloseShot});
+
+TAlbumRegistration IndicatorColorRow({"Chart_23_IndicatorColor",
+                                      [](TAlbumContext& c) -> QWidget* {
+                                          if (!ChartWithIndicators(c))
+                                              return nullptr;
+                                          // The series menu's Set Color on the Bollinger bands, shown without
+                                          // its modal loop.
+                                          const auto run = Shot.Dialogs->Run;
+                                          Shot.Dialogs->Run = [](QDialog& d) { d.show(); };
+                                          Shot.Chart->ClickedKey = "Bollinger  ";
+                                          Shot.Chart->SetColor1Click();
+                                          Shot.Dialogs->Run = run;
+                                          QApplication::processEvents();
+                                          return static_cast<QWidget*>(Shot.Dialogs->Color.data());
+                                      },
+                                      [](TAlbumContext& c, QWidget* w) {
+                                          if (Shot.Dialogs && Shot.Dialogs->Color)
+                                              Shot.Dialogs->Color->hide();
+                                          CloseShot(c, w);
+                                      }});
 
 } // namespace
