@@ -29,12 +29,12 @@ TGraphForm::TGraphForm(TChartHost* host, TQuoteManager* quotes, TOrdManager* ord
 {
     setObjectName(QStringLiteral("GraphForm"));
     setWindowTitle(QStringLiteral("Graph"));
-    resize(560, 380);
     FRequestId = windowCounter ? (*windowCounter)++ : 1;
     if (!symbol.isEmpty())
         ChartData.AddSymbol(MakeInfo(market, symbol));
 
     SlimForm = new TSlimForm(this);
+    resize(DesignedSize); // after the skin, which gives its owner a size of its own
     QWidget* client = SlimForm->Client();
     auto* layout = new QVBoxLayout(client);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -279,6 +279,10 @@ public:
     QTimer* SpecCaptTimer = nullptr;
     QString Caption;
 
+    // A new chart opens at this size, its bars, scale and caption readable, as far as its desktop has room.
+    static constexpr QSize DesignedSize {560, 380};
+    QSize sizeHint() const override { return DesignedSize; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;

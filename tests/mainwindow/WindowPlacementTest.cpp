@@ -2,6 +2,7 @@
 // screen, and every window kind opened in a desktop of 800 x 600 inside the free area and in front.
 #include "BrokerLoginSupport.h"
 
+#include "charts/GraphForm.h"
 #include "connection/Session.h"
 #include "forms/ChildForm.h"
 #include "forms/SlimForm.h"
@@ -9,6 +10,7 @@
 #include "forms/WindowProps.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/QuoteStation.h"
+#include "mainwindow/StationChartHost.h"
 #include "platform/FileUtil.h"
 #include "support/TempHome.h"
 #include "testbroker/BrokerLogin.h"
@@ -121,6 +123,22 @@ TEST_F(WindowPlacementOnline, EveryWindowOpensInsideAnEightHundredPixelDesktopIn
         EXPECT_GE(form->Frame()->height(), skin->Constraints().MinHeight);
     }
     EXPECT_GE(limited, 1) << "the order ticket has a minimum size";
+}
+
+// A chart opened from the menu shows its bars and caption: its designed size, as much of it as the desktop
+// has room for, not the skin's smallest.
+TEST_F(WindowPlacementOnline, AChartOpensAtItsDesignedSizeInsideTheDesktop)
+{
+    QMdiArea* area = Station->findChild<QMdiArea*>();
+    ASSERT_TRUE(area);
+    const QSize room = area->viewport()->size();
+    TGraphForm* chart = Station->Charts().OpenChart(1, "EURUSD", itH1);
+    ASSERT_TRUE(chart);
+    QApplication::processEvents();
+    const QWidget* frame = chart->Frame();
+    EXPECT_GE(frame->width(), std::min(560, room.width())) << frame->width() << "x" << frame->height();
+    EXPECT_GE(frame->height(), std::min(380, room.height())) << frame->width() << "x" << frame->height();
+    EXPECT_TRUE(QRect(QPoint(0, 0), room).contains(frame->geometry()));
 }
 
 // The demo account's balance reaches the terminal with the login, before any order is filled.
