@@ -1,0 +1,159 @@
+// democonfig --out FILE: writes the demo's default configuration, a quote table of the FX symbols beside an
+// EURUSD chart, with the terminal's own writer. It logs in to a test broker of its own from a temporary
+// home folder, opens the two windows as a user would and saves them; scripts/start.sh runs it once for a
+// new home folder, so that a new user sees quotes and a chart at the first login.
+#include "connection/ConnectionState.h"
+#include "connection/Session.h"
+#include "forms/ChildForm.h"
+#include "forms/WindowKind.h"
+#include "mainwindow/FormRegistry.h"
+#include "mainwindow/PasswordDlg.h"
+#include "mainwindow/QuoteStation.h"
+#include "mainwindow/StationChartHost.h"
+#include "charts/GraphForm.h"
+#include "market/QuoteManager.h"
+#include "market/SymbTable.h"
+#include "platform/Codepage.h"
+#include "platform/FileUtil.h"
+#include "testbroker/BrokerLogin.h"
+#include "testbroker/TestBroker.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Runs the events until `done` holds or `ms` have passed.
+bool WaitFor(const std::function<bool()>& done, int ms)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Writes the demo's default configuration: an FX quote table and an EURUSD chart.");
+    parser.addHelpOption();
+    QCommandLineOption outOption("out", "The configuration file to write.", "FILE");
+    parser.addOption(outOption);
+    parser.process(app);
+    QTextStream err(stderr);
+    const QString out = parser.value(outOption);
+    if (out.isEmpty()) {
+        err << "democonfig: --out FILE is wanted\n";
+        return 2;
+    }
+
+    QTemporaryDir home;
+    TTestBroker broker;
+    BrokerLogin(broker).Accounts.append(TBrokerLogin::DemoAccount());
+    if (!home.isValid() || !broker.Listen(0)) {
+        err << "democonfig: no temporary home folder or no loopback port\n";
+        return 1;
+    }
+    const QByteArray port = QByteArray::number(broker.Port());
+    if (!WriteFileWhole(home.filePath(QStringLiteral("KL_setup.ini")),
+                        "[Translator]\r\nInterfaceLanguage=0\r\n[User]\r\nLogin=demo\r\nLastConnectDemo=127.0.0.1:" + port +
+                            "\r\n[Settings]\r\nDemoAccount=1\r\nAutoReconnect=0\r\nProxyType=0\r\n")) {
+        err << "democonfig: cannot write the temporary settings file\n";
+        return 1;
+    }
+
+    auto station = std::make_unique<TQuoteStation>(home.path());
+    station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::No); };
+    station->FormShow();
+    station->show();
+    // The size of a main window on a 1280 x 800 screen; a load scales the windows to the screen it meets.
+    station->resize(1024, 700);
+    QApplication::processEvents();
+
+    // Connect, the demo password, ok.
+    if (auto* connect = station->findChild<QAction*>(QStringLiteral("Connect")))
+        connect->trigger();
+    QApplication::processEvents();
+    if (!PasswordDlg) {
+        err << "democonfig: the login dialog did not open\n";
+        return 1;
+    }
+    PasswordDlg->Passw->setText(QStringLiteral("demo123"));
+    PasswordDlg->BtnOK->click();
+    TQuoteStation* s = station.get();
+    if (!WaitFor([s] { return s->Session().ConnectionState == csOnline && QuoteManager; }, 20000)) {
+        err << "democonfig: the login to the test broker did not complete\n";
+        return 1;
+    }
+
+    // The FX symbols in a table of their own.
+    std::vector<AnsiString> names;
+    QuoteManager->GetNames(1, names);
+    TSymbTable* table = s->SymbTables ? s->SymbTables->Add() : nullptr;
+    if (!table || names.empty()) {
+        err << "democonfig: the broker named no FX symbols\n";
+        return 1;
+    }
+    TIPString rows, fields, settings;
+    rows.AddInt(static_cast<int>(names.size()) - 1);
+    for (const AnsiString& symbol : names) {
+        rows.AddByte(1);
+        rows.AddString(symbol);
+    }
+    const char* const columns[] = {"Symbol", "Bid", "Ask", "High", "Low", "Change", "Time"};
+    fields.AddInt(static_cast<int>(std::size(columns)) - 1);
+    for (const char* title : columns)
+        fields.AddString(title);
+    settings.AddString("FX");
+    settings.AddByte(1);
+    settings.AddCurr(0);
+    settings.AddByte(0);
+    table->Apply(rows, fields, settings);
+    const int tableKind = wkQuoteTable + s->SymbTables->LastIndex();
+    if (!s->Forms().OpenForm(tableKind, true) || !s->Forms().FirstForm(tableKind)) {
+        err << "democonfig: the quote table did not open\n";
+        return 1;
+    }
+    QWidget* tableFrame = s->Forms().FirstForm(tableKind)->Frame();
+
+    // An hourly EURUSD chart beside it.
+    TGraphForm* chart = s->Charts().OpenChart(1, "EURUSD", itH1);
+    if (!chart || !WaitFor([chart] { return chart->ChartData.IsComplete(); }, 20000)) {
+        err << "democonfig: the EURUSD chart did not load\n";
+        return 1;
+    }
+    tableFrame->move(0, 0);
+    chart->Frame()->move(tableFrame->width(), 0);
+    chart->Frame()->resize(std::max(420, 1000 - tableFrame->width()), 440);
+    QApplication::processEvents();
+
+    const QString target = QFileInfo(out).absoluteFilePath();
+    if (!s->SaveConfig(QtToAnsi(target)) || !QFileInfo::exists(target)) {
+        err << "democonfig: cannot write " << target << "\n";
+        return 1;
+    }
+    station.reset();
+    return 0;
+}
