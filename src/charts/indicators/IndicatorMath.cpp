@@ -286,11 +286,11 @@ namespace {
         std::memcpy(&old, x + k - 1, sizeof old);
         TFour d = in - old;
         // Each shift one permutation and a mask: the unit for permutations is the one the loop waits on.
-        d += (TFour)((TMask)__builtin_shuffle(d, TMask{0, 0, 1, 2}) & from1);
-        d += (TFour)((TMask)__builtin_shuffle(d, TMask{0, 0, 0, 1}) & from2);
+        d += (TFour)((TMask)__builtin_shufflevector(d, d, 0, 0, 1, 2) & from1);
+        d += (TFour)((TMask)__builtin_shufflevector(d, d, 0, 0, 0, 1) & from2);
         const TFour v = cs + (total + d) * invs;
         std::memcpy(out + k, &v, sizeof v);
-        total += __builtin_shuffle(d, TMask{3, 3, 3, 3}); // the same sum, waiting on no shuffle
+        total += __builtin_shufflevector(d, d, 3, 3, 3, 3); // the same sum, waiting on no shuffle
     }
     sum = total[0];
     for (; k < end; ++k) {
@@ -636,7 +636,7 @@ namespace {
         const double dy = n * s2 - s1 * s1;
         const double q = num * num / (dx * dy);
         // A flat window counts as no trend; the choices as the maximum and minimum instructions.
-        const double k = r2Scale * (NearZero(dy, n * s2) | (q != q) ? 0 : q);
+        const double k = r2Scale * ((NearZero(dy, n * s2) | (q != q)) ? 0 : q);
         const double low = k < 0 ? 0 : k;
         f[i - first] = (1 < low ? 1 : low) + 0.0;
     }

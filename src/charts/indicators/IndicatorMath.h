@@ -9,6 +9,14 @@
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+
+// A function built in several versions (one per processor family) names them on every declaration for
+// clang, and on its definition only for GCC.
+#if defined(__clang__)
+#define TL_DECLARE_CLONES(...) [[gnu::target_clones(__VA_ARGS__)]]
+#else
+#define TL_DECLARE_CLONES(...)
+#endif
 #endif
 
 using V = TSeriesValues;
@@ -153,7 +161,7 @@ inline bool NearZero(double v, double scale)
 }
 
 // True when no record of [start, count) is "no value": the plain loops then need no checks.
-bool NoGaps(const V& src, int start, int count);
+TL_DECLARE_CLONES("avx2", "default") bool NoGaps(const V& src, int start, int count);
 // The first record of [start, count) with a value when every record after it has one too (count when
 // none has); -1 when a "no value" follows a value.
 int ValuedTail(const V& src, int start, int count);
@@ -169,7 +177,7 @@ inline int Until(const V& src, int to)
 void Sma(const V& src, V& dst, int n, int from, int to = -1);
 // out[k] = the average of x[k .. k + n - 1] for k < len, none of the len + n - 1 values "no value"; the
 // same of x2 into out2 in the same pass unless x2 is null.
-void WindowMeans(const double* x, double* out, const double* x2, double* out2, int n, int len);
+TL_DECLARE_CLONES("avx2", "default") void WindowMeans(const double* x, double* out, const double* x2, double* out2, int n, int len);
 // Exponential smoothing with factor alpha, seeded with the simple average of the first full window
 // (and again after a "no value").
 void Smooth(const V& src, V& dst, int n, double alpha, int from, int to = -1);
@@ -187,9 +195,9 @@ inline void Wilder(const V& src, V& dst, int n, int from, int to = -1)
 }
 void Wma(const V& src, V& dst, int n, int from);
 void Tma(const V& src, V& dst, int n, int from, V& work);
-void Vma(const V& src, V& dst, int n, int from);
-void Vidya(const V& src, V& dst, int n, double r2Scale, int from);
-void TimeSeriesMa(const V& src, V& dst, int n, int from);
+TL_DECLARE_CLONES("avx2", "default") void Vma(const V& src, V& dst, int n, int from);
+TL_DECLARE_CLONES("avx512f", "avx2", "default") void Vidya(const V& src, V& dst, int n, double r2Scale, int from);
+TL_DECLARE_CLONES("avx2", "default") void TimeSeriesMa(const V& src, V& dst, int n, int from);
 // Stretches of this many records for computations of several stages: each stage runs over one stretch
 // while the stage before it has just written it, so that it reads from the cache and not from memory.
 constexpr int StageStretch = 4096;
@@ -210,19 +218,19 @@ void RollingSum(const V& src, V& dst, int n, int from, int to = -1);
 void RollingHighLow(const V& high, const V& low, V& hh, V& ll, int n, int from, int to = -1);
 // The same over buffers: hh[k] and ll[k] for k < len, the highest of high[k .. k + n - 1] and the lowest
 // of low[k .. k + n - 1]. False, with nothing promised, when one of the len + n - 1 bars has no value.
-bool RollingHighLow(const double* high, const double* low, double* hh, double* ll, int n, int len);
+TL_DECLARE_CLONES("avx2", "default") bool RollingHighLow(const double* high, const double* low, double* hh, double* ll, int n, int len);
 // Bars since the highest (lowest) value of the last n + 1 bars, the latest one on ties.
 void BarsSinceMax(const V& src, V& dst, int n, int from);
 void BarsSinceMin(const V& src, V& dst, int n, int from);
 // Both at once: bars since the highest of `high` and since the lowest of `low`, each written as
 // top - scale * bars (the bars themselves by default).
-void BarsSinceHighLow(const V& high, const V& low, V& sinceHigh, V& sinceLow, int n, int from, double top = 0,
+TL_DECLARE_CLONES("avx2", "default") void BarsSinceHighLow(const V& high, const V& low, V& sinceHigh, V& sinceLow, int n, int from, double top = 0,
                       double scale = -1);
 // sinceHigh less sinceLow of the above into dst in one pass; `room` holds the steps over "no value".
-void BarsSinceHighLowDifference(const V& high, const V& low, V& room, V& dst, int n, int from, double top,
+TL_DECLARE_CLONES("avx2", "default") void BarsSinceHighLowDifference(const V& high, const V& low, V& room, V& dst, int n, int from, double top,
                                 double scale);
 // The population standard deviation of the window about mean[i].
-void Deviation(const V& src, const V& mean, V& dst, int n, int from, int to = -1);
+TL_DECLARE_CLONES("avx2", "default") void Deviation(const V& src, const V& mean, V& dst, int n, int from, int to = -1);
 // 100 * (src - src n bars ago) / src n bars ago.
 void RateOfChange(const V& src, V& dst, int n, int from);
 

@@ -392,10 +392,9 @@ inline double Higher(double a, double b)
     auto abs = [&](TFour& v) __attribute__((always_inline)) { v = (TFour)((TMask)v & magnitude); };
     auto weighted = [&](TFour& w) __attribute__((always_inline)) {
         w *= av;
-        w += bv * __builtin_shuffle(w, zero, TMask{4, 0, 1, 2});
-        w += bb * __builtin_shuffle(w, zero, TMask{4, 5, 0, 1});
+        w += bv * __builtin_shufflevector(w, zero, 4, 0, 1, 2);
+        w += bb * __builtin_shufflevector(w, zero, 4, 5, 0, 1);
     };
-    const TMask last = {3, 3, 3, 3};
     TFour spv = {sp, sp, sp, sp}, smv = {sm, sm, sm, sm}, stv = {st, st, st, st}, gv = {g, g, g, g};
     // Flat prices are looked for once a checkpoint: the steps since the last one are then taken again one
     // at a time, from the state kept there, up to the record the general steps take over at.
@@ -432,10 +431,10 @@ inline double Higher(double a, double b)
         std::memcpy(DP + i, &dp, sizeof dp);
         std::memcpy(DM + i, &dm, sizeof dm);
         std::memcpy(G + i, &ng, sizeof ng);
-        spv = __builtin_shuffle(nsp, last);
-        smv = __builtin_shuffle(nsm, last);
-        stv = __builtin_shuffle(nst, last);
-        gv = __builtin_shuffle(ng, last);
+        spv = __builtin_shufflevector(nsp, nsp, 3, 3, 3, 3);
+        smv = __builtin_shufflevector(nsm, nsm, 3, 3, 3, 3);
+        stv = __builtin_shufflevector(nst, nst, 3, 3, 3, 3);
+        gv = __builtin_shufflevector(ng, ng, 3, 3, 3, 3);
         if ((i + 4) % Checkpoint == 0) {
             if (flat[0] | flat[1] | flat[2] | flat[3])
                 break;
