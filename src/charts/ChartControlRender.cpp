@@ -52,16 +52,93 @@ struct TIndexSpace
 {
     int First = 0;
     double Width = 8;
+    double Left = 0; // the x of the first column shown
 };
 
 TIndexSpace FitLast(int count, const QRect& plot, int rightSpace)
 {
     TIndexSpace s;
     const int w = std::max(1, plot.width() - rightSpace);
-    s.Width = std::max(6.0, std::min(24.0, w / std::max(1.0, static_cast<double>(count))));
+    // As wide as the plot lets them be, up to a broad brick; a few bricks stand at the right, by the scale.
+    s.Width = std::max(6.0, std::min(80.0, w / std::max(1.0, static_cast<double>(count))));
     const int fit = static_cast<int>(w / s.Width);
     s.First = std::max(0, count - fit);
+    s.Left = plot.left() + w - (count - s.First) * s.Width;
     return s;
+}
+
+// One column of a price style that does not follow time, or one record's box of a volume style: where it
+// lies and the records it stands for, so that the volume panel puts its bars under it.
+struct TSlot
+{
+    double X = 0;
+    double Width = 0;
+    int From = 0; // the records From .. To - 1
+    int To = 0;
+};
+
+// The columns of the first symbol in the brick styles (Point and Figure, Renko, Three Line Break) and the
+// boxes of the volume styles; empty in the others.
+std::vector<TSlot> StyleSlots(const TChartModel& m, const TChartLayout& l)
+{
+    std::vector<TSlot> places;
+    const int style = m.PriceStyle;
+    if (m.Symbol.isEmpty())
+        return places;
+    if (style == 1 || style == 2 || style == 4) {
+        const std::vector<double> closes = ValuesOf(m, m.Symbol + ".close");
+        std::vector<int> records; // the record each column starts at
+        if (style == 1) {
+            for (const TPnFColumn& c : PointFigureColumns(closes, m.PriceStyleParam(1), static_cast<int>(m.PriceStyleParam(2))))
+                records.push_back(c.Record);
+        } else {
+            const auto bricks = style == 2 ? RenkoBricks(closes, m.PriceStyleParam(1))
+                                           : LineBreaks(closes, static_cast<int>(m.PriceStyleParam(1)));
+            // A brick stands for the records after the one that made the brick before it.
+            int previous = -1;
+            for (const TStyleBrick& b : bricks) {
+                records.push_back(std::min(previous + 1, b.Record + 1));
+                previous = std::max(previous, b.Record);
+            }
+        }
+        const int count = static_cast<int>(records.size());
+        const TIndexSpace sp = FitLast(count, l.Plot, m.RightDrawingSpacePixels);
+        for (int i = sp.First; i < count; ++i) {
+            TSlot slot;
+            slot.X = sp.Left + (i - sp.First) * sp.Width;
+            slot.Width = sp.Width;
+            slot.From = records[static_cast<size_t>(i)];
+            slot.To = i + 1 < count ? records[static_cast<size_t>(i) + 1] : m.RecordCount();
+            places.push_back(slot);
+        }
+    } else if (style >= 5 && style <= 7) {
+        const TChartSeries* vol = m.FindSeries(m.Symbol + ".volume");
+        if (!vol)
+            return places;
+        double total = 0;
+        for (int r = l.First; r < l.End; ++r)
+            if (vol->Values[r] != ChartEmptyValue && vol->Values[r] > 0)
+                total += vol->Values[r];
+        double x = l.Plot.left();
+        const double w = l.Plot.width() - m.RightDrawingSpacePixels;
+        for (int r = l.First; r < l.End; ++r) {
+            const double v = vol->Values[r] == ChartEmptyValue || vol->Values[r] < 0 ? 0 : vol->Values[r];
+            const double bw = total > 0 ? w * v / total : 0;
+            places.push_back(TSlot {x, bw, r, r + 1});
+            x += bw;
+        }
+    }
+    return places;
+}
+
+// The volume of the records a column stands for.
+double SlotVolume(const TChartSeries& volume, const TSlot& slot)
+{
+    double sum = 0;
+    for (int r = std::max(0, slot.From); r < slot.To && r < static_cast<int>(volume.Values.size()); ++r)
+        if (volume.Values[static_cast<size_t>(r)] != ChartEmptyValue && volume.Values[static_cast<size_t>(r)] > 0)
+            sum += volume.Values[static_cast<size_t>(r)];
+    return sum;
 }
 
 void DrawTime(const TChartModel& m, const TChartLayout& l, QPainter& p)
@@ -73,9 +150,20 @@ void DrawTime(const TChartModel& m, const TChartLayout& l, QPainter& p)
     const int labelWidth = fm.horizontalAdvance(QStringLiteral("00/00 00:00")) + 12;
     const int every = std::max(1, static_cast<int>(std::ceil(labelWidth / std::max(0.1, l.BarWidth))));
     p.setPen(Col(m.ChartForeColor));
-    for (int r = l.First - l.First % every; r < l.End; r += every) {
+    // The volume styles' boxes are as wide as their volumes: a label goes under its box's middle, where the
+    // one before it leaves room.
+    const std::vector<TSlot> boxes = m.PriceStyle >= 5 && m.PriceStyle <= 7 ? StyleSlots(m, l) : std::vector<TSlot>();
+    double lastLabel = -1e9;
+    for (int r = boxes.empty() ? l.First - l.First % every : l.First; r < l.End; r += boxes.empty() ? every : 1) {
         if (r < l.First || r >= m.RecordCount())
             continue;
+        double boxX = 0;
+        if (!boxes.empty()) {
+            const TSlot& box = boxes[static_cast<size_t>(r - l.First)];
+            boxX = box.X + box.Width / 2;
+            if (box.Width <= 0 || boxX - lastLabel < labelWidth)
+                continue;
+        }
         // Julian date to day and time: the day count of 30 Dec 1899 is 2415018.5.
         const double dt = m.GetJDate(r) - 2415018.5 + 1e-6;
         const double day = std::floor(dt);
@@ -84,9 +172,10 @@ void DrawTime(const TChartModel& m, const TChartLayout& l, QPainter& p)
         const QString text = m.RealTimeXLabels
                                  ? QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QChar('0')).arg(minutes % 60, 2, 10, QChar('0'))
                                  : date.toString(QStringLiteral("dd/MM/yy"));
-        const int x = static_cast<int>(l.XOf(r));
+        const int x = static_cast<int>(boxes.empty() ? l.XOf(r) : boxX);
         if (x - labelWidth / 2 < l.Plot.left())
             continue; // a label cut by the left edge says nothing
+        lastLabel = x;
         p.drawLine(x, l.TimeAxis.top(), x, l.TimeAxis.top() + 3);
         p.drawText(QRect(x - labelWidth / 2, l.TimeAxis.top() + 2, labelWidth, l.TimeAxis.height() - 2),
                    Qt::AlignHCenter | Qt::AlignTop, text);
@@ -159,8 +248,13 @@ void TChartRenderer::PanelRange(const TChartModel& m, int panel, const TChartLay
             max = std::max(max, v);
             min = std::min(min, v);
         }
-        if (s.Type == stVolume)
+        if (s.Type == stVolume) {
             min = std::min(min, 0.0);
+            // Under bricks a bar holds the volume of all the records of its brick.
+            if (m.PriceStyle >= 1 && m.PriceStyle <= 4 && SymbolOf(s.Name) == m.Symbol)
+                for (const TSlot& slot : StyleSlots(m, l))
+                    max = std::max(max, SlotVolume(s, slot));
+        }
     }
     // A panel of indicators shows their level lines (RSI's 30 and 70 with the line between 40 and 60).
     if (indicatorsOnly && max >= min)
@@ -201,6 +295,7 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
     const int bodyHalf = static_cast<int>(std::max(0.0, l.BarWidth * 0.35));
 
     const QColor fore = Col(m.ChartForeColor);
+    const std::vector<TSlot> places = StyleSlots(m, l);
     for (int panel = 0; panel < m.PanelCount(); ++panel) {
         if (!m.PanelShown(panel))
             continue;
@@ -252,7 +347,17 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
                 std::vector<QRect> up, down;
                 up.reserve(to - from);
                 const int base = y(std::max(min, 0.0));
-                for (int r = from; r < to; ++r) {
+                // Under the columns of a style of its own, each bar stands under its column.
+                const bool underSlots = !places.empty() && SymbolOf(s.Name) == m.Symbol;
+                for (const TSlot& slot : places) {
+                    const double v = underSlots ? SlotVolume(s, slot) : 0;
+                    if (v <= 0 || slot.Width < 1)
+                        continue;
+                    const int top = y(v);
+                    up.emplace_back(static_cast<int>(slot.X), top, std::max(1, static_cast<int>(slot.Width) - 1),
+                                    std::max(1, base - top));
+                }
+                for (int r = underSlots ? to : from; r < to; ++r) {
                     const double v = s.Values[r];
                     if (v == ChartEmptyValue || v <= 0)
                         continue;
@@ -284,7 +389,7 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
                         const TIndexSpace sp = FitLast(static_cast<int>(bricks.size()), l.Plot, m.RightDrawingSpacePixels);
                         for (int i = sp.First; i < static_cast<int>(bricks.size()); ++i) {
                             const TStyleBrick& b = bricks[i];
-                            const QRect r(static_cast<int>(l.Plot.left() + (i - sp.First) * sp.Width), y(b.High),
+                            const QRect r(static_cast<int>(sp.Left + (i - sp.First) * sp.Width), y(b.High),
                                           static_cast<int>(sp.Width) - 1, std::max(1, y(b.Low) - y(b.High)));
                             p.fillRect(r, Col(b.Up ? m.UpColor : m.DownColor));
                             p.drawRect(r);
@@ -295,7 +400,7 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
                         const TIndexSpace sp = FitLast(static_cast<int>(cols.size()), l.Plot, m.RightDrawingSpacePixels);
                         for (int i = sp.First; i < static_cast<int>(cols.size()); ++i) {
                             const TPnFColumn& c = cols[i];
-                            const int x = static_cast<int>(l.Plot.left() + (i - sp.First) * sp.Width);
+                            const int x = static_cast<int>(sp.Left + (i - sp.First) * sp.Width);
                             p.setPen(QPen(Col(c.Up ? m.UpColor : m.DownColor), 1));
                             for (int b = c.LowBox; b <= c.HighBox; ++b) {
                                 const int top = y((b + 1) * box);
@@ -313,7 +418,7 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
                         const auto pts = KagiPoints(closes, m.PriceStyleParam(1), m.PriceStyleParam(2) >= 1.0);
                         const TIndexSpace sp = FitLast(static_cast<int>(pts.size()), l.Plot, m.RightDrawingSpacePixels);
                         for (int i = std::max(1, sp.First); i < static_cast<int>(pts.size()); ++i) {
-                            const double x0 = l.Plot.left() + (i - 1 - sp.First + 0.5) * sp.Width;
+                            const double x0 = sp.Left + (i - 1 - sp.First + 0.5) * sp.Width;
                             const double x1 = x0 + sp.Width;
                             p.setPen(QPen(Col(pts[i].Thick ? m.UpColor : m.DownColor), pts[i].Thick ? 3 : 1));
                             p.drawLine(QPointF(x0, y(pts[i - 1].Price)), QPointF(x0, y(pts[i].Price)));

@@ -9,6 +9,8 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // Two symbols on three panels, ten records of a rising first symbol.
@@ -335,4 +337,45 @@ TEST(ChartWidget, TheParabolicStopIsDrawnAsDots)
         ++dots;
     }
     EXPECT_GE(dots, 3);
+}
+
+// Renko bricks spread over the plot up to its right side, and the volume panel puts one bar under each
+// brick, holding the volume of the records the brick stands for, instead of a bar per record.
+TEST(ChartWidget, RenkoBricksSpreadOverThePlotWithTheirVolumeUnderThem)
+{
+    TStockChartX chart;
+    chart.resize(500, 300);
+    FillTwoSymbols(chart);
+    chart.Symbol = "EURUSD";
+    chart.SetPriceStyleParam(1, 0.02);
+    chart.PriceStyle = 2;
+    const QImage image = chart.Picture();
+    const TChartLayout l = chart.CurrentLayout();
+    const QColor up(0, 128, 0), volume(128, 128, 128);
+    double vmax = 0, vmin = 0;
+    TChartRenderer::PanelRange(chart, 1, l, vmax, vmin);
+    const int yVolume = TChartRenderer::YOf(chart, 1, 0, vmax, vmin) - 3;
+    std::vector<int> brickColumns, volumeColumns;
+    for (int x = l.Plot.left(); x <= l.Plot.right(); ++x) {
+        bool brick = false;
+        for (int y = chart.PanelY1(0) + 16; y < chart.PanelY2(0) && !brick; ++y)
+            brick = QColor(image.pixel(x, y)) == up;
+        if (brick)
+            brickColumns.push_back(x);
+        if (QColor(image.pixel(x, yVolume)) == volume)
+            volumeColumns.push_back(x);
+    }
+    ASSERT_FALSE(brickColumns.empty());
+    ASSERT_FALSE(volumeColumns.empty());
+    // Not crammed into the left of the plot: the last brick stands by the scale.
+    EXPECT_GT(brickColumns.back(), l.Plot.left() + l.Plot.width() * 3 / 4);
+    // Every volume bar lies under a brick (whose left pixel is its outline), and a bar holds more than one
+    // record's volume.
+    auto underBrick = [&](int x) {
+        return std::binary_search(brickColumns.begin(), brickColumns.end(), x) ||
+               std::binary_search(brickColumns.begin(), brickColumns.end(), x + 1);
+    };
+    for (int x : volumeColumns)
+        EXPECT_TRUE(underBrick(x)) << x;
+    EXPECT_GT(vmax, 109.0) << "a brick's bar sums its records";
 }

@@ -24,6 +24,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 
 namespace {
@@ -72,7 +74,12 @@ TEST_F(NewsLoopback, BodiesAndSectionsAreAskedForThroughTheQueue)
     auto* form = qobject_cast<TNewsManagerForm*>(Station->Forms().FirstForm(wkNewsManager));
     ASSERT_TRUE(form);
     ASSERT_EQ(NewsManager->LastSection, 1);
-    EXPECT_EQ(form->Grid()->rowCount(), 3);
+    ASSERT_EQ(form->Grid()->rowCount(), 3);
+    // The rows read in time order, by their clock times too: an older day's headline is not later in the day.
+    QStringList clock;
+    for (int r = 0; r < 3; ++r)
+        clock << form->Grid()->item(r, 0)->text().right(5);
+    EXPECT_TRUE(std::is_sorted(clock.begin(), clock.end())) << clock.join(' ').toStdString();
 
     // A double click on a plain headline without a body asks for it; the reply fills the pane.
     const int row = NewsManager->FindHeadline(0, 101);

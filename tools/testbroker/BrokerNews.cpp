@@ -27,11 +27,12 @@ const TDemoNews DemoNews[] = {
     {1, 202, "Annual report published", true, "<a href=\"https://broker.example.com/report\">report</a>", 0},
 };
 
-TDateTime DemoTime(int daysAgo, int index)
+// The headlines' ids follow their times, day and clock alike, as the store shows them in id order.
+TDateTime DemoTime(int daysAgo, int id)
 {
     const QDateTime now = QDateTime::currentDateTime();
     const QDate date = now.date().addDays(-daysAgo);
-    return EncodeDateTime(date.year(), date.month(), date.day(), 9, 10 + index, 0);
+    return EncodeDateTime(date.year(), date.month(), date.day(), 9, 10 + id % 100, 0);
 }
 
 TIPString Sections()
@@ -46,12 +47,11 @@ TIPString Headlines()
 {
     TIPString m;
     m.AddByte(MsgNewsHeadlines);
-    int index = 0;
     for (const TDemoNews& n : DemoNews) {
         m.AddByte(static_cast<unsigned char>(n.Section));
         m.AddInt(n.Id);
         m.AddString(n.Title);
-        m.AddDateTime(DemoTime(n.DaysAgo, index++));
+        m.AddDateTime(DemoTime(n.DaysAgo, n.Id));
     }
     return m;
 }
