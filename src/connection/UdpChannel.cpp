@@ -30,7 +30,6 @@ bool TUdpChannel::Listen(quint16 port)
     if (FSocket->state() == QAbstractSocket::BoundState && FSocket->localPort() == port)
         return true;
     FSocket->close();
-    FPending.clear();
     // Both families: a server reached over IPv6 sends from its IPv6 address. A machine without IPv6
     // still hears IPv4.
     const auto mode = QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint;
@@ -40,7 +39,6 @@ bool TUdpChannel::Listen(quint16 port)
 void TUdpChannel::Close()
 {
     FSocket->close();
-    FPending.clear();
 }
 
 quint16 TUdpChannel::Port() const
@@ -119,9 +117,11 @@ AnsiString TUdpChannel::HandleDatagram(AnsiString data)
 {
     TIPString message;
     AnsiString dropped;
+    // A datagram stands alone: what of it is not a whole frame goes with it and never waits for the next.
+    AnsiString pending;
     while (!data.isEmpty()) {
-        if (!Coder().DecodeFrame(data, FPending, message))
-            return dropped;
+        if (!Coder().DecodeFrame(data, pending, message))
+            return !pending.isEmpty() || !data.isEmpty() ? AnsiString("not a whole frame") : dropped;
         if (message.IsEmpty())
             continue;
         const unsigned char code = message.ReadByte();

@@ -4,8 +4,10 @@
 // (code 12) over the TCP connection and, while online, hands the market data that the server sends this
 // way to the dispatcher like a TCP message, without a sequence byte. Only datagrams from the connected
 // server's address (IPv4 or IPv6) are taken: any host that reaches the port could otherwise inject any
-// message. Every byte taken counts as traffic. Datagrams that are not taken are counted and the count
-// logged, at most one line a minute, so that a feed that is lost shows in the system log.
+// message. A datagram stands alone: a frame cut short in it, or bytes that are no frame, are dropped with
+// it and never join the next one. Every byte taken counts as traffic. Datagrams that are not taken are
+// counted and the count logged, at most one line a minute, so that a feed that is lost shows in the
+// system log.
 #include "connection/IPString.h"
 #include "platform/Types.h"
 
@@ -63,7 +65,6 @@ private:
 
     QUdpSocket* FSocket;
     QList<QHostAddress> FServer;
-    AnsiString FPending; // the incomplete frame of the UDP path
     int FDropped = 0;
     TDateTime FLastDropLine = 0; // application clock; 0 before the first line
 };

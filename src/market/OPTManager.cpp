@@ -123,32 +123,21 @@ AnsiString TOPTManager::SetPrices(unsigned char id, TIPString* msg, TDateTime)
 
 void TOPTManager::SaveToFile()
 {
-    // Written whole in one go instead of key by key (each key would rewrite the file). Keys of a longer
-    // earlier list and any other section stay: Count bounds what is read back.
-    const QString path = FilePath("Quotes.ini");
-    const TIniFile ini(path);
+    // Written whole in one go, and only what the terminal owns: Count and the names of the list. Keys of
+    // an earlier, longer list and anything else the file may have grown go, so the file never outgrows the
+    // table (Count bounds what is read back all the same).
     AnsiString text = "[OPT]\r\nCount=" + AnsiString::number(LastIndex) + "\r\n";
-    for (int i = 0; i <= LastIndex; ++i)
-        text += "Symb" + AnsiString::number(i) + "=" + Items[i].Name + "\r\n";
-    auto own = [this](const AnsiString& key) {
-        if (TIniFile::SameName(key, "Count"))
-            return true;
-        for (int i = 0; i <= LastIndex; ++i)
-            if (TIniFile::SameName(key, "Symb" + AnsiString::number(i)))
-                return true;
-        return false;
-    };
-    for (const AnsiString& key : ini.ReadSection("OPT"))
-        if (!own(key))
-            text += key + "=" + ini.ReadString("OPT", key, AnsiString()) + "\r\n";
-    for (const AnsiString& section : ini.ReadSections()) {
-        if (TIniFile::SameName(section, "OPT"))
-            continue;
-        text += "[" + section + "]\r\n";
-        for (const AnsiString& key : ini.ReadSection(section))
-            text += key + "=" + ini.ReadString(section, key, AnsiString()) + "\r\n";
+    for (int i = 0; i <= LastIndex; ++i) {
+        // A name ends at a line break, as any settings value does: it cannot add lines of its own.
+        AnsiString name = Items[i].Name;
+        for (qsizetype c = 0; c < name.size(); ++c)
+            if (name[c] == '\r' || name[c] == '\n' || name[c] == '\0') {
+                name.truncate(c);
+                break;
+            }
+        text += "Symb" + AnsiString::number(i) + "=" + name + "\r\n";
     }
-    WriteFileWhole(path, text); // a file that cannot be written is left as it was
+    WriteFileWhole(FilePath("Quotes.ini"), text); // a file that cannot be written is left as it was
 }
 
 void TOPTManager::LoadFromFile()

@@ -4,7 +4,7 @@
 #include "market/QuoteManager.h"
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
-#include "platform/CurrencyText.h"
+#include "platform/TradeFormat.h"
 #include "platform/Helpers.h"
 
 #include <QFontMetrics>
@@ -64,7 +64,7 @@ void TOptionManager::ReadTable(TIPString table)
             row.Low = table.ReadCurr();
             row.OpenInterest = static_cast<int>(table.ReadInt());
             const Currency point = Quotes ? Quotes->GetPointValue(Underlying, row.Symbol) : 0;
-            row.MoneyValue = CurrMul(row.Last, point);
+            row.MoneyValue = CurrProduct(row.Last, point); // saturated: shown as "-"
             Rows[++LastIndex] = row;
         }
     } catch (const EIPStringError&) {
@@ -84,11 +84,12 @@ TIPString TOptionManager::GetRowTexts(int i) const
     const bool traded = r.Last != 0;
     texts.AddString(r.Symbol);
     texts.AddString(traded ? CurrToGeneral(r.Last) : AnsiString());
-    texts.AddString(traded ? CurrToGeneral(r.MoneyValue) : AnsiString());
+    texts.AddString(!traded ? AnsiString() : IsSaturated(r.MoneyValue) ? AnsiString("-") : CurrToGeneral(r.MoneyValue));
     AnsiString change;
     if (traded && r.RefPrice != 0) {
-        const Currency d = r.Last - r.RefPrice;
-        change = d == 0 ? AnsiString("UnChg") : CurrToGeneral(d);
+        // Both prices come from the server: their difference may not fit.
+        Currency d = 0;
+        change = !CheckedSub(r.Last, r.RefPrice, d) ? AnsiString("-") : d == 0 ? AnsiString("UnChg") : CurrToGeneral(d);
     }
     texts.AddString(change);
     AnsiString time;

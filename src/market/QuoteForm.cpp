@@ -131,7 +131,8 @@ int TQuoteTableModel::GradientAmount(int row) const
     if (FTable->Saturation <= 0)
         return 0;
     const Currency p = FTable->Rows[row].PercentChange;
-    const __int128 amount = static_cast<__int128>(p < 0 ? -p : p) * 255 / FTable->Saturation;
+    const __int128 wide = p; // the lowest value has no 64-bit negation
+    const __int128 amount = (wide < 0 ? -wide : wide) * 255 / FTable->Saturation;
     return amount > 255 ? 255 : static_cast<int>(amount);
 }
 

@@ -4,6 +4,7 @@
 #include "market/PriceText.h"
 #include "market/QuoteManager.h"
 #include "platform/Helpers.h"
+#include "platform/TradeFormat.h"
 
 #include <algorithm>
 #include <numeric>
@@ -206,12 +207,16 @@ AnsiString TSymbTable::CellText(int row, unsigned char code) const
     case scChange:
         if (!prices)
             return AnsiString();
+        if (IsSaturated(r.Change))
+            return "-"; // the difference of the server's prices did not fit
         return r.Change > 0 ? "+" + fixed(r.Change) : r.Change < 0 ? fixed(r.Change) : AnsiString("0");
     case scPercentChange:
         if (!prices)
             return AnsiString();
         if (r.Change == 0)
             return "0%";
+        if (IsSaturated(r.Change) || IsSaturated(r.PercentChange))
+            return "-";
         return (r.Change > 0 ? "+" : "") + CurrToFixed(r.PercentChange, 2) + "%";
     case scTime: return prices ? time(1, r.Time) : AnsiString();
     case scDateTime: return prices ? time(2, r.Time) : AnsiString();

@@ -42,20 +42,21 @@ void TNewsManager::LoadFromFile()
     try {
         // The file's own counts lead the reading; what is beyond the store's arrays (a file of another
         // build, or a damaged one) is read past, so that the records after it are still found.
-        const int fileSections = std::max(static_cast<int>(file.ReadInt()) + 1, 0);
-        for (int s = 0; s < fileSections && !file.IsEmpty(); ++s) {
+        // Counts are the last index: +1 in 64 bits, so that 2^31 - 1 does not wrap.
+        const qint64 fileSections = std::max<qint64>(static_cast<qint64>(static_cast<int>(file.ReadInt())) + 1, 0);
+        for (qint64 s = 0; s < fileSections && !file.IsEmpty(); ++s) {
             const AnsiString name = file.ReadString();
             if (s < MaxSections) {
                 SectionNames[s] = name;
-                LastSection = s;
+                LastSection = static_cast<int>(s);
             }
         }
         TNewsBuf skipped;
-        for (int s = 0; s < fileSections && !file.IsEmpty(); ++s) {
+        for (qint64 s = 0; s < fileSections && !file.IsEmpty(); ++s) {
             if (s < MaxSections)
                 LastHeadline[s] = -1;
-            const int count = std::max(static_cast<int>(file.ReadInt()) + 1, 0);
-            for (int i = 0; i < count && !file.IsEmpty(); ++i) {
+            const qint64 count = std::max<qint64>(static_cast<qint64>(static_cast<int>(file.ReadInt())) + 1, 0);
+            for (qint64 i = 0; i < count && !file.IsEmpty(); ++i) {
                 const bool kept = s <= LastSection && i <= MaxLastHeadline;
                 TNewsBuf& slot = kept ? (*FNews)[s][i] : skipped;
                 slot.Id = static_cast<int>(file.ReadInt());
@@ -65,7 +66,7 @@ void TNewsManager::LoadFromFile()
                 slot.Time = file.ReadDateTime();
                 slot.BodyLoaded = file.ReadByte() != 0;
                 if (kept)
-                    LastHeadline[s] = i;
+                    LastHeadline[s] = static_cast<int>(i);
             }
         }
     } catch (const EIPStringError&) {

@@ -24,8 +24,16 @@ struct TIniLine
 {
     AnsiString Text; // the line as it stands in the file
     TLineKind Kind = TLineKind::Other;
-    AnsiString Name;  // section or key name, trimmed
-    AnsiString Value; // key value, trimmed
+    // The name (section or key, trimmed) and the key's value (trimmed) as parts of Text: a large file
+    // keeps one string a line.
+    int NameBegin = 0;
+    int NameLength = 0;
+    int ValueBegin = 0;
+    int ValueLength = 0;
+    int Header = -1; // a key's section header; -1 before the first section
+
+    AnsiString Name() const { return Text.mid(NameBegin, NameLength); }
+    AnsiString Value() const { return Text.mid(ValueBegin, ValueLength); }
 };
 
 bool IsBlank(char c)
@@ -43,6 +51,15 @@ AnsiString TrimBlanks(const AnsiString& text)
     return text.mid(begin, end - begin);
 }
 
+// The part [begin, end) of text without the blanks around it.
+void TrimRange(const AnsiString& text, qsizetype& begin, qsizetype& end)
+{
+    while (begin < end && IsBlank(text[begin]))
+        ++begin;
+    while (end > begin && IsBlank(text[end - 1]))
+        --end;
+}
+
 unsigned char FoldCase(unsigned char c)
 {
     if (c >= 'a' && c <= 'z')
@@ -54,31 +71,62 @@ unsigned char FoldCase(unsigned char c)
     return c;
 }
 
+bool SameNameAt(const char* a, qsizetype aLength, const char* b, qsizetype bLength)
+{
+    if (aLength != bLength)
+        return false;
+    for (qsizetype i = 0; i < aLength; ++i)
+        if (FoldCase(static_cast<unsigned char>(a[i])) != FoldCase(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// FNV-1a over the folded bytes: names that differ only by case hash alike.
+quint64 NameHash(const char* p, qsizetype length, quint64 seed = 14695981039346656037ull)
+{
+    quint64 h = seed;
+    for (qsizetype i = 0; i < length; ++i) {
+        h ^= FoldCase(static_cast<unsigned char>(p[i]));
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
 TIniLine ParseLine(const AnsiString& text)
 {
     TIniLine line;
     line.Text = text;
-    const AnsiString trimmed = TrimBlanks(text);
-    if (trimmed.startsWith('[')) {
-        const qsizetype close = trimmed.indexOf(']');
-        if (close > 0) {
+    qsizetype begin = 0, end = text.size();
+    TrimRange(text, begin, end);
+    if (begin < end && text[begin] == '[') {
+        const qsizetype close = text.indexOf(']', begin);
+        if (close > begin + 1 && close < end) {
+            qsizetype nameBegin = begin + 1, nameEnd = close;
+            TrimRange(text, nameBegin, nameEnd);
             line.Kind = TLineKind::Section;
-            line.Name = TrimBlanks(trimmed.mid(1, close - 1));
+            line.NameBegin = static_cast<int>(nameBegin);
+            line.NameLength = static_cast<int>(nameEnd - nameBegin);
         }
         return line;
     }
-    if (trimmed.startsWith(';'))
+    if (begin < end && text[begin] == ';')
         return line;
-    const qsizetype eq = trimmed.indexOf('=');
-    if (eq < 0)
+    const qsizetype eq = text.indexOf('=', begin);
+    if (eq < 0 || eq >= end)
         return line;
+    qsizetype nameBegin = begin, nameEnd = eq, valueBegin = eq + 1, valueEnd = end;
+    TrimRange(text, nameBegin, nameEnd);
+    TrimRange(text, valueBegin, valueEnd);
     line.Kind = TLineKind::Key;
-    line.Name = TrimBlanks(trimmed.left(eq));
-    line.Value = TrimBlanks(trimmed.mid(eq + 1));
+    line.NameBegin = static_cast<int>(nameBegin);
+    line.NameLength = static_cast<int>(nameEnd - nameBegin);
+    line.ValueBegin = static_cast<int>(valueBegin);
+    line.ValueLength = static_cast<int>(valueEnd - valueBegin);
     return line;
 }
 
-// The whole file as lines; a missing or unreadable file is an empty one.
+// The whole file as lines, with the first header of each section name and the first line of each key of
+// such a section found through hash tables: a lookup costs the same in a file of any length.
 class TIniImage
 {
 public:
@@ -86,24 +134,26 @@ public:
     {
         qsizetype start = 0;
         const qsizetype n = bytes.size();
+        const char* data = bytes.constData();
         while (start < n) {
             qsizetype end = start;
-            while (end < n && bytes[end] != '\r' && bytes[end] != '\n')
+            while (end < n && data[end] != '\r' && data[end] != '\n')
                 ++end;
             Lines.push_back(ParseLine(bytes.mid(start, end - start)));
-            if (end < n && bytes[end] == '\r' && end + 1 < n && bytes[end + 1] == '\n')
+            if (end < n && data[end] == '\r' && end + 1 < n && data[end + 1] == '\n')
                 ++end;
             start = end + 1;
         }
+        Reindex();
     }
 
     // Index of the first header of the section, or -1. The first of duplicate sections is the one used.
     int FindSection(const AnsiString& section) const
     {
-        for (size_t i = 0; i < Lines.size(); ++i)
-            if (Lines[i].Kind == TLineKind::Section && TIniFile::SameName(Lines[i].Name, section))
-                return int(i);
-        return -1;
+        return Find(FSections, NameHash(section.constData(), section.size()), [&](const TIniLine& line) {
+            return line.Kind == TLineKind::Section &&
+                   SameNameAt(line.Text.constData() + line.NameBegin, line.NameLength, section.constData(), section.size());
+        });
     }
 
     // One past the last line of the section that starts at header.
@@ -119,16 +169,26 @@ public:
     {
         if (header < 0)
             return -1;
-        const int end = SectionEnd(header);
-        for (int i = header + 1; i < end; ++i)
-            if (Lines[size_t(i)].Kind == TLineKind::Key && TIniFile::SameName(Lines[size_t(i)].Name, key))
-                return i;
-        return -1;
+        return Find(FKeys, KeyHash(header, key.constData(), key.size()), [&](const TIniLine& line) {
+            return line.Kind == TLineKind::Key && line.Header == header &&
+                   SameNameAt(line.Text.constData() + line.NameBegin, line.NameLength, key.constData(), key.size());
+        });
+    }
+
+    // Whether a header is the first of its name (the one every access uses).
+    bool IsFirstHeader(int i) const
+    {
+        const TIniLine& line = Lines[size_t(i)];
+        return FindSection(line.Name()) == i;
     }
 
     QByteArray Bytes() const
     {
+        qsizetype size = 0;
+        for (const TIniLine& line : Lines)
+            size += line.Text.size() + 2;
         QByteArray bytes;
+        bytes.reserve(size);
         for (const TIniLine& line : Lines) {
             bytes += line.Text;
             bytes += "\r\n";
@@ -136,7 +196,89 @@ public:
         return bytes;
     }
 
+    // After lines were changed, inserted or removed.
+    void Reindex()
+    {
+        size_t sections = 0, keys = 0;
+        for (const TIniLine& line : Lines) {
+            sections += line.Kind == TLineKind::Section ? 1 : 0;
+            keys += line.Kind == TLineKind::Key ? 1 : 0;
+        }
+        Reset(FSections, sections);
+        Reset(FKeys, keys);
+        int header = -1;
+        bool firstHeader = false;
+        for (size_t i = 0; i < Lines.size(); ++i) {
+            TIniLine& line = Lines[i];
+            if (line.Kind == TLineKind::Section) {
+                header = int(i);
+                const quint64 h = NameHash(line.Text.constData() + line.NameBegin, line.NameLength);
+                firstHeader = Insert(FSections, h, int(i), [&](const TIniLine& other) {
+                    return SameNameAt(other.Text.constData() + other.NameBegin, other.NameLength,
+                                      line.Text.constData() + line.NameBegin, line.NameLength);
+                });
+            } else if (line.Kind == TLineKind::Key) {
+                line.Header = header;
+                // Keys of a later section of the same name are never looked up.
+                if (header < 0 || !firstHeader)
+                    continue;
+                const quint64 h = KeyHash(header, line.Text.constData() + line.NameBegin, line.NameLength);
+                Insert(FKeys, h, int(i), [&](const TIniLine& other) {
+                    return other.Header == header &&
+                           SameNameAt(other.Text.constData() + other.NameBegin, other.NameLength,
+                                      line.Text.constData() + line.NameBegin, line.NameLength);
+                });
+            }
+        }
+    }
+
     std::vector<TIniLine> Lines;
+
+private:
+    // Open addressing: line index + 1, 0 for a free slot; at most half full.
+    using TTable = std::vector<int>;
+
+    static quint64 KeyHash(int header, const char* name, qsizetype length)
+    {
+        return NameHash(name, length, 14695981039346656037ull ^ (quint64(quint32(header)) * 0x9E3779B97F4A7C15ull));
+    }
+    static void Reset(TTable& table, size_t count)
+    {
+        size_t size = 16;
+        while (size < count * 2)
+            size *= 2;
+        table.assign(size, 0);
+    }
+    template <class TSame>
+    int Find(const TTable& table, quint64 hash, TSame same) const
+    {
+        const size_t mask = table.size() - 1;
+        for (size_t slot = size_t(hash) & mask;; slot = (slot + 1) & mask) {
+            const int entry = table[slot];
+            if (entry == 0)
+                return -1;
+            if (same(Lines[size_t(entry - 1)]))
+                return entry - 1;
+        }
+    }
+    // False when a line of the same name is there already (the first one stays).
+    template <class TSame>
+    bool Insert(TTable& table, quint64 hash, int index, TSame same)
+    {
+        const size_t mask = table.size() - 1;
+        for (size_t slot = size_t(hash) & mask;; slot = (slot + 1) & mask) {
+            const int entry = table[slot];
+            if (entry == 0) {
+                table[slot] = index + 1;
+                return true;
+            }
+            if (same(Lines[size_t(entry - 1)]))
+                return false;
+        }
+    }
+
+    TTable FSections;
+    TTable FKeys;
 };
 
 // What tells one state of a file on disk from another without reading it: a rewrite through a temporary
@@ -170,16 +312,21 @@ bool StampOf(const QString& fileName, TFileStamp& stamp)
     return true;
 }
 
+// The clock the kernel stamps file times from: it advances in steps of its tick.
 long long NowNanoseconds()
 {
     timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
     return Nanoseconds(now);
 }
 
-// File times advance in steps of the kernel's tick: a file seen within this much of its last change may
-// change again without a new time, so its bytes are compared instead.
-constexpr long long RacyNanoseconds = 200LL * 1000000LL;
+// A file seen while the kernel's clock had not yet passed its last change may change again without a new
+// time, so its bytes are compared instead; once the clock has passed it, any change brings a new time.
+// The time is taken before the file's state is read.
+bool IsRacy(const TFileStamp& stamp, long long seenAt)
+{
+    return seenAt <= stamp.Modified || seenAt <= stamp.Changed;
+}
 
 // The last parsed images of the few files read: a large settings file read key by key is parsed once
 // until it changes on disk, while every access still sees the file as it stands.
@@ -204,7 +351,7 @@ public:
                         FEntries.erase(it);
                         return Remember(fileName, stamp, seenAt, bytes, Parse(bytes));
                     }
-                    it->Racy = seenAt - stamp.Modified < RacyNanoseconds || seenAt - stamp.Changed < RacyNanoseconds;
+                    it->Racy = IsRacy(stamp, seenAt);
                     if (!it->Racy)
                         it->Bytes.clear();
                 }
@@ -259,7 +406,7 @@ private:
     std::shared_ptr<const TIniImage> Remember(const QString& fileName, const TFileStamp& stamp, long long seenAt,
                                               const QByteArray& bytes, std::shared_ptr<const TIniImage> image)
     {
-        const bool racy = seenAt - stamp.Modified < RacyNanoseconds || seenAt - stamp.Changed < RacyNanoseconds;
+        const bool racy = IsRacy(stamp, seenAt);
         FEntries.push_front({fileName, stamp, racy, bytes, image});
         if (FEntries.size() > MaxFiles)
             FEntries.pop_back();
@@ -305,12 +452,7 @@ bool IsStorableName(const AnsiString& name, bool isSection)
 
 bool TIniFile::SameName(const AnsiString& a, const AnsiString& b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (FoldCase(static_cast<unsigned char>(a[i])) != FoldCase(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
+    return SameNameAt(a.constData(), a.size(), b.constData(), b.size());
 }
 
 bool TIniFile::ParseInteger(const AnsiString& text, int& value)
@@ -360,7 +502,7 @@ AnsiString TIniFile::ReadString(const AnsiString& section, const AnsiString& key
 {
     const auto image = LoadImage(FFileName);
     const int at = image->FindKey(image->FindSection(section), key);
-    return at < 0 ? def : image->Lines[size_t(at)].Value;
+    return at < 0 ? def : image->Lines[size_t(at)].Value();
 }
 
 int TIniFile::ReadInteger(const AnsiString& section, const AnsiString& key, int def) const
@@ -388,16 +530,21 @@ bool TIniFile::WriteString(const AnsiString& section, const AnsiString& key, con
     }();
     stored.truncate(cut);
 
-    TIniImage image = *LoadImage(FFileName);
     const TIniLine line = ParseLine(TrimBlanks(key) + '=' + stored);
+    const auto current = LoadImage(FFileName);
+    {
+        // The file already says exactly this: nothing is copied or rewritten (the terminal writes many
+        // unchanged keys).
+        const int at = current->FindKey(current->FindSection(section), key);
+        if (at >= 0 && current->Lines[size_t(at)].Text == line.Text)
+            return true;
+    }
+    TIniImage image = *current;
     const int header = image.FindSection(section);
     if (header < 0) {
         image.Lines.push_back(ParseLine('[' + TrimBlanks(section) + ']'));
         image.Lines.push_back(line);
     } else if (const int at = image.FindKey(header, key); at >= 0) {
-        // The file already says exactly this: nothing is rewritten (the terminal writes many unchanged keys).
-        if (image.Lines[size_t(at)].Text == line.Text)
-            return true;
         image.Lines[size_t(at)] = line;
     } else {
         // After the section's last non-empty line, so a blank line before the next section stays there.
@@ -406,6 +553,7 @@ bool TIniFile::WriteString(const AnsiString& section, const AnsiString& key, con
             --insert;
         image.Lines.insert(image.Lines.begin() + insert, line);
     }
+    image.Reindex();
     return SaveImage(FFileName, image);
 }
 
@@ -429,7 +577,7 @@ QList<AnsiString> TIniFile::ReadSection(const AnsiString& section) const
     const int end = image->SectionEnd(header);
     for (int i = header + 1; i < end; ++i)
         if (image->Lines[size_t(i)].Kind == TLineKind::Key)
-            keys.append(image->Lines[size_t(i)].Name);
+            keys.append(image->Lines[size_t(i)].Name());
     return keys;
 }
 
@@ -437,14 +585,9 @@ QList<AnsiString> TIniFile::ReadSections() const
 {
     QList<AnsiString> sections;
     const auto image = LoadImage(FFileName);
-    for (const TIniLine& line : image->Lines)
-        if (line.Kind == TLineKind::Section) {
-            bool seen = false;
-            for (const AnsiString& s : sections)
-                seen = seen || SameName(s, line.Name);
-            if (!seen)
-                sections.append(line.Name);
-        }
+    for (size_t i = 0; i < image->Lines.size(); ++i)
+        if (image->Lines[i].Kind == TLineKind::Section && image->IsFirstHeader(int(i)))
+            sections.append(image->Lines[i].Name());
     return sections;
 }
 
@@ -466,6 +609,7 @@ bool TIniFile::EraseSection(const AnsiString& section)
     if (header < 0)
         return true;
     image.Lines.erase(image.Lines.begin() + header, image.Lines.begin() + image.SectionEnd(header));
+    image.Reindex();
     return SaveImage(FFileName, image);
 }
 
@@ -476,6 +620,7 @@ bool TIniFile::DeleteKey(const AnsiString& section, const AnsiString& key)
     if (at < 0)
         return true;
     image.Lines.erase(image.Lines.begin() + at);
+    image.Reindex();
     return SaveImage(FFileName, image);
 }
 

@@ -87,6 +87,10 @@ void TAlarmManager::LoadFromFile()
     bool dropped = false;
     try {
         while (!body.IsEmpty()) {
+            // A full list reads no more of the file: a file of any length costs no more than a full one.
+            TAlarmBuf* slot = NextForRead(dropped);
+            if (!slot)
+                break;
             TAlarmBuf record;
             record.AlertKind = body.ReadByte();
             record.Market = body.ReadByte();
@@ -94,10 +98,8 @@ void TAlarmManager::LoadFromFile()
             record.Cond = body.ReadByte();
             record.UseBid = body.ReadByte() != 0;
             record.Level = body.ReadCurr();
-            if (TAlarmBuf* slot = NextForRead(dropped)) {
-                *slot = record;
-                ++LastIndex;
-            }
+            *slot = record;
+            ++LastIndex;
         }
     } catch (const EIPStringError&) {
         // A file cut short keeps the alarms that came whole.

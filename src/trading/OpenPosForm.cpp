@@ -146,10 +146,11 @@ void TOpenPosForm::ShowTotals()
     if (!FPositions)
         return;
     SetStatusText(0, Txt(336) + AnsiToQt(CurrToGrouped(FPositions->Balance, 2)));
-    SetStatusText(1, Txt(337) + AnsiToQt(CurrToGrouped(CurrTimes(FPositions->UsedMargin, CurrencyScale), 0)));
-    SetStatusText(2, Txt(338) + AnsiToQt(CurrToGrouped(FPositions->FreeMargin, 2)));
-    SetStatusText(3, Txt(339) + AnsiToQt(CurrToGrouped(FPositions->ProfitLoss, 2)));
-    SetStatusText(4, Txt(340) + AnsiToQt(CurrToGrouped(FPositions->Equity, 2)));
+    // A figure that could not be computed from the server's values shows "-".
+    SetStatusText(1, Txt(337) + AnsiToQt(FigureGrouped(CurrTimes(FPositions->UsedMargin, CurrencyScale), 0)));
+    SetStatusText(2, Txt(338) + AnsiToQt(FigureGrouped(FPositions->FreeMargin, 2)));
+    SetStatusText(3, Txt(339) + AnsiToQt(FigureGrouped(FPositions->ProfitLoss, 2)));
+    SetStatusText(4, Txt(340) + AnsiToQt(FigureGrouped(FPositions->Equity, 2)));
 }
 
 TCellColors TOpenPosForm::CellColors(int col, int row) const

@@ -395,13 +395,13 @@ TIPString TPosManager::GetGridRow(int index)
     row.AddString(p.Side == 0 ? Env->Text(73) : p.Side == 1 ? Env->Text(75) : AnsiString());
     row.AddString(p.Market == 3 ? AnsiString::number(p.Lots)
                                 : AnsiString::number(p.Lots) + " " + Env->Text(p.Standard ? 79 : 80));
-    row.AddString(CurrToGrouped(CurrTimes(p.Margin, CurrencyScale), 0));
-    row.AddString(CurrToGrouped(p.Commission, 2));
-    row.AddString(CurrToGrouped(p.Swap, 2));
+    row.AddString(FigureGrouped(CurrTimes(p.Margin, CurrencyScale), 0));
+    row.AddString(FigureGrouped(p.Commission, 2));
+    row.AddString(FigureGrouped(p.Swap, 2));
     row.AddString(price(p.OpenPrice));
     row.AddString(price(p.ClosePrice));
-    row.AddString(option ? AnsiString() : AnsiString::number(p.Points / CurrencyScale));
-    row.AddString(CurrToGrouped(p.Total, 2));
+    row.AddString(option ? AnsiString() : IsSaturated(p.Points) ? AnsiString("-") : AnsiString::number(p.Points / CurrencyScale));
+    row.AddString(FigureGrouped(p.Total, 2));
     row.AddString(TimeToText(2, p.OpenTime, Env->HourOffset()));
     row.AddString(AnsiString::number(p.Id) + "-" + AnsiString::number(p.SubId));
     p.Changed = false;

@@ -159,6 +159,34 @@ TEST_F(UdpFixture, DroppedDatagramsAreCountedAndLoggedAtMostOnceAMinute)
     EXPECT_EQ(Dispatched.size(), 1);
 }
 
+TEST_F(UdpFixture, ADatagramThatIsNoWholeFrameIsDroppedAlone)
+{
+    Online = true;
+    const AnsiString quotes = Frame({MsgQuoteBatch, 1});
+    const AnsiString cut = quotes.left(quotes.size() - 1);
+    // Each is followed by a whole frame in a datagram of its own, which must be taken as it stands.
+    const AnsiString cases[] = {
+        AnsiString("\xAD\xFF\xFE"),       // a header that announces 65 KB
+        cut,                               // the end byte missing
+        AnsiString("\xAD"),               // a start byte alone
+        quotes + AnsiString("\xAD\x10"), // a whole frame, then the start of another
+        AnsiString("garbage"),
+    };
+    for (const AnsiString& bad : cases) {
+        SCOPED_TRACE(bad.toHex().constData());
+        Dispatched.clear();
+        Logged.clear();
+        Clock.NowValue += 61.0 / 86400; // each drop is told
+        Send(bad);
+        const qsizetype before = Dispatched.size();
+        ASSERT_EQ(Logged.size(), 1);
+        EXPECT_TRUE(Logged[0].contains("not a whole frame")) << Logged[0].constData();
+        Send(quotes);
+        ASSERT_EQ(Dispatched.size(), before + 1) << "the next datagram is heard";
+        EXPECT_EQ(Dispatched.last().first, MsgQuoteBatch);
+    }
+}
+
 TEST_F(UdpFixture, AServerReachedOverIPv6IsHeard)
 {
     QUdpSocket probe;

@@ -481,6 +481,22 @@ TEST_F(FUTManagerTest, OptionTableOnlyGrowsAndStaysWithinItsCapacity)
         offline.LoadFromFile();
         EXPECT_EQ(offline.OPTManager->LastIndex, c.Last);
     }
+    // A grown or damaged file: the list is read from it, and the rewrite keeps only what the terminal owns.
+    {
+        TTempHome home;
+        AnsiString text = "[Other]\r\nKeep=no\r\n[OPT]\r\n";
+        for (int i = 0; i < 20000; ++i)
+            text += "Noise" + AnsiString::number(i) + "=x\r\n";
+        text += "COUNT=1\r\nsymb0=A\r\nSymb1=B\r\nSymb2=stale\r\n";
+        WriteFileWhole(home.File("Quotes.ini"), text);
+        TQuoteManager offline(nullptr, home.Path());
+        offline.LoadFromFile();
+        ASSERT_EQ(offline.OPTManager->LastIndex, 1);
+        EXPECT_EQ(offline.OPTManager->Items[0].Name, "A");
+        offline.OPTManager->Items[1].Name = "B\r\nSymb9=forged";
+        offline.OPTManager->SaveToFile();
+        EXPECT_EQ(FileBytes(home.File("Quotes.ini")), QByteArray("[OPT]\r\nCount=1\r\nSymb0=A\r\nSymb1=B\r\n"));
+    }
     EXPECT_EQ(TOPTManager::DdeItemName("@ESH5C95"), "ESH5C95LAST");
     EXPECT_EQ(TOPTManager::DdeItemName("@@E"), "@ELAST");
 }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 class OptionManagerTest : public ::testing::Test
@@ -93,6 +95,34 @@ TEST_F(OptionManagerTest, RowTextsFollowTheirFieldsAndTheLocalClock)
     Host.Hours = 2;
     Clock.NowValue = Today + EncodeTime(10, 0, 0);
     EXPECT_EQ(Texts(table, 0)[4], "11:30:05");
+}
+
+TEST_F(OptionManagerTest, FiguresThatDoNotFitShowADash)
+{
+    constexpr Currency Top = std::numeric_limits<Currency>::max(), Bottom = std::numeric_limits<Currency>::min();
+    struct TCase
+    {
+        const char* Fault;
+        TBrokerOptionRow Row;
+        const char* Money;
+        const char* Change;
+    } cases[] = {
+        {"last minus a negative reference leaves the range", {"@ES0305C1", Top, -1, 0, 0, 0, 0}, "-", "-"},
+        {"the lowest last minus a positive reference", {"@ES0305C2", Bottom, 10000, 0, 0, 0, 0}, "-", "-"},
+        {"at the edge but within it", {"@ES0305C3", Top - 5, Top, 0, 0, 0, 0}, "-", "-0.0005"},
+        {"an ordinary row is untouched", {"@ES0305C4", 25000, 20000, 0, 0, 0, 0}, "125", "0.5"},
+    };
+    QList<TBrokerOptionRow> rows;
+    for (const TCase& c : cases)
+        rows << c.Row;
+    TOptionManager table(&Qm, "", Body("ES", rows));
+    ASSERT_EQ(table.LastIndex, int(std::size(cases)) - 1);
+    for (int i = 0; i <= table.LastIndex; ++i) {
+        SCOPED_TRACE(cases[i].Fault);
+        const QStringList texts = Texts(table, i);
+        EXPECT_EQ(texts[2], cases[i].Money);
+        EXPECT_EQ(texts[3], cases[i].Change);
+    }
 }
 
 TEST_F(OptionManagerTest, AnUnderlyingWithoutPointValueShowsZeroMoney)

@@ -16,6 +16,7 @@
 #include "testbroker/BrokerMarket.h"
 
 #include <QApplication>
+#include <limits>
 #include <QHeaderView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -153,6 +154,16 @@ TEST_F(QuoteFormTest, CellTextsFollowEachMarketsFigures)
     t.Rows[0].Change = 1;
     t.Rows[0].PercentChange = 0;
     EXPECT_EQ(AnsiToQt(t.CellText(0, scPercentChange)), "+0.00%");
+    // Prices of the server's so far apart that their difference does not fit show "-".
+    for (const Currency previous : {Currency(-1), std::numeric_limits<Currency>::min()}) {
+        SCOPED_TRACE(previous);
+        auto& future = Qm.FUTManager->Items[Qm.FUTManager->FindByName("ES0305")];
+        future.Last = std::numeric_limits<Currency>::max();
+        future.PrevClose = previous;
+        t.RefreshRow(1);
+        EXPECT_EQ(texts(1)[5], "-");
+        EXPECT_EQ(texts(1)[6], "-");
+    }
     // The place of the future, taken by a currency pair, shows no category.
     Fill(t, {{1, "EURUSD"}, {1, "USDJPY"}}, {"Category"});
     t.RefreshRow(1);
@@ -420,6 +431,10 @@ TEST_F(QuoteFormTest, GradientAndUsdPairsAndZeroSaturation)
     };
     EXPECT_EQ(pixel(0), ColorToQt(BlendColor(0xFFFFFF, 0x008000, 127)));
     EXPECT_EQ(pixel(1), ColorToQt(0xFF0000));
+    // The lowest change has no 64-bit negation: full tint all the same.
+    t.Rows[0].PercentChange = std::numeric_limits<Currency>::min();
+    EXPECT_EQ(form.Model()->GradientAmount(0), 255);
+    t.Rows[0].PercentChange = 10000;
     t.Saturation = 0; // no scale: no tint instead of a division by zero
     EXPECT_EQ(form.Model()->GradientAmount(0), 0);
     form.Grid()->viewport()->update();

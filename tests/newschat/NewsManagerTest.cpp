@@ -236,6 +236,57 @@ TEST(NewsManager, AFileOfMoreThanTenSectionsSkipsWhatDoesNotFit)
     }
 }
 
+// Counts at the edges of the 32-bit range: a count is the last index, and one more must not wrap; the
+// reading ends with the file.
+TEST(NewsManager, CountsAtTheEdgesOfTheRangeReadWhatTheFileHolds)
+{
+    TTempHome home;
+    ForceFolder(home.File("News"));
+    constexpr qint64 Top = 2147483647;
+    auto record = [](TIPString& file) {
+        file.AddInt(77);
+        file.AddString("title");
+        file.AddByte(0);
+        file.AddString("body");
+        file.AddDateTime(EncodeDateTime(2026, 12, 11, 9, 30, 0));
+        file.AddByte(1);
+    };
+    struct
+    {
+        const char* Name;
+        qint64 Sections;
+        qint64 Headlines; // no headline count at all when the section count is the top
+        int LastSection;
+        int LastHeadline;
+    } rows[] = {
+        {"sections", Top, 0, 0, -1},
+        {"headlines", 0, Top, 0, 0},
+        {"lowest", -Top - 1, 0, -1, -1},
+        {"lowest headlines", 0, -Top - 1, 0, -1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TIPString file;
+        file.AddInt(row.Sections);
+        file.AddString("Only");
+        if (row.Sections != Top) {
+            file.AddInt(row.Headlines);
+            record(file);
+        }
+        ASSERT_TRUE(file.SaveToFile(home.File("News/data01.hdl")));
+        TNewsManager news(home.Path());
+        news.LoadFromFile();
+        EXPECT_EQ(news.LastSection, row.LastSection);
+        if (row.LastSection < 0)
+            continue;
+        EXPECT_EQ(news.SectionNames[0], AnsiString("Only"));
+        ASSERT_EQ(news.LastHeadline[0], row.LastHeadline);
+        if (row.LastHeadline == 0) {
+            EXPECT_EQ(news.Headline(0, 0).Id, 77);
+        }
+    }
+}
+
 TEST(NewsManager, FolderThatCannotBeMadeKeepsTheNewsInMemory)
 {
     TTempHome home;

@@ -303,4 +303,27 @@ TEST_F(AlarmManagerTest, AFileCutShortKeepsTheAlarmsThatCameWhole)
     EXPECT_EQ(LocalAlarmsInFile(), 1);
 }
 
+TEST_F(AlarmManagerTest, AFileLongerThanTheListIsReadOnlyAsFarAsItHolds)
+{
+    for (int i = 0; i < TAlarmManager::Capacity; ++i)
+        ASSERT_TRUE(Store.AddAlarm(1, "S" + AnsiString::number(i), ">", C(1.0), true)) << i;
+    // After the hundredth record the file goes on with what can never be read: a record cut inside its
+    // symbol. Reading stops at the capacity, so the file is not read that far.
+    QByteArray file = FileBytes();
+    TIPString tail;
+    tail.AddByte(0);
+    tail.AddByte(1);
+    tail.AddString("CUT SYMBOL");
+    file += tail.Body().left(6);
+    ASSERT_TRUE(WriteFileWhole(Store.FileName(), file));
+    Env.Logs.clear();
+    TAlarmManager reader;
+    reader.SetEnv(&Env);
+    reader.LoadFromFile();
+    EXPECT_EQ(reader.LastIndex, TAlarmManager::Capacity - 1);
+    EXPECT_EQ(reader.Items[99].Symbol, "S99");
+    ASSERT_EQ(Env.Logs.size(), 1u);
+    EXPECT_TRUE(Env.Logs[0].contains("the rest is dropped")) << Env.Logs[0].constData();
+}
+
 } // namespace

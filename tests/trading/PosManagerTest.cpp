@@ -170,6 +170,17 @@ TEST_F(PosManagerTest, ExtremeWireValuesSaturateInsteadOfOverflowing)
     EXPECT_LT(Store.Items[0].Points, 0);
     EXPECT_GT(Store.Items[1].Points, 0);
     EXPECT_EQ(Store.Items[1].Commission, big);
+    // A figure held at the edge could not be computed: its cell shows "-", not a number near the edge.
+    for (int i = 0; i <= 1; ++i) {
+        SCOPED_TRACE(i);
+        TIPString row = Store.GetGridRow(i);
+        row.ReadByte();
+        const std::vector<AnsiString> cells = RowCells(row);
+        ASSERT_EQ(cells.size(), 12u);
+        EXPECT_EQ(cells[4], "-") << "commission";
+        for (const AnsiString& cell : cells)
+            EXPECT_FALSE(cell.contains("922 337")) << cell.constData();
+    }
 }
 
 TEST_F(PosManagerTest, PositionsWithoutAPriceKeepTheirValuesOptionsAreValuedAtZero)
