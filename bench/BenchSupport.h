@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <string>
 
@@ -58,16 +59,114 @@ inline void AddQuoteItem(TIPString& m, unsigned char market, unsigned char index
     m.AddByte(3);
 }
 
-// Message 16 without its code: batch time, then `items` items spread over the three markets' tables.
-inline TIPString QuoteBatch(int seed, int items, int symbolsPerMarket)
+// Message 16 without its code: batch time (10:00 and `seed` seconds of a day of December 2026), then `items`
+// items spread over the three markets' tables.
+inline TIPString QuoteBatch(int seed, int items, int symbolsPerMarket, int day = 12)
 {
     TIPString m;
-    m.AddDateTime(EncodeDateTime(2026, 12, 12, 10, 0, seed % 60));
+    m.AddDateTime(EncodeDateTime(2026, 12, day, 10, 0, seed % 60));
     for (int i = 0; i < items; ++i)
         AddQuoteItem(m, static_cast<unsigned char>(i % 3),
                      static_cast<unsigned char>((i * 7 + seed) % symbolsPerMarket), 12000 + (i * 13 + seed) % 97);
     return m;
 }
+
+// Message 48: `count` positions over the symbols of market 1, of every conversion kind.
+inline TIPString PositionsMessage(int count, int symbolsPerMarket)
+{
+    TIPString m;
+    m.AddCurr(100000LL * 10000);
+    m.AddInt(1000);
+    const TDateTime opened = EncodeDateTime(2026, 12, 10, 12, 0, 0);
+    for (int i = 0; i < count; ++i) {
+        m.AddInt(1000 + i);
+        m.AddInt(1);
+        m.AddByte(1);
+        m.AddString("SYM1_" + AnsiString::number(i % symbolsPerMarket));
+        m.AddInt(4);
+        m.AddInt(1 + i % 5);
+        m.AddByte(static_cast<unsigned char>(i % 2));
+        m.AddByte(1);
+        m.AddCurr(11900 + i);
+        m.AddCurr(1000LL * 10000);
+        m.AddByte(static_cast<unsigned char>(i % 3)); // conversion kinds 0, 1, 2
+        m.AddString(i % 2 ? "SYM1_3" : "SYM1_4");
+        m.AddByte(static_cast<unsigned char>(i % 2));
+        m.AddCurr(100000LL * 10000);
+        m.AddCurr(2 * 10000);
+        m.AddCurr(5 * 10000);
+        m.AddDateTime(opened - (i % 7) - (i % 24) / 24.0);
+    }
+    return m;
+}
+
+// The reference of the decoding ratios: a plain reader of the same encoding over the raw bytes, with only
+// the bounds checks that keep it inside the buffer (no validation of digits or dates).
+struct TRawReader
+{
+    const unsigned char* P;
+    const unsigned char* End;
+
+    bool AtEnd() const { return P >= End; }
+
+    unsigned char Byte() { return P < End ? static_cast<unsigned char>(*P++ - 1) : 255; }
+
+    Currency Curr()
+    {
+        if (P >= End)
+            return 0;
+        const bool negative = *P == 0xFF;
+        if (negative && ++P >= End)
+            return 0;
+        const int pairs = *P++;
+        if (pairs > End - P) {
+            P = End;
+            return 0;
+        }
+        std::uint64_t whole = 0, frac = 0;
+        int fracDigits = -1;
+        const auto put = [&](int code) {
+            if (code == 10)
+                fracDigits = 0;
+            else if (fracDigits < 0)
+                whole = whole * 10 + code;
+            else if (fracDigits < 4) {
+                frac = frac * 10 + code;
+                ++fracDigits;
+            }
+        };
+        for (int i = 0; i < pairs; ++i) {
+            put((P[i] & 0x0F) - 1);
+            put(P[i] >> 4);
+        }
+        P += pairs;
+        for (int i = fracDigits < 0 ? 0 : fracDigits; i < 4; ++i)
+            frac *= 10;
+        const auto value = static_cast<Currency>(whole * CurrencyScale + frac);
+        return negative ? -value : value;
+    }
+
+    TDateTime DateTime()
+    {
+        static constexpr int before[2][12] = {{0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334},
+                                              {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335}};
+        if (End - P < 6) {
+            P = End;
+            return 0;
+        }
+        const unsigned char* b = P;
+        P += 6;
+        const int year = b[0] < 1 ? 1899 : 1898 + b[0];
+        const int month = b[1] - 1;
+        if (month < 1 || month > 12)
+            return 0;
+        const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+        const long long y = year - 1;
+        const long long days = y * 365 + y / 4 - y / 100 + y / 400 + before[leap][month - 1] + (b[2] - 1) - 693594;
+        return static_cast<TDateTime>(days)
+            + ((b[3] - 1) * 3600000.0 + (b[4] - 1) * 60000.0 + (b[5] - 1) * 1000.0) / 86400000.0;
+    }
+};
 
 // The thread's own processor time: other programs on a shared machine do not count against either side.
 struct TThreadClock

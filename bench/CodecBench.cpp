@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -72,74 +73,9 @@ void BM_DecodeQuote(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeQuote);
 
-// The reference: a plain reader of the same encoding over the raw bytes, with only the bounds checks that
-// keep it inside the buffer (no validation of digits or dates).
-struct TRawReader
-{
-    const unsigned char* P;
-    const unsigned char* End;
-
-    unsigned char Byte() { return P < End ? static_cast<unsigned char>(*P++ - 1) : 255; }
-
-    Currency Curr()
-    {
-        if (P >= End)
-            return 0;
-        const bool negative = *P == 0xFF;
-        if (negative && ++P >= End)
-            return 0;
-        const int pairs = *P++;
-        if (pairs > End - P) {
-            P = End;
-            return 0;
-        }
-        std::uint64_t whole = 0, frac = 0;
-        int fracDigits = -1;
-        const auto put = [&](int code) {
-            if (code == 10)
-                fracDigits = 0;
-            else if (fracDigits < 0)
-                whole = whole * 10 + code;
-            else if (fracDigits < 4) {
-                frac = frac * 10 + code;
-                ++fracDigits;
-            }
-        };
-        for (int i = 0; i < pairs; ++i) {
-            put((P[i] & 0x0F) - 1);
-            put(P[i] >> 4);
-        }
-        P += pairs;
-        for (int i = fracDigits < 0 ? 0 : fracDigits; i < 4; ++i)
-            frac *= 10;
-        const auto value = static_cast<Currency>(whole * CurrencyScale + frac);
-        return negative ? -value : value;
-    }
-
-    TDateTime DateTime()
-    {
-        static constexpr int before[2][12] = {{0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334},
-                                              {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335}};
-        if (End - P < 6) {
-            P = End;
-            return 0;
-        }
-        const unsigned char* b = P;
-        P += 6;
-        const int year = b[0] < 1 ? 1899 : 1898 + b[0];
-        const int month = b[1] - 1;
-        if (month < 1 || month > 12)
-            return 0;
-        const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-        const long long y = year - 1;
-        const long long days = y * 365 + y / 4 - y / 100 + y / 400 + before[leap][month - 1] + (b[2] - 1) - 693594;
-        return static_cast<TDateTime>(days)
-            + ((b[3] - 1) * 3600000.0 + (b[4] - 1) * 60000.0 + (b[5] - 1) * 1000.0) / 86400000.0;
-    }
-};
-
-// ratio_codec: a handler's decode of a quote message against TRawReader over the same bytes. The dispatcher
-// hands a handler the received message itself, so the messages are ready before the timed block.
+// ratio_codec: a handler's decode of a quote message against TRawReader over the same bytes. The messages
+// are received before the timed block; inside it each is handed over to the handler's own message as the
+// dispatcher does it (TMsgDispatcher::Dispatch of a message it is given), read, and let go.
 void BM_DecodeQuoteRatio(benchmark::State& state)
 {
     constexpr int Rounds = 1000;
@@ -154,7 +90,7 @@ void BM_DecodeQuoteRatio(benchmark::State& state)
         next = 0;
     };
     const auto project = [&] {
-        TIPString& m = messages[next++];
+        TIPString m(std::move(messages[next++]));
         check += m.ReadByte();
         check += m.ReadByte();
         check += m.ReadCurr();
@@ -165,7 +101,7 @@ void BM_DecodeQuoteRatio(benchmark::State& state)
     };
     const auto reference = [&] {
         const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
-        TRawReader r {data, data + bytes.size()};
+        bench::TRawReader r {data, data + bytes.size()};
         check += r.Byte();
         check += r.Byte();
         check += r.Curr();

@@ -134,35 +134,6 @@ public:
     void Log(const AnsiString&) override {}
 };
 
-// Message 48: `count` positions over the symbols of market 1, of every conversion kind.
-TIPString PositionsMessage(int count)
-{
-    TIPString m;
-    m.AddCurr(100000LL * 10000);
-    m.AddInt(1000);
-    const TDateTime opened = EncodeDateTime(2026, 12, 10, 12, 0, 0);
-    for (int i = 0; i < count; ++i) {
-        m.AddInt(1000 + i);
-        m.AddInt(1);
-        m.AddByte(1);
-        m.AddString("SYM1_" + AnsiString::number(i % SymbolsPerMarket));
-        m.AddInt(4);
-        m.AddInt(1 + i % 5);
-        m.AddByte(static_cast<unsigned char>(i % 2));
-        m.AddByte(1);
-        m.AddCurr(11900 + i);
-        m.AddCurr(1000LL * 10000);
-        m.AddByte(static_cast<unsigned char>(i % 3)); // conversion kinds 0, 1, 2
-        m.AddString(i % 2 ? "SYM1_3" : "SYM1_4");
-        m.AddByte(static_cast<unsigned char>(i % 2));
-        m.AddCurr(100000LL * 10000);
-        m.AddCurr(2 * 10000);
-        m.AddCurr(5 * 10000);
-        m.AddDateTime(opened - (i % 7) - (i % 24) / 24.0);
-    }
-    return m;
-}
-
 void BM_QuoteRoadRatio(benchmark::State& state)
 {
     constexpr int Items = 50, Charts = 10, Positions = 200, Rounds = 50;
@@ -175,7 +146,7 @@ void BM_QuoteRoadRatio(benchmark::State& state)
     TRoadEnv env(quotes);
     TPosManager positions(&quotes);
     positions.SetEnv(&env);
-    positions.SyncPositions(PositionsMessage(Positions));
+    positions.SyncPositions(bench::PositionsMessage(Positions, SymbolsPerMarket));
 
     QMdiArea area;
     TFormRegistry forms(&area);

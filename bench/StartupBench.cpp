@@ -1,14 +1,16 @@
 // Start-up of the terminal against a bare Qt program that shows an empty QMainWindow (maximised, as the
-// terminal's window is): both run as child processes of this program (the same binary started in one of
-// two child modes), each until its window's first paint. The ratios are the terminal's time to its first paint and its peak resident memory over the
-// bare program's; the processor times are printed beside them.
+// terminal's window is): the terminal runs as a child process of this program (the same binary in its child
+// mode), the bare program is a separate small one that links only Qt Widgets (bench/bare). Each runs from
+// spawn to the end of its window's first paint. The ratios are the terminal's time to its first paint and its
+// peak resident memory over the bare program's, on a home folder that earlier starts have filled
+// (`ratio_startup`, `ratio_memory`) and on a fresh one (`ratio_startup_fresh`, `ratio_memory_fresh`); the
+// processor times are printed beside them.
 #include "BenchSupport.h"
 
 #include "mainwindow/QuoteStation.h"
 #include "platform/HomeFolder.h"
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -23,13 +25,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 extern char** environ;
 
 namespace {
 
 const char* const StationMode = "--child-station";
-const char* const BareMode = "--child-bare";
 
 // Tells the parent at the first paint of a widget of `window`, once that paint is done, and leaves at once:
 // the peak memory and processor time are those of the start-up, not of the tear-down.
@@ -61,15 +63,7 @@ private:
 int RunChild(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (std::strcmp(argv[1], BareMode) == 0) {
-        QMainWindow window;
-        TFirstPaint watch(&window);
-        app.installEventFilter(&watch);
-        // The terminal starts maximised: the reference window is painted at the same size.
-        window.showMaximized();
-        return QApplication::exec();
-    }
-    // The terminal as its main() starts it, on a home folder that earlier runs have already filled.
+    // The terminal as its main() starts it.
     SetHomeFolder(QString::fromLocal8Bit(argv[2]));
     auto window = std::make_unique<TQuoteStation>(HomeFolder());
     window->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Ok); };
@@ -97,7 +91,10 @@ TChildRun RunOnce(const char* self, const char* mode, const char* home)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
+    // The bare program takes no arguments.
     char* args[] = {const_cast<char*>(self), const_cast<char*>(mode), const_cast<char*>(home), nullptr};
+    if (!mode)
+        args[1] = nullptr;
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, self, &actions, nullptr, args, environ);
@@ -124,10 +121,12 @@ TChildRun RunOnce(const char* self, const char* mode, const char* home)
 
 const char* SelfPath = nullptr;
 
-void BM_StartupRatio(benchmark::State& state)
+// `fresh`: every start of the terminal on a new home folder; otherwise on one that a first start filled.
+void MeasureStartup(benchmark::State& state, bool fresh)
 {
-    QTemporaryDir home;
-    const QByteArray homePath = home.path().toLocal8Bit();
+    const std::string suffix = fresh ? "_fresh" : "";
+    auto home = std::make_unique<QTemporaryDir>();
+    QByteArray homePath = home->path().toLocal8Bit();
     // The first start writes the home folder's files; the measured starts are the ones a user meets daily.
     if (!RunOnce(SelfPath, StationMode, homePath.constData()).Ok) {
         state.SkipWithError("the terminal did not paint (is QT_QPA_PLATFORM set?)");
@@ -136,8 +135,14 @@ void BM_StartupRatio(benchmark::State& state)
     TChildRun station, bare;
     int runs = 0;
     for (auto _ : state) {
+        if (fresh) {
+            state.PauseTiming();
+            home = std::make_unique<QTemporaryDir>();
+            homePath = home->path().toLocal8Bit();
+            state.ResumeTiming();
+        }
         const TChildRun s = RunOnce(SelfPath, StationMode, homePath.constData());
-        const TChildRun b = RunOnce(SelfPath, BareMode, homePath.constData());
+        const TChildRun b = RunOnce(TL_BARE_WINDOW, nullptr, nullptr);
         if (!s.Ok || !b.Ok) {
             state.SkipWithError("a child did not paint");
             return;
@@ -151,9 +156,9 @@ void BM_StartupRatio(benchmark::State& state)
         ++runs;
     }
     // Start-up is the time a user waits for the window; the processor time is printed beside it.
-    state.counters["ratio_startup"] = bare.WallSeconds > 0 ? station.WallSeconds / bare.WallSeconds : 0;
-    state.counters["ratio_startup_cpu"] = bare.CpuSeconds > 0 ? station.CpuSeconds / bare.CpuSeconds : 0;
-    state.counters["ratio_memory"] = bare.PeakKb > 0 ? station.PeakKb / bare.PeakKb : 0;
+    state.counters["ratio_startup" + suffix] = bare.WallSeconds > 0 ? station.WallSeconds / bare.WallSeconds : 0;
+    state.counters["ratio_startup_cpu" + suffix] = bare.CpuSeconds > 0 ? station.CpuSeconds / bare.CpuSeconds : 0;
+    state.counters["ratio_memory" + suffix] = bare.PeakKb > 0 ? station.PeakKb / bare.PeakKb : 0;
     state.counters["station_ms"] = runs ? station.WallSeconds * 1e3 / runs : 0;
     state.counters["bare_ms"] = runs ? bare.WallSeconds * 1e3 / runs : 0;
     state.counters["station_cpu_ms"] = runs ? station.CpuSeconds * 1e3 / runs : 0;
@@ -161,13 +166,24 @@ void BM_StartupRatio(benchmark::State& state)
     state.counters["station_mb"] = station.PeakKb / 1024;
     state.counters["bare_mb"] = bare.PeakKb / 1024;
 }
+
+void BM_StartupRatio(benchmark::State& state)
+{
+    MeasureStartup(state, false);
+}
 BENCHMARK(BM_StartupRatio)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_StartupRatioFresh(benchmark::State& state)
+{
+    MeasureStartup(state, true);
+}
+BENCHMARK(BM_StartupRatioFresh)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc >= 2 && (std::strcmp(argv[1], StationMode) == 0 || std::strcmp(argv[1], BareMode) == 0))
+    if (argc >= 3 && std::strcmp(argv[1], StationMode) == 0)
         return RunChild(argc, argv);
     SelfPath = "/proc/self/exe";
     return bench::RunBenchmarks(argc, argv);

@@ -5,8 +5,10 @@
 #include "platform/DateTime.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
-#include <string>
+#include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -21,7 +23,7 @@ struct TCompactState
 
 // The price text is zeros, the running value, two digits, with the decimal point before character
 // number Point; it is turned into ten-thousandths here without any locale text conversion.
-Currency PriceFromText(const std::string& text, int point)
+Currency PriceFromText(std::string_view text, int point)
 {
     const int len = static_cast<int>(text.size());
     const int cut = point < 1 ? 0 : std::min(point - 1, len);
@@ -63,6 +65,27 @@ Currency PriceFromText(const std::string& text, int point)
 
 constexpr int MaxLeadingZeros = 160;
 
+// PriceFromText of a text without leading zeros and sign (the running value not below zero), worked out
+// from the number itself: the text is the running value's digits and the two last ones, at most twelve.
+Currency PlainCompactPrice(const TCompactState& st, unsigned first, unsigned second)
+{
+    static constexpr std::uint64_t Pow10[13] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
+                                                1000000000, 10000000000, 100000000000, 1000000000000};
+    const auto running = static_cast<std::uint32_t>(st.Running);
+    const std::uint64_t digits = std::uint64_t {running} * 100 + first * 10 + second;
+    int length = 3;
+    for (std::uint32_t r = running; r >= 10; r /= 10)
+        ++length;
+    const int cut = st.Point < 1 ? 0 : std::min(st.Point - 1, length);
+    const int fracDigits = length - cut;
+    if (fracDigits <= 4)
+        return static_cast<Currency>(digits * Pow10[4 - fracDigits]);
+    // Ten-thousandths are the finest unit: the fifth decimal rounds, the later ones are dropped.
+    const std::uint64_t whole = digits / Pow10[fracDigits], frac = digits % Pow10[fracDigits];
+    const bool roundUp = frac / Pow10[fracDigits - 5] % 10 >= 5;
+    return static_cast<Currency>(whole * CurrencyScale + frac / Pow10[fracDigits - 4] + (roundUp ? 1 : 0));
+}
+
 Currency ReadCompactPrice(TFieldReader& r, TCompactState& st)
 {
     for (;;) {
@@ -92,14 +115,18 @@ Currency ReadCompactPrice(TFieldReader& r, TCompactState& st)
         default: {
             if (lo == 0 || hi > 9)
                 throw TBadReply{"compact price is not a number"};
+            if (st.Zeros == 0 && st.Running >= 0)
+                return PlainCompactPrice(st, lo - 1, hi);
             // The decimal position reaches at most character 127: zeros beyond 160 only push the digits
             // past the fourth decimal, so the text is bounded there instead of growing with every zero a
-            // reply adds.
-            std::string text(static_cast<std::size_t>(std::min(st.Zeros, MaxLeadingZeros)), '0');
-            text += std::to_string(st.Running);
-            text += static_cast<char>('0' + lo - 1);
-            text += static_cast<char>('0' + hi);
-            return PriceFromText(text, st.Point);
+            // reply adds. It is put together on the stack: a reply has four prices a bar.
+            char text[MaxLeadingZeros + 16];
+            const int zeros = std::min(st.Zeros, MaxLeadingZeros);
+            std::memset(text, '0', static_cast<std::size_t>(zeros));
+            char* end = std::to_chars(text + zeros, text + sizeof text, st.Running).ptr;
+            *end++ = static_cast<char>('0' + lo - 1);
+            *end++ = static_cast<char>('0' + hi);
+            return PriceFromText(std::string_view(text, static_cast<std::size_t>(end - text)), st.Point);
         }
         }
     }

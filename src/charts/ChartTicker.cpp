@@ -68,9 +68,13 @@ bool TChartTicker::OpenWhileBefore(const TCandleTime& t)
 
 void TChartTicker::OnQuote(const TQuote& q)
 {
+    OnQuote(q, TCandleTime(q.Time));
+}
+
+void TChartTicker::OnQuote(const TQuote& q, const TCandleTime& qt)
+{
     if (FCandles->empty())
         return;
-    const TCandleTime qt(q.Time);
     const TCandleTime t = Start(qt);
     if (t < Start(FCandles->back().Time))
         return;

@@ -29,6 +29,8 @@ public:
 
     void LoadBreaks();
     void OnQuote(const TQuote& q);
+    // The same with the quote's time already made chart time (TCandleTime(q.Time)), once for a batch.
+    void OnQuote(const TQuote& q, const TCandleTime& qt);
     void OpenBarsTo(const TCandleTime& t);
     void OnCandle(const TCandle& c);
 

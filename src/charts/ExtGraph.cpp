@@ -158,6 +158,7 @@ TExtGraph::~TExtGraph()
 void TExtGraph::AddSymbol(const TChartInf& symbol)
 {
     Symbols.push_back(symbol);
+    ++FSymbolsRevision;
     for (auto& g : Graphs)
         g.second->AddSymbol(symbol);
     if (TGraph* g = CurrentGraph())
@@ -169,6 +170,7 @@ void TExtGraph::RemoveSymbol(unsigned char market, const AnsiString& symbol)
     for (auto it = Symbols.begin(); it != Symbols.end(); ++it)
         if (it->Market == market && it->Symbol == symbol) {
             Symbols.erase(it);
+            ++FSymbolsRevision;
             break;
         }
     for (auto& g : Graphs)
@@ -237,6 +239,12 @@ void TExtGraph::OnQuote(const TQuote& q)
 {
     for (auto& g : Graphs)
         g.second->OnQuote(q);
+}
+
+void TExtGraph::OnQuotes(const TCandleTime& time, const TQuote* const* quotes, std::size_t count)
+{
+    for (auto& g : Graphs)
+        g.second->OnQuotes(time, quotes, count);
 }
 
 void TExtGraph::OnMinute(const TCandleTime& t)

@@ -73,6 +73,8 @@ public:
     void RemoveAllSymbols();
     void SelectPeriod(TIntervType period);
     const std::vector<TChartInf>& GetSymbols() const { return Symbols; }
+    // Counts the changes of the symbol list.
+    unsigned SymbolsRevision() const { return FSymbolsRevision; }
     int GetSymbolCount() const { return static_cast<int>(Symbols.size()); }
     TIntervType GetPeriod() const { return Period; }
     AnsiString GetSymbolsText() const;
@@ -81,6 +83,7 @@ public:
     bool OnHistoryReply(TIntervType period, TIPString& reply, const TChartInf& header);
     void OnCandle(TIntervType period, unsigned char market, const TCandle& candle, const AnsiString& symbol);
     void OnQuote(const TQuote& q);
+    void OnQuotes(const TCandleTime& time, const TQuote* const* quotes, std::size_t count);
     void OnMinute(const TCandleTime& t);
     void ClearSeries();
     void GetSeries(TSeriesList& list);
@@ -99,4 +102,5 @@ public:
 
 private:
     TChartEnv FEnv;
+    unsigned FSymbolsRevision = 0;
 };

@@ -122,9 +122,17 @@ TCandle TGraph::GetLastCandle(unsigned char market, const AnsiString& symbol)
 
 void TGraph::OnQuote(const TQuote& q)
 {
-    if (TChartFrame* f = Find(q.Market, q.Symbol))
-        f->OnQuote(q);
-    OpenBarsTo(TCandleTime(q.Time).PeriodStart(Period));
+    const TQuote* one = &q;
+    OnQuotes(TCandleTime(q.Time), &one, 1);
+}
+
+void TGraph::OnQuotes(const TCandleTime& time, const TQuote* const* quotes, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        if (TChartFrame* f = Find(quotes[i]->Market, quotes[i]->Symbol))
+            f->OnQuote(*quotes[i], time);
+    // Every quote opens the bars of every series up to its period.
+    OpenBarsTo(time.PeriodStart(Period));
 }
 
 void TGraph::OnCandle(unsigned char market, const AnsiString& symbol, const TCandle& c)

@@ -33,6 +33,8 @@ public:
     TCandles* GetCandles(unsigned char market, const AnsiString& symbol);
     TCandle GetLastCandle(unsigned char market, const AnsiString& symbol);
     void OnQuote(const TQuote& q);
+    // The quotes of one batch, all of the batch time `time`: the period start is worked out once.
+    void OnQuotes(const TCandleTime& time, const TQuote* const* quotes, std::size_t count);
     void OnCandle(unsigned char market, const AnsiString& symbol, const TCandle& c);
     void OpenBarsTo(const TCandleTime& t);
     // The break tables of every series again, after the symbol tables arrived with their session times.

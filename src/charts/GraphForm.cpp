@@ -631,6 +631,22 @@ void TGraphForm::OnQuote(const TQuote& quote)
     FlushCandleUpdates();
 }
 
+void TGraphForm::OnQuoteBatch(const TCandleTime& time, const TQuote* const* quotes, std::size_t count)
+{
+    if (!Complete())
+        return;
+    ChartData.OnQuotes(time, quotes, count);
+    FlushCandleUpdates();
+}
+
+bool TGraphForm::QuotedSymbols(std::vector<std::pair<unsigned char, AnsiString>>& symbols) const
+{
+    symbols.clear();
+    for (const TChartInf& s : ChartData.GetSymbols())
+        symbols.emplace_back(static_cast<unsigned char>(s.Market), s.Symbol);
+    return true;
+}
+
 void TGraphForm::OnMinuteTick(const TCandleTime& now)
 {
     if (!Complete() || Period == itW4)

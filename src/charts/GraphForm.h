@@ -68,6 +68,9 @@ public:
 
     // ---- the seam of the main window
     void OnQuote(const TQuote& quote) override;
+    bool QuotedSymbols(std::vector<std::pair<unsigned char, AnsiString>>& symbols) const override;
+    unsigned SymbolsRevision() const override { return ChartData.SymbolsRevision(); }
+    void OnQuoteBatch(const TCandleTime& time, const TQuote* const* quotes, std::size_t count) override;
     int RequestId() const override { return FRequestId; }
     void OnHistoryReply(TIPString& msg, unsigned char code) override;
     void OnCandleUpdate(unsigned char period, unsigned char market, const TCandle& candle,

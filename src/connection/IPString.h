@@ -6,6 +6,8 @@
 #include "platform/Types.h"
 
 #include <QString>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 
@@ -49,6 +51,41 @@ private:
     AnsiString* FBody;
     int FPos = 0;
 };
+
+// The years a date field's year byte can name (byte 0 and 1: 1899, byte n: 1898 + n): the day number of the
+// day before the year's 1 January and whether it is a leap year.
+struct TWireYear
+{
+    long long Days = 0;
+    int Leap = 0;
+};
+inline constexpr auto WireYears = [] {
+    std::array<TWireYear, 256> years {};
+    for (int byte = 0; byte < 256; ++byte) {
+        const int year = byte < 1 ? 1899 : 1898 + byte;
+        years[static_cast<std::size_t>(byte)].Leap = (year % 4 == 0) && (year % 100 != 0 || year % 400 == 0) ? 1 : 0;
+        years[static_cast<std::size_t>(byte)].Days = DaysSinceEpoch(year, 1, 0);
+    }
+    return years;
+}();
+
+// A byte of a packed number's text as its two characters: 0..99 for two digits (first * 10 + second);
+// 100 + d for the point then digit d; 110 + d for digit d then the point; 255 for anything else.
+inline constexpr auto PackedPairs = [] {
+    std::array<unsigned char, 256> pairs {};
+    for (int b = 0; b < 256; ++b) {
+        const int first = (b & 0x0F) - 1, second = b >> 4;
+        unsigned char v = 255;
+        if (first >= 0 && first < 10 && second < 10)
+            v = static_cast<unsigned char>(first * 10 + second);
+        else if (first == 10 && second < 10)
+            v = static_cast<unsigned char>(100 + second);
+        else if (first >= 0 && first < 10 && second == 10)
+            v = static_cast<unsigned char>(110 + first);
+        pairs[static_cast<std::size_t>(b)] = v;
+    }
+    return pairs;
+}();
 
 class TIPString : public TIP
 {
@@ -120,12 +157,28 @@ public:
             return false;
         }
         const auto* b = reinterpret_cast<const unsigned char*>(FBody.constData()) + pos;
-        // The year byte is unsigned: 0x80 and above are the years 2026 to 2153.
-        const int year = b[0] < 1 ? 1899 : 1898 + b[0];
-        const int month = b[1] - 1, day = b[2] - 1, hour = b[3] - 1, minute = b[4] - 1, second = b[5] - 1;
         AdvanceTo(pos + 6);
+        const int month = b[1] - 1, day = b[2] - 1, hour = b[3] - 1, minute = b[4] - 1, second = b[5] - 1;
+        // Every field in its range, with one branch; the length of the month matters only past the 28th.
+        const bool bad = (static_cast<unsigned>(month - 1) >= 12u) | (static_cast<unsigned>(day - 1) >= 31u)
+            | (static_cast<unsigned>(hour) >= 24u) | (static_cast<unsigned>(minute) >= 60u)
+            | (static_cast<unsigned>(second) >= 60u);
+        if (bad)
+            return false;
+        // The year byte is unsigned: 0x80 and above are the years 2026 to 2153; the table holds them all.
+        const TWireYear& year = WireYears[b[0]];
+        if (day > 28) {
+            const int monthDays =
+                month == 12 ? 31 : DaysBeforeMonth[year.Leap][month + 1] - DaysBeforeMonth[year.Leap][month];
+            if (day > monthDays)
+                return false;
+        }
+        const auto d = static_cast<TDateTime>(year.Days + DaysBeforeMonth[year.Leap][month] + day);
+        // Whole milliseconds add up exactly: the same value as EncodeDateTime's sum of three products.
+        const TDateTime t = static_cast<double>(hour * 3600000 + minute * 60000 + second * 1000) / 86400000.0;
         // Not date + time: before the epoch the time counts away from the (negative) date.
-        return TryEncodeDateTime(year, month, day, hour, minute, second, out);
+        out = d >= 0 ? d + t : d - t;
+        return true;
     }
     TCandleTime ReadCandleTime();
     TIPString ReadBlock();
@@ -176,36 +229,35 @@ inline qint64 TIPString::ReadNumber(bool currency)
         const int start = pos + (negative ? 1 : 0);
         const int pairs = data[start];
         if (pairs >= 1 && pairs < MaxPairs && start + 1 + pairs <= size) {
-            std::uint64_t whole = 0, frac = 0;
-            int fracDigits = -1; // -1 until the point
+            // All the digits as one number, and where the point fell among them.
+            std::uint64_t digitsValue = 0;
+            int count = 0, beforePoint = -1;
             bool plain = true;
-            const auto put = [&](unsigned c) {
-                if (c < 10) {
-                    if (fracDigits < 0)
-                        whole = whole * 10 + c;
-                    else if (fracDigits < 4) {
-                        frac = frac * 10 + c;
-                        ++fracDigits;
-                    } else
-                        plain = false;
-                } else if (c == PointCode && currency && fracDigits < 0)
-                    fracDigits = 0;
-                else
-                    plain = false;
-            };
-            const unsigned char* digits = data + start + 1;
+            const unsigned char* text = data + start + 1;
             for (int i = 0; i < pairs; ++i) {
-                put(static_cast<unsigned>((digits[i] & 0x0F) - 1));
-                put(static_cast<unsigned>(digits[i] >> 4));
+                const unsigned v = PackedPairs[text[i]];
+                if (v < 100) {
+                    digitsValue = digitsValue * 100 + v;
+                    count += 2;
+                    continue;
+                }
+                if (v == 255 || !currency || beforePoint >= 0) {
+                    plain = false;
+                    break;
+                }
+                digitsValue = digitsValue * 10 + v % 10;
+                beforePoint = v < 110 ? count : count + 1;
+                ++count;
             }
-            // A whole part this small cannot overflow when scaled to ten-thousandths.
-            if (plain && whole < (std::uint64_t {1} << 48)) {
+            const int fracDigits = beforePoint < 0 ? 0 : count - beforePoint;
+            // Small enough to be scaled to ten-thousandths without overflow.
+            if (plain && fracDigits <= 4 && digitsValue < (std::uint64_t {1} << 48)) {
                 if (currency) {
                     static constexpr std::uint64_t Scale[5] = {10000, 1000, 100, 10, 1};
-                    whole = whole * CurrencyScale + frac * Scale[fracDigits < 0 ? 0 : fracDigits];
+                    digitsValue *= Scale[fracDigits];
                 }
                 AdvanceTo(start + 1 + pairs);
-                const auto value = static_cast<qint64>(whole);
+                const auto value = static_cast<qint64>(digitsValue);
                 return negative ? -value : value;
             }
         }

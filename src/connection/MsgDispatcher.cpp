@@ -1,6 +1,7 @@
 #include "connection/MsgDispatcher.h"
 
 #include <exception>
+#include <utility>
 
 void TMsgDispatcher::Register(unsigned char code, THandler handler, const char* logText, bool onlineOnly)
 {
@@ -33,6 +34,12 @@ const TMsgDispatcher::TRow* TMsgDispatcher::Row(unsigned char code) const
 TDispatchResult TMsgDispatcher::Dispatch(unsigned char code, const TIPString& message)
 {
     TIPString own(message);
+    return Run(code, own);
+}
+
+TDispatchResult TMsgDispatcher::Dispatch(unsigned char code, TIPString&& message)
+{
+    TIPString own(std::move(message));
     return Run(code, own);
 }
 

@@ -56,6 +56,8 @@ public:
     // Runs the row of a code: online gating, the log line, then the handler on its own copy of the
     // message. A handler that fails while reading ends the handling of that one message only.
     TDispatchResult Dispatch(unsigned char code, const TIPString& message);
+    // The same with a message the caller hands over: the handler takes it without a copy.
+    TDispatchResult Dispatch(unsigned char code, TIPString&& message);
     // One frame as the link delivers it: sequence byte, code, body.
     TDispatchResult DispatchFrame(TIPString frame);
 

@@ -2,6 +2,7 @@
 
 #include "connection/WireHost.h"
 
+#include <utility>
 #include <QRandomGenerator>
 
 #include <climits>
@@ -247,7 +248,7 @@ void TMsgReceiver::FeedBlocks(TIPString message, bool skipEmpty)
         // An empty block reads its code as 255, which the dispatcher ignores.
         const unsigned char code = block.ReadByte();
         if (Host)
-            Host->ProcessMessage(code, block);
+            Host->ProcessMessage(code, std::move(block));
     }
 }
 

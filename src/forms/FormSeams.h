@@ -5,8 +5,10 @@
 #include "platform/Candle.h"
 #include "connection/IPString.h"
 #include "connection/MsgReceiver.h"
+#include "platform/CandleTime.h"
 #include "platform/Quote.h"
 
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,17 @@ class TChartFormSeam
 public:
     virtual ~TChartFormSeam() = default;
     virtual void OnQuote(const TQuote& quote) = 0;
+    // The symbols whose quotes the chart takes, as (market, name), and a count that changes whenever they
+    // change, so that the quote road files them again only then. False: the chart takes every quote.
+    virtual bool QuotedSymbols(std::vector<std::pair<unsigned char, AnsiString>>&) const { return false; }
+    virtual unsigned SymbolsRevision() const { return 0; }
+    // One quote batch: its time as chart time, worked out once for every chart, and the quotes of the
+    // batch that are of the chart's symbols (none at all: the batch time still opens the chart's bars).
+    virtual void OnQuoteBatch(const TCandleTime&, const TQuote* const* quotes, std::size_t count)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            OnQuote(*quotes[i]);
+    }
     // The id its history requests carry; distinct per window.
     virtual int RequestId() const = 0;
     virtual void OnHistoryReply(TIPString& msg, unsigned char code) = 0;

@@ -133,8 +133,7 @@ void TDataRouter::OnQuoteBatch(TIPString& msg)
     names.Reserve(static_cast<int>(FBatch.size()) * 12);
     bool options = false;
     // One walk of the windows for the whole batch.
-    const TBatchWindows& windows = BatchWindows();
-    const std::vector<TChartFormSeam*>& charts = windows.Charts;
+    TBatchWindows& windows = BatchWindows();
     for (const TQuote& quote : FBatch) {
         names.AddString(quote.Symbol);
         if (Alarms && Alarms->CheckQuote(quote)) {
@@ -142,14 +141,10 @@ void TDataRouter::OnQuoteBatch(TIPString& msg)
             Forms->OpenForm(wkAlarms, true);
             Forms->RefreshForms(wkAlarms);
         }
-        // A chart builds its bars from every quote of its symbols.
-        if (quote.Market != mkOPT) {
-            for (TChartFormSeam* chart : charts)
-                chart->OnQuote(quote);
-        } else {
+        if (quote.Market == mkOPT)
             options = true;
-        }
     }
+    QuotesToCharts(windows, t);
     if (options)
         for (TOptionFormSeam* option : Forms->SeamsOf<TOptionFormSeam>(wkActiveOptionTable))
             option->FillGrid(0);
@@ -163,7 +158,72 @@ void TDataRouter::OnQuoteBatch(TIPString& msg)
         table->UpdateSymbols(names);
 }
 
-const TDataRouter::TBatchWindows& TDataRouter::BatchWindows()
+void TDataRouter::QuotesToCharts(TBatchWindows& windows, TDateTime time)
+{
+    const std::vector<TChartFormSeam*>& charts = windows.Charts;
+    if (charts.empty())
+        return;
+    for (size_t i = 0; i < charts.size(); ++i)
+        if (charts[i]->SymbolsRevision() != windows.Revisions[i]) {
+            FileChartSymbols(windows);
+            break;
+        }
+    FChartQuotes.resize(charts.size());
+    bool charted = false;
+    for (const TQuote& quote : FBatch) {
+        // Options have no charts.
+        if (quote.Market == mkOPT)
+            continue;
+        charted = true;
+        for (int i : windows.TakeAll)
+            FChartQuotes[static_cast<size_t>(i)].push_back(&quote);
+        if (quote.Market >= MarketCount)
+            continue;
+        const auto& names = windows.BySymbol[quote.Market];
+        const auto found = names.constFind(quote.Symbol);
+        if (found != names.constEnd())
+            for (int i : *found)
+                FChartQuotes[static_cast<size_t>(i)].push_back(&quote);
+    }
+    // A batch without a quote for the charts leaves them alone; otherwise its time opens the bars of every
+    // chart, and each takes the quotes of its own symbols.
+    if (!charted)
+        return;
+    const TCandleTime chartTime(time);
+    for (size_t i = 0; i < charts.size(); ++i) {
+        std::vector<const TQuote*>& quotes = FChartQuotes[i];
+        charts[i]->OnQuoteBatch(chartTime, quotes.data(), quotes.size());
+        quotes.clear();
+    }
+}
+
+void TDataRouter::FileChartSymbols(TBatchWindows& windows)
+{
+    windows.Revisions.clear();
+    windows.TakeAll.clear();
+    for (auto& names : windows.BySymbol)
+        names.clear();
+    std::vector<std::pair<unsigned char, AnsiString>> symbols;
+    for (size_t i = 0; i < windows.Charts.size(); ++i) {
+        TChartFormSeam* chart = windows.Charts[i];
+        windows.Revisions.push_back(chart->SymbolsRevision());
+        const int index = static_cast<int>(i);
+        if (!chart->QuotedSymbols(symbols)) {
+            windows.TakeAll.push_back(index);
+            continue;
+        }
+        for (const auto& [market, name] : symbols) {
+            if (market >= MarketCount)
+                continue;
+            std::vector<int>& filed = windows.BySymbol[market][name];
+            // A symbol shown twice still gives the chart each quote once.
+            if (filed.empty() || filed.back() != index)
+                filed.push_back(index);
+        }
+    }
+}
+
+TDataRouter::TBatchWindows& TDataRouter::BatchWindows()
 {
     const std::vector<TChildForm*> forms = Forms->Forms();
     const int last = LastQuoteTable();
@@ -183,6 +243,7 @@ const TDataRouter::TBatchWindows& TDataRouter::BatchWindows()
     }
     cache.LastTable = last;
     cache.Tables = QuoteTables(forms);
+    FileChartSymbols(cache);
     return cache;
 }
 

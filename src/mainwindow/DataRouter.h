@@ -8,6 +8,7 @@
 #include "connection/IPString.h"
 #include "platform/Quote.h"
 
+#include <QHash>
 #include <QString>
 #include <array>
 #include <functional>
@@ -105,10 +106,20 @@ private:
         int LastTable = -1;
         std::vector<TChartFormSeam*> Charts;
         std::vector<TQuoteFormSeam*> Tables;
+        // Which charts show a symbol: per market, the indexes in Charts of the charts of each name; the
+        // charts that list no symbols take every quote. Filed again when a chart's symbols change.
+        std::vector<unsigned> Revisions;
+        std::array<QHash<AnsiString, std::vector<int>>, MarketCount> BySymbol;
+        std::vector<int> TakeAll;
     };
-    const TBatchWindows& BatchWindows();
+    TBatchWindows& BatchWindows();
+    void FileChartSymbols(TBatchWindows& windows);
+    // Hands the quotes of the batch to the charts of their symbols, each chart once with the batch time.
+    void QuotesToCharts(TBatchWindows& windows, TDateTime time);
 
     // The quotes of the batch under way; kept to spare an allocation per batch.
     std::vector<TQuote> FBatch;
+    // Per chart of the batch windows, the quotes of the batch under way that are of its symbols.
+    std::vector<std::vector<const TQuote*>> FChartQuotes;
     TBatchWindows FBatchWindows;
 };

@@ -49,6 +49,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 
 #ifndef TL_VERSION_MAJOR
 #define TL_VERSION_MAJOR 0
@@ -118,8 +119,6 @@ void TQuoteStation::FormCreate()
 
     for (const char* folder : {"/ChatStatistics/", "/Templates/", "/ExtraParam"})
         ForceFolder(HomeFile(QString::fromLatin1(folder)));
-    InstallSoundFiles(FHomePath);
-    InstallSmileyFiles(FHomePath);
     SetSoundLog([this](const QString& line) { AddSysLog(QtToAnsi(line)); });
 
     // The locale stays as it is: numbers are formatted by our own helpers, never by the locale.
@@ -146,11 +145,22 @@ void TQuoteStation::FormCreate()
     LoadToolbarPositions();
 }
 
+void TQuoteStation::InstallShippedFiles()
+{
+    if (FShippedFilesInstalled)
+        return;
+    FShippedFilesInstalled = true;
+    InstallSoundFiles(FHomePath);
+    InstallSmileyFiles(FHomePath);
+}
+
 void TQuoteStation::FormShow()
 {
     if (FShown)
         return;
     FShown = true;
+    // The first paint of the background copies them at once; a window that is never painted gets them later.
+    QTimer::singleShot(2000, this, [this] { InstallShippedFiles(); });
     CreateManagers();
     Charts().Install();
     LoadSettings();

@@ -442,6 +442,10 @@ private:
     std::thread FStartupScan;
     QImage FBackground;
     bool FShown = false;
+    // The shipped sounds and smileys are copied into the home folder once the window is up.
+    void InstallShippedFiles();
+    bool FShippedFilesQueued = false;
+    bool FShippedFilesInstalled = false;
     bool FHelpDialogsMade = false;
     mutable QHash<QByteArray, QPointer<QAction>> FCommands;
     mutable QHash<QByteArray, QPointer<QMenu>> FSubmenus;

@@ -168,6 +168,7 @@ void TStatusBar2::paintEvent(QPaintEvent*)
 #include <QEvent>
 #include <QMdiArea>
 #include <QPixmap>
+#include <QTimer>
 
 namespace {
 
@@ -216,6 +217,11 @@ void TQuoteStation::PaintBackground(QWidget& viewport, const QRect& area)
 {
     if (FStartupScan.joinable())
         FStartupScan.join();
+    // A fresh home folder gets its files right after the first paint, not before it.
+    if (!FShippedFilesQueued) {
+        FShippedFilesQueued = true;
+        QTimer::singleShot(0, this, [this] { InstallShippedFiles(); });
+    }
     const QImage& picture = FBackground;
     QPainter painter(&viewport);
     painter.fillRect(area, QColor(0x82, 0x82, 0x82));

@@ -15,7 +15,7 @@ inline constexpr int DaysBeforeMonth[2][13] = {{0, 0, 31, 59, 90, 120, 151, 181,
                                                {0, 0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335}};
 
 // Day number of a date already known to be valid: days from 1 January 0001, minus the epoch's own count.
-inline long long DaysSinceEpoch(int year, int month, int day)
+constexpr long long DaysSinceEpoch(int year, int month, int day)
 {
     const bool leap = (year % 4 == 0) && (year % 100 != 0 || year % 400 == 0);
     const long long y = year - 1;

@@ -5,12 +5,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QAudioDevice>
-#include <QMediaDevices>
-#include <QPointer>
-#include <QSoundEffect>
-#include <QUrl>
+#include <QLibrary>
+#include <QStringList>
 
 namespace {
 
@@ -31,17 +27,24 @@ void Tell(const QString& line)
         qInfo("%s", qPrintable(line));
 }
 
-// One effect per file, kept for the run: a sound asked for again plays at once. They belong to the
-// application object, so they go before the audio backend does.
-QSoundEffect* EffectFor(const QString& path)
+// The player module (src/sound), loaded at the first sound and kept: Qt Multimedia is not loaded at the
+// start. Its build path first, then beside the program. Null when it cannot be loaded.
+using TPlayFunction = int (*)(const QString*);
+
+TPlayFunction Player()
 {
-    static QHash<QString, QPointer<QSoundEffect>> effects;
-    QPointer<QSoundEffect>& effect = effects[path];
-    if (!effect) {
-        effect = new QSoundEffect(QCoreApplication::instance());
-        effect->setSource(QUrl::fromLocalFile(path));
-    }
-    return effect;
+    static const TPlayFunction play = [] {
+        const QStringList places = {QStringLiteral(TL_SOUND_MODULE),
+                                    QCoreApplication::applicationDirPath() + QStringLiteral("/tl_sound")};
+        for (const QString& place : places) {
+            QLibrary module(place);
+            if (module.load())
+                if (auto found = reinterpret_cast<TPlayFunction>(module.resolve("TlSoundPlay")))
+                    return found;
+        }
+        return TPlayFunction(nullptr);
+    }();
+    return play;
 }
 
 } // namespace
@@ -54,17 +57,18 @@ void PlaySoundFile(const QString& path)
     ++Requests;
     if (!Playback || !QCoreApplication::instance())
         return;
-    if (QMediaDevices::audioOutputs().isEmpty()) {
+    const TPlayFunction play = Player();
+    if (!play) {
         if (!NoOutputTold)
-            Tell(QStringLiteral("No audio output: sounds are not played"));
+            Tell(QStringLiteral("The sound module cannot be loaded: sounds are not played"));
         NoOutputTold = true;
         return;
     }
-    if (!QFileInfo::exists(path))
-        return;
-    QSoundEffect* effect = EffectFor(path);
-    effect->stop();
-    effect->play();
+    if (play(&path) == 1) {
+        if (!NoOutputTold)
+            Tell(QStringLiteral("No audio output: sounds are not played"));
+        NoOutputTold = true;
+    }
 }
 
 QString LastSoundRequest()

@@ -1,6 +1,6 @@
 #pragma once
 // Sound playback of the terminal's ".wav" files (order fills, alarms, chat, the order window's warning),
-// asynchronous, through Qt Multimedia. Every request is also recorded, which is what tests look at. On a
+// asynchronous, through Qt Multimedia in a module of its own that the first sound loads. Every request is also recorded, which is what tests look at. On a
 // machine without an audio output the terminal goes on silently and says so once in its log.
 #include <QString>
 

@@ -188,6 +188,34 @@ TEST_F(DecoderTest, CompactPricesOfTheWorkedExamples)
     EXPECT_EQ(Out[0].Volume, 7);
 }
 
+TEST_F(DecoderTest, CompactPricesAtEveryDecimalPosition)
+{
+    // The running value, the decimal position (before character n of the text) and the two last digits.
+    struct Case { int running; int point; int first, second; Currency price; };
+    const Case cases[] = {
+        {0, 2, 0, 5, 500},                      // "005": 0.05
+        {5, 2, 9, 9, 59900},                    // "599": 5.99
+        {123, 0, 4, 5, 1235},                   // ".12345": the fifth decimal rounds up
+        {123, 1, 4, 4, 1234},                   // ".12344": and down
+        {123, 4, 4, 5, 1234500},                // "123.45"
+        {123, 6, 4, 5, 123450000},              // "12345", no decimals
+        {123, 40, 4, 5, 123450000},             // the position past the text
+        {2147483647, 1, 9, 9, 2147},            // ".214748364799"
+        {2147483647, 11, 9, 9, 21474836479900}, // "2147483647.99"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.running) + " at " + std::to_string(c.point));
+        TIPString body = CompactHeader(At(3, 4, 10, 0), FiveMinutes, 1, c.point, 0, c.running);
+        for (int i = 0; i < 4; ++i)
+            AddPrice(body, {Nib(c.first + 1, c.second)});
+        body.AddInt(1);
+        ASSERT_TRUE(Decoder.Decode(itM5, body, Out, Symbol));
+        ASSERT_EQ(Out.size(), 1u);
+        EXPECT_EQ(Out[0].Open, c.price);
+        EXPECT_EQ(Out[0].Close, c.price);
+    }
+}
+
 TEST_F(DecoderTest, LeadingZerosFarBeyondTheDecimalPosition)
 {
     // Decimal position 127, the furthest: with 130 zeros the digit 5 is the fifth decimal and rounds to

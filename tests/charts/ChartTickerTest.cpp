@@ -136,6 +136,23 @@ TEST_F(TickerTest, QuoteOfAnotherSymbolOpensBarsOfEverySeries)
     Expect({{"GBPUSD", 0, 2, At(4, 10, 9), 210, 215, 209, 215, 1}});
 }
 
+TEST_F(TickerTest, ABatchTakesItsQuotesAndOpensEverySeriesToItsTime)
+{
+    Make(itM5, {{Bar(At(4, 10, 0), 100, 110)}, {Bar(At(4, 10, 0), 200, 210)}, {Bar(At(4, 10, 0), 300, 310)}});
+    const TQuote eur = Quote("EURUSD", At(4, 10, 7), 115, 116, 109);
+    const TQuote gbp = Quote("GBPUSD", At(4, 10, 7), 215, 215, 209);
+    const TQuote* batch[] = {&eur, &gbp, &eur};
+    Graph->OnQuotes(TCandleTime(At(4, 10, 7)), batch, 3);
+    // The quoted series as quote by quote; the third one opens its bar from the batch time alone.
+    Expect({{"EURUSD", 1, 2, At(4, 10, 5), 110, 110, 110, 110, 0},
+            {"EURUSD", 0, 2, At(4, 10, 7), 110, 116, 109, 115, 1},
+            {"GBPUSD", 1, 2, At(4, 10, 5), 210, 210, 210, 210, 0},
+            {"GBPUSD", 0, 2, At(4, 10, 7), 210, 215, 209, 215, 1},
+            {"EURUSD", 0, 2, At(4, 10, 7), 110, 116, 109, 115, 2},
+            {"USDJPY", 1, 2, At(4, 10, 5), 310, 310, 310, 310, 0}});
+    EXPECT_EQ(Series(0).back().Time.GetDateTime(), At(4, 10, 7));
+}
+
 TEST_F(TickerTest, LiveCandles)
 {
     Make(itM5, {{Bar(At(4, 10, 0), 100, 110), Bar(At(4, 10, 5), 110, 120)}});

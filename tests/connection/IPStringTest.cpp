@@ -265,6 +265,8 @@ TEST(IPStringDateTime, InvalidBytesReadAsZero)
         {"second 60", "7E04060F1F3D"},
         {"30 February", "7E031F0F1F3C"},
         {"29 February 2023", "7D031E010101"},
+        {"31 April", "7E0520010101"},
+        {"day 32", "7E0221010101"},
         {"cut short", "7E04060F1F"},
     };
     for (const Case& c : cases) {
@@ -299,6 +301,34 @@ TEST(IPStringDateTime, YearByteIsUnsigned)
     m.AddDateTime(EncodeDateTime(1899, 12, 31, 0, 0, 0));
     EXPECT_EQ(static_cast<unsigned char>(m.Body()[0]), 1);
     EXPECT_EQ(DecodeDateTime(m.ReadDateTime()).Year, 1899);
+}
+
+TEST(IPStringDateTime, AnySixBytesReadAsTheCalendarSays)
+{
+    // Six bytes of any value but zero: read as a date exactly when the calendar holds it, and then as the
+    // very value EncodeDateTime gives; the months' ends, the leap days and the year bytes all come up.
+    std::mt19937 rng(33);
+    int valid = 0;
+    for (int i = 0; i < 40000; ++i) {
+        unsigned char b[6];
+        b[0] = static_cast<unsigned char>(1 + rng() % 255);
+        b[1] = static_cast<unsigned char>(1 + rng() % 14);
+        b[2] = static_cast<unsigned char>(1 + rng() % 33);
+        b[3] = static_cast<unsigned char>(1 + rng() % 26);
+        b[4] = static_cast<unsigned char>(1 + rng() % 62);
+        b[5] = static_cast<unsigned char>(1 + rng() % 62);
+        const int year = 1898 + b[0];
+        const int month = b[1] - 1, day = b[2] - 1, hour = b[3] - 1, minute = b[4] - 1, second = b[5] - 1;
+        SCOPED_TRACE(std::to_string(year) + "-" + std::to_string(month) + "-" + std::to_string(day) + " "
+                     + std::to_string(hour) + ":" + std::to_string(minute) + ":" + std::to_string(second));
+        TIPString m(AnsiString(reinterpret_cast<const char*>(b), 6));
+        TDateTime t = -1;
+        const bool calendar = IsValidDateParts(year, month, day, hour, minute, second);
+        ASSERT_EQ(m.ReadDateTimeChecked(t), calendar);
+        ASSERT_EQ(t, calendar ? EncodeDateTime(year, month, day, hour, minute, second) : 0.0);
+        valid += calendar;
+    }
+    EXPECT_GT(valid, 10000);
 }
 
 TEST(IPStringDateTime, DatesBeforeTheEpochKeepTheirDay)

@@ -119,12 +119,11 @@ TEST(DataRouter, QuoteBatchFansOutInRoadOrder)
     const auto alarmsWindow = fx.Registry.FirstForm(wkAlarms);
     ASSERT_NE(alarmsWindow, nullptr);
     const std::string a = static_cast<TRecordingForm*>(alarmsWindow)->Name();
-    // Per quote the alarms and the chart's bar; then once per batch the positions and their window, and the
+    // Per quote the alarms; then once per batch the charts' bars, the positions and their window, and the
     // tables. The unknown id 99 is skipped by the store and the batch goes on.
     const std::vector<std::string> expected{
-        "Alarms.CheckQuote EURUSDCMP", c + ".OnQuote EURUSDCMP",
-        "Alarms.CheckQuote USDJPY", a + ".RefreshContents", c + ".OnQuote USDJPY",
-        "Alarms.CheckQuote IBM", c + ".OnQuote IBM",
+        "Alarms.CheckQuote EURUSDCMP", "Alarms.CheckQuote USDJPY", a + ".RefreshContents",
+        "Alarms.CheckQuote IBM", c + ".OnQuote EURUSDCMP", c + ".OnQuote USDJPY", c + ".OnQuote IBM",
         "Positions.Changed 1", p + ".FillGrid 1",
         table0->Name() + ".UpdateSymbols EURUSDCMP USDJPY IBM", table3->Name() + ".UpdateSymbols EURUSDCMP USDJPY IBM",
     };
@@ -168,6 +167,49 @@ TEST(DataRouter, EachStoreAndEachHookedWindowIsToldOncePerBatch)
     EXPECT_EQ(count(chart->Name() + ".OnQuote USDJPY"), 4);
     EXPECT_EQ(CallLog().size(), size_t(2 * (5 + 5 + 4)));
     EXPECT_EQ(fx.Quotes.GetBid(1, "USDJPY"), 1512500);
+}
+
+TEST(DataRouter, ChartsTakeTheQuotesOfTheirSymbolsAndEveryBatchTime)
+{
+    TRoadFixture fx;
+    auto chart = [&fx](std::vector<std::pair<unsigned char, AnsiString>> names) {
+        auto* form = fx.Open(wkChart);
+        form->ListsSymbols = true;
+        form->QuoteNames = std::move(names);
+        return form;
+    };
+    TRecordingForm* yen = chart({{1, "USDJPY"}});
+    TRecordingForm* two = chart({{0, "EURUSDCMP"}, {2, "IBM"}, {2, "IBM"}});
+    TRecordingForm* quiet = chart({{1, "EURUSD"}, {2, "USDJPY"}}); // USDJPY of another market
+    TRecordingForm* every = fx.Open(wkChart);                   // names none: takes every quote
+    const auto batch = [&fx] {
+        CallLog().clear();
+        TIPString msg = TRoadFixture::Body(QuoteBatchMessage(
+            T0 + EncodeTime(0, 7, 30), {TRoadFixture::Item(0, 1, 10851), TRoadFixture::Item(1, 5, 1512400),
+                                        TRoadFixture::Item(2, 3, 2251600), TRoadFixture::Item(1, 5, 1512500)}));
+        fx.Router.OnQuoteBatch(msg);
+    };
+    const auto calls = [](TRecordingForm* form) {
+        std::vector<std::string> mine;
+        for (const std::string& call : CallLog())
+            if (call.rfind(form->Name() + ".", 0) == 0)
+                mine.push_back(call.substr(form->Name().size() + 1));
+        return mine;
+    };
+    batch();
+    // Each chart is told the batch's minute once (10:07), with the quotes of its own symbols only.
+    EXPECT_EQ(calls(yen), (std::vector<std::string> {"QuoteBatch 607", "OnQuote USDJPY", "OnQuote USDJPY"}));
+    EXPECT_EQ(calls(two), (std::vector<std::string> {"QuoteBatch 607", "OnQuote EURUSDCMP", "OnQuote IBM"}));
+    EXPECT_EQ(calls(quiet), (std::vector<std::string> {"QuoteBatch 607"}));
+    EXPECT_EQ(calls(every), (std::vector<std::string> {"OnQuote EURUSDCMP", "OnQuote USDJPY", "OnQuote IBM",
+                                                        "OnQuote USDJPY"}));
+
+    // A chart whose symbols changed is filed anew at the next batch.
+    yen->QuoteNames = {{2, "IBM"}};
+    ++yen->Revision;
+    batch();
+    EXPECT_EQ(calls(yen), (std::vector<std::string> {"QuoteBatch 607", "OnQuote IBM"}));
+    EXPECT_EQ(calls(two), (std::vector<std::string> {"QuoteBatch 607", "OnQuote EURUSDCMP", "OnQuote IBM"}));
 }
 
 TEST(DataRouter, BatchesFollowTheWindowsOpenAtTheirTime)

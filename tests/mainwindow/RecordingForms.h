@@ -55,6 +55,22 @@ public:
 
     // Chart
     void OnQuote(const TQuote& quote) override { Log("OnQuote " + quote.Symbol.toStdString()); }
+    // A chart that names its symbols takes only their quotes, and each batch's time.
+    bool ListsSymbols = false;
+    std::vector<std::pair<unsigned char, AnsiString>> QuoteNames;
+    unsigned Revision = 0;
+    bool QuotedSymbols(std::vector<std::pair<unsigned char, AnsiString>>& symbols) const override
+    {
+        symbols = QuoteNames;
+        return ListsSymbols;
+    }
+    unsigned SymbolsRevision() const override { return Revision; }
+    void OnQuoteBatch(const TCandleTime& time, const TQuote* const* quotes, std::size_t count) override
+    {
+        if (ListsSymbols)
+            Log("QuoteBatch " + std::to_string(time.Minute));
+        TChartFormSeam::OnQuoteBatch(time, quotes, count);
+    }
     void OnSymbolTables() override { Log("OnSymbolTables"); }
     int ReqId = 0;
     int RequestId() const override { return ReqId; }
