@@ -201,8 +201,8 @@ TIPString::TIPString(const TIPString& other) : TIP(), FBody(other.FBody), FCurso
 
 TIPString::TIPString(TIPString&& other) noexcept : TIP(), FBody(std::move(other.FBody)), FCursor(&FBody)
 {
+    // The moved-from body is already empty.
     FCursor.SetPosition(other.FCursor.Position());
-    other.FBody.clear();
     other.FCursor.SetPosition(0);
 }
 

@@ -169,14 +169,12 @@ void TDataRouter::QuotesToCharts(TBatchWindows& windows, TDateTime time)
             break;
         }
     FChartQuotes.resize(charts.size());
-    bool charted = false;
+    FAllQuotes.clear();
     for (const TQuote& quote : FBatch) {
         // Options have no charts.
         if (quote.Market == mkOPT)
             continue;
-        charted = true;
-        for (int i : windows.TakeAll)
-            FChartQuotes[static_cast<size_t>(i)].push_back(&quote);
+        FAllQuotes.push_back(&quote);
         if (quote.Market >= MarketCount)
             continue;
         const auto& names = windows.BySymbol[quote.Market];
@@ -187,20 +185,21 @@ void TDataRouter::QuotesToCharts(TBatchWindows& windows, TDateTime time)
     }
     // A batch without a quote for the charts leaves them alone; otherwise its time opens the bars of every
     // chart, and each takes the quotes of its own symbols.
-    if (!charted)
+    if (FAllQuotes.empty())
         return;
     const TCandleTime chartTime(time);
     for (size_t i = 0; i < charts.size(); ++i) {
-        std::vector<const TQuote*>& quotes = FChartQuotes[i];
+        // A chart that names no symbols takes them all.
+        const std::vector<const TQuote*>& quotes = windows.TakesAll[i] ? FAllQuotes : FChartQuotes[i];
         charts[i]->OnQuoteBatch(chartTime, quotes.data(), quotes.size());
-        quotes.clear();
+        FChartQuotes[i].clear();
     }
 }
 
 void TDataRouter::FileChartSymbols(TBatchWindows& windows)
 {
     windows.Revisions.clear();
-    windows.TakeAll.clear();
+    windows.TakesAll.assign(windows.Charts.size(), false);
     for (auto& names : windows.BySymbol)
         names.clear();
     std::vector<std::pair<unsigned char, AnsiString>> symbols;
@@ -209,7 +208,7 @@ void TDataRouter::FileChartSymbols(TBatchWindows& windows)
         windows.Revisions.push_back(chart->SymbolsRevision());
         const int index = static_cast<int>(i);
         if (!chart->QuotedSymbols(symbols)) {
-            windows.TakeAll.push_back(index);
+            windows.TakesAll[i] = true;
             continue;
         }
         for (const auto& [market, name] : symbols) {

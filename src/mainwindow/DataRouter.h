@@ -110,7 +110,7 @@ private:
         // charts that list no symbols take every quote. Filed again when a chart's symbols change.
         std::vector<unsigned> Revisions;
         std::array<QHash<AnsiString, std::vector<int>>, MarketCount> BySymbol;
-        std::vector<int> TakeAll;
+        std::vector<bool> TakesAll;
     };
     TBatchWindows& BatchWindows();
     void FileChartSymbols(TBatchWindows& windows);
@@ -121,5 +121,6 @@ private:
     std::vector<TQuote> FBatch;
     // Per chart of the batch windows, the quotes of the batch under way that are of its symbols.
     std::vector<std::vector<const TQuote*>> FChartQuotes;
+    std::vector<const TQuote*> FAllQuotes;
     TBatchWindows FBatchWindows;
 };
