@@ -505,10 +505,26 @@ double TChartModel::PriceStyleParam(int index) const
     return index >= 0 && index < 8 ? FStyleParams[index] : 0;
 }
 
+void TChartModel::ShowPriceMark(const AnsiString& series, double price, TColor color)
+{
+    TLastTick mark;
+    mark.Series = series;
+    mark.Price = price;
+    mark.Color = color;
+    mark.Mark = true;
+    FLastTicks.push_back(mark);
+}
+
+void TChartModel::ClearPriceMarks()
+{
+    FLastTicks.erase(std::remove_if(FLastTicks.begin(), FLastTicks.end(), [](const TLastTick& t) { return t.Mark; }),
+                     FLastTicks.end());
+}
+
 void TChartModel::ShowLastTick(const AnsiString& series, double price)
 {
     for (TLastTick& t : FLastTicks)
-        if (t.Series == series) {
+        if (t.Series == series && !t.Mark) {
             if (t.Price != price)
                 Dirty.Scale = true;
             t.Price = price;

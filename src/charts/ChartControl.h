@@ -77,6 +77,8 @@ struct TLastTick
 {
     AnsiString Series;
     double Price = 0;
+    TColor Color = 0x008000;
+    bool Mark = false; // a price mark of a horizontal line, made again at every paint
 };
 
 class TChartModel
@@ -145,6 +147,9 @@ public:
     virtual void SetPriceStyleParam(int index, double value);
     double PriceStyleParam(int index) const;
     virtual void ShowLastTick(const AnsiString& series, double price);
+    // A price marked on the scale of the series' panel beside the last tick, until the next paint.
+    virtual void ShowPriceMark(const AnsiString& series, double price, TColor color);
+    void ClearPriceMarks();
     virtual void Update() {}
     virtual void ZoomUserDefined() { FZoomArmed = true; }
     bool ZoomArmed() const { return FZoomArmed; }

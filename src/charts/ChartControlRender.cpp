@@ -567,8 +567,7 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
         const TDrawingFrame frame {m, l, panel, max, min};
         for (const TChartObject& o : m.Objects())
             if (o.Panel == panel)
-                if (const TDrawingTool* tool = DrawingTool(o.Type))
-                    tool->Paint(o, frame, p);
+                PaintObject(o, frame, p, o.Type == m.SelectedType && o.Key == m.SelectedKey);
         p.restore();
 
         // Price markers of the last ticks and of the horizontal lines.
@@ -582,7 +581,7 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
         const bool bricks = m.PriceStyle >= 1 && m.PriceStyle <= 4;
         for (const TLastTick& t : m.LastTicks())
             if (!bricks && m.GetPanelBySeriesName(t.Series) == panel)
-                marker(t.Price, 0x008000);
+                marker(t.Price, t.Color);
         if (m.DisplayTitles) {
             int x = l.Plot.left() + 4;
             p.setPen(fore);
@@ -617,9 +616,17 @@ const TChartObject* TChartRenderer::HitObject(const TChartModel& m, const TChart
     double max = 0, min = 0;
     PanelRange(m, panel, l, max, min);
     const TDrawingFrame frame {m, l, panel, max, min};
+    // The anchors of the selected object are its grips, even where its construction does not pass.
+    for (const TChartObject& o : m.Objects())
+        if (o.Panel == panel && o.Type == m.SelectedType && o.Key == m.SelectedKey)
+            for (int which = 1; which <= 2; ++which) {
+                QPointF anchor;
+                if (AnchorPoint(o, frame, which, anchor) && std::hypot(anchor.x() - at.x(), anchor.y() - at.y()) <= 6)
+                    return &o;
+            }
     for (auto it = m.Objects().rbegin(); it != m.Objects().rend(); ++it)
         if (it->Panel == panel)
-            if (const TDrawingTool* tool = DrawingTool(it->Type); tool && tool->Touches(*it, frame, QPointF(at)))
+            if (ObjectTouches(*it, frame, QPointF(at)))
                 return &*it;
     return nullptr;
 }

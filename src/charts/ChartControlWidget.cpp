@@ -1,6 +1,9 @@
 #include "charts/ChartControlWidget.h"
 
+#include "charts/drawings/DrawingTools.h"
+
 #include <QImageWriter>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -8,11 +11,15 @@
 #include <QPrinter>
 #include <QWheelEvent>
 
+#include <cmath>
+
 TStockChartX::TStockChartX(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setMinimumSize(120, 80);
+    // The keys of the selected object (Delete, Ctrl+C, Ctrl+P) come to the control once it was clicked.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 TChartLayout TStockChartX::CurrentLayout()
@@ -67,6 +74,7 @@ void TStockChartX::Update()
 void TStockChartX::paintEvent(QPaintEvent* event)
 {
     // The owner puts its last-price markers in place before the picture is drawn.
+    ClearPriceMarks();
     if (OnPaint)
         OnPaint(0);
     QPainter p(this);
@@ -110,14 +118,66 @@ void TStockChartX::mousePressEvent(QMouseEvent* event)
         return;
     }
     const TChartLayout l = CurrentLayout();
+    FDrag.reset();
+    if (event->button() == Qt::LeftButton && DrawingStudyType() >= 0) {
+        // A study being drawn: its first anchor goes where the button went down.
+        const int panel = GetPanelByPixel(at.y());
+        if (panel < 0 || !l.Plot.contains(at))
+            return;
+        const AnsiString key = DrawingStudyKey();
+        const int record = l.RecordAt(at.x());
+        const double value = ValueAtPixel(panel, at.y());
+        DrawStudy(DrawingStudyType(), panel, value, record, value, record, key);
+        SetObjectColor(otLineStudy, key, LineColor);
+        TDrag drag;
+        drag.Key = key;
+        drag.Panel = panel;
+        drag.Part = 2;
+        drag.Drawing = true;
+        drag.From = at;
+        drag.Record = record;
+        drag.Value = value;
+        drag.Start = *FindObject(otLineStudy, key);
+        FDrag = drag;
+        Update();
+        return;
+    }
+    // The hit is found while the old selection still stands: its anchors are grips.
+    const TChartObject* hit = TChartRenderer::HitObject(*this, l, at);
+    const AnsiString wasSelected = SelectedKey;
     SelectedKey.clear();
     SelectedType = 0;
-    if (const TChartObject* o = TChartRenderer::HitObject(*this, l, at); o && o->Selectable) {
+    if (const TChartObject* o = hit; o && o->Selectable) {
         SelectedKey = o->Key;
         SelectedType = o->Type;
+        if (event->button() == Qt::LeftButton && o->Type == otLineStudy) {
+            // Near an anchor the anchor moves; elsewhere the whole object.
+            double max = 0, min = 0;
+            TChartRenderer::PanelRange(*this, o->Panel, l, max, min);
+            const TDrawingFrame frame {*this, l, o->Panel, max, min};
+            TDrag drag;
+            drag.Key = o->Key;
+            drag.Panel = o->Panel;
+            for (int which = 1; which <= 2; ++which) {
+                QPointF anchor;
+                if (AnchorPoint(*o, frame, which, anchor) && std::hypot(anchor.x() - at.x(), anchor.y() - at.y()) <= 6)
+                    drag.Part = which;
+            }
+            drag.From = at;
+            drag.Record = l.RecordAt(at.x());
+            drag.Value = frame.ValueAt(at.y());
+            drag.Start = *o;
+            FDrag = drag;
+        }
+        MarkAll();
+        Update();
     } else if (const AnsiString s = TChartRenderer::HitSeries(*this, l, at); !s.isEmpty()) {
         SelectedKey = s;
         SelectedType = SeriesType(s);
+    }
+    if (SelectedKey != wasSelected) {
+        MarkAll();
+        Update();
     }
     if (OnSelect && !SelectedKey.isEmpty())
         OnSelect(SelectedKey, SelectedType);
@@ -125,6 +185,15 @@ void TStockChartX::mousePressEvent(QMouseEvent* event)
 
 void TStockChartX::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton && DrawingStudyType() < 0)
+        if (const TChartObject* o = TChartRenderer::HitObject(*this, CurrentLayout(), event->position().toPoint());
+            o && o->Selectable) {
+            SelectedKey = o->Key;
+            SelectedType = o->Type;
+            if (OnObjectDoubleClick)
+                OnObjectDoubleClick(o->Key, o->Type);
+            return;
+        }
     const AnsiString series =
         event->button() == Qt::LeftButton ? TChartRenderer::HitSeries(*this, CurrentLayout(), event->position().toPoint())
                                           : AnsiString();
@@ -132,8 +201,51 @@ void TStockChartX::mouseDoubleClickEvent(QMouseEvent* event)
         OnItemDoubleClick(series);
 }
 
+double TStockChartX::ValueAtPixel(int panel, int y)
+{
+    const TChartLayout l = CurrentLayout();
+    double max = 0, min = 0;
+    if (panel < 0 || panel >= PanelCount())
+        return 0;
+    TChartRenderer::PanelRange(*this, panel, l, max, min);
+    return TDrawingFrame {*this, l, panel, max, min}.ValueAt(y);
+}
+
+void TStockChartX::MoveDrag(const QPoint& at)
+{
+    TDrag& d = *FDrag;
+    const TChartObject* o = FindObject(otLineStudy, d.Key);
+    if (!o || d.Panel >= PanelCount())
+        return;
+    if (!d.Moved && (at - d.From).manhattanLength() < 3)
+        return;
+    d.Moved = true;
+    const TChartLayout l = CurrentLayout();
+    double max = 0, min = 0;
+    TChartRenderer::PanelRange(*this, d.Panel, l, max, min);
+    const TDrawingFrame frame {*this, l, d.Panel, max, min};
+    const int record = l.RecordAt(at.x());
+    const double value = frame.ValueAt(at.y());
+    const TChartObject& s = d.Start;
+    if (d.Part == 1) {
+        DrawTrendLine(d.Panel, value, record, s.Value2, s.Record2, d.Key);
+    } else if (d.Part == 2) {
+        DrawTrendLine(d.Panel, s.Value1, s.Record1, value, record, d.Key);
+    } else {
+        // A level line keeps its records and only takes the price.
+        const bool level = s.StudyType < 0 && s.Value1 == s.Value2;
+        const int dr = level ? 0 : record - d.Record;
+        const double dv = value - d.Value;
+        DrawTrendLine(d.Panel, s.Value1 + dv, s.Record1 + dr, s.Value2 + dv, s.Record2 + dr, d.Key);
+    }
+    MarkAll();
+    Update();
+}
+
 void TStockChartX::mouseMoveEvent(QMouseEvent* event)
 {
+    if (FDrag && (event->buttons() & Qt::LeftButton))
+        MoveDrag(event->position().toPoint());
     if (FZoomStartX >= 0) {
         FZoomX = event->position().toPoint().x();
         update();
@@ -144,8 +256,33 @@ void TStockChartX::mouseMoveEvent(QMouseEvent* event)
 
 void TStockChartX::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (FZoomStartX < 0)
+    if (event->button() == Qt::LeftButton && FDrag) {
+        const TDrag d = *FDrag;
+        FDrag.reset();
+        if (d.Drawing) {
+            const TChartObject* o = FindObject(otLineStudy, d.Key);
+            // Two anchors on one bar make no study: the drawing goes on with the next press.
+            if (!o || o->Record1 == o->Record2) {
+                RemoveObject(otLineStudy, d.Key);
+                Update();
+                return;
+            }
+            const int type = DrawingStudyType();
+            EndLineStudy();
+            SelectedKey = d.Key;
+            SelectedType = otLineStudy;
+            if (OnUserDrawingComplete)
+                OnUserDrawingComplete(type, d.Key);
+            return;
+        }
+        if (OnItemLeftClick)
+            OnItemLeftClick(d.Key, otLineStudy);
+    }
+    if (FZoomStartX < 0) {
+        if (event->button() == Qt::LeftButton && DrawingStudyType() < 0 && OnClick)
+            OnClick(event->position().toPoint());
         return;
+    }
     const TChartLayout l = CurrentLayout();
     const int a = l.RecordAt(qMin(FZoomStartX, event->position().toPoint().x()));
     const int b = l.RecordAt(qMax(FZoomStartX, event->position().toPoint().x())) + 1;
@@ -157,6 +294,14 @@ void TStockChartX::mouseReleaseEvent(QMouseEvent* event)
             OnZoom();
     }
     update();
+}
+
+void TStockChartX::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->isAutoRepeat())
+        return;
+    if (OnKeyUp)
+        OnKeyUp(event->key(), event->modifiers());
 }
 
 QImage TStockChartX::Picture()

@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class TStockChartX : public QWidget, public TChartModel
 {
     Q_OBJECT
@@ -35,6 +37,16 @@ public:
     // A right click or a double click on a series (by name); a right click elsewhere is OnRightClick.
     std::function<void(const AnsiString& name, const QPoint& global)> OnItemRightClick;
     std::function<void(const AnsiString& name)> OnItemDoubleClick;
+    // Drawing objects: a study the user finished drawing (DrawLineStudy), a left click on an object (after
+    // any drag of it), a double click on one, a left click anywhere (after the others), a key released.
+    std::function<void(int studyType, const AnsiString& key)> OnUserDrawingComplete;
+    std::function<void(const AnsiString& key, int type)> OnItemLeftClick;
+    std::function<void(const AnsiString& key, int type)> OnObjectDoubleClick;
+    std::function<void(const QPoint& at)> OnClick;
+    std::function<void(int key, Qt::KeyboardModifiers modifiers)> OnKeyUp;
+
+    // The price at a pixel row of a panel, on the scale as drawn.
+    double ValueAtPixel(int panel, int y);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -44,8 +56,24 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
+    // An object held by the left button: drawn anew (a study being drawn), or moved by an anchor or whole.
+    struct TDrag
+    {
+        AnsiString Key;
+        int Panel = -1;
+        int Part = 0; // 0 the whole object, 1 or 2 an anchor
+        bool Drawing = false;
+        bool Moved = false;
+        QPoint From;
+        int Record = 0;
+        double Value = 0;
+        TChartObject Start;
+    };
+    void MoveDrag(const QPoint& at);
+    std::optional<TDrag> FDrag;
     std::size_t FStamp = 0;
     int FZoomStartX = -1;
     int FZoomX = -1;

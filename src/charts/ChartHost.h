@@ -53,6 +53,8 @@ public:
     // An interface text by slot.
     virtual QString Text(int slot) const = 0;
     virtual void Beep() {}
+    // Every chart window reads the line-study defaults again (they were just changed).
+    virtual void ApplyStudyDefaultsToCharts() {}
     // The program's indicator dialogs, made at the first call; null when there are none.
     virtual TIndicatorDialogs* IndicatorDialogs() { return nullptr; }
     // The same when they were made already; never makes them (a closing window asks).

@@ -68,6 +68,11 @@ TGraphForm::TGraphForm(TChartHost* host, TQuoteManager* quotes, TOrdManager* ord
             StockChartX1ItemRightClick(name, at);
         };
         FWidget->OnItemDoubleClick = [this](const AnsiString& name) { StockChartX1ItemDoubleClick(name); };
+        FWidget->OnUserDrawingComplete = [this](int type, const AnsiString& key) { StockChartX1UserDrawingComplete(type, key); };
+        FWidget->OnItemLeftClick = [this](const AnsiString& key, int type) { StockChartX1ItemLeftClick(key, type); };
+        FWidget->OnObjectDoubleClick = [this](const AnsiString& key, int type) { StockChartX1ObjectDoubleClick(key, type); };
+        FWidget->OnClick = [this](const QPoint& at) { StockChartX1Click(at); };
+        FWidget->OnKeyUp = [this](int key, Qt::KeyboardModifiers modifiers) { StockChartX1KeyUp(key, modifiers); };
     } else {
         layout->addStretch(1);
     }
@@ -130,6 +135,11 @@ TGraphForm::~TGraphForm()
         FWidget->OnRightClick = nullptr;
         FWidget->OnItemRightClick = nullptr;
         FWidget->OnItemDoubleClick = nullptr;
+        FWidget->OnUserDrawingComplete = nullptr;
+        FWidget->OnItemLeftClick = nullptr;
+        FWidget->OnObjectDoubleClick = nullptr;
+        FWidget->OnClick = nullptr;
+        FWidget->OnKeyUp = nullptr;
     }
 }
 
@@ -302,6 +312,8 @@ void TGraphForm::LoadSeries()
             c.ClearAllSeries();
         return;
     }
+    // The objects' records change with the data: they leave the control and come back on their dates.
+    StudyDB->RemoveAllFromChart();
     c.ClearAllSeries();
     TSeriesList list;
     ChartData.GetSeries(list);
@@ -337,6 +349,7 @@ void TGraphForm::LoadSeries()
     }
     c.SetIncJTime(PeriodStep(Period));
     DrawTradeItems();
+    StudyDB->DrawAll();
 }
 
 TDateTime TGraphForm::PeriodStep(TIntervType period)
@@ -453,6 +466,7 @@ void TGraphForm::ReplaceSymbol(char market, const AnsiString& symbol)
     HasOwnTemplate = true;
     IndicatorBlock.Clear();
     IndicatorManager->Clear();
+    const AnsiString oldSymbol = ChartData.GetSymbols().empty() ? AnsiString() : ChartData.GetSymbols().front().Symbol;
     ChartData.RemoveAllSymbols();
     TChartModel& c = *StockChartX1;
     while (c.PanelCount() != 0)
@@ -462,6 +476,11 @@ void TGraphForm::ReplaceSymbol(char market, const AnsiString& symbol)
     SelectPeriod(Period);
     TIPString image = OwnTemplate;
     ApplyTemplate(image);
+    // The drawing objects of the old symbol go over to the new one.
+    if (!oldSymbol.isEmpty()) {
+        StudyDB->RenameSeries(oldSymbol + ".close", symbol + ".close");
+        StudyDB->DrawAll();
+    }
     ApplyIndicatorBlock();
 }
 
@@ -480,6 +499,7 @@ void TGraphForm::RemoveSymbol()
                     RemoveIndicator(key);
             }
             ChartData.RemoveSymbol(symbols[i].Market, name);
+            StudyDB->RemoveBySeries(name + ".close");
             StockChartX1->RemovePanel(StockChartX1->GetPanelBySeriesName(ClickedKey));
         }
     UpdateCaption();
@@ -728,6 +748,7 @@ void TGraphForm::SetPeriod(TIntervType period)
     if (period == Period)
         return;
     Period = period;
+    StudyDB->RemoveAllFromChart();
     LoadStyleParams();
     SelectPeriod(period);
     ApplyPriceStyle(PriceStyle);

@@ -48,6 +48,10 @@ enum TChartPriceStyle : unsigned char
     psLine = 102,
 };
 
+class THorLineParamForm;
+class THorlineManagerForm;
+class TGraphObjectProp;
+
 class TGraphForm : public TChildForm, public TChartFormSeam
 {
     Q_OBJECT
@@ -78,7 +82,7 @@ public:
     void CollectSymbols(TIPString& list, int& n) override;
     std::vector<std::pair<unsigned char, int>> GetChartInfs() const override;
     void DrawTradeItems() override;
-    void ReloadStudyDefaults() override {}
+    void ReloadStudyDefaults() override;
     void OnSymbolTables() override;
     TProgressClosure HistoryCallback() override;
     bool HasServiceRights() const override;
@@ -171,6 +175,32 @@ public:
     double SetRightMargin(int kind, double value);
     void StockChartX1Paint();
 
+    // ---- drawing objects (GraphFormDrawings.cpp)
+    // The user draws a study of that kind with the mouse; the store takes it when the drawing is complete.
+    void AddLineStudy(int type);
+    // The next left click on a symbol's panel adds a horizontal line there.
+    void BeginAddHorLine();
+    void AddHorLineAtMouse(const QPoint& at);
+    void StockChartX1Click(const QPoint& at);
+    void StockChartX1UserDrawingComplete(int studyType, const AnsiString& key);
+    void StockChartX1ItemLeftClick(const AnsiString& key, int type);
+    void StockChartX1ObjectDoubleClick(const AnsiString& key, int type);
+    void StockChartX1KeyUp(int key, Qt::KeyboardModifiers modifiers);
+    void CopyObject();
+    void PasteObject();
+    void DeleteObject();
+    // The horizontal-line manager (modal), the line dialog of a clicked horizontal line (modeless) or the
+    // object properties dialog of any other clicked object (modal).
+    void ShowHorLineManager();
+    void ShowHorLineProperties();
+    THorLineParamForm* HorLineDialog();
+    THorlineManagerForm* HorLineManager();
+    TGraphObjectProp* ObjectPropDialog();
+    // The price series of a symbol's panel (S + ".close"); empty for the other panels.
+    AnsiString SymbolSeriesOfPanel(int panel) const;
+    // The drawing tool under way: a study type, 200 for a horizontal line, -1 for none.
+    int DrawingCode = -1;
+    bool HorLineArmed = false;
     // ---- template image and desktop record
     // The program version every template image and edited template file starts with.
     static constexpr int TemplateImageVersion = 8630120;
@@ -305,6 +335,9 @@ private:
     TChartDialogs* Dialogs() const;
     void ShowSymbolAdder(unsigned char mode);
     void MakeStudyDB(const TChartEnv& env);
+    QPointer<THorLineParamForm> FHorLineDialog;
+    QPointer<THorlineManagerForm> FHorLineManager;
+    QPointer<TGraphObjectProp> FObjectProp;
     void ReleaseIndicatorDialogs();
     // The program's list window when it is bound to this chart.
     class TIndicatorForm* BoundList() const;

@@ -507,6 +507,7 @@ double TGraphForm::SetRightMargin(int kind, double value)
 
 void TGraphForm::StockChartX1Paint()
 {
+    StudyDB->ShowPrices();
     if (!Complete() || IsBrickStyle(PriceStyle))
         return;
     TChartModel& c = *StockChartX1;

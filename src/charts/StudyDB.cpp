@@ -188,7 +188,7 @@ void THorline::Draw()
 void THorline::ShowPriceTick()
 {
     if (ShowPrice && Chart->GetPanelBySeriesName(Series) >= 0)
-        Chart->ShowLastTick(Series, Price);
+        Chart->ShowPriceMark(Series, Price, Color);
 }
 
 // ---- the store
@@ -298,6 +298,13 @@ void TStudyDB::RemoveBySeries(const AnsiString& series)
         } else {
             ++it;
         }
+}
+
+void TStudyDB::RenameSeries(const AnsiString& from, const AnsiString& to)
+{
+    for (const auto& s : Studies)
+        if (s->Series == from)
+            s->Series = to;
 }
 
 void TStudyDB::SaveTo(TIPString& block) const

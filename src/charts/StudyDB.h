@@ -130,6 +130,8 @@ public:
     void Clear();
     // Deletes the objects of a series without asking the control (the caller removes the whole panel).
     void RemoveBySeries(const AnsiString& series);
+    // The objects of one series go over to another (the chart's symbol was replaced).
+    void RenameSeries(const AnsiString& from, const AnsiString& to);
     int Count() const { return static_cast<int>(Studies.size()); }
     const std::vector<std::unique_ptr<TStudy>>& Items() const { return Studies; }
 

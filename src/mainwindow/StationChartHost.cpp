@@ -82,7 +82,7 @@ std::vector<TChartCommandState> ChartCommandStates(const TGraphForm* chart, int 
     rows.push_back({QStringLiteral("ToolButton36"), -1, chart && chart->CrossHair ? 1 : 0});
     rows.push_back({QStringLiteral("ToolButton35"), -1, chart && chart->ZoomArmed ? 1 : 0});
     for (const auto& [name, code] : ToolButtons)
-        rows.push_back({QString::fromLatin1(name), -1, chart && chart->DrawingTool == code ? 1 : 0});
+        rows.push_back({QString::fromLatin1(name), -1, chart && chart->DrawingCode == code ? 1 : 0});
     rows.push_back({QStringLiteral("ActFreez"), -1, chart && chart->Freeze ? 1 : 0});
     return rows;
 }
@@ -183,6 +183,7 @@ void TStationChartHost::Install()
     }));
     FStation->SetCommandHandler("ToolButton41", onChart([](TGraphForm& c, int) { c.RestoreView(); }));
     FStation->SetCommandHandler("ToolButton5", onChart([](TGraphForm& c, int) { c.ShowSettings(); }));
+    InstallDrawingCommands();
     FStation->SetCommandHandler("ToolButton64", onChart([this](TGraphForm& c, int) {
         if (IndicatorsGranted())
             c.ShowIndicators();
@@ -450,6 +451,8 @@ QMenu* TStationChartHost::PopupMenuChart()
     item(templates, "TemplateManager1", Text(272), [this](TGraphForm& c) { ShowTemplateManager(c); });
     item(templates, "SaveTemplate1", Text(273), [this](TGraphForm& c) { ShowTemplateSaver(c); });
     templates->addSeparator();
+    FPopup->addSeparator();
+    AddDrawingItems(FPopup);
     FPopup->addSeparator();
     QMenu* exportMenu = FPopup->addMenu(QStringLiteral("Export"));
     exportMenu->setObjectName(QStringLiteral("Export1"));

@@ -119,6 +119,10 @@ public:
     QString HomePath() const override;
     QString Text(int slot) const override;
     void Beep() override;
+    void ApplyStudyDefaultsToCharts() override { FStation->ApplyStudyDefaultsToCharts(); }
+    // The drawing commands: line studies, horizontal lines, deleting all line objects (StationChartDrawings.cpp).
+    void InstallDrawingCommands();
+    void AddDrawingItems(QMenu* popup);
     bool AskYesNo(const QString& text, const QString& caption) override;
     void ShowError(const QString& text, const QString& caption) override;
     bool FixedDesktopArea() const override;

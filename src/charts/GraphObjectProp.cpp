@@ -1,0 +1,291 @@
+#include "charts/GraphObjectProp.h"
+
+#include "charts/ChartControl.h"
+#include "charts/ChartHost.h"
+#include "charts/StudyDB.h"
+#include "forms/SlimForm.h"
+#include "platform/Codepage.h"
+#include "texts/LanManager.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFontDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int otText = 504;
+constexpr int otTextArea = 510;
+
+QColor ToQColor(TColor c)
+{
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+TColor FromQColor(const QColor& c)
+{
+    return static_cast<TColor>(c.red() | (c.green() << 8) | (c.blue() << 16));
+}
+
+} // namespace
+
+TGraphObjectProp::TGraphObjectProp(TChartHost* host, QWidget* parent) : QDialog(parent), Host(host)
+{
+    setObjectName("GraphObjectProp");
+    setWindowTitle(SlotText(548, "Object Properties"));
+    setModal(true);
+    Slim = new TSlimForm(this);
+    Slim->SetMinimize(false);
+    Slim->SetMaximize(false);
+    Slim->SetSizable(false);
+    QWidget* c = Slim->Client();
+    BtnColor = new QPushButton(SlotText(199, "Color"), c);
+    BtnColor->setObjectName("BtnColor");
+    BtnColor->setGeometry(16, 6, 80, 22);
+    BtnFont = new QPushButton(SlotText(200, "Font"), c);
+    BtnFont->setObjectName("BtnFont");
+    BtnFont->setGeometry(104, 6, 89, 22);
+    BtnDuble = new QPushButton(SlotText(562, "Duplicate"), c);
+    BtnDuble->setObjectName("BtnDuble");
+    BtnDuble->setGeometry(104, 6, 110, 22);
+    Panel1 = new QWidget(c);
+    Panel1->setGeometry(11, 34, 222, 117);
+    auto* textLabel = new QLabel(SlotText(556, "Text"), Panel1);
+    textLabel->setGeometry(0, 0, 222, 16);
+    WinObjectText = new QPlainTextEdit(Panel1);
+    WinObjectText->setObjectName("WinObjectText");
+    WinObjectText->setGeometry(0, 18, 222, 60);
+    WinObjectText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    GroupBox1 = new QGroupBox(SlotText(557, "Line's parameters"), c);
+    GroupBox1->setObjectName("GroupBox1");
+    auto* styleLabel = new QLabel(SlotText(549, "Style"), GroupBox1);
+    styleLabel->setGeometry(10, 18, 110, 16);
+    CBObjectStyle = new QComboBox(GroupBox1);
+    CBObjectStyle->setObjectName("CBObjectStyle");
+    CBObjectStyle->setGeometry(10, 36, 110, 22);
+    static const char* const names[] = {"Solid", "Dashes", "Dots", "Dash Dot", "Dash Dot Dot", "Transparent"};
+    for (int i = 0; i < 6; ++i)
+        CBObjectStyle->addItem(SlotText(550 + i, names[i]));
+    auto* weightLabel = new QLabel(SlotText(559, "Weight"), GroupBox1);
+    weightLabel->setGeometry(132, 18, 80, 16);
+    UDObjectWeight = new QSpinBox(GroupBox1);
+    UDObjectWeight->setObjectName("UDObjectWeight");
+    UDObjectWeight->setRange(0, 20);
+    UDObjectWeight->setGeometry(132, 36, 80, 22);
+    GroupBox2 = new QGroupBox(SlotText(558, "Extend line"), GroupBox1);
+    GroupBox2->setObjectName("GroupBox2");
+    GroupBox2->setGeometry(8, 64, 213, 45);
+    ChBBackward = new QCheckBox(SlotText(561, "Backward"), GroupBox2);
+    ChBBackward->setObjectName("ChBBackward");
+    ChBBackward->setGeometry(8, 18, 98, 22);
+    ChBForward = new QCheckBox(SlotText(560, "Forward"), GroupBox2);
+    ChBForward->setObjectName("ChBForward");
+    ChBForward->setGeometry(108, 18, 100, 22);
+
+    ChBDefault = new QCheckBox(SlotText(217, "As Default"), c);
+    ChBDefault->setObjectName("ChBDefault");
+    BtnOK = new QPushButton("ok", c);
+    BtnOK->setObjectName("BtnOK");
+    BtnOK->setDefault(true);
+    BtnCancel = new QPushButton(SlotText(209, "cancel"), c);
+    BtnCancel->setObjectName("BtnCancel");
+
+    connect(BtnColor, &QPushButton::clicked, this, [this] { BtnColorClick(); });
+    connect(BtnFont, &QPushButton::clicked, this, [this] { BtnFontClick(); });
+    connect(BtnDuble, &QPushButton::clicked, this, [this] { BtnDubleClick(); });
+    connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOKClick(); });
+    connect(BtnCancel, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
+    connect(CBObjectStyle, &QComboBox::currentIndexChanged, this, [this] { ChBForwardClick(); });
+    connect(ChBForward, &QCheckBox::toggled, this, [this] { ChBForwardClick(); });
+    connect(ChBBackward, &QCheckBox::toggled, this, [this] { ChBForwardClick(); });
+    connect(UDObjectWeight, &QSpinBox::valueChanged, this, [this](int value) {
+        if (Filling || !Chart)
+            return;
+        Chart->SetObjectWeight(Kind, Key, value);
+        Chart->Update();
+    });
+    resize(254, 235);
+}
+
+void TGraphObjectProp::TakeSnapshot()
+{
+    if (Kind == otText || Kind == otTextArea) {
+        SavedFontName = Chart->TextAreaFontName;
+        SavedFontSize = Chart->TextAreaFontSize;
+        SavedColor = Chart->ObjectColor(Kind, Key);
+    } else if (Kind == otLineStudy) {
+        SavedStyle = Chart->ObjectStyle(Kind, Key);
+        SavedWeight = Chart->ObjectWeight(Kind, Key);
+        SavedColor = Chart->ObjectColor(Kind, Key);
+    }
+}
+
+void TGraphObjectProp::RestoreSnapshot()
+{
+    if (Kind == otText || Kind == otTextArea) {
+        Chart->TextAreaFontName = SavedFontName;
+        Chart->TextAreaFontSize = SavedFontSize;
+        Chart->SetObjectColor(Kind, Key, SavedColor);
+    } else if (Kind == otLineStudy) {
+        Chart->SetObjectStyle(Kind, Key, SavedStyle);
+        Chart->SetObjectWeight(Kind, Key, SavedWeight);
+        Chart->SetObjectColor(Kind, Key, SavedColor);
+    }
+    Chart->Update();
+}
+
+void TGraphObjectProp::Layout()
+{
+    // A trend line has the extension boxes and the duplicate button; other lines only style and weight.
+    int group = 72;
+    GroupBox1->hide();
+    BtnFont->hide();
+    BtnColor->show();
+    ChBDefault->show();
+    BtnDuble->hide();
+    GroupBox2->hide();
+    if (Kind == otText || Kind == otTextArea) {
+        BtnFont->show();
+        ChBDefault->hide();
+    } else if (Kind == otLineStudy) {
+        GroupBox1->show();
+        if (Store && Store->Find(Key) && Store->GetStudyType(Key) == stTrendLine) {
+            group = 119;
+            BtnDuble->show();
+            GroupBox2->show();
+        }
+    } else {
+        BtnColor->hide();
+    }
+    GroupBox1->setGeometry(8, 31, 229, group - 4);
+    Panel1->setVisible(GroupBox1->isHidden());
+    const int below = 31 + group;
+    ChBDefault->setGeometry(12, below + 4, 220, 22);
+    BtnOK->setGeometry(89, below + 32, 75, 24);
+    BtnCancel->setGeometry(167, below + 32, 75, 24);
+    setFixedSize(254, group + 163);
+}
+
+void TGraphObjectProp::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    Slim->SetCaption(windowTitle());
+    if (!Chart)
+        return;
+    TakeSnapshot();
+    Filling = true;
+    ChBDefault->setChecked(false);
+    Layout();
+    UDObjectWeight->setValue(Chart->ObjectWeight(Kind, Key));
+    CBObjectStyle->setCurrentIndex(std::clamp(SavedStyle & 0x0F, 0, 5));
+    WinObjectText->setPlainText(AnsiToQt(Chart->ObjectText(Kind, Key)));
+    ChBForward->setChecked(SavedStyle & StyleExtendForward);
+    ChBBackward->setChecked(SavedStyle & StyleExtendBackward);
+    Filling = false;
+}
+
+void TGraphObjectProp::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        Slim->SetCaptionColor(isActiveWindow() ? 0x800000 : 0x80000001);
+}
+
+void TGraphObjectProp::ChBForwardClick()
+{
+    if (Filling || !Chart)
+        return;
+    int style = std::max(0, CBObjectStyle->currentIndex());
+    if (ChBForward->isChecked())
+        style |= StyleExtendForward;
+    if (ChBBackward->isChecked())
+        style |= StyleExtendBackward;
+    Chart->SetObjectStyle(Kind, Key, style);
+    Chart->Update();
+}
+
+void TGraphObjectProp::BtnColorClick()
+{
+    if (!Chart)
+        return;
+    const TColor start = Chart->ObjectColor(Kind, Key);
+    TColor chosen = start;
+    bool ok = false;
+    if (ChooseColor) {
+        ok = ChooseColor(start, chosen);
+    } else {
+        const QColor c = QColorDialog::getColor(ToQColor(start), this);
+        ok = c.isValid();
+        chosen = FromQColor(c);
+    }
+    if (ok)
+        Chart->SetObjectColor(Kind, Key, chosen);
+    Chart->Update();
+}
+
+void TGraphObjectProp::BtnFontClick()
+{
+    if (!Chart)
+        return;
+    // The text-area font belongs to the whole control, not to the one object.
+    const QString name = AnsiToQt(Chart->TextAreaFontName);
+    QString chosenName = name;
+    int chosenTenths = Chart->TextAreaFontSize;
+    bool ok = false;
+    if (ChooseFont) {
+        ok = ChooseFont(name, Chart->TextAreaFontSize, chosenName, chosenTenths);
+    } else {
+        QFont start(name);
+        start.setPointSize(std::max(1, Chart->TextAreaFontSize / 10));
+        const QFont f = QFontDialog::getFont(&ok, start, this);
+        chosenName = f.family();
+        chosenTenths = f.pointSize() * 10;
+    }
+    if (!ok)
+        return;
+    Chart->TextAreaFontName = QtToAnsi(chosenName);
+    Chart->TextAreaFontSize = chosenTenths;
+    Chart->MarkAll();
+    Chart->Update();
+}
+
+void TGraphObjectProp::BtnDubleClick()
+{
+    if (Store)
+        Store->DuplicateTrendLine(Key);
+}
+
+void TGraphObjectProp::BtnOKClick()
+{
+    if (Chart) {
+        Chart->SetObjectText(Kind, Key, QtToAnsi(WinObjectText->toPlainText()));
+        Chart->Update();
+        if (ChBDefault->isChecked() && Store) {
+            Store->SetStudyDefaults(Chart->ObjectColor(Kind, Key), Chart->ObjectStyle(Kind, Key),
+                                    Chart->ObjectWeight(Kind, Key));
+            if (Host)
+                Host->ApplyStudyDefaultsToCharts();
+        }
+    }
+    accept();
+}
+
+void TGraphObjectProp::BtnCancelClick()
+{
+    if (Chart)
+        RestoreSnapshot();
+    QDialog::reject();
+}
+
+void TGraphObjectProp::reject()
+{
+    BtnCancelClick();
+}

@@ -1,0 +1,443 @@
+#include "charts/HorLineForms.h"
+
+#include "charts/ChartHost.h"
+#include "forms/SlimForm.h"
+#include "platform/Codepage.h"
+#include "platform/Helpers.h"
+#include "texts/LanManager.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QColor ToQColor(TColor c)
+{
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+TColor FromQColor(const QColor& c)
+{
+    return static_cast<TColor>(c.red() | (c.green() << 8) | (c.blue() << 16));
+}
+
+void FillStyles(QComboBox* box)
+{
+    static const char* const names[] = {"Solid", "Dashes", "Dots", "Dash Dot", "Dash Dot Dot", "Transparent"};
+    for (int i = 0; i < 6; ++i)
+        box->addItem(SlotText(550 + i, names[i]));
+}
+
+} // namespace
+
+QString HorLinePriceText(double price, int digits)
+{
+    const double rounded = std::round(price * 10000.0) / 10000.0;
+    return QString::number(rounded, 'f', std::clamp(digits, 0, 8));
+}
+
+// ---- the line dialog
+
+THorLineParamForm::THorLineParamForm(TChartHost*, QWidget* parent) : QDialog(parent)
+{
+    setObjectName("HorLineParamForm");
+    setWindowTitle(SlotText(403, "Horizontal line"));
+    Slim = new TSlimForm(this);
+    Slim->SetMinimize(false);
+    Slim->SetMaximize(false);
+    Slim->SetSizable(false);
+    QWidget* c = Slim->Client();
+    GroupBox1 = new QGroupBox(SlotText(406, "  Parameters  "), c);
+    GroupBox1->setGeometry(8, 4, 261, 186);
+    auto* symbolLabel = new QLabel(SlotText(69, "Symbol"), GroupBox1);
+    symbolLabel->setGeometry(12, 20, 110, 16);
+    CBSymb = new QComboBox(GroupBox1);
+    CBSymb->setObjectName("CBSymb");
+    CBSymb->setGeometry(12, 38, 110, 22);
+    auto* priceLabel = new QLabel(SlotText(407, "Price"), GroupBox1);
+    priceLabel->setGeometry(138, 20, 110, 16);
+    Price = new QLineEdit(GroupBox1);
+    Price->setObjectName("Price");
+    Price->setGeometry(138, 38, 110, 22);
+    auto* weightLabel = new QLabel(SlotText(559, "Weight"), GroupBox1);
+    weightLabel->setGeometry(12, 68, 110, 16);
+    UDObjectWeight = new QSpinBox(GroupBox1);
+    UDObjectWeight->setObjectName("UDObjectWeight");
+    UDObjectWeight->setRange(0, 20);
+    UDObjectWeight->setWrapping(false);
+    UDObjectWeight->setGeometry(12, 86, 110, 22);
+    auto* styleLabel = new QLabel(SlotText(549, "Style"), GroupBox1);
+    styleLabel->setGeometry(138, 68, 110, 16);
+    CBObjectStyle = new QComboBox(GroupBox1);
+    CBObjectStyle->setObjectName("CBObjectStyle");
+    CBObjectStyle->setGeometry(138, 86, 110, 22);
+    FillStyles(CBObjectStyle);
+    BtnColor = new QPushButton(SlotText(199, "Color"), GroupBox1);
+    BtnColor->setObjectName("BtnColor");
+    BtnColor->setGeometry(12, 122, 110, 24);
+    ChBShowPrice = new QCheckBox(SlotText(408, "Show price"), GroupBox1);
+    ChBShowPrice->setObjectName("ChBShowPrice");
+    ChBShowPrice->setGeometry(12, 154, 236, 22);
+    ChBDefault = new QCheckBox(SlotText(217, "As Default"), c);
+    ChBDefault->setObjectName("ChBDefault");
+    ChBDefault->setGeometry(12, 196, 250, 22);
+    BtnOK = new QPushButton("ok", c);
+    BtnOK->setObjectName("BtnOK");
+    BtnOK->setGeometry(112, 224, 75, 24);
+    BtnOK->setDefault(true);
+    BtnCancel = new QPushButton(SlotText(209, "cancel"), c);
+    BtnCancel->setObjectName("BtnCancel");
+    BtnCancel->setGeometry(194, 224, 75, 24);
+    resize(277, 255 + 20);
+
+    // An existing line shows every change at once; a new line takes the defaults' look.
+    connect(CBObjectStyle, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (FFilling || !Line || index < 0)
+            return;
+        Line->Style = index | StyleExtendForward | StyleExtendBackward;
+        Line->Draw();
+    });
+    connect(UDObjectWeight, &QSpinBox::valueChanged, this, [this](int value) {
+        if (FFilling || !Line)
+            return;
+        Line->Weight = value;
+        Line->Draw();
+    });
+    connect(ChBShowPrice, &QCheckBox::toggled, this, [this](bool on) {
+        if (FFilling || !Line)
+            return;
+        Line->ShowPrice = on;
+        Line->Draw();
+    });
+    connect(BtnColor, &QPushButton::clicked, this, [this] { BtnColorClick(); });
+    connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOKClick(); });
+    connect(BtnCancel, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
+}
+
+THorLineParamForm::~THorLineParamForm()
+{
+    if (Store)
+        Store->RemoveListener(this);
+}
+
+void THorLineParamForm::Bind(TStudyDB* store)
+{
+    if (Store == store)
+        return;
+    if (Store)
+        Store->RemoveListener(this);
+    Store = store;
+    if (Store)
+        Store->AddListener(this);
+}
+
+void THorLineParamForm::StudyRemoved(TStudy* study)
+{
+    // The line went from the chart: the dialog has nothing left to edit.
+    if (study != Line)
+        return;
+    Line = nullptr;
+    if (isVisible())
+        QDialog::reject();
+}
+
+void THorLineParamForm::StoreGone()
+{
+    Store = nullptr;
+    Line = nullptr;
+    if (isVisible())
+        QDialog::reject();
+}
+
+void THorLineParamForm::Setup(TStudyDB* store, THorline* line)
+{
+    Bind(store);
+    Line = line;
+    FFilling = true;
+    ChBDefault->setChecked(false);
+    CBSymb->setEnabled(false);
+    if (line) {
+        CBSymb->clear();
+        CBSymb->setEditable(true);
+        AnsiString symbol = line->Series;
+        if (const int at = symbol.indexOf(".close"); at >= 0)
+            symbol.remove(at, 6);
+        CBSymb->setEditText(AnsiToQt(symbol));
+        Price->setText(HorLinePriceText(line->Price, line->Digits));
+        CBObjectStyle->setCurrentIndex(std::clamp(line->Style & 0x0F, 0, 5));
+        UDObjectWeight->setValue(line->Weight);
+        ChBShowPrice->setChecked(line->ShowPrice);
+        SavedPrice = line->Price;
+        SavedStyle = line->Style;
+        SavedWeight = line->Weight;
+        SavedColor = line->Color;
+        SavedShowPrice = line->ShowPrice;
+    } else {
+        CBSymb->setEditable(false);
+        CBSymb->clear();
+        if (OnGetSymbols)
+            for (const TChartInf& s : OnGetSymbols())
+                CBSymb->addItem(AnsiToQt(s.Symbol));
+        CBSymb->setCurrentIndex(-1);
+        Price->clear();
+        const THorline& d = store->HorLineDefaults;
+        CBObjectStyle->setCurrentIndex(std::clamp(d.Style & 0x0F, 0, 5));
+        UDObjectWeight->setValue(d.Weight);
+        ChBShowPrice->setChecked(d.ShowPrice);
+        DialogColor = d.Color;
+        CBSymb->setEnabled(true);
+    }
+    FFilling = false;
+}
+
+void THorLineParamForm::ShowLine()
+{
+    if (Line)
+        Price->setText(HorLinePriceText(Line->Price, Line->Digits));
+}
+
+void THorLineParamForm::BtnColorClick()
+{
+    const TColor start = Line ? Line->Color : DialogColor;
+    TColor chosen = start;
+    bool ok = false;
+    if (ChooseColor) {
+        ok = ChooseColor(start, chosen);
+    } else {
+        const QColor c = QColorDialog::getColor(ToQColor(start), this);
+        ok = c.isValid();
+        chosen = FromQColor(c);
+    }
+    if (!ok)
+        return;
+    DialogColor = chosen;
+    if (Line) {
+        Line->Color = chosen;
+        Line->Draw();
+    }
+}
+
+bool THorLineParamForm::BtnOKClick()
+{
+    if (!Store)
+        return false;
+    if (CBSymb->currentText().isEmpty() || Price->text().trimmed().isEmpty())
+        return false;
+    double price = 0;
+    try {
+        price = static_cast<double>(TextToFloat(QtToAnsi(Price->text())));
+    } catch (const EConvertError&) {
+        // Nothing changes; the text is marked for the user to correct.
+        Price->selectAll();
+        Price->setFocus();
+        QApplication::beep();
+        return false;
+    }
+    if (Line) {
+        Line->Price = price;
+    } else {
+        const std::vector<TChartInf> symbols = OnGetSymbols ? OnGetSymbols() : std::vector<TChartInf>();
+        const int index = CBSymb->currentIndex();
+        if (index < 0 || index >= static_cast<int>(symbols.size()))
+            return false;
+        Line = Store->AddHorLine(symbols[static_cast<std::size_t>(index)].Symbol + ".close",
+                                 symbols[static_cast<std::size_t>(index)].Digits, price);
+        Line->Color = DialogColor;
+    }
+    Line->Draw();
+    if (ChBDefault->isChecked()) {
+        THorline& d = Store->HorLineDefaults;
+        d.Style = Line->Style;
+        d.Weight = Line->Weight;
+        d.Color = Line->Color;
+        d.ShowPrice = Line->ShowPrice;
+        Store->SaveHorLineDefaults();
+    }
+    accept();
+    return true;
+}
+
+void THorLineParamForm::BtnCancelClick()
+{
+    if (Line) {
+        Line->Price = SavedPrice;
+        Line->Style = SavedStyle;
+        Line->Weight = SavedWeight;
+        Line->Color = SavedColor;
+        Line->ShowPrice = SavedShowPrice;
+        Line->Draw();
+    }
+    QDialog::reject();
+}
+
+void THorLineParamForm::reject()
+{
+    BtnCancelClick();
+}
+
+void THorLineParamForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    Slim->SetCaption(windowTitle());
+}
+
+void THorLineParamForm::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        Slim->SetCaptionColor(isActiveWindow() ? 0x800000 : 0x80000001);
+}
+
+// ---- the manager
+
+THorlineManagerForm::THorlineManagerForm(TChartHost*, THorLineParamForm* lineDialog, QWidget* parent)
+    : QDialog(parent), LineDialog(lineDialog)
+{
+    setObjectName("HorlineManagerForm");
+    setWindowTitle(SlotText(409, "Horizontal lines' Manager"));
+    setModal(true);
+    Slim = new TSlimForm(this);
+    Slim->SetMinimize(false);
+    Slim->SetMaximize(false);
+    Slim->SetSizable(false);
+    QWidget* c = Slim->Client();
+    SGHorlines = new QTableWidget(c);
+    SGHorlines->setObjectName("SGHorlines");
+    SGHorlines->setGeometry(8, 8, 249, 169);
+    SGHorlines->setColumnCount(2);
+    SGHorlines->setColumnWidth(0, 106);
+    SGHorlines->setColumnWidth(1, 115);
+    SGHorlines->verticalHeader()->hide();
+    SGHorlines->verticalHeader()->setDefaultSectionSize(18);
+    SGHorlines->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SGHorlines->setSelectionMode(QAbstractItemView::SingleSelection);
+    SGHorlines->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    BtnNew = new QPushButton(SlotText(201, "New"), c);
+    BtnEdit = new QPushButton(SlotText(203, "Edit"), c);
+    BtnDelete = new QPushButton(SlotText(205, "Delete"), c);
+    BtnClose = new QPushButton(SlotText(211, "Close"), c);
+    int y = 8;
+    for (QPushButton* b : {BtnNew, BtnEdit, BtnDelete, BtnClose}) {
+        b->setGeometry(268, y, 86, 22);
+        y += 28;
+    }
+    BtnNew->setObjectName("BtnNew");
+    BtnEdit->setObjectName("BtnEdit");
+    BtnDelete->setObjectName("BtnDelete");
+    BtnClose->setObjectName("BtnClose");
+    resize(362, 183 + 20);
+    connect(BtnNew, &QPushButton::clicked, this, [this] { BtnNewClick(); });
+    connect(BtnEdit, &QPushButton::clicked, this, [this] { BtnEditClick(); });
+    connect(BtnDelete, &QPushButton::clicked, this, [this] { BtnDeleteClick(); });
+    connect(BtnClose, &QPushButton::clicked, this, [this] { accept(); });
+    connect(SGHorlines, &QTableWidget::cellDoubleClicked, this, [this] { BtnEditClick(); });
+}
+
+void THorlineManagerForm::CollectLines()
+{
+    Lines.clear();
+    if (!Store)
+        return;
+    for (const auto& s : Store->Items())
+        if (auto* line = dynamic_cast<THorline*>(s.get()))
+            Lines.push_back(line);
+}
+
+void THorlineManagerForm::FillGrid()
+{
+    SGHorlines->clearContents();
+    SGHorlines->setRowCount(std::max<int>(1, static_cast<int>(Lines.size())));
+    SGHorlines->setHorizontalHeaderLabels({SlotText(69, "Symbol"), SlotText(407, "Price")});
+    for (std::size_t i = 0; i < Lines.size(); ++i) {
+        AnsiString symbol = Lines[i]->Series;
+        if (const int at = symbol.indexOf(".close"); at >= 0)
+            symbol.remove(at, 6);
+        SGHorlines->setItem(static_cast<int>(i), 0, new QTableWidgetItem(AnsiToQt(symbol)));
+        SGHorlines->setItem(static_cast<int>(i), 1, new QTableWidgetItem(HorLinePriceText(Lines[i]->Price, Lines[i]->Digits)));
+    }
+}
+
+THorline* THorlineManagerForm::SelectedLine() const
+{
+    const int row = SGHorlines->currentRow();
+    return row >= 0 && row < static_cast<int>(Lines.size()) ? Lines[static_cast<std::size_t>(row)] : nullptr;
+}
+
+void THorlineManagerForm::OpenLineDialog(THorline* line)
+{
+    if (!Store)
+        return;
+    LineDialog->OnGetSymbols = OnGetSymbols;
+    LineDialog->Setup(Store, line);
+    LineDialog->setWindowModality(Qt::ApplicationModal);
+    // The list follows the dialog's result once it closes.
+    QObject::disconnect(LineDialog, &QDialog::finished, this, nullptr);
+    connect(LineDialog, &QDialog::finished, this, [this] {
+        QObject::disconnect(LineDialog, &QDialog::finished, this, nullptr);
+        CollectLines();
+        FillGrid();
+    });
+    LineDialog->open();
+}
+
+void THorlineManagerForm::BtnNewClick()
+{
+    OpenLineDialog(nullptr);
+}
+
+void THorlineManagerForm::BtnEditClick()
+{
+    if (THorline* line = SelectedLine())
+        OpenLineDialog(line);
+}
+
+void THorlineManagerForm::BtnDeleteClick()
+{
+    THorline* line = SelectedLine();
+    if (!line || !Store)
+        return;
+    bool yes = false;
+    if (ConfirmDelete) {
+        yes = ConfirmDelete();
+    } else {
+        QMessageBox box(QMessageBox::Question, SlotText(84, "Verify"),
+                        SlotText(139, "Are you sure you want to delete horizontal line?"), QMessageBox::Yes | QMessageBox::No,
+                        this);
+        box.setObjectName("HorLineDeleteQuestion");
+        yes = box.exec() == QMessageBox::Yes;
+    }
+    if (!yes)
+        return;
+    Store->Remove(line->Key);
+    CollectLines();
+    FillGrid();
+}
+
+void THorlineManagerForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    Slim->SetCaption(windowTitle());
+    LineDialog->OnGetSymbols = OnGetSymbols;
+    CollectLines();
+    FillGrid();
+}
+
+void THorlineManagerForm::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        Slim->SetCaptionColor(isActiveWindow() ? 0x800000 : 0x80000001);
+}
