@@ -25,7 +25,7 @@ TGraphForm* ChartWithDrawings(TAlbumContext& c)
     if (!chart || !QTest::qWaitFor([chart] { return chart->ChartData.IsComplete(); }, 10000))
         return nullptr;
     Shot = chart;
-    chart->Frame()->resize(980, 720);
+    chart->Frame()->resize(980, 580);
     QApplication::processEvents();
     chart->Redraw(true);
     TChartModel& m = chart->Chart();
