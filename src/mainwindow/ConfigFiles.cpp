@@ -62,6 +62,10 @@ bool TQuoteStation::SaveConfig(const AnsiString& fileName)
 
 bool TQuoteStation::LoadConfig(const AnsiString& fileName)
 {
+    // What is open now, to come back when the file cannot be read to its end.
+    TIPString before = BuildConfig();
+    const AnsiString beforeName = ConfigName;
+    const TIPString beforeSaved = SavedImage;
     CloseAllWindows();
     AddRecentConfig(fileName);
     TIPString body;
@@ -77,6 +81,27 @@ bool TQuoteStation::LoadConfig(const AnsiString& fileName)
                    QMessageBox::Critical, QMessageBox::Ok);
         return false;
     }
+    try {
+        return ApplyConfig(body, version);
+    } catch (const EIPStringError&) {
+        // Cut short inside a text: what the file began to open goes, and the desktop comes back.
+        CloseAllWindows();
+        const int ownVersion = LowInt(before.ReadInt());
+        try {
+            ApplyConfig(before, ownVersion);
+        } catch (const EIPStringError&) {
+            ResetDesktop(); // the terminal's own image always reads; should it not, an empty desktop
+        }
+        ConfigName = beforeName;
+        SavedImage = beforeSaved;
+        MessageBox(Text(971, "The file is damaged or cut short and was not opened:") + QLatin1Char(' ') + AnsiToQt(fileName),
+                   Text(90, "Error"), QMessageBox::Critical, QMessageBox::Ok);
+        return false;
+    }
+}
+
+bool TQuoteStation::ApplyConfig(TIPString& body, int version)
+{
     if (SymbTables) {
         if (!SymbTables->LoadFrom(&body)) {
             ResetDesktop();

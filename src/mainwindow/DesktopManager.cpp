@@ -246,7 +246,25 @@ void TDesktopManager::BtnLoadClick()
         return;
     const int version = LowInt(body.ReadInt());
     TUserDesktop& desktop = FStation->Desktop();
-    desktop.LoadPage(body, version, &FStation->Forms());
+    const int pages = desktop.PageCount();
+    try {
+        desktop.LoadPage(body, version, &FStation->Forms());
+    } catch (const EIPStringError&) {
+        // Cut short inside a text: the page it began goes with its windows, the desktop stays as it was.
+        if (desktop.PageCount() > pages) {
+            for (const TUserForm& entry : desktop.PageForms(pages))
+                if (entry.Form)
+                    FStation->Forms().CloseChildForm(entry.Form);
+            desktop.DeletePage(pages);
+        }
+        const QString text = FStation->Text(971, "The file is damaged or cut short and was not opened:") +
+                             QLatin1Char(' ') + name;
+        if (Ask)
+            Ask(text, QMessageBox::Ok);
+        else
+            QMessageBox::critical(this, FStation->Text(90, "Error"), text);
+        return;
+    }
     FList->addItem(AnsiToQt(desktop.PageName(desktop.PageCount() - 1)));
     RefreshTabs();
 }

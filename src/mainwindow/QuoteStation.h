@@ -309,7 +309,12 @@ public:
     TIPString BuildConfig();
     // False when the file could not be written (the user is told; name and saved image stay).
     bool SaveConfig(const AnsiString& fileName);
+    // A file cut short or damaged so that it cannot be read to its end is refused with a message; the
+    // windows, pages and tables open before it come back as they were.
     bool LoadConfig(const AnsiString& fileName);
+    // The configuration after its version: the tables, the main window, the window kinds and the pages.
+    // Throws EIPStringError when the body is cut inside a text.
+    bool ApplyConfig(TIPString& body, int version);
     void AddRecentConfig(const AnsiString& fileName);
     void RecentConfigClick(int index);
     std::vector<AnsiString> RecentConfigs() const;

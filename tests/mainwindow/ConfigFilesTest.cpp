@@ -164,6 +164,44 @@ TEST_F(ConfigFiles, BuiltSavedLoadedAndBuiltAgainIsTheSameBytes)
     EXPECT_EQ(Station->ConfigName, QtToAnsi(second));
 }
 
+TEST_F(ConfigFiles, ACutConfigurationIsRefusedAndTheDesktopStaysAsItWas)
+{
+    ASSERT_TRUE(Station->LoadConfig(QtToAnsi(FixturePath(8600630))));
+    ASSERT_TRUE(Station->SaveConfig(QtToAnsi(Home.File("open.bv"))));
+    const AnsiString openName = Station->ConfigName;
+    const QByteArray whole = HandWrittenConfig(8600630);
+    // Cut inside the first window kind's font name, and inside the page's name.
+    auto inside = [&whole](const AnsiString& text) {
+        TIPString encoded;
+        encoded.AddString(text);
+        const qsizetype at = whole.indexOf(encoded.Body());
+        return at < 0 ? at : at + encoded.Body().size() - 2;
+    };
+    const qsizetype font = inside("Tahoma"), page = inside("Work");
+    ASSERT_GT(font, 0);
+    ASSERT_GT(page, 0);
+    for (const qsizetype cut : {font, page}) {
+        SCOPED_TRACE(cut);
+        ASSERT_TRUE(WriteFileWhole(Home.File("cut.bv"), whole.left(cut)));
+        Asked.clear();
+        EXPECT_FALSE(Station->LoadConfig(QtToAnsi(Home.File("cut.bv"))));
+        ASSERT_EQ(Asked.size(), 1);
+        EXPECT_TRUE(Asked[0].contains("damaged or cut short")) << Asked[0].toStdString();
+        EXPECT_TRUE(Asked[0].contains("cut.bv"));
+        // The desktop, its window and the window kinds' settings are those of the open configuration.
+        EXPECT_EQ(Station->ConfigName, openName);
+        ASSERT_EQ(Station->Desktop().PageCount(), 1);
+        EXPECT_EQ(Station->Desktop().PageName(0), AnsiString("Work"));
+        EXPECT_EQ(Station->Forms().Forms(wkSysLog).size(), 1u);
+        EXPECT_EQ(WindowProps()[9].RowHeight, 120);
+        EXPECT_EQ(WindowProps()[9].Font.family(), "Arial");
+        // Nothing changed: no question to save at the exit.
+        Asked.clear();
+        EXPECT_TRUE(Station->AskSaveConfig());
+        EXPECT_TRUE(Asked.isEmpty());
+    }
+}
+
 TEST_F(ConfigFiles, ChangedLayoutAsksToSaveAndCancelKeepsEverything)
 {
     const QString file = Home.File("desk.bv");

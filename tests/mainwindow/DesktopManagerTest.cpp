@@ -11,6 +11,7 @@
 #include "support/TempHome.h"
 #include "texts/HotKeyInfer.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -157,6 +158,53 @@ TEST_F(DesktopManager, DesktopFilesCarryThePageAndItsName)
     EXPECT_EQ(Station->Desktop().PageName(2), AnsiString("Charts"));
     EXPECT_EQ(Dialog->List()->count(), 3);
     EXPECT_EQ(Station->Desktop().GetCurrent(), 0); // the new page is not made current
+}
+
+TEST_F(DesktopManager, ACutDesktopFileIsRefusedAndTheDesktopStays)
+{
+    // A page of two windows, the system log and the browser.
+    TIPString page;
+    page.AddInt(Station->ConfigVersion);
+    page.AddString("Cut page");
+    page.AddInt(0x00FF00);
+    page.AddInt(1); // last window
+    page.AddByte(wkSysLog);
+    page.AddByte(0);
+    for (int v : {10, 20, 300, 200})
+        page.AddInt(v);
+    page.AddByte(wkBrowser);
+    page.AddByte(0);
+    for (int v : {30, 40, 300, 200})
+        page.AddInt(v);
+    page.AddString("https://broker.example.com/a/long/address");
+    const QByteArray bytes = page.Body();
+    TIPString name;
+    name.AddString("Cut page");
+    const qsizetype inName = bytes.indexOf(name.Body()) + name.Body().size() - 3;
+    ASSERT_GT(inName, 3);
+    const size_t forms = Station->Forms().Forms().size();
+    // Cut inside the page's name.
+    for (const qsizetype cut : {inName, inName - 2}) {
+        SCOPED_TRACE(cut);
+        ASSERT_TRUE(WriteFileWhole(Home.File("cut.bvp"), bytes.left(cut)));
+        Dialog->AskFile = [&](bool, const QString&) { return Home.File("cut.bvp"); };
+        Asked.clear();
+        Dialog->BtnLoadClick();
+        ASSERT_EQ(Asked.size(), 1);
+        EXPECT_TRUE(Asked[0].contains("damaged or cut short")) << Asked[0].toStdString();
+        EXPECT_EQ(Station->Desktop().PageCount(), 1);
+        EXPECT_EQ(Dialog->List()->count(), 1);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(Station->Forms().Forms().size(), forms);
+    }
+    // The whole file loads.
+    ASSERT_TRUE(WriteFileWhole(Home.File("whole.bvp"), bytes));
+    Dialog->AskFile = [&](bool, const QString&) { return Home.File("whole.bvp"); };
+    Asked.clear();
+    Dialog->BtnLoadClick();
+    EXPECT_TRUE(Asked.isEmpty());
+    ASSERT_EQ(Station->Desktop().PageCount(), 2);
+    EXPECT_EQ(Station->Desktop().PageName(1), AnsiString("Cut page"));
 }
 
 } // namespace
