@@ -20,10 +20,14 @@ if [ ${#targets[@]} -eq 0 ]; then
   exit 0
 fi
 
-cmake --build "$BUILD" --target "${targets[@]}" -j"${FUZZ_JOBS:-4}"
+# The programs too: the whole terminal builds with clang.
+cmake --build "$BUILD" --target "${targets[@]}" quotestation testbroker exportclient -j"${FUZZ_JOBS:-4}"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The main window's target keeps what the system libraries keep, as the tests do.
+export LSAN_OPTIONS=suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0
+export QT_QPA_PLATFORM=offscreen
 failed=0
 for name in "${targets[@]}"; do
   # The repo's seeds stay untouched: the fuzzer grows a copy.
