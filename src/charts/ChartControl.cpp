@@ -636,8 +636,53 @@ void TChartModel::DrawStudy(int studyType, int panel, double value1, int record1
     MarkAll();
 }
 
+void TChartModel::AddUserSymbolObject(int symbolType, const AnsiString& key, const AnsiString& text)
+{
+    EndLineStudy();
+    FPlaceType = otSymbolObject;
+    FPlaceKey = key;
+    FPlaceSymbol = symbolType;
+    FPlaceText = text;
+}
+
+void TChartModel::AddUserDefinedText(const AnsiString& key)
+{
+    EndLineStudy();
+    FPlaceType = otTextObject;
+    FPlaceKey = key;
+    FPlaceSymbol = 0;
+    FPlaceText.clear();
+}
+
+bool TChartModel::PlaceObject(int panel, int record, double value)
+{
+    if (FPlaceType == 0 || panel < 0 || panel >= PanelCount())
+        return false;
+    RemoveObject(FPlaceType, FPlaceKey);
+    TChartObject o;
+    o.Type = FPlaceType;
+    o.Key = FPlaceKey;
+    o.Panel = panel;
+    o.Value1 = o.Value2 = value;
+    o.Record1 = o.Record2 = record;
+    o.Symbol = FPlaceSymbol;
+    o.Text = FPlaceText;
+    o.Series = PanelPriceSeries(panel);
+    // Buy and exit-short marks are green, sell and exit-long red, the others in the chart's line colour.
+    switch (FPlaceSymbol) {
+    case 1: case 6: o.Color = 0x008000; break;
+    case 2: case 5: o.Color = 0x0000FF; break;
+    default: o.Color = LineColor; break;
+    }
+    FObjects.push_back(o);
+    EndPlacing();
+    MarkAll();
+    return true;
+}
+
 void TChartModel::DrawLineStudy(int studyType, const AnsiString& key)
 {
+    EndPlacing();
     FDrawType = studyType;
     FDrawKey = key;
 }

@@ -20,8 +20,12 @@ constexpr int stStockBar = 500;    // open-high-low-close bars
 constexpr int stCandle = 501;      // candles
 constexpr int stVolume = 503;      // volume columns
 constexpr int stLine = 504;        // a line (indicators)
-// Object types.
+// Object types, and the kinds of item the control reports for clicks and the selection.
 constexpr int otLineStudy = 604;   // straight lines (trend, horizontal, trade items, online price)
+constexpr int otTextObject = 504;  // a text the user typed on the chart (drawn in the text-area font)
+constexpr int otSymbolObject = 505; // a buy, sell, exit, exit long, exit short or signal mark
+constexpr int okLineSeries = 497;  // a line series that is not an indicator's (the hidden S + ".line")
+constexpr int okIndicatorSeries = 502;
 // The value of a record that has none.
 constexpr double ChartEmptyValue = -987654321.0;
 // A colour that is not drawn.
@@ -70,6 +74,8 @@ struct TChartObject
     int StudyType = -1;
     // The price series (S + ".close") of the panel a study was drawn on.
     AnsiString Series;
+    // A symbol object's mark: 1 buy, 2 sell, 3 exit, 5 exit long, 6 exit short, 7 signal.
+    int Symbol = 0;
 };
 
 // A price marker on the scale (ShowLastTick).
@@ -175,6 +181,15 @@ public:
     int DrawingStudyType() const { return FDrawType; }
     const AnsiString& DrawingStudyKey() const { return FDrawKey; }
     void EndLineStudy() { FDrawType = -1; FDrawKey.clear(); }
+    // The next left click on a panel places a symbol object (type 1, 2, 3, 5, 6, 7, with its remark) or a
+    // text the user then types (the widget does it); PlaceObject puts it at a record and value.
+    virtual void AddUserSymbolObject(int symbolType, const AnsiString& key, const AnsiString& text);
+    virtual void AddUserDefinedText(const AnsiString& key);
+    int PlacingType() const { return FPlaceType; }
+    const AnsiString& PlacingKey() const { return FPlaceKey; }
+    void EndPlacing() { FPlaceType = 0; FPlaceKey.clear(); }
+    // Places the armed object; false when nothing is armed or the panel does not exist.
+    bool PlaceObject(int panel, int record, double value);
     // What an object is now; 0 (or empty) when there is no such object.
     double GetObjectStartValue(int type, const AnsiString& key) const;
     double GetObjectEndValue(int type, const AnsiString& key) const;
@@ -292,6 +307,10 @@ protected:
     std::vector<TChartPanel> FPanels;
     std::vector<TChartSeries> FSeries;
     std::vector<TChartObject> FObjects;
+    int FPlaceType = 0; // otSymbolObject or otTextObject while one is armed
+    AnsiString FPlaceKey;
+    int FPlaceSymbol = 0;
+    AnsiString FPlaceText;
     std::vector<TLastTick> FLastTicks;
     std::vector<double> FDates;
     // The indicators of kinds other than 0, brought up to date when a value is read: from the first

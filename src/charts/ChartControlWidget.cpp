@@ -1,13 +1,14 @@
 #include "charts/ChartControlWidget.h"
 
 #include "charts/drawings/DrawingTools.h"
+#include "platform/Codepage.h"
 
 #include <QImageWriter>
+#include <QLineEdit>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QWheelEvent>
 
@@ -84,8 +85,28 @@ void TStockChartX::paintEvent(QPaintEvent* event)
         p.setPen(QPen(Qt::black, 1, Qt::DashLine));
         p.drawRect(QRect(QPoint(qMin(FZoomStartX, FZoomX), l.Plot.top()), QPoint(qMax(FZoomStartX, FZoomX), l.Plot.bottom())));
     }
+    FCrossShown = CrossHairs && l.Plot.contains(FMouse);
+    if (FCrossShown)
+        PaintCrossHair(p, l);
     for (const QRect& r : event->region())
         PaintedArea += static_cast<qint64>(r.width()) * r.height();
+}
+
+void TStockChartX::PaintCrossHair(QPainter& p, const TChartLayout& l)
+{
+    // Two lines through the mouse, the price under it on the scale and the bar's time under the plot.
+    p.setClipping(false);
+    p.setPen(QPen(ColorToQt(ChartForeColor), 1, Qt::DotLine));
+    p.drawLine(QPoint(l.Plot.left(), FMouse.y()), QPoint(l.Plot.right(), FMouse.y()));
+    p.drawLine(QPoint(FMouse.x(), l.Plot.top()), QPoint(FMouse.x(), l.Plot.bottom()));
+    const int panel = GetPanelByPixel(FMouse.y());
+    if (panel < 0)
+        return;
+    const QRect label(l.Scale.left() + 1, FMouse.y() - 8, TChartRenderer::ScaleWidth - 2, 16);
+    p.fillRect(label, ColorToQt(ChartForeColor));
+    p.setPen(ColorToQt(ChartBackColor));
+    p.drawText(label.adjusted(3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+               QString::number(ValueAtPixel(panel, FMouse.y()), 'f', Panels()[panel].Digits));
 }
 
 void TStockChartX::resizeEvent(QResizeEvent* event)
@@ -105,12 +126,46 @@ void TStockChartX::wheelEvent(QWheelEvent* event)
 void TStockChartX::mousePressEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::MiddleButton) {
+        if (OnMButtonDown)
+            OnMButtonDown();
+        return;
+    }
     if (event->button() == Qt::RightButton) {
-        const AnsiString series = TChartRenderer::HitSeries(*this, CurrentLayout(), at);
+        const TChartLayout l = CurrentLayout();
+        const QPoint global = event->globalPosition().toPoint();
+        if (const TChartObject* o = TChartRenderer::HitObject(*this, l, at); o && o->Selectable && OnItemRightClick) {
+            // The object right-clicked is the selected one: its menu's Copy and Delete act on it.
+            const AnsiString key = o->Key;
+            const int type = o->Type;
+            SelectedKey = key;
+            SelectedType = type;
+            MarkAll();
+            Update();
+            OnItemRightClick(key, type, global);
+            return;
+        }
+        const AnsiString series = TChartRenderer::HitSeries(*this, l, at);
         if (!series.isEmpty() && OnItemRightClick)
-            OnItemRightClick(series, event->globalPosition().toPoint());
+            OnItemRightClick(series, ItemKind(series), global);
         else if (OnRightClick)
-            OnRightClick(event->globalPosition().toPoint());
+            OnRightClick(global);
+        return;
+    }
+    if (event->button() == Qt::LeftButton && OnLButtonDown)
+        OnLButtonDown();
+    if (event->button() == Qt::LeftButton && PlacingType() != 0) {
+        // A symbol object or a text armed: it goes where the button went down, on the panel clicked.
+        const TChartLayout l = CurrentLayout();
+        const int panel = GetPanelByPixel(at.y());
+        if (panel < 0 || !l.Plot.contains(at))
+            return;
+        const int type = PlacingType();
+        const AnsiString key = PlacingKey();
+        PlaceObject(panel, l.RecordAt(at.x()), ValueAtPixel(panel, at.y()));
+        Update();
+        if (type == otTextObject)
+            EditText(key, at);
         return;
     }
     if (ZoomArmed() && event->button() == Qt::LeftButton) {
@@ -198,7 +253,53 @@ void TStockChartX::mouseDoubleClickEvent(QMouseEvent* event)
         event->button() == Qt::LeftButton ? TChartRenderer::HitSeries(*this, CurrentLayout(), event->position().toPoint())
                                           : AnsiString();
     if (!series.isEmpty() && OnItemDoubleClick)
-        OnItemDoubleClick(series);
+        OnItemDoubleClick(series, ItemKind(series));
+}
+
+int TStockChartX::ItemKind(const AnsiString& series) const
+{
+    const TChartSeries* s = FindSeries(series);
+    if (!s)
+        return 0;
+    // A symbol's own line is drawn as the window's moving average of one bar, yet it is no indicator.
+    if (s->Type == stLine)
+        return s->Indicator >= 0 && !series.endsWith(".line") ? okIndicatorSeries : okLineSeries;
+    return s->Type;
+}
+
+void TStockChartX::EditText(const AnsiString& key, const QPoint& at)
+{
+    delete FTextEditor;
+    FTextEditor = new QLineEdit(this);
+    FTextEditor->setObjectName(QStringLiteral("TextObjectEditor"));
+    FTextEditor->setFont(TextAreaFont(*this, font()));
+    FTextEditor->move(at);
+    FTextEditor->resize(std::min(240, std::max(60, width() - at.x())), FTextEditor->sizeHint().height());
+    FTextEditor->show();
+    FTextEditor->setFocus();
+    QLineEdit* editor = FTextEditor;
+    // Enter or leaving the field keeps what was typed; nothing typed takes the text away again.
+    connect(editor, &QLineEdit::editingFinished, this, [this, editor, key] {
+        if (editor != FTextEditor)
+            return;
+        FTextEditor = nullptr;
+        const QString text = editor->text().trimmed();
+        if (text.isEmpty())
+            RemoveObject(otTextObject, key);
+        else
+            SetObjectText(otTextObject, key, QtToAnsi(text));
+        editor->deleteLater();
+        MarkAll();
+        Update();
+    });
+}
+
+void TStockChartX::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    FMouse = QPoint(-1, -1);
+    if (FCrossShown)
+        update();
 }
 
 double TStockChartX::ValueAtPixel(int panel, int y)
@@ -244,6 +345,9 @@ void TStockChartX::MoveDrag(const QPoint& at)
 
 void TStockChartX::mouseMoveEvent(QMouseEvent* event)
 {
+    FMouse = event->position().toPoint();
+    if (CrossHairs || FCrossShown)
+        update();
     if (FDrag && (event->buttons() & Qt::LeftButton))
         MoveDrag(event->position().toPoint());
     if (FZoomStartX >= 0) {
@@ -256,6 +360,8 @@ void TStockChartX::mouseMoveEvent(QMouseEvent* event)
 
 void TStockChartX::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton && OnLButtonUp)
+        OnLButtonUp();
     if (event->button() == Qt::LeftButton && FDrag) {
         const TDrag d = *FDrag;
         FDrag.reset();
@@ -320,13 +426,11 @@ bool TStockChartX::SaveChartBitmap(const QString& file)
     return writer.write(Picture());
 }
 
-void TStockChartX::PrintChart()
+void TStockChartX::PrintTo(QPrinter& printer)
 {
-    QPrinter printer;
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
     QPainter p(&printer);
+    if (!p.isActive())
+        return;
     const QImage image = Picture();
     const QRect page = p.viewport();
     const QSize fit = image.size().scaled(page.size(), Qt::KeepAspectRatio);

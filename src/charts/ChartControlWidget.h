@@ -18,7 +18,8 @@ public:
 
     // Repaints what changed since the last call.
     void Update() override;
-    void PrintChart();
+    // The picture scaled onto the printer's page.
+    void PrintTo(class QPrinter& printer);
     // A picture of the chart; the format follows the file's extension (BMP, PNG, JPG). False on failure.
     bool SaveChartBitmap(const QString& file);
     QImage Picture();
@@ -34,9 +35,14 @@ public:
     std::function<void(const AnsiString& key, int type)> OnSelect; // an item was clicked (SelectedKey/Type)
     std::function<void(QMouseEvent*)> OnMouseMove;
     std::function<void(const QPoint& global)> OnRightClick;
-    // A right click or a double click on a series (by name); a right click elsewhere is OnRightClick.
-    std::function<void(const AnsiString& name, const QPoint& global)> OnItemRightClick;
-    std::function<void(const AnsiString& name)> OnItemDoubleClick;
+    // A right click on an object or a series, a double click on a series: its key or name and its kind
+    // (ItemKind); a right click on nothing is OnRightClick.
+    std::function<void(const AnsiString& name, int type, const QPoint& global)> OnItemRightClick;
+    std::function<void(const AnsiString& name, int type)> OnItemDoubleClick;
+    // The left button went down or up anywhere on the control; the middle button went down.
+    std::function<void()> OnLButtonDown;
+    std::function<void()> OnLButtonUp;
+    std::function<void()> OnMButtonDown;
     // Drawing objects: a study the user finished drawing (DrawLineStudy), a left click on an object (after
     // any drag of it), a double click on one, a left click anywhere (after the others), a key released.
     std::function<void(int studyType, const AnsiString& key)> OnUserDrawingComplete;
@@ -47,6 +53,13 @@ public:
 
     // The price at a pixel row of a panel, on the scale as drawn.
     double ValueAtPixel(int panel, int y);
+    // The kind a series is reported as: 500 bars, 501 candles, 503 volume, 502 an indicator's line, 497
+    // any other line.
+    int ItemKind(const AnsiString& series) const;
+    // Where the cross hair is drawn while CrossHairs is on (the last mouse position).
+    QPoint MousePos() const { return FMouse; }
+    // The editor of a text being typed after AddUserDefinedText placed it; null when none.
+    class QLineEdit* TextEditor() const { return FTextEditor; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -57,6 +70,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     // An object held by the left button: drawn anew (a study being drawn), or moved by an anchor or whole.
@@ -73,6 +87,11 @@ private:
         TChartObject Start;
     };
     void MoveDrag(const QPoint& at);
+    void EditText(const AnsiString& key, const QPoint& at);
+    void PaintCrossHair(QPainter& p, const TChartLayout& l);
+    QPoint FMouse {-1, -1};
+    bool FCrossShown = false;
+    class QLineEdit* FTextEditor = nullptr;
     std::optional<TDrag> FDrag;
     std::size_t FStamp = 0;
     int FZoomStartX = -1;

@@ -65,6 +65,23 @@ public:
         (void)chart;
         (void)at;
     }
+    // The volume menu (Hide Volume) and the object menu (Properties, Copy and Paste when copyPaste,
+    // Delete Object) for the chart's ClickedKey and ClickedType.
+    virtual void ShowVolumePopup(TGraphForm* chart, const QPoint& at)
+    {
+        (void)chart;
+        (void)at;
+    }
+    virtual void ShowObjectPopup(TGraphForm* chart, const QPoint& at, bool copyPaste)
+    {
+        (void)chart;
+        (void)at;
+        (void)copyPaste;
+    }
+    // The template saver for the chart (the chart settings dialog's Save Template); false when there is
+    // none to show.
+    virtual bool CanShowTemplateSaver() const { return false; }
+    virtual void ShowTemplateSaver(TGraphForm& chart) { (void)chart; }
     // The program's chart dialogs (settings, symbol adder, price-style parameters), made at the first
     // call; null when there are none.
     virtual TChartDialogs* ChartDialogs() { return nullptr; }

@@ -12,6 +12,7 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -63,11 +64,15 @@ TGraphForm::TGraphForm(TChartHost* host, TQuoteManager* quotes, TOrdManager* ord
             ClickedKey = key;
             ClickedType = type;
         };
-        FWidget->OnItemRightClick = [this](const AnsiString& name, const QPoint& at) {
+        FWidget->OnItemRightClick = [this](const AnsiString& name, int type, const QPoint& at) {
             Host->SetActiveChart(this, Period, PriceStyle);
-            StockChartX1ItemRightClick(name, at);
+            StockChartX1ItemRightClick(name, type, at);
         };
-        FWidget->OnItemDoubleClick = [this](const AnsiString& name) { StockChartX1ItemDoubleClick(name); };
+        FWidget->OnItemDoubleClick = [this](const AnsiString& name, int type) { StockChartX1ItemDoubleClick(name, type); };
+        FWidget->OnMouseMove = [this](QMouseEvent* e) { StockChartX1MouseMove(e->position().toPoint()); };
+        FWidget->OnLButtonDown = [this] { StockChartX1LButtonDown(); };
+        FWidget->OnLButtonUp = [this] { StockChartX1LButtonUp(); };
+        FWidget->OnMButtonDown = [this] { StockChartX1MButtonDown(); };
         FWidget->OnUserDrawingComplete = [this](int type, const AnsiString& key) { StockChartX1UserDrawingComplete(type, key); };
         FWidget->OnItemLeftClick = [this](const AnsiString& key, int type) { StockChartX1ItemLeftClick(key, type); };
         FWidget->OnObjectDoubleClick = [this](const AnsiString& key, int type) { StockChartX1ObjectDoubleClick(key, type); };
@@ -135,6 +140,10 @@ TGraphForm::~TGraphForm()
         FWidget->OnRightClick = nullptr;
         FWidget->OnItemRightClick = nullptr;
         FWidget->OnItemDoubleClick = nullptr;
+        FWidget->OnMouseMove = nullptr;
+        FWidget->OnLButtonDown = nullptr;
+        FWidget->OnLButtonUp = nullptr;
+        FWidget->OnMButtonDown = nullptr;
         FWidget->OnUserDrawingComplete = nullptr;
         FWidget->OnItemLeftClick = nullptr;
         FWidget->OnObjectDoubleClick = nullptr;
@@ -790,10 +799,15 @@ bool TGraphForm::ExportBitmap(const QString& file)
     return FWidget && FWidget->SaveChartBitmap(file);
 }
 
-void TGraphForm::PrintChart()
+void TGraphForm::PrintChart(QPrinter& printer)
 {
     if (FWidget)
-        FWidget->PrintChart();
+        FWidget->PrintTo(printer);
+}
+
+QString TGraphForm::BitmapFileName(const QString& chosen)
+{
+    return chosen.contains(QLatin1String(".bmp")) ? chosen : chosen + QStringLiteral(".bmp");
 }
 
 void TGraphForm::OnSymbolTables()

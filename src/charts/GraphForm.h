@@ -121,9 +121,24 @@ public:
     static AnsiString ReduceKey(const AnsiString& name, bool secondDigit);
     // The key of the chart's indicator that draws the series; ReduceKey when none does.
     AnsiString IndicatorKeyOf(const AnsiString& series, bool secondDigit) const;
-    // A right click on a series opens the series menu for its indicator; a double click its editor.
-    void StockChartX1ItemRightClick(const AnsiString& name, const QPoint& at);
-    void StockChartX1ItemDoubleClick(const AnsiString& name);
+    // A right click on an item opens the menu of its kind (series, volume, object); a double click on a
+    // series its dialog (the chart settings, or the indicator's editor). GraphFormEvents.cpp.
+    void StockChartX1ItemRightClick(const AnsiString& name, int type, const QPoint& at);
+    void StockChartX1ItemDoubleClick(const AnsiString& name, int type);
+    // The mouse: the cross hair shows while the left button is held in cross-hair mode; the middle button
+    // switches the mode.
+    void StockChartX1MouseMove(const QPoint& at);
+    void StockChartX1LButtonDown();
+    void StockChartX1LButtonUp();
+    void StockChartX1MButtonDown();
+    // The next left click on a panel places a symbol object (1 buy, 2 sell, 3 exit, 5 exit long, 6 exit
+    // short, 7 signal) or a text the user types there.
+    void AddSymbolObject(int type);
+    void AddSymbolObjectCommand(int type) { AddSymbolObject(type); }
+    void AddTextObject();
+    // A picture file name as the user typed it: ".bmp" added unless the name holds it anywhere.
+    static QString BitmapFileName(const QString& chosen);
+    bool LeftDown = false;
     void ApplyVolumePanel();
     void StoreVolumeHeight();
     int LastSymbolIndex() const { return ChartData.GetSymbolCount() - 1; }
@@ -255,7 +270,8 @@ public:
     // Removes the user's drawings; the chart's own lines (online price, orders and positions) stay.
     void DeleteAllLineObjects();
     bool ExportBitmap(const QString& file);
-    void PrintChart();
+    // The chart on the printer the user chose.
+    void PrintChart(class QPrinter& printer);
 
     // ---- state (read by the main window's chart commands)
     TChartModel& Chart() { return *StockChartX1; }
@@ -339,6 +355,8 @@ private:
     QPointer<THorlineManagerForm> FHorLineManager;
     QPointer<TGraphObjectProp> FObjectProp;
     void ReleaseIndicatorDialogs();
+    // A key of the word and a number below bound that no object of that type on the chart has.
+    AnsiString NewObjectKey(const char* word, int bound, int type) const;
     // The program's list window when it is bound to this chart.
     class TIndicatorForm* BoundList() const;
 

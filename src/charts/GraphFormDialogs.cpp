@@ -54,6 +54,11 @@ void TGraphForm::ShowSettings()
             self->ApplyTemplateFile(name);
     };
     f.ShowTemplateSaver = nullptr;
+    if (Host->CanShowTemplateSaver())
+        f.ShowTemplateSaver = [self] {
+            if (self)
+                self->Host->ShowTemplateSaver(*self);
+        };
     Busy = true;
     f.OnClosed = Release(this);
     f.open();

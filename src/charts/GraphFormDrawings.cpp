@@ -40,6 +40,7 @@ void TGraphForm::AddLineStudy(int type)
         return;
     HorLineArmed = false;
     MouseMode = 1000;
+    StockChartX1->EndPlacing();
     StockChartX1->DrawLineStudy(type, StudyDB->NewKey("Study ", 1000000));
     Busy = true;
     DrawingTool = type == stTrendLine ? 1 : 0;
@@ -52,6 +53,7 @@ void TGraphForm::AddLineStudy(int type)
 void TGraphForm::BeginAddHorLine()
 {
     StockChartX1->EndLineStudy();
+    StockChartX1->EndPlacing();
     MouseMode = 200;
     HorLineArmed = true;
     DrawingCode = 200;
@@ -63,11 +65,22 @@ void TGraphForm::BeginAddHorLine()
 void TGraphForm::StockChartX1Click(const QPoint& at)
 {
     if (MouseMode == 200 || MouseMode == 201 || (MouseMode > 100 && MouseMode < 110)) {
+        // A symbol or text placed, or a click beside every panel: the placing ends either way.
+        if (MouseMode != 200) {
+            StockChartX1->EndPlacing();
+            DrawingCode = -1;
+        }
         MouseMode = 1000;
         Busy = false;
+        StockChartX1->MarkAll();
+        StockChartX1->Update();
     }
     if (FWidget && StockChartX1->DrawingStudyType() < 0)
         FWidget->unsetCursor();
+    if (CrossHair && !StockChartX1->CrossHairs) {
+        StockChartX1->CrossHairs = true;
+        StockChartX1->Update();
+    }
     if (HorLineArmed)
         AddHorLineAtMouse(at);
     Host->SetActiveChart(this, Period, PriceStyle);

@@ -155,6 +155,15 @@ void TGraphForm::SetColor1Click()
 
 void TGraphForm::DeleteSelectedSeries()
 {
+    // Objects: the user's symbols and texts, and lines (those of the store leave it too).
+    if (ClickedType == otTextObject || ClickedType == otSymbolObject || ClickedType == 601 || ClickedType == otLineStudy) {
+        if (ClickedType == otLineStudy && StudyDB->Find(ClickedKey))
+            StudyDB->Remove(ClickedKey);
+        else
+            StockChartX1->RemoveObject(ClickedType, ClickedKey);
+        StockChartX1->Update();
+        return;
+    }
     const AnsiString key = IndicatorKeyOf(ClickedKey, true);
     if (IndicatorManager->IndexOf(key) >= 0) {
         RemoveIndicator(key);
@@ -192,22 +201,4 @@ AnsiString TGraphForm::ReduceKey(const AnsiString& name, bool secondDigit)
             return name.left(i + 2);
     }
     return name;
-}
-
-void TGraphForm::StockChartX1ItemRightClick(const AnsiString& name, const QPoint& at)
-{
-    if (name.contains(".line") || IndicatorManager->IndexOf(IndicatorKeyOf(name, false)) < 0)
-        return;
-    ClickedKey = IndicatorKeyOf(name, false);
-    Host->ShowSeriesPopup(this, at);
-}
-
-void TGraphForm::StockChartX1ItemDoubleClick(const AnsiString& name)
-{
-    const AnsiString key = IndicatorKeyOf(name, false);
-    if (IndicatorManager->IndexOf(key) < 0)
-        return;
-    ClickedKey = key;
-    // Opened once the control's event has returned.
-    QTimer::singleShot(1, this, [this] { ShowIndicatorProperties(); });
 }

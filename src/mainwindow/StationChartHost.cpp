@@ -166,34 +166,7 @@ void TStationChartHost::Install()
 {
     FStation->CreateChart = [this](unsigned char market, const AnsiString& symbol, unsigned char period,
                                    const TIPString& image) { return MakeChart(market, symbol, period, image); };
-    auto onChart = [](auto run) {
-        return [run](int tag) {
-            if (ActiveGraphForm)
-                run(*ActiveGraphForm, tag);
-        };
-    };
-    for (const char* name : {"ToolButton56", "ToolButton57", "ToolButton58"})
-        FStation->SetCommandHandler(name, onChart([](TGraphForm& c, int tag) { c.SetPriceStyle(static_cast<unsigned char>(tag)); }));
-    FStation->SetCommandHandler("ToolButton36", onChart([](TGraphForm& c, int) { c.ToggleCrossHair(); }));
-    FStation->SetCommandHandler("ToolButton35", onChart([this](TGraphForm& c, int) {
-        c.Chart().ZoomUserDefined();
-        c.ZoomArmed = true;
-        c.SaveView();
-        SetActiveChart(&c, c.Period, c.PriceStyle);
-    }));
-    FStation->SetCommandHandler("ToolButton41", onChart([](TGraphForm& c, int) { c.RestoreView(); }));
-    FStation->SetCommandHandler("ToolButton5", onChart([](TGraphForm& c, int) { c.ShowSettings(); }));
-    InstallDrawingCommands();
-    FStation->SetCommandHandler("ToolButton64", onChart([this](TGraphForm& c, int) {
-        if (IndicatorsGranted())
-            c.ShowIndicators();
-    }));
-    FStation->SetCommandHandler("TemplateManager3", onChart([this](TGraphForm& c, int) { ShowTemplateManager(c); }));
-    FStation->SetCommandHandler("SaveTemplate3", onChart([this](TGraphForm& c, int) { ShowTemplateSaver(c); }));
-    FStation->SetCommandHandler("ActFreez", onChart([this](TGraphForm& c, int) {
-        c.Freeze = !c.Freeze;
-        SetActiveChart(&c, c.Period, c.PriceStyle);
-    }));
+    InstallChartCommands();
     if (THotKeyDispatch* keys = FStation->HotKeys()) {
         keys->ChartAction = [this](unsigned char id) {
             if (ActiveGraphForm)
@@ -403,140 +376,6 @@ TStationChartHost& TQuoteStation::Charts()
     return *FChartHost;
 }
 
-QMenu* TStationChartHost::PopupMenuChart()
-{
-    if (FPopup)
-        return FPopup;
-    FPopup = new QMenu(FStation);
-    FPopup->setObjectName(QStringLiteral("PopupMenuChart"));
-    auto item = [this](QMenu* menu, const char* name, const QString& caption, auto run, bool checkable = false) {
-        QAction* a = menu->addAction(caption);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setCheckable(checkable);
-        connect(a, &QAction::triggered, this, [run] {
-            if (ActiveGraphForm)
-                run(*ActiveGraphForm);
-        });
-        return a;
-    };
-    QMenu* period = FPopup->addMenu(QStringLiteral("Period"));
-    period->setObjectName(QStringLiteral("Period1"));
-    static const char* const periodItems[] = {"Minute1", "N5Minutes1", "N15minute1", "N30minute1", "Hour1",
-                                              "N4hour1",  "day1",       "week1",      "month1"};
-    for (int p = 0; p < 9; ++p)
-        item(period, periodItems[p], Text(529 + p), [p](TGraphForm& c) { c.SetPeriod(static_cast<TIntervType>(p)); }, true);
-    item(FPopup, "Reload1", QStringLiteral("Reload"), [](TGraphForm& c) { c.Reload(); });
-    item(FPopup, "AddChart1", Text(260), [](TGraphForm& c) { c.AddChart(); });
-    item(FPopup, "ChangeSymbol1", Text(261), [](TGraphForm& c) { c.ChangeSymbol(); });
-    item(FPopup, "CopyChart1", Text(262), [](TGraphForm& c) { c.CopyChart(); });
-    FPopup->addSeparator();
-    QMenu* style = FPopup->addMenu(QStringLiteral("Price Style"));
-    style->setObjectName(QStringLiteral("PriceStyle1"));
-    static const std::pair<const char*, const char*> styles[] = {
-        {"Bar1", "Bar"}, {"Candle1", "Candle"}, {"Line1", "Line"}, {"PointandFigure1", "Point and Figure"},
-        {"Renko1", "Renko"}, {"Kagi1", "Kagi"}, {"ThreeLineBreak1", "Three Line Break"}, {"EquiVolume1", "Equi Volume"},
-        {"EquiVolumeShadow1", "Equi Volume Shadow"}, {"CandleVolume1", "Candle Volume"}};
-    static const unsigned char codes[] = {100, 101, 102, 1, 2, 3, 4, 5, 6, 7};
-    for (int i = 0; i < 10; ++i) {
-        const unsigned char code = codes[i];
-        item(style, styles[i].first, QString::fromLatin1(styles[i].second), [code](TGraphForm& c) { c.SetPriceStyle(code); }, true);
-    }
-    item(FPopup, "DarvasBoxes1", QStringLiteral("Darvas Boxes"), [](TGraphForm& c) { c.ToggleDarvasBoxes(); }, true);
-    item(FPopup, "ShowVolume1", QStringLiteral("Show Volume"), [](TGraphForm& c) { c.ToggleVolume(); }, true);
-    item(FPopup, "CrossHair1", QStringLiteral("Cross Hair"), [](TGraphForm& c) { c.ToggleCrossHair(); }, true);
-    FPopup->addSeparator();
-    item(FPopup, "Indicators1", Text(250), [](TGraphForm& c) { c.ShowIndicators(); });
-    QMenu* templates = FPopup->addMenu(Text(271));
-    templates->setObjectName(QStringLiteral("Templates1"));
-    item(templates, "TemplateManager1", Text(272), [this](TGraphForm& c) { ShowTemplateManager(c); });
-    item(templates, "SaveTemplate1", Text(273), [this](TGraphForm& c) { ShowTemplateSaver(c); });
-    templates->addSeparator();
-    FPopup->addSeparator();
-    AddDrawingItems(FPopup);
-    FPopup->addSeparator();
-    QMenu* exportMenu = FPopup->addMenu(QStringLiteral("Export"));
-    exportMenu->setObjectName(QStringLiteral("Export1"));
-    item(exportMenu, "ExportBMP1", QStringLiteral("BMP"), [this](TGraphForm& c) {
-        const QString file = FStation->HomeFile(QStringLiteral("/chart.bmp"));
-        c.ExportBitmap(file);
-    });
-    item(exportMenu, "ExportHTML1", QStringLiteral("HTML"), [](TGraphForm& c) { c.ExportHtml(); });
-    item(FPopup, "Print1", QStringLiteral("Print"), [](TGraphForm& c) { c.PrintChart(); });
-    FPopup->addSeparator();
-    item(FPopup, "SettingsofDarvas1", Text(619), [](TGraphForm& c) { c.ShowStyleSettings(true); });
-    item(FPopup, "SettingsofStyle1", Text(620), [](TGraphForm& c) { c.ShowStyleSettings(false); });
-    item(FPopup, "Settings3", Text(12), [](TGraphForm& c) { c.ShowSettings(); });
-    return FPopup;
-}
-
-void TStationChartHost::PopupMenuChartPopup()
-{
-    TGraphForm* chart = ActiveGraphForm;
-    QMenu* menu = PopupMenuChart();
-    if (!chart)
-        return;
-    auto find = [menu](const char* name) { return menu->findChild<QAction*>(QString::fromLatin1(name)); };
-    static const char* const periodItems[] = {"Minute1", "N5Minutes1", "N15minute1", "N30minute1", "Hour1",
-                                              "N4hour1",  "day1",       "week1",      "month1"};
-    for (int p = 0; p < 9; ++p)
-        find(periodItems[p])->setChecked(p == chart->Period);
-    static const std::pair<const char*, int> styles[] = {{"Bar1", 100}, {"Candle1", 101}, {"Line1", 102},
-                                                         {"PointandFigure1", 1}, {"Renko1", 2}, {"Kagi1", 3},
-                                                         {"ThreeLineBreak1", 4}, {"EquiVolume1", 5},
-                                                         {"EquiVolumeShadow1", 6}, {"CandleVolume1", 7}};
-    for (const auto& [name, code] : styles)
-        find(name)->setChecked(code == chart->PriceStyle);
-    find("Reload1")->setEnabled(Online());
-    find("ShowVolume1")->setChecked(chart->ShowVolume);
-    find("DarvasBoxes1")->setChecked(chart->ShowDarvas);
-    find("CrossHair1")->setChecked(chart->CrossHair);
-    find("Indicators1")->setEnabled(IndicatorsGranted());
-    find("AddChart1")->setEnabled(chart->CanAddChart());
-    const bool adder = chart->CanUseSymbolAdder();
-    find("ChangeSymbol1")->setEnabled(adder && chart->ChartData.GetSymbolCount() == 1);
-    find("CopyChart1")->setEnabled(adder);
-    find("SettingsofDarvas1")->setVisible(chart->ShowDarvas);
-    find("SettingsofStyle1")->setVisible(chart->Chart().PriceStyle >= 1 && chart->Chart().PriceStyle <= 4);
-    for (const char* name : {"SettingsofDarvas1", "SettingsofStyle1"})
-        find(name)->setEnabled(chart->CanShowStyleSettings());
-    find("Settings3")->setEnabled(chart->CanShowSettings());
-    UpdateTemplateMenu(chart);
-}
-
-void TStationChartHost::ShowChartPopup(TGraphForm* chart, const QPoint& at)
-{
-    if (!chart)
-        return;
-    PopupMenuChartPopup();
-    PopupMenuChart()->popup(at);
-}
-
-QMenu* TStationChartHost::PopupMenuSeries()
-{
-    if (FSeriesPopup)
-        return FSeriesPopup;
-    FSeriesPopup = new QMenu(FStation);
-    FSeriesPopup->setObjectName(QStringLiteral("mnuPopupSer"));
-    auto item = [this](const char* name, int slot, auto run) {
-        QAction* a = FSeriesPopup->addAction(Text(slot));
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, [run] {
-            if (ActiveGraphForm)
-                run(*ActiveGraphForm);
-        });
-    };
-    item("Properties4", 12, [](TGraphForm& c) { c.ShowIndicatorProperties(); });
-    FSeriesPopup->addSeparator();
-    item("DeleteSeries1", 563, [](TGraphForm& c) { c.DeleteSelectedSeries(); });
-    return FSeriesPopup;
-}
-
-void TStationChartHost::ShowSeriesPopup(TGraphForm* chart, const QPoint& at)
-{
-    if (chart)
-        PopupMenuSeries()->popup(at);
-}
-
 TChartDialogs* TStationChartHost::ChartDialogs()
 {
     if (!FChartDialogs)
@@ -548,7 +387,10 @@ int TStationChartHost::HourOffset() const { return FStation->HourOffset; }
 
 void TStationChartHost::OpenDocument(const QString& file)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    if (OpenDocumentHook)
+        OpenDocumentHook(file);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }
 
 void TStationChartHost::OpenChartWithTemplate(unsigned char market, const AnsiString& symbol, TIntervType period,

@@ -44,6 +44,8 @@ std::vector<TChartCommandState> ChartCommandStates(const TGraphForm* chart, int 
 int CandleCountStep(int count, int increment, int n);
 // The right-margin box: digits only, and not empty; the margin in hundredths, nothing when refused.
 std::optional<int> RightMarginFromText(const QString& text);
+// The names of the chart commands: the popup menus' items, or the main window's menu items and buttons.
+QStringList ChartCommandNames(bool popup);
 
 class TStationChartHost : public QObject, public TChartHost
 {
@@ -60,9 +62,28 @@ public:
     QMenu* PopupMenuChart();
     void PopupMenuChartPopup();
     void ShowChartPopup(TGraphForm* chart, const QPoint& at) override;
-    // The series menu (mnuPopupSer): Properties and Delete Series of the active chart's clicked series.
+    // The series menu (mnuPopupSer: Properties, Delete Series), the object menu (mnuPopupObj: Properties,
+    // Copy, Paste, Delete Object) and the volume menu (mnuPopupVol: Hide Volume) of the active chart's
+    // clicked item. All four menus come from the command table (StationChartCommands.cpp).
     QMenu* PopupMenuSeries();
+    QMenu* PopupMenuObject();
+    QMenu* PopupMenuVolume();
     void ShowSeriesPopup(TGraphForm* chart, const QPoint& at) override;
+    void ShowVolumePopup(TGraphForm* chart, const QPoint& at) override;
+    void ShowObjectPopup(TGraphForm* chart, const QPoint& at, bool copyPaste) override;
+    // The commands that go through a dialog of the main window: "Delete all line objects" after the
+    // question, the picture saved under the name chosen in the save dialog, the chart printed on the
+    // printer chosen in the print dialog. None of them waits for its dialog.
+    void AskDeleteAllLineObjects(TGraphForm& chart);
+    void ExportBitmap(TGraphForm& chart);
+    void PrintChart(TGraphForm& chart);
+    void ArmZoom(TGraphForm& chart);
+    void ToggleFreeze(TGraphForm& chart);
+    // Answer the save and print dialogs instead of the user when set (an empty name or false: cancelled).
+    std::function<QString(const QString& filter)> SaveFileNameHook;
+    std::function<bool(class QPrinter& printer)> PrintDialogHook;
+    // Takes the pages the terminal opens with the desktop's handler instead of it when set.
+    std::function<void(const QString& file)> OpenDocumentHook;
     // The indicator editor, list window and colour dialog, made at their first use.
     TIndicatorDialogs* IndicatorDialogs() override;
     TIndicatorDialogs* MadeIndicatorDialogs() override { return FIndicatorDialogs.get(); }
@@ -83,7 +104,8 @@ public:
     TTemplateManagerForm* TemplateManager();
     TTemplateSaverForm* TemplateSaver();
     void ShowTemplateManager(TGraphForm& chart);
-    void ShowTemplateSaver(TGraphForm& chart);
+    void ShowTemplateSaver(TGraphForm& chart) override;
+    bool CanShowTemplateSaver() const override { return true; }
     // The chart actions of the hotkeys (scrolling, zoom, margins, bottom bar, template manager, clearing
     // the drawings, reload, volume).
     void RunChartHotkey(TGraphForm& chart, unsigned char id);
@@ -120,9 +142,8 @@ public:
     QString Text(int slot) const override;
     void Beep() override;
     void ApplyStudyDefaultsToCharts() override { FStation->ApplyStudyDefaultsToCharts(); }
-    // The drawing commands: line studies, horizontal lines, deleting all line objects (StationChartDrawings.cpp).
-    void InstallDrawingCommands();
-    void AddDrawingItems(QMenu* popup);
+    // Every chart command of the menus and toolbars runs its row of the command table.
+    void InstallChartCommands();
     bool AskYesNo(const QString& text, const QString& caption) override;
     void ShowError(const QString& text, const QString& caption) override;
     bool FixedDesktopArea() const override;
@@ -136,6 +157,9 @@ private:
     QPointer<class QLabel> FMarginLabel;
     QPointer<QMenu> FPopup;
     QPointer<QMenu> FSeriesPopup;
+    QPointer<QMenu> FObjectPopup;
+    QPointer<QMenu> FVolumePopup;
+    void BuildPopups();
     std::unique_ptr<TIndicatorDialogs> FIndicatorDialogs;
     std::unique_ptr<TChartDialogs> FChartDialogs;
     QPointer<TTemplateManagerForm> FTemplateManager;

@@ -76,8 +76,16 @@ public:
     // The indicator dialogs a test gives the windows; none by default.
     TIndicatorDialogs* Dialogs = nullptr;
     TIndicatorDialogs* IndicatorDialogs() override { return Dialogs; }
-    int SeriesPopups = 0;
+    int SeriesPopups = 0, ChartPopups = 0, VolumePopups = 0, ObjectPopups = 0;
+    bool CopyPaste = false;
     void ShowSeriesPopup(TGraphForm*, const QPoint&) override { ++SeriesPopups; }
+    void ShowChartPopup(TGraphForm*, const QPoint&) override { ++ChartPopups; }
+    void ShowVolumePopup(TGraphForm*, const QPoint&) override { ++VolumePopups; }
+    void ShowObjectPopup(TGraphForm*, const QPoint&, bool copyPaste) override
+    {
+        ++ObjectPopups;
+        CopyPaste = copyPaste;
+    }
     // The chart dialogs a test gives the windows; none by default. Pages opened and charts copied.
     TChartDialogs* ChartDlgs = nullptr;
     TChartDialogs* ChartDialogs() override { return ChartDlgs; }

@@ -156,7 +156,7 @@ TEST_F(ChartWindowIndicators, RsiMacdAndBollingerAddedThroughTheListAndTheEditor
     ExpectReference(42, "s:EURUSD.close;i:5;i:2;i:0", "Bollinger  ");
 
     // The series menu's Properties on a band: a changed average type recomputes the lines.
-    Form->StockChartX1ItemRightClick("Bollinger   Top", QPoint());
+    Form->StockChartX1ItemRightClick("Bollinger   Top", okIndicatorSeries, QPoint());
     EXPECT_EQ(Fx.Host.SeriesPopups, 1);
     EXPECT_EQ(Form->ClickedKey, "Bollinger  ");
     InEditor = [](TEditIndicatorForm& editor) {

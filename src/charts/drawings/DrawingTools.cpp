@@ -188,6 +188,10 @@ TRegression RegressionOfBars(const TChartObject& o, const TDrawingFrame& f)
 
 void PaintObject(const TChartObject& o, const TDrawingFrame& f, QPainter& p, bool selected)
 {
+    if (o.Type == otSymbolObject || o.Type == otTextObject) {
+        PaintMark(o, f, p, selected);
+        return;
+    }
     const TDrawingTool* tool = DrawingTool(o);
     if (!tool)
         return;
@@ -213,6 +217,8 @@ void PaintObject(const TChartObject& o, const TDrawingFrame& f, QPainter& p, boo
 
 bool ObjectTouches(const TChartObject& o, const TDrawingFrame& f, const QPointF& at)
 {
+    if (o.Type == otSymbolObject || o.Type == otTextObject)
+        return MarkBounds(o, f).contains(at);
     const TDrawingTool* tool = DrawingTool(o);
     if (!tool)
         return false;
@@ -228,6 +234,8 @@ bool ObjectTouches(const TChartObject& o, const TDrawingFrame& f, const QPointF&
 
 bool AnchorPoint(const TChartObject& o, const TDrawingFrame& f, int which, QPointF& at)
 {
+    if (o.Type != otLineStudy)
+        return false;
     if (o.StudyType < 0 && o.Value1 == o.Value2)
         return false;
     at = which == 1 ? Anchor1(o, f) : Anchor2(o, f);

@@ -64,6 +64,13 @@ bool ObjectTouches(const TChartObject& object, const TDrawingFrame& frame, const
 // The pixel of anchor 1 or 2 of an object; false for the level lines, which have none to hold.
 bool AnchorPoint(const TChartObject& object, const TDrawingFrame& frame, int which, QPointF& at);
 
+// Symbol objects and texts (Marks.cpp): painted at their point, hit within their bounds.
+class QFont;
+class QRectF;
+QFont TextAreaFont(const TChartModel& model, const QFont& base);
+QRectF MarkBounds(const TChartObject& object, const TDrawingFrame& frame);
+void PaintMark(const TChartObject& object, const TDrawingFrame& frame, QPainter& painter, bool selected);
+
 // The pen of an object's style: bits 0-3 (0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 none).
 Qt::PenStyle ObjectPenStyle(int style);
 
