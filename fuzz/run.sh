@@ -38,9 +38,13 @@ for name in "${targets[@]}"; do
     cp -r "$ROOT/fuzz/corpus/$name/." "$work/corpus/"
   fi
   echo "fuzz: $name for ${SECONDS_PER_TARGET}s"
+  # Leaks are looked for after every input; at exit the whole main window's target would only list the
+  # font caches Qt keeps for the process.
+  options="$ASAN_OPTIONS"
+  [ "$name" = ConfigFuzz ] && options="$ASAN_OPTIONS:leak_check_at_exit=0"
   # -max_total_time is only checked between inputs: a hanging input would hold the run for libFuzzer's
   # default 20 minutes per input, so each input gets UNIT_SECONDS and the whole run a hard limit too.
-  if ! timeout -k 10 "$((SECONDS_PER_TARGET + UNIT_SECONDS + 30))" \
+  if ! ASAN_OPTIONS="$options" timeout -k 10 "$((SECONDS_PER_TARGET + UNIT_SECONDS + 30))" \
       "$BUILD/fuzz/$name" -max_total_time="$SECONDS_PER_TARGET" -timeout="$UNIT_SECONDS" -print_final_stats=1 \
       -artifact_prefix="$work/artifacts/" "$work/corpus" >"$work/log.txt" 2>&1; then
     echo "fuzz: $name FAILED (log: $work/log.txt, inputs: $work/artifacts/)"
