@@ -276,6 +276,7 @@ bool THistoryManager::StartUpdate(int candleCount)
     if (IsRunning())
         return false;
     FRunning = false;
+    FRefused = false;
     CandleCount = candleCount;
     UpdateSymb = 0;
     UpdatePeriod = 0;
@@ -327,6 +328,7 @@ bool THistoryManager::SendRequest(const TSymb& entry, int periodIndex, TDateTime
     if (!IsRunning()) {
         // The queue was full: the chain cannot go on.
         FRunning = false;
+        FRefused = true;
         Log(TimeText() + ": Request not queued, update stopped");
         return false;
     }
@@ -407,7 +409,8 @@ bool THistoryManager::OnHistoryData(TIPString& body)
         if (Symbs[i].Market == pair.Market && Symbs[i].Symbol == pair.Symbol)
             ReadSavedAt(Symbs[i], pair.PeriodIndex);
     JudgeReady();
-    if (!RequestNext())
+    // A chain stopped by a full queue has said so; it did not finish.
+    if (!RequestNext() && !FRefused)
         EndChain(FinishLine());
     else
         NotifyChain();

@@ -73,6 +73,8 @@ public:
     bool RequestNext();
     // A chain runs while its request waits in the queue; a dropped or timed-out request ends it.
     bool IsRunning() const;
+    // The chain stopped because the request queue was full: it did not finish.
+    bool WasRefused() const { return FRefused; }
     // A reply 28 with request id 0, positioned after the id. Only the reply to the request under way is
     // taken: it is merged into the pair's candle file, logged, and the next pair is asked for. False when
     // the reply was not the one awaited.
@@ -132,6 +134,7 @@ private:
 
     THistoryEnv FEnv;
     bool FRunning = false;
+    bool FRefused = false; // the last request found the queue full
     TPending FPending;
     TProgressClosure FProgress;
 };

@@ -282,7 +282,7 @@ void THistoryManagerForm::BtnLoadClick(bool reload)
         return;
     HistoryManager->Reload = reload;
     const bool sent = HistoryManager->StartUpdate(CandleCountValue());
-    if (!sent && !HistoryManager->IsRunning())
+    if (!sent && !HistoryManager->IsRunning() && !HistoryManager->WasRefused())
         AddLog(HistoryManager->FinishLine());
     UpdateButtons();
 }

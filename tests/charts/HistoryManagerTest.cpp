@@ -240,6 +240,35 @@ TEST(HistoryDownload, AStrayReplyInPlaceOfTheAnswerEndsTheChain)
     ASSERT_TRUE(f.Manager->StartUpdate(1000));
 }
 
+// A request queue that is full stops the chain with its own line, never with "finished".
+TEST(HistoryDownload, AFullQueueStopsTheChainWithoutSayingItFinished)
+{
+    THistoryFixture f;
+    f.Manager->Add(1, "EURUSD");
+    f.Manager->Add(1, "USDJPY");
+    f.Manager->UseM5 = f.Manager->UseD1 = false;
+    auto fill = [&f] {
+        for (int i = 0; i < TReceiver::Capacity; ++i)
+            f.Receiver.AddRequest(39, {}, TIPString());
+    };
+    // At the start.
+    fill();
+    EXPECT_FALSE(f.Manager->StartUpdate(1000));
+    EXPECT_TRUE(f.Manager->WasRefused());
+    EXPECT_TRUE(HasLine(f.Lines, ": Request not queued, update stopped"));
+    EXPECT_FALSE(HasLine(f.Lines, "Update is finised"));
+    // In the middle of a chain.
+    f.Receiver.ClearQueue();
+    ASSERT_TRUE(f.Manager->StartUpdate(1000));
+    EXPECT_FALSE(f.Manager->WasRefused());
+    const THistoryRequestSeen first = f.Queued().front();
+    f.Receiver.ClearQueue();
+    fill();
+    EXPECT_TRUE(f.Answer(first, 5));
+    EXPECT_FALSE(f.Manager->IsRunning());
+    EXPECT_FALSE(HasLine(f.Lines, "Update is finised"));
+}
+
 TEST(HistoryDownload, AFileNameFromTheServerNeverLeavesTheDataFolder)
 {
     THistoryFixture f;
