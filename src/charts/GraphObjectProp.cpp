@@ -2,6 +2,7 @@
 
 #include "charts/ChartControl.h"
 #include "charts/ChartHost.h"
+#include "charts/HorLineForms.h"
 #include "charts/StudyDB.h"
 #include "forms/SlimForm.h"
 #include "platform/Codepage.h"
@@ -71,9 +72,7 @@ TGraphObjectProp::TGraphObjectProp(TChartHost* host, QWidget* parent) : QDialog(
     CBObjectStyle = new QComboBox(GroupBox1);
     CBObjectStyle->setObjectName("CBObjectStyle");
     CBObjectStyle->setGeometry(10, 36, 110, 22);
-    static const char* const names[] = {"Solid", "Dashes", "Dots", "Dash Dot", "Dash Dot Dot", "Transparent"};
-    for (int i = 0; i < 6; ++i)
-        CBObjectStyle->addItem(SlotText(550 + i, names[i]));
+    FillLineStyles(CBObjectStyle);
     auto* weightLabel = new QLabel(SlotText(559, "Weight"), GroupBox1);
     weightLabel->setGeometry(132, 18, 80, 16);
     UDObjectWeight = new QSpinBox(GroupBox1);

@@ -34,14 +34,14 @@ TColor FromQColor(const QColor& c)
     return static_cast<TColor>(c.red() | (c.green() << 8) | (c.blue() << 16));
 }
 
-void FillStyles(QComboBox* box)
+} // namespace
+
+void FillLineStyles(QComboBox* box)
 {
     static const char* const names[] = {"Solid", "Dashes", "Dots", "Dash Dot", "Dash Dot Dot", "Transparent"};
     for (int i = 0; i < 6; ++i)
         box->addItem(SlotText(550 + i, names[i]));
 }
-
-} // namespace
 
 QString HorLinePriceText(double price, int digits)
 {
@@ -84,7 +84,7 @@ THorLineParamForm::THorLineParamForm(TChartHost*, QWidget* parent) : QDialog(par
     CBObjectStyle = new QComboBox(GroupBox1);
     CBObjectStyle->setObjectName("CBObjectStyle");
     CBObjectStyle->setGeometry(138, 86, 110, 22);
-    FillStyles(CBObjectStyle);
+    FillLineStyles(CBObjectStyle);
     BtnColor = new QPushButton(SlotText(199, "Color"), GroupBox1);
     BtnColor->setObjectName("BtnColor");
     BtnColor->setGeometry(12, 122, 110, 24);

@@ -22,6 +22,9 @@ class QTableWidget;
 class TChartHost;
 class TSlimForm;
 
+// The six pen styles of a line, in style order, with their texts; shared by the line dialogs.
+void FillLineStyles(QComboBox* box);
+
 using TGetSymbols = std::function<std::vector<TChartInf>()>;
 
 class THorLineParamForm : public QDialog, public TStudyListener
