@@ -1,13 +1,13 @@
 // The administrator chat over loopback: the desk's notice opens the window; a line typed and sent goes out
 // as message 33 and comes back as the echo, the desk's answer is acknowledged, each shows once, and the
 // login's log grows and reads back in a terminal started anew.
-#include "BrokerLoginSupport.h"
 #include "connection/MsgCodes.h"
 #include "connection/Session.h"
 #include "connection/SessionTimer.h"
 #include "forms/WindowKind.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/QuoteStation.h"
+#include "mainwindow/support/BrokerStation.h"
 #include "newschat/ChatForm.h"
 #include "platform/FileUtil.h"
 #include "platform/Sound.h"
@@ -25,30 +25,25 @@ namespace {
 
 constexpr int WaitMs = 15000;
 
-class AdminChatLoopback : public ::testing::Test
+class AdminChatLoopback : public TBrokerStationTest
 {
 protected:
     void SetUp() override
     {
-        TSessionTimer::RealTime = false;
         SetSoundPlayback(false);
         ResetSoundRequests();
-        ASSERT_TRUE(Broker.Listen(0));
-        BrokerLogin(Broker).Accounts.append(TBrokerLogin::DemoAccount());
-        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), BrokerSettings(Broker.Port())));
+        ASSERT_TRUE(StartBroker());
         Start();
     }
     void TearDown() override
     {
         Station.reset();
         SetSoundPlayback(true);
-        TSessionTimer::RealTime = true;
+        TBrokerStationTest::TearDown();
     }
     void Start()
     {
-        Station = std::make_unique<TQuoteStation>(Home.Path());
-        Station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Yes); };
-        Station->FormShow();
+        OpenStation(AnswerWith(QMessageBox::Yes));
         ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
     }
     bool WaitForText(const QString& text, int count)
@@ -57,26 +52,23 @@ protected:
     }
     QString LogPath() const { return Home.File(QStringLiteral("ChatStatistics/demo.rtf")); }
 
-    TTempHome Home;
-    TTestBroker Broker;
-    std::unique_ptr<TQuoteStation> Station;
 };
 
 TEST_F(AdminChatLoopback, NoticeOpensTheWindowAndALineMakesTheRoundTrip)
 {
     EXPECT_FALSE(Station->Forms().HasFormOfKind(wkChat));
-    Broker.Send(DeskLine(MsgAdminNotice, "Markets close early on Friday"));
+    Broker->Send(DeskLine(MsgAdminNotice, "Markets close early on Friday"));
     ASSERT_TRUE(WaitForText(QStringLiteral("Admin["), 1));
     ASSERT_TRUE(Station->Forms().HasFormOfKind(wkChat));
     EXPECT_TRUE(CurrentChatForm->IsShown());
     // A notice is not acknowledged.
-    EXPECT_TRUE(Broker.ReceivedWithCode(MsgChatAck).isEmpty());
+    EXPECT_TRUE(Broker->ReceivedWithCode(MsgChatAck).isEmpty());
     EXPECT_EQ(SoundRequestCount(), 1);
 
     CurrentChatForm->EditWin()->setPlainText(QStringLiteral("Спасибо"));
     QTest::mouseClick(CurrentChatForm->BtnSend(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Broker.ReceivedWithCode(MsgChatAck).size() == 1; }, WaitMs));
-    const auto lines = Broker.ReceivedWithCode(MsgUserChat);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Broker->ReceivedWithCode(MsgChatAck).size() == 1; }, WaitMs));
+    const auto lines = Broker->ReceivedWithCode(MsgUserChat);
     ASSERT_EQ(lines.size(), 1);
     TIPString body = lines[0].Body;
     EXPECT_EQ(body.ReadString(), "demo");
@@ -85,15 +77,15 @@ TEST_F(AdminChatLoopback, NoticeOpensTheWindowAndALineMakesTheRoundTrip)
     EXPECT_EQ(CurrentChatForm->DialogWin()->toPlainText().count(QStringLiteral("]: Спасибо")), 1);
 
     // The desk says the same again: shown once, acknowledged twice.
-    Broker.Send(DeskLine(MsgAdminChat, "The desk has your message: \xd1\xef\xe0\xf1\xe8\xe1\xee"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Broker.ReceivedWithCode(MsgChatAck).size() == 2; }, WaitMs));
+    Broker->Send(DeskLine(MsgAdminChat, "The desk has your message: \xd1\xef\xe0\xf1\xe8\xe1\xee"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Broker->ReceivedWithCode(MsgChatAck).size() == 2; }, WaitMs));
     EXPECT_EQ(CurrentChatForm->DialogWin()->toPlainText().count(QStringLiteral("The desk has your message")), 1);
     EXPECT_EQ(ReadChatLog(LogPath()).split(QLatin1Char('\n')).size(), 3);
 }
 
 TEST_F(AdminChatLoopback, LogReadsBackInTheNextRunAndGrows)
 {
-    Broker.Send(DeskLine(MsgAdminChat, "Your margin is low"));
+    Broker->Send(DeskLine(MsgAdminChat, "Your margin is low"));
     ASSERT_TRUE(WaitForText(QStringLiteral("Your margin is low"), 1));
     Station.reset();
     EXPECT_FALSE(CurrentChatForm);
@@ -102,7 +94,7 @@ TEST_F(AdminChatLoopback, LogReadsBackInTheNextRunAndGrows)
     EXPECT_TRUE(before.endsWith(QStringLiteral("]: Your margin is low")));
 
     Start();
-    Broker.Send(DeskLine(MsgAdminChat, "Your margin is low"));
+    Broker->Send(DeskLine(MsgAdminChat, "Your margin is low"));
     ASSERT_TRUE(WaitForText(QStringLiteral("Your margin is low"), 1));
     const QStringList lines = ReadChatLog(LogPath()).split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 2);

@@ -3,7 +3,6 @@
 // the row); an e-mail alarm goes out as message 88 and is confirmed by the broker's message 88, or
 // reported unsent after 8 seconds without one; a server alarm's delete sends message 89 and its row stays
 // until the broker's next message 88.
-#include "BrokerLoginSupport.h"
 #include "connection/Session.h"
 #include "connection/SessionTimer.h"
 #include "forms/WindowKind.h"
@@ -11,6 +10,7 @@
 #include "mainwindow/PasswordDlg.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationAlarms.h"
+#include "mainwindow/support/BrokerStation.h"
 #include "market/QuoteManager.h"
 #include "platform/FileUtil.h"
 #include "platform/Sound.h"
@@ -41,30 +41,20 @@ namespace {
 
 constexpr int WaitMs = 15000;
 
-class AlarmLoopback : public ::testing::Test
+class AlarmLoopback : public TBrokerStationTest
 {
 protected:
     void SetUp() override
     {
-        TSessionTimer::RealTime = false;
-        ASSERT_TRUE(Broker.Listen(0));
-        BrokerLogin(Broker).Accounts.append(TBrokerLogin::DemoAccount());
-        const QByteArray port = QByteArray::number(Broker.Port());
+        ASSERT_TRUE(StartBroker());
+        const QByteArray port = QByteArray::number(Broker->Port());
         ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"),
                                    "[Translator]\r\nInterfaceLanguage=0\r\n[User]\r\nLogin=demo\r\nLastConnectDemo=127.0.0.1:" +
                                        port + "\r\n[Settings]\r\nDemoAccount=1\r\nAutoReconnect=0\r\nProxyType=0\r\n"));
-        Station = std::make_unique<TQuoteStation>(Home.Path());
-        Station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Yes); };
-        Station->FormShow();
+        OpenStation(AnswerWith(QMessageBox::Yes));
         ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
         ASSERT_TRUE(QTest::qWaitFor([this] { return !Station->Session().AlarmEmail.isEmpty(); }, WaitMs));
     }
-    void TearDown() override
-    {
-        Station.reset();
-        TSessionTimer::RealTime = true;
-    }
-
     // A quote of EURUSD with the bid given.
     void SendEurUsd(Currency bid)
     {
@@ -74,12 +64,12 @@ protected:
                 q.Bid = bid;
                 q.TickHigh = bid + 5;
                 q.TickLow = bid - 5;
-                Broker.Send(QuoteBatchMessage(BrokerTimeNow(), {q}));
+                Broker->Send(QuoteBatchMessage(BrokerTimeNow(), {q}));
             }
     }
     bool WaitForCode(unsigned char code, int count)
     {
-        return QTest::qWaitFor([&] { return Broker.ReceivedWithCode(code).size() >= count; }, WaitMs);
+        return QTest::qWaitFor([&] { return Broker->ReceivedWithCode(code).size() >= count; }, WaitMs);
     }
     TViewAlarmForm* AlarmList() const
     {
@@ -99,9 +89,6 @@ protected:
         return editor;
     }
 
-    TTempHome Home;
-    TTestBroker Broker;
-    std::unique_ptr<TQuoteStation> Station;
 };
 
 TEST_F(AlarmLoopback, VoiceAlarmFromTheMenuFiresOnTheQuoteThatMeetsIt)
@@ -163,10 +150,10 @@ TEST_F(AlarmLoopback, EmailAlarmIsConfirmedByTheServerOrReportedUnsent)
     ASSERT_EQ(AlarmManager->LastIndex, 0);
     EXPECT_EQ(AlarmManager->Items[0].Id, 301);
     EXPECT_EQ(AlarmManager->Items[0].AlertKind, akEmail);
-    EXPECT_EQ(TBrokerAlarms::Of(Broker)->Alarms.value(0).Symbol, "EURUSD");
+    EXPECT_EQ(TBrokerAlarms::Of(*Broker)->Alarms.value(0).Symbol, "EURUSD");
 
     // A server that does not answer: "Can't send" after the 8-second watch, again at every tick.
-    TBrokerAlarms::Of(Broker)->Answer = false;
+    TBrokerAlarms::Of(*Broker)->Answer = false;
     editor = NewAlarm(&TSetAlarmForm::RBSms);
     QTest::mouseClick(editor->BtnOK, Qt::LeftButton);
     ASSERT_TRUE(WaitForCode(88, 2));
@@ -189,16 +176,16 @@ TEST_F(AlarmLoopback, DeletedServerAlarmStaysUntilTheServerListsItNoMore)
     ASSERT_TRUE(list);
     EXPECT_EQ(list->Grid()->Cell(0, 1), "E-mail");
     list->Grid()->SetRow(1);
-    TBrokerAlarms::Of(Broker)->Answer = false;
+    TBrokerAlarms::Of(*Broker)->Answer = false;
     list->Delete1Click();
     ASSERT_TRUE(WaitForCode(89, 1));
-    TIPString sent = Broker.ReceivedWithCode(89).first().Body;
+    TIPString sent = Broker->ReceivedWithCode(89).first().Body;
     EXPECT_EQ(sent.ReadString(), "demo");
     EXPECT_EQ(sent.ReadInt(), 301);
     QTest::qWait(50);
     EXPECT_EQ(list->Grid()->Cell(1, 1), "EURUSD") << "the row stays until message 88";
     // The server's next message 88 no longer lists it.
-    Broker.Send(TBrokerAlarms::Of(Broker)->ListMessage());
+    Broker->Send(TBrokerAlarms::Of(*Broker)->ListMessage());
     ASSERT_TRUE(QTest::qWaitFor([] { return AlarmManager->LastIndex == -1; }, WaitMs));
     EXPECT_EQ(list->Grid()->Cell(1, 1), "");
 }

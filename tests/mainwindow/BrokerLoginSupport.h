@@ -12,11 +12,12 @@
 #include <QLineEdit>
 #include <QTest>
 
-// KL_setup.ini in English for the demo account on the broker at `port` (also its first server address).
-inline QByteArray BrokerSettings(quint16 port, bool autoReconnect = false)
+// KL_setup.ini for the demo account on the broker at `port` (also its first server address), in English
+// unless another interface language is given.
+inline QByteArray BrokerSettings(quint16 port, bool autoReconnect = false, int language = 0)
 {
     const QByteArray p = QByteArray::number(port);
-    return "[Translator]\r\nInterfaceLanguage=0\r\n[User]\r\nLogin=demo\r\nLastConnectDemo=127.0.0.1:" + p +
+    return "[Translator]\r\nInterfaceLanguage=" + QByteArray::number(language) + "\r\n[User]\r\nLogin=demo\r\nLastConnectDemo=127.0.0.1:" + p +
            "\r\nAddress1=127.0.0.1\r\nPort1=:" + p + "\r\n[Settings]\r\nDemoAccount=1\r\nProxyType=0\r\n" +
            (autoReconnect ? QByteArray() : QByteArray("AutoReconnect=0\r\n"));
 }

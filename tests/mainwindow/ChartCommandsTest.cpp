@@ -1,7 +1,6 @@
 // Every chart command of the main window on the active chart of a logged-in terminal: each row of the
 // table is run from its own menu item, popup item or toolbar button and its effect on the window checked;
 // then every enabled item of the chart menus, popups and toolbars is walked and must change something.
-#include "BrokerLoginSupport.h"
 #include "charts/ChartControl.h"
 #include "charts/ChartControlWidget.h"
 #include "charts/ChartDialogs.h"
@@ -16,6 +15,7 @@
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationChartHost.h"
+#include "mainwindow/support/BrokerStation.h"
 #include "platform/DateTime.h"
 #include "platform/FileUtil.h"
 #include "support/TempHome.h"
@@ -57,27 +57,17 @@ TIPString VidyaBlock()
     return m;
 }
 
-class ChartCommands : public ::testing::Test
+class ChartCommands : public TBrokerStationTest
 {
 protected:
     void SetUp() override
     {
-        TSessionTimer::RealTime = false;
-        Broker = std::make_unique<TTestBroker>();
-        ASSERT_TRUE(Broker->Listen(0));
-        BrokerLogin(*Broker).Accounts.append(TBrokerLogin::DemoAccount());
-        BrokerLogin(*Broker).ServerTime = EncodeDateTime(2026, 12, 10, 10, 2, 0);
-        BrokerHistory(*Broker)->End = EncodeDateTime(2026, 12, 10, 10, 0, 0);
-        BrokerHistory(*Broker)->Bars = 80;
-        QByteArray settings = BrokerSettings(Broker->Port());
-        settings.replace("InterfaceLanguage=0", "InterfaceLanguage=" + QByteArray::number(Language));
-        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), settings));
-        Station = std::make_unique<TQuoteStation>(Home.Path());
-        Station->MessageBoxHook = [this](const QString& text, const QString&, int, int) {
+        ASSERT_TRUE(StartBroker());
+        ServeHistory(80);
+        OpenStation([this](const QString& text, const QString&, int, int) {
             Questions << text;
             return int(QMessageBox::Yes);
-        };
-        Station->FormShow();
+        });
         ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
         TStationChartHost& host = Station->Charts();
         host.SaveFileNameHook = [this](const QString& filter) {
@@ -98,12 +88,6 @@ protected:
         ASSERT_EQ(Chart->IndicatorManager->Last, 0);
         host.IndicatorDialogs()->Run = [this](QDialog& d) { Ran << d.objectName(); };
         Activate();
-    }
-    void TearDown() override
-    {
-        Station.reset();
-        Broker.reset();
-        TSessionTimer::RealTime = true;
     }
     bool WaitComplete()
     {
@@ -194,10 +178,6 @@ protected:
         return trend->Key;
     }
 
-    int Language = 0;
-    TTempHome Home;
-    std::unique_ptr<TTestBroker> Broker;
-    std::unique_ptr<TQuoteStation> Station;
     TGraphForm* Chart = nullptr;
     QStringList Questions, Documents, Filters, Ran;
 };

@@ -1,7 +1,6 @@
 // The chart dialogs from the main window's controls on a logged-in terminal: the Settings button opens
 // the settings dialog over the active chart, the chart popup's symbol items open the symbol adder and a
 // copied chart opens as a new window.
-#include "BrokerLoginSupport.h"
 #include "charts/ChartDialogs.h"
 #include "charts/GraphForm.h"
 #include "charts/GraphSettingForm.h"
@@ -10,6 +9,7 @@
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationChartHost.h"
+#include "mainwindow/support/BrokerStation.h"
 #include "platform/DateTime.h"
 #include "platform/FileUtil.h"
 #include "support/TempHome.h"
@@ -29,49 +29,31 @@ namespace {
 
 constexpr int WaitMs = 15000;
 
-struct TWiring
+class ChartDialogsWiring : public TBrokerStationTest
 {
-    TTempHome Home;
-    std::unique_ptr<TTestBroker> Broker;
-    std::unique_ptr<TQuoteStation> Station;
-
-    TWiring()
+protected:
+    void SetUp() override
     {
-        TSessionTimer::RealTime = false;
-        Broker = std::make_unique<TTestBroker>();
-        EXPECT_TRUE(Broker->Listen(0));
-        BrokerLogin(*Broker).Accounts.append(TBrokerLogin::DemoAccount());
-        BrokerLogin(*Broker).ServerTime = EncodeDateTime(2026, 12, 10, 10, 2, 0);
-        BrokerHistory(*Broker)->End = EncodeDateTime(2026, 12, 10, 10, 0, 0);
-        BrokerHistory(*Broker)->Bars = 80;
-        EXPECT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), BrokerSettings(Broker->Port())));
-        Station = std::make_unique<TQuoteStation>(Home.Path());
-        Station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Ok); };
-        Station->FormShow();
-    }
-    ~TWiring()
-    {
-        Station.reset();
-        Broker.reset();
-        TSessionTimer::RealTime = true;
+        ASSERT_TRUE(StartBroker());
+        ServeHistory(80);
+        OpenStation();
     }
     int Charts() const { return static_cast<int>(Station->Forms().Forms(wkChart).size()); }
 };
 
 } // namespace
 
-TEST(ChartDialogsWiring, SettingsButtonAndPopupItemsOpenTheDialogsOfTheActiveChart)
+TEST_F(ChartDialogsWiring, SettingsButtonAndPopupItemsOpenTheDialogsOfTheActiveChart)
 {
-    TWiring w;
-    ASSERT_TRUE(LogInAsUser(*w.Station, WaitMs));
-    TGraphForm* chart = w.Station->Charts().OpenChart(1, "EURUSD", itH1);
+    ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
+    TGraphForm* chart = Station->Charts().OpenChart(1, "EURUSD", itH1);
     ASSERT_NE(chart, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([chart] { return chart->ChartData.IsComplete(); }, WaitMs));
-    w.Station->Charts().SetActiveChart(chart, chart->Period, chart->PriceStyle);
-    TChartDialogs* dialogs = w.Station->Charts().ChartDialogs();
+    Station->Charts().SetActiveChart(chart, chart->Period, chart->PriceStyle);
+    TChartDialogs* dialogs = Station->Charts().ChartDialogs();
     ASSERT_NE(dialogs, nullptr);
 
-    QAction* settings = w.Station->findChild<QAction*>(QStringLiteral("ToolButton5"));
+    QAction* settings = Station->findChild<QAction*>(QStringLiteral("ToolButton5"));
     ASSERT_NE(settings, nullptr);
     ASSERT_TRUE(settings->isEnabled());
     settings->trigger();
@@ -82,8 +64,8 @@ TEST(ChartDialogsWiring, SettingsButtonAndPopupItemsOpenTheDialogsOfTheActiveCha
     EXPECT_FALSE(chart->Busy);
 
     // The popup as it opens over a one-symbol candle chart.
-    w.Station->Charts().PopupMenuChartPopup();
-    QMenu* popup = w.Station->Charts().PopupMenuChart();
+    Station->Charts().PopupMenuChartPopup();
+    QMenu* popup = Station->Charts().PopupMenuChart();
     auto item = [popup](const char* name) { return popup->findChild<QAction*>(QString::fromLatin1(name)); };
     ASSERT_NE(item("AddChart1"), nullptr);
     EXPECT_TRUE(item("AddChart1")->isEnabled());
@@ -91,7 +73,7 @@ TEST(ChartDialogsWiring, SettingsButtonAndPopupItemsOpenTheDialogsOfTheActiveCha
     EXPECT_FALSE(item("SettingsofStyle1")->isVisible());
     EXPECT_FALSE(item("SettingsofDarvas1")->isVisible());
     chart->SetPriceStyle(psRenko);
-    w.Station->Charts().PopupMenuChartPopup();
+    Station->Charts().PopupMenuChartPopup();
     EXPECT_TRUE(item("SettingsofStyle1")->isVisible());
     EXPECT_TRUE(item("SettingsofStyle1")->isEnabled());
 
@@ -103,10 +85,10 @@ TEST(ChartDialogsWiring, SettingsButtonAndPopupItemsOpenTheDialogsOfTheActiveCha
     adder.CBQuoteType->setCurrentIndex(adder.CBQuoteType->findText("FX"));
     adder.CBSymb->setCurrentIndex(adder.CBSymb->findText("USDJPY"));
     adder.CBInterv->setCurrentIndex(itH4);
-    const int before = w.Charts();
+    const int before = Charts();
     adder.BtnOk->click();
-    ASSERT_EQ(w.Charts(), before + 1);
-    auto* copy = dynamic_cast<TGraphForm*>(w.Station->Forms().Forms(wkChart).back());
+    ASSERT_EQ(Charts(), before + 1);
+    auto* copy = dynamic_cast<TGraphForm*>(Station->Forms().Forms(wkChart).back());
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->Period, itH4);
     ASSERT_EQ(copy->ChartData.GetSymbolCount(), 1);

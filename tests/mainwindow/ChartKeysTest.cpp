@@ -9,7 +9,7 @@
 #include "mainwindow/HotKeyDispatch.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationChartHost.h"
-#include "BrokerLoginSupport.h"
+#include "mainwindow/support/BrokerStation.h"
 #include "market/QuoteManager.h"
 #include "market/SymbTable.h"
 #include "platform/DateTime.h"
@@ -34,33 +34,19 @@ namespace {
 
 constexpr int WaitMs = 15000;
 
-class ChartKeysTest : public ::testing::Test
+class ChartKeysTest : public TBrokerStationTest
 {
 protected:
     void SetUp() override
     {
-        TSessionTimer::RealTime = false;
-        Broker = std::make_unique<TTestBroker>();
-        ASSERT_TRUE(Broker->Listen(0));
-        BrokerLogin(*Broker).Accounts.append(TBrokerLogin::DemoAccount());
-        BrokerLogin(*Broker).ServerTime = EncodeDateTime(2026, 12, 10, 10, 2, 0);
-        BrokerHistory(*Broker)->End = EncodeDateTime(2026, 12, 10, 10, 0, 0);
-        BrokerHistory(*Broker)->Bars = 200;
-        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), BrokerSettings(Broker->Port())));
-        Station = std::make_unique<TQuoteStation>(Home.Path());
-        Station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Ok); };
-        Station->FormShow();
+        ASSERT_TRUE(StartBroker());
+        ServeHistory(200);
+        OpenStation();
         ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
         // The keys reach the window that has the focus: the main window, once the login dialog is gone.
         Station->show();
         Station->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Station.get()));
-    }
-    void TearDown() override
-    {
-        Station.reset();
-        Broker.reset();
-        TSessionTimer::RealTime = true;
     }
     TGraphForm* OpenChart(const char* symbol, TIntervType period)
     {
@@ -93,9 +79,6 @@ protected:
         return a && a->isEnabled();
     }
 
-    TTempHome Home;
-    std::unique_ptr<TTestBroker> Broker;
-    std::unique_ptr<TQuoteStation> Station;
 };
 
 TEST_F(ChartKeysTest, ActiveChartFollowsTheFocusAndThePage)

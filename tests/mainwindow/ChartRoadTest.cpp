@@ -8,10 +8,10 @@
 #include "connection/MsgCodes.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/HotKeyDispatch.h"
-#include "BrokerLoginSupport.h"
 #include "mainwindow/PasswordDlg.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationChartHost.h"
+#include "mainwindow/support/BrokerStation.h"
 #include "platform/DateTime.h"
 #include "platform/FileUtil.h"
 #include "support/TempHome.h"
@@ -32,28 +32,14 @@ namespace {
 
 constexpr int WaitMs = 15000;
 
-class ChartRoadTest : public ::testing::Test
+class ChartRoadTest : public TBrokerStationTest
 {
 protected:
     void SetUp() override
     {
-        TSessionTimer::RealTime = false;
-        Broker = std::make_unique<TTestBroker>();
-        ASSERT_TRUE(Broker->Listen(0));
-        BrokerLogin(*Broker).Accounts.append(TBrokerLogin::DemoAccount());
-        BrokerLogin(*Broker).ServerTime = EncodeDateTime(2026, 12, 10, 10, 2, 0);
-        BrokerHistory(*Broker)->End = EncodeDateTime(2026, 12, 10, 10, 0, 0);
-        BrokerHistory(*Broker)->Bars = 80;
-        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), BrokerSettings(Broker->Port())));
-        Station = std::make_unique<TQuoteStation>(Home.Path());
-        Station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Ok); };
-        Station->FormShow();
-    }
-    void TearDown() override
-    {
-        Station.reset();
-        Broker.reset();
-        TSessionTimer::RealTime = true;
+        ASSERT_TRUE(StartBroker());
+        ServeHistory(80);
+        OpenStation();
     }
     void LogIn()
     {
@@ -78,9 +64,6 @@ protected:
         return charts.empty() ? nullptr : dynamic_cast<TGraphForm*>(charts.back());
     }
 
-    TTempHome Home;
-    std::unique_ptr<TTestBroker> Broker;
-    std::unique_ptr<TQuoteStation> Station;
 };
 
 } // namespace

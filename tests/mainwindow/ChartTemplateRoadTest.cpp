@@ -2,7 +2,6 @@
 // configuration saved with a chart opens it again as it was after a restart; a template saved from one
 // chart through the saver and applied from the recent-templates menu gives another symbol the same look;
 // the template manager opened by hotkey 13 applies, deletes, edits and sets the default template.
-#include "BrokerLoginSupport.h"
 #include "charts/ChartControl.h"
 #include "charts/GraphForm.h"
 #include "charts/StudyDB.h"
@@ -12,6 +11,7 @@
 #include "mainwindow/HotKeyDispatch.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationChartHost.h"
+#include "mainwindow/support/BrokerStation.h"
 #include "platform/Codepage.h"
 #include "platform/DateTime.h"
 #include "platform/FileUtil.h"
@@ -49,37 +49,23 @@ TIPString VidyaBlock()
     return m;
 }
 
-class ChartTemplateRoad : public ::testing::Test
+class ChartTemplateRoad : public TBrokerStationTest
 {
 protected:
     void SetUp() override
     {
-        TSessionTimer::RealTime = false;
-        Broker = std::make_unique<TTestBroker>();
-        ASSERT_TRUE(Broker->Listen(0));
-        BrokerLogin(*Broker).Accounts.append(TBrokerLogin::DemoAccount());
-        BrokerLogin(*Broker).ServerTime = EncodeDateTime(2026, 12, 10, 10, 2, 0);
-        BrokerHistory(*Broker)->End = EncodeDateTime(2026, 12, 10, 10, 0, 0);
-        BrokerHistory(*Broker)->Bars = 80;
-        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), BrokerSettings(Broker->Port())));
+        ASSERT_TRUE(StartBroker());
+        ServeHistory(80);
         Start();
-    }
-    void TearDown() override
-    {
-        Station.reset();
-        Broker.reset();
-        TSessionTimer::RealTime = true;
     }
     void Start()
     {
-        Station = std::make_unique<TQuoteStation>(Home.Path());
-        Station->MessageBoxHook = [this](const QString& text, const QString&, int, int buttons) {
+        OpenStation([this](const QString& text, const QString&, int, int buttons) {
             Messages.push_back(text);
             if (buttons & QMessageBox::Yes)
                 return int(Answer);
             return int(QMessageBox::Ok);
-        };
-        Station->FormShow();
+        });
     }
     TGraphForm* OpenChart(const AnsiString& symbol, TIntervType period)
     {
@@ -137,9 +123,6 @@ protected:
         return parts;
     }
 
-    TTempHome Home;
-    std::unique_ptr<TTestBroker> Broker;
-    std::unique_ptr<TQuoteStation> Station;
     std::vector<QString> Messages;
     QMessageBox::StandardButton Answer = QMessageBox::Yes;
 };

@@ -8,7 +8,7 @@
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationChartHost.h"
-#include "BrokerLoginSupport.h"
+#include "mainwindow/support/BrokerStation.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/FileUtil.h"
@@ -34,23 +34,17 @@ struct TDay
     TDateTime Now;
 };
 
-class ChartsMoveTest : public ::testing::TestWithParam<TDay>
+class ChartsMoveTest : public TBrokerStationTest, public ::testing::WithParamInterface<TDay>
 {
 protected:
     void SetUp() override
     {
-        TSessionTimer::RealTime = false;
         Now = GetParam().Now;
         SetBrokerTime(Now);
         Clock.NowValue = Now;
         SetAppClock(&Clock);
-        Broker = std::make_unique<TTestBroker>();
-        ASSERT_TRUE(Broker->Listen(0));
-        BrokerLogin(*Broker).Accounts.append(TBrokerLogin::DemoAccount());
-        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), BrokerSettings(Broker->Port())));
-        Station = std::make_unique<TQuoteStation>(Home.Path());
-        Station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Ok); };
-        Station->FormShow();
+        ASSERT_TRUE(StartBroker());
+        OpenStation();
         ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
         Stream = std::make_unique<TBrokerStream>(Broker.get(), AllBrokerSymbols());
     }
@@ -61,7 +55,7 @@ protected:
         Broker.reset();
         SetAppClock(nullptr);
         SetBrokerTime(0);
-        TSessionTimer::RealTime = true;
+        TBrokerStationTest::TearDown();
     }
     TGraphForm* Open(unsigned char market, const char* symbol, TIntervType period)
     {
@@ -88,10 +82,7 @@ protected:
 
     TDateTime Now = 0;
     TManualClock Clock;
-    TTempHome Home;
-    std::unique_ptr<TTestBroker> Broker;
     std::unique_ptr<TBrokerStream> Stream;
-    std::unique_ptr<TQuoteStation> Station;
 };
 
 TEST_P(ChartsMoveTest, EveryPeriodGrowsWithTheQuotesThatFollow)

@@ -1,7 +1,6 @@
 // The demo set-up: the default configuration that scripts/start.sh has democonfig write into a new home
 // folder opens its FX quote table and EURUSD chart at the first login; closing asks to save a changed
 // configuration into that file, and the next login brings the user's windows back.
-#include "BrokerLoginSupport.h"
 
 #include "charts/GraphForm.h"
 #include "forms/ChildForm.h"
@@ -9,6 +8,7 @@
 #include "forms/WindowProps.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/QuoteStation.h"
+#include "mainwindow/support/BrokerStation.h"
 #include "market/SymbTable.h"
 #include "platform/FileUtil.h"
 #include "support/TempHome.h"
@@ -26,33 +26,29 @@ namespace {
 
 constexpr int WaitMs = 20000;
 
-class DemoConfig : public ::testing::Test
+class DemoConfig : public TBrokerStationTest
 {
 protected:
     void SetUp() override
     {
-        TSessionTimer::RealTime = false;
-        ASSERT_TRUE(Broker.Listen(0));
-        BrokerLogin(Broker).Accounts.append(TBrokerLogin::DemoAccount());
+        ASSERT_TRUE(StartBroker());
         ResetWindowProps();
     }
     void TearDown() override
     {
         Station.reset();
         ResetWindowProps();
-        TSessionTimer::RealTime = true;
+        TBrokerStationTest::TearDown();
     }
     // The settings start.sh writes: the broker, and the default configuration loaded at the login.
     void StartAndLogIn()
     {
         ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"),
-                                   BrokerSettings(Broker.Port()) + "LoadDefDesktop=1\r\nDefDesktop=DefDesktop.bv\r\n"));
-        Station = std::make_unique<TQuoteStation>(Home.Path());
-        Station->MessageBoxHook = [this](const QString& text, const QString&, int, int) {
+                                   BrokerSettings(Broker->Port()) + "LoadDefDesktop=1\r\nDefDesktop=DefDesktop.bv\r\n"));
+        OpenStation([this](const QString& text, const QString&, int, int) {
             Asked.append(text);
             return int(QMessageBox::Yes);
-        };
-        Station->FormShow();
+        });
         Station->show();
         Station->resize(1024, 700);
         ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
@@ -65,9 +61,6 @@ protected:
         return charts.empty() ? nullptr : dynamic_cast<TGraphForm*>(charts.front());
     }
 
-    TTempHome Home;
-    TTestBroker Broker;
-    std::unique_ptr<TQuoteStation> Station;
     QStringList Asked;
 };
 

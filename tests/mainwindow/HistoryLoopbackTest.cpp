@@ -8,11 +8,11 @@
 #include "charts/HistoryManagerForm.h"
 #include "charts/OmegaExport.h"
 #include "connection/Session.h"
-#include "BrokerLoginSupport.h"
 #include "mainwindow/QuoteStation.h"
 #include "market/QuoteManager.h"
 #include "platform/Codepage.h"
 #include "mainwindow/StationChartHost.h"
+#include "mainwindow/support/BrokerStation.h"
 #include "platform/DateTime.h"
 #include "platform/FileUtil.h"
 #include "support/TempHome.h"
@@ -36,38 +36,24 @@ namespace {
 
 constexpr int WaitMs = 30000;
 
-class HistoryLoopbackTest : public ::testing::Test
+class HistoryLoopbackTest : public TBrokerStationTest
 {
 protected:
     void SetUp() override
     {
-        TSessionTimer::RealTime = false;
-        Broker = std::make_unique<TTestBroker>();
-        ASSERT_TRUE(Broker->Listen(0));
-        BrokerLogin(*Broker).Accounts.append(TBrokerLogin::DemoAccount());
-        BrokerLogin(*Broker).ServerTime = EncodeDateTime(2026, 12, 10, 10, 2, 0);
-        BrokerHistory(*Broker)->End = EncodeDateTime(2026, 12, 10, 10, 0, 0);
-        BrokerHistory(*Broker)->Bars = 80;
+        ASSERT_TRUE(StartBroker());
+        ServeHistory(80);
     }
     void Start()
     {
-        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), BrokerSettings(Broker->Port())));
-        Station = std::make_unique<TQuoteStation>(Home.Path());
-        Station->MessageBoxHook = [this](const QString& text, const QString&, int, int) {
+        OpenStation([this](const QString& text, const QString&, int, int) {
             Boxes << text;
             return int(QMessageBox::Ok);
-        };
-        Station->FormShow();
+        });
         // The platform's lock file of this test alone: tests run side by side.
         ASSERT_TRUE(OmegaExport);
         OmegaExport->PlatformLockPath = Home.File("platform.lock");
         ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
-    }
-    void TearDown() override
-    {
-        Station.reset();
-        Broker.reset();
-        TSessionTimer::RealTime = true;
     }
     // The manager window as the user opens it, then Load.
     void Load()
@@ -107,9 +93,6 @@ protected:
     }
     void DownloadReadOfflineAndExport(bool compact);
 
-    TTempHome Home;
-    std::unique_ptr<TTestBroker> Broker;
-    std::unique_ptr<TQuoteStation> Station;
     QStringList Boxes;
 };
 

@@ -3,9 +3,9 @@
 #include "connection/MsgCodes.h"
 #include "forms/WindowKind.h"
 #include "mainwindow/FormRegistry.h"
-#include "BrokerLoginSupport.h"
 #include "mainwindow/PasswordDlg.h"
 #include "mainwindow/QuoteStation.h"
+#include "mainwindow/support/BrokerStation.h"
 #include "newschat/NewsManager.h"
 #include "newschat/NewsManagerForm.h"
 #include "newschat/SlimBrowserForm.h"
@@ -32,27 +32,22 @@ namespace {
 
 constexpr int WaitMs = 10000;
 
-class NewsLoopback : public ::testing::Test
+class NewsLoopback : public TBrokerStationTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Broker.Listen(0));
-        BrokerLogin(Broker).Accounts.append(TBrokerLogin::DemoAccount());
-        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), BrokerSettings(Broker.Port())));
-        Station = std::make_unique<TQuoteStation>(Home.Path());
-        Station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Ok); };
-        Station->FormShow();
+        ASSERT_TRUE(StartBroker(true));
+        OpenStation();
         ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
         ASSERT_TRUE(QTest::qWaitFor([] { return NewsManager && NewsManager->LastHeadline[1] >= 0; }, WaitMs));
     }
-    void TearDown() override { Station.reset(); }
 
     // The inner messages of the terminal's requests with this inner code, after the request id and part.
     std::vector<TIPString> Requests(unsigned char inner) const
     {
         std::vector<TIPString> found;
-        for (const TBrokerMessage& m : Broker.ReceivedWithCode(MsgRequest)) {
+        for (const TBrokerMessage& m : Broker->ReceivedWithCode(MsgRequest)) {
             TIPString body = m.Body;
             body.ReadInt();
             if (body.ReadInt() != 0) // a later part's acknowledgement
@@ -63,9 +58,6 @@ protected:
         return found;
     }
 
-    TTempHome Home;
-    TTestBroker Broker;
-    std::unique_ptr<TQuoteStation> Station;
 };
 
 TEST_F(NewsLoopback, BodiesAndSectionsAreAskedForThroughTheQueue)

@@ -5,9 +5,9 @@
 #include "connection/Session.h"
 #include "mainwindow/DataRouter.h"
 #include "mainwindow/FormRegistry.h"
-#include "BrokerLoginSupport.h"
 #include "mainwindow/PasswordDlg.h"
 #include "mainwindow/QuoteStation.h"
+#include "mainwindow/support/BrokerStation.h"
 #include "market/HolydaysForm.h"
 #include "market/OptRequestForm.h"
 #include "market/OptionForm.h"
@@ -46,31 +46,18 @@ namespace {
 
 constexpr int WaitMs = 15000;
 
-class OptionLoopback : public ::testing::Test
+class OptionLoopback : public TBrokerStationTest
 {
 protected:
-    TTempHome Home;
-    TTestBroker Broker;
-    std::unique_ptr<TQuoteStation> Station;
     QDialog* Shown = nullptr;
 
     void SetUp() override
     {
-        TSessionTimer::RealTime = false;
-        ASSERT_TRUE(Broker.Listen(0));
-        BrokerLogin(Broker).Accounts.append(TBrokerLogin::DemoAccount());
-        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), BrokerSettings(Broker.Port())));
-        Station = std::make_unique<TQuoteStation>(Home.Path());
-        Station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Ok); };
+        ASSERT_TRUE(StartBroker());
+        OpenStation();
         Station->ShowDialogHook = [this](QDialog* dialog) { Shown = dialog; };
-        Station->FormShow();
         ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
         ASSERT_TRUE(QTest::qWaitFor([] { return QuoteManager->HasOptions("ES0305"); }, WaitMs));
-    }
-    void TearDown() override
-    {
-        Station.reset();
-        TSessionTimer::RealTime = true;
     }
     TOptionForm* OptionWindow(int kind) const
     {
@@ -80,8 +67,8 @@ protected:
 
 TEST_F(OptionLoopback, ARequestedTableLoadsThenFillsFromTheBrokersParts)
 {
-    BrokerOptions(Broker).ReplyParts = 3;
-    BrokerOptions(Broker).Silent = true;
+    BrokerOptions(*Broker).ReplyParts = 3;
+    BrokerOptions(*Broker).Silent = true;
     QAction* bySymbol = Station->findChild<QAction*>("Bysymbol1");
     ASSERT_TRUE(bySymbol && bySymbol->isEnabled());
     bySymbol->trigger();
@@ -96,8 +83,8 @@ TEST_F(OptionLoopback, ARequestedTableLoadsThenFillsFromTheBrokersParts)
     ASSERT_TRUE(window);
     EXPECT_EQ(window->windowTitle(), "Option table ES   Loading... Please wait.");
     const int loadingHeight = window->Frame()->height();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Broker.ReceivedWithCode(MsgOptionTable).size() == 1; }, WaitMs));
-    TIPString request = Broker.ReceivedWithCode(MsgOptionTable)[0].Body;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Broker->ReceivedWithCode(MsgOptionTable).size() == 1; }, WaitMs));
+    TIPString request = Broker->ReceivedWithCode(MsgOptionTable)[0].Body;
     EXPECT_EQ(request.ReadString(), "demo");
     EXPECT_EQ(request.ReadString(), "ES");
     // Asking again only brings the window forward.
@@ -105,7 +92,7 @@ TEST_F(OptionLoopback, ARequestedTableLoadsThenFillsFromTheBrokersParts)
     EXPECT_EQ(Station->Forms().Forms(wkOptionTable).size(), 1u);
 
     // The broker answers a refresh in three push parts; the window fills with the whole chain.
-    BrokerOptions(Broker).Silent = false;
+    BrokerOptions(*Broker).Silent = false;
     window->Refresh1Click();
     const int rows = BrokerOptionChain("ES", 46000).size();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->Table()->LastIndex == rows - 1; }, WaitMs));
@@ -115,7 +102,7 @@ TEST_F(OptionLoopback, ARequestedTableLoadsThenFillsFromTheBrokersParts)
     EXPECT_GT(window->Frame()->height(), loadingHeight + 15 * window->Grid()->DefaultRowHeight());
     EXPECT_EQ(window->Table()->Rows[0].MoneyValue, 1850000 * 50); // 185 at 50 a point
     // Each part is acknowledged, the last one too.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Broker.ReceivedWithCode(37).size() == 3; }, WaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Broker->ReceivedWithCode(37).size() == 3; }, WaitMs));
 }
 
 TEST_F(OptionLoopback, TheSymbolTreeOpensTheTableOfAnUnderlying)
@@ -197,7 +184,7 @@ TEST_F(OptionLoopback, TheOptionsMenuOpensTablesAndTheWindowOfEveryOptionFollows
     TOptionForm* window = OptionWindow(wkActiveOptionTable);
     ASSERT_TRUE(window);
     EXPECT_EQ(window->windowTitle(), "Active option table (3)");
-    TBrokerStream stream(&Broker, AllBrokerSymbols());
+    TBrokerStream stream(Broker.get(), AllBrokerSymbols());
     stream.Step(EncodeDateTime(2026, 12, 9, 10, 0, 0)); // a Wednesday morning: the options trade
     TBrokerQuote quote;
     for (const TBrokerQuote& q : stream.Items(0))
@@ -217,12 +204,12 @@ TEST_F(OptionLoopback, TheHolidayCalendarDownloadsTheBrokersHolidays)
     holidays->trigger();
     auto* calendar = qobject_cast<THolydaysForm*>(Shown);
     ASSERT_TRUE(calendar);
-    Broker.ReplyParts = 2;
+    Broker->ReplyParts = 2;
     calendar->BtnLoad->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return calendar->LBHolydays->count() == 3; }, WaitMs));
     // Request 69 travelled in the request envelope.
-    ASSERT_EQ(Broker.ReceivedWithCode(MsgRequest).size(), 2u);
-    TIPString envelope = Broker.ReceivedWithCode(MsgRequest)[0].Body;
+    ASSERT_EQ(Broker->ReceivedWithCode(MsgRequest).size(), 2u);
+    TIPString envelope = Broker->ReceivedWithCode(MsgRequest)[0].Body;
     envelope.ReadInt();
     envelope.ReadInt();
     EXPECT_EQ(envelope.ReadByte(), MsgHolidays);

@@ -8,9 +8,9 @@
 #include "connection/SessionTimer.h"
 #include "forms/WindowKind.h"
 #include "mainwindow/FormRegistry.h"
-#include "BrokerLoginSupport.h"
 #include "mainwindow/PasswordDlg.h"
 #include "mainwindow/QuoteStation.h"
+#include "mainwindow/support/BrokerStation.h"
 #include "platform/FileUtil.h"
 #include "support/TempHome.h"
 #include "testbroker/BrokerLogin.h"
@@ -40,14 +40,12 @@ namespace {
 
 constexpr int WaitMs = 15000;
 
-class TradeListsLoopback : public ::testing::Test
+class TradeListsLoopback : public TBrokerStationTest
 {
 protected:
     void SetUp() override
     {
-        TSessionTimer::RealTime = false;
-        ASSERT_TRUE(Broker.Listen(0));
-        BrokerLogin(Broker).Accounts.append(TBrokerLogin::DemoAccount());
+        ASSERT_TRUE(StartBroker());
         TOrder done;
         done.Id = 777;
         done.Market = 1;
@@ -57,18 +55,15 @@ protected:
         done.Status = osDeleted;
         done.Type = otLimit;
         done.Price = 11000;
-        TBrokerTrading::Of(Broker)->Finished.append(done);
-        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), BrokerSettings(Broker.Port())));
-        Station = std::make_unique<TQuoteStation>(Home.Path());
-        Station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Yes); };
-        Station->FormShow();
+        TBrokerTrading::Of(*Broker)->Finished.append(done);
+        OpenStation(AnswerWith(QMessageBox::Yes));
         TListGridForm::PageHandler = [this](const QString& path, bool print) { Opened.emplace_back(path, print); };
     }
     void TearDown() override
     {
         Station.reset();
         TListGridForm::PageHandler = SavedHandler;
-        TSessionTimer::RealTime = true;
+        TBrokerStationTest::TearDown();
     }
     void Login()
     {
@@ -93,9 +88,6 @@ protected:
         return qobject_cast<Form*>(Station->Forms().FirstForm(kind));
     }
 
-    TTempHome Home;
-    TTestBroker Broker;
-    std::unique_ptr<TQuoteStation> Station;
     std::vector<std::pair<QString, bool>> Opened;
     // The desktop's handler, put back after the test.
     std::function<void(const QString&, bool)> SavedHandler = TListGridForm::PageHandler;
@@ -105,7 +97,7 @@ TEST_F(TradeListsLoopback, LoaderFillsTheWindowsWhichSortRefreshAndWriteTheirPag
 {
     Login();
     RunLoader();
-    TBrokerTrading* broker = TBrokerTrading::Of(Broker);
+    TBrokerTrading* broker = TBrokerTrading::Of(*Broker);
     ASSERT_TRUE(QTest::qWaitFor([] { return TradeManager->LastIndex == 2 && AccountOpManager->LastIndex == 2 &&
                                             OrdManager->StatLast == 0; }, WaitMs));
 
@@ -166,7 +158,7 @@ TEST_F(TradeListsLoopback, TradeReportIsRequestedAndShownInsideTheTerminal)
     ASSERT_TRUE(report);
     report->BtnLoad->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !report->ReportHtml.isEmpty(); }, WaitMs));
-    EXPECT_EQ(TBrokerTrading::Of(Broker)->Requests.value(MsgTradeReport), 1);
+    EXPECT_EQ(TBrokerTrading::Of(*Broker)->Requests.value(MsgTradeReport), 1);
     AnsiString page;
     ASSERT_TRUE(ReadFileWhole(Home.File(QStringLiteral("Report.html")), page));
     EXPECT_EQ(page, report->ReportHtml);
@@ -183,7 +175,7 @@ TEST_F(TradeListsLoopback, NextLoginStartsWithEmptyLists)
     ASSERT_TRUE(QTest::qWaitFor([] { return TradeManager->LastIndex == 2 && AccountOpManager->LastIndex == 2; }, WaitMs));
     Station->findChild<QAction*>(QStringLiteral("Disconnect"))->trigger();
     ASSERT_TRUE(QTest::qWaitFor([this] { return Station->Session().ConnectionState != csOnline; }, WaitMs));
-    TBrokerTrading* broker = TBrokerTrading::Of(Broker);
+    TBrokerTrading* broker = TBrokerTrading::Of(*Broker);
     broker->Trades = {broker->Trades[1]};
     broker->AccountOps.clear();
     Login();

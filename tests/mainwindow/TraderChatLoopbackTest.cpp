@@ -7,9 +7,9 @@
 #include "forms/WebView.h"
 #include "forms/WindowKind.h"
 #include "mainwindow/FormRegistry.h"
-#include "BrokerLoginSupport.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationTraderChat.h"
+#include "mainwindow/support/BrokerStation.h"
 #include "newschat/SlimBrowserForm.h"
 #include "newschat/TraderChatForm.h"
 #include "newschat/TraderChatManager.h"
@@ -36,21 +36,16 @@ namespace {
 
 constexpr int WaitMs = 10000;
 
-class TraderChatLoopback : public ::testing::Test
+class TraderChatLoopback : public TBrokerStationTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Broker.Listen(0));
-        BrokerLogin(Broker).Accounts.append(TBrokerLogin::DemoAccount());
-        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), BrokerSettings(Broker.Port())));
-        Station = std::make_unique<TQuoteStation>(Home.Path());
-        Station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Yes); };
-        Station->FormShow();
+        ASSERT_TRUE(StartBroker(true));
+        OpenStation(AnswerWith(QMessageBox::Yes));
         ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
         Join();
     }
-    void TearDown() override { Station.reset(); }
 
     // The loader's sixth step asks to join the chat; the identity and both histories follow.
     void Join()
@@ -61,15 +56,12 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([] { return TraderChatManager && TraderChatManager->HistoryLoaded && TraderChatManager->Nick == "demo"; }, WaitMs));
     }
     TTraderChatForm* Window() const { return Station->TraderChat().Window(); }
-    int Received(unsigned char code) const { return static_cast<int>(Broker.ReceivedWithCode(code).size()); }
+    int Received(unsigned char code) const { return static_cast<int>(Broker->ReceivedWithCode(code).size()); }
     bool WaitUnlocked(TTraderChatForm* form) const
     {
         return QTest::qWaitFor([form] { return !form->Locked(); }, WaitMs);
     }
 
-    TTempHome Home;
-    TTestBroker Broker;
-    std::unique_ptr<TQuoteStation> Station;
 };
 
 TEST_F(TraderChatLoopback, RoomPrivateAndSupportMessagesGoOutAndAreConfirmed)
@@ -101,8 +93,8 @@ TEST_F(TraderChatLoopback, RoomPrivateAndSupportMessagesGoOutAndAreConfirmed)
     form->BtnPrivateClick();
     ASSERT_TRUE(WaitUnlocked(form));
     EXPECT_TRUE(form->PrivateView()->toPlainText().contains(QStringLiteral("just for you")));
-    ASSERT_FALSE(BrokerChat(Broker).Private.isEmpty());
-    EXPECT_EQ(BrokerChat(Broker).Private.last().To, "Anna");
+    ASSERT_FALSE(BrokerChat(*Broker).Private.isEmpty());
+    EXPECT_EQ(BrokerChat(*Broker).Private.last().To, "Anna");
 
     // To the desk: confirmed with 109, answered with 110, both in the log file.
     form->SetRoomAdminMode();
@@ -144,7 +136,7 @@ TEST_F(TraderChatLoopback, MessagesOpenTheWindowOrMarkTheChatByMode)
         {"desk, room mode", 0, false, true, true},
         {"desk, support mode", 1, false, true, true},
     };
-    TBrokerChat& chat = BrokerChat(Broker);
+    TBrokerChat& chat = BrokerChat(*Broker);
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         if (TTraderChatForm* open = Window())
@@ -191,7 +183,7 @@ bool ShowsOnlyText(const QTextDocument* document)
 
 TEST_F(TraderChatLoopback, HostileTraderShowsAsTextEverywhere)
 {
-    TBrokerChat& chat = BrokerChat(Broker);
+    TBrokerChat& chat = BrokerChat(*Broker);
     const AnsiString nick = "<img src=x onerror=alert(1)>";
     TBrokerTrader& hostile = chat.AddScriptedTrader(nick, 66, true);
     hostile.HasProfile = true;

@@ -10,10 +10,10 @@
 #include "connection/SessionTimer.h"
 #include "forms/WindowKind.h"
 #include "mainwindow/FormRegistry.h"
-#include "BrokerLoginSupport.h"
 #include "mainwindow/PasswordDlg.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationTradingHost.h"
+#include "mainwindow/support/BrokerStation.h"
 #include "market/QuoteForm.h"
 #include "market/QuoteManager.h"
 #include "market/SymbTable.h"
@@ -66,25 +66,20 @@ void ClickRadio(QRadioButton* radio)
 
 constexpr int WaitMs = 15000;
 
-class TradingLoopback : public ::testing::Test
+class TradingLoopback : public TBrokerStationTest
 {
 protected:
     void SetUp() override
     {
-        TSessionTimer::RealTime = false;
         TSetOrdForm::RealTimeTimer = false;
-        ASSERT_TRUE(Broker.Listen(0));
-        TBrokerAccount account = TBrokerLogin::DemoAccount();
+        ASSERT_TRUE(StartBroker());
+        TBrokerAccount& account = BrokerLogin(*Broker).Accounts.front();
         account.Services = AccountServices(account.Services);
-        BrokerLogin(Broker).Accounts.append(account);
-        Feed = std::make_unique<TBrokerQuoteFeed>(&Broker);
-        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), BrokerSettings(Broker.Port())));
-        Station = std::make_unique<TQuoteStation>(Home.Path());
-        Station->MessageBoxHook = [this](const QString& text, const QString&, int, int) {
+        Feed = std::make_unique<TBrokerQuoteFeed>(Broker.get());
+        OpenStation([this](const QString& text, const QString&, int, int) {
             Boxes << text;
             return int(QMessageBox::Yes);
-        };
-        Station->FormShow();
+        });
         ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
         Feed->Step(TradingDay); // quotes go out only while the symbols trade
     }
@@ -92,7 +87,7 @@ protected:
     {
         Station.reset();
         Feed.reset();
-        TSessionTimer::RealTime = true;
+        TBrokerStationTest::TearDown();
         TSetOrdForm::RealTimeTimer = true;
     }
 
@@ -179,10 +174,7 @@ protected:
         return -1;
     }
 
-    TTempHome Home;
-    TTestBroker Broker;
     std::unique_ptr<TBrokerQuoteFeed> Feed;
-    std::unique_ptr<TQuoteStation> Station;
     QStringList Boxes;
 };
 
@@ -206,13 +198,13 @@ TEST_F(TradingLoopback, BidCellDoubleClickSellsAndThePositionIsListedAndValued)
     QTest::mouseClick(ticket->BtnSend, Qt::LeftButton);
 
     // The broker reads exactly the message 40 the ticket stands for.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Broker.ReceivedWithCode(40).isEmpty(); }, WaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Broker->ReceivedWithCode(40).isEmpty(); }, WaitMs));
     TTicketFields f;
     f.Symbol = "EURUSD";
     f.SizeClass = 1;
     f.Side = 1;
     f.Type = 0;
-    EXPECT_EQ(Broker.ReceivedWithCode(40).last().Body.Body().toHex().toStdString(), OrderBytes(f));
+    EXPECT_EQ(Broker->ReceivedWithCode(40).last().Body.Body().toHex().toStdString(), OrderBytes(f));
 
     ASSERT_TRUE(WaitForMessage(QStringLiteral("Executed by price")));
     EXPECT_TRUE(ticket->BtnSend->isEnabled());
@@ -280,17 +272,17 @@ TEST_F(TradingLoopback, OffsetOrderFromThePositionsWindowClosesThePosition)
     EXPECT_TRUE(ticket->RBMarket->isChecked());
     EXPECT_TRUE(ticket->RBStandard->isChecked());
     EXPECT_FALSE(ticket->CBOrdID->isEnabled()) << "an order closing a position has no parent order";
-    Broker.Received.clear();
+    Broker->Received.clear();
     QTest::mouseClick(ticket->BtnSend, Qt::LeftButton);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Broker.ReceivedWithCode(40).isEmpty(); }, WaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Broker->ReceivedWithCode(40).isEmpty(); }, WaitMs));
     TTicketFields f;
     f.PositionText = QByteArray::number(positionId);
     f.Symbol = "EURUSD";
     f.SizeClass = 1;
     f.Side = 1;
     f.Type = 0;
-    EXPECT_EQ(Broker.ReceivedWithCode(40).last().Body.Body().toHex().toStdString(), OrderBytes(f));
+    EXPECT_EQ(Broker->ReceivedWithCode(40).last().Body.Body().toHex().toStdString(), OrderBytes(f));
     ASSERT_TRUE(WaitForMessage(QStringLiteral("Executed by price")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return positions->Grid()->Cell(0, 1).isEmpty(); }, WaitMs))
         << "the position is closed";
@@ -320,10 +312,10 @@ TEST_F(TradingLoopback, OffsetOcoProtectsThePositionUntilALegFills)
     EXPECT_EQ(ticket->Price->text(), AnsiToQt(CurrToFixed(legs.Limit, 4)));
     EXPECT_EQ(ticket->DPrice->text(), AnsiToQt(CurrToFixed(legs.Stop, 4)));
     EXPECT_EQ(ticket->CBOpenPosID->currentText(), QString::number(positionId));
-    Broker.Received.clear();
+    Broker->Received.clear();
     QTest::mouseClick(ticket->BtnSend, Qt::LeftButton);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Broker.ReceivedWithCode(40).isEmpty(); }, WaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Broker->ReceivedWithCode(40).isEmpty(); }, WaitMs));
     TTicketFields f;
     f.PositionText = QByteArray::number(positionId);
     f.Symbol = "EURUSD";
@@ -335,7 +327,7 @@ TEST_F(TradingLoopback, OffsetOcoProtectsThePositionUntilALegFills)
     f.DSide = 1;
     f.DType = 2;
     f.DPriceText = CurrToFixed(legs.Stop, 4);
-    EXPECT_EQ(Broker.ReceivedWithCode(40).last().Body.Body().toHex().toStdString(), OrderBytes(f));
+    EXPECT_EQ(Broker->ReceivedWithCode(40).last().Body.Body().toHex().toStdString(), OrderBytes(f));
     ASSERT_TRUE(WaitForMessage(QStringLiteral("Activated")));
     const int id = ticket->FollowedId();
 
@@ -351,7 +343,7 @@ TEST_F(TradingLoopback, OffsetOcoProtectsThePositionUntilALegFills)
         }
     EXPECT_EQ(legsListed, 2);
 
-    ASSERT_TRUE(TBrokerTrading::Of(Broker)->FillOrder(id, false));
+    ASSERT_TRUE(TBrokerTrading::Of(*Broker)->FillOrder(id, false));
     ASSERT_TRUE(QTest::qWaitFor([&] { return positions->Grid()->Cell(0, 1).isEmpty(); }, WaitMs))
         << "the take-profit closed the position";
     ASSERT_TRUE(QTest::qWaitFor([&] { return OrdManager->ActiveLast >= 0 && StatusOfLeg(id, true) == osDeleted; }, WaitMs))
@@ -380,8 +372,8 @@ TEST_F(TradingLoopback, RestingLimitIsActivatedThenCancelled)
     ASSERT_EQ(Boxes.size(), 1);
     EXPECT_EQ(Boxes[0], QStringLiteral("Are you shure you want to cancel order #%1?").arg(id));
     EXPECT_EQ(orders->SGActiveOrd()->Cell(7, 1), QStringLiteral("Deleting"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Broker.ReceivedWithCode(45).isEmpty(); }, WaitMs));
-    EXPECT_EQ(Broker.ReceivedWithCode(45).last().Body.Body(), CancelOrderMessage("demo", id).Body());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Broker->ReceivedWithCode(45).isEmpty(); }, WaitMs));
+    EXPECT_EQ(Broker->ReceivedWithCode(45).last().Body.Body(), CancelOrderMessage("demo", id).Body());
     ASSERT_TRUE(QTest::qWaitFor([&] { return orders->SGActiveOrd()->Cell(7, 1) == QLatin1String("Deleted"); }, WaitMs));
 }
 
@@ -407,9 +399,9 @@ protected:
         p.Digits = digits;
         p.OpenPrice = QuoteManager->GetBid(market, symbol);
         p.OpenTime = BrokerTimeNow();
-        TBrokerTrading* trading = TBrokerTrading::Of(Broker);
+        TBrokerTrading* trading = TBrokerTrading::Of(*Broker);
         trading->Positions.append(p);
-        Broker.Send(trading->PositionsMessage());
+        Broker->Send(trading->PositionsMessage());
     }
 };
 
@@ -448,7 +440,7 @@ TEST_F(TradingLoopbackWithoutFx, ServicesAndTradingHoursGateThePositionsActions)
     TIPString serverClock;
     serverClock.AddByte(MsgServerClock);
     serverClock.AddDateTime(serverEvening);
-    Broker.Send(serverClock);
+    Broker->Send(serverClock);
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(Station->Session().ServerTime - serverEvening) < 0.01; }, WaitMs));
     // The futures' session flags come after the login's tables; on a busy machine they may still be on
     // their way.

@@ -1,6 +1,5 @@
 // Where windows open, as a new user meets them: the main window of a fresh home whole on a 1280 x 800
 // screen, and every window kind opened in a desktop of 800 x 600 inside the free area and in front.
-#include "BrokerLoginSupport.h"
 
 #include "charts/GraphForm.h"
 #include "connection/Session.h"
@@ -11,6 +10,7 @@
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationChartHost.h"
+#include "mainwindow/support/BrokerStation.h"
 #include "platform/FileUtil.h"
 #include "support/TempHome.h"
 #include "testbroker/BrokerLogin.h"
@@ -45,20 +45,14 @@ TEST(WindowPlacement, TheMainWindowOfAFreshHomeLiesWholeOnTheScreen)
         << station.x() << "," << station.y() << " " << station.width() << "x" << station.height();
 }
 
-class WindowPlacementOnline : public ::testing::Test
+class WindowPlacementOnline : public TBrokerStationTest
 {
 protected:
     void SetUp() override
     {
-        TSessionTimer::RealTime = false;
-        Broker = std::make_unique<TTestBroker>();
-        ASSERT_TRUE(Broker->Listen(0));
-        BrokerLogin(*Broker).Accounts.append(TBrokerLogin::DemoAccount());
-        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), BrokerSettings(Broker->Port())));
+        ASSERT_TRUE(StartBroker());
         ResetWindowProps();
-        Station = std::make_unique<TQuoteStation>(Home.Path());
-        Station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Ok); };
-        Station->FormShow();
+        OpenStation();
         Station->showNormal();
         QApplication::processEvents();
         Station->resize(800, 600);
@@ -72,16 +66,7 @@ protected:
             s.LoadingTimerTimer();
         ASSERT_TRUE(QTest::qWaitFor([] { return TradeManager->LastIndex >= 0 && AccountOpManager->LastIndex >= 0; }, WaitMs));
     }
-    void TearDown() override
-    {
-        Station.reset();
-        Broker.reset();
-        TSessionTimer::RealTime = true;
-    }
 
-    TTempHome Home;
-    std::unique_ptr<TTestBroker> Broker;
-    std::unique_ptr<TQuoteStation> Station;
 };
 
 TEST_F(WindowPlacementOnline, EveryWindowOpensInsideAnEightHundredPixelDesktopInFront)

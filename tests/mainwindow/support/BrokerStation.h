@@ -1,0 +1,70 @@
+#pragma once
+// A test of the whole terminal against the local test broker: the broker serving the demo account on a free
+// port, a home whose settings name it, and the main window on that home.
+#include "connection/SessionTimer.h"
+#include "mainwindow/BrokerLoginSupport.h"
+#include "mainwindow/QuoteStation.h"
+#include "platform/DateTime.h"
+#include "platform/FileUtil.h"
+#include "support/TempHome.h"
+#include "testbroker/BrokerHistory.h"
+#include "testbroker/BrokerLogin.h"
+#include "testbroker/TestBroker.h"
+
+#include <QMessageBox>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class TBrokerStationTest : public ::testing::Test
+{
+protected:
+    using TBoxHook = decltype(TQuoteStation::MessageBoxHook);
+
+    // Every message box answered with `button`.
+    static TBoxHook AnswerWith(int button)
+    {
+        return [button](const QString&, const QString&, int, int) { return button; };
+    }
+
+    // The broker listening with the demo account, and the settings file that names it. The session's timers
+    // tick only when the test ticks them, unless `realTimers`.
+    [[nodiscard]] bool StartBroker(bool realTimers = false)
+    {
+        TSessionTimer::RealTime = realTimers;
+        Broker = std::make_unique<TTestBroker>();
+        if (!Broker->Listen(0))
+            return false;
+        BrokerLogin(*Broker).Accounts.append(TBrokerLogin::DemoAccount());
+        return WriteFileWhole(Home.File("KL_setup.ini"), BrokerSettings(Broker->Port(), false, Language));
+    }
+
+    // The charts' history: the broker's clock at 10:02 on 10 December 2026, `bars` bars up to 10:00.
+    void ServeHistory(int bars)
+    {
+        BrokerLogin(*Broker).ServerTime = EncodeDateTime(2026, 12, 10, 10, 2, 0);
+        BrokerHistory(*Broker)->End = EncodeDateTime(2026, 12, 10, 10, 0, 0);
+        BrokerHistory(*Broker)->Bars = bars;
+    }
+
+    // The main window on the home, shown as the program shows it.
+    void OpenStation(TBoxHook boxes = AnswerWith(QMessageBox::Ok))
+    {
+        Station = std::make_unique<TQuoteStation>(Home.Path());
+        Station->MessageBoxHook = std::move(boxes);
+        Station->FormShow();
+    }
+
+    void TearDown() override
+    {
+        Station.reset();
+        Broker.reset();
+        TSessionTimer::RealTime = true;
+    }
+
+    // The interface language the settings file names.
+    int Language = 0;
+    TTempHome Home;
+    std::unique_ptr<TTestBroker> Broker;
+    std::unique_ptr<TQuoteStation> Station;
+};
