@@ -48,6 +48,16 @@ TColor FromQColor(const QColor& c)
     return static_cast<TColor>(c.red()) | static_cast<TColor>(c.green()) << 8 | static_cast<TColor>(c.blue()) << 16;
 }
 
+bool PickColor(const TChooseColor& choose, QWidget* parent, TColor start, TColor& chosen)
+{
+    chosen = start;
+    if (choose)
+        return choose(start, chosen);
+    const QColor c = QColorDialog::getColor(ToQColor(start), parent);
+    chosen = FromQColor(c);
+    return c.isValid();
+}
+
 void ShowMessage(QWidget* parent, const QString& text, const QString& caption, int icon)
 {
     auto* box = new QMessageBox(static_cast<QMessageBox::Icon>(icon), caption, text, QMessageBox::Ok, parent);

@@ -41,6 +41,11 @@ TColor FromQColor(const QColor& c);
 // itself; nothing waits for it.
 void ShowMessage(QWidget* parent, const QString& text, const QString& caption, int icon);
 
+// A colour chosen from start, through choose where it is set, else through the system's colour dialog;
+// false when the user cancels.
+using TChooseColor = std::function<bool(TColor start, TColor& chosen)>;
+bool PickColor(const TChooseColor& choose, QWidget* parent, TColor start, TColor& chosen);
+
 // The colour dialog opened at start; done runs with true and the chosen colour when the user confirms,
 // with false when the dialog is cancelled.
 using TColorAnswer = std::function<void(bool confirmed, TColor chosen)>;

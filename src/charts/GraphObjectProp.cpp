@@ -1,6 +1,7 @@
 #include "charts/GraphObjectProp.h"
 
 #include "charts/ChartControl.h"
+#include "charts/ChartDialogs.h"
 #include "charts/ChartHost.h"
 #include "charts/HorLineForms.h"
 #include "charts/StudyDB.h"
@@ -9,7 +10,6 @@
 #include "texts/LanManager.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QFontDialog>
 #include <QGroupBox>
@@ -25,27 +25,13 @@ namespace {
 constexpr int otText = 504;
 constexpr int otTextArea = 510;
 
-QColor ToQColor(TColor c)
-{
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
-TColor FromQColor(const QColor& c)
-{
-    return static_cast<TColor>(c.red() | (c.green() << 8) | (c.blue() << 16));
-}
-
 } // namespace
 
 TGraphObjectProp::TGraphObjectProp(TChartHost* host, QWidget* parent) : QDialog(parent), Host(host)
 {
     setObjectName("GraphObjectProp");
-    setWindowTitle(SlotText(548, "Object Properties"));
     setModal(true);
-    Slim = new TSlimForm(this);
-    Slim->SetMinimize(false);
-    Slim->SetMaximize(false);
-    Slim->SetSizable(false);
+    Slim = ChartDialogKit::Skin(this, SlotText(548, "Object Properties"));
     QWidget* c = Slim->Client();
     BtnColor = new QPushButton(SlotText(199, "Color"), c);
     BtnColor->setObjectName("BtnColor");
@@ -67,18 +53,8 @@ TGraphObjectProp::TGraphObjectProp(TChartHost* host, QWidget* parent) : QDialog(
 
     GroupBox1 = new QGroupBox(SlotText(557, "Line's parameters"), c);
     GroupBox1->setObjectName("GroupBox1");
-    auto* styleLabel = new QLabel(SlotText(549, "Style"), GroupBox1);
-    styleLabel->setGeometry(10, 18, 110, 16);
-    CBObjectStyle = new QComboBox(GroupBox1);
-    CBObjectStyle->setObjectName("CBObjectStyle");
-    CBObjectStyle->setGeometry(10, 36, 110, 22);
-    FillLineStyles(CBObjectStyle);
-    auto* weightLabel = new QLabel(SlotText(559, "Weight"), GroupBox1);
-    weightLabel->setGeometry(132, 18, 80, 16);
-    UDObjectWeight = new QSpinBox(GroupBox1);
-    UDObjectWeight->setObjectName("UDObjectWeight");
-    UDObjectWeight->setRange(0, 20);
-    UDObjectWeight->setGeometry(132, 36, 80, 22);
+    CBObjectStyle = AddLineStyleBox(GroupBox1, 10, 18, 110);
+    UDObjectWeight = AddLineWeightBox(GroupBox1, 132, 18, 80);
     GroupBox2 = new QGroupBox(SlotText(558, "Extend line"), GroupBox1);
     GroupBox2->setObjectName("GroupBox2");
     GroupBox2->setGeometry(8, 64, 213, 45);
@@ -215,17 +191,8 @@ void TGraphObjectProp::BtnColorClick()
 {
     if (!Chart)
         return;
-    const TColor start = Chart->ObjectColor(Kind, Key);
-    TColor chosen = start;
-    bool ok = false;
-    if (ChooseColor) {
-        ok = ChooseColor(start, chosen);
-    } else {
-        const QColor c = QColorDialog::getColor(ToQColor(start), this);
-        ok = c.isValid();
-        chosen = FromQColor(c);
-    }
-    if (ok)
+    TColor chosen = 0;
+    if (ChartDialogKit::PickColor(ChooseColor, this, Chart->ObjectColor(Kind, Key), chosen))
         Chart->SetObjectColor(Kind, Key, chosen);
     Chart->Update();
 }

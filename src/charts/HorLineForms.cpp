@@ -1,5 +1,6 @@
 #include "charts/HorLineForms.h"
 
+#include "charts/ChartDialogs.h"
 #include "charts/ChartHost.h"
 #include "forms/SlimForm.h"
 #include "platform/Codepage.h"
@@ -8,7 +9,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -22,25 +22,29 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-QColor ToQColor(TColor c)
+QComboBox* AddLineStyleBox(QWidget* parent, int x, int y, int width)
 {
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
-TColor FromQColor(const QColor& c)
-{
-    return static_cast<TColor>(c.red() | (c.green() << 8) | (c.blue() << 16));
-}
-
-} // namespace
-
-void FillLineStyles(QComboBox* box)
-{
+    auto* label = new QLabel(SlotText(549, "Style"), parent);
+    label->setGeometry(x, y, width, 16);
+    auto* box = new QComboBox(parent);
+    box->setObjectName("CBObjectStyle");
+    box->setGeometry(x, y + 18, width, 22);
     static const char* const names[] = {"Solid", "Dashes", "Dots", "Dash Dot", "Dash Dot Dot", "Transparent"};
     for (int i = 0; i < 6; ++i)
         box->addItem(SlotText(550 + i, names[i]));
+    return box;
+}
+
+QSpinBox* AddLineWeightBox(QWidget* parent, int x, int y, int width)
+{
+    auto* label = new QLabel(SlotText(559, "Weight"), parent);
+    label->setGeometry(x, y, width, 16);
+    auto* box = new QSpinBox(parent);
+    box->setObjectName("UDObjectWeight");
+    box->setRange(0, 20);
+    box->setWrapping(false);
+    box->setGeometry(x, y + 18, width, 22);
+    return box;
 }
 
 QString HorLinePriceText(double price, int digits)
@@ -54,11 +58,7 @@ QString HorLinePriceText(double price, int digits)
 THorLineParamForm::THorLineParamForm(TChartHost*, QWidget* parent) : QDialog(parent)
 {
     setObjectName("HorLineParamForm");
-    setWindowTitle(SlotText(403, "Horizontal line"));
-    Slim = new TSlimForm(this);
-    Slim->SetMinimize(false);
-    Slim->SetMaximize(false);
-    Slim->SetSizable(false);
+    Slim = ChartDialogKit::Skin(this, SlotText(403, "Horizontal line"));
     QWidget* c = Slim->Client();
     GroupBox1 = new QGroupBox(SlotText(406, "  Parameters  "), c);
     GroupBox1->setGeometry(8, 4, 261, 186);
@@ -72,19 +72,8 @@ THorLineParamForm::THorLineParamForm(TChartHost*, QWidget* parent) : QDialog(par
     Price = new QLineEdit(GroupBox1);
     Price->setObjectName("Price");
     Price->setGeometry(138, 38, 110, 22);
-    auto* weightLabel = new QLabel(SlotText(559, "Weight"), GroupBox1);
-    weightLabel->setGeometry(12, 68, 110, 16);
-    UDObjectWeight = new QSpinBox(GroupBox1);
-    UDObjectWeight->setObjectName("UDObjectWeight");
-    UDObjectWeight->setRange(0, 20);
-    UDObjectWeight->setWrapping(false);
-    UDObjectWeight->setGeometry(12, 86, 110, 22);
-    auto* styleLabel = new QLabel(SlotText(549, "Style"), GroupBox1);
-    styleLabel->setGeometry(138, 68, 110, 16);
-    CBObjectStyle = new QComboBox(GroupBox1);
-    CBObjectStyle->setObjectName("CBObjectStyle");
-    CBObjectStyle->setGeometry(138, 86, 110, 22);
-    FillLineStyles(CBObjectStyle);
+    UDObjectWeight = AddLineWeightBox(GroupBox1, 12, 68, 110);
+    CBObjectStyle = AddLineStyleBox(GroupBox1, 138, 68, 110);
     BtnColor = new QPushButton(SlotText(199, "Color"), GroupBox1);
     BtnColor->setObjectName("BtnColor");
     BtnColor->setGeometry(12, 122, 110, 24);
@@ -211,17 +200,8 @@ void THorLineParamForm::ShowLine()
 
 void THorLineParamForm::BtnColorClick()
 {
-    const TColor start = Line ? Line->Color : DialogColor;
-    TColor chosen = start;
-    bool ok = false;
-    if (ChooseColor) {
-        ok = ChooseColor(start, chosen);
-    } else {
-        const QColor c = QColorDialog::getColor(ToQColor(start), this);
-        ok = c.isValid();
-        chosen = FromQColor(c);
-    }
-    if (!ok)
+    TColor chosen = 0;
+    if (!ChartDialogKit::PickColor(ChooseColor, this, Line ? Line->Color : DialogColor, chosen))
         return;
     DialogColor = chosen;
     if (Line) {
@@ -307,12 +287,8 @@ THorlineManagerForm::THorlineManagerForm(TChartHost*, THorLineParamForm* lineDia
     : QDialog(parent), LineDialog(lineDialog)
 {
     setObjectName("HorlineManagerForm");
-    setWindowTitle(SlotText(409, "Horizontal lines' Manager"));
     setModal(true);
-    Slim = new TSlimForm(this);
-    Slim->SetMinimize(false);
-    Slim->SetMaximize(false);
-    Slim->SetSizable(false);
+    Slim = ChartDialogKit::Skin(this, SlotText(409, "Horizontal lines' Manager"));
     QWidget* c = Slim->Client();
     SGHorlines = new QTableWidget(c);
     SGHorlines->setObjectName("SGHorlines");

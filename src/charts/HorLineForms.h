@@ -19,11 +19,14 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
+class QWidget;
 class TChartHost;
 class TSlimForm;
 
-// The six pen styles of a line, in style order, with their texts; shared by the line dialogs.
-void FillLineStyles(QComboBox* box);
+// The line dialogs' style box (the six pen styles, in style order) and weight box, each under its label:
+// the label at (x, y), the box 18 pixels lower.
+QComboBox* AddLineStyleBox(QWidget* parent, int x, int y, int width);
+QSpinBox* AddLineWeightBox(QWidget* parent, int x, int y, int width);
 
 using TGetSymbols = std::function<std::vector<TChartInf>()>;
 
