@@ -72,6 +72,17 @@ QToolButton* Toggle(QWidget* parent, const char* name, const QString& text, bool
     return b;
 }
 
+// A panel of the window with the column its rows stand in, edge to edge.
+QVBoxLayout* AddPanel(QWidget* parent, QWidget*& panel, const char* name)
+{
+    panel = new QWidget(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    return column;
+}
+
 } // namespace
 
 TTraderChatForm::TTraderChatForm(TTraderChatWindowHost* host, TTraderChatManager* chat, TLanManager* lan, int kind,
@@ -122,20 +133,22 @@ void TTraderChatForm::BuildControls()
     layout->setContentsMargins(4, 2, 4, 0);
     layout->setSpacing(3);
 
+    // The line atop an area: its caption and the link that switches the window's mode.
+    auto modeRow = [this](QWidget* panel, QLabel*& caption, const char* captionName, QLabel*& link, const char* linkName) {
+        auto* row = new QHBoxLayout();
+        caption = new QLabel(panel);
+        caption->setObjectName(QString::fromLatin1(captionName));
+        link = LinkLabel(panel, linkName);
+        link->installEventFilter(this);
+        row->addWidget(caption);
+        row->addWidget(link);
+        row->addStretch(1);
+        return row;
+    };
+
     // Room area: the mode switch, the two pages and the traders.
-    Panel5 = new QWidget(this);
-    Panel5->setObjectName(QStringLiteral("Panel5"));
-    auto* roomLayout = new QVBoxLayout(Panel5);
-    roomLayout->setContentsMargins(0, 0, 0, 0);
-    roomLayout->setSpacing(2);
-    auto* modeRow = new QHBoxLayout();
-    Label4 = new QLabel(Panel5);
-    Label4->setObjectName(QStringLiteral("Label4"));
-    Label7 = LinkLabel(Panel5, "Label7");
-    Label7->installEventFilter(this);
-    modeRow->addWidget(Label4);
-    modeRow->addWidget(Label7);
-    modeRow->addStretch(1);
+    auto* roomLayout = AddPanel(this, Panel5, "Panel5");
+    QHBoxLayout* roomModeRow = modeRow(Panel5, Label4, "Label4", Label7, "Label7");
     Label1 = new QLabel(Panel5);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label2 = new QLabel(Panel5);
@@ -193,24 +206,13 @@ void TTraderChatForm::BuildControls()
     loginColumn->addWidget(LBLogins, 1);
     pagesRow->addWidget(Splitter1, 1);
     pagesRow->addLayout(loginColumn);
-    roomLayout->addLayout(modeRow);
+    roomLayout->addLayout(roomModeRow);
     roomLayout->addLayout(pagesRow, 1);
     layout->addWidget(Panel5, 1);
 
     // Support area.
-    Panel10 = new QWidget(this);
-    Panel10->setObjectName(QStringLiteral("Panel10"));
-    auto* supportLayout = new QVBoxLayout(Panel10);
-    supportLayout->setContentsMargins(0, 0, 0, 0);
-    supportLayout->setSpacing(2);
-    auto* supportModeRow = new QHBoxLayout();
-    Label8 = new QLabel(Panel10);
-    Label8->setObjectName(QStringLiteral("Label8"));
-    Label9 = LinkLabel(Panel10, "Label9");
-    Label9->installEventFilter(this);
-    supportModeRow->addWidget(Label8);
-    supportModeRow->addWidget(Label9);
-    supportModeRow->addStretch(1);
+    auto* supportLayout = AddPanel(this, Panel10, "Panel10");
+    QHBoxLayout* supportModeRow = modeRow(Panel10, Label8, "Label8", Label9, "Label9");
     CppWebBrowser3 = new TWebView(Panel10);
     CppWebBrowser3->setObjectName(QStringLiteral("CppWebBrowser3"));
     CppWebBrowser3->SetServerPages(HomeFile("smiley"));
@@ -221,11 +223,7 @@ void TTraderChatForm::BuildControls()
     // Input panel, with the room's tools and recipients at its right.
     auto* bottom = new QHBoxLayout();
     bottom->setSpacing(6);
-    Panel8 = new QWidget(this);
-    Panel8->setObjectName(QStringLiteral("Panel8"));
-    auto* inputLayout = new QVBoxLayout(Panel8);
-    inputLayout->setContentsMargins(0, 0, 0, 0);
-    inputLayout->setSpacing(2);
+    auto* inputLayout = AddPanel(this, Panel8, "Panel8");
     auto* styleRow = new QHBoxLayout();
     styleRow->setSpacing(2);
     CBColor = new TColorCombo(Panel8);
@@ -295,12 +293,8 @@ void TTraderChatForm::BuildControls()
     inputLayout->addLayout(styleRow);
     inputLayout->addLayout(memoRow);
 
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* toolsLayout = AddPanel(this, Panel1, "Panel1");
     Panel1->setFixedWidth(136);
-    auto* toolsLayout = new QVBoxLayout(Panel1);
-    toolsLayout->setContentsMargins(0, 0, 0, 0);
-    toolsLayout->setSpacing(2);
     auto* toolRow = new QHBoxLayout();
     toolRow->setSpacing(2);
     auto tool = [this](const char* name, QStyle::StandardPixmap icon) {
