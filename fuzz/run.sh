@@ -6,6 +6,10 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
 SECONDS_PER_TARGET="${FUZZ_SECONDS:-60}"
 UNIT_SECONDS="${FUZZ_UNIT_SECONDS:-10}"
+# A fixed seed makes a run repeatable: CI's short run then checks the same inputs a developer's run checked
+# before landing. Leave it unset for a new exploration each run.
+SEED_OPTION=()
+[ -n "${FUZZ_SEED:-}" ] && SEED_OPTION=(-seed="$FUZZ_SEED")
 
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DTL_BUILD_FUZZ=ON -DTL_BUILD_TESTS=OFF -DTL_BUILD_BENCH=OFF >/dev/null
@@ -28,6 +32,8 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The main window's target keeps what the system libraries keep, as the tests do.
 export LSAN_OPTIONS=suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0
 export QT_QPA_PLATFORM=offscreen
+# Qt's hashes take a random seed per process otherwise, and with it the coverage the fuzzer follows.
+export QT_HASH_SEED=0
 failed=0
 for name in "${targets[@]}"; do
   # The repo's seeds stay untouched: the fuzzer grows a copy.
@@ -45,7 +51,7 @@ for name in "${targets[@]}"; do
   # -max_total_time is only checked between inputs: a hanging input would hold the run for libFuzzer's
   # default 20 minutes per input, so each input gets UNIT_SECONDS and the whole run a hard limit too.
   if ! ASAN_OPTIONS="$options" timeout -k 10 "$((SECONDS_PER_TARGET + UNIT_SECONDS + 30))" \
-      "$BUILD/fuzz/$name" -max_total_time="$SECONDS_PER_TARGET" -timeout="$UNIT_SECONDS" -print_final_stats=1 \
+      "$BUILD/fuzz/$name" "${SEED_OPTION[@]}" -max_total_time="$SECONDS_PER_TARGET" -timeout="$UNIT_SECONDS" -print_final_stats=1 \
       -artifact_prefix="$work/artifacts/" "$work/corpus" >"$work/log.txt" 2>&1; then
     echo "fuzz: $name FAILED (log: $work/log.txt, inputs: $work/artifacts/)"
     tail -n 40 "$work/log.txt"

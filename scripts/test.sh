@@ -8,7 +8,10 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTL_SANITIZE=ON -DTL_B
 cmake --build "$BUILD" -j"$(nproc)"
 # The fuzz targets run under CI, or when asked for with FUZZ_SECONDS (seconds per target): a re-run of the
 # tests on a developer's machine stays quick.
-if [ -f fuzz/run.sh ] && { [ "${CI:-}" = true ] || [ -n "${FUZZ_SECONDS:-}" ]; }; then bash fuzz/run.sh; fi
+# CI's run takes a fixed seed, so that it checks what the run before landing checked.
+if [ -f fuzz/run.sh ] && { [ "${CI:-}" = true ] || [ -n "${FUZZ_SECONDS:-}" ]; }; then
+  if [ "${CI:-}" = true ]; then FUZZ_SEED=${FUZZ_SEED:-1} bash fuzz/run.sh; else bash fuzz/run.sh; fi
+fi
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0

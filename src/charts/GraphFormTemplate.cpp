@@ -41,15 +41,6 @@ TColor ReadColor(TIPString& m)
     return static_cast<TColor>(m.ReadInt());
 }
 
-// value x ratio truncated toward zero; a damaged value is held to a range no screen reaches.
-int Scaled(qint64 value, float ratio)
-{
-    const double v = std::trunc(static_cast<double>(value) * static_cast<double>(ratio));
-    if (std::isnan(v))
-        return 0;
-    return static_cast<int>(std::clamp(v, -1000000.0, 1000000.0));
-}
-
 // The inline indicator records of images up to 8430118: the same fields as block 1, taken off the image.
 TIPString TakeInlineIndicators(TIPString& image)
 {
@@ -442,9 +433,9 @@ void TGraphForm::StoreDesktop(unsigned char mode, TIPString& record, int version
             record.ReadBlock();
         const qint64 left = record.ReadInt(), top = record.ReadInt(), width = record.ReadInt(),
                      height = record.ReadInt();
-        SetNormalRect(QRect(Scaled(left, LayoutScale.WidthRatio), Scaled(top, LayoutScale.HeightRatio),
-                            Scaled(width, LayoutScale.WidthRatio) % 2000,
-                            Scaled(height, LayoutScale.HeightRatio) % 2000));
+        SetNormalRect(QRect(ScaleCoord(left, LayoutScale.WidthRatio), ScaleCoord(top, LayoutScale.HeightRatio),
+                            ScaleCoord(width, LayoutScale.WidthRatio) % 2000,
+                            ScaleCoord(height, LayoutScale.HeightRatio) % 2000));
         if (SlimForm)
             SlimForm->SetFixedParentArea(Host->FixedDesktopArea());
         LoadStyleParams();

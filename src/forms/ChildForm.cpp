@@ -86,11 +86,8 @@ void TChildForm::WriteNormalRect(TIPString& msg) const
     msg.AddInt(r.height());
 }
 
-namespace {
-
-// value x ratio truncated toward zero, as the saved rectangle always was. The product is taken at full
-// precision: rounded to a float first, 10 x 0.7 would come out as 7 instead of 6. A value from a damaged
-// file is held to a range no screen reaches, so the rectangle stays one that can be placed.
+// The product is taken at full precision: rounded to a float first, 10 x 0.7 would come out as 7 instead
+// of 6.
 int ScaleCoord(qint64 value, float ratio)
 {
     constexpr double Limit = 1000000.0;
@@ -99,8 +96,6 @@ int ScaleCoord(qint64 value, float ratio)
         return 0;
     return static_cast<int>(std::clamp(v, -Limit, Limit));
 }
-
-} // namespace
 
 void TChildForm::ReadNormalRect(TIPString& msg)
 {

@@ -18,6 +18,10 @@ struct TLayoutScale
 };
 extern TLayoutScale LayoutScale;
 
+// value x ratio truncated toward zero, held to a range no screen reaches: a value from a damaged file still
+// gives a rectangle that can be placed.
+int ScaleCoord(qint64 value, float ratio);
+
 // Moves and, where it is larger, shrinks an MDI window so that it lies inside the area, keeping its minimum
 // size; a minimised or maximised window is left as it is.
 void FitIntoArea(QWidget* frame, const QRect& area);

@@ -1,5 +1,6 @@
 #include "forms/WindowProps.h"
 
+#include "forms/ChildForm.h"
 #include "forms/WindowKind.h"
 #include "platform/Codepage.h"
 #include "platform/TradeFormat.h"
@@ -73,10 +74,10 @@ void ReadWindowProps(TIPString& msg, TWindowProps& props, int version, float wid
     props.RowHeight = LowInt(msg.ReadInt());
     for (int i = 0; i < 16; ++i)
         props.ColWidths[i] = LowInt(msg.ReadInt());
-    props.Height = static_cast<int>(LowInt(msg.ReadInt()) * heightRatio);
-    props.Width = static_cast<int>(LowInt(msg.ReadInt()) * widthRatio);
-    props.Top = static_cast<int>(LowInt(msg.ReadInt()) * heightRatio);
-    props.Left = static_cast<int>(LowInt(msg.ReadInt()) * widthRatio);
+    props.Height = ScaleCoord(LowInt(msg.ReadInt()), heightRatio);
+    props.Width = ScaleCoord(LowInt(msg.ReadInt()), widthRatio);
+    props.Top = ScaleCoord(LowInt(msg.ReadInt()), heightRatio);
+    props.Left = ScaleCoord(LowInt(msg.ReadInt()), widthRatio);
     props.Charset = msg.ReadByte();
     props.Font.setFamily(AnsiToQt(msg.ReadString()));
     // The size is a signed byte in the file.

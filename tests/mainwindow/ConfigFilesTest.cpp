@@ -321,4 +321,34 @@ TEST_F(ConfigFiles, SavedClientSizeOfZeroScalesNothing)
     EXPECT_EQ(WindowProps()[9].Height, 250);
 }
 
+TEST_F(ConfigFiles, WindowSizesScaledPastAnyScreenAreHeld)
+{
+    // A saved client area of 1 x 1 scales by the whole client size; window sizes near the Int limit then
+    // reach past what an int holds.
+    QByteArray bytes = HandWrittenConfig(8600630);
+    TIPString body((AnsiString(bytes)));
+    TIPString scaled;
+    scaled.AddInt(body.ReadInt());
+    scaled.AddInt(body.ReadInt());
+    body.ReadInt();
+    body.ReadInt();
+    scaled.AddInt(1);
+    scaled.AddInt(1);
+    for (int i = 0; i < 5; ++i)
+        scaled.AddInt(body.ReadInt());
+    // Kind 0: its marker, row height and column widths stay; height and width go to the Int limit.
+    scaled.AddByte(body.ReadByte());
+    for (int i = 0; i < 17; ++i)
+        scaled.AddInt(body.ReadInt());
+    body.ReadInt();
+    body.ReadInt();
+    scaled.AddInt(0x7FFFFFFF);
+    scaled.AddInt(-0x7FFFFFFF);
+    scaled += body;
+    ASSERT_TRUE(WriteFileWhole(Home.File("scaled.bv"), scaled.Body()));
+    ASSERT_TRUE(Station->LoadConfig(QtToAnsi(Home.File("scaled.bv"))));
+    EXPECT_EQ(WindowProps()[0].Height, 1000000);
+    EXPECT_EQ(WindowProps()[0].Width, -1000000);
+}
+
 } // namespace
