@@ -194,16 +194,74 @@ void TIPCursor::Compact()
 
 TIPString::TIPString() : FCursor(&FBody) {}
 
-TIPString::TIPString(const TIPString& other) : TIP(), FBody(other.FBody), FCursor(&FBody)
+TIPString::TIPString(const TIPString& other) : TIP(), FCursor(&FBody)
 {
+    CopyFrom(other);
+}
+
+TIPString::TIPString(TIPString&& other) noexcept : TIP(), FCursor(&FBody)
+{
+    TakeFrom(other);
+}
+
+void TIPString::OwnSmall() const
+{
+    FBody = AnsiString(reinterpret_cast<const char*>(FSmall), FSmallSize);
+    FSmallSize = -1;
+}
+
+void TIPString::CopyFrom(const TIPString& other)
+{
+    const int size = other.Size();
+    if (size > 0 && size <= SmallCapacity) {
+        std::memcpy(FSmall, other.Data(), static_cast<size_t>(size));
+        FSmallSize = size;
+        FBody = AnsiString();
+    } else {
+        FBody = other.FBody;
+        FSmallSize = -1;
+    }
     FCursor.SetPosition(other.FCursor.Position());
 }
 
-TIPString::TIPString(TIPString&& other) noexcept : TIP(), FBody(std::move(other.FBody)), FCursor(&FBody)
+void TIPString::TakeFrom(TIPString& other) noexcept
 {
-    // The moved-from body is already empty.
+    if (other.FSmallSize >= 0) {
+        // The whole buffer: a fixed-size copy is quicker than one of the body's length.
+        std::memcpy(FSmall, other.FSmall, sizeof FSmall);
+        FBody = AnsiString();
+    } else {
+        FBody = std::move(other.FBody);
+        other.FBody = AnsiString();
+    }
+    FSmallSize = other.FSmallSize;
     FCursor.SetPosition(other.FCursor.Position());
+    other.FSmallSize = -1;
     other.FCursor.SetPosition(0);
+}
+
+void TIPString::SetBytes(const char* data, qsizetype size)
+{
+    if (const void* zero = std::memchr(data, 0, static_cast<size_t>(size)))
+        size = static_cast<const char*>(zero) - data;
+    if (size > 0 && size <= SmallCapacity) {
+        std::memcpy(FSmall, data, static_cast<size_t>(size));
+        FSmallSize = static_cast<int>(size);
+        FBody = AnsiString();
+    } else {
+        FBody = AnsiString(data, size);
+        FSmallSize = -1;
+    }
+    FCursor.SetPosition(0);
+}
+
+void TIPString::Skip(int n)
+{
+    if (FSmallSize < 0) {
+        FCursor.Advance(n);
+        return;
+    }
+    FCursor.SetPosition(qMin(FCursor.Position() + qMax(n, 0), FSmallSize));
 }
 
 TIPString& TIPString::operator=(const TIPString& other)
@@ -214,31 +272,33 @@ TIPString& TIPString::operator=(const TIPString& other)
 
 TIPString& TIPString::operator=(TIPString&& other) noexcept
 {
-    if (this != &other) {
-        FBody = std::move(other.FBody);
-        FCursor.SetPosition(other.FCursor.Position());
-        other.FBody.clear();
-        other.FCursor.SetPosition(0);
-    }
+    if (this != &other)
+        TakeFrom(other);
     return *this;
 }
 
-TIPString::TIPString(const AnsiString& text) : FBody(CutAtZero(text)), FCursor(&FBody) {}
+TIPString::TIPString(const AnsiString& text) : FCursor(&FBody)
+{
+    if (text.size() > 0 && text.size() <= SmallCapacity)
+        SetBytes(text.constData(), text.size());
+    else
+        FBody = CutAtZero(text);
+}
 
 void TIPString::Assign(const TIPString& other)
 {
     if (this == &other)
         return;
-    FBody = other.FBody;
-    FCursor.SetBody(&FBody);
-    FCursor.SetPosition(other.FCursor.Position());
+    CopyFrom(other);
 }
 
 TIPString& TIPString::operator+=(const TIPString& other)
 {
+    Own();
     FCursor.Compact();
     // Taken first: other may be this very object.
-    const AnsiString tail = other.FBody.mid(other.FCursor.Position());
+    const int otherPos = other.FCursor.Position();
+    const AnsiString tail(reinterpret_cast<const char*>(other.Data()) + otherPos, other.Size() - otherPos);
     FBody.append(tail);
     return *this;
 }
@@ -248,20 +308,22 @@ TIPString TIPString::operator+(const TIPString& other) const
     TIPString result;
     const int pos = FCursor.Position();
     const int otherPos = other.FCursor.Position();
-    result.FBody.reserve(FBody.size() - pos + other.FBody.size() - otherPos);
-    result.FBody.append(FBody.constData() + pos, FBody.size() - pos);
-    result.FBody.append(other.FBody.constData() + otherPos, other.FBody.size() - otherPos);
+    result.FBody.reserve(Size() - pos + other.Size() - otherPos);
+    result.FBody.append(reinterpret_cast<const char*>(Data()) + pos, Size() - pos);
+    result.FBody.append(reinterpret_cast<const char*>(other.Data()) + otherPos, other.Size() - otherPos);
     return result;
 }
 
 void TIPString::Reserve(int bytes)
 {
+    Own();
     FBody.reserve(FBody.size() + bytes);
 }
 
 void TIPString::Clear()
 {
     FBody.clear();
+    FSmallSize = -1;
     FCursor.SetPosition(0);
 }
 
@@ -269,22 +331,24 @@ void TIPString::Clear()
 // reply once per field. Counting the unread bytes answers the same without moving anything.
 bool TIPString::IsEmpty() const
 {
-    return FCursor.Position() >= FBody.size();
+    return FCursor.Position() >= Size();
 }
 
 int TIPString::Length() const
 {
-    return static_cast<int>(FBody.size() - FCursor.Position());
+    return Size() - FCursor.Position();
 }
 
 AnsiString TIPString::AsString()
 {
+    Own();
     FCursor.Compact();
     return CutAtZero(FBody);
 }
 
 AnsiString TIPString::Copy(int index, int count)
 {
+    Own();
     FCursor.Compact();
     if (index > FBody.size() + 1)
         throw EIPStringError("TIPString::Copy: index out of range");
@@ -297,6 +361,7 @@ AnsiString TIPString::Copy(int index, int count)
 
 void TIPString::Delete(int index, int count)
 {
+    Own();
     FCursor.Compact();
     if (index > FBody.size() + 1)
         throw EIPStringError("TIPString::Delete: index out of range");
@@ -310,12 +375,14 @@ void TIPString::Delete(int index, int count)
 
 void TIPString::AddByte(unsigned char value)
 {
+    Own();
     // 255 + 1 wraps to 0x00, which a body must never hold.
     FBody.append(static_cast<char>(value == 255 ? 0x01 : value + 1));
 }
 
 void TIPString::AddInt(qint64 value)
 {
+    Own();
     unsigned char buf[12];
     const int n = EncodePacked(value < 0, Magnitude(value), false, buf);
     FBody.append(reinterpret_cast<const char*>(buf), n);
@@ -323,6 +390,7 @@ void TIPString::AddInt(qint64 value)
 
 void TIPString::AddCurr(Currency value)
 {
+    Own();
     unsigned char buf[12];
     const int n = EncodePacked(value < 0, Magnitude(value), true, buf);
     FBody.append(reinterpret_cast<const char*>(buf), n);
@@ -330,6 +398,7 @@ void TIPString::AddCurr(Currency value)
 
 void TIPString::AddString(const AnsiString& text)
 {
+    Own();
     // Written in place: lists of names grow by one string at a time. The text ends at its first zero
     // byte, found while the bytes are written.
     const auto* src = reinterpret_cast<const unsigned char*>(text.constData());
@@ -365,6 +434,7 @@ void TIPString::AddString(const AnsiString& text)
 
 void TIPString::AddDateTime(TDateTime value)
 {
+    Own();
     const TDateParts p = DecodeDateTime(value);
     const int year = qBound(1, p.Year - 1898, 255);
     const char bytes[6] = {static_cast<char>(year), static_cast<char>(p.Month + 1), static_cast<char>(p.Day + 1),
@@ -375,6 +445,7 @@ void TIPString::AddDateTime(TDateTime value)
 
 TIPString TIPString::MakeBlock()
 {
+    Own();
     FCursor.Compact();
     FBody = EncodeBlock(FBody);
     return *this;
@@ -383,19 +454,18 @@ TIPString TIPString::MakeBlock()
 // ---------------------------------------------------------------------------------------------------------
 // Readers
 
-namespace {
 // Reads an Int or Curr field in place; a truncated or malformed field consumes what it covers and gives 0.
-inline qint64 ReadPackedField(const AnsiString& body, TIPCursor& cursor, bool currency)
+qint64 TIPString::ReadPacked(bool currency)
 {
-    const auto size = body.size();
-    const auto* data = reinterpret_cast<const unsigned char*>(body.constData());
-    int pos = cursor.Position();
+    const int size = Size();
+    const unsigned char* data = Data();
+    int pos = FCursor.Position();
     if (pos >= size)
         return 0;
     bool negative = false;
     if (data[pos] == SignByte) {
         negative = true;
-        cursor.PostIncrement();
+        FCursor.PostIncrement();
         if (++pos >= size)
             return 0;
     }
@@ -403,31 +473,25 @@ inline qint64 ReadPackedField(const AnsiString& body, TIPCursor& cursor, bool cu
     qint64 value = 0;
     const bool ok = pos + 1 + pairs <= size && pairs >= 1 && pairs <= MaxPairs
         && DecodePacked(data + pos + 1, pairs, currency, negative, value);
-    cursor.Advance(1 + pairs);
+    Skip(1 + pairs);
     return ok ? value : 0;
-}
-} // namespace
-
-qint64 TIPString::ReadPacked(bool currency)
-{
-    return ReadPackedField(FBody, FCursor, currency);
 }
 
 AnsiString TIPString::ReadString()
 {
     const qint64 n = ReadInt();
     const int pos = FCursor.Position();
-    if (n < 0 || n > FBody.size() - pos)
+    if (n < 0 || n > Size() - pos)
         throw EIPStringError("TIPString::ReadString: length past the end of the message");
     const int len = static_cast<int>(n);
     AnsiString out(len, Qt::Uninitialized);
-    const auto* src = reinterpret_cast<const unsigned char*>(FBody.constData()) + pos;
+    const unsigned char* src = Data() + pos;
     char* dst = out.data();
     for (int i = 0; i < len; ++i) {
         const auto b = static_cast<unsigned char>(~src[i]);
         dst[i] = static_cast<char>(b == 0 ? 0xFF : b);
     }
-    FCursor.Advance(len);
+    Skip(len);
     return out;
 }
 
@@ -435,9 +499,10 @@ TIPString TIPString::ReadBlock()
 {
     const qint64 n = ReadInt();
     const int pos = FCursor.Position();
-    const qsizetype take = n <= 0 ? 0 : qMin<qint64>(n, FBody.size() - pos);
-    TIPString block(AnsiString(FBody.constData() + pos, take));
-    FCursor.Advance(static_cast<int>(take));
+    const qsizetype take = n <= 0 ? 0 : qMin<qint64>(n, Size() - pos);
+    TIPString block;
+    block.SetBytes(reinterpret_cast<const char*>(Data()) + pos, take);
+    Skip(static_cast<int>(take));
     return block;
 }
 
@@ -446,18 +511,21 @@ TIPString TIPString::ReadBlock()
 
 bool TIPString::SaveToFile(const QString& fileName)
 {
+    Own();
     FCursor.Compact();
     return WriteFileWhole(fileName, FBody);
 }
 
 bool TIPString::AppendToFile(const QString& fileName)
 {
+    Own();
     FCursor.Compact();
     return AppendFileWhole(fileName, FBody);
 }
 
 bool TIPString::LoadFromFile(const QString& fileName)
 {
+    Own();
     FCursor.Compact();
     Clear();
     AnsiString bytes;

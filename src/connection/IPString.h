@@ -44,7 +44,6 @@ public:
     // Never moves past the end of the body, whatever n says.
     void Advance(int n);
     void Compact();
-    void SetBody(AnsiString* body) { FBody = body; }
     void SetPosition(int pos) { FPos = pos; }
 
 private:
@@ -130,10 +129,10 @@ public:
     unsigned char ReadByte()
     {
         const int pos = FCursor.Position();
-        if (pos >= FBody.size())
+        if (pos >= Size())
             return 255;
         FCursor.SetPosition(pos + 1);
-        return static_cast<unsigned char>(static_cast<unsigned char>(FBody.constData()[pos]) - 1);
+        return static_cast<unsigned char>(Data()[pos] - 1);
     }
     qint64 ReadInt() { return ReadNumber(false); }
     Currency ReadCurr() { return ReadNumber(true); }
@@ -152,11 +151,11 @@ public:
     {
         out = 0;
         const int pos = FCursor.Position();
-        if (FBody.size() - pos < 6) {
-            FCursor.Advance(6);
+        if (Size() - pos < 6) {
+            Skip(6);
             return false;
         }
-        const auto* b = reinterpret_cast<const unsigned char*>(FBody.constData()) + pos;
+        const auto* b = Data() + pos;
         AdvanceTo(pos + 6);
         const int month = b[1] - 1, day = b[2] - 1, hour = b[3] - 1, minute = b[4] - 1, second = b[5] - 1;
         // Every field in its range, with one branch; the length of the month matters only past the 28th.
@@ -194,7 +193,12 @@ public:
     bool LoadFromFile(const QString& fileName);
 
     // The raw body and cursor, for the frame layer and tests.
-    const AnsiString& Body() const { return FBody; }
+    const AnsiString& Body() const
+    {
+        if (FSmallSize >= 0)
+            Own();
+        return FBody;
+    }
     int Position() const { return FCursor.Position(); }
 
 private:
@@ -202,6 +206,29 @@ private:
     static constexpr int PointCode = 10; // the decimal point's nibble
     static constexpr int MaxPairs = 10;  // 20 characters: the longest Int and the longest Curr text
 
+    // A short body is kept in FSmall (FSmallSize bytes) and FBody stays null: copying, moving and letting go
+    // of a short message then costs no allocation and no shared count. FSmallSize is -1 while the body is
+    // in FBody.
+    static constexpr int SmallCapacity = 44;
+
+    int Size() const { return FSmallSize >= 0 ? FSmallSize : static_cast<int>(FBody.size()); }
+    const unsigned char* Data() const
+    {
+        return FSmallSize >= 0 ? FSmall : reinterpret_cast<const unsigned char*>(FBody.constData());
+    }
+    // Moves a short body into FBody, for everything but the readers.
+    void Own() const
+    {
+        if (FSmallSize >= 0)
+            OwnSmall();
+    }
+    void OwnSmall() const;
+    void CopyFrom(const TIPString& other);
+    void TakeFrom(TIPString& other) noexcept;
+    // Body = these bytes up to the first zero byte.
+    void SetBytes(const char* data, qsizetype size);
+    // Advance by n, never past the end of the body.
+    void Skip(int n);
     void AdvanceTo(int pos)
     {
         FCursor.SetPosition(pos);
@@ -212,8 +239,10 @@ private:
     // The full reader of an Int or Curr field, for every case.
     qint64 ReadPacked(bool currency);
 
-    AnsiString FBody;
+    mutable AnsiString FBody;
     TIPCursor FCursor;
+    mutable int FSmallSize = -1;
+    unsigned char FSmall[SmallCapacity];
 };
 
 // The plain case of a packed number: no more than 18 digits, at most one point (Curr only) and four
@@ -222,8 +251,8 @@ private:
 inline qint64 TIPString::ReadNumber(bool currency)
 {
     const int pos = FCursor.Position();
-    const auto size = FBody.size();
-    const auto* data = reinterpret_cast<const unsigned char*>(FBody.constData());
+    const int size = Size();
+    const unsigned char* data = Data();
     if (pos + 1 < size) {
         const bool negative = data[pos] == SignByte;
         const int start = pos + (negative ? 1 : 0);

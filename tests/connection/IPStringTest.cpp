@@ -454,6 +454,60 @@ TEST(IPStringReading, CopyKeepsTheReadPosition)
     EXPECT_TRUE(moved.IsEmpty());
 }
 
+// Short messages are held apart from long ones; at every length a copy, a move and an assignment read the
+// same bytes from the same position and stay independent of the message they came from.
+TEST(IPStringReading, CopiesAndMovesStayApartAtEveryLength)
+{
+    for (const int length : {1, 2, 43, 44, 45, 46, 200}) {
+        SCOPED_TRACE(length);
+        AnsiString body;
+        for (int i = 0; i < length; ++i)
+            body.append(static_cast<char>(1 + i % 200));
+        TIPString source(body);
+        source.ReadByte();
+
+        TIPString copy(source);
+        TIPString assigned;
+        assigned.AddString("old body");
+        assigned = source;
+        TIPString fromText(body);
+        fromText = TIPString(body);
+        fromText.ReadByte();
+        for (TIPString* m : {&copy, &assigned, &fromText}) {
+            EXPECT_EQ(m->Position(), 1);
+            EXPECT_EQ(m->Length(), length - 1);
+            EXPECT_EQ(m->Body(), body);
+        }
+
+        // Writing to and reading from a copy leaves the source as it was.
+        copy.AddByte(7);
+        EXPECT_EQ(copy.ReadByte(), length > 1 ? 1 : 7);
+        EXPECT_EQ(source.Body(), body);
+        EXPECT_EQ(source.Length(), length - 1);
+
+        TIPString moved(std::move(assigned));
+        EXPECT_TRUE(assigned.IsEmpty());
+        EXPECT_EQ(assigned.Body().size(), 0);
+        TIPString moveAssigned;
+        moveAssigned.AddInt(12345);
+        moveAssigned = std::move(moved);
+        EXPECT_TRUE(moved.IsEmpty());
+        EXPECT_EQ(moveAssigned.Position(), 1);
+        EXPECT_EQ(moveAssigned.AsString(), body.mid(1));
+
+        // A block read out of a message is a message of its own.
+        TIPString outer;
+        outer.AddInt(5);
+        outer += TIPString(body).MakeBlock();
+        EXPECT_EQ(outer.ReadInt(), 5);
+        TIPString inner = outer.ReadBlock();
+        EXPECT_TRUE(outer.IsEmpty());
+        EXPECT_EQ(inner.Body(), body);
+        inner.AddByte(9);
+        EXPECT_EQ(inner.Length(), length + 1);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Whole-body operations
 
