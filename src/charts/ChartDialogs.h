@@ -5,6 +5,7 @@
 // all shown without waiting in a loop of their own.
 #include "platform/Color.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -34,6 +35,32 @@ namespace ChartDialogKit {
 // The caption skin of a fixed-size dialog with that caption.
 TSlimForm* Skin(QDialog* dialog, const QString& caption);
 QPushButton* Button(const QString& text, QWidget* parent, int x, int y, int w = 75, int h = 23);
+
+template <class T>
+T* Named(T* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+// Where a dialog's labelled fields stand: each label left of its field, its text two pixels below the
+// field's top.
+struct TFieldColumns
+{
+    int LabelX, LabelWidth, FieldX, FieldWidth;
+};
+
+// A new field of type T named `name`, 22 pixels high at y, with its label.
+template <class T>
+T* LabelledField(QWidget* parent, const TFieldColumns& columns, int y, QLabel*& label, const QString& text,
+                 const char* name)
+{
+    label = new QLabel(text, parent);
+    label->setGeometry(columns.LabelX, y + 2, columns.LabelWidth, 18);
+    auto* field = Named(new T(parent), name);
+    field->setGeometry(columns.FieldX, y, columns.FieldWidth, 22);
+    return field;
+}
 QColor ToQColor(TColor c);
 TColor FromQColor(const QColor& c);
 

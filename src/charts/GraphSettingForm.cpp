@@ -33,13 +33,6 @@ const std::pair<int, const char*> ItemTexts[10] = {
     {222, "Bar"}, {223, "Candle"}, {224, "Line"}, {225, "Point and Figure"}, {226, "Renko"}, {227, "Kagi"},
     {229, "Three Line Break"}, {230, "Equi Volume"}, {232, "Equi Volume Shadow"}, {233, "Candle Volume"}};
 
-template <class T>
-T* Named(T* w, const char* name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
 QCheckBox* Check(QWidget* parent, const char* name, int slot, const char* english, int x, int y, int w = 200)
 {
     auto* b = Named(new QCheckBox(SlotText(slot, english), parent), name);
