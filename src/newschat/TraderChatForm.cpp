@@ -432,18 +432,23 @@ void TTraderChatForm::RefreshContents()
     RenderPrivateChat();
 }
 
+void TTraderChatForm::TakeConfirmation()
+{
+    if (FChat->ConfirmedId != PendingId)
+        return;
+    if (FLocked) {
+        WinMsg->clear();
+        for (QToolButton* t : {Panel2, Panel3, Panel4})
+            t->setChecked(false);
+    }
+    UnlockInput();
+}
+
 void TTraderChatForm::RenderCommonChat()
 {
     if (FChatAlive.expired())
         return;
-    if (FChat->ConfirmedId == PendingId) {
-        if (FLocked) {
-            WinMsg->clear();
-            for (QToolButton* t : {Panel2, Panel3, Panel4})
-                t->setChecked(false);
-        }
-        UnlockInput();
-    }
+    TakeConfirmation();
     ShowPage(CppWebBrowser1, HomeFile("comchat.html"), ChatPage(FChat->RoomRows(), true));
     if (isVisible())
         StatusBar1->setFocus();
@@ -454,14 +459,7 @@ void TTraderChatForm::RenderPrivateChat()
 {
     if (FChatAlive.expired())
         return;
-    if (FChat->ConfirmedId == PendingId) {
-        if (FLocked) {
-            WinMsg->clear();
-            for (QToolButton* t : {Panel2, Panel3, Panel4})
-                t->setChecked(false);
-        }
-        UnlockInput();
-    }
+    TakeConfirmation();
     ShowPage(Mode == 1 ? CppWebBrowser3 : CppWebBrowser2, HomeFile("privchat.html"),
              ChatPage(FChat->PrivateRows(Mode == 1), false));
     FocusMemo();

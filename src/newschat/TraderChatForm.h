@@ -128,6 +128,8 @@ private:
     void ShowPage(TWebView* view, const QString& file, const AnsiString& page);
     void SetStatus(const QString& panel0, const QString& panel1);
     void FocusMemo();
+    // Once the message sent is confirmed, the memo is emptied and takes input again.
+    void TakeConfirmation();
     void SelectRecipient(const AnsiString& nick);
     int NextKey();
     QString Txt(int slot) const;
