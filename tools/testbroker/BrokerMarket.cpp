@@ -53,6 +53,16 @@ void AppendSession(TIPString& m, const TBrokerTradingHours& s)
     m.AddDateTime(s.FridayEnd);
 }
 
+// The head of a symbol's record in every market but the options: name, id, digits, candle file and chart flag.
+void AppendIdentity(TIPString& m, const TBrokerSymbol& s)
+{
+    m.AddString(s.Name);
+    m.AddByte(s.Id);
+    m.AddInt(s.Digits);
+    m.AddString(s.FileName);
+    m.AddByte(s.HasChart ? 1 : 0);
+}
+
 void AppendDerivative(TIPString& m, const TBrokerSymbol& s)
 {
     if (s.Market == 5) {
@@ -75,11 +85,7 @@ void AppendDerivative(TIPString& m, const TBrokerSymbol& s)
         m.AddString(s.DBCSymbol);
         return;
     }
-    m.AddString(s.Name);
-    m.AddByte(s.Id);
-    m.AddInt(s.Digits);
-    m.AddString(s.FileName);
-    m.AddByte(s.HasChart ? 1 : 0);
+    AppendIdentity(m, s);
     m.AddString(s.Description);
     m.AddString(s.Exchange);
     AppendSession(m, s.Session1);
@@ -106,11 +112,7 @@ void AppendRecord(TIPString& m, const TBrokerSymbol& s)
         AppendDerivative(m, s);
         return;
     }
-    m.AddString(s.Name);
-    m.AddByte(s.Id);
-    m.AddInt(s.Digits);
-    m.AddString(s.FileName);
-    m.AddByte(s.HasChart ? 1 : 0);
+    AppendIdentity(m, s);
     if (s.Market == 2) // the CFD block carries the description right after the chart flag
         m.AddString(s.Description);
     m.AddDateTime(s.OpenTime);

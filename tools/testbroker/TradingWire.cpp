@@ -1,12 +1,11 @@
 #include "testbroker/TradingWire.h"
 
-void AddOrderRecord(TIPString& m, const TOrder& o)
+namespace {
+
+// What was ordered, alike in the order record and the trade report's order: lot kind, type, symbol, lots,
+// side, price and status.
+void AddOrderTerms(TIPString& m, const TOrder& o)
 {
-    m.AddInt(o.Id);
-    m.AddInt(o.ParentId);
-    m.AddByte(o.ParentRightLeg ? 1 : 0);
-    m.AddInt(o.PositionId);
-    m.AddByte(o.IfDone ? 1 : 0);
     m.AddByte(o.Standard ? 1 : 0);
     m.AddByte(o.Type);
     m.AddByte(o.Market);
@@ -16,6 +15,18 @@ void AddOrderRecord(TIPString& m, const TOrder& o)
     m.AddByte(o.Side);
     m.AddCurr(o.Price);
     m.AddByte(o.Status);
+}
+
+} // namespace
+
+void AddOrderRecord(TIPString& m, const TOrder& o)
+{
+    m.AddInt(o.Id);
+    m.AddInt(o.ParentId);
+    m.AddByte(o.ParentRightLeg ? 1 : 0);
+    m.AddInt(o.PositionId);
+    m.AddByte(o.IfDone ? 1 : 0);
+    AddOrderTerms(m, o);
     m.AddByte(o.RightLeg ? 1 : 0);
     switch (o.Status) {
     case osActive:
@@ -105,15 +116,7 @@ void AddAccountOpRecord(TIPString& m, const TAccountOpBuf& op, bool withId)
 void AddReportOrderRecord(TIPString& m, const TOrder& o)
 {
     m.AddInt(o.Id);
-    m.AddByte(o.Standard ? 1 : 0);
-    m.AddByte(o.Type);
-    m.AddByte(o.Market);
-    m.AddString(o.Symbol);
-    m.AddInt(o.Digits);
-    m.AddInt(o.Lots);
-    m.AddByte(o.Side);
-    m.AddCurr(o.Price);
-    m.AddByte(o.Status);
+    AddOrderTerms(m, o);
     switch (o.Status) {
     case osExecuted:
         if (o.Type != otMarket)
