@@ -328,16 +328,26 @@ namespace {
     }
 }
 
-void Sma(const V& src, V& dst, int n, int from, int to)
+namespace {
+
+// The mean (Averaged) or the sum of each window of n records, at its last record from `from` to `to`: by the
+// sliding sums, or window by window where a "no value" comes in.
+template <bool Averaged>
+void WindowValues(const V& src, V& dst, int n, int from, int to)
 {
     const int count = Until(src, to);
     const int start = WindowStart(n, from);
     const int lead = FirstValued(src, start, count);
     {
         const int i0 = NoValuesUntil(dst, from, lead + n - 1, count);
-        const double inv = 1.0 / n;
+        [[maybe_unused]] const double inv = 1.0 / n;
         double* out = dst.data();
-        if (SlidingSums(src, n, i0, count, [&](int i, double c, double sum) { out[i] = c + sum * inv; }))
+        if (SlidingSums(src, n, i0, count, [&](int i, double c, double sum) {
+                if constexpr (Averaged)
+                    out[i] = c + sum * inv;
+                else
+                    out[i] = c * n + sum;
+            }))
             return;
     }
     TWindowSums w;
@@ -346,8 +356,15 @@ void Sma(const V& src, V& dst, int n, int from, int to)
             w.Remove(At(src, i - n));
         w.Add(At(src, i));
         if (i >= from)
-            At(dst, i) = w.Complete(n, i - start + 1) && i >= n - 1 ? w.Mean(n) : NoValue;
+            At(dst, i) = w.Complete(n, i - start + 1) && i >= n - 1 ? (Averaged ? w.Mean(n) : w.Sum(n)) : NoValue;
     }
+}
+
+} // namespace
+
+void Sma(const V& src, V& dst, int n, int from, int to)
+{
+    WindowValues<true>(src, dst, n, from, to);
 }
 
 namespace {
@@ -719,23 +736,7 @@ void MovingAverage(int type, const V& src, V& dst, int n, int from, V& work)
 
 void RollingSum(const V& src, V& dst, int n, int from, int to)
 {
-    const int count = Until(src, to);
-    const int start = WindowStart(n, from);
-    const int lead = FirstValued(src, start, count);
-    {
-        const int i0 = NoValuesUntil(dst, from, lead + n - 1, count);
-        double* out = dst.data();
-        if (SlidingSums(src, n, i0, count, [&](int i, double c, double sum) { out[i] = c * n + sum; }))
-            return;
-    }
-    TWindowSums w;
-    for (int i = start; i < count; ++i) {
-        if (i - n >= start)
-            w.Remove(At(src, i - n));
-        w.Add(At(src, i));
-        if (i >= from)
-            At(dst, i) = w.Complete(n, i - start + 1) && i >= n - 1 ? w.Sum(n) : NoValue;
-    }
+    WindowValues<false>(src, dst, n, from, to);
 }
 
 namespace {
