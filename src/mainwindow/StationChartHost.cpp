@@ -435,17 +435,22 @@ void TStationChartHost::UpdateTemplateMenu(TGraphForm* chart)
     TemplateMenuMan->FillMenu(FStation->findChild<QMenu*>(QStringLiteral("ToolButton40Menu")), apply);
 }
 
+TTemplateEnv TStationChartHost::TemplateEnv()
+{
+    TTemplateEnv env;
+    env.Home = FStation->HomePath();
+    env.SettingsFile = FStation->SettingsPath();
+    env.Menus = TemplateMenuMan;
+    env.ActiveChart = [] { return ActiveGraphForm; };
+    env.Ask = [this](const QString& text, const QString& caption) { return AskYesNo(text, caption); };
+    env.Error = [this](const QString& text, const QString& caption) { ShowError(text, caption); };
+    return env;
+}
+
 TTemplateSaverForm* TStationChartHost::TemplateSaver()
 {
     if (!FTemplateSaver) {
-        TTemplateEnv env;
-        env.Home = FStation->HomePath();
-        env.SettingsFile = FStation->SettingsPath();
-        env.Menus = TemplateMenuMan;
-        env.ActiveChart = [] { return ActiveGraphForm; };
-        env.Ask = [this](const QString& text, const QString& caption) { return AskYesNo(text, caption); };
-        env.Error = [this](const QString& text, const QString& caption) { ShowError(text, caption); };
-        FTemplateSaver = new TTemplateSaverForm(env, FStation);
+        FTemplateSaver = new TTemplateSaverForm(TemplateEnv(), FStation);
     }
     return FTemplateSaver;
 }
@@ -453,14 +458,7 @@ TTemplateSaverForm* TStationChartHost::TemplateSaver()
 TTemplateManagerForm* TStationChartHost::TemplateManager()
 {
     if (!FTemplateManager) {
-        TTemplateEnv env;
-        env.Home = FStation->HomePath();
-        env.SettingsFile = FStation->SettingsPath();
-        env.Menus = TemplateMenuMan;
-        env.ActiveChart = [] { return ActiveGraphForm; };
-        env.Ask = [this](const QString& text, const QString& caption) { return AskYesNo(text, caption); };
-        env.Error = [this](const QString& text, const QString& caption) { ShowError(text, caption); };
-        FTemplateManager = new TTemplateManagerForm(env, TemplateSaver(), FStation);
+        FTemplateManager = new TTemplateManagerForm(TemplateEnv(), TemplateSaver(), FStation);
     }
     return FTemplateManager;
 }

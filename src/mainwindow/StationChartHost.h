@@ -23,6 +23,7 @@ class TQuoteManagerBreaks;
 struct TChartDialogs;
 class TTemplateManagerForm;
 class TTemplateSaverForm;
+struct TTemplateEnv;
 struct TIndicatorDialogs;
 
 // The chart window whose commands the menus and toolbars run; null when no chart window is active.
@@ -160,6 +161,8 @@ private:
     QPointer<QMenu> FObjectPopup;
     QPointer<QMenu> FVolumePopup;
     void BuildPopups();
+    // What the template dialogs reach of the terminal.
+    TTemplateEnv TemplateEnv();
     std::unique_ptr<TIndicatorDialogs> FIndicatorDialogs;
     std::unique_ptr<TChartDialogs> FChartDialogs;
     QPointer<TTemplateManagerForm> FTemplateManager;
