@@ -26,13 +26,7 @@ struct TEventWindow
     TEventWindow()
     {
         Fx.Host.ChartDlgs = &Dialogs;
-        Form = std::make_unique<TGraphForm>(&Fx.Host, &Fx.Quotes, nullptr, nullptr, Fx.Env, &Fx.Counter, 1, "EURUSD", itM5);
-        Form->resize(900, 560);
-        Form->show();
-        Form->Rebuild();
-        TChartFixture::Answer(*Form, Fx.Host.Requests.back(), 40);
-        QApplication::processEvents();
-        Form->Redraw(true);
+        Form = Fx.OpenShown();
     }
     ~TEventWindow()
     {

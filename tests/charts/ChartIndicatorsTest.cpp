@@ -1,6 +1,4 @@
-#include "IndicatorReference.h"
-#include "charts/ChartIndicators.h"
-#include "charts/indicators/IndicatorManager.h"
+#include "IndicatorReferenceChart.h"
 #include "connection/IPString.h"
 
 #include <cstring>
@@ -11,32 +9,8 @@ namespace {
 using namespace indref;
 
 // A chart model built as the chart window builds it, with the reference bars of EURUSD.
-struct ChartSetup
+struct ChartSetup : TReferenceChart
 {
-    TChartModel Model;
-    TChartIndicators Control{Model};
-    std::vector<TChartInf> Symbols{TChartInf(1, "EURUSD", "EURUSD", 1, 4)};
-    TIndicatorManager Manager{&Control, &Symbols};
-
-    ChartSetup()
-    {
-        Model.Symbol = "EURUSD";
-        const int panel = Model.AddChartPanel();
-        for (const char* f : {".open", ".high", ".low", ".close"})
-            Model.AddSeries(AnsiString("EURUSD") + f, stCandle, panel);
-        Model.AddIndicatorSeries(0, "EURUSD.line", panel, 0);
-        Model.SetIndPropStr("EURUSD.line", 1, "EURUSD.close");
-        Model.SetIndPropInt("EURUSD.line", 2, 1);
-        Model.AddSeries("EURUSD.volume", stVolume, Model.AddChartPanel());
-        std::vector<double> values;
-        for (int i = 0; i < 30; ++i) {
-            const TCandleRow& r = Bars[i];
-            for (double v : {2460000.0 + i, r.Open / 1e4, r.High / 1e4, r.Low / 1e4, r.Close / 1e4, double(r.Volume)})
-                values.push_back(v);
-        }
-        Model.FillChart("EURUSD", values, 1);
-    }
-
     // What the parameter editor does for a new indicator: place it, set its properties, draw its levels.
     AnsiString Place(int id, std::initializer_list<AnsiString> texts, std::initializer_list<int> ints)
     {

@@ -10,6 +10,7 @@
 #include "testbroker/BrokerHistory.h"
 #include "testbroker/BrokerMarket.h"
 
+#include <QApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -132,6 +133,18 @@ struct TChartFixture
         *chart = new TRecordingChart;
         auto form = std::make_unique<TGraphForm>(&Host, &Quotes, nullptr, nullptr, Env, &Counter, 1, symbol, period, *chart);
         form->Rebuild();
+        return form;
+    }
+    // A shown EURUSD M5 window on the real control, drawn with 40 bars of history.
+    std::unique_ptr<TGraphForm> OpenShown()
+    {
+        auto form = std::make_unique<TGraphForm>(&Host, &Quotes, nullptr, nullptr, Env, &Counter, 1, "EURUSD", itM5);
+        form->resize(900, 560);
+        form->show();
+        form->Rebuild();
+        Answer(*form, Host.Requests.back(), 40);
+        QApplication::processEvents();
+        form->Redraw(true);
         return form;
     }
     // The broker's reply to the window's last request, handed over as the main window does.

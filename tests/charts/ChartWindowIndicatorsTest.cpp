@@ -2,7 +2,7 @@
 // window, parameter editor and colour dialog, with the reference bars as the chart's history; the
 // indicators block carried to another symbol.
 #include "ChartWindowFixture.h"
-#include "IndicatorReference.h"
+#include "IndicatorReferenceChart.h"
 #include "charts/ChartControlWidget.h"
 #include "charts/ChartControlRender.h"
 #include "charts/indicators/IndicatorForm.h"
@@ -96,18 +96,7 @@ struct ChartWindowIndicators : ::testing::Test
 
     void ExpectReference(int id, const char* props, const AnsiString& key)
     {
-        int checked = 0;
-        for (const TRefRow& row : Refs) {
-            if (row.Id != id || std::strcmp(row.Props, props) != 0)
-                continue;
-            const AnsiString line = key + FindIndicatorInfo(id)->LineSuffixes()[static_cast<std::size_t>(row.Line)];
-            SCOPED_TRACE(line.constData());
-            EXPECT_NEAR(Chart().Value(line, row.First), row.Values[0], 1e-9);
-            for (int k = 0; k < 3; ++k)
-                EXPECT_NEAR(Chart().Value(line, Checked[k]), row.Values[k + 1], 1e-9);
-            ++checked;
-        }
-        EXPECT_GT(checked, 0);
+        ExpectReferenceLines(Chart(), id, props, key);
     }
 
     QStringList SelectedKeys()

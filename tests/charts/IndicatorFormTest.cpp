@@ -1,5 +1,4 @@
-#include "IndicatorReference.h"
-#include "charts/ChartIndicators.h"
+#include "IndicatorReferenceChart.h"
 #include "charts/indicators/IndicatorForm.h"
 
 #include <QApplication>
@@ -19,33 +18,14 @@ namespace {
 using namespace indref;
 
 // A chart model built as the chart window builds it, with the reference bars, and the dialogs on it.
-struct IndicatorDialogs : ::testing::Test
+struct IndicatorDialogs : ::testing::Test, TReferenceChart
 {
-    TChartModel Model;
-    TChartIndicators Control{Model};
-    std::vector<TChartInf> Symbols{TChartInf(1, "EURUSD", "EURUSD", 1, 4)};
-    TIndicatorManager Manager{&Control, &Symbols};
     TEditIndicatorForm Editor;
     TIndicatorForm List{&Editor};
     QString LastMessage;
 
     IndicatorDialogs()
     {
-        Model.Symbol = "EURUSD";
-        const int panel = Model.AddChartPanel();
-        for (const char* f : {".open", ".high", ".low", ".close"})
-            Model.AddSeries(AnsiString("EURUSD") + f, stCandle, panel);
-        Model.AddIndicatorSeries(0, "EURUSD.line", panel, 0);
-        Model.SetIndPropStr("EURUSD.line", 1, "EURUSD.close");
-        Model.SetIndPropInt("EURUSD.line", 2, 1);
-        Model.AddSeries("EURUSD.volume", stVolume, Model.AddChartPanel());
-        std::vector<double> values;
-        for (int i = 0; i < 30; ++i) {
-            const TCandleRow& r = Bars[i];
-            for (double v : {2460000.0 + i, r.Open / 1e4, r.High / 1e4, r.Low / 1e4, r.Close / 1e4, double(r.Volume)})
-                values.push_back(v);
-        }
-        Model.FillChart("EURUSD", values, 1);
         Editor.Manager = &Manager;
         Editor.OpenUrl = [](const QString&) {};
     }
@@ -83,18 +63,7 @@ struct IndicatorDialogs : ::testing::Test
 
     void ExpectReference(int id, const char* props, const AnsiString& key)
     {
-        int checked = 0;
-        for (const TRefRow& row : Refs) {
-            if (row.Id != id || std::strcmp(row.Props, props) != 0)
-                continue;
-            const AnsiString line = key + FindIndicatorInfo(id)->LineSuffixes()[static_cast<std::size_t>(row.Line)];
-            SCOPED_TRACE(line.constData());
-            EXPECT_NEAR(Model.Value(line, row.First), row.Values[0], 1e-9);
-            for (int k = 0; k < 3; ++k)
-                EXPECT_NEAR(Model.Value(line, Checked[k]), row.Values[k + 1], 1e-9);
-            ++checked;
-        }
-        EXPECT_GT(checked, 0);
+        ExpectReferenceLines(Model, id, props, key);
     }
 };
 
