@@ -1,5 +1,6 @@
 // The web view against hostile pages: a page never comes from a device, is read and shown only up to its
 // bound, and a view of the server's pages reaches no local file but its own pictures.
+#include "WebViewPages.h"
 #include "forms/WebView.h"
 #include "support/HttpFixture.h"
 #include "support/TempHome.h"
@@ -13,29 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray PngBytes(int width, int height)
-{
-    QImage picture(width, height, QImage::Format_RGB32);
-    picture.fill(Qt::green);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return bytes;
-}
-
-QImage PictureOf(const TWebView& view, const QString& name)
-{
-    return view.document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
-}
 
 TEST(WebViewBounds, APageIsNeverReadFromADevice)
 {

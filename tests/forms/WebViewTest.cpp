@@ -1,3 +1,4 @@
+#include "WebViewPages.h"
 #include "forms/WebView.h"
 #include "support/HttpFixture.h"
 #include "support/TempHome.h"
@@ -12,13 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 TEST(WebView, WebPagesAreFetchedAndDecodedFromWindows1251)
 {
@@ -83,22 +77,6 @@ TEST(WebView, PagesAreDecodedByTheirCharset)
     view.Navigate2(http.Url("/utf8"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return loads == 1; }, 5000));
     EXPECT_TRUE(view.toPlainText().contains(QString::fromUtf8("Привет"))) << view.toPlainText().toStdString();
-}
-
-QImage PictureOf(const TWebView& view, const char* name)
-{
-    return view.document()->resource(QTextDocument::ImageResource, QUrl(QString::fromLatin1(name))).value<QImage>();
-}
-
-QByteArray PngBytes(int width, int height)
-{
-    QImage picture(width, height, QImage::Format_RGB32);
-    picture.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return bytes;
 }
 
 TEST(WebView, WebPagesShowTheirPicturesButNeverLocalFiles)
