@@ -16,6 +16,7 @@
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationChartHost.h"
 #include "mainwindow/support/BrokerStation.h"
+#include "mainwindow/support/IndicatorBlocks.h"
 #include "platform/DateTime.h"
 #include "platform/FileUtil.h"
 #include "support/TempHome.h"
@@ -43,19 +44,6 @@
 namespace {
 
 constexpr int WaitMs = 15000;
-
-TIPString VidyaBlock()
-{
-    TIPString m;
-    m.AddInt(0);
-    m.AddInt(5);
-    m.AddString("VIDYA Moving Average");
-    m.AddString("Symbol.close");
-    m.AddInt(11);
-    m.AddCurr(6500);
-    m.AddInt(0x00A0A0);
-    return m;
-}
 
 class ChartCommands : public TBrokerStationTest
 {

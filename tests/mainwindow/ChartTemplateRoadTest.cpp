@@ -12,6 +12,7 @@
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationChartHost.h"
 #include "mainwindow/support/BrokerStation.h"
+#include "mainwindow/support/IndicatorBlocks.h"
 #include "platform/Codepage.h"
 #include "platform/DateTime.h"
 #include "platform/FileUtil.h"
@@ -34,20 +35,6 @@
 namespace {
 
 constexpr int WaitMs = 15000;
-
-// Block 1 with one VIDYA over the first symbol's closes.
-TIPString VidyaBlock()
-{
-    TIPString m;
-    m.AddInt(0);
-    m.AddInt(5);
-    m.AddString("VIDYA Moving Average");
-    m.AddString("Symbol.close");
-    m.AddInt(11);
-    m.AddCurr(6500);
-    m.AddInt(0x00A0A0);
-    return m;
-}
 
 class ChartTemplateRoad : public TBrokerStationTest
 {
