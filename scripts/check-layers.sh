@@ -16,7 +16,9 @@ bad=0
 for dir in "${!allowed[@]}"; do
   while IFS= read -r line; do
     file=${line%%:*}
-    target=$(sed -E 's/.*#include +"([a-z]+)\/.*/\1/' <<<"$line")
+    # Matched in the shell: a process per include line made the check take most of a minute.
+    [[ $line =~ \#include\ +\"([a-z]+)/ ]] || continue
+    target=${BASH_REMATCH[1]}
     case " ${allowed[$dir]} " in
       *" $target "*) ;;
       *) echo "upward include: $line"; bad=1 ;;
