@@ -6,6 +6,7 @@
 #include "charts/ChartDialogs.h"
 #include "charts/GraphSettingForm.h"
 #include "charts/drawings/DrawingTools.h"
+#include "support/TestEnv.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -154,7 +155,7 @@ TEST(ChartEvents, DoubleClicksOnPricesAndVolumeOpenTheChartSettings)
         w.Mouse(QEvent::MouseButtonDblClick, Qt::LeftButton, w.AtPrice(item.Panel, 20, item.Price), Qt::LeftButton);
         // Opened once the control's event has returned.
         EXPECT_FALSE(w.Dialogs.Settings->isVisible());
-        ASSERT_TRUE(QTest::qWaitFor([&w] { return w.Dialogs.Settings->isVisible(); }, 2000));
+        ASSERT_TRUE(WaitFor([&w] { return w.Dialogs.Settings->isVisible(); }, 2000));
         EXPECT_EQ(w.Dialogs.Settings->GraphForm, w.Form.get());
         w.Dialogs.Settings->BtnOK->click();
         EXPECT_FALSE(w.Form->Busy);

@@ -7,6 +7,7 @@
 #include "market/DBCSignal.h"
 #include "platform/FileUtil.h"
 #include "platform/SharedBlock.h"
+#include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -235,7 +236,7 @@ TEST(OmegaExport, RefusesWhileTheLocalQuoteServerHasClientsOrThePlatformRuns)
     ASSERT_TRUE(dbc.IsActive());
     QTcpSocket client;
     client.connectToHost(QStringLiteral("127.0.0.1"), dbc.Port());
-    ASSERT_TRUE(QTest::qWaitFor([&dbc] { return dbc.HasConnections(); }, 5000));
+    ASSERT_TRUE(WaitFor([&dbc] { return dbc.HasConnections(); }, 5000));
     f.Export->DBCSignal = &dbc;
     f.Refusals.clear();
     EXPECT_EQ(f.Export->Export(false), TOmegaExport::aRefusedDBC);
@@ -259,16 +260,16 @@ TEST(OmegaExport, OnlyThisUserReachesTheSocketAndTheBlock)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     QLocalSocket probe;
     probe.connectToServer(f.Export->SocketName);
-    ASSERT_TRUE(QTest::qWaitFor([&probe] { return probe.state() == QLocalSocket::ConnectedState; }, 5000));
+    ASSERT_TRUE(WaitFor([&probe] { return probe.state() == QLocalSocket::ConnectedState; }, 5000));
     const QString path = probe.fullServerName();
     ASSERT_EQ(stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
     EXPECT_EQ(st.st_mode & 077, 0u) << std::oct << st.st_mode;
     // The request line is answered on the socket.
     probe.write("FIRST\n");
-    ASSERT_TRUE(QTest::qWaitFor([&probe] { return probe.canReadLine(); }, 5000));
+    ASSERT_TRUE(WaitFor([&probe] { return probe.canReadLine(); }, 5000));
     EXPECT_EQ(probe.readLine(), "END " + f.Export->BlockName + "\n");
     probe.write("SOMETHING\n");
-    ASSERT_TRUE(QTest::qWaitFor([&probe] { return probe.canReadLine(); }, 5000));
+    ASSERT_TRUE(WaitFor([&probe] { return probe.canReadLine(); }, 5000));
     EXPECT_EQ(probe.readLine(), "ERROR unknown request\n");
     // A block left open to others by someone is closed again before it is written.
     ASSERT_EQ(chmod(shm.constData(), 0666), 0);

@@ -4,6 +4,7 @@
 #include "forms/WebView.h"
 #include "support/HttpFixture.h"
 #include "support/TempHome.h"
+#include "support/TestEnv.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -74,7 +75,7 @@ TEST(WebViewBounds, ALongPageIsCutWithANote)
         ok = result;
     };
     view.Navigate2(http.Url("/long"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loads > 0; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return loads > 0; }, 5000));
     QTest::qWait(50);
     EXPECT_EQ(loads, 1);
     EXPECT_TRUE(ok);

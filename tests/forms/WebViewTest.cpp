@@ -2,6 +2,7 @@
 #include "forms/WebView.h"
 #include "support/HttpFixture.h"
 #include "support/TempHome.h"
+#include "support/TestEnv.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -27,7 +28,7 @@ TEST(WebView, WebPagesAreFetchedAndDecodedFromWindows1251)
         ok = result;
     };
     view.Navigate2(http.Url("/news"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loads == 1; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return loads == 1; }, 5000));
     EXPECT_TRUE(ok);
     ASSERT_EQ(http.Requests.size(), 1u);
     EXPECT_EQ(http.Requests[0].Method, "GET");
@@ -37,7 +38,7 @@ TEST(WebView, WebPagesAreFetchedAndDecodedFromWindows1251)
     http.Status = 404;
     http.Page = "<p>gone</p>";
     view.Navigate2(http.Url("/missing"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loads == 2; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return loads == 2; }, 5000));
     EXPECT_FALSE(ok);
 }
 
@@ -75,7 +76,7 @@ TEST(WebView, PagesAreDecodedByTheirCharset)
     int loads = 0;
     view.OnLoaded = [&](bool) { ++loads; };
     view.Navigate2(http.Url("/utf8"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loads == 1; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return loads == 1; }, 5000));
     EXPECT_TRUE(view.toPlainText().contains(QString::fromUtf8("Привет"))) << view.toPlainText().toStdString();
 }
 
@@ -103,11 +104,11 @@ TEST(WebView, WebPagesShowTheirPicturesButNeverLocalFiles)
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     view.Navigate2(http.Url("/page"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loads == 1; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !PictureOf(view, "/pic.png").isNull(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return loads == 1; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !PictureOf(view, "/pic.png").isNull(); }, 5000));
     EXPECT_EQ(PictureOf(view, "/pic.png").size(), QSize(4, 3));
     PictureOf(view, "/huge.png"); // asked for, whether or not the layout has come to it yet
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(WaitFor([&] {
         for (const AnsiString& line : log)
             if (line.contains("larger than"))
                 return true;
@@ -137,13 +138,13 @@ TEST(WebView, APageAsksForABoundedNumberOfPictures)
     int loads = 0;
     view.OnLoaded = [&](bool) { ++loads; };
     view.Navigate2(http.Url("/page"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loads == 1; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return loads == 1; }, 5000));
     // Every picture of the page asked for, as a layout does, and some twice.
     for (int round = 0; round < 2; ++round)
         for (int i = 0; i < TWebView::MaxPictures + 10; ++i)
             PictureOf(view, ("/p" + QByteArray::number(i) + ".png").constData());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !PictureOf(view, "/p0.png").isNull(); }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return http.Requests.size() >= size_t(TWebView::MaxPictures) + 1; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return !PictureOf(view, "/p0.png").isNull(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return http.Requests.size() >= size_t(TWebView::MaxPictures) + 1; }, 10000));
     QApplication::processEvents();
     EXPECT_EQ(http.Requests.size(), size_t(TWebView::MaxPictures) + 1);
     int told = 0;
@@ -160,14 +161,14 @@ TEST(WebView, PostSendsTheFormBytesAsUrlEncoded)
     int loads = 0;
     view.OnLoaded = [&](bool) { ++loads; };
     view.Navigate(http.Url("/links"), "login=demo&page=2");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loads == 1; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return loads == 1; }, 5000));
     ASSERT_EQ(http.Requests.size(), 1u);
     EXPECT_EQ(http.Requests[0].Method, "POST");
     EXPECT_EQ(http.Requests[0].Body, "login=demo&page=2");
     EXPECT_TRUE(http.Requests[0].Headers.toLower().contains("content-type: application/x-www-form-urlencoded"));
     // Refresh repeats the post.
     view.Refresh();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loads == 2; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return loads == 2; }, 5000));
     ASSERT_EQ(http.Requests.size(), 2u);
     EXPECT_EQ(http.Requests[1].Body, "login=demo&page=2");
 }
@@ -229,7 +230,7 @@ TEST(WebView, WebPagesCannotLeadIntoLocalFilesAndTheTerminalMayTakeALink)
     std::vector<AnsiString> log;
     view.Log = [&](const AnsiString& line) { log.push_back(line); };
     view.Navigate2(http.Url("/"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loads == 1; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return loads == 1; }, 5000));
     emit view.anchorClicked(QUrl("file:///etc/hostname"));
     EXPECT_EQ(view.Address().scheme(), "http");
     EXPECT_EQ(log.size(), 1u);

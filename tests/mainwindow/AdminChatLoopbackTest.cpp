@@ -14,6 +14,7 @@
 #include "support/TempHome.h"
 #include "testbroker/BrokerLogin.h"
 #include "testbroker/TestBroker.h"
+#include "support/TestEnv.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -48,7 +49,7 @@ protected:
     }
     bool WaitForText(const QString& text, int count)
     {
-        return QTest::qWaitFor([&] { return CurrentChatForm && CurrentChatForm->DialogWin()->toPlainText().count(text) == count; }, WaitMs);
+        return WaitFor([&] { return CurrentChatForm && CurrentChatForm->DialogWin()->toPlainText().count(text) == count; }, WaitMs);
     }
     QString LogPath() const { return Home.File(QStringLiteral("ChatStatistics/demo.rtf")); }
 
@@ -67,7 +68,7 @@ TEST_F(AdminChatLoopback, NoticeOpensTheWindowAndALineMakesTheRoundTrip)
 
     CurrentChatForm->EditWin()->setPlainText(QStringLiteral("Спасибо"));
     QTest::mouseClick(CurrentChatForm->BtnSend(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Broker->ReceivedWithCode(MsgChatAck).size() == 1; }, WaitMs));
+    ASSERT_TRUE(WaitFor([this] { return Broker->ReceivedWithCode(MsgChatAck).size() == 1; }, WaitMs));
     const auto lines = Broker->ReceivedWithCode(MsgUserChat);
     ASSERT_EQ(lines.size(), 1);
     TIPString body = lines[0].Body;
@@ -78,7 +79,7 @@ TEST_F(AdminChatLoopback, NoticeOpensTheWindowAndALineMakesTheRoundTrip)
 
     // The desk says the same again: shown once, acknowledged twice.
     Broker->Send(DeskLine(MsgAdminChat, "The desk has your message: \xd1\xef\xe0\xf1\xe8\xe1\xee"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Broker->ReceivedWithCode(MsgChatAck).size() == 2; }, WaitMs));
+    ASSERT_TRUE(WaitFor([this] { return Broker->ReceivedWithCode(MsgChatAck).size() == 2; }, WaitMs));
     EXPECT_EQ(CurrentChatForm->DialogWin()->toPlainText().count(QStringLiteral("The desk has your message")), 1);
     EXPECT_EQ(ReadChatLog(LogPath()).split(QLatin1Char('\n')).size(), 3);
 }

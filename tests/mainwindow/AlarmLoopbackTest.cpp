@@ -22,6 +22,7 @@
 #include "trading/AlarmManager.h"
 #include "trading/SetAlarmForm.h"
 #include "trading/ViewAlarmForm.h"
+#include "support/TestEnv.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,7 +54,7 @@ protected:
                                        port + "\r\n[Settings]\r\nDemoAccount=1\r\nAutoReconnect=0\r\nProxyType=0\r\n"));
         OpenStation(AnswerWith(QMessageBox::Yes));
         ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !Station->Session().AlarmEmail.isEmpty(); }, WaitMs));
+        ASSERT_TRUE(WaitFor([this] { return !Station->Session().AlarmEmail.isEmpty(); }, WaitMs));
     }
     // A quote of EURUSD with the bid given.
     void SendEurUsd(Currency bid)
@@ -69,7 +70,7 @@ protected:
     }
     bool WaitForCode(unsigned char code, int count)
     {
-        return QTest::qWaitFor([&] { return Broker->ReceivedWithCode(code).size() >= count; }, WaitMs);
+        return WaitFor([&] { return Broker->ReceivedWithCode(code).size() >= count; }, WaitMs);
     }
     TViewAlarmForm* AlarmList() const
     {
@@ -117,7 +118,7 @@ TEST_F(AlarmLoopback, VoiceAlarmFromTheMenuFiresOnTheQuoteThatMeetsIt)
     EXPECT_TRUE(QFile::exists(Home.File("Alarm.wav"))) << "the shipped sound is in the home folder";
 
     ResetSoundRequests();
-    auto bidIs = [](Currency bid) { return QTest::qWaitFor([bid] { return QuoteManager->GetBid(1, "EURUSD") == bid; }, WaitMs); };
+    auto bidIs = [](Currency bid) { return WaitFor([bid] { return QuoteManager->GetBid(1, "EURUSD") == bid; }, WaitMs); };
     SendEurUsd(10900); // at the level: "Bid > 1.09" holds not yet
     ASSERT_TRUE(bidIs(10900));
     SendEurUsd(10852);
@@ -126,7 +127,7 @@ TEST_F(AlarmLoopback, VoiceAlarmFromTheMenuFiresOnTheQuoteThatMeetsIt)
     EXPECT_FALSE(AlarmList());
 
     SendEurUsd(10901);
-    ASSERT_TRUE(QTest::qWaitFor([] { return SoundRequestCount() > 0; }, WaitMs));
+    ASSERT_TRUE(WaitFor([] { return SoundRequestCount() > 0; }, WaitMs));
     EXPECT_EQ(LastSoundRequest(), Home.File("Alarm.wav"));
     TViewAlarmForm* list = AlarmList();
     ASSERT_TRUE(list) << "the alarm list opens";
@@ -145,7 +146,7 @@ TEST_F(AlarmLoopback, EmailAlarmIsConfirmedByTheServerOrReportedUnsent)
     EXPECT_EQ(editor->Label2->text(), "demo@broker.example.com");
     QTest::mouseClick(editor->BtnOK, Qt::LeftButton);
     ASSERT_TRUE(WaitForCode(88, 1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->Message->text() == "Alarm succesfully added"; }, WaitMs));
+    ASSERT_TRUE(WaitFor([&] { return editor->Message->text() == "Alarm succesfully added"; }, WaitMs));
     EXPECT_FALSE(editor->Timer1.Enabled());
     ASSERT_EQ(AlarmManager->LastIndex, 0);
     EXPECT_EQ(AlarmManager->Items[0].Id, 301);
@@ -169,7 +170,7 @@ TEST_F(AlarmLoopback, DeletedServerAlarmStaysUntilTheServerListsItNoMore)
 {
     TSetAlarmForm* editor = NewAlarm(&TSetAlarmForm::RBEmail);
     QTest::mouseClick(editor->BtnOK, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([] { return AlarmManager->LastIndex == 0; }, WaitMs));
+    ASSERT_TRUE(WaitFor([] { return AlarmManager->LastIndex == 0; }, WaitMs));
     editor->close();
     Station->Forms().OpenForm(wkAlarms, true);
     TViewAlarmForm* list = AlarmList();
@@ -186,7 +187,7 @@ TEST_F(AlarmLoopback, DeletedServerAlarmStaysUntilTheServerListsItNoMore)
     EXPECT_EQ(list->Grid()->Cell(1, 1), "EURUSD") << "the row stays until message 88";
     // The server's next message 88 no longer lists it.
     Broker->Send(TBrokerAlarms::Of(*Broker)->ListMessage());
-    ASSERT_TRUE(QTest::qWaitFor([] { return AlarmManager->LastIndex == -1; }, WaitMs));
+    ASSERT_TRUE(WaitFor([] { return AlarmManager->LastIndex == -1; }, WaitMs));
     EXPECT_EQ(list->Grid()->Cell(1, 1), "");
 }
 

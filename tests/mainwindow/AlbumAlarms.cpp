@@ -9,6 +9,7 @@
 #include "testbroker/TestBroker.h"
 #include "trading/AlarmManager.h"
 #include "trading/SetAlarmForm.h"
+#include "support/TestEnv.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -38,7 +39,7 @@ bool EnsureAlarms(TAlbumContext& c)
         server->Alarms.append(sms);
     }
     c.Broker->Send(server->ListMessage());
-    if (!QTest::qWaitFor([] { return AlarmManager->LastIndex >= 0; }, 10000))
+    if (!WaitFor([] { return AlarmManager->LastIndex >= 0; }, 10000))
         return false;
     AlarmManager->AddAlarm(1, "EURUSD", ">=", 10850, true);
     AlarmManager->AddAlarm(3, "ESZ6", "<", 45000000, false);

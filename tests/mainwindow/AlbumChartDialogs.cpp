@@ -14,6 +14,7 @@
 #include "platform/Codepage.h"
 #include "platform/FileUtil.h"
 #include "platform/Helpers.h"
+#include "support/TestEnv.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -31,7 +32,7 @@ QPointer<QWidget> ShotChart;
 TGraphForm* OpenChart(TAlbumContext& c)
 {
     TGraphForm* chart = c.Station->Charts().OpenChart(1, "EURUSD", itH1);
-    if (!chart || !QTest::qWaitFor([chart] { return chart->ChartData.IsComplete(); }, 10000))
+    if (!chart || !WaitFor([chart] { return chart->ChartData.IsComplete(); }, 10000))
         return nullptr;
     ShotChart = chart->Frame();
     return chart;

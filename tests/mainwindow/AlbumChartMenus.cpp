@@ -5,6 +5,7 @@
 #include "charts/GraphForm.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationChartHost.h"
+#include "support/TestEnv.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -19,7 +20,7 @@ QMenu* ShowMenu(TAlbumContext& c, QMenu* (TStationChartHost::*menu)())
 {
     TStationChartHost& host = c.Station->Charts();
     TGraphForm* chart = host.OpenChart(1, "EURUSD", itH1);
-    if (!chart || !QTest::qWaitFor([chart] { return chart->ChartData.IsComplete(); }, 10000))
+    if (!chart || !WaitFor([chart] { return chart->ChartData.IsComplete(); }, 10000))
         return nullptr;
     MenuChart = chart->Frame();
     host.SetActiveChart(chart, chart->Period, chart->PriceStyle);

@@ -12,6 +12,7 @@
 #include "testbroker/TestBroker.h"
 #include "testbroker/TradingWire.h"
 #include "trading/OrdManager.h"
+#include "support/TestEnv.h"
 
 #include <QMdiSubWindow>
 #include <QTest>
@@ -21,7 +22,7 @@ namespace {
 TGraphForm* OpenChart(TAlbumContext& c, const AnsiString& symbol, TIntervType period)
 {
     TGraphForm* chart = c.Station->Charts().OpenChart(1, symbol, period);
-    if (!chart || !QTest::qWaitFor([chart] { return chart->ChartData.IsComplete(); }, 10000))
+    if (!chart || !WaitFor([chart] { return chart->ChartData.IsComplete(); }, 10000))
         return nullptr;
     chart->Frame()->resize(660, 440);
     QApplication::processEvents();
@@ -65,7 +66,7 @@ TAlbumRegistration TwoSymbolsRow({"Chart_12_TwoSymbols", [](TAlbumContext& c) ->
                                       if (!chart)
                                           return nullptr;
                                       chart->AddSymbol(1, "USDJPY");
-                                      if (!QTest::qWaitFor([chart] { return chart->ChartData.IsComplete(); }, 10000))
+                                      if (!WaitFor([chart] { return chart->ChartData.IsComplete(); }, 10000))
                                           return nullptr;
                                       chart->Frame()->resize(660, 520);
                                       chart->Redraw(true);
@@ -104,7 +105,7 @@ TAlbumRegistration TradeItemsRow({"Chart_13_TradeItems", [](TAlbumContext& c) ->
                                       p.MarginPerLot = trading->MarginPerLot;
                                       trading->Positions.append(p);
                                       c.Broker->Send(trading->PositionsMessage());
-                                      if (!QTest::qWaitFor([chart] {
+                                      if (!WaitFor([chart] {
                                               int items = 0;
                                               for (const TChartObject& o : chart->Chart().Objects())
                                                   items += o.Key.startsWith("TradeItem ") ? 1 : 0;

@@ -8,6 +8,7 @@
 #include "charts/HorLineForms.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationChartHost.h"
+#include "support/TestEnv.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -22,7 +23,7 @@ QPointer<TGraphForm> Shot;
 TGraphForm* ChartWithDrawings(TAlbumContext& c)
 {
     TGraphForm* chart = c.Station->Charts().OpenChart(1, "EURUSD", itM5);
-    if (!chart || !QTest::qWaitFor([chart] { return chart->ChartData.IsComplete(); }, 10000))
+    if (!chart || !WaitFor([chart] { return chart->ChartData.IsComplete(); }, 10000))
         return nullptr;
     Shot = chart;
     chart->Frame()->resize(980, 580);

@@ -6,6 +6,7 @@
 #include "charts/HistoryManagerForm.h"
 #include "charts/HistorySubscriberForm.h"
 #include "mainwindow/QuoteStation.h"
+#include "support/TestEnv.h"
 
 #include <QAction>
 #include <QPlainTextEdit>
@@ -35,7 +36,7 @@ TAlbumRegistration HistoryManagerRow({"HistoryManager",
                                           item->trigger();
                                           HistoryManagerForm->LogWin->clear();
                                           HistoryManagerForm->BtnLoad->click();
-                                          if (!QTest::qWaitFor([] { return !HistoryManager->IsRunning(); }, WaitMs))
+                                          if (!WaitFor([] { return !HistoryManager->IsRunning(); }, WaitMs))
                                               return nullptr;
                                           HistoryManagerForm->SGSymb->setCurrentCell(1, 0);
                                           return HistoryManagerForm;

@@ -8,6 +8,7 @@
 #include "charts/indicators/IndicatorForm.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationChartHost.h"
+#include "support/TestEnv.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -42,7 +43,7 @@ void Add(int id, std::initializer_list<const char*> edits)
 TGraphForm* ChartWithIndicators(TAlbumContext& c)
 {
     TGraphForm* chart = c.Station->Charts().OpenChart(1, "EURUSD", itM5);
-    if (!chart || !QTest::qWaitFor([chart] { return chart->ChartData.IsComplete(); }, 10000))
+    if (!chart || !WaitFor([chart] { return chart->ChartData.IsComplete(); }, 10000))
         return nullptr;
     Shot.ChartFrame = chart->Frame();
     Shot.Chart = chart;

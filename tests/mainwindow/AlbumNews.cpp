@@ -6,6 +6,7 @@
 #include "mainwindow/QuoteStation.h"
 #include "newschat/NewsManager.h"
 #include "newschat/NewsManagerForm.h"
+#include "support/TestEnv.h"
 
 #include <QMdiSubWindow>
 #include <QTableWidget>
@@ -21,7 +22,7 @@ TNewsManagerForm* NewsForm(TAlbumContext& c)
 // The news window with the first section's HTML headline loaded; the second section's tab stays unread.
 QWidget* OpenNews(TAlbumContext& c)
 {
-    if (!NewsManager || !QTest::qWaitFor([] { return NewsManager->LastHeadline[0] >= 0; }, 10000))
+    if (!NewsManager || !WaitFor([] { return NewsManager->LastHeadline[0] >= 0; }, 10000))
         return nullptr;
     c.Station->NewsBodyType = 0;
     QWidget* frame = AlbumOpenForm(c, wkNewsManager);
@@ -31,7 +32,7 @@ QWidget* OpenNews(TAlbumContext& c)
     const int row = NewsManager->FindHeadline(0, 102);
     form->Grid()->setCurrentCell(row, 1);
     form->SGHeadlinesDblClick(row);
-    if (!QTest::qWaitFor([] { return NewsManager->Headline(0, NewsManager->FindHeadline(0, 102)).BodyLoaded; }, 10000))
+    if (!WaitFor([] { return NewsManager->Headline(0, NewsManager->FindHeadline(0, 102)).BodyLoaded; }, 10000))
         return nullptr;
     frame->resize(620, 460);
     return frame;

@@ -12,6 +12,7 @@
 #include "market/OptRequestForm.h"
 #include "market/OptionForm.h"
 #include "market/OptionManager.h"
+#include "support/TestEnv.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -27,7 +28,7 @@ QWidget* OpenChain(TAlbumContext& c)
 {
     c.Station->Data().OpenOptionTable("ES0305", false);
     auto* form = dynamic_cast<TOptionForm*>(c.Station->Forms().FirstForm(wkOptionTable));
-    if (!form || !QTest::qWaitFor([form] { return form->Table()->LastIndex >= 0; }, WaitMs))
+    if (!form || !WaitFor([form] { return form->Table()->LastIndex >= 0; }, WaitMs))
         return nullptr;
     form->Grid()->SetRow(3);
     form->ShowFrame();
@@ -67,7 +68,7 @@ THolydaysForm* Calendar(TAlbumContext& c)
     if (!calendar)
         return nullptr;
     calendar->BtnLoad->click();
-    if (!QTest::qWaitFor([calendar] { return calendar->LBHolydays->count() >= 3; }, WaitMs))
+    if (!WaitFor([calendar] { return calendar->LBHolydays->count() >= 3; }, WaitMs))
         return nullptr;
     calendar->LBHolydays->setCurrentRow(1);
     return calendar;

@@ -6,6 +6,7 @@
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationChartHost.h"
+#include "support/TestEnv.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -21,7 +22,7 @@ QPointer<QWidget> PopupChart;
 TGraphForm* OpenChart(TAlbumContext& c)
 {
     TGraphForm* chart = c.Station->Charts().OpenChart(1, "EURUSD", itM5);
-    if (!chart || !QTest::qWaitFor([chart] { return chart->ChartData.IsComplete(); }, 10000))
+    if (!chart || !WaitFor([chart] { return chart->ChartData.IsComplete(); }, 10000))
         return nullptr;
     PopupChart = chart->Frame();
     chart->Frame()->move(0, 0);

@@ -7,6 +7,7 @@
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationChartHost.h"
 #include "platform/Codepage.h"
+#include "support/TestEnv.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,7 +23,7 @@ QPointer<QWidget> ShotChart;
 TGraphForm* ChartWithTemplates(TAlbumContext& c)
 {
     TGraphForm* chart = c.Station->Charts().OpenChart(1, "EURUSD", itH1);
-    if (!chart || !QTest::qWaitFor([chart] { return chart->ChartData.IsComplete(); }, 10000))
+    if (!chart || !WaitFor([chart] { return chart->ChartData.IsComplete(); }, 10000))
         return nullptr;
     ShotChart = chart->Frame();
     const bool russian = c.Language == 1;

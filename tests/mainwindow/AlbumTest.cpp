@@ -18,6 +18,7 @@
 #include "testbroker/TestBroker.h"
 
 #include "forms/GridForm.h"
+#include "support/TestEnv.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -481,7 +482,7 @@ protected:
         ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
         // The session's timers only tick when told to here: one tick of the authorisation watch, a second
         // after the login as the user sees it, turns the connection panel from "Authorising" to "Online".
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Synchronizer && !Synchronizer->GetStatusText().isEmpty(); }, WaitMs));
+        ASSERT_TRUE(WaitFor([this] { return Synchronizer && !Synchronizer->GetStatusText().isEmpty(); }, WaitMs));
         Station->Session().AuthoriseTimerTimer();
         EXPECT_EQ(Station->StatusPanel(8), "Online");
         // A few quote batches, so that the windows show prices that moved.

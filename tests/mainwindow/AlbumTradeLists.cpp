@@ -12,6 +12,7 @@
 #include "trading/OrdManager.h"
 #include "trading/TradeManager.h"
 #include "trading/TradeReportForm.h"
+#include "support/TestEnv.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -27,7 +28,7 @@ bool EnsureLists(TAlbumContext& c)
     s.LoadingTimer.Tag = 7;
     for (int i = 0; i < 3; ++i)
         s.LoadingTimerTimer();
-    return QTest::qWaitFor([] { return TradeManager->LastIndex >= 2 && AccountOpManager->LastIndex >= 2; }, 10000);
+    return WaitFor([] { return TradeManager->LastIndex >= 2 && AccountOpManager->LastIndex >= 2; }, 10000);
 }
 
 // Opened as a new user of the language would see it: the first layout measures the texts anew instead of
@@ -52,7 +53,7 @@ TAlbumRegistration TradeReportRow({"TradeReport", [](TAlbumContext& c) -> QWidge
                                        if (!frame || !report)
                                            return nullptr;
                                        report->BtnLoad->click();
-                                       if (!QTest::qWaitFor([report] { return !report->ReportHtml.isEmpty(); }, 10000))
+                                       if (!WaitFor([report] { return !report->ReportHtml.isEmpty(); }, 10000))
                                            return nullptr;
                                        return frame;
                                    }});

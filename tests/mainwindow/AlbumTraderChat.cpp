@@ -11,6 +11,7 @@
 #include "newschat/TraderChatManager.h"
 #include "testbroker/BrokerTraderChat.h"
 #include "testbroker/TestBroker.h"
+#include "support/TestEnv.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -32,7 +33,7 @@ bool Joined(TAlbumContext& c)
         s.LoadingTimer.Tag = 6;
         s.LoadingTimerTimer();
     }
-    return QTest::qWaitFor([] { return TraderChatManager->HistoryLoaded && TraderChatManager->LoginLast >= 2; }, WaitMs);
+    return WaitFor([] { return TraderChatManager->HistoryLoaded && TraderChatManager->LoginLast >= 2; }, WaitMs);
 }
 
 TTraderChatForm* OpenChat(TAlbumContext& c, unsigned char mode)
@@ -63,7 +64,7 @@ TAlbumRegistration RoomRow({"TraderChatRoom",
                                     return nullptr;
                                 const int priv = TraderChatManager->PrivLast;
                                 BrokerChat(*c.Broker).Say("Anna", "demo", true, "Purple", "", "Shall we talk about oil? <smiley ponder>");
-                                if (!QTest::qWaitFor([priv] { return TraderChatManager->PrivLast > priv; }, WaitMs))
+                                if (!WaitFor([priv] { return TraderChatManager->PrivLast > priv; }, WaitMs))
                                     return nullptr;
                                 TTraderChatForm* form = OpenChat(c, 0);
                                 if (!form)
@@ -80,7 +81,7 @@ TAlbumRegistration SupportRow({"TraderChatSupport",
                                        return nullptr;
                                    const int priv = TraderChatManager->PrivLast;
                                    BrokerChat(*c.Broker).DeskSays("demo", "Good morning! How can we help? <smiley smiley>");
-                                   if (!QTest::qWaitFor([priv] { return TraderChatManager->PrivLast > priv; }, WaitMs))
+                                   if (!WaitFor([priv] { return TraderChatManager->PrivLast > priv; }, WaitMs))
                                        return nullptr;
                                    TTraderChatForm* form = OpenChat(c, 1);
                                    return form ? form->Frame() : nullptr;

@@ -11,6 +11,7 @@
 #include "trading/OrderTicket.h"
 #include "trading/PosManager.h"
 #include "trading/SetOrdForm.h"
+#include "support/TestEnv.h"
 
 #include <QRadioButton>
 #include <QTest>
@@ -55,7 +56,7 @@ bool EnsureOrders(TAlbumContext& c)
     oco.DType = 2;
     oco.DPriceText = "420.00";
     SendOrder(c, oco);
-    if (!QTest::qWaitFor([] { return OrdManager->ActiveLast >= 3 && PosManager->LastIndex >= 0; }, 10000))
+    if (!WaitFor([] { return OrdManager->ActiveLast >= 3 && PosManager->LastIndex >= 0; }, 10000))
         return false;
     int limitId = 0;
     for (int i = 0; i <= OrdManager->ActiveLast; ++i)
@@ -68,7 +69,7 @@ bool EnsureOrders(TAlbumContext& c)
     ifDone.PriceText = "153.00";
     ifDone.ParentText = QByteArray::number(limitId);
     SendOrder(c, ifDone);
-    return QTest::qWaitFor([] { return OrdManager->IfDoneLast >= 0; }, 10000);
+    return WaitFor([] { return OrdManager->IfDoneLast >= 0; }, 10000);
 }
 
 TSetOrdForm* Ticket(TAlbumContext& c)

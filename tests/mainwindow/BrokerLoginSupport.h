@@ -5,6 +5,7 @@
 #include "connection/Session.h"
 #include "mainwindow/PasswordDlg.h"
 #include "mainwindow/QuoteStation.h"
+#include "support/TestEnv.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,5 +35,5 @@ inline QByteArray BrokerSettings(quint16 port, bool autoReconnect = false, int l
         return false;
     QTest::keyClicks(PasswordDlg->Passw, QStringLiteral("demo123"));
     QTest::keyClick(PasswordDlg->Passw, Qt::Key_Return);
-    return QTest::qWaitFor([&station] { return station.Session().ConnectionState == csOnline; }, waitMs);
+    return WaitFor([&station] { return station.Session().ConnectionState == csOnline; }, waitMs);
 }

@@ -23,6 +23,7 @@
 #include "testbroker/BrokerHistory.h"
 #include "testbroker/BrokerLogin.h"
 #include "testbroker/TestBroker.h"
+#include "support/TestEnv.h"
 
 #include <QAction>
 #include <QApplication>
@@ -79,7 +80,7 @@ protected:
     }
     bool WaitComplete()
     {
-        return QTest::qWaitFor([this] { return Chart->ChartData.IsComplete(); }, WaitMs);
+        return WaitFor([this] { return Chart->ChartData.IsComplete(); }, WaitMs);
     }
     void Activate() { Station->Charts().SetActiveChart(Chart, Chart->Period, Chart->PriceStyle); }
     TChartModel& C() { return Chart->Chart(); }

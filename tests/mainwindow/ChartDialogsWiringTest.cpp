@@ -16,6 +16,7 @@
 #include "testbroker/BrokerHistory.h"
 #include "testbroker/BrokerLogin.h"
 #include "testbroker/TestBroker.h"
+#include "support/TestEnv.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -48,7 +49,7 @@ TEST_F(ChartDialogsWiring, SettingsButtonAndPopupItemsOpenTheDialogsOfTheActiveC
     ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
     TGraphForm* chart = Station->Charts().OpenChart(1, "EURUSD", itH1);
     ASSERT_NE(chart, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([chart] { return chart->ChartData.IsComplete(); }, WaitMs));
+    ASSERT_TRUE(WaitFor([chart] { return chart->ChartData.IsComplete(); }, WaitMs));
     Station->Charts().SetActiveChart(chart, chart->Period, chart->PriceStyle);
     TChartDialogs* dialogs = Station->Charts().ChartDialogs();
     ASSERT_NE(dialogs, nullptr);

@@ -18,6 +18,7 @@
 #include "testbroker/BrokerHistory.h"
 #include "testbroker/BrokerLogin.h"
 #include "testbroker/TestBroker.h"
+#include "support/TestEnv.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -51,7 +52,7 @@ protected:
     TGraphForm* OpenChart(const char* symbol, TIntervType period)
     {
         TGraphForm* chart = Station->Charts().OpenChart(1, symbol, period);
-        if (chart && !QTest::qWaitFor([chart] { return chart->ChartData.IsComplete(); }, WaitMs))
+        if (chart && !WaitFor([chart] { return chart->ChartData.IsComplete(); }, WaitMs))
             return nullptr;
         return chart;
     }
@@ -92,7 +93,7 @@ TEST_F(ChartKeysTest, ActiveChartFollowsTheFocusAndThePage)
 
     // Focus in the chart window makes it active.
     chart->Edit1->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([chart] { return ActiveGraphForm == chart; }, WaitMs));
+    ASSERT_TRUE(WaitFor([chart] { return ActiveGraphForm == chart; }, WaitMs));
     EXPECT_TRUE(Enabled("ToolButton57"));
     // The right-margin box of the main window keeps the chart it sets.
     auto* margin = Station->findChild<QLineEdit*>("TBEditItem1");
@@ -106,7 +107,7 @@ TEST_F(ChartKeysTest, ActiveChartFollowsTheFocusAndThePage)
     // Focus in the quote table clears it: the chart keys (F7: the bottom bar) leave the chart alone.
     table->setFocus();
     table->nextInFocusChain()->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([] { return ActiveGraphForm == nullptr; }, WaitMs));
+    ASSERT_TRUE(WaitFor([] { return ActiveGraphForm == nullptr; }, WaitMs));
     EXPECT_FALSE(Enabled("ToolButton57"));
     EXPECT_TRUE(margin->text().isEmpty());
     EXPECT_FALSE(margin->isEnabled());
@@ -118,7 +119,7 @@ TEST_F(ChartKeysTest, ActiveChartFollowsTheFocusAndThePage)
 
     // Back in the chart, then a page switch clears it too.
     chart->Edit1->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([chart] { return ActiveGraphForm == chart; }, WaitMs));
+    ASSERT_TRUE(WaitFor([chart] { return ActiveGraphForm == chart; }, WaitMs));
     Station->PageControl1Change();
     EXPECT_EQ(ActiveGraphForm, nullptr);
     EXPECT_FALSE(Enabled("ToolButton57"));
@@ -211,16 +212,16 @@ TEST_F(ChartKeysTest, AChartWithTooFewBarsAsksWhenTheConnectionComesUpAndReloadA
     history.Bars = 3;
     TGraphForm* chart = Station->Charts().OpenChart(1, "EURUSD", itM5);
     ASSERT_NE(chart, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return history.Requests.size() == 1 && chart->LoadState == 2; }, WaitMs));
+    ASSERT_TRUE(WaitFor([&] { return history.Requests.size() == 1 && chart->LoadState == 2; }, WaitMs));
     EXPECT_FALSE(chart->ChartData.IsComplete());
     // Reload ("r") asks again.
     chart->Button1->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return history.Requests.size() == 2; }, WaitMs));
+    ASSERT_TRUE(WaitFor([&] { return history.Requests.size() == 2; }, WaitMs));
     EXPECT_EQ(history.Requests[1].From, 0.0);
 
     // Offline, a chart of a symbol without cached bars opens empty.
     Station->DisconnectExecute();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !Station->Session().IsSocketActive(); }, WaitMs));
+    ASSERT_TRUE(WaitFor([this] { return !Station->Session().IsSocketActive(); }, WaitMs));
     chart->SpecCaptTimerTimer();
     TGraphForm* empty = Station->Charts().OpenChart(1, "USDJPY", itH1);
     ASSERT_NE(empty, nullptr);
@@ -232,7 +233,7 @@ TEST_F(ChartKeysTest, AChartWithTooFewBarsAsksWhenTheConnectionComesUpAndReloadA
     ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
     chart->SpecCaptTimerTimer();
     empty->SpecCaptTimerTimer();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chart->ChartData.IsComplete() && empty->ChartData.IsComplete(); }, WaitMs));
+    ASSERT_TRUE(WaitFor([&] { return chart->ChartData.IsComplete() && empty->ChartData.IsComplete(); }, WaitMs));
     EXPECT_EQ(chart->Chart().RecordCount(), 80);
     EXPECT_EQ(empty->Chart().RecordCount(), 80);
     ASSERT_EQ(history.Requests.size(), 4);

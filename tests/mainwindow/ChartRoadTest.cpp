@@ -19,6 +19,7 @@
 #include "testbroker/BrokerLogin.h"
 #include "testbroker/BrokerMarket.h"
 #include "testbroker/TestBroker.h"
+#include "support/TestEnv.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -77,7 +78,7 @@ TEST_F(ChartRoadTest, OpenFromTheMenuDrawFollowCloseAndReopenOffline)
     m5->trigger();
     TGraphForm* chart = LastChart();
     ASSERT_NE(chart, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([chart] { return chart->ChartData.IsComplete(); }, WaitMs));
+    ASSERT_TRUE(WaitFor([chart] { return chart->ChartData.IsComplete(); }, WaitMs));
 
     // The request as the broker read it.
     TBrokerHistory& history = *BrokerHistory(*Broker);
@@ -96,14 +97,14 @@ TEST_F(ChartRoadTest, OpenFromTheMenuDrawFollowCloseAndReopenOffline)
     TChartModel& c = chart->Chart();
     EXPECT_EQ(c.RecordCount(), 80);
     EXPECT_GT(c.Value("EURUSD.volume", 79), 0);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !Broker->ReceivedWithCode(MsgChartSubscribe).isEmpty(); }, WaitMs));
+    ASSERT_TRUE(WaitFor([this] { return !Broker->ReceivedWithCode(MsgChartSubscribe).isEmpty(); }, WaitMs));
     EXPECT_EQ(ActiveGraphForm == nullptr || ActiveGraphForm == chart, true);
 
     // A quote moves the last bar and the online price line.
     TBrokerQuoteFeed feed(Broker.get());
     feed.Step(EncodeDateTime(2026, 12, 10, 10, 2, 30));
     const TBrokerQuote q = ScriptedQuotes(0)[2]; // EURUSD
-    ASSERT_TRUE(QTest::qWaitFor([&] { return c.FindObject(otLineStudy, "Online Price 0") != nullptr; }, WaitMs));
+    ASSERT_TRUE(WaitFor([&] { return c.FindObject(otLineStudy, "Online Price 0") != nullptr; }, WaitMs));
     const double last = static_cast<double>(chart->ChartData.GetLastCandle(1, "EURUSD").Close) / 10000.0;
     EXPECT_DOUBLE_EQ(c.Value("EURUSD.close", 79), last);
     EXPECT_DOUBLE_EQ(c.FindObject(otLineStudy, "Online Price 0")->Value1, last);
@@ -122,7 +123,7 @@ TEST_F(ChartRoadTest, OpenFromTheMenuDrawFollowCloseAndReopenOffline)
 
     // Offline, a new chart shows the cached bars at once; online again it asks for the newer ones only.
     Station->DisconnectExecute();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !Station->Session().IsSocketActive(); }, WaitMs));
+    ASSERT_TRUE(WaitFor([this] { return !Station->Session().IsSocketActive(); }, WaitMs));
     TGraphForm* offline = Station->Charts().OpenChart(1, "EURUSD", itM5);
     ASSERT_NE(offline, nullptr);
     EXPECT_TRUE(offline->ChartData.IsComplete());
@@ -131,9 +132,9 @@ TEST_F(ChartRoadTest, OpenFromTheMenuDrawFollowCloseAndReopenOffline)
     history.Compact = true; // the newer bars come in the compact coding
     LogIn();
     offline->SpecCaptTimerTimer();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return history.Requests.size() == 2; }, WaitMs));
+    ASSERT_TRUE(WaitFor([&] { return history.Requests.size() == 2; }, WaitMs));
     EXPECT_EQ(TCandleTime(history.Requests[1].From), TCandleTime(EncodeDateTime(2026, 12, 10, 10, 5, 0)));
-    ASSERT_TRUE(QTest::qWaitFor([offline] { return offline->ChartData.IsComplete(); }, WaitMs));
+    ASSERT_TRUE(WaitFor([offline] { return offline->ChartData.IsComplete(); }, WaitMs));
     EXPECT_EQ(offline->Chart().RecordCount(), 82); // 10:05 replaced, 10:10 added
 }
 
@@ -244,7 +245,7 @@ TEST_F(ChartRoadTest, ActiveChartDrivesTheChartCommands)
     dialogs->Run = nullptr;
     // The chart hotkeys act on the active chart: more candles by the zoom step, margins, right space.
     ASSERT_NE(Station->HotKeys(), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([chart] { return chart->ChartData.IsComplete(); }, WaitMs));
+    ASSERT_TRUE(WaitFor([chart] { return chart->ChartData.IsComplete(); }, WaitMs));
     const int count = chart->ChartData.GetCount();
     Station->HotKeys()->DoHotKeyAction(6);
     EXPECT_EQ(chart->ChartData.GetCount(), count + Station->ChartWinCountInc);

@@ -20,6 +20,7 @@
 #include "testbroker/BrokerHistory.h"
 #include "testbroker/BrokerLogin.h"
 #include "testbroker/TestBroker.h"
+#include "support/TestEnv.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -57,7 +58,7 @@ protected:
     TGraphForm* OpenChart(const AnsiString& symbol, TIntervType period)
     {
         TGraphForm* chart = Station->Charts().OpenChart(1, symbol, period);
-        if (!chart || !QTest::qWaitFor([chart] { return chart->ChartData.IsComplete(); }, WaitMs))
+        if (!chart || !WaitFor([chart] { return chart->ChartData.IsComplete(); }, WaitMs))
             return nullptr;
         return chart;
     }
@@ -142,7 +143,7 @@ TEST_F(ChartTemplateRoad, AConfigurationSavedWithAChartOpensItAgainAsItWas)
     EXPECT_EQ(again->Caption, caption);
     EXPECT_EQ(again->NormalRect(), QRect(20, 30, 420, 260));
     EXPECT_EQ(again->PriceStyle, psBar);
-    ASSERT_TRUE(QTest::qWaitFor([again] { return again->ChartData.IsComplete(); }, WaitMs));
+    ASSERT_TRUE(WaitFor([again] { return again->ChartData.IsComplete(); }, WaitMs));
     EXPECT_EQ(BrokerHistory(*Broker)->Requests.back().Symbol, "EURUSD");
     ASSERT_EQ(again->IndicatorManager->Last, 0);
     EXPECT_EQ(again->Chart().IndPropStr(again->IndicatorManager->Items[0].Key, 1), "EURUSD.close");
@@ -221,7 +222,7 @@ TEST_F(ChartTemplateRoad, ATemplateSavedFromOneChartGivesAnotherSymbolTheSameLoo
     Station->OpenChart(1, "GDUSD", itM5, image);
     TGraphForm* copy = LastChart();
     ASSERT_NE(copy, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([copy] { return copy->ChartData.IsComplete(); }, WaitMs));
+    ASSERT_TRUE(WaitFor([copy] { return copy->ChartData.IsComplete(); }, WaitMs));
     EXPECT_EQ(Look(*copy), Look(*a));
     ExpectLines(*copy);
 }

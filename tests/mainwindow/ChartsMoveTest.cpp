@@ -19,6 +19,7 @@
 #include "testbroker/BrokerStream.h"
 #include "testbroker/BrokerSessions.h"
 #include "testbroker/TestBroker.h"
+#include "support/TestEnv.h"
 
 #include <QMessageBox>
 #include <QTest>
@@ -60,7 +61,7 @@ protected:
     TGraphForm* Open(unsigned char market, const char* symbol, TIntervType period)
     {
         TGraphForm* chart = Station->Charts().OpenChart(static_cast<char>(market), symbol, period);
-        if (!chart || !QTest::qWaitFor([chart] { return chart->ChartData.IsComplete(); }, WaitMs))
+        if (!chart || !WaitFor([chart] { return chart->ChartData.IsComplete(); }, WaitMs))
             return nullptr;
         return chart;
     }
@@ -107,7 +108,7 @@ TEST_P(ChartsMoveTest, EveryPeriodGrowsWithTheQuotesThatFollow)
         if (sunday && chart->Period == itW1)
             continue;
         SCOPED_TRACE(PeriodCode(chart->Period).constData());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return LastClose(chart, 1, "USDJPY") == bids[{1, 5}]; }, WaitMs));
+        EXPECT_TRUE(WaitFor([&] { return LastClose(chart, 1, "USDJPY") == bids[{1, 5}]; }, WaitMs));
     }
     // A quote one period later opens a new bar and goes into it (a week and a day for the week chart; the
     // month chart opens its bars with the minute).
@@ -116,7 +117,7 @@ TEST_P(ChartsMoveTest, EveryPeriodGrowsWithTheQuotesThatFollow)
         const double days = p == itW1 ? 8.0 : p == itD1 ? 1.0 : IntervMinutes(p) / 1440.0;
         bids = Quote(Now + days + 30.0 / 86400);
         TGraphForm* chart = charts[p];
-        EXPECT_TRUE(QTest::qWaitFor([&] { return LastClose(chart, 1, "USDJPY") == bids[{1, 5}]; }, WaitMs));
+        EXPECT_TRUE(WaitFor([&] { return LastClose(chart, 1, "USDJPY") == bids[{1, 5}]; }, WaitMs));
         EXPECT_GT(chart->Chart().RecordCount(), counts[p]);
     }
 }
@@ -139,7 +140,7 @@ TEST_P(ChartsMoveTest, EveryMarketHasASymbolThatMoves)
     for (size_t i = 0; i < charts.size(); ++i) {
         SCOPED_TRACE(symbols[i].Symbol);
         ASSERT_TRUE(bids.count({symbols[i].Market, symbols[i].Id}));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return LastClose(charts[i], symbols[i].Market, symbols[i].Symbol) == bids.at({symbols[i].Market, symbols[i].Id}); }, WaitMs));
+        EXPECT_TRUE(WaitFor([&] { return LastClose(charts[i], symbols[i].Market, symbols[i].Symbol) == bids.at({symbols[i].Market, symbols[i].Id}); }, WaitMs));
     }
 }
 

@@ -14,6 +14,7 @@
 #include "support/TempHome.h"
 #include "testbroker/BrokerLogin.h"
 #include "testbroker/TestBroker.h"
+#include "support/TestEnv.h"
 
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -52,7 +53,7 @@ protected:
         Station->show();
         Station->resize(1024, 700);
         ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !Station->Forms().Forms(wkChart).empty(); }, WaitMs))
+        ASSERT_TRUE(WaitFor([this] { return !Station->Forms().Forms(wkChart).empty(); }, WaitMs))
             << "no chart came with the default configuration";
     }
     TGraphForm* Chart() const

@@ -9,6 +9,7 @@
 #include "platform/FileUtil.h"
 #include "support/HttpFixture.h"
 #include "support/TempHome.h"
+#include "support/TestEnv.h"
 
 #include <QApplication>
 #include <QFile>
@@ -52,7 +53,7 @@ protected:
         ASSERT_TRUE(DownloadHelp->isVisible());
         QTest::mouseClick(DownloadHelp->Button1, Qt::LeftButton);
         EXPECT_FALSE(DownloadHelp->Button1->isEnabled());
-        ASSERT_TRUE(QTest::qWaitFor([] { return !DownloadHelp->isVisible(); }, WaitMs));
+        ASSERT_TRUE(WaitFor([] { return !DownloadHelp->isVisible(); }, WaitMs));
         EXPECT_TRUE(DownloadHelp->Button1->isEnabled());
         EXPECT_TRUE(Station->StatusPanel(6).isEmpty());
     }
@@ -127,7 +128,7 @@ TEST_F(HelpWindowsTest, CancelDuringTheTransferLeavesNoFileAndOpensNothing)
     Station->HelpFileURL = QtToAnsi(QStringLiteral("http://127.0.0.1:%1/BVHelp.pdf").arg(server.serverPort()));
     Station->Command("Contents2")->trigger();
     QTest::mouseClick(DownloadHelp->Button1, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Station->StatusPanel(6).startsWith("loading  "); }, WaitMs));
+    ASSERT_TRUE(WaitFor([this] { return Station->StatusPanel(6).startsWith("loading  "); }, WaitMs));
     EXPECT_TRUE(Station->StatusPanel(6).endsWith("Kb"));
     EXPECT_GE(DownloadHelp->ProgressBar1->value(), 1);
     QTest::mouseClick(DownloadHelp->Button2, Qt::LeftButton);

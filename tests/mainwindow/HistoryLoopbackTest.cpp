@@ -16,6 +16,7 @@
 #include "platform/DateTime.h"
 #include "platform/FileUtil.h"
 #include "support/TempHome.h"
+#include "support/TestEnv.h"
 #include "testbroker/BrokerHistory.h"
 #include "testbroker/BrokerLogin.h"
 #include "testbroker/BrokerMarket.h"
@@ -61,7 +62,7 @@ protected:
         QAction* item = Station->findChild<QAction*>(QStringLiteral("HistoryManager1"));
         ASSERT_TRUE(item);
         // The services come with the session's first messages.
-        ASSERT_TRUE(QTest::qWaitFor([item] { return item->isEnabled() && item->isVisible(); }, WaitMs));
+        ASSERT_TRUE(WaitFor([item] { return item->isEnabled() && item->isVisible(); }, WaitMs));
         item->trigger();
         ASSERT_TRUE(HistoryManagerForm && HistoryManagerForm->isVisible());
         ASSERT_TRUE(HistoryManagerForm->BtnLoad->isEnabled());
@@ -87,7 +88,7 @@ protected:
         QProcess client;
         client.start(QStringLiteral(TL_EXPORTCLIENT_BIN), {QStringLiteral("--home"), Home.Path(), QStringLiteral("--walk")});
         // The terminal answers from this event loop while the client waits for it.
-        EXPECT_TRUE(QTest::qWaitFor([&client] { return client.state() == QProcess::NotRunning; }, WaitMs));
+        EXPECT_TRUE(WaitFor([&client] { return client.state() == QProcess::NotRunning; }, WaitMs));
         EXPECT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
         return QString::fromLatin1(client.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
@@ -106,7 +107,7 @@ void HistoryLoopbackTest::DownloadReadOfflineAndExport(bool compact)
     HistoryManager->UseM5 = false;
     HistoryManager->SaveSubscription();
     ASSERT_NO_FATAL_FAILURE(Load());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Finished(); }, WaitMs));
+    ASSERT_TRUE(WaitFor([this] { return Finished(); }, WaitMs));
 
     QStringList asked;
     for (const auto& r : BrokerHistory(*Broker)->Requests) {
@@ -124,7 +125,7 @@ void HistoryLoopbackTest::DownloadReadOfflineAndExport(bool compact)
 
     // Offline, a chart opened afterwards shows the downloaded bars.
     Station->DisconnectExecute();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Station->Session().ConnectionState != csOnline; }, WaitMs));
+    ASSERT_TRUE(WaitFor([this] { return Station->Session().ConnectionState != csOnline; }, WaitMs));
     TGraphForm* chart = Station->Charts().OpenChart(1, "EURUSD", itM1);
     ASSERT_NE(chart, nullptr);
     EXPECT_TRUE(chart->ChartData.IsComplete());
@@ -193,11 +194,11 @@ TEST_F(HistoryLoopbackTest, AHundredSymbolsInThreePeriodsDownloadWithoutBlocking
     });
     ticker.start(1);
     ASSERT_NO_FATAL_FAILURE(Load());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return BrokerHistory(*Broker)->Requests.size() >= 3; }, WaitMs));
+    ASSERT_TRUE(WaitFor([this] { return BrokerHistory(*Broker)->Requests.size() >= 3; }, WaitMs));
     // A second Load while the chain runs is not offered and starts nothing.
     EXPECT_FALSE(HistoryManagerForm->BtnLoad->isEnabled());
     HistoryManagerForm->BtnLoadClick(false);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Finished(); }, 120000));
+    ASSERT_TRUE(WaitFor([this] { return Finished(); }, 120000));
     const auto& requests = BrokerHistory(*Broker)->Requests;
     QSet<QByteArray> pairs;
     for (const auto& r : requests)

@@ -13,6 +13,7 @@
 #include "support/TempHome.h"
 #include "testbroker/BrokerLogin.h"
 #include "testbroker/TestBroker.h"
+#include "support/TestEnv.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,7 +41,7 @@ protected:
         ASSERT_TRUE(StartBroker(true));
         OpenStation();
         ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
-        ASSERT_TRUE(QTest::qWaitFor([] { return NewsManager && NewsManager->LastHeadline[1] >= 0; }, WaitMs));
+        ASSERT_TRUE(WaitFor([] { return NewsManager && NewsManager->LastHeadline[1] >= 0; }, WaitMs));
     }
 
     // The inner messages of the terminal's requests with this inner code, after the request id and part.
@@ -78,7 +79,7 @@ TEST_F(NewsLoopback, BodiesAndSectionsAreAskedForThroughTheQueue)
     ASSERT_GE(row, 0);
     form->Grid()->setCurrentCell(row, 1);
     form->SGHeadlinesDblClick(row);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return NewsManager->Headline(0, row).BodyLoaded; }, WaitMs));
+    ASSERT_TRUE(WaitFor([&] { return NewsManager->Headline(0, row).BodyLoaded; }, WaitMs));
     std::vector<TIPString> bodies = Requests(MsgNewsBody);
     ASSERT_EQ(bodies.size(), 1u);
     EXPECT_EQ(bodies[0].ReadString(), AnsiString("demo"));
@@ -96,7 +97,7 @@ TEST_F(NewsLoopback, BodiesAndSectionsAreAskedForThroughTheQueue)
     // Refresh asks for the selected section.
     form->Tabs()->setCurrentIndex(1);
     form->Refresh1Click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Requests(MsgNewsSections).size() == 1; }, WaitMs));
+    ASSERT_TRUE(WaitFor([&] { return Requests(MsgNewsSections).size() == 1; }, WaitMs));
     TIPString refresh = Requests(MsgNewsSections)[0];
     EXPECT_EQ(refresh.ReadString(), AnsiString("demo"));
     EXPECT_EQ(refresh.ReadByte(), 1);
@@ -128,8 +129,8 @@ TEST_F(NewsLoopback, ADoubleClickAfterASingleClickAsksForTheBodyAtOnce)
     QTest::qWait(QApplication::doubleClickInterval() + 50); // a separate click, not half of the double one
     QTest::mouseDClick(cells, Qt::LeftButton, {}, at);
     // Far from the queue's time-out of about 16 seconds.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Requests(MsgNewsBody).size() == 1; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return NewsManager->Headline(0, row).BodyLoaded; }, WaitMs));
+    ASSERT_TRUE(WaitFor([&] { return Requests(MsgNewsBody).size() == 1; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return NewsManager->Headline(0, row).BodyLoaded; }, WaitMs));
 }
 
 // The same logged-in terminal serves the Set Order items: each opens the ticket for its market.
@@ -137,7 +138,7 @@ TEST_F(NewsLoopback, SetOrderItemsOpenTheTicket)
 {
     QAction* item = Station->findChild<QAction*>(QStringLiteral("SetOrdFX"));
     ASSERT_TRUE(item);
-    ASSERT_TRUE(QTest::qWaitFor([item] { return item->isEnabled(); }, WaitMs));
+    ASSERT_TRUE(WaitFor([item] { return item->isEnabled(); }, WaitMs));
     EXPECT_FALSE(Station->Forms().HasFormOfKind(wkSetOrder));
     item->trigger();
     EXPECT_TRUE(Station->Forms().HasFormOfKind(wkSetOrder));

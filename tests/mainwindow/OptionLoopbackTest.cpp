@@ -28,6 +28,7 @@
 #include "platform/Codepage.h"
 #include "platform/CurrencyText.h"
 #include "testbroker/TestBroker.h"
+#include "support/TestEnv.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -57,7 +58,7 @@ protected:
         OpenStation();
         Station->ShowDialogHook = [this](QDialog* dialog) { Shown = dialog; };
         ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
-        ASSERT_TRUE(QTest::qWaitFor([] { return QuoteManager->HasOptions("ES0305"); }, WaitMs));
+        ASSERT_TRUE(WaitFor([] { return QuoteManager->HasOptions("ES0305"); }, WaitMs));
     }
     TOptionForm* OptionWindow(int kind) const
     {
@@ -83,7 +84,7 @@ TEST_F(OptionLoopback, ARequestedTableLoadsThenFillsFromTheBrokersParts)
     ASSERT_TRUE(window);
     EXPECT_EQ(window->windowTitle(), "Option table ES   Loading... Please wait.");
     const int loadingHeight = window->Frame()->height();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Broker->ReceivedWithCode(MsgOptionTable).size() == 1; }, WaitMs));
+    ASSERT_TRUE(WaitFor([&] { return Broker->ReceivedWithCode(MsgOptionTable).size() == 1; }, WaitMs));
     TIPString request = Broker->ReceivedWithCode(MsgOptionTable)[0].Body;
     EXPECT_EQ(request.ReadString(), "demo");
     EXPECT_EQ(request.ReadString(), "ES");
@@ -95,14 +96,14 @@ TEST_F(OptionLoopback, ARequestedTableLoadsThenFillsFromTheBrokersParts)
     BrokerOptions(*Broker).Silent = false;
     window->Refresh1Click();
     const int rows = BrokerOptionChain("ES", 46000).size();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Table()->LastIndex == rows - 1; }, WaitMs));
+    ASSERT_TRUE(WaitFor([&] { return window->Table()->LastIndex == rows - 1; }, WaitMs));
     EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("Option table ES (%1),   ").arg(rows)));
     EXPECT_EQ(window->Grid()->Cell(0, 1), "@ES0305C6000");
     // The window sized for its one loading row grows to show the rows.
     EXPECT_GT(window->Frame()->height(), loadingHeight + 15 * window->Grid()->DefaultRowHeight());
     EXPECT_EQ(window->Table()->Rows[0].MoneyValue, 1850000 * 50); // 185 at 50 a point
     // Each part is acknowledged, the last one too.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Broker->ReceivedWithCode(37).size() == 3; }, WaitMs));
+    EXPECT_TRUE(WaitFor([&] { return Broker->ReceivedWithCode(37).size() == 3; }, WaitMs));
 }
 
 TEST_F(OptionLoopback, TheSymbolTreeOpensTheTableOfAnUnderlying)
@@ -126,7 +127,7 @@ TEST_F(OptionLoopback, TheSymbolTreeOpensTheTableOfAnUnderlying)
     TOptionForm* window = OptionWindow(wkOptionTable);
     ASSERT_TRUE(window);
     EXPECT_EQ(window->UnderlyingName(), "ES");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Table()->LastIndex >= 0; }, WaitMs));
+    ASSERT_TRUE(WaitFor([&] { return window->Table()->LastIndex >= 0; }, WaitMs));
     // The Window menu lists it.
     bool listed = false;
     for (QAction* item : Station->findChild<QMenu*>("Window1")->actions())
@@ -140,7 +141,7 @@ TEST_F(OptionLoopback, OrderOnAnOptionRowOpensTheTicketAtItsLastPrice)
     Station->Data().OpenOptionTable("ES", false);
     TOptionForm* window = OptionWindow(wkOptionTable);
     ASSERT_TRUE(window);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Table()->LastIndex >= 0; }, WaitMs));
+    ASSERT_TRUE(WaitFor([&] { return window->Table()->LastIndex >= 0; }, WaitMs));
     window->Grid()->SetRow(2);
     window->TBItem4->trigger();
     auto* ticket = qobject_cast<TSetOrdForm*>(Station->Forms().FirstForm(wkSetOrder));
@@ -154,7 +155,7 @@ TEST_F(OptionLoopback, AlarmOnAnOptionRowOpensTheEditorOnThatOption)
     Station->Data().OpenOptionTable("ES", false);
     TOptionForm* window = OptionWindow(wkOptionTable);
     ASSERT_TRUE(window);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Table()->LastIndex >= 0; }, WaitMs));
+    ASSERT_TRUE(WaitFor([&] { return window->Table()->LastIndex >= 0; }, WaitMs));
     window->Grid()->SetRow(2);
     QString shown;
     // The editor is modal: it is read and closed from inside its own event loop.
@@ -176,7 +177,7 @@ TEST_F(OptionLoopback, TheOptionsMenuOpensTablesAndTheWindowOfEveryOptionFollows
     ASSERT_FALSE(byFuture->actions().isEmpty());
     byFuture->actions().first()->trigger();
     ASSERT_TRUE(OptionWindow(wkOptionTable));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return OptionWindow(wkOptionTable)->Table()->LastIndex >= 0; }, WaitMs));
+    ASSERT_TRUE(WaitFor([&] { return OptionWindow(wkOptionTable)->Table()->LastIndex >= 0; }, WaitMs));
 
     QAction* all = Station->findChild<QAction*>("OptionTable1");
     ASSERT_TRUE(all && all->isEnabled());
@@ -192,7 +193,7 @@ TEST_F(OptionLoopback, TheOptionsMenuOpensTablesAndTheWindowOfEveryOptionFollows
             quote = q;
     ASSERT_EQ(quote.Market, 5);
     ASSERT_NE(quote.Bid, BrokerDerivatives()[5].Last);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Table()->Rows[0].Last == quote.Bid; }, WaitMs));
+    ASSERT_TRUE(WaitFor([&] { return window->Table()->Rows[0].Last == quote.Bid; }, WaitMs));
     EXPECT_EQ(window->Grid()->Cell(1, 1), AnsiToQt(CurrToGeneral(quote.Bid)));
 }
 
@@ -206,7 +207,7 @@ TEST_F(OptionLoopback, TheHolidayCalendarDownloadsTheBrokersHolidays)
     ASSERT_TRUE(calendar);
     Broker->ReplyParts = 2;
     calendar->BtnLoad->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return calendar->LBHolydays->count() == 3; }, WaitMs));
+    ASSERT_TRUE(WaitFor([&] { return calendar->LBHolydays->count() == 3; }, WaitMs));
     // Request 69 travelled in the request envelope.
     ASSERT_EQ(Broker->ReceivedWithCode(MsgRequest).size(), 2u);
     TIPString envelope = Broker->ReceivedWithCode(MsgRequest)[0].Body;

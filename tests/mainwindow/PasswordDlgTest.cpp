@@ -272,7 +272,7 @@ TEST_F(PasswordDlgTest, AutomaticConnectWaitsForTheProxyPasswordFromTheKeyring)
     ASSERT_TRUE(SecretStore->Loading(TSecretStore::ProxyPassword));
     w->FastConnect1Click();
     EXPECT_FALSE(w->Session().IsSocketActive()) << "no attempt while the proxy password is on its way";
-    ASSERT_TRUE(QTest::qWaitFor([] { return !SecretStore->Loading(TSecretStore::ProxyPassword); }, 30000));
+    ASSERT_TRUE(WaitFor([] { return !SecretStore->Loading(TSecretStore::ProxyPassword); }, 30000));
     QApplication::processEvents();
     EXPECT_TRUE(w->Session().IsSocketActive()) << "the attempt follows the keyring's answer";
     w->Session().CloseConnection();
@@ -287,8 +287,8 @@ TEST_F(PasswordDlgTest, TheKeyringWaitsForTheWindowsFirstFrame)
     EXPECT_TRUE(SecretStore->Held());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     // Sooner than the one-second fallback for a window that starts hidden.
-    EXPECT_TRUE(QTest::qWaitFor([] { return !SecretStore->Held(); }, 700));
-    EXPECT_TRUE(QTest::qWaitFor([] { return !SecretStore->Loading(TSecretStore::AccountPassword); }, 30000));
+    EXPECT_TRUE(WaitFor([] { return !SecretStore->Held(); }, 700));
+    EXPECT_TRUE(WaitFor([] { return !SecretStore->Loading(TSecretStore::AccountPassword); }, 30000));
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "testbroker/BrokerStream.h"
 #include "testbroker/TestBroker.h"
 #include "trading/PosManager.h"
+#include "support/TestEnv.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -108,7 +109,7 @@ TEST(QuoteRoadLoopback, StreamedQuotesOfTheSubscribedSymbolsReachTheWindowsInRoa
     target.ServerHost = "127.0.0.1";
     target.ServerPort = AnsiString::number(broker.Port());
     ASSERT_TRUE(terminal.Link.Connect(target));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return terminal.Logins == 1; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return terminal.Logins == 1; }, 5000));
 
     // A chart of USDJPY and a quote table of EURUSD and IBM: the broker records what they subscribe.
     TRecordingForm* chart = fx.Open(wkChart);
@@ -116,7 +117,7 @@ TEST(QuoteRoadLoopback, StreamedQuotesOfTheSubscribedSymbolsReachTheWindowsInRoa
     TRecordingForm* table = fx.Open(wkQuoteTable);
     table->Rows = {{1, 1}, {2, 3}, {1, 5}};
     router.UpdateSubscriptions(); // as the table does after its rows were edited
-    ASSERT_TRUE(QTest::qWaitFor([&] { return subscriptions.Quotes.size() == 3; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return subscriptions.Quotes.size() == 3; }, 5000));
     const TBrokerPairs expected{{1, 5}, {1, 1}, {2, 3}};
     EXPECT_EQ(subscriptions.LastQuotes(), expected);
     EXPECT_EQ(subscriptions.Malformed, 0);
@@ -124,7 +125,7 @@ TEST(QuoteRoadLoopback, StreamedQuotesOfTheSubscribedSymbolsReachTheWindowsInRoa
     CallLog().clear();
     for (int i = 1; i <= 3; ++i)
         stream.Step(serverTime + i / 86400.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return terminal.Batches == 3; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return terminal.Batches == 3; }, 5000));
 
     // Two quote batches: per item the chart's bar, then once per batch the positions and the tables; the
     // third step is a price batch, which only tells the tables.
@@ -178,7 +179,7 @@ TEST(QuoteRoadLoopback, ListMessagesWriteTheirLogLinesForALogWindowOpenedLater)
     target.ServerHost = "127.0.0.1";
     target.ServerPort = AnsiString::number(broker.Port());
     ASSERT_TRUE(terminal.Link.Connect(target));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return terminal.Logins == 1; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return terminal.Logins == 1; }, 5000));
     TRecordingForm* positionsWindow = fx.Open(wkOpenPositions);
 
     for (unsigned char code : {40, 88, 48}) {
@@ -186,7 +187,7 @@ TEST(QuoteRoadLoopback, ListMessagesWriteTheirLogLinesForALogWindowOpenedLater)
         m.AddByte(code);
         broker.Send(m);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return terminal.Batches == 3; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return terminal.Batches == 3; }, 5000));
     ASSERT_TRUE(fx.Registry.OpenForm(wkSysLog, true));
     auto* window = qobject_cast<TSysLogForm*>(fx.Registry.FirstForm(wkSysLog));
     ASSERT_NE(window, nullptr);

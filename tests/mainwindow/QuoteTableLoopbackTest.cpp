@@ -16,6 +16,7 @@
 #include "testbroker/BrokerLogin.h"
 #include "testbroker/BrokerStream.h"
 #include "testbroker/TestBroker.h"
+#include "support/TestEnv.h"
 
 #include <QAction>
 #include <QFontMetrics>
@@ -43,7 +44,7 @@ TEST(QuoteTableLoopback, LiveQuotesOfEveryMarketReachTheCells)
     station->FormShow();
     ASSERT_TRUE(LogInAsUser(*station, WaitMs));
     // The options and the futures attributes follow the login message.
-    ASSERT_TRUE(QTest::qWaitFor([] { return QuoteManager->HasOptions("ES0305"); }, WaitMs));
+    ASSERT_TRUE(WaitFor([] { return QuoteManager->HasOptions("ES0305"); }, WaitMs));
 
     // One row per market of the tables, as the editor builds them.
     TSymbTable* table = station->SymbTables->Add();
@@ -82,7 +83,7 @@ TEST(QuoteTableLoopback, LiveQuotesOfEveryMarketReachTheCells)
     auto cell = [&](int row, int column) {
         return form->Model()->data(form->Model()->index(row, column), Qt::DisplayRole).toString();
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cell(4, 1) == expected("DJI", false); }, WaitMs));
+    ASSERT_TRUE(WaitFor([&] { return cell(4, 1) == expected("DJI", false); }, WaitMs));
     EXPECT_EQ(cell(0, 1), expected("EURUSDCMP", true));
     EXPECT_EQ(cell(1, 1), expected("USDJPY", true));
     EXPECT_EQ(cell(2, 1), expected("IBM", true));

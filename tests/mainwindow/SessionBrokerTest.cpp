@@ -16,6 +16,7 @@
 #include "support/TempHome.h"
 #include "testbroker/BrokerLogin.h"
 #include "testbroker/TestBroker.h"
+#include "support/TestEnv.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -104,7 +105,7 @@ protected:
     }
     bool WaitOnline()
     {
-        return QTest::qWaitFor([this] { return Station->Session().ConnectionState == csOnline && Station->Session().LoadingTimer.Enabled(); }, WaitMs);
+        return WaitFor([this] { return Station->Session().ConnectionState == csOnline && Station->Session().LoadingTimer.Enabled(); }, WaitMs);
     }
 
     // Every file of the home folder that holds the text.
@@ -167,7 +168,7 @@ TEST_F(SessionBrokerTest, UserLogsInAndServicesSwitchTheControls)
     Station->ConnectExecute();
     EXPECT_FALSE(PasswordDlg->isVisible());
     Station->findChild<QAction*>("Disconnect")->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !Station->Session().IsSocketActive(); }, WaitMs));
+    ASSERT_TRUE(WaitFor([this] { return !Station->Session().IsSocketActive(); }, WaitMs));
     EXPECT_EQ(Station->Session().ConnectionState, csOffline);
     EXPECT_FALSE(Station->Session().ReconnectTimer.Enabled());
     EXPECT_TRUE(Station->findChild<QAction*>("Connect")->isEnabled());
@@ -215,7 +216,7 @@ TEST_F(SessionBrokerTest, LoaderSendsItsRequestsAtTheirTicks)
     for (tick = 0; tick <= 12; ++tick) {
         Station->Session().LoadingTimerTimer();
         if (tick >= 6 && tick <= 9)
-            EXPECT_TRUE(QTest::qWaitFor([&] { return collect() == tick - 5; }, WaitMs));
+            EXPECT_TRUE(WaitFor([&] { return collect() == tick - 5; }, WaitMs));
         else
             collect();
     }
@@ -224,7 +225,7 @@ TEST_F(SessionBrokerTest, LoaderSendsItsRequestsAtTheirTicks)
     TIPString marker;
     marker.AddByte(Marker);
     Station->SendToServer(marker);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Broker->ReceivedWithCode(Marker).isEmpty(); }, WaitMs));
+    ASSERT_TRUE(WaitFor([&] { return !Broker->ReceivedWithCode(Marker).isEmpty(); }, WaitMs));
     collect();
     // The demo account has TraderChat: the trader list goes out at tick 6, straight, not queued.
     EXPECT_EQ(codes, QList<unsigned char>({MsgTraderLogins, MsgTrades, MsgOrderStatistic, MsgAccountOps}));
@@ -245,7 +246,7 @@ TEST_F(SessionBrokerTest, RefusalsShowTheirTextAndStayOffline)
         Boxes.clear();
         BrokerLogin(*Broker).RefuseCode = c.Code;
         LogInByHand("demo123");
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !Boxes.isEmpty(); }, WaitMs));
+        ASSERT_TRUE(WaitFor([this] { return !Boxes.isEmpty(); }, WaitMs));
         EXPECT_EQ(Boxes[0].Text, c.Text);
         QTest::qWait(0);
         EXPECT_EQ(Station->Session().ConnectionState, csOffline);
@@ -255,7 +256,7 @@ TEST_F(SessionBrokerTest, RefusalsShowTheirTextAndStayOffline)
     BrokerLogin(*Broker).RefuseCode = 0;
     Boxes.clear();
     LogInByHand("wrong");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !Boxes.isEmpty(); }, WaitMs));
+    ASSERT_TRUE(WaitFor([this] { return !Boxes.isEmpty(); }, WaitMs));
     EXPECT_EQ(Boxes[0].Text, "Your password is wrong");
     EXPECT_EQ(Station->Session().ConnectionState, csOffline);
 }
@@ -270,12 +271,12 @@ TEST_F(SessionBrokerTest, ServerClosingWhileTheRefusalIsReadStartsNoReconnection
         Boxes.append({text, icon});
         linkUpAtBox = Station->Session().IsSocketActive();
         Broker->DropLink();
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !Station->Session().Client().IsActive(); }, WaitMs));
+        EXPECT_TRUE(WaitFor([this] { return !Station->Session().Client().IsActive(); }, WaitMs));
         QApplication::processEvents();
         return int(QMessageBox::Ok);
     };
     LogInByHand("demo123");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !Boxes.isEmpty(); }, WaitMs));
+    ASSERT_TRUE(WaitFor([this] { return !Boxes.isEmpty(); }, WaitMs));
     EXPECT_EQ(Boxes[0].Text, "Your password is wrong");
     EXPECT_FALSE(linkUpAtBox) << "nothing more of the server's is read while the box is up";
     EXPECT_EQ(Station->Session().ConnectionState, csOffline);
@@ -315,7 +316,7 @@ TEST_F(SessionBrokerTest, TheVisitedWebPageIsNotDownloaded)
     Station->Session().WebPageUrl = "http://127.0.0.1:" + AnsiString::number(web.serverPort()) + "/promo.html";
     Station->Session().OpenServerWebPage();
     EXPECT_EQ(Station->Session().WebPageVisits, 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return closedByTerminal; }, WaitMs)) << served << " bytes served";
+    ASSERT_TRUE(WaitFor([&] { return closedByTerminal; }, WaitMs)) << served << " bytes served";
     EXPECT_TRUE(request.startsWith("GET /promo.html HTTP/1.1\r\n"));
 }
 
@@ -324,14 +325,14 @@ TEST_F(SessionBrokerTest, SilentServerIsGivenUpAfterTwentyTwoTicks)
     StartStation();
     BrokerLogin(*Broker).Silent = true;
     LogInByHand("demo123");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Station->Session().ConnectionState == csAuthorising; }, WaitMs));
+    ASSERT_TRUE(WaitFor([this] { return Station->Session().ConnectionState == csAuthorising; }, WaitMs));
     for (int i = 0; i < 21; ++i)
         Station->Session().AuthoriseTimerTimer();
     EXPECT_EQ(Station->Session().ConnectionState, csAuthorising);
     Station->Session().AuthoriseTimerTimer();
     EXPECT_EQ(Station->StatusPanel(8), "Offline");
     EXPECT_FALSE(Station->Session().AuthoriseTimer.Enabled());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Station->Session().ConnectionState == csOffline && !Station->Session().IsSocketActive(); }, WaitMs));
+    ASSERT_TRUE(WaitFor([this] { return Station->Session().ConnectionState == csOffline && !Station->Session().IsSocketActive(); }, WaitMs));
     // Given up like a dropped line: with AutoReconnect the next server is tried.
     EXPECT_TRUE(Station->Session().ReconnectTimer.Enabled());
 }
@@ -349,14 +350,14 @@ TEST_F(SessionBrokerTest, AProxyThatNeverAnswersIsGivenUpAfterTwentyTwoTicks)
     target.ServerHost = "127.0.0.1";
     target.ServerPort = QByteArray::number(Port);
     ASSERT_TRUE(Station->Session().Client().Connect(target));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Station->Session().ConnectionState == csSocks5Method; }, WaitMs));
+    ASSERT_TRUE(WaitFor([&] { return Station->Session().ConnectionState == csSocks5Method; }, WaitMs));
     ASSERT_TRUE(Station->Session().AuthoriseTimer.Enabled());
     for (int i = 0; i < 21; ++i)
         Station->Session().AuthoriseTimerTimer();
     EXPECT_EQ(Station->Session().ConnectionState, csSocks5Method);
     Station->Session().AuthoriseTimerTimer();
     EXPECT_EQ(Station->StatusPanel(8), "Offline");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Station->Session().ConnectionState == csOffline && !Station->Session().IsSocketActive(); }, WaitMs));
+    ASSERT_TRUE(WaitFor([this] { return Station->Session().ConnectionState == csOffline && !Station->Session().IsSocketActive(); }, WaitMs));
     // Not a refusal: with AutoReconnect the next server is tried.
     EXPECT_TRUE(Station->Session().ReconnectTimer.Enabled());
 }
@@ -371,7 +372,7 @@ TEST_F(SessionBrokerTest, KilledBrokerIsFoundAgainOverTheServerChoices)
     KillBroker();
     QStringList tried;
     auto nextAttempt = [&] {
-        if (!QTest::qWaitFor([this] { return Station->Session().ReconnectTimer.Enabled(); }, WaitMs))
+        if (!WaitFor([this] { return Station->Session().ReconnectTimer.Enabled(); }, WaitMs))
             return false;
         EXPECT_EQ(Station->Session().ReconnectTimer.Interval(), 500);
         Station->Session().ReconnectTimerTimer();

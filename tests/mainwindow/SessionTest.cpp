@@ -15,6 +15,7 @@
 #include "platform/FileUtil.h"
 #include "platform/SecretStore.h"
 #include "support/TempHome.h"
+#include "support/TestEnv.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -335,7 +336,7 @@ TEST_F(SessionTest, WebPageIsOnlyFetchedWithAPlainGet)
     w->Session().LoadingTimerTimer();
     EXPECT_EQ(w->Session().WebPageVisits, 1);
     EXPECT_FALSE(w->Session().LoadingTimer.Enabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return request.contains("\r\n\r\n"); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return request.contains("\r\n\r\n"); }, 10000));
     EXPECT_TRUE(request.startsWith("GET /promo.html HTTP/1.1\r\n"));
     // Without the service the page is never visited.
     w->Session().ParseServices("");

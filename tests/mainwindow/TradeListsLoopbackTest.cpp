@@ -24,6 +24,7 @@
 #include "trading/TradeManager.h"
 #include "trading/TradeReportForm.h"
 #include "trading/TradesForm.h"
+#include "support/TestEnv.h"
 
 #include <QAction>
 #include <QApplication>
@@ -98,7 +99,7 @@ TEST_F(TradeListsLoopback, LoaderFillsTheWindowsWhichSortRefreshAndWriteTheirPag
     Login();
     RunLoader();
     TBrokerTrading* broker = TBrokerTrading::Of(*Broker);
-    ASSERT_TRUE(QTest::qWaitFor([] { return TradeManager->LastIndex == 2 && AccountOpManager->LastIndex == 2 &&
+    ASSERT_TRUE(WaitFor([] { return TradeManager->LastIndex == 2 && AccountOpManager->LastIndex == 2 &&
                                             OrdManager->StatLast == 0; }, WaitMs));
 
     auto* trades = OpenFromMenu<TTradesForm>("TradesStat", wkTrades);
@@ -123,13 +124,13 @@ TEST_F(TradeListsLoopback, LoaderFillsTheWindowsWhichSortRefreshAndWriteTheirPag
     broker->Trades.append(broker->Trades[2]);
     broker->Trades.last().SubId = 2;
     trades->Refresh1->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return trades->Grid()->RowCount() == 5; }, WaitMs));
+    ASSERT_TRUE(WaitFor([&] { return trades->Grid()->RowCount() == 5; }, WaitMs));
     EXPECT_EQ(broker->Requests.value(MsgTrades), 2);
     EXPECT_EQ(trades->Grid()->Cell(8, 4), QStringLiteral("700.00"));
     ops->Refresh1->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return broker->Requests.value(MsgAccountOps) == 2; }, WaitMs));
+    ASSERT_TRUE(WaitFor([&] { return broker->Requests.value(MsgAccountOps) == 2; }, WaitMs));
     stat->Refresh1->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return broker->Requests.value(MsgOrderStatistic) >= 2; }, WaitMs));
+    ASSERT_TRUE(WaitFor([&] { return broker->Requests.value(MsgOrderStatistic) >= 2; }, WaitMs));
 
     // Preview writes each page whole into the home folder and opens it with the desktop's handler.
     for (TListGridForm* form : {static_cast<TListGridForm*>(trades), static_cast<TListGridForm*>(ops),
@@ -157,7 +158,7 @@ TEST_F(TradeListsLoopback, TradeReportIsRequestedAndShownInsideTheTerminal)
     auto* report = OpenFromMenu<TTradeReportForm>("TradeReport", wkTradeReport);
     ASSERT_TRUE(report);
     report->BtnLoad->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !report->ReportHtml.isEmpty(); }, WaitMs));
+    ASSERT_TRUE(WaitFor([&] { return !report->ReportHtml.isEmpty(); }, WaitMs));
     EXPECT_EQ(TBrokerTrading::Of(*Broker)->Requests.value(MsgTradeReport), 1);
     AnsiString page;
     ASSERT_TRUE(ReadFileWhole(Home.File(QStringLiteral("Report.html")), page));
@@ -172,9 +173,9 @@ TEST_F(TradeListsLoopback, NextLoginStartsWithEmptyLists)
 {
     Login();
     RunLoader();
-    ASSERT_TRUE(QTest::qWaitFor([] { return TradeManager->LastIndex == 2 && AccountOpManager->LastIndex == 2; }, WaitMs));
+    ASSERT_TRUE(WaitFor([] { return TradeManager->LastIndex == 2 && AccountOpManager->LastIndex == 2; }, WaitMs));
     Station->findChild<QAction*>(QStringLiteral("Disconnect"))->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Station->Session().ConnectionState != csOnline; }, WaitMs));
+    ASSERT_TRUE(WaitFor([this] { return Station->Session().ConnectionState != csOnline; }, WaitMs));
     TBrokerTrading* broker = TBrokerTrading::Of(*Broker);
     broker->Trades = {broker->Trades[1]};
     broker->AccountOps.clear();
@@ -182,7 +183,7 @@ TEST_F(TradeListsLoopback, NextLoginStartsWithEmptyLists)
     EXPECT_EQ(TradeManager->LastIndex, -1);
     EXPECT_EQ(AccountOpManager->LastIndex, -1);
     RunLoader();
-    ASSERT_TRUE(QTest::qWaitFor([] { return TradeManager->LastIndex == 0; }, WaitMs));
+    ASSERT_TRUE(WaitFor([] { return TradeManager->LastIndex == 0; }, WaitMs));
     EXPECT_EQ(TradeManager->Items[0].Symbol, "GBPUSD");
 }
 

@@ -18,6 +18,7 @@
 #include "testbroker/BrokerTraderChat.h"
 #include "testbroker/BrokerLogin.h"
 #include "testbroker/TestBroker.h"
+#include "support/TestEnv.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -53,13 +54,13 @@ protected:
         TSession& s = Station->Session();
         s.LoadingTimer.Tag = 6;
         s.LoadingTimerTimer();
-        ASSERT_TRUE(QTest::qWaitFor([] { return TraderChatManager && TraderChatManager->HistoryLoaded && TraderChatManager->Nick == "demo"; }, WaitMs));
+        ASSERT_TRUE(WaitFor([] { return TraderChatManager && TraderChatManager->HistoryLoaded && TraderChatManager->Nick == "demo"; }, WaitMs));
     }
     TTraderChatForm* Window() const { return Station->TraderChat().Window(); }
     int Received(unsigned char code) const { return static_cast<int>(Broker->ReceivedWithCode(code).size()); }
     bool WaitUnlocked(TTraderChatForm* form) const
     {
-        return QTest::qWaitFor([form] { return !form->Locked(); }, WaitMs);
+        return WaitFor([form] { return !form->Locked(); }, WaitMs);
     }
 
 };
@@ -73,7 +74,7 @@ TEST_F(TraderChatLoopback, RoomPrivateAndSupportMessagesGoOutAndAreConfirmed)
     chat->trigger();
     TTraderChatForm* form = Window();
     ASSERT_TRUE(form);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return Received(MsgTraderChatState) == 1; }, WaitMs));
+    EXPECT_TRUE(WaitFor([this] { return Received(MsgTraderChatState) == 1; }, WaitMs));
     EXPECT_EQ(form->LoginList()->count(), 3);
     EXPECT_TRUE(form->RoomView()->toPlainText().contains(QStringLiteral("Good morning")));
 
@@ -100,9 +101,9 @@ TEST_F(TraderChatLoopback, RoomPrivateAndSupportMessagesGoOutAndAreConfirmed)
     form->SetRoomAdminMode();
     form->Memo()->setPlainText(QStringLiteral("help please"));
     form->BtnAllClick();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Received(MsgTraderSupport) == 1; }, WaitMs));
+    ASSERT_TRUE(WaitFor([this] { return Received(MsgTraderSupport) == 1; }, WaitMs));
     ASSERT_TRUE(WaitUnlocked(form));
-    ASSERT_TRUE(QTest::qWaitFor([] { return TraderChatManager->PrivLast >= 2; }, WaitMs));
+    ASSERT_TRUE(WaitFor([] { return TraderChatManager->PrivLast >= 2; }, WaitMs));
     const TTraderChatManager::TMsg& answer = TraderChatManager->Priv[static_cast<size_t>(TraderChatManager->PrivLast)];
     EXPECT_EQ(answer.Type, cmtFromAdmin);
     EXPECT_TRUE(form->PrivateView()->toPlainText().contains(QStringLiteral("help please")));
@@ -111,11 +112,11 @@ TEST_F(TraderChatLoopback, RoomPrivateAndSupportMessagesGoOutAndAreConfirmed)
     EXPECT_EQ(log.ReadString(), "demo");
 
     // Every 108, 109 and 110 of the server was acknowledged.
-    EXPECT_TRUE(QTest::qWaitFor([this] { return Received(MsgTraderAck) == 4; }, WaitMs)) << Received(MsgTraderAck);
+    EXPECT_TRUE(WaitFor([this] { return Received(MsgTraderAck) == 4; }, WaitMs)) << Received(MsgTraderAck);
 
     // Closing says so and takes the pages away.
     form->Frame()->close();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return Received(MsgTraderChatState) == 2; }, WaitMs));
+    EXPECT_TRUE(WaitFor([this] { return Received(MsgTraderChatState) == 2; }, WaitMs));
     EXPECT_FALSE(QFile::exists(Home.File("comchat.html")));
 }
 
@@ -149,7 +150,7 @@ TEST_F(TraderChatLoopback, MessagesOpenTheWindowOrMarkTheChatByMode)
             chat.DeskSays("demo", "desk line");
         else
             chat.Say("Anna", c.Private ? "demo" : "", c.Private, "Navy", "", "line");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Received(MsgTraderAck) == acks + 1; }, WaitMs));
+        ASSERT_TRUE(WaitFor([&] { return Received(MsgTraderAck) == acks + 1; }, WaitMs));
         EXPECT_EQ(Window() != nullptr, c.Opens);
         EXPECT_EQ(TraderChatManager->MissedMessages, !c.Opens);
         if (c.Desk && Window()) {
@@ -162,7 +163,7 @@ TEST_F(TraderChatLoopback, MessagesOpenTheWindowOrMarkTheChatByMode)
     TraderChatManager->MissedMessages = true;
     const int acks = Received(MsgTraderAck);
     chat.Say("Anna", "", false, "Navy", "", "seen");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Received(MsgTraderAck) == acks + 1; }, WaitMs));
+    ASSERT_TRUE(WaitFor([&] { return Received(MsgTraderAck) == acks + 1; }, WaitMs));
     EXPECT_FALSE(TraderChatManager->MissedMessages);
     EXPECT_TRUE(Window()->RoomView()->toPlainText().contains(QStringLiteral("seen")));
 }
@@ -191,7 +192,7 @@ TEST_F(TraderChatLoopback, HostileTraderShowsAsTextEverywhere)
     hostile.Profile.Web = "javascript:alert(1)";
     hostile.Profile.About = "<a href=\"javascript:alert(2)\">x</a>";
     chat.AnnounceLogins();
-    ASSERT_TRUE(QTest::qWaitFor([] { return TraderChatManager->LoginLast == 3; }, WaitMs));
+    ASSERT_TRUE(WaitFor([] { return TraderChatManager->LoginLast == 3; }, WaitMs));
     Station->ChatMode = 0;
     Station->Command("ChatItem")->trigger();
     TTraderChatForm* form = Window();
@@ -200,7 +201,7 @@ TEST_F(TraderChatLoopback, HostileTraderShowsAsTextEverywhere)
     const int acks = Received(MsgTraderAck);
     chat.Say(nick, "", false, "red\"><img src=x>", "x\" onmouseover=\"y", text);
     chat.Say(nick, "demo", true, "red\"><img src=x>", "x\" onmouseover=\"y", text);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Received(MsgTraderAck) == acks + 2; }, WaitMs));
+    ASSERT_TRUE(WaitFor([&] { return Received(MsgTraderAck) == acks + 2; }, WaitMs));
     for (TWebView* view : {form->RoomView(), form->PrivateView()}) {
         EXPECT_TRUE(view->toPlainText().contains(QStringLiteral("<img src=x onerror=alert(3)><a href=\"javascript:alert(4)\">j</a>")));
         EXPECT_TRUE(view->toPlainText().contains(QString::fromLatin1(nick)));
@@ -214,7 +215,7 @@ TEST_F(TraderChatLoopback, HostileTraderShowsAsTextEverywhere)
             row = i;
     ASSERT_GE(row, 0);
     form->Userinfo1Click(row);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return QFile::exists(Home.File("userinf.html")) && Station->Forms().FirstForm(wkBrowser); }, WaitMs));
+    ASSERT_TRUE(WaitFor([this] { return QFile::exists(Home.File("userinf.html")) && Station->Forms().FirstForm(wkBrowser); }, WaitMs));
     auto* browser = qobject_cast<TSlimBrowserForm*>(Station->Forms().FirstForm(wkBrowser));
     ASSERT_TRUE(browser);
     EXPECT_TRUE(browser->WebView()->toPlainText().contains(QStringLiteral("<script>alert(1)</script>")));
@@ -229,12 +230,12 @@ TEST_F(TraderChatLoopback, ProfilesOfTradersWithAndWithoutOne)
     ASSERT_TRUE(form);
     // Anna has a profile, boris none.
     form->Userinfo1Click(0);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Station->Forms().FirstForm(wkBrowser); }, WaitMs));
+    ASSERT_TRUE(WaitFor([this] { return Station->Forms().FirstForm(wkBrowser); }, WaitMs));
     auto* browser = qobject_cast<TSlimBrowserForm*>(Station->Forms().FirstForm(wkBrowser));
-    ASSERT_TRUE(QTest::qWaitFor([browser] { return browser->WebView()->toPlainText().contains(QStringLiteral("Riga")); }, WaitMs));
+    ASSERT_TRUE(WaitFor([browser] { return browser->WebView()->toPlainText().contains(QStringLiteral("Riga")); }, WaitMs));
     EXPECT_TRUE(browser->WebView()->toPlainText().contains(QStringLiteral("03/05/1990")));
     form->Userinfo1Click(1);
-    ASSERT_TRUE(QTest::qWaitFor([browser] { return !browser->WebView()->toPlainText().contains(QStringLiteral("Riga")); }, WaitMs));
+    ASSERT_TRUE(WaitFor([browser] { return !browser->WebView()->toPlainText().contains(QStringLiteral("Riga")); }, WaitMs));
     EXPECT_FALSE(browser->WebView()->toPlainText().contains(QStringLiteral("Nick:")));
 }
 
@@ -257,7 +258,7 @@ TEST_F(TraderChatLoopback, ChatButtonBlinksWhileUnreadAndAgainAfterReconnecting)
 
     // The connection ends: the rings empty and the blinking stops; the next login starts it again.
     Station->DisconnectExecute();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Station->Session().ConnectionState != csOnline; }, WaitMs));
+    ASSERT_TRUE(WaitFor([this] { return Station->Session().ConnectionState != csOnline; }, WaitMs));
     EXPECT_FALSE(side.ChatIconTimer.Enabled());
     EXPECT_EQ(TraderChatManager->RoomLast, -1);
     ASSERT_TRUE(LogInAsUser(*Station, WaitMs));

@@ -33,6 +33,7 @@
 #include "trading/OrderTicket.h"
 #include "trading/PosManager.h"
 #include "trading/SetOrdForm.h"
+#include "support/TestEnv.h"
 
 #include <QAction>
 #include <QApplication>
@@ -106,7 +107,7 @@ protected:
     }
     bool WaitForMessage(const QString& text)
     {
-        return QTest::qWaitFor([&] { return Ticket() && Ticket()->Message->text().startsWith(text); }, WaitMs);
+        return WaitFor([&] { return Ticket() && Ticket()->Message->text().startsWith(text); }, WaitMs);
     }
     // A quote table of FX symbols with the symbol, bid and ask columns, open on the desktop.
     TQuoteForm* OpenQuoteTable(std::initializer_list<const char*> symbols)
@@ -149,7 +150,7 @@ protected:
         ClickRadio(ticket->RBStandard);
         QTest::mouseClick(ticket->BtnSend, Qt::LeftButton);
         if (!WaitForMessage(QStringLiteral("Executed by price"))
-            || !QTest::qWaitFor([] { return PosManager->LastIndex == 0; }, WaitMs))
+            || !WaitFor([] { return PosManager->LastIndex == 0; }, WaitMs))
             return 0;
         return PosManager->Items[0].Id;
     }
@@ -198,7 +199,7 @@ TEST_F(TradingLoopback, BidCellDoubleClickSellsAndThePositionIsListedAndValued)
     QTest::mouseClick(ticket->BtnSend, Qt::LeftButton);
 
     // The broker reads exactly the message 40 the ticket stands for.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Broker->ReceivedWithCode(40).isEmpty(); }, WaitMs));
+    ASSERT_TRUE(WaitFor([&] { return !Broker->ReceivedWithCode(40).isEmpty(); }, WaitMs));
     TTicketFields f;
     f.Symbol = "EURUSD";
     f.SizeClass = 1;
@@ -221,13 +222,13 @@ TEST_F(TradingLoopback, BidCellDoubleClickSellsAndThePositionIsListedAndValued)
 
     auto* positions = Open<TOpenPosForm>(wkOpenPositions);
     ASSERT_TRUE(positions);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return positions->Grid()->Cell(0, 1) == QLatin1String("EURUSD"); }, WaitMs));
+    ASSERT_TRUE(WaitFor([&] { return positions->Grid()->Cell(0, 1) == QLatin1String("EURUSD"); }, WaitMs));
     EXPECT_EQ(positions->Grid()->Cell(1, 1), QStringLiteral("Sell"));
     const QString profit = positions->Grid()->Cell(9, 1);
     const QString equity = positions->StatusText(4);
     for (int step = 0; step < 3 && positions->Grid()->Cell(9, 1) == profit; ++step) {
         Feed->Step(TradingDay);
-        (void)QTest::qWaitFor([&] { return positions->Grid()->Cell(9, 1) != profit; }, 2000);
+        (void)WaitFor([&] { return positions->Grid()->Cell(9, 1) != profit; }, 2000);
     }
     EXPECT_NE(positions->Grid()->Cell(9, 1), profit) << "the profit follows the quotes";
     EXPECT_NE(positions->StatusText(4), equity) << "and so does the equity";
@@ -262,7 +263,7 @@ TEST_F(TradingLoopback, OffsetOrderFromThePositionsWindowClosesThePosition)
     ASSERT_GT(positionId, 0);
     auto* positions = Open<TOpenPosForm>(wkOpenPositions);
     ASSERT_TRUE(positions);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return positions->Grid()->Cell(0, 1) == QLatin1String("EURUSD"); }, WaitMs));
+    ASSERT_TRUE(WaitFor([&] { return positions->Grid()->Cell(0, 1) == QLatin1String("EURUSD"); }, WaitMs));
 
     QTest::mouseDClick(positions->Grid()->viewport(), Qt::LeftButton, {}, RowCenter(positions->Grid(), 0));
     TSetOrdForm* ticket = Ticket();
@@ -275,7 +276,7 @@ TEST_F(TradingLoopback, OffsetOrderFromThePositionsWindowClosesThePosition)
     Broker->Received.clear();
     QTest::mouseClick(ticket->BtnSend, Qt::LeftButton);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Broker->ReceivedWithCode(40).isEmpty(); }, WaitMs));
+    ASSERT_TRUE(WaitFor([&] { return !Broker->ReceivedWithCode(40).isEmpty(); }, WaitMs));
     TTicketFields f;
     f.PositionText = QByteArray::number(positionId);
     f.Symbol = "EURUSD";
@@ -284,7 +285,7 @@ TEST_F(TradingLoopback, OffsetOrderFromThePositionsWindowClosesThePosition)
     f.Type = 0;
     EXPECT_EQ(Broker->ReceivedWithCode(40).last().Body.Body().toHex().toStdString(), OrderBytes(f));
     ASSERT_TRUE(WaitForMessage(QStringLiteral("Executed by price")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return positions->Grid()->Cell(0, 1).isEmpty(); }, WaitMs))
+    ASSERT_TRUE(WaitFor([&] { return positions->Grid()->Cell(0, 1).isEmpty(); }, WaitMs))
         << "the position is closed";
     EXPECT_EQ(positions->Grid()->RowCount(), 2) << "the header and one empty row";
 }
@@ -297,7 +298,7 @@ TEST_F(TradingLoopback, OffsetOcoProtectsThePositionUntilALegFills)
     ASSERT_GT(positionId, 0);
     auto* positions = Open<TOpenPosForm>(wkOpenPositions);
     ASSERT_TRUE(positions);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return positions->Grid()->Cell(0, 1) == QLatin1String("EURUSD"); }, WaitMs));
+    ASSERT_TRUE(WaitFor([&] { return positions->Grid()->Cell(0, 1) == QLatin1String("EURUSD"); }, WaitMs));
 
     QTest::mouseClick(positions->Grid()->viewport(), Qt::LeftButton, {}, RowCenter(positions->Grid(), 0));
     ClickToolButton(positions, positions->TBItem2); // Set Offset OCO Order
@@ -315,7 +316,7 @@ TEST_F(TradingLoopback, OffsetOcoProtectsThePositionUntilALegFills)
     Broker->Received.clear();
     QTest::mouseClick(ticket->BtnSend, Qt::LeftButton);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Broker->ReceivedWithCode(40).isEmpty(); }, WaitMs));
+    ASSERT_TRUE(WaitFor([&] { return !Broker->ReceivedWithCode(40).isEmpty(); }, WaitMs));
     TTicketFields f;
     f.PositionText = QByteArray::number(positionId);
     f.Symbol = "EURUSD";
@@ -344,9 +345,9 @@ TEST_F(TradingLoopback, OffsetOcoProtectsThePositionUntilALegFills)
     EXPECT_EQ(legsListed, 2);
 
     ASSERT_TRUE(TBrokerTrading::Of(*Broker)->FillOrder(id, false));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return positions->Grid()->Cell(0, 1).isEmpty(); }, WaitMs))
+    ASSERT_TRUE(WaitFor([&] { return positions->Grid()->Cell(0, 1).isEmpty(); }, WaitMs))
         << "the take-profit closed the position";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return OrdManager->ActiveLast >= 0 && StatusOfLeg(id, true) == osDeleted; }, WaitMs))
+    ASSERT_TRUE(WaitFor([&] { return OrdManager->ActiveLast >= 0 && StatusOfLeg(id, true) == osDeleted; }, WaitMs))
         << "the stop-loss leg went with the fill";
     EXPECT_EQ(StatusOfLeg(id, false), osExecuted);
 }
@@ -372,9 +373,9 @@ TEST_F(TradingLoopback, RestingLimitIsActivatedThenCancelled)
     ASSERT_EQ(Boxes.size(), 1);
     EXPECT_EQ(Boxes[0], QStringLiteral("Are you shure you want to cancel order #%1?").arg(id));
     EXPECT_EQ(orders->SGActiveOrd()->Cell(7, 1), QStringLiteral("Deleting"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Broker->ReceivedWithCode(45).isEmpty(); }, WaitMs));
+    ASSERT_TRUE(WaitFor([&] { return !Broker->ReceivedWithCode(45).isEmpty(); }, WaitMs));
     EXPECT_EQ(Broker->ReceivedWithCode(45).last().Body.Body(), CancelOrderMessage("demo", id).Body());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return orders->SGActiveOrd()->Cell(7, 1) == QLatin1String("Deleted"); }, WaitMs));
+    ASSERT_TRUE(WaitFor([&] { return orders->SGActiveOrd()->Cell(7, 1) == QLatin1String("Deleted"); }, WaitMs));
 }
 
 // An account without the FX trading service: its FX positions are listed and charted, but neither the
@@ -411,7 +412,7 @@ TEST_F(TradingLoopbackWithoutFx, ServicesAndTradingHoursGateThePositionsActions)
     HoldPosition(801, 1, "EURUSD", 4);
     auto* positions = Open<TOpenPosForm>(wkOpenPositions);
     ASSERT_TRUE(positions);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return positions->Grid()->Cell(0, 1) == QLatin1String("EURUSD"); }, WaitMs));
+    ASSERT_TRUE(WaitFor([&] { return positions->Grid()->Cell(0, 1) == QLatin1String("EURUSD"); }, WaitMs));
 
     QTest::mouseDClick(positions->Grid()->viewport(), Qt::LeftButton, {}, RowCenter(positions->Grid(), 0));
     ClickToolButton(positions, positions->TBItem1);
@@ -430,7 +431,7 @@ TEST_F(TradingLoopbackWithoutFx, ServicesAndTradingHoursGateThePositionsActions)
                 return true;
         return false;
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return PosManager->LastIndex == 2 && listed("ES0305") && listed("GC0605"); }, WaitMs));
+    ASSERT_TRUE(WaitFor([&] { return PosManager->LastIndex == 2 && listed("ES0305") && listed("GC0605"); }, WaitMs));
     // The sessions are in the server's time: the server says Thursday 20:00 while the local clock reads
     // noon, when GC would trade.
     TManualClock clock;
@@ -441,10 +442,10 @@ TEST_F(TradingLoopbackWithoutFx, ServicesAndTradingHoursGateThePositionsActions)
     serverClock.AddByte(MsgServerClock);
     serverClock.AddDateTime(serverEvening);
     Broker->Send(serverClock);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(Station->Session().ServerTime - serverEvening) < 0.01; }, WaitMs));
+    ASSERT_TRUE(WaitFor([&] { return std::abs(Station->Session().ServerTime - serverEvening) < 0.01; }, WaitMs));
     // The futures' session flags come after the login's tables; on a busy machine they may still be on
     // their way.
-    ASSERT_TRUE(QTest::qWaitFor([] { return QuoteManager->CanTrade("ES0305"); }, WaitMs))
+    ASSERT_TRUE(WaitFor([] { return QuoteManager->CanTrade("ES0305"); }, WaitMs))
         << "ES trades in its overnight session";
     auto closingTicket = [&](const char* symbol) -> TSetOrdForm* {
         // The row as the window shows it (under the title row): the store's order may be ahead of the
@@ -456,7 +457,7 @@ TEST_F(TradingLoopbackWithoutFx, ServicesAndTradingHoursGateThePositionsActions)
                 QTest::mouseDClick(positions->Grid()->viewport(), Qt::LeftButton, {},
                                    RowCenter(positions->Grid(), row - 1, 1));
         // The ticket is set up once the events of the double-click are through; a busy machine takes longer.
-        const bool shown = QTest::qWaitFor([&] {
+        const bool shown = WaitFor([&] {
             TSetOrdForm* t = Ticket();
             return t && t->SymbShow->text() == QLatin1String(symbol);
         }, WaitMs);
@@ -464,11 +465,11 @@ TEST_F(TradingLoopbackWithoutFx, ServicesAndTradingHoursGateThePositionsActions)
     };
     // Each ticket is judged once it has settled: a busy machine may deliver its set-up in steps.
     TSetOrdForm* ticket = closingTicket("ES0305");
-    const bool esMarket = ticket && QTest::qWaitFor([&] {
+    const bool esMarket = ticket && WaitFor([&] {
         return ticket->RBMarket->isEnabled() && ticket->RBMarket->isChecked() && ticket->BtnSend->isEnabled();
     }, WaitMs);
     ticket = closingTicket("GC0605");
-    const bool gcNoMarket = ticket && QTest::qWaitFor([&] {
+    const bool gcNoMarket = ticket && WaitFor([&] {
         return !ticket->RBMarket->isEnabled() && !ticket->RBMarket->isChecked();
     }, WaitMs);
     SetAppClock(nullptr);

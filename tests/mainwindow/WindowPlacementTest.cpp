@@ -19,6 +19,7 @@
 #include "trading/AccountOpManager.h"
 #include "trading/PosManager.h"
 #include "trading/TradeManager.h"
+#include "support/TestEnv.h"
 
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -64,7 +65,7 @@ protected:
         s.LoadingTimer.Tag = 7;
         for (int i = 0; i < 3; ++i)
             s.LoadingTimerTimer();
-        ASSERT_TRUE(QTest::qWaitFor([] { return TradeManager->LastIndex >= 0 && AccountOpManager->LastIndex >= 0; }, WaitMs));
+        ASSERT_TRUE(WaitFor([] { return TradeManager->LastIndex >= 0 && AccountOpManager->LastIndex >= 0; }, WaitMs));
     }
 
 };
@@ -130,7 +131,7 @@ TEST_F(WindowPlacementOnline, AChartOpensAtItsDesignedSizeInsideTheDesktop)
 TEST_F(WindowPlacementOnline, TheBalanceArrivesWithTheLogin)
 {
     ASSERT_TRUE(PosManager);
-    EXPECT_TRUE(QTest::qWaitFor([] { return PosManager->Balance == 100000 * CurrencyScale; }, WaitMs));
+    EXPECT_TRUE(WaitFor([] { return PosManager->Balance == 100000 * CurrencyScale; }, WaitMs));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "support/TempHome.h"
 #include "testbroker/BrokerMarket.h"
 #include "testbroker/TestBroker.h"
+#include "support/TestEnv.h"
 
 #include <QTcpSocket>
 #include <QTest>
@@ -84,14 +85,14 @@ TEST(BrokerLoopback, LoginBringsTheTablesAndStreamedQuotesReachEveryExport)
     std::memcpy(hello.data(), "DBCQSHdr0140", 12);
     std::memcpy(hello.data() + 20, "Chart", 5);
     local.write(hello);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dbc.GetClientCount() == 1; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return dbc.GetClientCount() == 1; }, 5000));
 
     TQuoteTerminal terminal(quotes);
     TLinkTarget target;
     target.ServerHost = "127.0.0.1";
     target.ServerPort = AnsiString::number(broker.Port());
     ASSERT_TRUE(terminal.Link.Connect(target));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return terminal.Logins == 1; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return terminal.Logins == 1; }, 5000));
     EXPECT_EQ(terminal.Services, "Trading;DDE;DBCSignal;");
     for (const TBrokerSymbol& s : BrokerSymbols())
         EXPECT_EQ(quotes.GetId(s.Market, s.Name), s.Id) << s.Name.constData();
@@ -103,7 +104,7 @@ TEST(BrokerLoopback, LoginBringsTheTablesAndStreamedQuotesReachEveryExport)
     TBrokerQuoteFeed feed(&broker);
     feed.Step(serverTime + 1.0 / 86400);
     feed.Step(serverTime + 2.0 / 86400);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return terminal.Batches == 2; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return terminal.Batches == 2; }, 5000));
     EXPECT_EQ(terminal.Updated.size(), 2 * BrokerSymbols().size());
 
     // Every symbol carries the second step's quote, in its record, snapshot and DDE items.
@@ -120,7 +121,7 @@ TEST(BrokerLoopback, LoginBringsTheTablesAndStreamedQuotesReachEveryExport)
     // The local client got one packet per quote item, in order, with rising sequence numbers.
     QByteArray in;
     const int want = QuotePacket::CommandHeaderSize + 2 * BrokerSymbols().size() * QuotePacket::QuotePacketSize;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(WaitFor(
         [&] {
             in += local.readAll();
             return in.size() >= want;

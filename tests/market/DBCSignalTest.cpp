@@ -8,6 +8,7 @@
 #include "support/MarketHostDouble.h"
 #include "support/TempHome.h"
 #include "testbroker/BrokerMarket.h"
+#include "support/TestEnv.h"
 
 #include <QHostAddress>
 #include <QNetworkInterface>
@@ -82,7 +83,7 @@ struct TLocalClient
     // fixed offsets stay inside the buffer.
     QByteArray Take(int n)
     {
-        const bool came = QTest::qWaitFor(
+        const bool came = WaitFor(
             [&] {
                 In += Socket.readAll();
                 return In.size() >= n;
@@ -134,7 +135,7 @@ protected:
         EXPECT_EQ(Server.GetClientCount(), before + 1);
         return c;
     }
-    bool WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
+    bool WaitFor(const std::function<bool()>& done) { return ::WaitFor(done, 5000); }
 };
 
 TEST_F(DBCSignalTest, HandshakeRegistersLogsAndAnswers)

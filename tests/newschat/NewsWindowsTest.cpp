@@ -12,6 +12,7 @@
 #include "platform/RtfWriter.h"
 #include "support/HttpFixture.h"
 #include "support/TempHome.h"
+#include "support/TestEnv.h"
 
 #include <QFile>
 #include <QImage>
@@ -371,7 +372,7 @@ TEST(BrowserLinks, PostsGoToTheWebOnlyAndTheLayoutKeepsTheLink)
 
     TSlimBrowserForm form(&links, 8);
     form.NavigatePost(QtToAnsi(http.Url("/post")), "");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return http.Requests.size() == 1; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return http.Requests.size() == 1; }, 5000));
     EXPECT_EQ(http.Requests[0].Method, "POST");
     EXPECT_TRUE(http.Requests[0].Body.isEmpty());
     EXPECT_TRUE(http.Requests[0].Headers.toLower().contains("application/x-www-form-urlencoded"));

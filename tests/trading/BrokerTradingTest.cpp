@@ -8,6 +8,7 @@
 #include "testbroker/TestBroker.h"
 #include "trading/OrdManager.h"
 #include "trading/PosManager.h"
+#include "support/TestEnv.h"
 
 #include <QTcpSocket>
 #include <QTest>
@@ -41,7 +42,7 @@ protected:
             });
         });
         Client.connectToHost(QHostAddress::LocalHost, Broker.Port());
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Broker.SessionCount() == 1; }, 10000));
+        ASSERT_TRUE(WaitFor([this] { return Broker.SessionCount() == 1; }, 10000));
     }
 
     // Sends one message and waits until `count` more messages have come back.
@@ -49,7 +50,7 @@ protected:
     {
         const size_t expected = Codes.size() + count;
         Client.write(Coder.Encode(TIPString(message).AsString()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Codes.size() >= expected; }, 10000));
+        ASSERT_TRUE(WaitFor([&] { return Codes.size() >= expected; }, 10000));
     }
 
     static TIPString NewOrder(unsigned char type, unsigned char side, int lots, Currency price, int parentId = 0,
@@ -138,7 +139,7 @@ TEST_F(BrokerTradingTest, IfDoneOrderIsPromotedWhenItsParentFillsAndCancelDelete
 
     const size_t before = Codes.size();
     ASSERT_TRUE(Trading->FillOrder(parent));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Codes.size() >= before + 2; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return Codes.size() >= before + 2; }, 10000));
     EXPECT_EQ(Orders.IfDoneLast, -1);
     ASSERT_EQ(Orders.ActiveLast, 1);
     EXPECT_EQ(Orders.ActiveOrders[0].Id, child);
