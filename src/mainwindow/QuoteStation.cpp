@@ -48,8 +48,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QResource>
 #include <QScreen>
 #include <QTimer>
+
+#include <cstring>
 
 #ifndef TL_VERSION_MAJOR
 #define TL_VERSION_MAJOR 0
@@ -74,6 +77,37 @@ void DeleteManager(T*& global)
     global = nullptr;
 }
 
+// The background picture, kept in the resources as colour indexes: "PAL8", then width, height and colour
+// count (16 bits each, low byte first) and two zero bytes, the colours (32-bit ARGB, low byte first), then the
+// rows of indexes, each padded to four bytes. It is drawn from there as it stands: nothing is unpacked.
+QImage BackgroundPicture()
+{
+    const QResource file(QStringLiteral(":/background.pal8"));
+    QByteArray unpacked;
+    const auto* data = file.data();
+    qint64 size = file.size();
+    if (file.compressionAlgorithm() != QResource::NoCompression) {
+        unpacked = file.uncompressedData();
+        data = reinterpret_cast<const uchar*>(unpacked.constData());
+        size = unpacked.size();
+    }
+    constexpr qint64 HeadSize = 12;
+    if (!data || size < HeadSize || std::memcmp(data, "PAL8", 4) != 0)
+        return QImage();
+    const auto word = [data](int at) { return int(data[at]) | int(data[at + 1]) << 8; };
+    const int width = word(4), height = word(6), colours = word(8);
+    const qint64 stride = (width + 3) / 4 * 4;
+    if (colours < 1 || colours > 256 || size < HeadSize + 4 * colours + stride * height)
+        return QImage();
+    QList<QRgb> table(colours);
+    for (int i = 0; i < colours; ++i)
+        table[i] = QRgb(word(HeadSize + 4 * i)) | QRgb(word(HeadSize + 4 * i + 2)) << 16;
+    QImage picture(data + HeadSize + 4 * colours, width, height, stride, QImage::Format_Indexed8);
+    picture.setColorTable(table);
+    // A compressed resource is unpacked into a buffer that goes with this function.
+    return unpacked.isEmpty() ? picture : picture.copy();
+}
+
 } // namespace
 
 // ==================================================================================================
@@ -84,12 +118,12 @@ TQuoteStation::TQuoteStation(const QString& homePath, QWidget* parent) : QMainWi
 {
     InstallStationStyle();
     // The system's font list takes a third of the start (the font configuration is parsed on first use), and
-    // the background picture is unpacked from the resources: both are read beside the building of the menus
+    // the background picture is taken from the resources: both are read beside the building of the menus
     // and toolbars. The font database is guarded by its own lock, so the first text simply waits for the
     // scan if it is still running.
     FStartupScan = std::thread([this] {
         QFontDatabase::families();
-        FBackground = QImage(QStringLiteral(":/background.ppm"), "PPM").convertToFormat(QImage::Format_RGB32);
+        FBackground = BackgroundPicture();
     });
     SetHomeFolder(homePath);
     FHomePath = HomeFolder();

@@ -229,8 +229,13 @@ void TQuoteStation::PaintBackground(QWidget& viewport, const QRect& area)
     const QSize outer = frameGeometry().size();
     const QPoint at((outer.width() - picture.width() - 16) / 2, (outer.height() - picture.height() - 122) / 2);
     const QRect place(at, picture.size());
-    if (place.intersects(area))
-        painter.drawImage(at, picture);
+    // In bands of rows: the painter spreads a larger picture of colour indexes over helper threads.
+    constexpr int Band = 48;
+    const QRect shown = place & area;
+    for (int top = shown.top(); top <= shown.bottom(); top += Band) {
+        const QRect band(shown.left(), top, shown.width(), qMin(Band, shown.bottom() + 1 - top));
+        painter.drawImage(band.topLeft(), picture, band.translated(-at));
+    }
 }
 
 void TQuoteStation::FormResize()
