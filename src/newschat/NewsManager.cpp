@@ -3,11 +3,12 @@
 #include "platform/HomeFolder.h"
 
 #include <algorithm>
+#include <utility>
 
 TNewsManager* NewsManager = nullptr;
 
 TNewsManager::TNewsManager(const QString& homePath)
-    : FHomePath(homePath), FNews(std::make_unique<std::array<TSection, MaxSections>>())
+    : FHomePath(homePath)
 {
     LastHeadline.fill(-1);
     SectionRead.fill(1);
@@ -58,7 +59,7 @@ void TNewsManager::LoadFromFile()
             const qint64 count = std::max<qint64>(static_cast<qint64>(static_cast<int>(file.ReadInt())) + 1, 0);
             for (qint64 i = 0; i < count && !file.IsEmpty(); ++i) {
                 const bool kept = s <= LastSection && i <= MaxLastHeadline;
-                TNewsBuf& slot = kept ? (*FNews)[s][i] : skipped;
+                TNewsBuf& slot = kept ? Section(static_cast<int>(s))[i] : skipped;
                 slot.Id = static_cast<int>(file.ReadInt());
                 slot.Title = file.ReadString();
                 slot.IsHtml = file.ReadByte() != 0;
@@ -84,7 +85,7 @@ void TNewsManager::SaveToFile()
     for (int s = 0; s <= LastSection; ++s) {
         file.AddInt(LastHeadline[s]);
         for (int i = 0; i <= LastHeadline[s]; ++i) {
-            const TNewsBuf& slot = (*FNews)[s][i];
+            const TNewsBuf& slot = std::as_const(*this).Headline(s, i);
             file.AddInt(slot.Id);
             file.AddString(slot.Title);
             file.AddByte(slot.IsHtml ? 1 : 0);
@@ -96,9 +97,19 @@ void TNewsManager::SaveToFile()
     file.SaveToFile(NewsFolder() + "data01.hdl");
 }
 
+TNewsManager::TSection& TNewsManager::Section(int section)
+{
+    auto& items = FNews[section];
+    if (!items)
+        items = std::make_unique<TSection>();
+    return *items;
+}
+
 void TNewsManager::SortSection(int section)
 {
-    TSection& items = (*FNews)[section];
+    if (!FNews[section])
+        return;
+    TSection& items = *FNews[section];
     std::stable_sort(items.begin(), items.begin() + (LastHeadline[section] + 1),
                      [](const TNewsBuf& a, const TNewsBuf& b) { return a.Id < b.Id; });
 }
@@ -115,7 +126,7 @@ void TNewsManager::ProcessHeadlines(TIPString message)
                     " dropped: no such section");
             continue;
         }
-        TSection& items = (*FNews)[s];
+        TSection& items = Section(s);
         const int last = LastHeadline[s];
         if (FindHeadline(s, id) >= 0)
             continue;
@@ -152,7 +163,7 @@ void TNewsManager::ProcessBody(TIPString message)
                 " dropped: no such headline");
         return;
     }
-    TNewsBuf& slot = (*FNews)[s][index];
+    TNewsBuf& slot = Section(s)[index];
     slot.Body = body;
     slot.IsHtml = isHtml;
     slot.BodyLoaded = true;
@@ -202,7 +213,7 @@ int TNewsManager::FindHeadline(int section, int id) const
     if (section < 0 || section >= MaxSections)
         return -1;
     for (int i = 0; i <= LastHeadline[section]; ++i)
-        if ((*FNews)[section][i].Id == id)
+        if (Headline(section, i).Id == id)
             return i;
     return -1;
 }
@@ -211,6 +222,6 @@ void TNewsManager::ShowBody(int section, int index)
 {
     if (!OnShowBody || section < 0 || section >= MaxSections || index < 0 || index > LastHeadline[section])
         return;
-    const TNewsBuf& slot = (*FNews)[section][index];
+    const TNewsBuf& slot = std::as_const(*this).Headline(section, index);
     OnShowBody(slot.Id, slot.Title, slot.IsHtml, slot.Body, slot.Time, slot.BodyLoaded);
 }

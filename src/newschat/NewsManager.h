@@ -53,8 +53,12 @@ public:
     // Calls OnShowBody with the slot's fields.
     void ShowBody(int section, int index);
 
-    const TNewsBuf& Headline(int section, int index) const { return (*FNews)[section][index]; }
-    TNewsBuf& Headline(int section, int index) { return (*FNews)[section][index]; }
+    const TNewsBuf& Headline(int section, int index) const
+    {
+        static const TNewsBuf Empty;
+        return FNews[section] ? (*FNews[section])[index] : Empty;
+    }
+    TNewsBuf& Headline(int section, int index) { return Section(section)[index]; }
 
     int LastSection = -1;
     std::array<AnsiString, MaxSections> SectionNames;
@@ -82,11 +86,13 @@ public:
 
 private:
     using TSection = std::array<TNewsBuf, SlotsPerSection>;
+    // A section's slots are made when it gets its first headline: most terminals never use most sections.
+    TSection& Section(int section);
     void SortSection(int section);
     void LogLine(const AnsiString& text) const;
 
     QString FHomePath;
-    std::unique_ptr<std::array<TSection, MaxSections>> FNews;
+    std::array<std::unique_ptr<TSection>, MaxSections> FNews;
     std::shared_ptr<void> FAlive = std::make_shared<int>(0);
 };
 

@@ -10,7 +10,7 @@
 TTraderChatManager* TraderChatManager = nullptr;
 
 TTraderChatManager::TTraderChatManager(TTraderChatHost* host)
-    : Priv(PrivCapacity), Logins(LoginCapacity), FHost(host)
+    : FHost(host)
 {
     Reset();
     if (FHost)
@@ -32,10 +32,13 @@ QString TTraderChatManager::ChatLogPath() const
 
 void TTraderChatManager::Reset()
 {
-    for (TMsg& m : Room)
-        m.Id = 0;
-    for (TMsg& m : Priv)
-        m.Id = 0;
+    // Unmade rings are empty already.
+    if (Room.IsMade())
+        for (TMsg& m : Room)
+            m.Id = 0;
+    if (Priv.IsMade())
+        for (TMsg& m : Priv)
+            m.Id = 0;
     RoomLast = -1;
     PrivLast = -1;
     HistoryLoaded = false;

@@ -6,6 +6,7 @@
 // rows are built here from the rings (ChatPages.h holds the markup); nothing is drawn.
 // Created once by the main window, reachable through the global `TraderChatManager`.
 #include "connection/IPString.h"
+#include "platform/SlotArray.h"
 #include "platform/Types.h"
 
 #include <array>
@@ -99,11 +100,11 @@ public:
     int ConfirmedId = 0;
     int LastPrivID = 0;
     int RoomLast = -1;
-    std::array<TMsg, RoomCapacity> Room;
+    TSlotArray<TMsg, RoomCapacity> Room;
     int PrivLast = -1;
-    std::vector<TMsg> Priv;
+    TSlotArray<TMsg, PrivCapacity> Priv;
     int LoginLast = -1;
-    std::vector<TLogin> Logins;
+    TSlotArray<TLogin, LoginCapacity> Logins;
     AnsiString PendingColor;
     AnsiString PendingText;
     bool HistoryLoaded = false;

@@ -4,6 +4,7 @@
 // its id, newest first, at most 399. Created once by the main window at start-up, reachable through the
 // global `AccountOpManager`.
 #include "connection/IPString.h"
+#include "platform/SlotArray.h"
 #include "platform/ChangeHooks.h"
 #include "platform/Types.h"
 
@@ -61,7 +62,7 @@ public:
     void SetEnv(TTradingEnv* env);
 
     int LastIndex = -1;
-    std::array<TAccountOpBuf, Capacity> Items;
+    TSlotArray<TAccountOpBuf, Capacity> Items;
 
     // The windows' refresh hooks: told once after every message 82 or 83.
     TChangeHooks<> ChangeHooks;

@@ -3,6 +3,7 @@
 // orders, active orders and the statistic of final states. Created once by the main window at start-up,
 // reachable through the global `OrdManager`.
 #include "connection/IPString.h"
+#include "platform/SlotArray.h"
 #include "platform/ChangeHooks.h"
 #include "platform/Types.h"
 
@@ -118,11 +119,11 @@ public:
     TLanManager* Lang = nullptr;
     AnsiString LastComment;
     int IfDoneLast = -1;
-    std::array<TOrder, IfDoneCapacity> IfDoneOrders;
+    TSlotArray<TOrder, IfDoneCapacity> IfDoneOrders;
     int ActiveLast = -1;
-    std::array<TOrder, ActiveCapacity> ActiveOrders;
+    TSlotArray<TOrder, ActiveCapacity> ActiveOrders;
     int StatLast = -1;
-    std::array<TOrder, StatCapacity> StatOrders;
+    TSlotArray<TOrder, StatCapacity> StatOrders;
     TQuoteManager* QuoteManager = nullptr;
     int WatchedId = 0;
     // While WatchedId is 0, the first new record that passes it becomes the followed one (none: any).

@@ -3,6 +3,7 @@
 // revalued after every quote. Created once by the main window at start-up, reachable through the global
 // `PosManager`.
 #include "connection/IPString.h"
+#include "platform/SlotArray.h"
 #include "platform/ChangeHooks.h"
 #include "platform/Types.h"
 
@@ -99,7 +100,7 @@ public:
     Currency ProfitLoss = 0;
     Currency Equity = 0;
     int LastIndex = -1;
-    std::array<TPosBuf, Capacity> Items;
+    TSlotArray<TPosBuf, Capacity> Items;
 
 private:
     bool ReadPosition(TIPString& body, TPosBuf& pos);

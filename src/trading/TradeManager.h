@@ -5,6 +5,7 @@
 // rows, measures its columns and names the close reasons (the trade report uses them too). Created once by
 // the main window at start-up, reachable through the global `TradeManager`.
 #include "connection/IPString.h"
+#include "platform/SlotArray.h"
 #include "forms/FormSeams.h"
 #include "platform/Types.h"
 
@@ -72,7 +73,7 @@ public:
     TTradingEnv& Env() const { return *FEnv; }
 
     int LastIndex = -1;
-    std::array<TTradeBuf, Capacity> Items;
+    TSlotArray<TTradeBuf, Capacity> Items;
     TQuoteManager* QuoteManager = nullptr;
     TLanManager* LanManager = nullptr;
 
