@@ -297,7 +297,7 @@ TIPString& TIPString::operator+=(const TIPString& other)
     Own();
     FCursor.Compact();
     // Taken first: other may be this very object.
-    const int otherPos = other.FCursor.Position();
+    const int otherPos = qMin(other.FCursor.Position(), other.Size());
     const AnsiString tail(reinterpret_cast<const char*>(other.Data()) + otherPos, other.Size() - otherPos);
     FBody.append(tail);
     return *this;
@@ -306,8 +306,8 @@ TIPString& TIPString::operator+=(const TIPString& other)
 TIPString TIPString::operator+(const TIPString& other) const
 {
     TIPString result;
-    const int pos = FCursor.Position();
-    const int otherPos = other.FCursor.Position();
+    const int pos = qMin(FCursor.Position(), Size());
+    const int otherPos = qMin(other.FCursor.Position(), other.Size());
     result.FBody.reserve(Size() - pos + other.Size() - otherPos);
     result.FBody.append(reinterpret_cast<const char*>(Data()) + pos, Size() - pos);
     result.FBody.append(reinterpret_cast<const char*>(other.Data()) + otherPos, other.Size() - otherPos);
