@@ -106,6 +106,8 @@ struct TBenchSetup
     std::vector<TSymbTable*> TableRows;
     std::vector<std::unique_ptr<TQuoteForm>> Forms;
     std::vector<TIPString> Messages;
+    std::vector<AnsiString> BatchSymbols; // the names of the batch under way
+    TNameSet Names;
     std::vector<std::vector<int>> ChangedRows; // per batch, the table rows its names hit
     std::vector<std::unique_ptr<TPlainModel>> PlainModels;
     std::vector<std::unique_ptr<QTableView>> PlainViews;
@@ -181,8 +183,12 @@ struct TBenchSetup
     void Project(int batch)
     {
         TIPString msg = Messages[static_cast<size_t>(batch)];
-        TIPString names;
-        Quotes.ReadQuoteBatch(msg, [&names](TQuote& q) { names.AddString(q.Symbol); });
+        BatchSymbols.clear();
+        Quotes.ReadQuoteBatch(msg, [this](TQuote& q) { BatchSymbols.push_back(q.Symbol); });
+        TNameSet& names = Names;
+        names.Clear();
+        for (const AnsiString& symbol : BatchSymbols)
+            names.Add(symbol);
         const auto a = bench::TThreadClock::now();
         for (auto& form : Forms)
             form->UpdateSymbols(names);

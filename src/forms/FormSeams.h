@@ -6,6 +6,7 @@
 #include "connection/IPString.h"
 #include "connection/MsgReceiver.h"
 #include "platform/CandleTime.h"
+#include "platform/NameSet.h"
 #include "platform/Quote.h"
 
 #include <cstddef>
@@ -52,8 +53,8 @@ class TQuoteFormSeam
 {
 public:
     virtual ~TQuoteFormSeam() = default;
-    // Names of the symbols a quote batch updated (a TIPString of Strings).
-    virtual void UpdateSymbols(const TIPString& names) = 0;
+    // Names of the symbols a quote batch updated.
+    virtual void UpdateSymbols(const TNameSet& names) = 0;
     virtual void UpdateSymbol(unsigned char market, const AnsiString& name) = 0;
     // Clears the scratch and appends Byte market, Byte id for every row of its table.
     virtual void WriteSubscription(TIPString& scratch) = 0;

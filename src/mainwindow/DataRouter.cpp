@@ -129,13 +129,12 @@ void TDataRouter::OnQuoteBatch(TIPString& msg)
     // The store takes the whole batch; copies of the quotes it updated, since a symbol may come twice.
     FBatch.clear();
     const bool whole = Quotes->ReadQuoteItems(msg, t, [this](TQuote& quote) { FBatch.push_back(quote); });
-    TIPString names;
-    names.Reserve(static_cast<int>(FBatch.size()) * 12);
     bool options = false;
     // One walk of the windows for the whole batch.
     TBatchWindows& windows = BatchWindows();
+    FNames.Clear();
     for (const TQuote& quote : FBatch) {
-        names.AddString(quote.Symbol);
+        FNames.Add(quote.Symbol);
         if (Alarms && Alarms->CheckQuote(quote)) {
             PlaySoundFile(AlarmSoundFile);
             Forms->OpenForm(wkAlarms, true);
@@ -155,7 +154,7 @@ void TDataRouter::OnQuoteBatch(TIPString& msg)
     if (!whole)
         return;
     for (TQuoteFormSeam* table : windows.Tables)
-        table->UpdateSymbols(names);
+        table->UpdateSymbols(FNames);
 }
 
 void TDataRouter::QuotesToCharts(TBatchWindows& windows, TDateTime time)

@@ -16,17 +16,6 @@
 
 #include <limits>
 
-namespace {
-
-Currency ClampToCurrency(__int128 value)
-{
-    constexpr Currency Top = std::numeric_limits<Currency>::max();
-    constexpr Currency Bottom = std::numeric_limits<Currency>::min();
-    return value > Top ? Top : value < Bottom ? Bottom : static_cast<Currency>(value);
-}
-
-} // namespace
-
 TInstrumentManager::TInstrumentManager(TQuoteManager* owner, TDBCSignal* dbcSignal, unsigned char market,
                                        const char* fileName, int holidayCapacity)
     : Items(new TDataBuf[Capacity]), DBCSignal(dbcSignal), FOwner(owner), FMarket(market), FFileName(fileName),
@@ -68,14 +57,46 @@ int TInstrumentManager::FindSlot(const AnsiString& name) const
     return index < 0 ? -1 : static_cast<int>((FGeneration & 0x7FFFFFu) << 8) | index;
 }
 
-bool TInstrumentManager::PricesAtSlot(int slot, Currency& bid, Currency& ask) const
+int TInstrumentManager::SlotIndex(int slot) const
 {
     const int index = slot & 0xFF;
     if (slot < 0 || index > LastIndex || static_cast<unsigned>(slot >> 8) != (FGeneration & 0x7FFFFFu))
+        return -1;
+    return index;
+}
+
+bool TInstrumentManager::PricesAtSlot(int slot, Currency& bid, Currency& ask) const
+{
+    const int index = SlotIndex(slot);
+    if (index < 0)
         return false;
     bid = Items[index].Bid;
     ask = Items[index].Ask;
     return true;
+}
+
+bool TInstrumentManager::FiguresAtSlot(int slot, TQuoteFigures& figures) const
+{
+    const int index = SlotIndex(slot);
+    if (index < 0)
+        return false;
+    FillFigures(Items[index], figures);
+    return true;
+}
+
+void TInstrumentManager::FillFigures(const TDataBuf& rec, TQuoteFigures& figures)
+{
+    figures.Digits = rec.Digits;
+    figures.Bid = rec.Bid;
+    figures.Ask = rec.Ask;
+    figures.Last = 0;
+    figures.High = rec.High;
+    figures.Low = rec.Low;
+    // Wire prices may lie so far apart that their difference leaves 64 bits: held at the edge of the range.
+    figures.Change = ChangeFigure(rec.Bid, rec.PrevClose);
+    // Two decimals, cut toward zero, relative to the bid.
+    figures.PercentChange = PercentFigure(rec.Bid, rec.PrevClose);
+    figures.Time = rec.LastTime;
 }
 
 int TInstrumentManager::FindById(unsigned char id) const
@@ -358,25 +379,15 @@ TIPString TInstrumentManager::GetSpecification(const AnsiString& name)
         const TDataBuf& rec = Items[i];
         if (rec.Name != name)
             continue;
-        figures.AddInt(rec.Digits);
-        AnsiString tail = CurrToFixed(rec.Ask, rec.Digits).right(2);
-        if (tail.startsWith('.'))
-            tail.remove(0, 1);
-        figures.AddString(CurrToFixed(rec.Bid, rec.Digits) + " / " + tail);
-        figures.AddCurr(rec.High);
-        figures.AddCurr(rec.Low);
-        // Wire prices may lie so far apart that their difference leaves 64 bits: work in 128 and hold
-        // the result at the edge of the range.
-        const __int128 change = static_cast<__int128>(rec.Bid) - rec.PrevClose;
-        figures.AddCurr(ClampToCurrency(change));
-        Currency percent = 0;
-        if (rec.Bid != 0) {
-            // Two decimals, cut toward zero, relative to the bid.
-            const __int128 hundredths = change * 10000 / rec.Bid;
-            percent = ClampToCurrency(hundredths * (CurrencyScale / 100));
-        }
-        figures.AddCurr(percent);
-        figures.AddDateTime(rec.LastTime);
+        TQuoteFigures f;
+        FillFigures(rec, f);
+        figures.AddInt(f.Digits);
+        figures.AddString(BidAskText(f.Bid, f.Ask, f.Digits));
+        figures.AddCurr(f.High);
+        figures.AddCurr(f.Low);
+        figures.AddCurr(f.Change);
+        figures.AddCurr(f.PercentChange);
+        figures.AddDateTime(f.Time);
         figures.AddString(rec.DBCSymbol);
         figures.AddString(GetTradingHours(rec));
         figures.AddString(rec.Description);

@@ -117,6 +117,7 @@ public:
     unsigned Generation() const override { return FGeneration; }
     int FindSlot(const AnsiString& name) const override;
     bool PricesAtSlot(int slot, Currency& bid, Currency& ask) const override;
+    bool FiguresAtSlot(int slot, TQuoteFigures& figures) const override;
 
     int FindByName(const AnsiString& name) const;
     int FindById(unsigned char id) const;
@@ -141,6 +142,9 @@ protected:
     void Log(const AnsiString& text) const;
 
 private:
+    // The index of a slot while the table has not changed since it was found, else -1.
+    int SlotIndex(int slot) const;
+    static void FillFigures(const TDataBuf& rec, TQuoteFigures& figures);
     // A field of the first record of that name; the field's empty value when there is none.
     template <class F>
     F FieldOf(const AnsiString& name, F TDataBuf::*field) const

@@ -3,6 +3,7 @@
 #include "market/FUTManager.h"
 #include "market/MarketHost.h"
 #include "market/OPTManager.h"
+#include "market/PriceText.h"
 #include "market/QuoteManager.h"
 #include "platform/BreakTime.h"
 #include "platform/CandleTime.h"
@@ -36,6 +37,14 @@ Currency PercentFigure(Currency price, Currency reference)
         return 0;
     const __int128 hundredths = (static_cast<__int128>(price) - reference) * 10000 / price;
     return ClampToCurrency(hundredths * (CurrencyScale / 100));
+}
+
+AnsiString BidAskText(Currency bid, Currency ask, int digits)
+{
+    AnsiString tail = CurrToFixed(ask, digits).right(2);
+    if (tail.startsWith('.'))
+        tail.remove(0, 1);
+    return CurrToFixed(bid, digits) + " / " + tail;
 }
 
 void AddWeekendBreaks(TBreakTimeInf* breaks)

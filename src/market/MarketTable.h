@@ -17,6 +17,20 @@ class TMarketHost;
 class TQuoteManager;
 struct TDdeItemPair;
 
+// The figures of a symbol a quote item moves, as its specification gives them.
+struct TQuoteFigures
+{
+    int Digits = 0;
+    Currency Bid = 0;
+    Currency Ask = 0;
+    Currency Last = 0;
+    Currency High = 0;
+    Currency Low = 0;
+    Currency Change = 0;
+    Currency PercentChange = 0;
+    TDateTime Time = 0;
+};
+
 class TMarketTable
 {
 public:
@@ -68,12 +82,16 @@ public:
     virtual unsigned Generation() const { return 0; }
     virtual int FindSlot(const AnsiString&) const { return -1; }
     virtual bool PricesAtSlot(int, Currency&, Currency&) const { return false; }
+    // The quote figures of the record at a slot, false as PricesAtSlot; a table without slots has none.
+    virtual bool FiguresAtSlot(int, TQuoteFigures&) const { return false; }
 };
 
 // Change and percent change shown in the symbol details: price − reference, and trunc(10000 × change / price)
 // hundredths of a percent relative to the price (0 for a price of 0), computed wide and held in range.
 Currency ChangeFigure(Currency price, Currency reference);
 Currency PercentFigure(Currency price, Currency reference);
+// The price text of a bid and ask: the bid, " / " and the ask's last two digits (a point dropped).
+AnsiString BidAskText(Currency bid, Currency ask, int digits);
 // The weekend every market closes: Saturday, Sunday until 21:00, Friday from 22:00.
 void AddWeekendBreaks(TBreakTimeInf* breaks);
 

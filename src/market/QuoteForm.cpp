@@ -399,33 +399,20 @@ void TQuoteForm::StartBlink()
         StopBlink->start();
 }
 
-void TQuoteForm::UpdateSymbols(const TIPString& names)
+void TQuoteForm::UpdateSymbols(const TNameSet& names)
 {
-    // One walk of the rows against the batch's names, however many names and rows.
-    FBatchNames.clear();
-    FBatchTexts.clear();
-    TIPString list = names;
-    try {
-        while (!list.IsEmpty())
-            FBatchTexts.push_back(list.ReadString());
-    } catch (const EIPStringError&) {
-    }
-    for (const AnsiString& name : FBatchTexts)
-        FBatchNames.insert(std::string_view(name.constData(), static_cast<size_t>(name.size())));
-    // Each run of updated rows is signalled once; the rows between runs are not.
+    // One walk of the rows against the batch's names, however many names and rows. Each run of updated
+    // rows is signalled once; the rows between runs are not.
     FRuns.clear();
-    if (!FBatchNames.empty())
-        for (int i = 0; i <= FTable->LastRow; ++i) {
-            const AnsiString& symbol = FTable->RowSymbol(i);
-            if (FBatchNames.count(std::string_view(symbol.constData(), static_cast<size_t>(symbol.size())))) {
-                FTable->SetRowChanged(i, true);
-                FTable->RefreshQuotedRow(i);
-                if (!FRuns.empty() && FRuns.back().second == i - 1)
-                    FRuns.back().second = i;
-                else
-                    FRuns.emplace_back(i, i);
-            }
-        }
+    const qint64 stamp = FTable->Manager && !names.IsEmpty() ? FTable->Manager->FiguresStamp() : -1;
+    FTable->ForRowsNamed(names, [&](int i) {
+        FTable->SetRowChanged(i, true);
+        FTable->RefreshQuotedRow(i, stamp);
+        if (!FRuns.empty() && FRuns.back().second == i - 1)
+            FRuns.back().second = i;
+        else
+            FRuns.emplace_back(i, i);
+    });
     if (FTable->DynamicSort && FTable->Sort())
         FModel->RowsChanged(0, FTable->LastRow); // marked rows moved with their marks
     else

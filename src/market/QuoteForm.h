@@ -9,8 +9,6 @@
 
 #include <QAbstractTableModel>
 
-#include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -67,7 +65,7 @@ public:
     QMenu* Popup() const { return PopupMenu1; }
 
     // TQuoteFormSeam
-    void UpdateSymbols(const TIPString& names) override;
+    void UpdateSymbols(const TNameSet& names) override;
     void UpdateSymbol(unsigned char market, const AnsiString& name) override;
     void WriteSubscription(TIPString& scratch) override;
 
@@ -125,7 +123,5 @@ private:
     int FPopupRow = -1;
     bool FReady = false;
     // The names of the batch being shown, and views of them for the walk over the rows.
-    std::vector<AnsiString> FBatchTexts;
-    std::unordered_set<std::string_view> FBatchNames;
     std::vector<std::pair<int, int>> FRuns;
 };

@@ -267,6 +267,24 @@ bool TQuoteManager::PricesAt(unsigned char market, int slot, const AnsiString& n
     return manager && slot >= 0 && manager->PricesAtSlot(slot, bid, ask);
 }
 
+bool TQuoteManager::QuoteFigures(unsigned char market, const AnsiString& name, int& slot, TQuoteFigures& figures)
+{
+    auto* manager = Manager(market);
+    if (!manager)
+        return false;
+    if (slot >= 0 && manager->NameAt(slot & 0xFF) == name && manager->FiguresAtSlot(slot, figures))
+        return true;
+    slot = manager->FindSlot(name);
+    return slot >= 0 && manager->FiguresAtSlot(slot, figures);
+}
+
+qint64 TQuoteManager::FiguresStamp() const
+{
+    qint64 quotes = 0, other = 0;
+    PriceCounters(quotes, other);
+    return other * 256 + (FHost ? FHost->HourOffset() & 0xFF : 0);
+}
+
 AnsiString TQuoteManager::GetFileName(unsigned char market, const AnsiString& name)
 {
     return FromTable(Manager(market), &TMarketTable::GetFileName, AnsiString("0"), name);

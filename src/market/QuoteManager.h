@@ -25,6 +25,7 @@ class TFUTManager;
 class TINFManager;
 class TOPTManager;
 class TMarketTable;
+struct TQuoteFigures;
 
 
 class TQuoteManager
@@ -85,6 +86,12 @@ public:
     // when the place no longer holds that symbol.
     int FindSlot(unsigned char market, const AnsiString& name);
     bool PricesAt(unsigned char market, int slot, const AnsiString& name, Currency& bid, Currency& ask);
+    // The quote figures of a symbol, through a slot kept by the caller (-1 at first): found again when the
+    // table changed or the slot holds another name. False for a market without slots or a name not there.
+    bool QuoteFigures(unsigned char market, const AnsiString& name, int& slot, TQuoteFigures& figures);
+    // Moves with everything but the quote items that changes a symbol's specification: tables read, price
+    // items, the hour offset of the times shown.
+    qint64 FiguresStamp() const;
     // Quote items applied so far, and every other change of a bid or ask (price items, tables read).
     void PriceCounters(qint64& quoteItems, qint64& otherChanges) const;
     AnsiString GetFileName(unsigned char market, const AnsiString& name);

@@ -1,6 +1,7 @@
 #include "market/SymbTable.h"
 
 #include "market/MarketHost.h"
+#include "market/MarketTable.h"
 #include "market/PriceText.h"
 #include "market/QuoteManager.h"
 #include "platform/Helpers.h"
@@ -82,7 +83,8 @@ AnsiString TSymbTable::MarketPrefix(unsigned char market)
 
 void TSymbTable::RefreshRow(int row)
 {
-    ReadFigures(row);
+    const qint64 stamp = Manager ? Manager->FiguresStamp() : -1;
+    Rows[row].FiguresStamp = ReadFigures(row) ? stamp : -1;
 }
 
 bool TSymbTable::ReadFigures(int row)
@@ -108,7 +110,7 @@ bool TSymbTable::ReadFigures(int row)
         return false;
     try {
         r.Digits = static_cast<int>(spec.ReadInt());
-        r.PriceText = spec.ReadString();
+        spec.ReadString(); // the price text follows from the prices
         r.High = spec.ReadCurr();
         r.Low = spec.ReadCurr();
         r.Change = spec.ReadCurr();
@@ -141,49 +143,34 @@ bool TSymbTable::ReadFigures(int row)
     return true;
 }
 
-void TSymbTable::RefreshQuotedRow(int row)
+void TSymbTable::RefreshQuotedRow(int row, qint64 stamp)
 {
     TSymb& r = Rows[row];
-    if (!Manager || !FiguresMemo || r.Market > 4) {
-        ReadFigures(row);
-        return;
-    }
-    // A quote batch moves the facade's counters: what was read since the last move is still current.
-    TFiguresMemo& memo = *FiguresMemo;
-    qint64 quotes = 0, other = 0;
-    Manager->PriceCounters(quotes, other);
-    if (quotes != memo.QuoteItems || other != memo.OtherChanges) {
-        for (auto& market : memo.Markets)
-            market.clear();
-        memo.QuoteItems = quotes;
-        memo.OtherChanges = other;
-    }
-    auto& market = memo.Markets[r.Market];
-    const auto known = market.find(r.Symbol);
-    if (known == market.end()) {
-        if (ReadFigures(row))
-            market.emplace(r.Symbol, r);
+    // A quote item moves only the prices: the rest of the row stays as read while nothing else changed.
+    TQuoteFigures f;
+    if (!Manager || r.FiguresStamp != stamp || !Manager->QuoteFigures(r.Market, r.Symbol, r.Slot, f)) {
+        r.FiguresStamp = ReadFigures(row) ? stamp : -1;
         return;
     }
     MarkStale(row);
-    const TSymb& f = known->second;
     r.Digits = f.Digits;
-    r.TypeText = f.TypeText;
     r.Bid = f.Bid;
     r.Ask = f.Ask;
     r.Last = f.Last;
-    r.PriceText = f.PriceText;
     r.High = f.High;
     r.Low = f.Low;
     r.Change = f.Change;
     r.PercentChange = f.PercentChange;
     r.Time = f.Time;
-    r.TradingHours = f.TradingHours;
-    r.Exchange = f.Exchange;
-    r.Description = f.Description;
-    r.DBCSymbol = f.DBCSymbol;
-    r.Sector = f.Sector;
-    r.HasSector = f.HasSector;
+}
+
+AnsiString TSymbTable::PriceText(const TSymb& r)
+{
+    if (r.Bid == 0 && r.Last == 0)
+        return AnsiString();
+    if (r.Market == 3 || r.Market == 4)
+        return CurrToFixed(r.Last, r.Digits);
+    return BidAskText(r.Bid, r.Ask, r.Digits);
 }
 
 AnsiString TSymbTable::CellText(int row, unsigned char code) const
@@ -201,7 +188,7 @@ AnsiString TSymbTable::CellText(int row, unsigned char code) const
     case scBid: return r.Bid != 0 ? fixed(r.Bid) : AnsiString();
     case scAsk: return r.Ask != 0 ? fixed(r.Ask) : AnsiString();
     case scLast: return r.Last != 0 ? fixed(r.Last) : AnsiString();
-    case scPrice: return prices ? r.PriceText : AnsiString();
+    case scPrice: return PriceText(r);
     case scHigh: return prices ? fixed(r.High) : AnsiString();
     case scLow: return prices ? fixed(r.Low) : AnsiString();
     case scChange:
@@ -247,7 +234,7 @@ int TSymbTable::CompareRows(const TSymb& a, const TSymb& b) const
     case scBid: return Cmp(a.Bid, b.Bid);
     case scAsk: return Cmp(a.Ask, b.Ask);
     case scLast: return Cmp(a.Last, b.Last);
-    case scPrice: return Cmp(a.PriceText, b.PriceText);
+    case scPrice: return Cmp(PriceText(a), PriceText(b));
     case scHigh: return Cmp(a.High, b.High);
     case scLow: return Cmp(a.Low, b.Low);
     case scChange: return Cmp(a.Change, b.Change);
@@ -340,6 +327,17 @@ bool TSymbTable::PlaceStale(int sign)
     return Reorder(order);
 }
 
+const std::vector<size_t>& TSymbTable::NameKeys()
+{
+    if (!FNameKeysValid || FNameKeys.size() != static_cast<size_t>(LastRow + 1)) {
+        FNameKeys.resize(static_cast<size_t>(LastRow + 1));
+        for (int i = 0; i <= LastRow; ++i)
+            FNameKeys[static_cast<size_t>(i)] = TNameSet::Hash(Rows[i].Symbol);
+        FNameKeysValid = true;
+    }
+    return FNameKeys;
+}
+
 bool TSymbTable::Reorder(const std::vector<int>& order)
 {
     // Rows exchange their contents; the array itself never moves. Each cycle of the permutation is walked
@@ -352,6 +350,7 @@ bool TSymbTable::Reorder(const std::vector<int>& order)
             continue;
         }
         moved = true;
+        FNameKeysValid = false;
         TSymb held = std::move(Rows[start]);
         size_t at = start;
         while (true) {
@@ -401,6 +400,8 @@ void TSymbTable::RefreshFutures()
             continue;
         r.Symbol = Manager->GetNameByCode(3, r.FileName);
         r.Id = Manager->GetId(3, r.Symbol);
+        r.FiguresStamp = -1;
+        FNameKeysValid = false;
     }
 }
 
@@ -415,6 +416,8 @@ void TSymbTable::Apply(TIPString symbols, TIPString columns, TIPString settings)
         r.Market = symbols.ReadByte();
         r.Symbol = symbols.ReadString();
         r.Id = Manager ? Manager->GetId(r.Market, r.Symbol) : 0;
+        r.FiguresStamp = -1;
+        FNameKeysValid = false;
         r.HasChart = Manager && Manager->HasChart(r.Market, r.Symbol);
         r.FileName = Manager ? Manager->GetFileName(r.Market, r.Symbol) : AnsiString();
         LastRow = i;
@@ -485,6 +488,8 @@ bool TSymbTable::LoadFrom(TIPString* in)
             r.Market = in->ReadByte();
             r.Symbol = in->ReadString();
             r.Id = Manager ? Manager->GetId(r.Market, r.Symbol) : 0;
+        r.FiguresStamp = -1;
+        FNameKeysValid = false;
             r.HasChart = in->ReadByte() != 0;
             r.Changed = in->ReadByte() != 0;
             r.FileName = in->ReadString();
@@ -533,7 +538,6 @@ TSymbTable* TSymbTableList::Add()
         return nullptr;
     ++FLast;
     FTables[static_cast<size_t>(FLast)] = std::make_unique<TSymbTable>(FManager);
-    FTables[static_cast<size_t>(FLast)]->FiguresMemo = FMemo;
     FProps[static_cast<size_t>(FLast)] = TQuoteTableProps();
     return FTables[static_cast<size_t>(FLast)].get();
 }

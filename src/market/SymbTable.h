@@ -7,6 +7,7 @@
 #include "connection/IPString.h"
 #include "market/SymbColumn.h"
 #include "platform/Color.h"
+#include "platform/NameSet.h"
 #include "platform/Types.h"
 
 #include <array>
@@ -43,7 +44,6 @@ public:
         Currency Bid = 0;
         Currency Ask = 0;
         Currency Last = 0;
-        AnsiString PriceText;
         Currency High = 0;
         Currency Low = 0;
         Currency Change = 0;
@@ -55,6 +55,9 @@ public:
         AnsiString DBCSymbol;
         unsigned char Sector = 0;
         bool HasSector = false; // only futures rows have a category
+        // Where the facade keeps the symbol, and its figures' stamp when the row was last read whole.
+        int Slot = -1;
+        qint64 FiguresStamp = -1;
     };
 
     explicit TSymbTable(TQuoteManager* manager);
@@ -91,9 +94,11 @@ public:
 
     // Reloads the row's figures from the facade.
     void RefreshRow(int row);
-    // RefreshRow for a row a quote batch updated: the tables of a list read each symbol once per batch.
-    void RefreshQuotedRow(int row);
-    std::shared_ptr<struct TFiguresMemo> FiguresMemo; // shared by the tables of a list
+    // RefreshRow for a row a quote batch updated, `stamp` the facade's FiguresStamp: while it holds since the
+    // row was read whole, only the quote's figures are read again.
+    void RefreshQuotedRow(int row, qint64 stamp);
+    // The price text of the specification: bid and ask, or the last price of futures and indexes.
+    static AnsiString PriceText(const TSymb& row);
     // The cell text of a row (as last refreshed) in a column code.
     AnsiString CellText(int row, unsigned char code) const;
     // RefreshRow, then one String per column in display order.
@@ -101,6 +106,17 @@ public:
     // Stable sort by SortColumn and SortDirection; answers whether any row moved. When the table was sorted
     // the same way before, only the rows refreshed since are placed anew: m·log n comparisons for m rows.
     bool Sort();
+    // Calls `updated` with every row whose symbol's name is in the set, in row order.
+    template <class F>
+    void ForRowsNamed(const TNameSet& names, F&& updated)
+    {
+        if (names.IsEmpty())
+            return;
+        const std::vector<size_t>& keys = NameKeys();
+        for (int i = 0; i <= LastRow; ++i)
+            if (names.Contains(Rows[i].Symbol, keys[static_cast<size_t>(i)]))
+                updated(i);
+    }
     // The rows' keys were changed other than by RefreshRow: the next sort is a whole one.
     void InvalidateOrder();
     // Byte market, Byte id per row; no count.
@@ -124,6 +140,8 @@ public:
     bool LoadFrom(TIPString* in);
 
 private:
+    // The names' hashes by row, worked out again after the rows' names changed or moved.
+    const std::vector<size_t>& NameKeys();
     bool HasRowsOf(unsigned markets) const;
     int CompareRows(const TSymb& a, const TSymb& b) const;
     void MarkStale(int row);
@@ -140,22 +158,9 @@ private:
     unsigned char FSortedColumn = 0;
     unsigned char FSortedDirection = soUnsorted;
     std::vector<int> FStale;
+    std::vector<size_t> FNameKeys;
+    bool FNameKeysValid = false;
     std::vector<unsigned char> FIsStale;
-};
-
-// The figures of the symbols read since the facade's price counters last moved.
-struct TFiguresMemo
-{
-    struct THash
-    {
-        size_t operator()(const AnsiString& s) const noexcept
-        {
-            return std::hash<std::string_view>()(std::string_view(s.constData(), static_cast<size_t>(s.size())));
-        }
-    };
-    qint64 QuoteItems = -1;
-    qint64 OtherChanges = -1;
-    std::array<std::unordered_map<AnsiString, TSymbTable::TSymb, THash>, 5> Markets;
 };
 
 // Display properties of a quote table window's kind: the grid font, the seven colours, the row height,
@@ -197,7 +202,6 @@ public:
 
 private:
     TQuoteManager* FManager;
-    std::shared_ptr<TFiguresMemo> FMemo = std::make_shared<TFiguresMemo>();
     int FLast = -1;
     std::array<std::unique_ptr<TSymbTable>, MaxTables> FTables;
     std::array<TQuoteTableProps, MaxTables> FProps;

@@ -53,9 +53,9 @@ QWidget* OpenMarketTable(TAlbumContext& c, unsigned char market, const char* nam
     auto* form = dynamic_cast<TQuoteForm*>(c.Station->Forms().FirstForm(wkQuoteTable + tables->LastIndex()));
     if (!frame || !form)
         return nullptr;
-    TIPString marked;
+    TNameSet marked;
     for (size_t i = 0; i < names.size() && i < 2; ++i)
-        marked.AddString(names[i]);
+        marked.Add(names[i]);
     form->UpdateSymbols(marked);
     frame->resize(std::max(frame->width(), width), frame->height());
     return frame;

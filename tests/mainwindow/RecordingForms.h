@@ -105,12 +105,11 @@ public:
     }
 
     // Quote table
-    void UpdateSymbols(const TIPString& names) override
+    void UpdateSymbols(const TNameSet& names) override
     {
-        TIPString copy(names);
         std::string all;
-        while (!copy.IsEmpty())
-            all += " " + copy.ReadString().toStdString();
+        for (const AnsiString* name : names.Names())
+            all += " " + name->toStdString();
         Log("UpdateSymbols" + all);
     }
     void UpdateSymbol(unsigned char market, const AnsiString& name) override

@@ -116,8 +116,11 @@ protected:
     }
     void Batch(TQuoteForm& form, const QList<TBrokerQuote>& quotes)
     {
-        TIPString names;
-        Qm.ReadQuoteBatch(Body(QuoteBatchMessage(46000.5, quotes)), [&](TQuote& q) { names.AddString(q.Symbol); });
+        std::vector<AnsiString> symbols;
+        Qm.ReadQuoteBatch(Body(QuoteBatchMessage(46000.5, quotes)), [&](TQuote& q) { symbols.push_back(q.Symbol); });
+        TNameSet names;
+        for (const AnsiString& symbol : symbols)
+            names.Add(symbol);
         form.UpdateSymbols(names);
     }
 };
@@ -272,6 +275,42 @@ TEST_F(QuoteFormTest, BatchMarksRowsUntilTheBlinkPeriodEnds)
     Qm.SetPrices(2, 3, &prices, 0); // nothing to read: the row keeps its figures
     form.UpdateSymbol(2, "IBM");
     EXPECT_TRUE(t.IsRowChanged(2));
+}
+
+TEST_F(QuoteFormTest, QuotedRowsShowTheTablesAndSettingsOfTheirLatestBatch)
+{
+    // A quote refreshes only the prices of a row; whatever else changed since shows too.
+    TSymbTable t(&Qm);
+    Fill(t, {{1, "EURUSD"}, {2, "IBM"}}, {"Symbol", "Price", "High", "Description", "Session"});
+    TQuoteForm form(wkQuoteTable, &Qm, &t, &Props, &TableHost);
+    Batch(form, {{1, 1, 10860, 0, 0, 3}, {2, 3, 2251500, 0, 0, 3}});
+    EXPECT_EQ(Cell(form, 0, 1), "1.0860 / 63");
+    EXPECT_EQ(Cell(form, 1, 1), "225.15 / 18");
+    EXPECT_EQ(Cell(form, 1, 4), "09:30-16:00");
+    Batch(form, {{1, 1, 12000, 0, 0, 3}});
+    EXPECT_EQ(Cell(form, 0, 1), "1.2000 / 03");
+    EXPECT_EQ(Cell(form, 0, 2), "1.2000");
+
+    // The tables read again with a new description, a price item and a new hour offset before the next
+    // quote of each symbol.
+    QList<TBrokerSymbol> symbols = AllBrokerSymbols();
+    for (TBrokerSymbol& s : symbols)
+        if (s.Name == "EURUSD")
+            s.Description = "Euro";
+    Qm.ReadSymbols(Body(SymbolTablesMessage(symbols)));
+    TIPString prices;
+    prices.AddCurr(12100);
+    prices.AddByte(3);
+    prices.AddCurr(13000);
+    prices.AddCurr(11000);
+    Qm.SetPrices(1, 1, &prices, 0);
+    Host.Hours = 2;
+    Batch(form, {{1, 1, 12001, 0, 0, 3}, {2, 3, 2251600, 0, 0, 3}});
+    EXPECT_EQ(Cell(form, 0, 1), "1.2001 / 04");
+    EXPECT_EQ(Cell(form, 0, 2), "1.3000");
+    EXPECT_EQ(Cell(form, 0, 3), "Euro");
+    EXPECT_EQ(Cell(form, 1, 1), "225.16 / 19");
+    EXPECT_EQ(Cell(form, 1, 4), "11:30-18:00");
 }
 
 TEST_F(QuoteFormTest, HeaderClicksCycleTheSortAndDynamicSortMovesMarkedRows)
