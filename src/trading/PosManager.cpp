@@ -66,6 +66,7 @@ void TPosManager::SetEnv(TTradingEnv* env)
 {
     Env = env ? env : &DefaultTradingEnv();
     FCounted = false;
+    FQuickValid = false;
     for (TPosBuf& p : Items) {
         p.Slot = p.ConvSlot = -1;
         p.Valued = false;
@@ -75,6 +76,7 @@ void TPosManager::SetEnv(TTradingEnv* env)
 void TPosManager::Clear()
 {
     LastIndex = -1;
+    FQuickValid = false;
 }
 
 void TPosManager::ClearFigures()
@@ -149,6 +151,7 @@ void TPosManager::SyncPositions(TIPString body)
     // so an unpriced position takes its own last values, or none when it is new.
     const std::vector<TPosBuf> previous(Items.begin(), Items.begin() + (LastIndex + 1));
     LastIndex = -1;
+    FQuickValid = false;
     int dropped = 0;
     TPosBuf p;
     while (!body.IsEmpty()) {
@@ -225,6 +228,7 @@ void TPosManager::OnQuotes()
     FCounted = Env->PriceCounters(FQuoteItems, FOtherChanges);
     CalcTotals();
     SortByOpenTime();
+    KeepQuoteKeys(day);
     ChangeHooks.Notify(1);
 }
 
@@ -242,6 +246,24 @@ void TPosManager::OnQuotes(const std::vector<TQuote>& batch)
         quoted.set(QuoteKey(q.Market, q.Symbol) % 1024);
     const TDateTime serverTime = Env->ServerTime();
     const qint64 day = DayOf(serverTime);
+    if (FQuickValid && FQuickDay == day && FQuick.size() == static_cast<size_t>(LastIndex + 1)) {
+        // Only the positions of the quoted symbols are touched; the totals move by what theirs moved, and
+        // quotes never change the order.
+        __int128 sum = FTotalSum;
+        for (size_t i = 0; i < FQuick.size(); ++i) {
+            const auto [symbol, conv] = FQuick[i];
+            if (!quoted[symbol] && (conv == NoKey || !quoted[conv]))
+                continue;
+            TPosBuf& p = Items[i];
+            sum -= p.Total;
+            Revalue(p, serverTime, day);
+            sum += p.Total;
+        }
+        FQuoteItems = quoteItems;
+        SetTotals(sum);
+        ChangeHooks.Notify(1);
+        return;
+    }
     for (int i = 0; i <= LastIndex; ++i) {
         TPosBuf& p = Items[i];
         // A position whose symbols were not quoted keeps prices it was valued at, unless the day turned.
@@ -253,7 +275,21 @@ void TPosManager::OnQuotes(const std::vector<TQuote>& batch)
     FQuoteItems = quoteItems;
     CalcTotals();
     SortByOpenTime();
+    KeepQuoteKeys(day);
     ChangeHooks.Notify(1);
+}
+
+void TPosManager::KeepQuoteKeys(qint64 day)
+{
+    // Every position is valued now, in its place in the list.
+    FQuick.clear();
+    for (int i = 0; i <= LastIndex; ++i) {
+        const TPosBuf& p = Items[i];
+        FQuick.emplace_back(static_cast<unsigned short>(p.SymbolKey % 1024),
+                            p.ConvKind == 2 ? static_cast<unsigned short>(p.ConvKey % 1024) : NoKey);
+    }
+    FQuickValid = true;
+    FQuickDay = day;
 }
 
 void TPosManager::Recalc()
@@ -367,6 +403,12 @@ void TPosManager::CalcTotals()
     __int128 sum = 0;
     for (int i = 0; i <= LastIndex; ++i)
         sum += Items[i].Total;
+    SetTotals(sum);
+}
+
+void TPosManager::SetTotals(__int128 sum)
+{
+    FTotalSum = sum;
     ProfitLoss = Saturate(sum);
     FreeMargin = Saturate(static_cast<__int128>(Balance) - CurrTimes(UsedMargin, CurrencyScale) + ProfitLoss);
     Equity = Saturate(static_cast<__int128>(Balance) + ProfitLoss);
@@ -379,6 +421,7 @@ void TPosManager::SortByOpenTime()
     auto newer = [](const TPosBuf& a, const TPosBuf& b) { return a.OpenTime > b.OpenTime; };
     if (std::is_sorted(Items.begin(), Items.begin() + (LastIndex + 1), newer))
         return;
+    FQuickValid = false;
     std::stable_sort(Items.begin(), Items.begin() + (LastIndex + 1), newer);
 }
 

@@ -111,6 +111,17 @@ private:
     void CurrentPrices(TPosBuf& p, Currency& close, Currency& convBid, Currency& convAsk);
     // Revalues a position unless its prices and the server day are those it was last valued at.
     void Revalue(TPosBuf& p, TDateTime serverTime, qint64 day);
+    // The sum of the totals, and the ProfitLoss, FreeMargin and Equity that follow from it.
+    void SetTotals(__int128 sum);
+    void KeepQuoteKeys(qint64 day);
+    // Per position in list order, the quote keys it is revalued for (modulo 1024; the conversion symbol's
+    // only for ConvKind 2, else NoKey), good while FQuickValid: every position valued on FQuickDay, the list
+    // and its order unchanged since.
+    static constexpr unsigned short NoKey = 0xFFFF;
+    std::vector<std::pair<unsigned short, unsigned short>> FQuick;
+    bool FQuickValid = false;
+    qint64 FQuickDay = 0;
+    __int128 FTotalSum = 0;
     // The price counters of the environment after the last valuation; unknown until then.
     bool FCounted = false;
     qint64 FQuoteItems = 0;
