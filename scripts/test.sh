@@ -10,7 +10,8 @@ cmake --build "$BUILD" -j"$(nproc)"
 # tests on a developer's machine stays quick.
 # CI's run takes a fixed seed, so that it checks what the run before landing checked.
 if [ -f fuzz/run.sh ] && { [ "${CI:-}" = true ] || [ -n "${FUZZ_SECONDS:-}" ]; }; then
-  if [ "${CI:-}" = true ]; then FUZZ_SEED=${FUZZ_SEED:-1} bash fuzz/run.sh; else bash fuzz/run.sh; fi
+  # 30 s a target keeps the whole CI run short; longer runs are a developer's, with FUZZ_SECONDS.
+  if [ "${CI:-}" = true ]; then FUZZ_SEED=${FUZZ_SEED:-1} FUZZ_SECONDS=${FUZZ_SECONDS:-30} bash fuzz/run.sh; else bash fuzz/run.sh; fi
 fi
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1
