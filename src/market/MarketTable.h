@@ -17,7 +17,7 @@ class TMarketHost;
 class TQuoteManager;
 struct TDdeItemPair;
 
-// The figures of a symbol a quote item moves, as its specification gives them.
+// The figures of a symbol a quote item moves, as the symbol's record holds them.
 struct TQuoteFigures
 {
     int Digits = 0;

@@ -89,7 +89,7 @@ public:
     // The quote figures of a symbol, through a slot kept by the caller (-1 at first): found again when the
     // table changed or the slot holds another name. False for a market without slots or a name not there.
     bool QuoteFigures(unsigned char market, const AnsiString& name, int& slot, TQuoteFigures& figures);
-    // Moves with everything but the quote items that changes a symbol's specification: tables read, price
+    // Moves with everything but the quote items that changes a symbol's record: tables read, price
     // items, the hour offset of the times shown.
     qint64 FiguresStamp() const;
     // Quote items applied so far, and every other change of a bid or ask (price items, tables read).

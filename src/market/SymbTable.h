@@ -97,7 +97,7 @@ public:
     // RefreshRow for a row a quote batch updated, `stamp` the facade's FiguresStamp: while it holds since the
     // row was read whole, only the quote's figures are read again.
     void RefreshQuotedRow(int row, qint64 stamp);
-    // The price text of the specification: bid and ask, or the last price of futures and indexes.
+    // The price text a symbol record shows: bid and ask, or the last price of futures and indexes.
     static AnsiString PriceText(const TSymb& row);
     // The cell text of a row (as last refreshed) in a column code.
     AnsiString CellText(int row, unsigned char code) const;
