@@ -102,17 +102,28 @@ TIPString Reply()
     return s;
 }
 
+// The symbol tables and holidays the decoder moves bars out of the breaks with, as both ratios use them.
+struct THistoryDecoding
+{
+    THistoryDecoding()
+    {
+        TIPString tables;
+        bench::AddTable(tables, 0, 20);
+        Quotes.ReadSymbols(tables);
+        Quotes.UpdateHolidays(HolidayList());
+    }
+    QTemporaryDir Home;
+    TQuoteManager Quotes {nullptr, Home.path()};
+    TQuoteManagerBreaks Breaks {&Quotes};
+    TChartDataDecoder Decoder {&Breaks};
+    const TChartInf Symbol {0, "SYM0_1", "SYM0_1", 1, 4};
+};
+
 void BM_HistoryRatio(benchmark::State& state)
 {
-    QTemporaryDir home;
-    TQuoteManager quotes(nullptr, home.path());
-    TIPString tables;
-    bench::AddTable(tables, 0, 20);
-    quotes.ReadSymbols(tables);
-    quotes.UpdateHolidays(HolidayList());
-    TQuoteManagerBreaks breaks(&quotes);
-    TChartDataDecoder decoder(&breaks);
-    const TChartInf symbol(0, "SYM0_1", "SYM0_1", 1, 4);
+    THistoryDecoding history;
+    TChartDataDecoder& decoder = history.Decoder;
+    const TChartInf& symbol = history.Symbol;
     const TIPString reply = Reply();
 
     std::size_t bars = 0;
@@ -145,15 +156,9 @@ BENCHMARK(BM_HistoryRatio)->Unit(benchmark::kMicrosecond);
 
 void BM_HistoryCompactRatio(benchmark::State& state)
 {
-    QTemporaryDir home;
-    TQuoteManager quotes(nullptr, home.path());
-    TIPString tables;
-    bench::AddTable(tables, 0, 20);
-    quotes.ReadSymbols(tables);
-    quotes.UpdateHolidays(HolidayList());
-    TQuoteManagerBreaks breaks(&quotes);
-    TChartDataDecoder decoder(&breaks);
-    const TChartInf symbol(0, "SYM0_1", "SYM0_1", 1, 4);
+    THistoryDecoding history;
+    TChartDataDecoder& decoder = history.Decoder;
+    const TChartInf& symbol = history.Symbol;
     const TIPString reply = CompactReply();
 
     std::size_t bars = 0;
