@@ -269,23 +269,29 @@ void TGraphForm::UpdateXLabels()
 
 void TGraphForm::UpdateScrollControls(bool setCount)
 {
+    // A setter runs only for a value that changed: each one lays out and repaints its control.
     const QSignalBlocker a(ScrollBar1);
     const QSignalBlocker b(UpDown1);
-    if (Complete()) {
-        ScrollBar1->setMaximum(ChartData.GetScrollMax());
-        ScrollBar1->setValue(ChartData.GetScrollPos());
-        UpDown1->setMinimum(5);
-        UpDown1->setMaximum(std::max(5, ChartData.GetMaxCount()));
-        if (setCount) {
-            UpDown1->setValue(ChartData.GetCount());
-            Edit1->setText(QString::number(ChartData.GetCount()));
-        }
-    } else {
-        ScrollBar1->setMaximum(0);
-        ScrollBar1->setValue(0);
-        UpDown1->setMinimum(0);
-        UpDown1->setMaximum(0);
-        UpDown1->setValue(0);
+    const bool complete = Complete();
+    const int scrollMax = complete ? ChartData.GetScrollMax() : 0;
+    const int scrollPos = complete ? ChartData.GetScrollPos() : 0;
+    const int countMin = complete ? 5 : 0;
+    const int countMax = complete ? std::max(5, ChartData.GetMaxCount()) : 0;
+    if (ScrollBar1->maximum() != scrollMax)
+        ScrollBar1->setMaximum(scrollMax);
+    if (ScrollBar1->value() != scrollPos)
+        ScrollBar1->setValue(scrollPos);
+    if (UpDown1->minimum() != countMin)
+        UpDown1->setMinimum(countMin);
+    if (UpDown1->maximum() != countMax)
+        UpDown1->setMaximum(countMax);
+    if (!complete || setCount) {
+        const int count = complete ? ChartData.GetCount() : 0;
+        if (UpDown1->value() != count)
+            UpDown1->setValue(count);
+        const QString text = QString::number(count);
+        if (complete && Edit1->text() != text)
+            Edit1->setText(text);
     }
     FUpDownLast = UpDown1->value();
 }

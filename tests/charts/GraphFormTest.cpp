@@ -308,6 +308,39 @@ TEST(GraphForm, ScrollBarCountEditAndUpDownFollowTheVisibleRange)
     EXPECT_EQ(form->ChartData.GetCount(), 120);
 }
 
+// Quotes move the bottom bar's figures only where they changed: the count the user is editing keeps its
+// selection while a quote widens the bar, and a new bar still moves the scroll bar's end.
+TEST(GraphForm, QuotesLeaveTheBarCountAloneAndMoveTheScrollBarWithNewBars)
+{
+    TChartFixture fx;
+    TRecordingChart* c = nullptr;
+    auto form = fx.Open("EURUSD", itM5, &c);
+    TChartFixture::Answer(*form, fx.Host.Requests.back(), 400);
+    TQuote q;
+    q.Market = 1;
+    q.Symbol = "EURUSD";
+    q.Bid = q.Last = q.TickHigh = q.TickLow = 10900;
+    q.Time = EncodeDateTime(2026, 12, 10, 9, 57, 0);
+    form->OnQuote(q);
+    form->SetVisibleCount(10); // the scroll bar steps by two bars
+    form->Edit1->setSelection(0, 1);
+    const int scrollMax = form->ScrollBar1->maximum();
+    q.Last = q.TickHigh = 10910;
+    q.Time = EncodeDateTime(2026, 12, 10, 9, 58, 0);
+    form->OnQuote(q);
+    EXPECT_EQ(form->Edit1->selectedText(), "1");
+    EXPECT_EQ(form->ScrollBar1->maximum(), scrollMax);
+    const int bars = form->ChartData.GetBarCount();
+    q.Time = EncodeDateTime(2026, 12, 10, 10, 6, 0);
+    form->OnQuote(q);
+    ASSERT_EQ(form->ChartData.GetBarCount(), bars + 2);
+    EXPECT_EQ(form->ScrollBar1->maximum(), form->ChartData.GetScrollMax());
+    EXPECT_NE(form->ScrollBar1->maximum(), scrollMax);
+    EXPECT_EQ(form->ScrollBar1->value(), form->ChartData.GetScrollPos());
+    EXPECT_EQ(form->UpDown1->value(), 10);
+    EXPECT_EQ(form->Edit1->selectedText(), "1");
+}
+
 TEST(GraphForm, TheSymbolTablesBringTheSessionTimesToTheLiveBars)
 {
     // Started offline: the symbols are known from their files only, without session times.
