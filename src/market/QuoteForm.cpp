@@ -199,8 +199,9 @@ void TQuoteTableModel::Reset()
 
 void TQuoteTableModel::RowsChanged(int first, int last)
 {
+    static const QList<int> Display {Qt::DisplayRole};
     if (first <= last && FTable->LastColumn >= 0)
-        emit dataChanged(index(first, 0), index(last, FTable->LastColumn), {Qt::DisplayRole});
+        emit dataChanged(index(first, 0), index(last, FTable->LastColumn), Display);
 }
 
 // ---- window
@@ -401,23 +402,22 @@ void TQuoteForm::StartBlink()
 
 void TQuoteForm::UpdateSymbols(const TNameSet& names)
 {
-    // One walk of the rows against the batch's names, however many names and rows. Each run of updated
-    // rows is signalled once; the rows between runs are not.
-    FRuns.clear();
+    // One walk of the rows against the batch's names, however many names and rows. The rows from the first
+    // to the last updated one are signalled once: the rows between draw as they did, and one signal costs
+    // the view one repaint request instead of one per run of rows.
+    int first = -1, last = -1;
     const qint64 stamp = FTable->Manager && !names.IsEmpty() ? FTable->Manager->FiguresStamp() : -1;
     FTable->ForRowsNamed(names, [&](int i) {
         FTable->SetRowChanged(i, true);
         FTable->RefreshQuotedRow(i, stamp);
-        if (!FRuns.empty() && FRuns.back().second == i - 1)
-            FRuns.back().second = i;
-        else
-            FRuns.emplace_back(i, i);
+        if (first < 0)
+            first = i;
+        last = i;
     });
     if (FTable->DynamicSort && FTable->Sort())
         FModel->RowsChanged(0, FTable->LastRow); // marked rows moved with their marks
-    else
-        for (const auto& [first, last] : FRuns)
-            FModel->RowsChanged(first, last);
+    else if (first >= 0)
+        FModel->RowsChanged(first, last);
     StartBlink();
 }
 

@@ -122,6 +122,4 @@ private:
     QMenu* FGraphMenu;
     int FPopupRow = -1;
     bool FReady = false;
-    // The names of the batch being shown, and views of them for the walk over the rows.
-    std::vector<std::pair<int, int>> FRuns;
 };

@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
@@ -62,6 +63,20 @@ public:
     {
         Dialog = std::make_unique<TPropForm>();
         Dialog->Setup(kind, std::move(onChange));
+    }
+};
+
+// The area of a widget drawn since it was made.
+class TPaintRecorder : public QObject
+{
+public:
+    explicit TPaintRecorder(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion Region;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            Region += static_cast<QPaintEvent*>(event)->region();
+        return false;
     }
 };
 
@@ -253,15 +268,26 @@ TEST_F(QuoteFormTest, BatchMarksRowsUntilTheBlinkPeriodEnds)
     EXPECT_EQ(TextColor(form, 1, 0), 0x0000FFu);
     EXPECT_TRUE(form.BlinkTimer()->isActive());
 
-    // A second batch inside the period marks two more rows without restarting the period; the row between
-    // them is not signalled. The period's end clears every mark.
+    // A second batch inside the period marks two more rows without restarting the period; one signal spans
+    // them, and both are drawn again with their new prices. The period's end clears every mark.
     changed.clear();
+    form.resize(400, 200);
+    form.show();
+    QApplication::processEvents();
+    TPaintRecorder painted(form.Grid()->viewport());
     Batch(form, {{1, 1, 10860, 10862, 10858, 3}, {2, 3, 2251500, 2252000, 2251000, 3}});
     EXPECT_TRUE(t.IsRowChanged(0));
     EXPECT_TRUE(t.IsRowChanged(2));
-    ASSERT_EQ(changed.size(), 2);
-    EXPECT_EQ(changed[0][1].toModelIndex().row(), 0);
-    EXPECT_EQ(changed[1][0].toModelIndex().row(), 2);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), 0);
+    EXPECT_EQ(changed[0][1].toModelIndex().row(), 2);
+    QApplication::processEvents();
+    for (int row : {0, 2}) {
+        const QRect cell = form.Grid()->visualRect(form.Model()->index(row, 1));
+        EXPECT_TRUE(painted.Region.contains(cell)) << row;
+    }
+    EXPECT_EQ(Cell(form, 0, 1), "1.0860");
+    EXPECT_EQ(Cell(form, 2, 1), "225.15");
     form.StopBlinkTimer();
     EXPECT_FALSE(t.IsRowChanged(0));
     EXPECT_FALSE(t.IsRowChanged(1));
