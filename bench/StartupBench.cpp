@@ -1,28 +1,23 @@
 // Start-up of the terminal against a bare Qt program that shows an empty QMainWindow (maximised, as the
-// terminal's window is): the terminal runs as a child process of this program (the same binary in its child
-// mode), the bare program is a separate small one that links only Qt Widgets (bench/bare). Each runs from
+// terminal's window is). Both run as child processes of this program, each a small program of its own: the
+// terminal's (bench/station) links what the terminal links, the bare one (bench/bare) only Qt Widgets; neither
+// links the benchmark library. Each runs from
 // spawn to the end of its window's first paint. The ratios are the terminal's time to its first paint and its
 // peak resident memory over the bare program's, on a home folder that earlier starts have filled
 // (`ratio_startup`, `ratio_memory`) and on a fresh one (`ratio_startup_fresh`, `ratio_memory_fresh`); the
 // processor times are printed beside them.
 #include "BenchSupport.h"
 
-#include "mainwindow/QuoteStation.h"
-#include "platform/HomeFolder.h"
-
-#include <QApplication>
-#include <QMessageBox>
+#include <QByteArray>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -30,48 +25,6 @@
 extern char** environ;
 
 namespace {
-
-const char* const StationMode = "--child-station";
-
-// Tells the parent at the first paint of a widget of `window`, once that paint is done, and leaves at once:
-// the peak memory and processor time are those of the start-up, not of the tear-down.
-class TFirstPaint : public QObject
-{
-public:
-    explicit TFirstPaint(QWidget* window) : FWindow(window) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && !FSeen && watched->isWidgetType() &&
-            static_cast<QWidget*>(watched)->window() == FWindow) {
-            FSeen = true;
-            QTimer::singleShot(0, [] {
-                std::fputs("painted\n", stdout);
-                std::fflush(stdout);
-                std::_Exit(0);
-            });
-        }
-        return false;
-    }
-
-private:
-    QWidget* FWindow;
-    bool FSeen = false;
-};
-
-int RunChild(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    // The terminal as its main() starts it.
-    SetHomeFolder(QString::fromLocal8Bit(argv[2]));
-    auto window = std::make_unique<TQuoteStation>(HomeFolder());
-    window->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Ok); };
-    TFirstPaint watch(window.get());
-    app.installEventFilter(&watch);
-    window->FormShow();
-    return QApplication::exec();
-}
 
 struct TChildRun
 {
@@ -81,7 +34,8 @@ struct TChildRun
     double PeakKb = 0;
 };
 
-TChildRun RunOnce(const char* self, const char* mode, const char* home)
+// `home`: the terminal's home folder, the station program's only argument; the bare program takes none.
+TChildRun RunOnce(const char* program, const char* home)
 {
     TChildRun run;
     int out[2];
@@ -91,13 +45,10 @@ TChildRun RunOnce(const char* self, const char* mode, const char* home)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    // The bare program takes no arguments.
-    char* args[] = {const_cast<char*>(self), const_cast<char*>(mode), const_cast<char*>(home), nullptr};
-    if (!mode)
-        args[1] = nullptr;
+    char* args[] = {const_cast<char*>(program), const_cast<char*>(home), nullptr};
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, self, &actions, nullptr, args, environ);
+    const int spawned = posix_spawn(&pid, program, &actions, nullptr, args, environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     if (spawned != 0) {
@@ -119,8 +70,6 @@ TChildRun RunOnce(const char* self, const char* mode, const char* home)
     return run;
 }
 
-const char* SelfPath = nullptr;
-
 // `fresh`: every start of the terminal on a new home folder; otherwise on one that a first start filled.
 void MeasureStartup(benchmark::State& state, bool fresh)
 {
@@ -128,7 +77,7 @@ void MeasureStartup(benchmark::State& state, bool fresh)
     auto home = std::make_unique<QTemporaryDir>();
     QByteArray homePath = home->path().toLocal8Bit();
     // The first start writes the home folder's files; the measured starts are the ones a user meets daily.
-    if (!RunOnce(SelfPath, StationMode, homePath.constData()).Ok) {
+    if (!RunOnce(TL_STATION_WINDOW, homePath.constData()).Ok) {
         state.SkipWithError("the terminal did not paint (is QT_QPA_PLATFORM set?)");
         return;
     }
@@ -141,8 +90,8 @@ void MeasureStartup(benchmark::State& state, bool fresh)
             homePath = home->path().toLocal8Bit();
             state.ResumeTiming();
         }
-        const TChildRun s = RunOnce(SelfPath, StationMode, homePath.constData());
-        const TChildRun b = RunOnce(TL_BARE_WINDOW, nullptr, nullptr);
+        const TChildRun s = RunOnce(TL_STATION_WINDOW, homePath.constData());
+        const TChildRun b = RunOnce(TL_BARE_WINDOW, nullptr);
         if (!s.Ok || !b.Ok) {
             state.SkipWithError("a child did not paint");
             return;
@@ -183,8 +132,5 @@ BENCHMARK(BM_StartupRatioFresh)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && std::strcmp(argv[1], StationMode) == 0)
-        return RunChild(argc, argv);
-    SelfPath = "/proc/self/exe";
     return bench::RunBenchmarks(argc, argv);
 }

@@ -1,0 +1,26 @@
+// The measured side of the start-up ratios: the terminal as its main() starts it, on the home folder given
+// as the only argument, up to the end of its main window's first paint. A program of its own that links what
+// the terminal links and nothing of the benchmark library, as the bare program beside it.
+#include "../FirstPaint.h"
+
+#include "mainwindow/QuoteStation.h"
+#include "platform/HomeFolder.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return 2;
+    QApplication app(argc, argv);
+    SetHomeFolder(QString::fromLocal8Bit(argv[1]));
+    auto window = std::make_unique<TQuoteStation>(HomeFolder());
+    window->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Ok); };
+    bench::TFirstPaint watch(window.get());
+    app.installEventFilter(&watch);
+    window->FormShow();
+    return QApplication::exec();
+}
