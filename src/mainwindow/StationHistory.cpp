@@ -19,6 +19,22 @@ namespace {
 
 TQuoteManagerBreaks* Breaks = nullptr;
 
+// A reply of a download goes to the history manager window once it is made, else to the history manager
+// alone: a chain is started only from that window, the window is made at its first opening.
+class THistoryReplies : public THistorySeam
+{
+public:
+    void OnHistoryData(TIPString& msg) override
+    {
+        if (HistoryManagerForm)
+            HistoryManagerForm->OnHistoryData(msg);
+        else if (HistoryManager)
+            HistoryManager->OnHistoryData(msg);
+    }
+};
+
+THistoryReplies HistoryReplies;
+
 // The refusal of an export request: the terminal comes to the front with the reason.
 void ShowRefusal(TQuoteStation& station, int slot)
 {
@@ -61,9 +77,7 @@ void CreateHistory(TQuoteStation& station)
             HistoryManagerForm->UpdateButtons();
     };
     HistoryManager = new THistoryManager(QuoteManager, MsgReceiver, std::move(env));
-    HistorySubscriberForm = new THistorySubscriberForm(HistoryManager, QuoteManager, &station);
-    HistoryManagerForm = new THistoryManagerForm(HistoryManager, QuoteManager, HistorySubscriberForm, &station);
-    station.Data().History = HistoryManagerForm;
+    station.Data().History = &HistoryReplies;
 
     OmegaExport = new TOmegaExport(DBCSignal, HistoryManager, QuoteManager, station.HomePath());
     OmegaExport->HourOffset = [&station] { return station.Session().ServerHourOffset; };
@@ -75,13 +89,22 @@ void CreateHistory(TQuoteStation& station)
     if (!OmegaExport->Listen())
         station.AddSysLog("History export not available: " + OmegaExport->ListenError.toLocal8Bit());
 
-    station.SetCommandHandler("HistoryManager1", [](int) {
+    station.SetCommandHandler("HistoryManager1", [&station](int) {
+        MakeHistoryForms(station);
         if (!HistoryManagerForm)
             return;
         HistoryManagerForm->show();
         HistoryManagerForm->raise();
         HistoryManagerForm->activateWindow();
     });
+}
+
+void MakeHistoryForms(TQuoteStation& station)
+{
+    if (HistoryManagerForm || !HistoryManager)
+        return;
+    HistorySubscriberForm = new THistorySubscriberForm(HistoryManager, QuoteManager, &station);
+    HistoryManagerForm = new THistoryManagerForm(HistoryManager, QuoteManager, HistorySubscriberForm, &station);
 }
 
 void DeleteHistory(TQuoteStation& station)

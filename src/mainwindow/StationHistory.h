@@ -7,5 +7,8 @@ class TQuoteStation;
 // Made with the managers, after the quote manager and the request queue.
 void CreateHistory(TQuoteStation& station);
 void DeleteHistory(TQuoteStation& station);
+// The history manager and subscriber windows, made when the "History Manager" command first runs: nobody
+// sees them before.
+void MakeHistoryForms(TQuoteStation& station);
 // The connection came up or went down: Load and Refresh follow it.
 void HistoryConnectionChanged();

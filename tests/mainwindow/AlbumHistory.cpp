@@ -6,6 +6,7 @@
 #include "charts/HistoryManagerForm.h"
 #include "charts/HistorySubscriberForm.h"
 #include "mainwindow/QuoteStation.h"
+#include "mainwindow/StationHistory.h"
 #include "support/TestEnv.h"
 
 #include <QAction>
@@ -44,7 +45,8 @@ TAlbumRegistration HistoryManagerRow({"HistoryManager",
                                       [](TAlbumContext&, QWidget* w) { w->hide(); }});
 
 TAlbumRegistration HistorySubscriberRow({"HistorySubscriber",
-                                         [](TAlbumContext&) -> QWidget* {
+                                         [](TAlbumContext& c) -> QWidget* {
+                                             MakeHistoryForms(*c.Station);
                                              if (!HistoryManager || !HistorySubscriberForm)
                                                  return nullptr;
                                              HistoryManager->Clear();
