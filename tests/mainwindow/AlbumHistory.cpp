@@ -22,7 +22,7 @@ constexpr int WaitMs = 20000;
 
 TAlbumRegistration HistoryManagerRow({"HistoryManager",
                                       [](TAlbumContext& c) -> QWidget* {
-                                          if (!HistoryManager || !HistoryManagerForm)
+                                          if (!HistoryManager)
                                               return nullptr;
                                           HistoryManager->Clear();
                                           HistoryManager->Add(1, "EURUSD");
@@ -34,7 +34,10 @@ TAlbumRegistration HistoryManagerRow({"HistoryManager",
                                           auto* item = c.Station->findChild<QAction*>(QStringLiteral("HistoryManager1"));
                                           if (!item || !item->isEnabled())
                                               return nullptr;
+                                          // The window is made at the first opening.
                                           item->trigger();
+                                          if (!HistoryManagerForm)
+                                              return nullptr;
                                           HistoryManagerForm->LogWin->clear();
                                           HistoryManagerForm->BtnLoad->click();
                                           if (!WaitFor([] { return !HistoryManager->IsRunning(); }, WaitMs))
