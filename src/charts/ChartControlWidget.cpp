@@ -30,6 +30,10 @@ TChartLayout TStockChartX::CurrentLayout()
 
 void TStockChartX::Update()
 {
+    if (FPainting) {
+        FChangedInPaint = true;
+        return;
+    }
     if (const std::size_t stamp = PropertyStamp(); stamp != FStamp) {
         FStamp = stamp;
         Dirty.All = true;
@@ -74,10 +78,14 @@ void TStockChartX::Update()
 
 void TStockChartX::paintEvent(QPaintEvent* event)
 {
-    // The owner puts its last-price markers in place before the picture is drawn.
+    // The owner settles its view and puts its last-price markers in place before the picture is drawn.
     ClearPriceMarks();
+    FPainting = true;
+    FChangedInPaint = false;
+    Settle();
     if (OnPaint)
         OnPaint(0);
+    FPainting = false;
     QPainter p(this);
     const TChartLayout l = CurrentLayout();
     TChartRenderer::Paint(*this, l, p, event->rect());
@@ -90,6 +98,14 @@ void TStockChartX::paintEvent(QPaintEvent* event)
         PaintCrossHair(p, l);
     for (const QRect& r : event->region())
         PaintedArea += static_cast<qint64>(r.width()) * r.height();
+    if ((QRegion(rect()) - event->region()).isEmpty()) {
+        // The whole picture shows the model as it stands.
+        FStamp = PropertyStamp();
+        ClearDirty();
+    } else if (FChangedInPaint) {
+        // What the owner changed outside this part is painted next.
+        Update();
+    }
 }
 
 void TStockChartX::PaintCrossHair(QPainter& p, const TChartLayout& l)
@@ -118,6 +134,7 @@ void TStockChartX::resizeEvent(QResizeEvent* event)
 
 void TStockChartX::wheelEvent(QWheelEvent* event)
 {
+    Settle();
     if (OnScrollExt)
         OnScrollExt(0, event->angleDelta().y());
     event->accept();
@@ -125,6 +142,7 @@ void TStockChartX::wheelEvent(QWheelEvent* event)
 
 void TStockChartX::mousePressEvent(QMouseEvent* event)
 {
+    Settle();
     const QPoint at = event->position().toPoint();
     if (event->button() == Qt::MiddleButton) {
         if (OnMButtonDown)
@@ -240,6 +258,7 @@ void TStockChartX::mousePressEvent(QMouseEvent* event)
 
 void TStockChartX::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    Settle();
     if (event->button() == Qt::LeftButton && DrawingStudyType() < 0)
         if (const TChartObject* o = TChartRenderer::HitObject(*this, CurrentLayout(), event->position().toPoint());
             o && o->Selectable) {
@@ -345,6 +364,7 @@ void TStockChartX::MoveDrag(const QPoint& at)
 
 void TStockChartX::mouseMoveEvent(QMouseEvent* event)
 {
+    Settle();
     FMouse = event->position().toPoint();
     if (CrossHairs || FCrossShown)
         update();
@@ -360,6 +380,7 @@ void TStockChartX::mouseMoveEvent(QMouseEvent* event)
 
 void TStockChartX::mouseReleaseEvent(QMouseEvent* event)
 {
+    Settle();
     if (event->button() == Qt::LeftButton && OnLButtonUp)
         OnLButtonUp();
     if (event->button() == Qt::LeftButton && FDrag) {
@@ -412,6 +433,7 @@ void TStockChartX::keyReleaseEvent(QKeyEvent* event)
 
 QImage TStockChartX::Picture()
 {
+    Settle();
     QImage image(size(), QImage::Format_RGB32);
     QPainter p(&image);
     TChartRenderer::Paint(*this, CurrentLayout(), p);

@@ -32,6 +32,9 @@ public:
     std::function<void()> OnZoom;                            // the user zoomed (visible range changed)
     std::function<void(int flag, int delta)> OnScrollExt;    // the mouse wheel
     std::function<void(int panel)> OnPaint;                  // at every repaint, before drawing
+    // The owner brings what it shows up to date: before a repaint (ahead of OnPaint), a picture, and the
+    // mouse, which reads the scale and the visible bars.
+    std::function<void()> OnSettle;
     std::function<void(const AnsiString& key, int type)> OnSelect; // an item was clicked (SelectedKey/Type)
     std::function<void(QMouseEvent*)> OnMouseMove;
     std::function<void(const QPoint& global)> OnRightClick;
@@ -86,6 +89,11 @@ private:
         double Value = 0;
         TChartObject Start;
     };
+    void Settle()
+    {
+        if (OnSettle)
+            OnSettle();
+    }
     void MoveDrag(const QPoint& at);
     void EditText(const AnsiString& key, const QPoint& at);
     void PaintCrossHair(QPainter& p, const TChartLayout& l);
@@ -94,6 +102,9 @@ private:
     class QLineEdit* FTextEditor = nullptr;
     std::optional<TDrag> FDrag;
     std::size_t FStamp = 0;
+    // Inside paintEvent the owner's changes are painted now: Update() only notes them.
+    bool FPainting = false;
+    bool FChangedInPaint = false;
     int FZoomStartX = -1;
     int FZoomX = -1;
 };

@@ -56,6 +56,7 @@ TGraphForm::TGraphForm(TChartHost* host, TQuoteManager* quotes, TOrdManager* ord
         FWidget->OnZoom = [this] { StockChartX1Zoom(); };
         FWidget->OnScrollExt = [this](int flag, int delta) { StockChartX1ScrollExt(flag, delta); };
         FWidget->OnPaint = [this](int) { StockChartX1Paint(); };
+        FWidget->OnSettle = [this] { SettleView(); };
         FWidget->OnRightClick = [this](const QPoint& at) {
             Host->SetActiveChart(this, Period, PriceStyle);
             Host->ShowChartPopup(this, at);
@@ -134,6 +135,7 @@ TGraphForm::~TGraphForm()
     // The chart data writes every series' candle file as it goes.
     if (FWidget) {
         FWidget->OnPaint = nullptr;
+        FWidget->OnSettle = nullptr;
         FWidget->OnZoom = nullptr;
         FWidget->OnScrollExt = nullptr;
         FWidget->OnSelect = nullptr;
@@ -192,7 +194,8 @@ std::vector<std::pair<unsigned char, int>> TGraphForm::GetChartInfs() const
 void TGraphForm::showEvent(QShowEvent* event)
 {
     TChildForm::showEvent(event);
-    Redraw(false);
+    FViewStale = true;
+    SettleView();
 }
 
 void TGraphForm::resizeEvent(QResizeEvent* event)
@@ -382,11 +385,32 @@ void TGraphForm::Redraw(bool force)
     TChartModel& c = *StockChartX1;
     if (c.UserEditing || Busy || (FWidget && !isVisible()) || (SkinHidden() && !force))
         return;
+    FViewStale = false;
     c.SetFirstLastVisibleRecord(ChartData.GetFirst(), ChartData.GetEnd());
     RescaleY();
     UpdateOnlinePrice();
     UpdateXLabels();
     c.Update();
+}
+
+void TGraphForm::SettleView()
+{
+    if (FControlsStale) {
+        FControlsStale = false;
+        if (Complete())
+            UpdateScrollControls(true);
+    }
+    if (FViewStale)
+        Redraw(false);
+}
+
+void TGraphForm::MarkViewStale()
+{
+    FViewStale = true;
+    if (FPaintAsked || !FWidget || SkinHidden())
+        return;
+    FPaintAsked = true;
+    FWidget->update();
 }
 
 void TGraphForm::ShowLastBars()
@@ -693,9 +717,13 @@ void TGraphForm::FlushCandleUpdates()
         return;
     ApplyCandleUpdates(*q);
     ChartData.ClearUpdates();
-    if (!Freeze)
-        ShowLastBars();
-    Redraw(false);
+    // The bars are in the control; what the view makes of them waits for the next paint, so a burst of
+    // quotes between two paints costs one redraw.
+    if (!Freeze && Complete()) {
+        ChartData.ScrollToEnd();
+        FControlsStale = true;
+    }
+    MarkViewStale();
 }
 
 void TGraphForm::ApplyCandleUpdates(TUpdateQueue& queue)
@@ -726,8 +754,6 @@ void TGraphForm::AppendBar(const TChartInf* symbol, const TCandle& c)
         chart.AppendValue(s + ".close", d, static_cast<double>(c.Close) / 10000.0);
         chart.AppendValue(s + ".volume", d, c.Volume);
     }
-    if (!SkinHidden())
-        chart.Update();
 }
 
 void TGraphForm::UpdateBar(const TChartInf* symbol, int record, const TCandle& c)
@@ -735,8 +761,6 @@ void TGraphForm::UpdateBar(const TChartInf* symbol, int record, const TCandle& c
     StockChartX1->EditCandleByRecord(symbol->Symbol, record, static_cast<double>(c.Open) / 10000.0,
                                      static_cast<double>(c.High) / 10000.0, static_cast<double>(c.Low) / 10000.0,
                                      static_cast<double>(c.Close) / 10000.0, c.Volume);
-    if (!SkinHidden())
-        StockChartX1->Update();
 }
 
 void TGraphForm::Reload()

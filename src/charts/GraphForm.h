@@ -94,6 +94,11 @@ public:
     void SelectPeriod(TIntervType period);
     void LoadSeries();
     void Redraw(bool force);
+    // Brings the view up to the bars the chart holds: the bottom bar, the visible range, the price scale, the
+    // online price line and the time labels. Live bars only mark the view stale; it settles once, here,
+    // when the chart is next painted, pictured or handled with the mouse.
+    void SettleView();
+    bool ViewStale() const { return FViewStale; }
     void ShowLastBars();
     void UpdateCaption();
     void AddSymbol(char market, const AnsiString& symbol);
@@ -347,6 +352,11 @@ private:
     TChartInf MakeInfo(char market, const AnsiString& symbol) const;
     // A key for a trade item that no other item of the chart has.
     AnsiString TradeItemKey(const AnsiString& label);
+    // The live bars changed the chart: one repaint is asked for until the chart is painted.
+    void MarkViewStale();
+    bool FViewStale = false;
+    bool FControlsStale = false;
+    bool FPaintAsked = false;
     void MakeIndicatorManager();
     TChartDialogs* Dialogs() const;
     void ShowSymbolAdder(unsigned char mode);

@@ -294,6 +294,8 @@ void TGraphForm::UpdateScrollControls(bool setCount)
             Edit1->setText(text);
     }
     FUpDownLast = UpDown1->value();
+    if (setCount)
+        FControlsStale = false;
 }
 
 void TGraphForm::SetVisibleCount(int n)
@@ -513,6 +515,7 @@ double TGraphForm::SetRightMargin(int kind, double value)
 
 void TGraphForm::StockChartX1Paint()
 {
+    FPaintAsked = false;
     StudyDB->ShowPrices();
     if (!Complete() || IsBrickStyle(PriceStyle))
         return;

@@ -1,6 +1,7 @@
 // The chart window on a recording chart control: panels of two symbols, history requests and replies,
 // live bars, price styles, scale and margins, trade items and the online price line.
 #include "ChartWindowFixture.h"
+#include "charts/ChartControlWidget.h"
 #include "charts/QuoteManagerBreaks.h"
 #include "connection/MsgCodes.h"
 #include "market/QuoteManager.h"
@@ -143,7 +144,8 @@ TEST(GraphForm, LiveBarsEditTheLastRecordFromZeroAndAppendNewOnes)
     ASSERT_FALSE(c->Calls.empty());
     EXPECT_EQ(c->Calls[0], "Edit EURUSD 19"); // the last record is 19, not the queue's 20
     EXPECT_DOUBLE_EQ(c->Value("EURUSD.close", 19), 1.09);
-    // The online price line follows the last close.
+    // The online price line follows the last close once the view is settled.
+    form->SettleView();
     const TChartObject* line = c->FindObject(otLineStudy, "Online Price 0");
     ASSERT_NE(line, nullptr);
     EXPECT_DOUBLE_EQ(line->Value1, 1.09);
@@ -322,23 +324,119 @@ TEST(GraphForm, QuotesLeaveTheBarCountAloneAndMoveTheScrollBarWithNewBars)
     q.Bid = q.Last = q.TickHigh = q.TickLow = 10900;
     q.Time = EncodeDateTime(2026, 12, 10, 9, 57, 0);
     form->OnQuote(q);
+    form->SettleView();
     form->SetVisibleCount(10); // the scroll bar steps by two bars
     form->Edit1->setSelection(0, 1);
     const int scrollMax = form->ScrollBar1->maximum();
     q.Last = q.TickHigh = 10910;
     q.Time = EncodeDateTime(2026, 12, 10, 9, 58, 0);
     form->OnQuote(q);
+    form->SettleView();
     EXPECT_EQ(form->Edit1->selectedText(), "1");
     EXPECT_EQ(form->ScrollBar1->maximum(), scrollMax);
     const int bars = form->ChartData.GetBarCount();
     q.Time = EncodeDateTime(2026, 12, 10, 10, 6, 0);
     form->OnQuote(q);
     ASSERT_EQ(form->ChartData.GetBarCount(), bars + 2);
+    EXPECT_EQ(form->ScrollBar1->maximum(), scrollMax) << "the bottom bar follows when the view settles";
+    form->SettleView();
     EXPECT_EQ(form->ScrollBar1->maximum(), form->ChartData.GetScrollMax());
     EXPECT_NE(form->ScrollBar1->maximum(), scrollMax);
     EXPECT_EQ(form->ScrollBar1->value(), form->ChartData.GetScrollPos());
     EXPECT_EQ(form->UpDown1->value(), 10);
     EXPECT_EQ(form->Edit1->selectedText(), "1");
+}
+
+// The chart control counting what the window's view work asks of it.
+class TViewCountingChart : public TRecordingChart
+{
+public:
+    int Scales = 0, PriceLines = 0;
+    void SetYScale(int panel, double max, double min) override
+    {
+        ++Scales;
+        TRecordingChart::SetYScale(panel, max, min);
+    }
+    void DrawTrendLine(int panel, double value1, int record1, double value2, int record2, const AnsiString& key) override
+    {
+        PriceLines += key.startsWith("Online Price") ? 1 : 0;
+        TRecordingChart::DrawTrendLine(panel, value1, record1, value2, record2, key);
+    }
+};
+
+TQuote EurUsdTick(Currency last, Currency high, Currency low, int minute)
+{
+    TQuote q;
+    q.Market = 1;
+    q.Symbol = "EURUSD";
+    q.Bid = q.Last = last;
+    q.TickHigh = high;
+    q.TickLow = low;
+    q.Time = EncodeDateTime(2026, 12, 10, 9, minute, 0);
+    return q;
+}
+
+// Quotes put their bars into the control at once; the scale and the price line are worked out once, when
+// the view settles, from the last of them.
+TEST(GraphForm, QuotesBetweenTwoPaintsSettleTheViewOnce)
+{
+    TChartFixture fx;
+    auto* c = new TViewCountingChart;
+    TGraphForm form(&fx.Host, &fx.Quotes, nullptr, nullptr, fx.Env, &fx.Counter, 1, "EURUSD", itM5, c);
+    form.Rebuild();
+    TChartFixture::Answer(form, fx.Host.Requests.back(), 40);
+    form.SettleView();
+    c->Scales = c->PriceLines = 0;
+    const int last = c->RecordCount() - 1;
+    form.OnQuote(EurUsdTick(10900, 10900, 10900, 56));
+    form.OnQuote(EurUsdTick(10990, 13000, 10900, 57)); // far above every bar shown
+    form.OnQuote(EurUsdTick(10950, 10950, 9000, 58));  // far below
+    EXPECT_TRUE(form.ViewStale());
+    EXPECT_DOUBLE_EQ(c->Value("EURUSD.high", last), 1.3);
+    EXPECT_DOUBLE_EQ(c->Value("EURUSD.low", last), 0.9);
+    EXPECT_EQ(c->Scales + c->PriceLines, 0);
+
+    form.SettleView();
+    EXPECT_FALSE(form.ViewStale());
+    EXPECT_EQ(c->Scales, 1);
+    EXPECT_EQ(c->PriceLines, 1);
+    const TChartObject* line = c->FindObject(otLineStudy, "Online Price 0");
+    ASSERT_NE(line, nullptr);
+    EXPECT_DOUBLE_EQ(line->Value1, 1.095);
+    const TChartPanel& prices = c->Panels()[static_cast<size_t>(c->GetPanelBySeriesName("EURUSD.close"))];
+    EXPECT_GT(prices.YMax, 1.3);
+    EXPECT_LT(prices.YMin, 0.9);
+    form.SettleView();
+    EXPECT_EQ(c->Scales, 1) << "a settled view is not worked out again";
+}
+
+// On the real control the paint settles the view: a burst of quotes shows the same picture as the chart
+// redrawn after every quote.
+TEST(GraphForm, APaintAfterAQuoteBurstShowsWhatARedrawPerQuoteShows)
+{
+    TChartFixture fx;
+    auto each = fx.OpenShown();
+    auto burst = fx.OpenShown();
+    const TQuote ticks[] = {EurUsdTick(10900, 10900, 10900, 56), EurUsdTick(10990, 13000, 10900, 57),
+                            EurUsdTick(10950, 10950, 9000, 58)};
+    for (const TQuote& q : ticks) {
+        each->OnQuote(q);
+        each->SettleView();
+        burst->OnQuote(q);
+    }
+    EXPECT_TRUE(burst->ViewStale());
+    QApplication::processEvents();
+    EXPECT_FALSE(burst->ViewStale()) << "the paint settled the view";
+    const TChartObject* line = burst->Chart().FindObject(otLineStudy, "Online Price 0");
+    ASSERT_NE(line, nullptr);
+    EXPECT_DOUBLE_EQ(line->Value1, 1.095);
+    EXPECT_EQ(burst->ChartWidget()->grab().toImage(), each->ChartWidget()->grab().toImage());
+    // A picture of the chart is of the settled view too.
+    burst->OnQuote(EurUsdTick(10800, 10950, 10800, 59));
+    each->OnQuote(EurUsdTick(10800, 10950, 10800, 59));
+    each->SettleView();
+    EXPECT_EQ(burst->ChartWidget()->Picture(), each->ChartWidget()->Picture());
+    EXPECT_FALSE(burst->ViewStale());
 }
 
 TEST(GraphForm, TheSymbolTablesBringTheSessionTimesToTheLiveBars)
