@@ -199,11 +199,6 @@ TIPString::TIPString(const TIPString& other) : TIP(), FCursor(&FBody)
     CopyFrom(other);
 }
 
-TIPString::TIPString(TIPString&& other) noexcept : TIP(), FCursor(&FBody)
-{
-    TakeFrom(other);
-}
-
 void TIPString::OwnSmall() const
 {
     FBody = AnsiString(reinterpret_cast<const char*>(FSmall), FSmallSize);

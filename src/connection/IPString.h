@@ -9,7 +9,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
+#include <utility>
 
 struct TCandleTime; // chart time; ReadCandleTime is defined with it in the chart model
 
@@ -92,7 +94,16 @@ public:
     TIPString();
     TIPString(const TIPString& other);
     TIPString& operator=(const TIPString& other);
-    TIPString(TIPString&& other) noexcept;
+    // Inline and without a branch: the dispatcher hands every message to its handler this way.
+    TIPString(TIPString&& other) noexcept
+        : FBody(std::move(other.FBody)), FCursor(&FBody), FSmallSize(other.FSmallSize)
+    {
+        // The whole buffer, whichever way the body is held: a fixed-size copy is quicker than a test.
+        std::memcpy(FSmall, other.FSmall, sizeof FSmall);
+        FCursor.SetPosition(other.FCursor.Position());
+        other.FSmallSize = -1;
+        other.FCursor.SetPosition(0);
+    }
     TIPString& operator=(TIPString&& other) noexcept;
     // Body = the text's bytes up to its first zero byte.
     explicit TIPString(const AnsiString& text);
@@ -254,8 +265,13 @@ inline qint64 TIPString::ReadNumber(bool currency)
     const int size = Size();
     const unsigned char* data = Data();
     if (pos + 1 < size) {
-        const bool negative = data[pos] == SignByte;
-        const int start = pos + (negative ? 1 : 0);
+        // A branch, not arithmetic: the count byte's address then does not wait for the sign byte.
+        int start = pos;
+        bool negative = false;
+        if (__builtin_expect(data[pos] == SignByte, 0)) {
+            negative = true;
+            start = pos + 1;
+        }
         const int pairs = data[start];
         if (pairs >= 1 && pairs < MaxPairs && start + 1 + pairs <= size) {
             // All the digits as one number, and where the point fell among them.
