@@ -276,10 +276,19 @@ void TChartModel::EditCandleByRecord(const AnsiString& symbol, int record, doubl
     if (record < 0 || record >= RecordCount())
         return;
     const double v[] = {open, high, low, close, volume};
-    static const char* const parts[] = {".open", ".high", ".low", ".close", ".volume"};
-    for (int k = 0; k < 5; ++k)
-        if (TChartSeries* s = Find(symbol + parts[k]))
-            s->Values[record] = v[k];
+    static const char* const parts[] = {"open", "high", "low", "close", "volume"};
+    // One pass over the series, without making their names: a live tick edits the last bar many times.
+    const qsizetype n = symbol.size();
+    for (TChartSeries& s : FSeries) {
+        if (s.Name.size() <= n + 1 || s.Name[n] != '.' || !s.Name.startsWith(symbol))
+            continue;
+        const QByteArrayView part = QByteArrayView(s.Name).sliced(n + 1);
+        for (int k = 0; k < 5; ++k)
+            if (part == parts[k]) {
+                s.Values[record] = v[k];
+                break;
+            }
+    }
     ++DataVersion;
     MarkRecord(record);
 }

@@ -159,6 +159,7 @@ void TExtGraph::AddSymbol(const TChartInf& symbol)
 {
     Symbols.push_back(symbol);
     ++FSymbolsRevision;
+    ++FSeriesRevision;
     for (auto& g : Graphs)
         g.second->AddSymbol(symbol);
     if (TGraph* g = CurrentGraph())
@@ -173,6 +174,7 @@ void TExtGraph::RemoveSymbol(unsigned char market, const AnsiString& symbol)
             ++FSymbolsRevision;
             break;
         }
+    ++FSeriesRevision;
     for (auto& g : Graphs)
         g.second->RemoveSymbol(market, symbol);
     ClearUpdates();
@@ -189,6 +191,7 @@ void TExtGraph::RemoveAllSymbols()
 void TExtGraph::SelectPeriod(TIntervType period)
 {
     Period = period;
+    ++FSeriesRevision;
     auto& g = Graphs[period];
     if (!g)
         g = std::make_unique<TGraph>(&FEnv, period, Symbols);
@@ -224,6 +227,7 @@ TGraph* TExtGraph::CurrentGraph() const
 
 bool TExtGraph::OnHistoryReply(TIntervType period, TIPString& reply, const TChartInf& header)
 {
+    ++FSeriesRevision;
     auto it = Graphs.find(period);
     return it == Graphs.end() ? true : it->second->OnHistoryReply(period, reply, header);
 }
@@ -255,6 +259,7 @@ void TExtGraph::OnMinute(const TCandleTime& t)
 
 void TExtGraph::ClearSeries()
 {
+    ++FSeriesRevision;
     if (TGraph* g = CurrentGraph())
         g->ClearSeries();
 }

@@ -75,6 +75,8 @@ public:
     const std::vector<TChartInf>& GetSymbols() const { return Symbols; }
     // Counts the changes of the symbol list.
     unsigned SymbolsRevision() const { return FSymbolsRevision; }
+    // Counts the changes that can leave a series' last bar behind the time: symbols, period, history.
+    unsigned SeriesRevision() const { return FSeriesRevision; }
     int GetSymbolCount() const { return static_cast<int>(Symbols.size()); }
     TIntervType GetPeriod() const { return Period; }
     AnsiString GetSymbolsText() const;
@@ -103,4 +105,5 @@ public:
 private:
     TChartEnv FEnv;
     unsigned FSymbolsRevision = 0;
+    unsigned FSeriesRevision = 0;
 };

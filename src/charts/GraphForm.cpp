@@ -686,9 +686,21 @@ void TGraphForm::OnQuote(const TQuote& quote)
 
 void TGraphForm::OnQuoteBatch(const TCandleTime& time, const TQuote* const* quotes, std::size_t count)
 {
+    // Most charts show none of a batch's symbols: they only open their bars when the time reaches a new
+    // one, which an earlier batch of the same time already did.
+    if (count == 0 && FQuiet && time == FQuietTime && FQuietRevision == ChartData.SeriesRevision())
+        return;
+    FQuiet = false;
     if (!Complete())
         return;
     ChartData.OnQuotes(time, quotes, count);
+    const TUpdateQueue* q = ChartData.GetUpdates();
+    if (count == 0 && (!q || q->empty())) {
+        FQuiet = true;
+        FQuietTime = time;
+        FQuietRevision = ChartData.SeriesRevision();
+        return;
+    }
     FlushCandleUpdates();
 }
 

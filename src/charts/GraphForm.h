@@ -355,6 +355,11 @@ private:
     // The live bars changed the chart: one repaint is asked for until the chart is painted.
     void MarkViewStale();
     bool FViewStale = false;
+    // The batch time at which a batch without quotes of the chart last changed nothing: another at that
+    // time (while the series stand) has no bar to open either.
+    TCandleTime FQuietTime;
+    unsigned FQuietRevision = 0;
+    bool FQuiet = false;
     bool FControlsStale = false;
     bool FPaintAsked = false;
     void MakeIndicatorManager();

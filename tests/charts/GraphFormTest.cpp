@@ -439,6 +439,35 @@ TEST(GraphForm, APaintAfterAQuoteBurstShowsWhatARedrawPerQuoteShows)
     EXPECT_FALSE(burst->ViewStale());
 }
 
+// A batch without the chart's symbols only opens the chart's next bar once its time reaches it; new history
+// that ends before the batch time is opened by the next batch of that same time.
+TEST(GraphForm, BatchesWithoutTheChartsSymbolsOpenItsBarsOnlyWhenTheTimeReachesThem)
+{
+    TChartFixture fx;
+    TRecordingChart* c = nullptr;
+    auto form = fx.Open("EURUSD", itM5, &c);
+    TChartFixture::Answer(*form, fx.Host.Requests.back(), 40);
+    const int bars = c->RecordCount();
+    const TCandleTime inBar(EncodeDateTime(2026, 12, 10, 9, 57, 0));
+    const TCandleTime nextBar(EncodeDateTime(2026, 12, 10, 10, 1, 0));
+    c->Calls.clear();
+    form->OnQuoteBatch(inBar, nullptr, 0);
+    form->OnQuoteBatch(inBar, nullptr, 0);
+    EXPECT_TRUE(c->Calls.empty());
+    EXPECT_FALSE(form->ViewStale());
+    form->OnQuoteBatch(nextBar, nullptr, 0);
+    EXPECT_EQ(c->RecordCount(), bars + 1);
+    EXPECT_TRUE(form->ViewStale());
+    form->OnQuoteBatch(nextBar, nullptr, 0);
+    EXPECT_EQ(c->RecordCount(), bars + 1);
+
+    form->Reload();
+    TChartFixture::Answer(*form, fx.Host.Requests.back(), 40);
+    const int reloaded = c->RecordCount();
+    form->OnQuoteBatch(nextBar, nullptr, 0);
+    EXPECT_EQ(c->RecordCount(), reloaded + 1);
+}
+
 TEST(GraphForm, TheSymbolTablesBringTheSessionTimesToTheLiveBars)
 {
     // Started offline: the symbols are known from their files only, without session times.
