@@ -208,7 +208,7 @@ AnsiString TFUTManager::SetPrices(unsigned char id, TIPString* msg, TDateTime)
 void TFUTManager::SaveToFile()
 {
     // A file that cannot be written is left as it was.
-    WriteFileWhole(FilePath(FFileName), WriteSymbolCache(Items.get(), LastIndex).Body());
+    WriteFileWhole(FilePath(FFileName), WriteSymbolCache(Items.IsMade() ? Items.data() : nullptr, LastIndex).Body());
 }
 
 void TFUTManager::LoadFromFile()
@@ -217,14 +217,14 @@ void TFUTManager::LoadFromFile()
     TIPString body;
     if (!body.LoadFromFile(FilePath(FFileName)))
         return;
-    LastIndex = ReadSymbolCache(body, Items.get(), Capacity, FFileName, [this](const AnsiString& line) { Log(line); });
+    LastIndex = ReadSymbolCache(body, Items.data(), Capacity, FFileName, [this](const AnsiString& line) { Log(line); });
 }
 
 // ---- lists and lookups
 
 TIPString TFUTManager::GetSymbolList()
 {
-    return SymbolListOf(Items.get(), LastIndex);
+    return SymbolListOf(Items.IsMade() ? Items.data() : nullptr, LastIndex);
 }
 
 TIPString TFUTManager::GetQuoteRows()

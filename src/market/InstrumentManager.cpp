@@ -18,7 +18,7 @@
 
 TInstrumentManager::TInstrumentManager(TQuoteManager* owner, TDBCSignal* dbcSignal, unsigned char market,
                                        const char* fileName, int holidayCapacity)
-    : Items(new TDataBuf[Capacity]), DBCSignal(dbcSignal), FOwner(owner), FMarket(market), FFileName(fileName),
+    : DBCSignal(dbcSignal), FOwner(owner), FMarket(market), FFileName(fileName),
       FHolidayCapacity(holidayCapacity < HolidaySlots ? holidayCapacity : HolidaySlots)
 {
     ForgetIds();
@@ -245,7 +245,7 @@ void TInstrumentManager::SaveToFile()
 {
     const QString path = QDir(FOwner->ProgramFolder()).filePath(QString::fromLatin1(FFileName));
     // A file that cannot be written is left as it was.
-    WriteFileWhole(path, WriteSymbolCache(Items.get(), LastIndex).Body());
+    WriteFileWhole(path, WriteSymbolCache(Items.IsMade() ? Items.data() : nullptr, LastIndex).Body());
 }
 
 void TInstrumentManager::LoadFromFile()
@@ -256,14 +256,14 @@ void TInstrumentManager::LoadFromFile()
     TIPString body;
     if (!body.LoadFromFile(path))
         return;
-    LastIndex = ReadSymbolCache(body, Items.get(), Capacity, FFileName, [this](const AnsiString& line) { Log(line); });
+    LastIndex = ReadSymbolCache(body, Items.data(), Capacity, FFileName, [this](const AnsiString& line) { Log(line); });
 }
 
 // ---- lists
 
 TIPString TInstrumentManager::GetSymbolList()
 {
-    return SymbolListOf(Items.get(), LastIndex);
+    return SymbolListOf(Items.IsMade() ? Items.data() : nullptr, LastIndex);
 }
 
 TIPString TInstrumentManager::GetNameList()

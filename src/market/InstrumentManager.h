@@ -8,6 +8,7 @@
 #include "connection/IPString.h"
 #include "market/MarketTable.h"
 #include "platform/Quote.h"
+#include "platform/SlotArray.h"
 #include "platform/Types.h"
 
 #include <array>
@@ -63,7 +64,8 @@ public:
     TInstrumentManager& operator=(const TInstrumentManager&) = delete;
 
     int LastIndex = -1;
-    std::unique_ptr<TDataBuf[]> Items; // Capacity records, allocated once; the storage never moves
+    // Capacity records, made when the first table or file fills them; the storage never moves.
+    TSlotArray<TDataBuf, Capacity> Items;
     TDBCSignal* DBCSignal;
 
     unsigned char Market() const { return FMarket; }

@@ -6,6 +6,7 @@
 // id, the holidays and the DDE slots.
 #include "connection/IPString.h"
 #include "platform/Quote.h"
+#include "platform/SlotArray.h"
 #include "platform/Types.h"
 
 #include <memory>
@@ -101,7 +102,8 @@ class TRecordTable : public TMarketTable
 {
 public:
     int LastIndex = -1;
-    std::unique_ptr<TRec[]> Items; // Capacity records, allocated once; the storage never moves
+    // Capacity records, made when the first table or file fills them; the storage never moves.
+    TSlotArray<TRec, Capacity> Items;
     TDBCSignal* DBCSignal;
 
     unsigned char MarketByte() const override { return FMarket; }
@@ -151,7 +153,7 @@ public:
 
 protected:
     TRecordTable(TQuoteManager* owner, TDBCSignal* dbcSignal, unsigned char market, int holidayCapacity)
-        : Items(new TRec[Capacity]), DBCSignal(dbcSignal), FOwner(owner), FMarket(market),
+        : DBCSignal(dbcSignal), FOwner(owner), FMarket(market),
           FHolidayCapacity(holidayCapacity)
     {
     }
