@@ -126,9 +126,8 @@ void TDataRouter::OnQuoteBatch(TIPString& msg)
         *ServerTime = t;
     if (RestartClock)
         RestartClock();
-    // The store takes the whole batch; copies of the quotes it updated, since a symbol may come twice.
-    FBatch.clear();
-    const bool whole = Quotes->ReadQuoteItems(msg, t, [this](TQuote& quote) { FBatch.push_back(quote); });
+    // The store takes the whole batch and lists the quotes it updated, each as its own item left it.
+    const bool whole = Quotes->ReadQuoteItems(msg, t, FBatch);
     bool options = false;
     // One walk of the windows for the whole batch.
     TBatchWindows& windows = BatchWindows();
@@ -148,7 +147,7 @@ void TDataRouter::OnQuoteBatch(TIPString& msg)
         for (TOptionFormSeam* option : Forms->SeamsOf<TOptionFormSeam>(wkActiveOptionTable))
             option->FillGrid(0);
     // The positions are revalued once; their store tells its windows.
-    if (Positions && !FBatch.empty())
+    if (Positions && !FBatch.IsEmpty())
         Positions->OnQuotes(FBatch);
     // The tables are not refreshed for a batch read only in part.
     if (!whole)

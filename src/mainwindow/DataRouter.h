@@ -6,6 +6,7 @@
 // option request 96). A batch feeds each store once and tells each window once. The main window fills in
 // its collaborators; tests fill them with real stores and recording doubles.
 #include "connection/IPString.h"
+#include "market/QuoteBatch.h"
 #include "platform/NameSet.h"
 #include "platform/Quote.h"
 
@@ -119,7 +120,7 @@ private:
     void QuotesToCharts(TBatchWindows& windows, TDateTime time);
 
     // The quotes of the batch under way; kept to spare an allocation per batch.
-    std::vector<TQuote> FBatch;
+    TQuoteBatch FBatch;
     // The names of FBatch's quotes, for the quote tables.
     TNameSet FNames;
     // Per chart of the batch windows, the quotes of the batch under way that are of its symbols.

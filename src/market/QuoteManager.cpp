@@ -7,6 +7,7 @@
 #include "market/FUTManager.h"
 #include "market/INFManager.h"
 #include "market/OPTManager.h"
+#include "market/QuoteBatch.h"
 #include "market/MarketHost.h"
 #include "platform/Clock.h"
 
@@ -144,6 +145,21 @@ bool TQuoteManager::ReadQuoteItems(TIPString& msg, TDateTime time, const std::fu
             return false;
         if (TQuote* quote = UpdateQuote(market, id, &msg, time); quote && onQuote)
             onQuote(*quote);
+    }
+    return true;
+}
+
+bool TQuoteManager::ReadQuoteItems(TIPString& msg, TDateTime time, TQuoteBatch& batch)
+{
+    batch.Clear();
+    while (!msg.IsEmpty()) {
+        const unsigned char market = msg.ReadByte();
+        const unsigned char id = msg.ReadByte();
+        if (!KnowsItemLayout(market))
+            return false;
+        batch.BeforeItem(market, id);
+        if (const TQuote* quote = UpdateQuote(market, id, &msg, time))
+            batch.Add(market, id, quote);
     }
     return true;
 }

@@ -25,6 +25,7 @@ class TFUTManager;
 class TINFManager;
 class TOPTManager;
 class TMarketTable;
+class TQuoteBatch;
 struct TQuoteFigures;
 
 
@@ -64,8 +65,11 @@ public:
 
     // The items of a message 16 body, read after its batch time: onQuote is called for every symbol
     // updated, in batch order. An unknown id skips its item; an unknown market ends the batch, and the
-    // answer is false then. The one loop over a batch's items: the router reads every batch through it.
+    // answer is false then.
     bool ReadQuoteItems(TIPString& msg, TDateTime time, const std::function<void(TQuote&)>& onQuote);
+    // The same, the updated symbols added to `batch` (cleared first): the router's road, with no call
+    // and no copy per quote.
+    bool ReadQuoteItems(TIPString& msg, TDateTime time, TQuoteBatch& batch);
     // The items of a message 17 body; onPrice gets (market, name) of every symbol updated.
     void ReadPriceItems(TIPString& msg, TDateTime time,
                         const std::function<void(unsigned char, const AnsiString&)>& onPrice);

@@ -1,6 +1,8 @@
 #include "trading/PosManager.h"
 
+#include "market/QuoteBatch.h"
 #include "platform/Helpers.h"
+#include "platform/NameSet.h"
 #include "platform/Quote.h"
 #include "platform/TradeFormat.h"
 #include "trading/TradingEnv.h"
@@ -44,9 +46,10 @@ Currency PowerOfTen(int digits)
     return p;
 }
 
+// The quote road's own hash of a name: a few instructions for a symbol name, where qHash walks it.
 unsigned QuoteKey(unsigned char market, const AnsiString& symbol)
 {
-    return static_cast<unsigned>(qHash(symbol)) ^ (market * 0x9E3779B9u);
+    return static_cast<unsigned>(TNameSet::Hash(symbol)) ^ (market * 0x9E3779B9u);
 }
 
 qint64 DayOf(TDateTime t)
@@ -232,12 +235,12 @@ void TPosManager::OnQuotes()
     ChangeHooks.Notify(1);
 }
 
-void TPosManager::OnQuotes(const std::vector<TQuote>& batch)
+void TPosManager::OnQuotes(const TQuoteBatch& batch)
 {
     qint64 quoteItems = 0, otherChanges = 0;
     // Every quote since the last valuation must be in this batch and nothing else may have moved a price.
     if (!FCounted || !Env->PriceCounters(quoteItems, otherChanges) || otherChanges != FOtherChanges
-        || quoteItems - FQuoteItems != static_cast<qint64>(batch.size())) {
+        || quoteItems - FQuoteItems != static_cast<qint64>(batch.Count())) {
         OnQuotes();
         return;
     }

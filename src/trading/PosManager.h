@@ -13,6 +13,7 @@
 
 class QFont;
 struct TQuote;
+class TQuoteBatch;
 class TQuoteManager;
 class TTradingEnv;
 
@@ -72,7 +73,7 @@ public:
     void OnQuotes();
     // The same after the batch of these quotes: while the environment can tell that no price changed
     // otherwise since the last valuation, only the positions of the quoted symbols are looked at.
-    void OnQuotes(const std::vector<TQuote>& batch);
+    void OnQuotes(const TQuoteBatch& batch);
     void Recalc();
     void UpdateClosePrices();
     void CalcProfit();

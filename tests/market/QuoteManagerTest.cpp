@@ -3,6 +3,7 @@
 #include "platform/BreakTime.h"
 #include "market/CFDManager.h"
 #include "market/CMPManager.h"
+#include "market/QuoteBatch.h"
 #include "market/QuoteManager.h"
 #include "platform/DateTime.h"
 #include "platform/FileUtil.h"
@@ -272,6 +273,49 @@ TEST_F(QuoteManagerTest, UnknownSymbolSkipsItsItemAndTheBatchGoesOn)
     TIPString other(AnsiString("xyz"));
     EXPECT_EQ(Qm.UpdateQuote(200, 1, &other, 1), nullptr);
     EXPECT_EQ(other.Length(), 3);
+}
+
+TEST_F(QuoteManagerTest, ABatchListsEveryItemAsItLeftItsSymbol)
+{
+    LoadTables();
+    TIPString msg;
+    auto item = [&](unsigned char market, unsigned char id, Currency bid) {
+        msg.AddByte(market);
+        msg.AddByte(id);
+        msg.AddCurr(bid);
+        msg.AddCurr(bid);
+        msg.AddCurr(bid);
+        msg.AddByte(2);
+    };
+    // EURUSD three times, with a composite symbol and an unknown id between.
+    item(1, 1, C(1.1));
+    item(0, 1, C(1.05));
+    item(1, 1, C(1.2));
+    item(1, 99, C(9));
+    item(1, 1, C(1.3));
+    TQuoteBatch batch;
+    EXPECT_TRUE(Qm.ReadQuoteItems(msg, 46000.25, batch));
+    ASSERT_EQ(batch.Count(), 4u);
+    std::vector<std::pair<AnsiString, Currency>> seen;
+    for (const TQuote& q : batch)
+        seen.emplace_back(q.Symbol, q.Bid);
+    EXPECT_EQ(seen, (std::vector<std::pair<AnsiString, Currency>>{
+                        {"EURUSD", C(1.1)}, {"EURUSDCMP", C(1.05)}, {"EURUSD", C(1.2)}, {"EURUSD", C(1.3)}}));
+    // The last item of a symbol is its record's own snapshot.
+    const TQuote& snapshot = Qm.FXManager->Items[Qm.FXManager->FindById(1)].Snapshot;
+    EXPECT_EQ(&batch[3], &snapshot);
+    EXPECT_NE(&batch[0], &snapshot);
+    EXPECT_EQ(batch[0].Ask, C(1.1002));
+
+    // The next batch starts empty; one ending in an unknown market keeps what came before it.
+    msg.Clear();
+    item(1, 1, C(1.4));
+    msg.AddByte(9);
+    msg.AddByte(1);
+    EXPECT_FALSE(Qm.ReadQuoteItems(msg, 46000.5, batch));
+    ASSERT_EQ(batch.Count(), 1u);
+    EXPECT_EQ(&batch[0], &snapshot);
+    EXPECT_EQ(batch[0].Bid, C(1.4));
 }
 
 TEST_F(QuoteManagerTest, PriceItemsChangePricesButNotTheSnapshot)
