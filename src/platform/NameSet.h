@@ -16,7 +16,7 @@ public:
     {
         FCount = 0;
         FOrder.clear();
-        std::fill(FSlots.begin(), FSlots.end(), nullptr);
+        std::fill(FSlots.begin(), FSlots.end(), TSlot());
     }
     bool IsEmpty() const { return FCount == 0; }
 
@@ -29,22 +29,21 @@ public:
         FOrder.push_back(&name);
         if ((FCount + 1) * 2 > static_cast<int>(FSlots.size()))
             Grow();
-        Insert(name);
+        Insert(name, Hash(name));
     }
 
     bool Contains(const AnsiString& name) const { return Contains(name, Hash(name)); }
-    // With the name's Hash worked out before.
+    // With the name's Hash worked out before. The names are compared only where the whole hash agrees.
     bool Contains(const AnsiString& name, size_t hash) const
     {
         if (FCount == 0)
             return false;
         const size_t mask = FSlots.size() - 1;
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            const AnsiString* slot = FSlots[i];
-            if (!slot)
+            const TSlot& slot = FSlots[i];
+            if (!slot.Name)
                 return false;
-            if (slot->size() == name.size()
-                && std::memcmp(slot->constData(), name.constData(), static_cast<size_t>(name.size())) == 0)
+            if (slot.Hash == hash && Same(*slot.Name, name))
                 return true;
         }
     }
@@ -69,32 +68,44 @@ public:
     }
 
 private:
-    void Insert(const AnsiString& name)
+    struct TSlot
+    {
+        const AnsiString* Name = nullptr;
+        size_t Hash = 0;
+    };
+
+    static bool Same(const AnsiString& a, const AnsiString& b)
+    {
+        return a.size() == b.size() && std::memcmp(a.constData(), b.constData(), static_cast<size_t>(a.size())) == 0;
+    }
+
+    void Insert(const AnsiString& name, size_t hash)
     {
         const size_t mask = FSlots.size() - 1;
-        for (size_t i = Hash(name) & mask;; i = (i + 1) & mask) {
-            if (!FSlots[i]) {
-                FSlots[i] = &name;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            TSlot& slot = FSlots[i];
+            if (!slot.Name) {
+                slot = {&name, hash};
                 ++FCount;
                 return;
             }
-            if (*FSlots[i] == name)
+            if (slot.Hash == hash && Same(*slot.Name, name))
                 return;
         }
     }
 
     void Grow()
     {
-        std::vector<const AnsiString*> old;
+        std::vector<TSlot> old;
         old.swap(FSlots);
-        FSlots.assign(old.empty() ? 64 : old.size() * 2, nullptr);
+        FSlots.assign(old.empty() ? 64 : old.size() * 2, TSlot());
         FCount = 0;
-        for (const AnsiString* name : old)
-            if (name)
-                Insert(*name);
+        for (const TSlot& slot : old)
+            if (slot.Name)
+                Insert(*slot.Name, slot.Hash);
     }
 
     std::vector<const AnsiString*> FOrder;
-    std::vector<const AnsiString*> FSlots;
+    std::vector<TSlot> FSlots;
     int FCount = 0;
 };
