@@ -57,7 +57,7 @@ private:
 // day before the year's 1 January and whether it is a leap year.
 struct TWireYear
 {
-    long long Days = 0;
+    int Days = 0;
     int Leap = 0;
 };
 inline constexpr auto WireYears = [] {
@@ -65,25 +65,27 @@ inline constexpr auto WireYears = [] {
     for (int byte = 0; byte < 256; ++byte) {
         const int year = byte < 1 ? 1899 : 1898 + byte;
         years[static_cast<std::size_t>(byte)].Leap = (year % 4 == 0) && (year % 100 != 0 || year % 400 == 0) ? 1 : 0;
-        years[static_cast<std::size_t>(byte)].Days = DaysSinceEpoch(year, 1, 0);
+        years[static_cast<std::size_t>(byte)].Days = static_cast<int>(DaysSinceEpoch(year, 1, 0));
     }
     return years;
 }();
 
 // A byte of a packed number's text as its two characters: 0..99 for two digits (first * 10 + second);
-// 100 + d for the point then digit d; 110 + d for digit d then the point; 255 for anything else.
+// PairPointFirst + d for the point then digit d; PairPointSecond + d for digit d then the point; 255 for
+// anything else.
+inline constexpr unsigned PairPointFirst = 0x80, PairPointSecond = 0x90;
 inline constexpr auto PackedPairs = [] {
     std::array<unsigned char, 256> pairs {};
     for (int b = 0; b < 256; ++b) {
         const int first = (b & 0x0F) - 1, second = b >> 4;
-        unsigned char v = 255;
+        unsigned v = 255;
         if (first >= 0 && first < 10 && second < 10)
-            v = static_cast<unsigned char>(first * 10 + second);
+            v = static_cast<unsigned>(first * 10 + second);
         else if (first == 10 && second < 10)
-            v = static_cast<unsigned char>(100 + second);
+            v = PairPointFirst + static_cast<unsigned>(second);
         else if (first >= 0 && first < 10 && second == 10)
-            v = static_cast<unsigned char>(110 + first);
-        pairs[static_cast<std::size_t>(b)] = v;
+            v = PairPointSecond + static_cast<unsigned>(first);
+        pairs[static_cast<std::size_t>(b)] = static_cast<unsigned char>(v);
     }
     return pairs;
 }();
@@ -168,12 +170,15 @@ public:
         }
         const auto* b = Data() + pos;
         AdvanceTo(pos + 6);
+        // Month, day, hour and minute in their ranges (2..13, 2..32, 1..24, 1..60 as stored) tested together,
+        // one byte lane each: a lane's top bit is set by a byte below its lowest value, above its highest, or
+        // of 0x80 and above.
+        std::uint32_t lanes;
+        std::memcpy(&lanes, b + 1, 4);
+        const std::uint32_t below = ((lanes | 0x80808080u) - 0x01010202u) ^ 0x80808080u;
+        const std::uint32_t above = (lanes & 0x7F7F7F7Fu) + 0x43675F72u;
         const int month = b[1] - 1, day = b[2] - 1, hour = b[3] - 1, minute = b[4] - 1, second = b[5] - 1;
-        // Every field in its range, with one branch; the length of the month matters only past the 28th.
-        const bool bad = (static_cast<unsigned>(month - 1) >= 12u) | (static_cast<unsigned>(day - 1) >= 31u)
-            | (static_cast<unsigned>(hour) >= 24u) | (static_cast<unsigned>(minute) >= 60u)
-            | (static_cast<unsigned>(second) >= 60u);
-        if (bad)
+        if (((below | above | lanes) & 0x80808080u) != 0 || static_cast<unsigned>(second) >= 60u)
             return false;
         // The year byte is unsigned: 0x80 and above are the years 2026 to 2153; the table holds them all.
         const TWireYear& year = WireYears[b[0]];
@@ -183,7 +188,9 @@ public:
             if (day > monthDays)
                 return false;
         }
-        const auto d = static_cast<TDateTime>(year.Days + DaysBeforeMonth[year.Leap][month] + day);
+        // The leap day counts from March on, so the month's entry is looked up beside the year's, not after it.
+        const int days = year.Days + DaysBeforeMonth[0][month] + (month > 2 ? year.Leap : 0) + day;
+        const auto d = static_cast<TDateTime>(days);
         // Whole milliseconds add up exactly: the same value as EncodeDateTime's sum of three products.
         const TDateTime t = static_cast<double>(hour * 3600000 + minute * 60000 + second * 1000) / 86400000.0;
         // Not date + time: before the epoch the time counts away from the (negative) date.
@@ -256,8 +263,8 @@ private:
     unsigned char FSmall[SmallCapacity];
 };
 
-// The plain case of a packed number: no more than 18 digits, at most one point (Curr only) and four
-// fraction digits, the whole field in the body. The first character of a pair is the low nibble (stored
+// The plain case of a packed number: no more than 7 pairs for a Curr or 9 for an Int, at most one point
+// (Curr only) and four fraction digits, the whole field in the body. The first character of a pair is the low nibble (stored
 // plus one), the second the high nibble.
 inline qint64 TIPString::ReadNumber(bool currency)
 {
@@ -272,37 +279,35 @@ inline qint64 TIPString::ReadNumber(bool currency)
             negative = true;
             start = pos + 1;
         }
+        // At most 7 pairs for a Curr and 9 for an Int: the digits then fit in 63 bits, scaled or not.
         const int pairs = data[start];
-        if (pairs >= 1 && pairs < MaxPairs && start + 1 + pairs <= size) {
-            // All the digits as one number, and where the point fell among them.
+        if (static_cast<unsigned>(pairs - 1) < (currency ? 7u : 9u) && start + 1 + pairs <= size) {
+            // All the digits as one number; the pair that holds the point adds one digit and sets the scale.
             std::uint64_t digitsValue = 0;
-            int count = 0, beforePoint = -1;
-            bool plain = true;
+            std::uint64_t scale = currency ? 10000 : 1;
+            bool point = false;
             const unsigned char* text = data + start + 1;
-            for (int i = 0; i < pairs; ++i) {
-                const unsigned v = PackedPairs[text[i]];
-                if (v < 100) {
+            const unsigned char* const end = text + pairs;
+            for (; text != end; ++text) {
+                const unsigned v = PackedPairs[*text];
+                if (__builtin_expect(v < PairPointFirst, 1)) {
                     digitsValue = digitsValue * 100 + v;
-                    count += 2;
                     continue;
                 }
-                if (v == 255 || !currency || beforePoint >= 0) {
-                    plain = false;
+                if (v == 255 || !currency || point)
                     break;
-                }
-                digitsValue = digitsValue * 10 + v % 10;
-                beforePoint = v < 110 ? count : count + 1;
-                ++count;
+                // Digits after the point: two in every later pair, and this pair's own when the point comes first.
+                const int fracDigits = 2 * static_cast<int>(end - text - 1) + (v < PairPointSecond ? 1 : 0);
+                if (fracDigits > 4)
+                    break;
+                static constexpr std::uint64_t Scale[5] = {10000, 1000, 100, 10, 1};
+                scale = Scale[fracDigits];
+                point = true;
+                digitsValue = digitsValue * 10 + (v & 0x0F);
             }
-            const int fracDigits = beforePoint < 0 ? 0 : count - beforePoint;
-            // Small enough to be scaled to ten-thousandths without overflow.
-            if (plain && fracDigits <= 4 && digitsValue < (std::uint64_t {1} << 48)) {
-                if (currency) {
-                    static constexpr std::uint64_t Scale[5] = {10000, 1000, 100, 10, 1};
-                    digitsValue *= Scale[fracDigits];
-                }
+            if (text == end) {
                 AdvanceTo(start + 1 + pairs);
-                const auto value = static_cast<qint64>(digitsValue);
+                const auto value = static_cast<qint64>(digitsValue * scale);
                 return negative ? -value : value;
             }
         }

@@ -120,11 +120,15 @@ TEST(IPStringEncoding, CurrExtremesRoundTrip)
 
 // Numbers as a peer may write them, read by the inline reader and the full one alike: the text is the
 // characters in reading order ('.' the point, 'x' a code out of range), followed by a byte field 7 that
-// must still be read in step.
+// must still be read in step. Each is read once in a short message and once behind 60 Byte fields, where
+// the body is too long to be held inside the message.
 TEST(IPStringEncoding, PackedTextsReadInStep)
 {
-    const auto packed = [](bool negative, const std::string& text) {
+    constexpr int LongPrefix = 60;
+    const auto packed = [](bool negative, const std::string& text, bool behindPrefix) {
         AnsiString body;
+        if (behindPrefix)
+            body.fill(static_cast<char>(2), LongPrefix);
         if (negative)
             body.append(static_cast<char>(0xFF));
         body.append(static_cast<char>(text.size() / 2));
@@ -150,15 +154,32 @@ TEST(IPStringEncoding, PackedTextsReadInStep)
         {false, "09223372036854775807", 0, std::numeric_limits<qint64>::max()},
         {true, "09223372036854775808", 0, std::numeric_limits<qint64>::min()},
         {false, "18446744073709551616", 0, 0},    // beyond 64 bits
+        {false, "99999999999999", 999999999999990000, 99999999999999},              // 7 pairs
+        {false, "123456789.1234", 1234567891234, 0},
+        {false, "01234567890.1234", 12345678901234, 0},                             // 8 pairs
+        {true, "0.0001", -1, 0},
+        {false, "00.00015", 2, 0},                // a fifth digit behind a point that comes first
+        {false, "123.", 1230000, 0},              // a point with nothing after it
+        {false, "1.2.", 0, 0},
+        {false, "x.12", 0, 0},
+        {false, "12.x", 0, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        TIPString asCurr = packed(c.negative, c.text);
-        EXPECT_EQ(asCurr.ReadCurr(), c.curr);
-        EXPECT_EQ(asCurr.ReadByte(), 7);
-        TIPString asInt = packed(c.negative, c.text);
-        EXPECT_EQ(asInt.ReadInt(), c.integer);
-        EXPECT_EQ(asInt.ReadByte(), 7);
+        for (const bool behindPrefix : {false, true}) {
+            SCOPED_TRACE(std::string(c.text) + (behindPrefix ? " in a long body" : ""));
+            const auto skipPrefix = [&](TIPString& m) {
+                for (int i = 0; behindPrefix && i < LongPrefix; ++i)
+                    ASSERT_EQ(m.ReadByte(), 1);
+            };
+            TIPString asCurr = packed(c.negative, c.text, behindPrefix);
+            skipPrefix(asCurr);
+            EXPECT_EQ(asCurr.ReadCurr(), c.curr);
+            EXPECT_EQ(asCurr.ReadByte(), 7);
+            TIPString asInt = packed(c.negative, c.text, behindPrefix);
+            skipPrefix(asInt);
+            EXPECT_EQ(asInt.ReadInt(), c.integer);
+            EXPECT_EQ(asInt.ReadByte(), 7);
+        }
     }
     // A text longer than the body gives 0 and takes what is left.
     TIPString cut(Hex("03 22 44"));
@@ -267,6 +288,12 @@ TEST(IPStringDateTime, InvalidBytesReadAsZero)
         {"29 February 2023", "7D031E010101"},
         {"31 April", "7E0520010101"},
         {"day 32", "7E0221010101"},
+        // Bytes of 0x80 and above whose low seven bits would be in range.
+        {"month byte 0x82", "7E82060F1F3C"},
+        {"day byte 0x86", "7E04860F1F3C"},
+        {"hour byte 0x8F", "7E04068F1F3C"},
+        {"minute byte 0x9F", "7E04060F9F3C"},
+        {"second byte 0xBC", "7E04060F1FBC"},
         {"cut short", "7E04060F1F"},
     };
     for (const Case& c : cases) {
