@@ -279,9 +279,13 @@ void TQuoteStation::LoadToolbarSettings()
 
 void TQuoteStation::SaveToolbarSettings()
 {
-    TIniFile ini = Settings();
-    for (const TToolbarRow& row : ToolbarRows())
-        ini.WriteBool("Settings", row.Key, std::find(VisibleToolbars.begin(), VisibleToolbars.end(), row.Tag) != VisibleToolbars.end());
+    // One rewrite of the file for all of them: a fresh home folder gets every key at its first start.
+    QList<std::pair<AnsiString, AnsiString>> values;
+    for (const TToolbarRow& row : ToolbarRows()) {
+        const bool shown = std::find(VisibleToolbars.begin(), VisibleToolbars.end(), row.Tag) != VisibleToolbars.end();
+        values.append(std::pair<AnsiString, AnsiString>(row.Key, shown ? "1" : "0"));
+    }
+    Settings().WriteStrings("Settings", values);
 }
 
 void TQuoteStation::ToolbarVisibleChanged(QToolBar* toolbar, bool visible)

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <list>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -518,43 +519,57 @@ bool TIniFile::ReadBool(const AnsiString& section, const AnsiString& key, bool d
 
 bool TIniFile::WriteString(const AnsiString& section, const AnsiString& key, const AnsiString& value)
 {
-    if (!IsStorableName(section, true) || !IsStorableName(key, false))
-        return false;
-    // A line break in a value would start a new key or section of the file's text: the value ends there.
-    AnsiString stored = value;
-    const qsizetype cut = [&] {
-        for (qsizetype i = 0; i < stored.size(); ++i)
-            if (stored[i] == '\r' || stored[i] == '\n' || stored[i] == '\0')
-                return i;
-        return stored.size();
-    }();
-    stored.truncate(cut);
+    return WriteStrings(section, {{key, value}});
+}
 
-    const TIniLine line = ParseLine(TrimBlanks(key) + '=' + stored);
+bool TIniFile::WriteStrings(const AnsiString& section, const QList<std::pair<AnsiString, AnsiString>>& values)
+{
+    if (!IsStorableName(section, true))
+        return false;
+    for (const auto& [key, value] : values)
+        if (!IsStorableName(key, false))
+            return false;
     const auto current = LoadImage(FFileName);
-    {
-        // The file already says exactly this: nothing is copied or rewritten (the terminal writes many
-        // unchanged keys).
-        const int at = current->FindKey(current->FindSection(section), key);
-        if (at >= 0 && current->Lines[size_t(at)].Text == line.Text)
-            return true;
+    std::optional<TIniImage> changed; // the file's copy, made at the first line that differs
+    for (const auto& [key, value] : values) {
+        // A line break in a value would start a new key or section of the file's text: the value ends there.
+        AnsiString stored = value;
+        const qsizetype cut = [&] {
+            for (qsizetype i = 0; i < stored.size(); ++i)
+                if (stored[i] == '\r' || stored[i] == '\n' || stored[i] == '\0')
+                    return i;
+            return stored.size();
+        }();
+        stored.truncate(cut);
+
+        const TIniLine line = ParseLine(TrimBlanks(key) + '=' + stored);
+        {
+            // The file already says exactly this: nothing is copied or rewritten (the terminal writes many
+            // unchanged keys).
+            const TIniImage& now = changed ? *changed : *current;
+            const int at = now.FindKey(now.FindSection(section), key);
+            if (at >= 0 && now.Lines[size_t(at)].Text == line.Text)
+                continue;
+        }
+        if (!changed)
+            changed = *current;
+        TIniImage& image = *changed;
+        const int header = image.FindSection(section);
+        if (header < 0) {
+            image.Lines.push_back(ParseLine('[' + TrimBlanks(section) + ']'));
+            image.Lines.push_back(line);
+        } else if (const int at = image.FindKey(header, key); at >= 0) {
+            image.Lines[size_t(at)] = line;
+        } else {
+            // After the section's last non-empty line, so a blank line before the next section stays there.
+            int insert = image.SectionEnd(header);
+            while (insert > header + 1 && TrimBlanks(image.Lines[size_t(insert - 1)].Text).isEmpty())
+                --insert;
+            image.Lines.insert(image.Lines.begin() + insert, line);
+        }
+        image.Reindex();
     }
-    TIniImage image = *current;
-    const int header = image.FindSection(section);
-    if (header < 0) {
-        image.Lines.push_back(ParseLine('[' + TrimBlanks(section) + ']'));
-        image.Lines.push_back(line);
-    } else if (const int at = image.FindKey(header, key); at >= 0) {
-        image.Lines[size_t(at)] = line;
-    } else {
-        // After the section's last non-empty line, so a blank line before the next section stays there.
-        int insert = image.SectionEnd(header);
-        while (insert > header + 1 && TrimBlanks(image.Lines[size_t(insert - 1)].Text).isEmpty())
-            --insert;
-        image.Lines.insert(image.Lines.begin() + insert, line);
-    }
-    image.Reindex();
-    return SaveImage(FFileName, image);
+    return !changed || SaveImage(FFileName, *changed);
 }
 
 bool TIniFile::WriteInteger(const AnsiString& section, const AnsiString& key, int value)

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <utility>
+
 class TIniFile
 {
 public:
@@ -26,6 +28,9 @@ public:
     bool WriteInteger(const AnsiString& section, const AnsiString& key, int value);
     // "1" or "0".
     bool WriteBool(const AnsiString& section, const AnsiString& key, bool value);
+    // Several keys of one section, key and value in turn, in one rewrite of the file (none when it already
+    // says all of them); nothing is written when a name cannot be stored.
+    bool WriteStrings(const AnsiString& section, const QList<std::pair<AnsiString, AnsiString>>& values);
 
     // Key names of a section, in file order.
     QList<AnsiString> ReadSection(const AnsiString& section) const;

@@ -144,6 +144,28 @@ TEST_F(IniFileTest, AnUnchangedLineIsNotWrittenAgain)
     EXPECT_EQ(FileBytes(Path()), QByteArray("[A]\r\nx=1\r\ny=2\r\n"));
 }
 
+TEST_F(IniFileTest, SeveralKeysAreWrittenTogether)
+{
+    Put("[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n");
+    const QString second = Home.File("second-name");
+    ASSERT_EQ(::link(QFile::encodeName(Path()).constData(), QFile::encodeName(second).constData()), 0);
+    const auto links = [this] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(Path()).constData(), &st) == 0 ? st.st_nlink : nlink_t(0);
+    };
+    TIniFile ini(Path());
+    // Everything already so: the file is left alone (a rewrite would put a new file in its place).
+    ASSERT_TRUE(ini.WriteStrings("a", {{"x", "1"}}));
+    EXPECT_EQ(links(), 2u);
+    // A name that cannot be stored writes none of them.
+    EXPECT_FALSE(ini.WriteStrings("A", {{"x", "5"}, {"bad=name", "1"}}));
+    EXPECT_EQ(links(), 2u);
+    // A replaced key, a new one, a value cut at its line break, and a new section.
+    ASSERT_TRUE(ini.WriteStrings("A", {{"x", "5"}, {"z", "7\r\nw=8"}}));
+    ASSERT_TRUE(ini.WriteStrings("C", {{"on", "1"}, {"off", "0"}}));
+    EXPECT_EQ(FileBytes(Path()), QByteArray("[A]\r\nx=5\r\nz=7\r\n\r\n[B]\r\ny=2\r\n[C]\r\non=1\r\noff=0\r\n"));
+}
+
 TEST_F(IniFileTest, EveryAccessSeesTheFileAsItIsNow)
 {
     const TIniFile ini(Path());
