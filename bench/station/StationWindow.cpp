@@ -4,7 +4,9 @@
 #include "../FirstPaint.h"
 
 #include "mainwindow/QuoteStation.h"
+#include "platform/FileUtil.h"
 #include "platform/HomeFolder.h"
+#include "platform/SingleInstance.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -16,7 +18,12 @@ int main(int argc, char** argv)
     if (argc < 2)
         return 2;
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("quotestation"));
     SetHomeFolder(QString::fromLocal8Bit(argv[1]));
+    // The terminal's own first steps: its home folder, and the lock that keeps a second terminal away.
+    TSingleInstance instance(HomeFolder());
+    if (!EnsureFolder(HomeFolder()) || !instance.TryAcquire())
+        return 1;
     auto window = std::make_unique<TQuoteStation>(HomeFolder());
     window->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Ok); };
     bench::TFirstPaint watch(window.get());
