@@ -229,12 +229,15 @@ void TQuoteStation::PaintBackground(QWidget& viewport, const QRect& area)
     const QSize outer = frameGeometry().size();
     const QPoint at((outer.width() - picture.width() - 16) / 2, (outer.height() - picture.height() - 122) / 2);
     const QRect place(at, picture.size());
-    // In bands of rows: the painter spreads a larger picture of colour indexes over helper threads.
+    // In bands of rows, each turned into plain colours first: the painter then copies the band's rows as they
+    // are instead of blending the picture pixel by pixel through its colour table, and a larger picture of
+    // colour indexes would be spread over helper threads.
     constexpr int Band = 48;
+    const QImage::Format plain = picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
     const QRect shown = place & area;
     for (int top = shown.top(); top <= shown.bottom(); top += Band) {
         const QRect band(shown.left(), top, shown.width(), qMin(Band, shown.bottom() + 1 - top));
-        painter.drawImage(band.topLeft(), picture, band.translated(-at));
+        painter.drawImage(band.topLeft(), picture.copy(band.translated(-at)).convertToFormat(plain));
     }
 }
 

@@ -2,11 +2,15 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 QString TSingleInstance::LockPathFor(const QString& homeFolder)
 {
@@ -37,30 +41,36 @@ TSingleInstance::~TSingleInstance()
 
 bool TSingleInstance::TryAcquire()
 {
-    if (FHeld)
+    if (FHandle >= 0)
         return true;
-    FLock = std::make_unique<QLockFile>(FLockPath);
-    // Age never makes a lock stale: a terminal runs for days. Only a dead owner does.
-    FLock->setStaleLockTime(0);
-    FHeld = FLock->tryLock(0);
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    if (!FHeld && FLock->error() == QLockFile::LockFailedError && !FLock->getLockInfo(&pid, &host, &application)) {
-        // An empty or unreadable lock names no owner: left by a crash or a full disk, it would keep every
-        // later start away. The removal fails while a terminal that is writing its lock still holds it.
-        if (FLock->removeStaleLockFile())
-            FHeld = FLock->tryLock(0);
+    // The file's contents say nothing about the owner, so they are never synced to the disk: an empty file
+    // or one cut short by a crash is taken over like any other whose lock is free.
+    const QByteArray path = QFile::encodeName(FLockPath);
+    int handle = -1;
+    do
+        handle = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    while (handle < 0 && errno == EINTR);
+    if (handle < 0)
+        return false;
+    if (::flock(handle, LOCK_EX | LOCK_NB) != 0) {
+        ::close(handle);
+        return false;
     }
-    if (!FHeld)
-        FLock.reset();
-    return FHeld;
+    // The process id, for a person who looks at the file; the lock holds without it.
+    const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
+    if (::ftruncate(handle, 0) == 0) {
+        [[maybe_unused]] const ssize_t written = ::write(handle, pid.constData(), size_t(pid.size()));
+    }
+    FHandle = handle;
+    return true;
 }
 
 void TSingleInstance::Release()
 {
-    if (FLock)
-        FLock->unlock();
-    FLock.reset();
-    FHeld = false;
+    if (FHandle < 0)
+        return;
+    // The file stays: removing it could let a start that opened it a moment earlier lock a file no longer
+    // named by the path while a third start makes a new one.
+    ::close(FHandle);
+    FHandle = -1;
 }

@@ -1,12 +1,9 @@
 #pragma once
 // One running terminal per home folder: a lock file in the user's runtime folder, named after the home
-// folder's path (without a runtime folder, in the home folder itself), held for the whole run. A lock left
-// by a process that has died, or one that names no owner at all, is taken over.
+// folder's path (without a runtime folder, in the home folder itself), held for the whole run. The lock is
+// the system's lock on the open file, not the file's existence: it goes with the process that holds it, so
+// a terminal that died leaves nothing that keeps the next start away, whatever the file holds.
 #include <QString>
-
-#include <memory>
-
-class QLockFile;
 
 class TSingleInstance
 {
@@ -18,7 +15,7 @@ public:
 
     // False when another terminal on the same home folder holds the lock.
     bool TryAcquire();
-    bool IsHeld() const { return FHeld; }
+    bool IsHeld() const { return FHandle >= 0; }
     void Release();
     const QString& LockPath() const { return FLockPath; }
 
@@ -27,6 +24,5 @@ public:
 
 private:
     QString FLockPath;
-    std::unique_ptr<QLockFile> FLock;
-    bool FHeld = false;
+    int FHandle = -1;
 };

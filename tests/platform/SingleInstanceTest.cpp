@@ -1,9 +1,11 @@
 #include "platform/SingleInstance.h"
 #include "support/TempHome.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <gtest/gtest.h>
 
 TEST(SingleInstance, SecondGuardOnTheSameHomeFailsWhileTheFirstIsHeld)
@@ -59,10 +61,12 @@ TEST(SingleInstance, WithoutARuntimeFolderTheLockIsNotInASharedFolder)
     EXPECT_FALSE(secondAcquired);
 }
 
-TEST(SingleInstance, ALockThatNamesNoOwnerIsTakenOver)
+TEST(SingleInstance, ALockFileThatNoProcessHoldsIsTakenOverWhateverItSays)
 {
-    // A crash or a full disk can leave the lock empty or cut short: it must not keep every start away.
-    for (const QByteArray& contents : {QByteArray(), QByteArray("garbage"), QByteArray("\n\n\n")}) {
+    // A crash or a full disk can leave the lock empty or cut short, and a dead terminal's file may name a
+    // process id that a running program has taken since: none of it may keep every start away.
+    const QByteArray living = QByteArray::number(QCoreApplication::applicationPid()) + "\nquotestation\n\n";
+    for (const QByteArray& contents : {QByteArray(), QByteArray("garbage"), QByteArray("\n\n\n"), living}) {
         SCOPED_TRACE(contents.toStdString());
         TTempHome home;
         const QString path = TSingleInstance::LockPathFor(home.Path());
@@ -76,4 +80,16 @@ TEST(SingleInstance, ALockThatNamesNoOwnerIsTakenOver)
         TSingleInstance second(home.Path());
         EXPECT_FALSE(second.TryAcquire());
     }
+}
+
+TEST(SingleInstance, ATerminalOfAnEarlierVersionHoldingItsLockFileKeepsTheStartAway)
+{
+    // Earlier terminals held the same file through the class library's lock file, which also locks it.
+    TTempHome home;
+    QLockFile earlier(TSingleInstance::LockPathFor(home.Path()));
+    ASSERT_TRUE(earlier.tryLock(0));
+    TSingleInstance guard(home.Path());
+    EXPECT_FALSE(guard.TryAcquire());
+    earlier.unlock();
+    EXPECT_TRUE(guard.TryAcquire());
 }
