@@ -1,5 +1,8 @@
 #include "forms/StationIcons.h"
 
+#include "forms/BakedIcons.h"
+#include "forms/IconPainting.h"
+
 #include <QDir>
 #include <QFile>
 #include <QIconEngine>
@@ -7,6 +10,8 @@
 #include <QPixmap>
 #include <QSvgRenderer>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -16,7 +21,7 @@ namespace {
 // nothing at start. Copies of an icon share it.
 struct TDrawing
 {
-    explicit TDrawing(QString file) : File(std::move(file)) {}
+    TDrawing(QString file, const quint32* baked) : File(std::move(file)), Baked(baked) {}
 
     QSvgRenderer* Renderer()
     {
@@ -33,6 +38,8 @@ struct TDrawing
     }
 
     QString File;
+    // The pictures drawn at the toolbar size while building, if the set had this drawing then.
+    const quint32* Baked = nullptr;
     bool Read = false;
     std::unique_ptr<QSvgRenderer> Loaded;
 };
@@ -46,21 +53,21 @@ public:
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
     {
-        QSvgRenderer* renderer = FDrawing->Renderer();
-        if (!renderer)
-            return;
-        if (mode == QIcon::Disabled)
-            painter->setOpacity(painter->opacity() * 0.35);
-        renderer->render(painter, QRectF(rect));
-        if (mode == QIcon::Disabled)
-            painter->setOpacity(1.0);
+        if (QSvgRenderer* renderer = FDrawing->Renderer())
+            PaintIconDrawing(*renderer, *painter, QRectF(rect), mode);
     }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
     {
+        // The toolbar size was drawn while building, by the same code: the pixels are copied.
+        if (FDrawing->Baked && size == QSize(BakedIconSize, BakedIconSize)) {
+            const quint32* pixels = FDrawing->Baked + (mode == QIcon::Disabled ? BakedIconSize * BakedIconSize : 0);
+            return QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(pixels), BakedIconSize, BakedIconSize,
+                                             BakedIconSize * int(sizeof(quint32)), QImage::Format_ARGB32_Premultiplied));
+        }
+        if (QSvgRenderer* renderer = FDrawing->Renderer())
+            return DrawIconPixmap(*renderer, size, mode);
         QPixmap picture(size);
         picture.fill(Qt::transparent);
-        QPainter painter(&picture);
-        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
         return picture;
     }
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
@@ -86,8 +93,15 @@ QIcon StationIcon(const QString& name)
         return found->second;
     const QString file = QStringLiteral(":/icons/%1.svg").arg(name);
     QIcon icon;
-    if (QFile::exists(file))
-        icon = QIcon(new TSvgIconEngine(std::make_shared<TDrawing>(file)));
+    // A drawing drawn while building is one of the set: its file is not looked up in the resources.
+    const QByteArray key = name.toUtf8();
+    const TBakedIcon* end = BakedIconTable + BakedIconCount;
+    const TBakedIcon* baked = std::lower_bound(BakedIconTable, end, key, [](const TBakedIcon& row, const QByteArray& k) {
+        return std::strcmp(row.Name, k.constData()) < 0;
+    });
+    const quint32* pixels = baked != end && key == baked->Name ? baked->Pixels : nullptr;
+    if (pixels || QFile::exists(file))
+        icon = QIcon(new TSvgIconEngine(std::make_shared<TDrawing>(file, pixels)));
     cache.emplace(name, icon);
     return icon;
 }
