@@ -6,7 +6,7 @@
 // option request 96). A batch feeds each store once and tells each window once. The main window fills in
 // its collaborators; tests fill them with real stores and recording doubles.
 #include "connection/IPString.h"
-#include "market/QuoteBatch.h"
+#include "platform/QuoteBatch.h"
 #include "platform/NameSet.h"
 #include "platform/Quote.h"
 

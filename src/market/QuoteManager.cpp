@@ -7,7 +7,7 @@
 #include "market/FUTManager.h"
 #include "market/INFManager.h"
 #include "market/OPTManager.h"
-#include "market/QuoteBatch.h"
+#include "platform/QuoteBatch.h"
 #include "market/MarketHost.h"
 #include "platform/Clock.h"
 

@@ -1,6 +1,6 @@
 #include "trading/PosManager.h"
 
-#include "market/QuoteBatch.h"
+#include "platform/QuoteBatch.h"
 #include "platform/Helpers.h"
 #include "platform/NameSet.h"
 #include "platform/Quote.h"

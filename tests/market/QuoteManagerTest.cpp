@@ -3,7 +3,7 @@
 #include "platform/BreakTime.h"
 #include "market/CFDManager.h"
 #include "market/CMPManager.h"
-#include "market/QuoteBatch.h"
+#include "platform/QuoteBatch.h"
 #include "market/QuoteManager.h"
 #include "platform/DateTime.h"
 #include "platform/FileUtil.h"

@@ -46,9 +46,16 @@ public:
         const TQuote* const* FAt = nullptr;
     };
 
+    // A record's key: its market and its id in the market's table, as long as the tables are not read again.
+    static int RecordKey(unsigned char market, unsigned char id)
+    {
+        return market < MarketCount ? market * 256 + id : -1;
+    }
+
     void Clear()
     {
         FQuotes.clear();
+        FKeys.clear();
         FCopies.clear();
         FSeen.reset();
     }
@@ -60,6 +67,10 @@ public:
     TIterator end() const { return TIterator(FQuotes.data() + FQuotes.size()); }
     // The entries as pointers, for readers that take an array of quotes.
     const std::vector<const TQuote*>& Quotes() const { return FQuotes; }
+    // The record key of entry i.
+    int KeyAt(std::size_t i) const { return FKeys[i]; }
+    // Whether the batch quoted the record of that key; false for -1.
+    bool HasKey(int key) const { return key >= 0 && key < MarketCount * 256 && FSeen[static_cast<std::size_t>(key)]; }
 
     // For the store, before it applies an item of (market, id): an earlier entry of the same record keeps
     // what it shows now. The same id of a market is the same record for the whole batch.
@@ -78,6 +89,7 @@ public:
         FSeen.set(key);
         FWhere[key] = static_cast<int>(FQuotes.size());
         FQuotes.push_back(snapshot);
+        FKeys.push_back(static_cast<int>(key));
     }
 
 private:
@@ -87,6 +99,7 @@ private:
     }
 
     std::vector<const TQuote*> FQuotes;
+    std::vector<int> FKeys;
     // Copies of the snapshots of symbols that came again; a deque, so that an entry never moves.
     std::deque<TQuote> FCopies;
     std::bitset<MarketCount * 256> FSeen;
