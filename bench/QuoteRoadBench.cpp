@@ -54,7 +54,7 @@ class TBenchTable : public TChildForm, public TQuoteFormSeam
 public:
     explicit TBenchTable(int kind) : TChildForm(static_cast<unsigned char>(kind)) {}
     int Names = 0;
-    void UpdateSymbols(const TNameSet& names) override { Names += static_cast<int>(names.Names().size()); }
+    void UpdateSymbols(const TQuoteBatch& batch) override { Names += static_cast<int>(batch.Count()); }
     void UpdateSymbol(unsigned char, const AnsiString&) override {}
     void WriteSubscription(TIPString&) override {}
 };

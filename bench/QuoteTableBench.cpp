@@ -106,8 +106,7 @@ struct TBenchSetup
     std::vector<TSymbTable*> TableRows;
     std::vector<std::unique_ptr<TQuoteForm>> Forms;
     std::vector<TIPString> Messages;
-    std::vector<AnsiString> BatchSymbols; // the names of the batch under way
-    TNameSet Names;
+    TQuoteBatch Batch; // the batch under way
     std::vector<std::vector<int>> ChangedRows; // per batch, the table rows its names hit
     std::vector<std::unique_ptr<TPlainModel>> PlainModels;
     std::vector<std::unique_ptr<QTableView>> PlainViews;
@@ -183,15 +182,10 @@ struct TBenchSetup
     void Project(int batch)
     {
         TIPString msg = Messages[static_cast<size_t>(batch)];
-        BatchSymbols.clear();
-        Quotes.ReadQuoteBatch(msg, [this](TQuote& q) { BatchSymbols.push_back(q.Symbol); });
-        TNameSet& names = Names;
-        names.Clear();
-        for (const AnsiString& symbol : BatchSymbols)
-            names.Add(symbol);
+        Quotes.ReadQuoteBatch(msg, Batch);
         const auto a = bench::TThreadClock::now();
         for (auto& form : Forms)
-            form->UpdateSymbols(names);
+            form->UpdateSymbols(Batch);
         const auto b = bench::TThreadClock::now();
         for (auto& form : Forms)
             form->Grid()->viewport()->repaint();

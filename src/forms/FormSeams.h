@@ -6,7 +6,7 @@
 #include "connection/IPString.h"
 #include "connection/MsgReceiver.h"
 #include "platform/CandleTime.h"
-#include "platform/NameSet.h"
+#include "platform/QuoteBatch.h"
 #include "platform/Quote.h"
 
 #include <cstddef>
@@ -53,8 +53,8 @@ class TQuoteFormSeam
 {
 public:
     virtual ~TQuoteFormSeam() = default;
-    // Names of the symbols a quote batch updated.
-    virtual void UpdateSymbols(const TNameSet& names) = 0;
+    // The quotes a quote batch updated.
+    virtual void UpdateSymbols(const TQuoteBatch& batch) = 0;
     virtual void UpdateSymbol(unsigned char market, const AnsiString& name) = 0;
     // Clears the scratch and appends Byte market, Byte id for every row of its table.
     virtual void WriteSubscription(TIPString& scratch) = 0;

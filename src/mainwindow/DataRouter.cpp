@@ -131,9 +131,7 @@ void TDataRouter::OnQuoteBatch(TIPString& msg)
     bool options = false;
     // One walk of the windows for the whole batch.
     TBatchWindows& windows = BatchWindows();
-    FNames.Clear();
     for (const TQuote& quote : FBatch) {
-        FNames.Add(quote.Symbol);
         if (Alarms && Alarms->CheckQuote(quote)) {
             PlaySoundFile(AlarmSoundFile);
             Forms->OpenForm(wkAlarms, true);
@@ -153,7 +151,7 @@ void TDataRouter::OnQuoteBatch(TIPString& msg)
     if (!whole)
         return;
     for (TQuoteFormSeam* table : windows.Tables)
-        table->UpdateSymbols(FNames);
+        table->UpdateSymbols(FBatch);
 }
 
 void TDataRouter::QuotesToCharts(TBatchWindows& windows, TDateTime time)

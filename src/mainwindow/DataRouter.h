@@ -7,7 +7,6 @@
 // its collaborators; tests fill them with real stores and recording doubles.
 #include "connection/IPString.h"
 #include "platform/QuoteBatch.h"
-#include "platform/NameSet.h"
 #include "platform/Quote.h"
 
 #include <QHash>
@@ -121,8 +120,6 @@ private:
 
     // The quotes of the batch under way; kept to spare an allocation per batch.
     TQuoteBatch FBatch;
-    // The names of FBatch's quotes, for the quote tables.
-    TNameSet FNames;
     // Per chart of the batch windows, the quotes of the batch under way that are of its symbols.
     std::vector<std::vector<const TQuote*>> FChartQuotes;
     std::vector<const TQuote*> FAllQuotes;

@@ -400,14 +400,14 @@ void TQuoteForm::StartBlink()
         StopBlink->start();
 }
 
-void TQuoteForm::UpdateSymbols(const TNameSet& names)
+void TQuoteForm::UpdateSymbols(const TQuoteBatch& batch)
 {
-    // One walk of the rows against the batch's names, however many names and rows. The rows from the first
-    // to the last updated one are signalled once: the rows between draw as they did, and one signal costs
-    // the view one repaint request instead of one per run of rows.
+    // One walk of the rows against the batch's records, however many quotes and rows. The rows from the
+    // first to the last updated one are signalled once: the rows between draw as they did, and one signal
+    // costs the view one repaint request instead of one per run of rows.
     int first = -1, last = -1;
-    const qint64 stamp = FTable->Manager && !names.IsEmpty() ? FTable->Manager->FiguresStamp() : -1;
-    FTable->ForRowsNamed(names, [&](int i) {
+    const qint64 stamp = FTable->Manager && !batch.IsEmpty() ? FTable->Manager->FiguresStamp() : -1;
+    FTable->ForRowsQuoted(batch, [&](int i) {
         FTable->SetRowChanged(i, true);
         FTable->RefreshQuotedRow(i, stamp);
         if (first < 0)

@@ -65,7 +65,7 @@ public:
     QMenu* Popup() const { return PopupMenu1; }
 
     // TQuoteFormSeam
-    void UpdateSymbols(const TNameSet& names) override;
+    void UpdateSymbols(const TQuoteBatch& batch) override;
     void UpdateSymbol(unsigned char market, const AnsiString& name) override;
     void WriteSubscription(TIPString& scratch) override;
 

@@ -185,6 +185,13 @@ TDateTime TQuoteManager::ReadQuoteBatch(TIPString msg, const std::function<void(
     return time;
 }
 
+TDateTime TQuoteManager::ReadQuoteBatch(TIPString msg, TQuoteBatch& batch)
+{
+    const TDateTime time = msg.ReadDateTime();
+    ReadQuoteItems(msg, time, batch);
+    return time;
+}
+
 TDateTime TQuoteManager::ReadPriceBatch(TIPString msg,
                                         const std::function<void(unsigned char, const AnsiString&)>& onPrice)
 {
@@ -292,6 +299,26 @@ bool TQuoteManager::QuoteFigures(unsigned char market, const AnsiString& name, i
         return true;
     slot = manager->FindSlot(name);
     return slot >= 0 && manager->FiguresAtSlot(slot, figures);
+}
+
+qint64 TQuoteManager::TablesStamp() const
+{
+    qint64 stamp = FTableChanges;
+    for (unsigned char market = 0; market < MarketCount; ++market)
+        if (auto* manager = Manager(market))
+            stamp += manager->Generation();
+    return stamp;
+}
+
+int TQuoteManager::RecordKey(unsigned char market, const AnsiString& name) const
+{
+    const TMarketTable* table = Manager(market);
+    if (!table)
+        return -1;
+    for (int i = 0; i <= table->LastRecord(); ++i)
+        if (table->NameAt(i) == name)
+            return TQuoteBatch::RecordKey(market, table->IdAt(i));
+    return -1;
 }
 
 qint64 TQuoteManager::FiguresStamp() const

@@ -75,6 +75,7 @@ public:
                         const std::function<void(unsigned char, const AnsiString&)>& onPrice);
     // A whole message 16 or 17 body: DateTime batch time, then the items. Answers the batch time.
     TDateTime ReadQuoteBatch(TIPString msg, const std::function<void(TQuote&)>& onQuote);
+    TDateTime ReadQuoteBatch(TIPString msg, TQuoteBatch& batch);
     TDateTime ReadPriceBatch(TIPString msg, const std::function<void(unsigned char, const AnsiString&)>& onPrice);
 
     TIPString GetSymbolList(unsigned char market);
@@ -96,6 +97,11 @@ public:
     // Moves with everything but the quote items that changes a symbol's record: tables read, price
     // items, the hour offset of the times shown.
     qint64 FiguresStamp() const;
+    // Moves whenever a table is read, cleared or loaded: the records' keys hold while it stands.
+    qint64 TablesStamp() const;
+    // The key of the symbol's record as a quote batch names it (TQuoteBatch::RecordKey); -1 when the
+    // market has no such symbol.
+    int RecordKey(unsigned char market, const AnsiString& name) const;
     // Quote items applied so far, and every other change of a bid or ask (price items, tables read).
     void PriceCounters(qint64& quoteItems, qint64& otherChanges) const;
     AnsiString GetFileName(unsigned char market, const AnsiString& name);

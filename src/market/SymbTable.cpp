@@ -327,15 +327,16 @@ bool TSymbTable::PlaceStale(int sign)
     return Reorder(order);
 }
 
-const std::vector<size_t>& TSymbTable::NameKeys()
+void TSymbTable::KeepRecordKeys()
 {
-    if (!FNameKeysValid || FNameKeys.size() != static_cast<size_t>(LastRow + 1)) {
-        FNameKeys.resize(static_cast<size_t>(LastRow + 1));
-        for (int i = 0; i <= LastRow; ++i)
-            FNameKeys[static_cast<size_t>(i)] = TNameSet::Hash(Rows[i].Symbol);
-        FNameKeysValid = true;
-    }
-    return FNameKeys;
+    // Rows carry their keys when they move; a table read anew or a row given another symbol sets them again.
+    const qint64 stamp = Manager ? Manager->TablesStamp() : -1;
+    if (FRecordKeysValid && FRecordKeysStamp == stamp)
+        return;
+    for (int i = 0; i <= LastRow; ++i)
+        Rows[i].RecordKey = Manager ? Manager->RecordKey(Rows[i].Market, Rows[i].Symbol) : -1;
+    FRecordKeysValid = true;
+    FRecordKeysStamp = stamp;
 }
 
 bool TSymbTable::Reorder(const std::vector<int>& order)
@@ -350,7 +351,7 @@ bool TSymbTable::Reorder(const std::vector<int>& order)
             continue;
         }
         moved = true;
-        FNameKeysValid = false;
+        
         TSymb held = std::move(Rows[start]);
         size_t at = start;
         while (true) {
@@ -401,7 +402,7 @@ void TSymbTable::RefreshFutures()
         r.Symbol = Manager->GetNameByCode(3, r.FileName);
         r.Id = Manager->GetId(3, r.Symbol);
         r.FiguresStamp = -1;
-        FNameKeysValid = false;
+        FRecordKeysValid = false;
     }
 }
 
@@ -417,7 +418,7 @@ void TSymbTable::Apply(TIPString symbols, TIPString columns, TIPString settings)
         r.Symbol = symbols.ReadString();
         r.Id = Manager ? Manager->GetId(r.Market, r.Symbol) : 0;
         r.FiguresStamp = -1;
-        FNameKeysValid = false;
+        FRecordKeysValid = false;
         r.HasChart = Manager && Manager->HasChart(r.Market, r.Symbol);
         r.FileName = Manager ? Manager->GetFileName(r.Market, r.Symbol) : AnsiString();
         LastRow = i;
@@ -488,8 +489,8 @@ bool TSymbTable::LoadFrom(TIPString* in)
             r.Market = in->ReadByte();
             r.Symbol = in->ReadString();
             r.Id = Manager ? Manager->GetId(r.Market, r.Symbol) : 0;
-        r.FiguresStamp = -1;
-        FNameKeysValid = false;
+            r.FiguresStamp = -1;
+            FRecordKeysValid = false;
             r.HasChart = in->ReadByte() != 0;
             r.Changed = in->ReadByte() != 0;
             r.FileName = in->ReadString();

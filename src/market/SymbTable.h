@@ -7,7 +7,7 @@
 #include "connection/IPString.h"
 #include "market/SymbColumn.h"
 #include "platform/Color.h"
-#include "platform/NameSet.h"
+#include "platform/QuoteBatch.h"
 #include "platform/Types.h"
 
 #include <array>
@@ -58,6 +58,8 @@ public:
         // Where the facade keeps the symbol, and its figures' stamp when the row was last read whole.
         int Slot = -1;
         qint64 FiguresStamp = -1;
+        // The symbol's record as quote batches name it (-1: not in the tables).
+        int RecordKey = -1;
     };
 
     explicit TSymbTable(TQuoteManager* manager);
@@ -106,15 +108,15 @@ public:
     // Stable sort by SortColumn and SortDirection; answers whether any row moved. When the table was sorted
     // the same way before, only the rows refreshed since are placed anew: m·log n comparisons for m rows.
     bool Sort();
-    // Calls `updated` with every row whose symbol's name is in the set, in row order.
+    // Calls `updated` with every row whose symbol's record the batch quoted, in row order.
     template <class F>
-    void ForRowsNamed(const TNameSet& names, F&& updated)
+    void ForRowsQuoted(const TQuoteBatch& batch, F&& updated)
     {
-        if (names.IsEmpty())
+        if (batch.IsEmpty())
             return;
-        const std::vector<size_t>& keys = NameKeys();
+        KeepRecordKeys();
         for (int i = 0; i <= LastRow; ++i)
-            if (names.Contains(Rows[i].Symbol, keys[static_cast<size_t>(i)]))
+            if (batch.HasKey(Rows[i].RecordKey))
                 updated(i);
     }
     // The rows' keys were changed other than by RefreshRow: the next sort is a whole one.
@@ -140,8 +142,7 @@ public:
     bool LoadFrom(TIPString* in);
 
 private:
-    // The names' hashes by row, worked out again after the rows' names changed or moved.
-    const std::vector<size_t>& NameKeys();
+    void KeepRecordKeys();
     bool HasRowsOf(unsigned markets) const;
     int CompareRows(const TSymb& a, const TSymb& b) const;
     void MarkStale(int row);
@@ -158,8 +159,8 @@ private:
     unsigned char FSortedColumn = 0;
     unsigned char FSortedDirection = soUnsorted;
     std::vector<int> FStale;
-    std::vector<size_t> FNameKeys;
-    bool FNameKeysValid = false;
+    bool FRecordKeysValid = false;
+    qint64 FRecordKeysStamp = -1;
     std::vector<unsigned char> FIsStale;
 };
 

@@ -53,9 +53,14 @@ QWidget* OpenMarketTable(TAlbumContext& c, unsigned char market, const char* nam
     auto* form = dynamic_cast<TQuoteForm*>(c.Station->Forms().FirstForm(wkQuoteTable + tables->LastIndex()));
     if (!frame || !form)
         return nullptr;
-    TNameSet marked;
-    for (size_t i = 0; i < names.size() && i < 2; ++i)
-        marked.Add(names[i]);
+    // A batch that quoted the first two symbols.
+    TQuoteBatch marked;
+    std::vector<TQuote> quotes(std::min<size_t>(names.size(), 2));
+    for (size_t i = 0; i < quotes.size(); ++i) {
+        quotes[i].Market = market;
+        quotes[i].Symbol = names[i];
+        marked.Add(market, QuoteManager->GetId(market, names[i]), &quotes[i]);
+    }
     form->UpdateSymbols(marked);
     frame->resize(std::max(frame->width(), width), frame->height());
     return frame;

@@ -105,11 +105,11 @@ public:
     }
 
     // Quote table
-    void UpdateSymbols(const TNameSet& names) override
+    void UpdateSymbols(const TQuoteBatch& batch) override
     {
         std::string all;
-        for (const AnsiString* name : names.Names())
-            all += " " + name->toStdString();
+        for (const TQuote& quote : batch)
+            all += " " + quote.Symbol.toStdString();
         Log("UpdateSymbols" + all);
     }
     void UpdateSymbol(unsigned char market, const AnsiString& name) override

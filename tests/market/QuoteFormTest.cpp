@@ -131,12 +131,9 @@ protected:
     }
     void Batch(TQuoteForm& form, const QList<TBrokerQuote>& quotes)
     {
-        std::vector<AnsiString> symbols;
-        Qm.ReadQuoteBatch(Body(QuoteBatchMessage(46000.5, quotes)), [&](TQuote& q) { symbols.push_back(q.Symbol); });
-        TNameSet names;
-        for (const AnsiString& symbol : symbols)
-            names.Add(symbol);
-        form.UpdateSymbols(names);
+        TQuoteBatch batch;
+        Qm.ReadQuoteBatch(Body(QuoteBatchMessage(46000.5, quotes)), batch);
+        form.UpdateSymbols(batch);
     }
 };
 
@@ -337,6 +334,42 @@ TEST_F(QuoteFormTest, QuotedRowsShowTheTablesAndSettingsOfTheirLatestBatch)
     EXPECT_EQ(Cell(form, 0, 3), "Euro");
     EXPECT_EQ(Cell(form, 1, 1), "225.16 / 19");
     EXPECT_EQ(Cell(form, 1, 4), "11:30-18:00");
+}
+
+TEST_F(QuoteFormTest, BatchesFindRowsByTheirSymbolsRecordsThroughNewIdsAndSorts)
+{
+    TSymbTable t(&Qm);
+    Fill(t, {{2, "IBM"}, {1, "USDJPY"}, {1, "EURUSD"}}, {"Symbol", "Bid"});
+    TQuoteForm form(wkQuoteTable, &Qm, &t, &Props, &TableHost);
+    const auto marked = [&t] {
+        QStringList rows;
+        for (int i = 0; i <= t.LastRow; ++i)
+            if (t.IsRowChanged(i))
+                rows << AnsiToQt(t.RowSymbol(i));
+        return rows;
+    };
+    // FX id 1 is EURUSD; CMP id 1 is EURUSDCMP, which has no row.
+    Batch(form, {{0, 1, 10851, 0, 0, 1}, {1, 1, 10860, 0, 0, 3}});
+    EXPECT_EQ(marked(), QStringList({"EURUSD"}));
+    form.StopBlinkTimer();
+
+    // The tables come again with the two FX ids swapped: id 1 is USDJPY's now.
+    QList<TBrokerSymbol> symbols = AllBrokerSymbols();
+    for (TBrokerSymbol& s : symbols)
+        if (s.Market == 1 && (s.Name == "EURUSD" || s.Name == "USDJPY"))
+            s.Id = s.Name == "EURUSD" ? 5 : 1;
+    Qm.ReadSymbols(Body(SymbolTablesMessage(symbols)));
+    Batch(form, {{1, 1, 1512400, 0, 0, 3}});
+    EXPECT_EQ(marked(), QStringList({"USDJPY"}));
+    EXPECT_EQ(Cell(form, 1, 1), "151.24");
+    form.StopBlinkTimer();
+
+    // Sorted by symbol, the rows carry their records along.
+    form.HeaderClicked(0);
+    ASSERT_EQ(AnsiToQt(t.RowSymbol(0)), "EURUSD");
+    Batch(form, {{1, 5, 10870, 0, 0, 3}});
+    EXPECT_EQ(marked(), QStringList({"EURUSD"}));
+    EXPECT_EQ(Cell(form, 0, 1), "1.0870");
 }
 
 TEST_F(QuoteFormTest, HeaderClicksCycleTheSortAndDynamicSortMovesMarkedRows)
