@@ -192,11 +192,10 @@ TQuote* TInstrumentManager::UpdateQuote(unsigned char id, TIPString* msg, TDateT
     rec.Snapshot.Bid = rec.Bid;
     rec.Snapshot.Ask = rec.Ask;
     rec.Snapshot.Time = time;
-    auto* host = Host();
-    if (host && host->DBCSignalGranted() && DBCSignal)
+    if (DBCSignal && FOwner && FOwner->DBCSignalGranted())
         DBCSignal->SendQuote(rec.DBCSymbol, rec.Digits, 0, rec.Bid, rec.Ask, rec.High, rec.Low, rec.LastTime);
-    if (host && host->DdeGranted()) {
-        if (TDdeItemPair* table = host->DdeItems(FMarket)) {
+    if (FOwner && FOwner->DdeGranted()) {
+        if (TDdeItemPair* table = Host()->DdeItems(FMarket)) {
             TDdeItemPair& slot = table[rec.Id];
             if (slot.Bid)
                 slot.Bid->SetText(CurrToGeneral(rec.Bid));

@@ -91,8 +91,7 @@ void TRecordTable<TRec>::RequireField(TIPString* msg)
 template <class TRec>
 bool TRecordTable<TRec>::DBCGranted() const
 {
-    auto* host = Host();
-    return host && host->DBCSignalGranted();
+    return FOwner && FOwner->DBCSignalGranted();
 }
 
 template <class TRec>
@@ -117,7 +116,7 @@ template <class TRec>
 void TRecordTable<TRec>::SetDdeText(unsigned char slot, const AnsiString& text, bool force)
 {
     auto* host = Host();
-    if (!host || (!force && !host->DdeGranted()))
+    if (!host || (!force && !FOwner->DdeGranted()))
         return;
     if (TDdeItemPair* table = DdeTable(); table && table[slot].Bid)
         table[slot].Bid->SetText(text);

@@ -134,8 +134,36 @@ AnsiString TQuoteManager::SetPrices(unsigned char market, unsigned char id, TIPS
     return manager ? manager->SetPrices(id, msg, time) : AnsiString("0");
 }
 
+bool TQuoteManager::DdeGranted() const
+{
+    return FInBatch ? FBatchDde : FHost && FHost->DdeGranted();
+}
+
+bool TQuoteManager::DBCSignalGranted() const
+{
+    return FInBatch ? FBatchDBC : FHost && FHost->DBCSignalGranted();
+}
+
+class TQuoteManager::TBatchGrants
+{
+public:
+    explicit TBatchGrants(TQuoteManager& m) : FManager(m)
+    {
+        m.FBatchDde = m.DdeGranted();
+        m.FBatchDBC = m.DBCSignalGranted();
+        m.FInBatch = true;
+    }
+    ~TBatchGrants() { FManager.FInBatch = false; }
+    TBatchGrants(const TBatchGrants&) = delete;
+    TBatchGrants& operator=(const TBatchGrants&) = delete;
+
+private:
+    TQuoteManager& FManager;
+};
+
 bool TQuoteManager::ReadQuoteItems(TIPString& msg, TDateTime time, const std::function<void(TQuote&)>& onQuote)
 {
+    const TBatchGrants grants(*this);
     while (!msg.IsEmpty()) {
         const unsigned char market = msg.ReadByte();
         const unsigned char id = msg.ReadByte();
@@ -151,6 +179,7 @@ bool TQuoteManager::ReadQuoteItems(TIPString& msg, TDateTime time, const std::fu
 
 bool TQuoteManager::ReadQuoteItems(TIPString& msg, TDateTime time, TQuoteBatch& batch)
 {
+    const TBatchGrants grants(*this);
     batch.Clear();
     while (!msg.IsEmpty()) {
         const unsigned char market = msg.ReadByte();

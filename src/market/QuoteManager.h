@@ -42,6 +42,9 @@ public:
     // the DDE tables through it. Without a host no DDE item is made or set and no local client is fed.
     void SetHost(TMarketHost* host);
     TMarketHost* Host() const { return FHost; }
+    // Whether the DDE and DBC signal services are granted; a quote batch asks the host once for all its items.
+    bool DdeGranted() const;
+    bool DBCSignalGranted() const;
     const QString& ProgramFolder() const { return FProgramFolder; }
 
     // The windows' refresh hooks: told with the code after the symbol tables (18) and the option symbols
@@ -157,6 +160,11 @@ private:
     TDBCSignal* FDBCSignal;
     QString FProgramFolder;
     TMarketHost* FHost;
+    bool FInBatch = false;
+    bool FBatchDde = false;
+    bool FBatchDBC = false;
+    // The grants of the batch under way.
+    class TBatchGrants;
     qint64 FQuoteItems = 0;
     qint64 FPriceItems = 0;
     qint64 FTableChanges = 0;
