@@ -5,6 +5,7 @@
 
 #include "mainwindow/QuoteStation.h"
 #include "platform/FileUtil.h"
+#include "platform/FontConfiguration.h"
 #include "platform/HomeFolder.h"
 #include "platform/SingleInstance.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
         return 2;
+    StartReadingFontConfiguration();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quotestation"));
     SetHomeFolder(QString::fromLocal8Bit(argv[1]));

@@ -1,6 +1,7 @@
 // Entry of the terminal: one running terminal per home folder, then the main window and the loop.
 #include "mainwindow/QuoteStation.h"
 #include "platform/FileUtil.h"
+#include "platform/FontConfiguration.h"
 #include "platform/HomeFolder.h"
 #include "platform/SingleInstance.h"
 
@@ -28,6 +29,8 @@ void ReportStartError(const QString& text, bool headless)
 
 int main(int argc, char* argv[])
 {
+    // Beside the loading of the platform and the building of the window, until their first text.
+    StartReadingFontConfiguration();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quotestation"));
 

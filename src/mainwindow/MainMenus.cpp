@@ -7,6 +7,7 @@
 #include "mainwindow/DataRouter.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/QuoteStation.h"
+#include "platform/FontConfiguration.h"
 #include "connection/Session.h"
 #include "mainwindow/UserDesktop.h"
 #include "market/QuoteManager.h"
@@ -311,6 +312,9 @@ void TQuoteStation::CreateMenus()
     for (QAction* fixed : Window1->actions())
         fixed->setData(777);
 
+    // The toolbars' controls measure the first texts: the font configuration read since the program's start
+    // is whole by then, so that the class library does not read it a second time beside it.
+    WaitForFontConfiguration();
     CreateToolbars();
     RebuildTableMenus();
     ApplyCommandAvailability();

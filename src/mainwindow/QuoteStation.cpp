@@ -28,6 +28,7 @@
 #include "mainwindow/StationTraderChat.h"
 #include "platform/Codepage.h"
 #include "platform/DateTime.h"
+#include "platform/FontConfiguration.h"
 #include "platform/HomeFolder.h"
 #include "platform/ScreenFit.h"
 #include "platform/Sound.h"
@@ -117,11 +118,12 @@ QImage BackgroundPicture()
 TQuoteStation::TQuoteStation(const QString& homePath, QWidget* parent) : QMainWindow(parent)
 {
     InstallStationStyle();
-    // The system's font list takes a third of the start (the font configuration is parsed on first use), and
-    // the background picture is taken from the resources: both are read beside the building of the menus
-    // and toolbars. The font database is guarded by its own lock, so the first text simply waits for the
-    // scan if it is still running.
+    // The system's font list takes a third of the start (its configuration is read from the program's first
+    // line on, see FontConfiguration.h), and the background picture is taken from the resources: both are
+    // read beside the building of the menus and toolbars. The font database is guarded by its own lock, so the
+    // first text simply waits for the scan if it is still running.
     FStartupScan = std::thread([this] {
+        WaitForFontConfiguration();
         QFontDatabase::families();
         FBackground = BackgroundPicture();
     });
