@@ -131,6 +131,10 @@ public:
         Quotes.PriceCounters(quoteItems, otherChanges);
         return true;
     }
+    int RecordKey(unsigned char market, const AnsiString& symbol) override
+    {
+        return Quotes.RecordKey(market, symbol);
+    }
     void Log(const AnsiString&) override {}
 };
 

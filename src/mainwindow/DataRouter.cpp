@@ -7,6 +7,7 @@
 #include "mainwindow/FormRegistry.h"
 #include "forms/FormSeams.h"
 #include "market/DBCSignal.h"
+#include "market/MarketTable.h"
 #include "market/OptionManager.h"
 #include "market/QuoteManager.h"
 #include "platform/Sound.h"
@@ -21,6 +22,12 @@ namespace {
 
 // The chart subscription's count is one Byte and 254 is where the windows stop adding pairs.
 constexpr int ChartPairLimit = 254;
+
+// Equal texts; the same shared text answers without comparing.
+bool SameText(const AnsiString& a, const AnsiString& b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
 
 } // namespace
 
@@ -166,28 +173,51 @@ void TDataRouter::QuotesToCharts(TBatchWindows& windows, TDateTime time)
         }
     FChartQuotes.resize(charts.size());
     FAllQuotes.clear();
-    for (const TQuote& quote : FBatch) {
+    bool filedAgain = false;
+    for (size_t entry = 0; entry < FBatch.Count(); ++entry) {
+        const TQuote& quote = FBatch[entry];
         // Options have no charts.
         if (quote.Market == mkOPT)
             continue;
         FAllQuotes.push_back(&quote);
         if (quote.Market >= MarketCount)
             continue;
-        const auto& names = windows.BySymbol[quote.Market];
-        const auto found = names.constFind(quote.Symbol);
-        if (found != names.constEnd())
-            for (int i : *found)
-                FChartQuotes[static_cast<size_t>(i)].push_back(&quote);
+        const auto key = static_cast<size_t>(FBatch.KeyAt(entry));
+        if (quote.Symbol.constData() != windows.KeyTexts[key]
+            && (!windows.KeyFiled[key] || !SameText(windows.KeyNames[key], quote.Symbol))) {
+            // The key's record has another name than when the charts were filed: the tables were read
+            // again. The charts are filed anew, once per batch.
+            if (!filedAgain && Quotes
+                && Quotes->GetNameById(quote.Market, static_cast<unsigned char>(key % 256)) != windows.KeyNames[key]) {
+                FileChartRecords(windows);
+                filedAgain = true;
+            }
+            if (!windows.KeyFiled[key] || !SameText(windows.KeyNames[key], quote.Symbol)) {
+                // A quote that does not bear its record's name goes by its own.
+                const auto& names = windows.BySymbol[quote.Market];
+                const auto found = names.constFind(quote.Symbol);
+                if (found != names.constEnd())
+                    for (int i : *found)
+                        FChartQuotes[static_cast<size_t>(i)].push_back(&quote);
+                continue;
+            }
+        }
+        for (int at = windows.RecordFirst[key]; at < windows.RecordFirst[key + 1]; ++at)
+            FChartQuotes[static_cast<size_t>(windows.ByRecord[static_cast<size_t>(at)])].push_back(&quote);
     }
     // A batch without a quote for the charts leaves them alone; otherwise its time opens the bars of every
     // chart, and each takes the quotes of its own symbols.
     if (FAllQuotes.empty())
         return;
-    const TCandleTime chartTime(time);
+    if (!FChartTimeKnown || time != FChartTimeOf) {
+        FChartTime = TCandleTime(time);
+        FChartTimeOf = time;
+        FChartTimeKnown = true;
+    }
     for (size_t i = 0; i < charts.size(); ++i) {
         // A chart that names no symbols takes them all.
         const std::vector<const TQuote*>& quotes = windows.TakesAll[i] ? FAllQuotes : FChartQuotes[i];
-        charts[i]->OnQuoteBatch(chartTime, quotes.data(), quotes.size());
+        charts[i]->OnQuoteBatch(FChartTime, quotes.data(), quotes.size());
         FChartQuotes[i].clear();
     }
 }
@@ -215,6 +245,44 @@ void TDataRouter::FileChartSymbols(TBatchWindows& windows)
             if (filed.empty() || filed.back() != index)
                 filed.push_back(index);
         }
+    }
+    FileChartRecords(windows);
+}
+
+void TDataRouter::FileChartRecords(TBatchWindows& windows)
+{
+    constexpr int Keys = MarketCount * 256;
+    windows.RecordFirst.assign(Keys + 1, 0);
+    windows.ByRecord.clear();
+    windows.KeyNames.assign(Keys, AnsiString());
+    windows.KeyTexts.assign(Keys, nullptr);
+    windows.KeyFiled.reset();
+    // Quote items find their record by id: the first record of the id is the one a key's quotes are of.
+    std::vector<const std::vector<int>*> chartsOf(Keys, nullptr);
+    for (unsigned char market = 0; Quotes && market < MarketCount; ++market) {
+        const TMarketTable* table = Quotes->Manager(market);
+        if (!table)
+            continue;
+        const auto& names = windows.BySymbol[market];
+        for (int i = 0; i <= table->LastRecord(); ++i) {
+            const auto key = static_cast<size_t>(TQuoteBatch::RecordKey(market, table->IdAt(i)));
+            if (windows.KeyFiled[key])
+                continue;
+            windows.KeyFiled.set(key);
+            windows.KeyNames[key] = table->NameAt(i);
+            // A text the filing holds on to keeps its address to itself.
+            windows.KeyTexts[key] = windows.KeyNames[key].constData();
+            const auto found = names.constFind(windows.KeyNames[key]);
+            if (found != names.constEnd()) {
+                chartsOf[key] = &*found;
+                windows.RecordFirst[key + 1] = static_cast<int>(found->size());
+            }
+        }
+    }
+    for (size_t key = 0; key < Keys; ++key) {
+        windows.RecordFirst[key + 1] += windows.RecordFirst[key];
+        if (chartsOf[key])
+            windows.ByRecord.insert(windows.ByRecord.end(), chartsOf[key]->begin(), chartsOf[key]->end());
     }
 }
 

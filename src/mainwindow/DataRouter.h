@@ -7,11 +7,13 @@
 // its collaborators; tests fill them with real stores and recording doubles.
 #include "connection/IPString.h"
 #include "platform/QuoteBatch.h"
+#include "platform/CandleTime.h"
 #include "platform/Quote.h"
 
 #include <QHash>
 #include <QString>
 #include <array>
+#include <bitset>
 #include <functional>
 #include <vector>
 
@@ -112,9 +114,20 @@ private:
         std::vector<unsigned> Revisions;
         std::array<QHash<AnsiString, std::vector<int>>, MarketCount> BySymbol;
         std::vector<bool> TakesAll;
+        // The same by record key (TQuoteBatch::RecordKey): the charts of key k are
+        // ByRecord[RecordFirst[k]] up to the next key's first, those of the name KeyNames[k], the name of
+        // the key's record when they were filed. A quote of another name than its key's was filed under
+        // goes by its name, and files them again when the tables changed since.
+        std::vector<int> RecordFirst;
+        std::vector<int> ByRecord;
+        std::vector<AnsiString> KeyNames;
+        // The texts of KeyNames: a quote that shares its name's text with its record's needs no compare.
+        std::vector<const char*> KeyTexts;
+        std::bitset<MarketCount * 256> KeyFiled;
     };
     TBatchWindows& BatchWindows();
     void FileChartSymbols(TBatchWindows& windows);
+    void FileChartRecords(TBatchWindows& windows);
     // Hands the quotes of the batch to the charts of their symbols, each chart once with the batch time.
     void QuotesToCharts(TBatchWindows& windows, TDateTime time);
 
@@ -123,5 +136,9 @@ private:
     // Per chart of the batch windows, the quotes of the batch under way that are of its symbols.
     std::vector<std::vector<const TQuote*>> FChartQuotes;
     std::vector<const TQuote*> FAllQuotes;
+    // The chart time of the last batch time.
+    bool FChartTimeKnown = false;
+    TDateTime FChartTimeOf = 0;
+    TCandleTime FChartTime;
     TBatchWindows FBatchWindows;
 };

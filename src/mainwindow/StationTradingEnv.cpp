@@ -70,6 +70,11 @@ bool TStationTradingEnv::PriceCounters(qint64& quoteItems, qint64& otherChanges)
     return true;
 }
 
+int TStationTradingEnv::RecordKey(unsigned char market, const AnsiString& symbol)
+{
+    return QuoteManager ? QuoteManager->RecordKey(market, symbol) : -1;
+}
+
 void TStationTradingEnv::Log(const AnsiString& line)
 {
     FStation->AddSysLog(line);

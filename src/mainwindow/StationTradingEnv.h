@@ -21,6 +21,7 @@ public:
     int FindSlot(unsigned char market, const AnsiString& symbol) override;
     bool PricesAt(unsigned char market, int slot, const AnsiString& symbol, Currency& bid, Currency& ask) override;
     bool PriceCounters(qint64& quoteItems, qint64& otherChanges) override;
+    int RecordKey(unsigned char market, const AnsiString& symbol) override;
     void Log(const AnsiString& line) override;
     AnsiString UserName() override;
     void SendToServer(const TIPString& message) override;

@@ -52,9 +52,12 @@ TCandleTime::TCandleTime(TDateTime value)
     // Beyond the calendar the value has no day number; it stays cleared.
     if (!(value > -693594.0 && value < 2958466.0))
         return;
-    const TDateParts p = DecodeDateTime(value);
+    // The minute of the day as DecodeDateTime finds it (from the rounded milliseconds; none before
+    // 1 January 0001), without working out the calendar date, which nobody reads here.
+    const long long ms = std::llround(value * 86400000.0);
     Day = static_cast<std::int32_t>(std::trunc(value));
-    Minute = static_cast<std::uint16_t>(p.Hour * 60 + p.Minute);
+    if (ms / 86400000 + 693593 >= 0)
+        Minute = static_cast<std::uint16_t>(std::llabs(ms % 86400000) / 60000);
     FDateTime = value;
     FFlags = 1;
 }

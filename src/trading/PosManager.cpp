@@ -2,7 +2,6 @@
 
 #include "platform/QuoteBatch.h"
 #include "platform/Helpers.h"
-#include "platform/NameSet.h"
 #include "platform/Quote.h"
 #include "platform/TradeFormat.h"
 #include "trading/TradingEnv.h"
@@ -46,10 +45,10 @@ Currency PowerOfTen(int digits)
     return p;
 }
 
-// The quote road's own hash of a name: a few instructions for a symbol name, where qHash walks it.
-unsigned QuoteKey(unsigned char market, const AnsiString& symbol)
+// Whether a batch quoted a record; a record the environment cannot tell may have been quoted.
+bool Quoted(const TQuoteBatch& batch, int key)
 {
-    return static_cast<unsigned>(TNameSet::Hash(symbol)) ^ (market * 0x9E3779B9u);
+    return key == TTradingEnv::UnknownRecord || batch.HasKey(key);
 }
 
 qint64 DayOf(TDateTime t)
@@ -69,7 +68,7 @@ void TPosManager::SetEnv(TTradingEnv* env)
 {
     Env = env ? env : &DefaultTradingEnv();
     FCounted = false;
-    FQuickValid = false;
+    FIndexValid = false;
     for (TPosBuf& p : Items) {
         p.Slot = p.ConvSlot = -1;
         p.Valued = false;
@@ -79,7 +78,7 @@ void TPosManager::SetEnv(TTradingEnv* env)
 void TPosManager::Clear()
 {
     LastIndex = -1;
-    FQuickValid = false;
+    FIndexValid = false;
 }
 
 void TPosManager::ClearFigures()
@@ -154,7 +153,7 @@ void TPosManager::SyncPositions(TIPString body)
     // so an unpriced position takes its own last values, or none when it is new.
     const std::vector<TPosBuf> previous(Items.begin(), Items.begin() + (LastIndex + 1));
     LastIndex = -1;
-    FQuickValid = false;
+    FIndexValid = false;
     int dropped = 0;
     TPosBuf p;
     while (!body.IsEmpty()) {
@@ -197,8 +196,7 @@ void TPosManager::SyncPositions(TIPString body)
         s.Changed = true;
         s.Slot = s.ConvSlot = -1;
         s.Valued = false;
-        s.SymbolKey = QuoteKey(s.Market, s.Symbol);
-        s.ConvKey = QuoteKey(1, s.ConvSymbol);
+        s.RecordSlot = s.ConvRecordSlot = -1;
     }
     if (dropped > 0)
         Env->Log("Sync Open Positions: list full, " + AnsiString::number(dropped) + " positions dropped");
@@ -244,55 +242,98 @@ void TPosManager::OnQuotes(const TQuoteBatch& batch)
         OnQuotes();
         return;
     }
-    std::bitset<1024> quoted;
-    for (const TQuote& q : batch)
-        quoted.set(QuoteKey(q.Market, q.Symbol) % 1024);
     const TDateTime serverTime = Env->ServerTime();
     const qint64 day = DayOf(serverTime);
-    if (FQuickValid && FQuickDay == day && FQuick.size() == static_cast<size_t>(LastIndex + 1)) {
-        // Only the positions of the quoted symbols are touched; the totals move by what theirs moved, and
+    FQuoteItems = quoteItems;
+    if (FIndexValid && FIndexDay == day && FIndexCount == LastIndex + 1) {
+        // Only the positions of the quoted records are touched; the totals move by what theirs moved, and
         // quotes never change the order.
-        __int128 sum = FTotalSum;
-        for (size_t i = 0; i < FQuick.size(); ++i) {
-            const auto [symbol, conv] = FQuick[i];
-            if (!quoted[symbol] && (conv == NoKey || !quoted[conv]))
-                continue;
-            TPosBuf& p = Items[i];
-            sum -= p.Total;
-            Revalue(p, serverTime, day);
-            sum += p.Total;
-        }
-        FQuoteItems = quoteItems;
-        SetTotals(sum);
+        SetTotals(FTotalSum + RevalueQuoted(batch, serverTime, day));
         ChangeHooks.Notify(1);
         return;
     }
     for (int i = 0; i <= LastIndex; ++i) {
         TPosBuf& p = Items[i];
-        // A position whose symbols were not quoted keeps prices it was valued at, unless the day turned.
-        if (p.Valued && p.ValuedDay == day && !quoted[p.SymbolKey % 1024]
-            && (p.ConvKind != 2 || !quoted[p.ConvKey % 1024]))
+        // A position whose records were not quoted keeps prices it was valued at, unless the day turned.
+        if (p.Valued && p.ValuedDay == day && !Quoted(batch, p.SymbolRecord)
+            && (p.ConvKind != 2 || !Quoted(batch, p.ConvRecord)))
             continue;
         Revalue(p, serverTime, day);
     }
-    FQuoteItems = quoteItems;
     CalcTotals();
     SortByOpenTime();
     KeepQuoteKeys(day);
     ChangeHooks.Notify(1);
 }
 
+__int128 TPosManager::RevalueQuoted(const TQuoteBatch& batch, TDateTime serverTime, qint64 day)
+{
+    __int128 moved = 0;
+    FTouched.reset();
+    const auto revalue = [&](int i) {
+        if (FTouched[static_cast<size_t>(i)])
+            return;
+        FTouched.set(static_cast<size_t>(i));
+        TPosBuf& p = Items[i];
+        moved -= p.Total;
+        Revalue(p, serverTime, day);
+        moved += p.Total;
+    };
+    for (const unsigned char i : FEveryBatch)
+        revalue(i);
+    for (size_t q = 0; q < batch.Count(); ++q) {
+        const auto key = static_cast<size_t>(batch.KeyAt(q));
+        for (int at = FRecordFirst[key]; at < FRecordFirst[key + 1]; ++at)
+            revalue(FByRecord[static_cast<size_t>(at)]);
+    }
+    return moved;
+}
+
 void TPosManager::KeepQuoteKeys(qint64 day)
 {
-    // Every position is valued now, in its place in the list.
-    FQuick.clear();
+    // Every position is valued now, in its place in the list, and its slots were found on the way: a
+    // record key is looked up again only where the slot it was found for moved.
+    constexpr int Keys = MarketCount * 256;
+    FRecordFirst.assign(Keys + 1, 0);
+    FEveryBatch.clear();
+    const auto known = [](int key) { return key >= 0 && key < Keys; };
+    for (int i = 0; i <= LastIndex; ++i) {
+        TPosBuf& p = Items[i];
+        if (p.Slot < 0 || p.Slot != p.RecordSlot) {
+            p.SymbolRecord = Env->RecordKey(p.Market, p.Symbol);
+            p.RecordSlot = p.Slot;
+        }
+        if (p.ConvKind == 2 && (p.ConvSlot < 0 || p.ConvSlot != p.ConvRecordSlot)) {
+            p.ConvRecord = Env->RecordKey(1, p.ConvSymbol);
+            p.ConvRecordSlot = p.ConvSlot;
+        }
+        const int conv = p.ConvKind == 2 ? p.ConvRecord : -1;
+        if (p.SymbolRecord == TTradingEnv::UnknownRecord || conv == TTradingEnv::UnknownRecord) {
+            FEveryBatch.push_back(static_cast<unsigned char>(i));
+            continue;
+        }
+        if (known(p.SymbolRecord))
+            ++FRecordFirst[static_cast<size_t>(p.SymbolRecord) + 1];
+        if (known(conv) && conv != p.SymbolRecord)
+            ++FRecordFirst[static_cast<size_t>(conv) + 1];
+    }
+    for (int key = 0; key < Keys; ++key)
+        FRecordFirst[static_cast<size_t>(key) + 1] += FRecordFirst[static_cast<size_t>(key)];
+    FByRecord.resize(static_cast<size_t>(FRecordFirst[Keys]));
+    std::vector<int> next(FRecordFirst.begin(), FRecordFirst.end() - 1);
     for (int i = 0; i <= LastIndex; ++i) {
         const TPosBuf& p = Items[i];
-        FQuick.emplace_back(static_cast<unsigned short>(p.SymbolKey % 1024),
-                            p.ConvKind == 2 ? static_cast<unsigned short>(p.ConvKey % 1024) : NoKey);
+        const int conv = p.ConvKind == 2 ? p.ConvRecord : -1;
+        if (p.SymbolRecord == TTradingEnv::UnknownRecord || conv == TTradingEnv::UnknownRecord)
+            continue;
+        if (known(p.SymbolRecord))
+            FByRecord[static_cast<size_t>(next[static_cast<size_t>(p.SymbolRecord)]++)] = static_cast<unsigned char>(i);
+        if (known(conv) && conv != p.SymbolRecord)
+            FByRecord[static_cast<size_t>(next[static_cast<size_t>(conv)]++)] = static_cast<unsigned char>(i);
     }
-    FQuickValid = true;
-    FQuickDay = day;
+    FIndexValid = true;
+    FIndexDay = day;
+    FIndexCount = LastIndex + 1;
 }
 
 void TPosManager::Recalc()
@@ -424,7 +465,7 @@ void TPosManager::SortByOpenTime()
     auto newer = [](const TPosBuf& a, const TPosBuf& b) { return a.OpenTime > b.OpenTime; };
     if (std::is_sorted(Items.begin(), Items.begin() + (LastIndex + 1), newer))
         return;
-    FQuickValid = false;
+    FIndexValid = false;
     std::stable_sort(Items.begin(), Items.begin() + (LastIndex + 1), newer);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/Types.h"
 
 #include <array>
+#include <bitset>
 #include <functional>
 #include <vector>
 
@@ -21,6 +22,7 @@ class TPosManager
 {
 public:
     static constexpr int Capacity = 200;
+    static_assert(Capacity <= 256, "the quote index holds positions as bytes");
 
     struct TPosBuf
     {
@@ -56,9 +58,12 @@ public:
         Currency ValuedConvBid = 0;
         Currency ValuedConvAsk = 0;
         qint64 ValuedDay = 0;
-        // Hash keys of (market, symbol) and of the conversion symbol, to tell the quoted ones in a batch.
-        unsigned SymbolKey = 0;
-        unsigned ConvKey = 0;
+        // The record keys of the symbol and of the conversion symbol (TTradingEnv::RecordKey), to find the
+        // positions a batch quotes, and the slots they were looked up at: looked up again when a slot moves.
+        int SymbolRecord = -1;
+        int ConvRecord = -1;
+        int RecordSlot = -1;
+        int ConvRecordSlot = -1;
     };
 
     explicit TPosManager(TQuoteManager* quoteManager = nullptr);
@@ -114,14 +119,21 @@ private:
     void Revalue(TPosBuf& p, TDateTime serverTime, qint64 day);
     // The sum of the totals, and the ProfitLoss, FreeMargin and Equity that follow from it.
     void SetTotals(__int128 sum);
+    // After every position was valued in its place: the record keys and the index of the quoted positions.
     void KeepQuoteKeys(qint64 day);
-    // Per position in list order, the quote keys it is revalued for (modulo 1024; the conversion symbol's
-    // only for ConvKind 2, else NoKey), good while FQuickValid: every position valued on FQuickDay, the list
-    // and its order unchanged since.
-    static constexpr unsigned short NoKey = 0xFFFF;
-    std::vector<std::pair<unsigned short, unsigned short>> FQuick;
-    bool FQuickValid = false;
-    qint64 FQuickDay = 0;
+    // Revalues the positions whose records or conversion records the batch quoted, each once, and those
+    // whose records the environment cannot tell; answers the change of the sum of the totals.
+    __int128 RevalueQuoted(const TQuoteBatch& batch, TDateTime serverTime, qint64 day);
+    // Per record key, the positions of that symbol or conversion symbol: FByRecord[FRecordFirst[key]] up to
+    // the next key's first; good while FIndexValid: every position valued on FIndexDay, the list and its
+    // order unchanged since. FEveryBatch: the positions whose records are unknown.
+    std::vector<int> FRecordFirst;
+    std::vector<unsigned char> FByRecord;
+    std::vector<unsigned char> FEveryBatch;
+    std::bitset<Capacity> FTouched;
+    bool FIndexValid = false;
+    qint64 FIndexDay = 0;
+    int FIndexCount = 0;
     __int128 FTotalSum = 0;
     // The price counters of the environment after the last valuation; unknown until then.
     bool FCounted = false;

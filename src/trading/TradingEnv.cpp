@@ -42,6 +42,10 @@ public:
         QuoteManager->PriceCounters(quoteItems, otherChanges);
         return true;
     }
+    int RecordKey(unsigned char market, const AnsiString& symbol) override
+    {
+        return QuoteManager ? QuoteManager->RecordKey(market, symbol) : -1;
+    }
     void Log(const AnsiString& line) override { qInfo("%s", line.constData()); }
 };
 

@@ -32,6 +32,11 @@ public:
     // Quote items applied so far and every other change of prices; false when the environment cannot
     // count them, and then every quote batch revalues every position.
     virtual bool PriceCounters(qint64&, qint64&) { return false; }
+    // The record key (TQuoteBatch::RecordKey) of the record a symbol's prices are read from, good until the
+    // tables change; -1 when the symbol is not in its table, UnknownRecord when the environment cannot tell,
+    // and then every quote batch looks at the symbol.
+    static constexpr int UnknownRecord = -2;
+    virtual int RecordKey(unsigned char, const AnsiString&) { return UnknownRecord; }
     // One line for the system log.
     virtual void Log(const AnsiString& line) = 0;
     // The account login (the alarm file's name, the alarm messages); empty before the first login.

@@ -36,6 +36,33 @@ TEST(CandleTime, ConstructorsAndCaches)
     EXPECT_EQ(t.GetJDate(), TCandleTime(EncodeDateTime(2024, 3, 5, 14, 37, 0)).GetJDate());
 }
 
+TEST(CandleTime, MinuteOfTheDayAsTheDateDecodingRoundsIt)
+{
+    const TDateTime day = EncodeDate(2024, 3, 5);
+    const double ms = 1.0 / 86400000.0;
+    const struct
+    {
+        const char* Name;
+        TDateTime Value;
+        int Minute;
+    } rows[] = {
+        {"half a millisecond short of a minute rounds up", day + (14 * 60 + 38) / 1440.0 - 0.4 * ms, 878},
+        {"a millisecond short stays", day + (14 * 60 + 38) / 1440.0 - 1.2 * ms, 877},
+        {"just short of midnight is the next day's minute 0", day + 1 - 0.4 * ms, 0},
+        {"before 1899 counts back from midnight", -1.25, 360},
+        {"the first calendar day", -693593.5, 720},
+        {"rounding below the calendar has no minute", -693594.0 + 0.4 * ms, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.Name);
+        const TCandleTime t(r.Value);
+        EXPECT_EQ(t.Minute, r.Minute);
+        const TDateParts p = DecodeDateTime(r.Value);
+        EXPECT_EQ(t.Minute, p.Hour * 60 + p.Minute);
+        EXPECT_EQ(t.Day, static_cast<int>(std::trunc(r.Value)));
+    }
+}
+
 TEST(CandleTime, DayOfWeekFromTheDayOrTheCachedValue)
 {
     // 2024-03-08 is a Friday (6); a day stepped past the calendar's end wraps as an unsigned day number.

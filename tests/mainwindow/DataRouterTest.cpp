@@ -212,6 +212,75 @@ TEST(DataRouter, ChartsTakeTheQuotesOfTheirSymbolsAndEveryBatchTime)
     EXPECT_EQ(calls(two), (std::vector<std::string> {"QuoteBatch 607", "OnQuote EURUSDCMP", "OnQuote IBM"}));
 }
 
+namespace {
+
+// The symbol list with the ids of market 1 given anew, as tables sent again may give them.
+TIPString TablesWithIds(const std::vector<std::pair<const char*, unsigned char>>& ids)
+{
+    QList<TBrokerSymbol> symbols;
+    for (TBrokerSymbol s : BrokerSymbols()) {
+        if (s.Market == 1) {
+            const auto own = std::find_if(ids.begin(), ids.end(), [&s](const auto& id) { return s.Name == id.first; });
+            if (own == ids.end())
+                continue;
+            s.Id = own->second;
+        }
+        symbols.append(s);
+    }
+    TIPString tables = SymbolTablesMessage(symbols);
+    tables.ReadByte();
+    return tables;
+}
+
+} // namespace
+
+TEST(DataRouter, ChartsTakeTheQuotesOfTheirSymbolsWhateverIdsTheTablesGiveThem)
+{
+    TRoadFixture fx;
+    auto chart = [&fx](const char* name) {
+        auto* form = fx.Open(wkChart);
+        form->ListsSymbols = true;
+        form->QuoteNames = {{1, name}};
+        return form;
+    };
+    TRecordingForm* euro = chart("EURUSD");
+    TRecordingForm* yen = chart("USDJPY");
+    const auto quotes = [&fx](std::initializer_list<TBrokerQuote> items) {
+        CallLog().clear();
+        TIPString msg = TRoadFixture::Body(QuoteBatchMessage(T0, items));
+        fx.Router.OnQuoteBatch(msg);
+        std::vector<std::string> taken;
+        for (const std::string& call : CallLog())
+            if (call.find(".OnQuote ") != std::string::npos)
+                taken.push_back(call);
+        return taken;
+    };
+    const std::string e = euro->Name() + ".OnQuote EURUSD", y = yen->Name() + ".OnQuote USDJPY";
+    const struct
+    {
+        const char* Name;
+        std::vector<std::pair<const char*, unsigned char>> Ids;
+        std::vector<std::string> Of1, Of5, Of7;
+    } rows[] = {
+        {"the ids swapped", {{"EURUSD", 5}, {"USDJPY", 1}}, {y}, {e}, {}},
+        {"the first ids again", {{"EURUSD", 1}, {"USDJPY", 5}}, {e}, {y}, {}},
+        {"a new id for one, the other's id left empty", {{"EURUSD", 7}, {"USDJPY", 5}}, {}, {y}, {e}},
+        {"two records of one id: its quotes are the first's", {{"EURUSD", 7}, {"USDJPY", 7}}, {}, {}, {e}},
+        {"one chart's symbol gone", {{"EURUSD", 5}}, {}, {e}, {}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.Name);
+        fx.Quotes.ReadSymbols(TablesWithIds(r.Ids));
+        EXPECT_EQ(quotes({TRoadFixture::Item(1, 1, 10851)}), r.Of1);
+        EXPECT_EQ(quotes({TRoadFixture::Item(1, 5, 1512400)}), r.Of5);
+        EXPECT_EQ(quotes({TRoadFixture::Item(1, 7, 10852), TRoadFixture::Item(1, 1, 10853)}), [&] {
+            auto both = r.Of7;
+            both.insert(both.end(), r.Of1.begin(), r.Of1.end());
+            return both;
+        }());
+    }
+}
+
 TEST(DataRouter, BatchesFollowTheWindowsOpenAtTheirTime)
 {
     TRoadFixture fx;
@@ -655,5 +724,13 @@ TEST(DataRouter, PositionsLookOnlyAtQuotedSymbolsYetFollowEveryPriceChange)
     fx.Quotes.ReadSymbols(tables);
     quote({TRoadFixture::Item(2, 3, 2251600)});
     same("after the tables came again");
+    // Sent again with the two symbols' ids swapped: the same items now quote the other symbol.
+    fx.Quotes.ReadSymbols(TablesWithIds({{"EURUSD", 5}, {"USDJPY", 1}}));
+    quote({TRoadFixture::Item(1, 5, 10861)});
+    same("ids swapped");
+    quote({TRoadFixture::Item(1, 1, 1512600)});
+    same("ids swapped: USDJPY by its new id");
+    quote({TRoadFixture::Item(1, 5, 10865), TRoadFixture::Item(1, 1, 1512700), TRoadFixture::Item(1, 5, 10866)});
+    same("a symbol twice and its conversion symbol in one batch");
     QuoteManager = nullptr;
 }
