@@ -324,7 +324,8 @@ bool TQuoteManager::QuoteFigures(unsigned char market, const AnsiString& name, i
     auto* manager = Manager(market);
     if (!manager)
         return false;
-    if (slot >= 0 && manager->NameAt(slot & 0xFF) == name && manager->FiguresAtSlot(slot, figures))
+    // The table's generation in the slot vouches for the name it was found for.
+    if (slot >= 0 && manager->FiguresAtSlot(slot, figures))
         return true;
     slot = manager->FindSlot(name);
     return slot >= 0 && manager->FiguresAtSlot(slot, figures);

@@ -94,8 +94,9 @@ public:
     // when the place no longer holds that symbol.
     int FindSlot(unsigned char market, const AnsiString& name);
     bool PricesAt(unsigned char market, int slot, const AnsiString& name, Currency& bid, Currency& ask);
-    // The quote figures of a symbol, through a slot kept by the caller (-1 at first): found again when the
-    // table changed or the slot holds another name. False for a market without slots or a name not there.
+    // The quote figures of a symbol, through a slot kept by the caller (-1 at first, and again whenever the
+    // caller's symbol changes): found again when the table changed. False for a market without slots or a
+    // name not there.
     bool QuoteFigures(unsigned char market, const AnsiString& name, int& slot, TQuoteFigures& figures);
     // Moves with everything but the quote items that changes a symbol's record: tables read, price
     // items, the hour offset of the times shown.

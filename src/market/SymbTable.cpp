@@ -402,6 +402,7 @@ void TSymbTable::RefreshFutures()
         r.Symbol = Manager->GetNameByCode(3, r.FileName);
         r.Id = Manager->GetId(3, r.Symbol);
         r.FiguresStamp = -1;
+        r.Slot = -1;
         FRecordKeysValid = false;
     }
 }
@@ -418,6 +419,7 @@ void TSymbTable::Apply(TIPString symbols, TIPString columns, TIPString settings)
         r.Symbol = symbols.ReadString();
         r.Id = Manager ? Manager->GetId(r.Market, r.Symbol) : 0;
         r.FiguresStamp = -1;
+        r.Slot = -1;
         FRecordKeysValid = false;
         r.HasChart = Manager && Manager->HasChart(r.Market, r.Symbol);
         r.FileName = Manager ? Manager->GetFileName(r.Market, r.Symbol) : AnsiString();
@@ -490,6 +492,7 @@ bool TSymbTable::LoadFrom(TIPString* in)
             r.Symbol = in->ReadString();
             r.Id = Manager ? Manager->GetId(r.Market, r.Symbol) : 0;
             r.FiguresStamp = -1;
+            r.Slot = -1;
             FRecordKeysValid = false;
             r.HasChart = in->ReadByte() != 0;
             r.Changed = in->ReadByte() != 0;

@@ -370,6 +370,14 @@ TEST_F(QuoteFormTest, BatchesFindRowsByTheirSymbolsRecordsThroughNewIdsAndSorts)
     Batch(form, {{1, 5, 10870, 0, 0, 3}});
     EXPECT_EQ(marked(), QStringList({"EURUSD"}));
     EXPECT_EQ(Cell(form, 0, 1), "1.0870");
+
+    // Rows given other symbols follow them from the first batch on, the second one too.
+    Fill(t, {{1, "USDJPY"}, {2, "IBM"}, {1, "EURUSD"}}, {"Symbol", "Bid"});
+    for (Currency yen : {1512500, 1512600}) {
+        Batch(form, {{1, 1, yen, 0, 0, 3}, {1, 5, 10880, 0, 0, 3}});
+        EXPECT_EQ(Cell(form, 0, 1), AnsiToQt(CurrToFixed(yen, 2)));
+        EXPECT_EQ(Cell(form, 2, 1), "1.0880");
+    }
 }
 
 TEST_F(QuoteFormTest, HeaderClicksCycleTheSortAndDynamicSortMovesMarkedRows)
