@@ -8,6 +8,7 @@
 #include "platform/Codepage.h"
 #include "platform/Helpers.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -415,10 +416,32 @@ void TQuoteForm::UpdateSymbols(const TQuoteBatch& batch)
         last = i;
     });
     if (FTable->DynamicSort && FTable->Sort())
-        FModel->RowsChanged(0, FTable->LastRow); // marked rows moved with their marks
+        RepaintRows(0, FTable->LastRow); // marked rows moved with their marks
     else if (first >= 0)
-        FModel->RowsChanged(first, last);
+        RepaintRows(first, last);
     StartBlink();
+}
+
+void TQuoteForm::RepaintRows(int first, int last)
+{
+    // The grid is the rows' only view: new figures repaint its rows straight away, sparing the model's
+    // signal and its three receivers (the grid and both headers) per batch. Assistive technology hears of
+    // changes through the signal, so it still goes out while such a listener is there.
+    if (first > last)
+        return;
+    if (QAccessible::isActive()) {
+        FModel->RowsChanged(first, last);
+        return;
+    }
+    // A hidden grid is painted whole when it shows.
+    if (!SGMain->isVisible())
+        return;
+    QWidget* viewport = SGMain->viewport();
+    const int top = SGMain->rowViewportPosition(first);
+    const int bottom = SGMain->rowViewportPosition(last) + SGMain->rowHeight(last);
+    const QRect rows = QRect(0, top, viewport->width(), bottom - top) & viewport->rect();
+    if (!rows.isEmpty())
+        viewport->update(rows);
 }
 
 void TQuoteForm::UpdateSymbol(unsigned char, const AnsiString& name)
@@ -427,7 +450,7 @@ void TQuoteForm::UpdateSymbol(unsigned char, const AnsiString& name)
         if (FTable->RowSymbol(i) == name) {
             FTable->RefreshRow(i);
             FTable->SetRowChanged(i, true);
-            FModel->RowsChanged(i, i);
+            RepaintRows(i, i);
             StartBlink();
             return;
         }
@@ -439,7 +462,7 @@ void TQuoteForm::StopBlinkTimer()
     for (int i = 0; i <= FTable->LastRow; ++i)
         if (FTable->IsRowChanged(i)) {
             FTable->SetRowChanged(i, false);
-            FModel->RowsChanged(i, i);
+            RepaintRows(i, i);
         }
 }
 

@@ -109,6 +109,8 @@ private:
     // Column widths and row height from the font; the client size when the kind has none yet.
     void InitLayout();
     void StartBlink();
+    // Repaints the grid's rows first..last.
+    void RepaintRows(int first, int last);
     void OpenOrder(int row, int gridColumn, bool doubleClick);
 
     TQuoteManager* FManager;

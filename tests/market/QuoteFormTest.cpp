@@ -252,44 +252,44 @@ TEST_F(QuoteFormTest, BatchMarksRowsUntilTheBlinkPeriodEnds)
     TSymbTable t(&Qm);
     Fill(t, {{1, "EURUSD"}, {3, "ES0305"}, {2, "IBM"}}, {"Symbol", "Bid", "Last"});
     TQuoteForm form(wkQuoteTable, &Qm, &t, &Props, &TableHost);
-    QSignalSpy changed(form.Model(), &QAbstractItemModel::dataChanged);
+    form.resize(400, 200);
+    form.show();
+    QApplication::processEvents();
+    const auto cell = [&form](int row, int column) { return form.Grid()->visualRect(form.Model()->index(row, column)); };
+    auto painted = std::make_unique<TPaintRecorder>(form.Grid()->viewport());
     Batch(form, {{3, 11, 60300000, 60350000, 60250000}});
+    QApplication::processEvents();
     EXPECT_EQ(Cell(form, 1, 2), "6030.00");
     EXPECT_TRUE(t.IsRowChanged(1));
     EXPECT_FALSE(t.IsRowChanged(0));
-    // Only the updated row is signalled.
-    ASSERT_EQ(changed.size(), 1);
-    EXPECT_EQ(changed[0][0].toModelIndex().row(), 1);
-    EXPECT_EQ(changed[0][1].toModelIndex().row(), 1);
+    // Only the updated row is drawn again.
+    EXPECT_TRUE(painted->Region.contains(cell(1, 0)) && painted->Region.contains(cell(1, 2)));
+    EXPECT_FALSE(painted->Region.intersects(cell(0, 1)));
+    EXPECT_FALSE(painted->Region.intersects(cell(2, 1)));
     // The marked row is drawn in the blink colour, except in the change columns.
     EXPECT_EQ(TextColor(form, 1, 0), 0x0000FFu);
     EXPECT_TRUE(form.BlinkTimer()->isActive());
 
-    // A second batch inside the period marks two more rows without restarting the period; one signal spans
-    // them, and both are drawn again with their new prices. The period's end clears every mark.
-    changed.clear();
-    form.resize(400, 200);
-    form.show();
-    QApplication::processEvents();
-    TPaintRecorder painted(form.Grid()->viewport());
+    // A second batch inside the period marks two more rows without restarting the period; both are drawn
+    // again with their new prices. The period's end clears every mark.
+    painted = std::make_unique<TPaintRecorder>(form.Grid()->viewport());
     Batch(form, {{1, 1, 10860, 10862, 10858, 3}, {2, 3, 2251500, 2252000, 2251000, 3}});
     EXPECT_TRUE(t.IsRowChanged(0));
     EXPECT_TRUE(t.IsRowChanged(2));
-    ASSERT_EQ(changed.size(), 1);
-    EXPECT_EQ(changed[0][0].toModelIndex().row(), 0);
-    EXPECT_EQ(changed[0][1].toModelIndex().row(), 2);
     QApplication::processEvents();
-    for (int row : {0, 2}) {
-        const QRect cell = form.Grid()->visualRect(form.Model()->index(row, 1));
-        EXPECT_TRUE(painted.Region.contains(cell)) << row;
-    }
+    for (int row : {0, 2})
+        EXPECT_TRUE(painted->Region.contains(cell(row, 1))) << row;
     EXPECT_EQ(Cell(form, 0, 1), "1.0860");
     EXPECT_EQ(Cell(form, 2, 1), "225.15");
+    painted = std::make_unique<TPaintRecorder>(form.Grid()->viewport());
     form.StopBlinkTimer();
     EXPECT_FALSE(t.IsRowChanged(0));
     EXPECT_FALSE(t.IsRowChanged(1));
     EXPECT_FALSE(form.BlinkTimer()->isActive());
     EXPECT_EQ(TextColor(form, 1, 0), 0u);
+    QApplication::processEvents();
+    for (int row : {0, 1, 2})
+        EXPECT_TRUE(painted->Region.contains(cell(row, 0))) << row;
 
     // Message 17 refreshes and marks the first row of that name.
     TIPString prices;
