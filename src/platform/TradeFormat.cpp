@@ -96,13 +96,21 @@ Currency AddPriceSteps(int digits, int steps, Currency price)
     return Saturate(static_cast<__int128>(price) + static_cast<__int128>(steps) * step);
 }
 
+// Each goes wide only when the 64-bit product overflows: the narrow division by the scale is a
+// multiplication, the wide one a library call, and both cut toward zero alike.
 Currency CurrTimes(Currency value, qint64 count)
 {
+    long long product = 0;
+    if (!__builtin_mul_overflow(value, count, &product))
+        return product;
     return Saturate(static_cast<__int128>(value) * count);
 }
 
 Currency CurrProduct(Currency a, Currency b)
 {
+    long long product = 0;
+    if (!__builtin_mul_overflow(a, b, &product))
+        return product / CurrencyScale;
     return Saturate((static_cast<__int128>(a) * b) / CurrencyScale);
 }
 
@@ -110,5 +118,9 @@ Currency CurrQuotient(Currency a, Currency b)
 {
     if (b == 0)
         return 0;
+    // A multiple of the scale is never the lowest 64-bit value, so the narrow quotient cannot overflow.
+    long long scaled = 0;
+    if (!__builtin_mul_overflow(a, static_cast<long long>(CurrencyScale), &scaled))
+        return scaled / b;
     return Saturate((static_cast<__int128>(a) * CurrencyScale) / b);
 }

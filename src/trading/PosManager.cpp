@@ -188,6 +188,7 @@ void TPosManager::SyncPositions(TIPString body)
         s.Margin = p.Margin;
         s.ConvKind = p.ConvKind;
         s.ConvSymbol = p.ConvSymbol;
+        s.ConvPerUsd = p.ConvSymbol.startsWith("USD");
         s.ConvUseBid = p.ConvUseBid;
         s.PointValue = p.PointValue;
         s.SwapRate = p.SwapRate;
@@ -268,23 +269,36 @@ void TPosManager::OnQuotes(const TQuoteBatch& batch)
 
 __int128 TPosManager::RevalueQuoted(const TQuoteBatch& batch, TDateTime serverTime, qint64 day)
 {
-    __int128 moved = 0;
+    // The positions are listed first, each once, and their records asked for from memory all at once:
+    // revalued one by one, each would wait for its own.
+    std::array<unsigned char, Capacity> touched;
+    size_t count = 0;
     FTouched.reset();
-    const auto revalue = [&](int i) {
-        if (FTouched[static_cast<size_t>(i)])
+    const auto touch = [&](unsigned char i) {
+        if (FTouched[i])
             return;
-        FTouched.set(static_cast<size_t>(i));
-        TPosBuf& p = Items[i];
-        moved -= p.Total;
-        Revalue(p, serverTime, day);
-        moved += p.Total;
+        FTouched.set(i);
+        touched[count++] = i;
+        // The part a revaluation uses, up to the day it was valued on.
+        const TPosBuf& p = Items[i];
+        const char* at = reinterpret_cast<const char*>(&p);
+        const char* last = reinterpret_cast<const char*>(&p.ValuedDay);
+        for (; at <= last; at += 64)
+            __builtin_prefetch(at);
     };
     for (const unsigned char i : FEveryBatch)
-        revalue(i);
+        touch(i);
     for (size_t q = 0; q < batch.Count(); ++q) {
         const auto key = static_cast<size_t>(batch.KeyAt(q));
         for (int at = FRecordFirst[key]; at < FRecordFirst[key + 1]; ++at)
-            revalue(FByRecord[static_cast<size_t>(at)]);
+            touch(FByRecord[static_cast<size_t>(at)]);
+    }
+    __int128 moved = 0;
+    for (size_t n = 0; n < count; ++n) {
+        TPosBuf& p = Items[touched[n]];
+        moved -= p.Total;
+        Revalue(p, serverTime, day);
+        moved += p.Total;
     }
     return moved;
 }
@@ -423,7 +437,7 @@ void TPosManager::CalcPosition(TPosBuf& p, TDateTime serverTime, Currency convBi
         if (bid == 0)
             return;
         const Currency rate = p.ConvUseBid ? bid : convAsk;
-        if (p.ConvSymbol.startsWith("USD"))
+        if (p.ConvPerUsd)
             p.Profit = rate == 0 ? 0 : CurrQuotient(amount, rate);
         else
             p.Profit = CurrProduct(amount, rate);

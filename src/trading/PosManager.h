@@ -24,40 +24,43 @@ public:
     static constexpr int Capacity = 200;
     static_assert(Capacity <= 256, "the quote index holds positions as bytes");
 
-    struct TPosBuf
+    // What a revaluation reads and writes comes first, in the first three cache lines of the record.
+    struct alignas(64) TPosBuf
     {
-        int Id = 0;
-        int SubId = 0;
         unsigned char Market = 0;
-        AnsiString Symbol;
+        unsigned char Side = 0;
+        unsigned char ConvKind = 0;
+        bool ConvUseBid = false;
+        // The conversion symbol begins with "USD": the profit is divided by its rate.
+        bool ConvPerUsd = false;
+        bool Standard = false;
+        bool Changed = false;
+        bool Valued = false;
         int Digits = 0;
         int Lots = 0;
-        unsigned char Side = 0;
-        bool Standard = false;
+        // Where the symbol and the conversion symbol stand in their tables, and the prices and server day
+        // the position was last valued at: a quote that changes none of them leaves it as it is.
+        int Slot = -1;
+        int ConvSlot = -1;
         Currency OpenPrice = 0;
         Currency ClosePrice = 0;
-        int Margin = 0;
         Currency PointValue = 0;
         Currency SwapRate = 0;
         Currency CommissionRate = 0;
-        unsigned char ConvKind = 0;
-        AnsiString ConvSymbol;
-        bool ConvUseBid = false;
         Currency Swap = 0;
         Currency Commission = 0;
         Currency Points = 0;
         Currency Profit = 0;
         Currency Total = 0;
         TDateTime OpenTime = 0;
-        bool Changed = false;
-        // Where the symbol and the conversion symbol stand in their tables, and the prices and server day
-        // the position was last valued at: a quote that changes none of them leaves it as it is.
-        int Slot = -1;
-        int ConvSlot = -1;
-        bool Valued = false;
         Currency ValuedConvBid = 0;
         Currency ValuedConvAsk = 0;
         qint64 ValuedDay = 0;
+        int Id = 0;
+        int SubId = 0;
+        AnsiString Symbol;
+        int Margin = 0;
+        AnsiString ConvSymbol;
         // The record keys of the symbol and of the conversion symbol (TTradingEnv::RecordKey), to find the
         // positions a batch quotes, and the slots they were looked up at: looked up again when a slot moves.
         int SymbolRecord = -1;

@@ -58,6 +58,14 @@ TEST(TradeFormat, PriceStepsAndCheckedProducts)
     EXPECT_EQ(CurrQuotient(C(5), 0), 0);
     EXPECT_EQ(CurrTimes(std::numeric_limits<Currency>::max(), 2), std::numeric_limits<Currency>::max());
     EXPECT_EQ(CurrTimes(C(-1.5), 3), C(-4.5));
+    // Narrow or wide, a product and a quotient cut toward zero and stop at the ends of the range.
+    EXPECT_EQ(CurrProduct(-3, 3333), 0);
+    EXPECT_EQ(CurrProduct(-C(1e7), C(1e7)), -C(1e14));
+    EXPECT_EQ(CurrProduct(std::numeric_limits<Currency>::min(), C(2)), std::numeric_limits<Currency>::min());
+    EXPECT_EQ(CurrQuotient(-1, 3), -3333);
+    EXPECT_EQ(CurrQuotient(-(Currency(1) << 62), 1), std::numeric_limits<Currency>::min());
+    EXPECT_EQ(CurrQuotient(Currency(1) << 62, -3), std::numeric_limits<Currency>::min());
+    EXPECT_EQ(CurrTimes(std::numeric_limits<Currency>::min(), -1), std::numeric_limits<Currency>::max());
     EXPECT_EQ(LowInt(0x100000005LL), 5);
     EXPECT_EQ(LowInt(-7), -7);
 }
