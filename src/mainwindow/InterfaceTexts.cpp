@@ -66,8 +66,8 @@ void TQuoteStation::ApplyInterfaceTexts()
             }
         }
     }
-    if (auto* analyse = findChild<QToolBar*>(QStringLiteral("TBToolbar6")))
-        if (auto* label = analyse->findChild<QLabel*>(QStringLiteral("Label1")))
-            label->setText(Text(275, "Right space") + QStringLiteral(" %:"));
+    // Made with the chart analysis toolbar's controls, at its first show, with the language of then.
+    if (FMarginLabel)
+        FMarginLabel->setText(MarginLabelText());
     ApplyDialogTexts();
 }

@@ -525,8 +525,10 @@ void TQuoteStation::LoadSettings()
     LoadHolidays();
     if (ConfigName.isEmpty())
         setWindowState(windowState() | Qt::WindowMaximized);
-    show();
+    // The toolbars the settings hide are hidden before the window shows: they are never laid out, shown
+    // or given their buttons.
     LoadToolbarSettings();
+    show();
     if (FDesktop)
         FastConnect1Click();
 }

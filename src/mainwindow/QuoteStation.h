@@ -27,6 +27,7 @@
 
 class QAction;
 class QLabel;
+class QLineEdit;
 class QToolBar;
 class QUrl;
 struct TCommandRow;
@@ -258,6 +259,13 @@ public:
     void LoadToolbarPositions();
     void SaveToolbarPositions();
     void ToolbarVisibleChanged(QToolBar* toolbar, bool visible);
+    // Makes a toolbar's buttons (and the analysis toolbar's right-margin box) when it is first shown: a
+    // toolbar that stays hidden never has them.
+    void FillToolbar(QToolBar* toolbar);
+    // The chart analysis toolbar's right-margin box and its label; null until that toolbar is first shown.
+    QLineEdit* MarginBox() const;
+    QLabel* MarginLabel() const;
+    QString MarginLabelText() const;
     void UpdateShifts();
     // The status bar of nine panels and the MDI area's picture (StatusBar.cpp); once, at creation.
     void CreateStatusBar();
@@ -421,6 +429,10 @@ public:
     int FDBCLogHeight = 0;
     TFormRegistry* FFormRegistry = nullptr;
     TStationChartHost* FChartHost = nullptr;
+    QPointer<QLineEdit> FMarginBox;
+    QPointer<QLabel> FMarginLabel;
+    // Fills a toolbar at its first show (Toolbars.cpp).
+    QObject* FToolbarFiller = nullptr;
     std::shared_ptr<TDataRouter> FDataRouter;
 
     // The dock popup with the visibility toggles of the six toolbars.

@@ -178,12 +178,31 @@ void TStationChartHost::Install()
     FStation->Forms().OnPageSwitched = [this] { SetActiveChart(nullptr, 0, 0); };
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { ScreenActiveControlChange(now); });
     FActions.clear();
-    if (auto* box = FStation->findChild<QLineEdit*>(QStringLiteral("TBEditItem1")))
-        connect(box, &QLineEdit::editingFinished, this, [this, box] {
-            if (!RightMarginAccept(box->text()) && ActiveGraphForm)
-                box->setText(QString::number(static_cast<int>(ActiveGraphForm->RightMargin * 100 + 1e-9)));
-        });
     SetActiveChart(nullptr, 0, 0);
+    WireMarginBox();
+}
+
+void TStationChartHost::WireMarginBox()
+{
+    QLineEdit* box = FStation->MarginBox();
+    if (!box || box == FWiredMarginBox)
+        return;
+    FWiredMarginBox = box;
+    connect(box, &QLineEdit::editingFinished, this, [this, box] {
+        if (!RightMarginAccept(box->text()) && ActiveGraphForm)
+            box->setText(QString::number(static_cast<int>(ActiveGraphForm->RightMargin * 100 + 1e-9)));
+    });
+    ShowMargin(ActiveGraphForm);
+}
+
+void TStationChartHost::ShowMargin(const TGraphForm* chart)
+{
+    if (QLineEdit* box = FStation->MarginBox()) {
+        box->setText(chart ? QString::number(static_cast<int>(chart->RightMargin * 100 + 1e-9)) : QString());
+        box->setEnabled(chart != nullptr);
+    }
+    if (QLabel* label = FStation->MarginLabel())
+        label->setEnabled(chart != nullptr);
 }
 
 void TStationChartHost::RunChartHotkey(TGraphForm& chart, unsigned char id)
@@ -315,9 +334,6 @@ void TStationChartHost::SetActiveChart(TGraphForm* chart, unsigned char period, 
         for (QAction* a : FStation->findChildren<QAction*>())
             if (!a->objectName().isEmpty())
                 FActions.emplace(a->objectName(), a);
-        FMarginBox = FStation->findChild<QLineEdit*>(QStringLiteral("TBEditItem1"));
-        if (auto* analyse = FStation->findChild<QToolBar*>(QStringLiteral("TBToolbar6")))
-            FMarginLabel = analyse->findChild<QLabel*>(QStringLiteral("Label1"));
         if (FActions.empty())
             FActions.emplace(QString(), nullptr); // nothing to find: do not look again
     }
@@ -334,12 +350,7 @@ void TStationChartHost::SetActiveChart(TGraphForm* chart, unsigned char period, 
                 a->setChecked(row.Checked == 1);
         }
     }
-    if (FMarginBox) {
-        FMarginBox->setText(chart ? QString::number(static_cast<int>(chart->RightMargin * 100 + 1e-9)) : QString());
-        FMarginBox->setEnabled(chart != nullptr);
-    }
-    if (FMarginLabel)
-        FMarginLabel->setEnabled(chart != nullptr);
+    ShowMargin(chart);
 }
 
 bool TStationChartHost::AddRequest(unsigned char code, TProgressClosure progress, TIPString request)

@@ -96,6 +96,9 @@ public:
                                const TIPString& image) override;
     // Hooks the chart part into the menus, toolbars and hotkeys; once the managers exist.
     void Install();
+    // Shows the active chart's margin in the main window's right-margin box and takes what is typed there;
+    // called again when the box is made, at its toolbar's first show.
+    void WireMarginBox();
     // The menus' chart maker: a shown chart window of the symbol and period, built and asking for its
     // history; null without the Graph service.
     // A template image (a copied chart) is what the new window wears.
@@ -145,6 +148,7 @@ public:
     void ApplyStudyDefaultsToCharts() override { FStation->ApplyStudyDefaultsToCharts(); }
     // Every chart command of the menus and toolbars runs its row of the command table.
     void InstallChartCommands();
+    void ShowMargin(const TGraphForm* chart);
     bool AskYesNo(const QString& text, const QString& caption) override;
     void ShowError(const QString& text, const QString& caption) override;
     bool FixedDesktopArea() const override;
@@ -154,8 +158,8 @@ private:
     TQuoteStation* FStation;
     std::unique_ptr<TQuoteManagerBreaks> FBreaks;
     std::multimap<QString, QPointer<QAction>> FActions;
-    QPointer<QLineEdit> FMarginBox;
-    QPointer<class QLabel> FMarginLabel;
+    // The main window's right-margin box that typing is taken from; it is made at its toolbar's first show.
+    QPointer<QLineEdit> FWiredMarginBox;
     QPointer<QMenu> FPopup;
     QPointer<QMenu> FSeriesPopup;
     QPointer<QMenu> FObjectPopup;

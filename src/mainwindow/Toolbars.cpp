@@ -1,11 +1,13 @@
 // The six command toolbars on the four docks, their visibility keys and "toolbar.dat".
 #include "mainwindow/MainMenus.h"
 #include "mainwindow/QuoteStation.h"
+#include "mainwindow/StationChartHost.h"
 
 #include "forms/StationIcons.h"
 #include "platform/Codepage.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -117,6 +119,8 @@ struct TToolbarPlace
 };
 
 const char* const PlaceProperty = "toolbarPlace";
+// False on a toolbar whose controls are not made yet.
+const char* const FilledProperty = "toolbarFilled";
 
 TToolbarPlace StoredPlace(const QToolBar* toolbar)
 {
@@ -132,6 +136,24 @@ void StorePlace(QToolBar* toolbar, const TToolbarPlace& place)
 }
 
 } // namespace
+
+// Makes a toolbar's controls at its first show, whichever way it is shown.
+class TToolbarFiller : public QObject
+{
+public:
+    explicit TToolbarFiller(TQuoteStation* station) : QObject(station), FStation(station) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            FStation->FillToolbar(qobject_cast<QToolBar*>(watched));
+        return false;
+    }
+
+private:
+    TQuoteStation* FStation;
+};
 
 void TQuoteStation::CreateToolbars()
 {
@@ -158,49 +180,28 @@ void TQuoteStation::CreateToolbars()
     quotes->setObjectName(QStringLiteral("TBQuoteMenu"));
 
     QMenu* toggles = Submenu("TBSubmenuItem1");
+    auto* filler = new TToolbarFiller(this);
+    FToolbarFiller = filler;
     for (const TToolbarRow& row : ToolbarRows()) {
         auto* toolbar = new QToolBar(QString::fromLatin1(row.Caption), this);
         toolbar->setObjectName(QString::fromLatin1(row.Name));
         toolbar->setProperty("Tag", int(row.Tag));
         toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
         toolbar->setIconSize(QSize(16, 16));
+        // The commands' pictures are theirs from the start, wherever else they show.
         for (const char* item : row.Items) {
-            QByteArray spec(item), menuName;
-            if (const int bar = spec.indexOf('|'); bar >= 0) {
-                menuName = spec.mid(bar + 1);
-                spec.truncate(bar);
-            }
-            const QList<QByteArray> parts = spec.split('=');
-            QAction* action = Command(parts[0].constData());
+            const QByteArray name = QByteArray(item).split('|').front().split('=').front();
+            QAction* action = Command(name.constData());
             if (!action)
                 continue;
-            if (parts[0] == "ChatItem")
+            if (name == "ChatItem")
                 action->setIcon(MainImage(miChat));
-            else if (auto icon = CommandIcons().find(parts[0]); icon != CommandIcons().end())
+            else if (auto icon = CommandIcons().find(name); icon != CommandIcons().end())
                 action->setIcon(StationIcon(QString::fromLatin1(icon->second)));
-            toolbar->addAction(action);
-            QWidget* button = toolbar->widgetForAction(action);
-            if (parts.size() == 2)
-                button->setObjectName(QString::fromLatin1(parts[1]));
-            else
-                button->setObjectName(QString::fromLatin1(parts[0]) + QStringLiteral("Button"));
-            if (!menuName.isEmpty())
-                if (auto* tool = qobject_cast<QToolButton*>(button)) {
-                    tool->setMenu(Submenu(menuName.constData()));
-                    tool->setPopupMode(row.Tag == 0 ? QToolButton::MenuButtonPopup : QToolButton::InstantPopup);
-                }
         }
-        if (row.Tag == 4) {
-            auto* label = new QLabel(QStringLiteral("Right space %: "), toolbar);
-            label->setObjectName(QStringLiteral("Label1"));
-            toolbar->addWidget(label);
-            auto* edit = new QLineEdit(toolbar);
-            edit->setObjectName(QStringLiteral("TBEditItem1"));
-            edit->setMaximumWidth(48);
-            edit->setEnabled(false);
-            label->setEnabled(false);
-            toolbar->addWidget(edit);
-        }
+        // The controls come with the toolbar's first show: a hidden toolbar costs no buttons at start.
+        toolbar->setProperty(FilledProperty, false);
+        toolbar->installEventFilter(filler);
         addToolBar(Qt::TopToolBarArea, toolbar);
 
         // Two toggles per toolbar: the Services submenu's and the dock popup's.
@@ -209,7 +210,11 @@ void TQuoteStation::CreateToolbars()
             toggle->setObjectName(QString::fromLatin1(name));
             toggle->setCheckable(true);
             toggle->setChecked(true);
-            connect(toggle, &QAction::triggered, toolbar, &QToolBar::setVisible);
+            connect(toggle, &QAction::triggered, toolbar, [this, toolbar](bool on) {
+                if (on)
+                    FillToolbar(toolbar);
+                toolbar->setVisible(on);
+            });
             connect(toolbar, &QToolBar::visibilityChanged, toggle, [toggle, toolbar] { toggle->setChecked(!toolbar->isHidden()); });
             if (name == row.SubmenuToggle && toggles)
                 toggles->addAction(toggle);
@@ -228,6 +233,74 @@ void TQuoteStation::CreateToolbars()
         StorePlace(toolbar, {0, 1, row->DesignPos});
     }
     VisibleToolbars = {0, 1, 2, 3, 4, 5};
+}
+
+void TQuoteStation::FillToolbar(QToolBar* toolbar)
+{
+    if (!toolbar || toolbar->property(FilledProperty).toBool())
+        return;
+    const int tag = toolbar->property("Tag").toInt();
+    const auto& rows = ToolbarRows();
+    const auto found = std::find_if(rows.begin(), rows.end(), [tag](const TToolbarRow& r) { return r.Tag == tag; });
+    if (found == rows.end())
+        return;
+    const TToolbarRow& row = *found;
+    toolbar->setProperty(FilledProperty, true);
+    if (FToolbarFiller)
+        toolbar->removeEventFilter(FToolbarFiller);
+    for (const char* item : row.Items) {
+        QByteArray spec(item), menuName;
+        if (const int bar = spec.indexOf('|'); bar >= 0) {
+            menuName = spec.mid(bar + 1);
+            spec.truncate(bar);
+        }
+        const QList<QByteArray> parts = spec.split('=');
+        QAction* action = Command(parts[0].constData());
+        if (!action)
+            continue;
+        toolbar->addAction(action);
+        QWidget* button = toolbar->widgetForAction(action);
+        if (parts.size() == 2)
+            button->setObjectName(QString::fromLatin1(parts[1]));
+        else
+            button->setObjectName(QString::fromLatin1(parts[0]) + QStringLiteral("Button"));
+        if (!menuName.isEmpty())
+            if (auto* tool = qobject_cast<QToolButton*>(button)) {
+                tool->setMenu(Submenu(menuName.constData()));
+                tool->setPopupMode(row.Tag == 0 ? QToolButton::MenuButtonPopup : QToolButton::InstantPopup);
+            }
+    }
+    if (row.Tag == 4) {
+        auto* label = new QLabel(MarginLabelText(), toolbar);
+        label->setObjectName(QStringLiteral("Label1"));
+        toolbar->addWidget(label);
+        auto* edit = new QLineEdit(toolbar);
+        edit->setObjectName(QStringLiteral("TBEditItem1"));
+        edit->setMaximumWidth(48);
+        edit->setEnabled(false);
+        label->setEnabled(false);
+        toolbar->addWidget(edit);
+        FMarginLabel = label;
+        FMarginBox = edit;
+        // The chart host shows the active chart's margin in it and takes what is typed.
+        if (FChartHost)
+            FChartHost->WireMarginBox();
+    }
+}
+
+QLineEdit* TQuoteStation::MarginBox() const
+{
+    return FMarginBox;
+}
+
+QLabel* TQuoteStation::MarginLabel() const
+{
+    return FMarginLabel;
+}
+
+QString TQuoteStation::MarginLabelText() const
+{
+    return Text(275, "Right space") + QStringLiteral(" %:");
 }
 
 QMenu* TQuoteStation::createPopupMenu()
@@ -262,6 +335,8 @@ void TQuoteStation::LoadToolbarSettings()
     for (QToolBar* toolbar : GetToolbars()) {
         const unsigned char tag = static_cast<unsigned char>(toolbar->property("Tag").toInt());
         const bool shown = std::find(visible.begin(), visible.end(), tag) != visible.end();
+        if (shown)
+            FillToolbar(toolbar);
         if (!shown)
             toolbar->hide();
         else if (toolbar->isHidden())

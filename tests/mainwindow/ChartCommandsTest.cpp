@@ -409,6 +409,9 @@ TEST_F(ChartCommands, EveryEnabledChartItemChangesSomething)
     for (const char* name : {"Drawing1", "ToolButton54Menu", "ToolButton40Menu"})
         if (auto* menu = Station->findChild<QMenu*>(QString::fromLatin1(name)))
             collect(menu->actions());
+    // The hidden drawing and analysis toolbars get their buttons at their first show.
+    for (const char* toggle : {"TBVisibilityToggleItem4", "TBVisibilityToggleItem5"})
+        Station->Command(toggle)->trigger();
     for (const char* name : {"TBToolbar4", "TBToolbar5", "TBToolbar6"})
         if (auto* bar = Station->findChild<QToolBar*>(QString::fromLatin1(name)))
             collect(bar->actions());

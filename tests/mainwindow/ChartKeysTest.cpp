@@ -95,7 +95,10 @@ TEST_F(ChartKeysTest, ActiveChartFollowsTheFocusAndThePage)
     chart->Edit1->setFocus();
     ASSERT_TRUE(WaitFor([chart] { return ActiveGraphForm == chart; }, WaitMs));
     EXPECT_TRUE(Enabled("ToolButton57"));
-    // The right-margin box of the main window keeps the chart it sets.
+    // The right-margin box of the main window keeps the chart it sets. It is made when the hidden analysis
+    // toolbar is first shown, here after the chart became the active one: it shows that chart's margin.
+    EXPECT_EQ(Station->findChild<QLineEdit*>("TBEditItem1"), nullptr);
+    Station->Command("TBVisibilityToggleItem5")->trigger();
     auto* margin = Station->findChild<QLineEdit*>("TBEditItem1");
     ASSERT_NE(margin, nullptr);
     EXPECT_TRUE(margin->isEnabled());

@@ -17,11 +17,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTabBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -141,6 +143,8 @@ TEST_F(MainMenusTest, EveryNamedObjectTakesItsSlotTextInEveryLanguage)
                 EXPECT_TRUE(caption.isEmpty());
             }
         }
+        // The analysis toolbar's label is made at the toolbar's first show, in the language of then.
+        w->Command("TBVisibilityToggleItem5")->trigger();
         const QLabel* space = w->findChild<QToolBar*>("TBToolbar6")->findChild<QLabel*>("Label1");
         ASSERT_TRUE(space);
         EXPECT_EQ(space->text(), AnsiToQt(LanManager->Text(275)) + " %:");
@@ -530,3 +534,58 @@ TEST_F(MainMenusTest, ShortOrDamagedToolbarFileKeepsTheDesignDocks)
 }
 
 } // namespace
+
+TEST_F(MainMenusTest, AHiddenToolbarGetsItsButtonsAtItsFirstShowWhicheverWayItIsShown)
+{
+    auto w = Start(1);
+    w->show();
+    QApplication::processEvents();
+    auto* studies = w->findChild<QToolBar*>("TBToolbar5");
+    auto* analyse = w->findChild<QToolBar*>("TBToolbar6");
+    ASSERT_TRUE(studies && analyse);
+    ASSERT_TRUE(studies->isHidden() && analyse->isHidden());
+    // Nothing is made for a toolbar nobody has shown; its commands have their pictures all the same.
+    EXPECT_TRUE(studies->actions().isEmpty());
+    EXPECT_EQ(w->MarginBox(), nullptr);
+    EXPECT_FALSE(w->Command("ToolButton17")->icon().isNull());
+
+    // By the dock popup's toggle.
+    QAction* toggle = w->Command("TBVisibilityToggleItem4");
+    toggle->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(studies->isHidden());
+    ASSERT_EQ(studies->actions().size(), 18);
+    for (QAction* action : studies->actions()) {
+        SCOPED_TRACE(action->objectName().toStdString());
+        QWidget* button = studies->widgetForAction(action);
+        ASSERT_TRUE(button);
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_TRUE(studies->rect().contains(button->geometry()));
+    }
+    EXPECT_EQ(studies->widgetForAction(w->Command("ToolButton17"))->objectName(), "ToolButton17Button");
+    // Hidden and shown again: the same buttons, not a second set.
+    toggle->trigger();
+    toggle->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(studies->actions().size(), 18);
+    int buttons = 0;
+    for (const QToolButton* button : studies->findChildren<QToolButton*>())
+        buttons += button->defaultAction() != nullptr;
+    EXPECT_EQ(buttons, 18);
+
+    // Shown without a toggle: the analysis toolbar gets its button, its label in the window's language and
+    // its right-margin box, empty and disabled without an active chart.
+    analyse->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(w->MarginBox());
+    EXPECT_EQ(w->findChild<QLineEdit*>("TBEditItem1"), w->MarginBox());
+    EXPECT_TRUE(analyse->findChild<QWidget*>("TBItem2"));
+    EXPECT_EQ(w->MarginLabel()->text(), AnsiToQt(LanManager->Text(275)) + " %:");
+    EXPECT_FALSE(w->MarginBox()->isEnabled());
+    EXPECT_TRUE(w->MarginBox()->text().isEmpty());
+    // A language chosen later reaches the label too.
+    LanManager->SetLanguage(0);
+    w->ApplyInterfaceTexts();
+    EXPECT_EQ(w->MarginLabel()->text(), AnsiToQt(LanManager->Text(275)) + " %:");
+    EXPECT_EQ(w->MarginLabel()->text(), "Right space %:");
+}
