@@ -288,14 +288,18 @@ void TDataRouter::FileChartRecords(TBatchWindows& windows)
 
 TDataRouter::TBatchWindows& TDataRouter::BatchWindows()
 {
-    const std::vector<TChildForm*> forms = Forms->Forms();
     const int last = LastQuoteTable();
     TBatchWindows& cache = FBatchWindows;
-    bool same = cache.LastTable == last && cache.Key.size() == forms.size();
-    for (size_t i = 0; same && i < forms.size(); ++i)
-        same = cache.Key[i].first == forms[i] && cache.Key[i].second == forms[i]->Tag;
-    if (same)
+    // The windows are compared with the last batch's where they stand: no list is made per batch.
+    bool same = cache.LastTable == last;
+    size_t n = 0;
+    Forms->ForEachForm([&](TChildForm* form) {
+        same = same && n < cache.Key.size() && cache.Key[n].first == form && cache.Key[n].second == form->Tag;
+        ++n;
+    });
+    if (same && n == cache.Key.size())
         return cache;
+    const std::vector<TChildForm*> forms = Forms->Forms();
     cache.Key.clear();
     cache.Charts.clear();
     for (TChildForm* form : forms) {

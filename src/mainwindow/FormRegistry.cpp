@@ -57,7 +57,7 @@ bool TFormRegistry::CanCreate(int kind) const
     return info && info->ByFactory && FCreators[kind];
 }
 
-std::vector<TChildForm*> TFormRegistry::Forms(int kind) const
+const std::vector<QPointer<TChildForm>>& TFormRegistry::FormList() const
 {
     if (!FFormsValid) {
         FForms.clear();
@@ -66,8 +66,13 @@ std::vector<TChildForm*> TFormRegistry::Forms(int kind) const
                 FForms.emplace_back(form);
         FFormsValid = true;
     }
+    return FForms;
+}
+
+std::vector<TChildForm*> TFormRegistry::Forms(int kind) const
+{
     std::vector<TChildForm*> out;
-    out.reserve(FForms.size());
+    out.reserve(FormList().size());
     for (const QPointer<TChildForm>& form : FForms)
         if (form && (kind == wkNone || form->Tag == kind))
             out.push_back(form);

@@ -76,6 +76,14 @@ public:
 
     // Windows of a kind in the MDI area's order (creation order); every window with kind wkNone.
     std::vector<TChildForm*> Forms(int kind = wkNone) const;
+    // Calls f(form) for every window in that order, without making a list.
+    template <class F>
+    void ForEachForm(F&& f) const
+    {
+        for (const QPointer<TChildForm>& form : FormList())
+            if (form)
+                f(form.data());
+    }
     TChildForm* FirstForm(int kind) const;
     bool HasFormOfKind(int kind) const;
     void ShowFormsOfKind(int kind);
@@ -112,6 +120,7 @@ private:
 
     QMdiArea* FArea;
     // Every quote batch asks for the windows: they are listed once per change of the area, not per call.
+    const std::vector<QPointer<TChildForm>>& FormList() const;
     mutable std::vector<QPointer<TChildForm>> FForms;
     mutable bool FFormsValid = false;
     TUserDesktop* FDesktop;

@@ -75,11 +75,6 @@ TMarketTable* TQuoteManager::Manager(unsigned char market) const
     }
 }
 
-bool TQuoteManager::KnowsItemLayout(unsigned char market)
-{
-    return market < MarketCount;
-}
-
 // ---- messages
 
 void TQuoteManager::ReadSymbols(TIPString msg)
@@ -181,14 +176,21 @@ bool TQuoteManager::ReadQuoteItems(TIPString& msg, TDateTime time, TQuoteBatch& 
 {
     const TBatchGrants grants(*this);
     batch.Clear();
+    // The markets' tables, looked up once for the whole batch.
+    TMarketTable* tables[MarketCount];
+    for (unsigned char market = 0; market < MarketCount; ++market)
+        tables[market] = Manager(market);
     while (!msg.IsEmpty()) {
         const unsigned char market = msg.ReadByte();
         const unsigned char id = msg.ReadByte();
         if (!KnowsItemLayout(market))
             return false;
         batch.BeforeItem(market, id);
-        if (const TQuote* quote = UpdateQuote(market, id, &msg, time))
+        TMarketTable* table = tables[market];
+        if (const TQuote* quote = table ? table->UpdateQuote(id, &msg, time) : nullptr) {
+            ++FQuoteItems;
             batch.Add(market, id, quote);
+        }
     }
     return true;
 }

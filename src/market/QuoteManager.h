@@ -64,7 +64,7 @@ public:
     // for a market outside the routing (nothing read).
     AnsiString SetPrices(unsigned char market, unsigned char id, TIPString* msg, TDateTime time);
     // Whether an item of this market can be read past (its layout is known).
-    static bool KnowsItemLayout(unsigned char market);
+    static bool KnowsItemLayout(unsigned char market) { return market < MarketCount; }
 
     // The items of a message 16 body, read after its batch time: onQuote is called for every symbol
     // updated, in batch order. An unknown id skips its item; an unknown market ends the batch, and the
