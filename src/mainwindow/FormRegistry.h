@@ -91,10 +91,13 @@ public:
     template <class Seam>
     std::vector<Seam*> SeamsOf(int kind) const
     {
+        // No list is made for a kind that has no window open.
         std::vector<Seam*> out;
-        for (TChildForm* f : Forms(kind))
-            if (Seam* s = dynamic_cast<Seam*>(f))
-                out.push_back(s);
+        ForEachForm([&](TChildForm* f) {
+            if (kind == wkNone || f->Tag == kind)
+                if (Seam* s = dynamic_cast<Seam*>(f))
+                    out.push_back(s);
+        });
         return out;
     }
 
