@@ -218,6 +218,13 @@ void TFUTManager::LoadFromFile()
     if (!body.LoadFromFile(FilePath(FFileName)))
         return;
     LastIndex = ReadSymbolCache(body, Items.data(), Capacity, FFileName, [this](const AnsiString& line) { Log(line); });
+    // The quotes of a table read from the file name their symbols as those of a table read from the wire.
+    for (int i = 0; i <= LastIndex; ++i) {
+        TFUTRecord& rec = Items[i];
+        rec.Snapshot.Market = FMarket;
+        rec.Snapshot.Symbol = rec.Name;
+        rec.Snapshot.Digits = static_cast<unsigned char>(rec.Digits);
+    }
 }
 
 // ---- lists and lookups

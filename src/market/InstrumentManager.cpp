@@ -256,6 +256,13 @@ void TInstrumentManager::LoadFromFile()
     if (!body.LoadFromFile(path))
         return;
     LastIndex = ReadSymbolCache(body, Items.data(), Capacity, FFileName, [this](const AnsiString& line) { Log(line); });
+    // The quotes of a table read from the file name their symbols as those of a table read from the wire.
+    for (int i = 0; i <= LastIndex; ++i) {
+        TDataBuf& rec = Items[i];
+        rec.Snapshot.Market = FMarket;
+        rec.Snapshot.Symbol = rec.Name;
+        rec.Snapshot.Digits = static_cast<unsigned char>(rec.Digits);
+    }
 }
 
 // ---- lists

@@ -124,6 +124,16 @@ TEST_F(QuoteManagerTest, LoginMessageFillsTheThreeTablesAndTheirFiles)
     EXPECT_EQ(offline.GetId(1, "GDUSD"), 7);
     EXPECT_TRUE(offline.HasChart(0, "EURUSDCMP"));
     EXPECT_EQ(offline.GetBid(1, "EURUSD"), 0); // prices wait for the server
+    // A quote on the tables of the files names its symbol as on tables from the server.
+    TIPString item;
+    item.AddCurr(12000);
+    item.AddCurr(12010);
+    item.AddCurr(11990);
+    item.AddByte(3);
+    const TQuote* quote = offline.UpdateQuote(1, 7, &item, 0);
+    ASSERT_NE(quote, nullptr);
+    EXPECT_EQ(quote->Symbol, "GDUSD");
+    EXPECT_EQ(quote->Market, 1);
     offline.CMPManager->SaveToFile();
     offline.FXManager->SaveToFile();
     offline.CFDManager->SaveToFile();
