@@ -153,9 +153,7 @@ void TFUTManager::ReadSymbols(TIPString* msg)
         TFUTRecord& rec = Items[i];
         ReadRecord(msg, rec); // a short message throws here; the records read so far stay the table
         LastIndex = i;
-        rec.Snapshot.Market = FMarket;
-        rec.Snapshot.Symbol = rec.Name;
-        rec.Snapshot.Digits = static_cast<unsigned char>(rec.Digits);
+        NameQuoteSnapshot(rec, FMarket);
         CreateDdeItem(rec.Id, rec.FileName + "LAST");
     }
 }
@@ -218,13 +216,8 @@ void TFUTManager::LoadFromFile()
     if (!body.LoadFromFile(FilePath(FFileName)))
         return;
     LastIndex = ReadSymbolCache(body, Items.data(), Capacity, FFileName, [this](const AnsiString& line) { Log(line); });
-    // The quotes of a table read from the file name their symbols as those of a table read from the wire.
-    for (int i = 0; i <= LastIndex; ++i) {
-        TFUTRecord& rec = Items[i];
-        rec.Snapshot.Market = FMarket;
-        rec.Snapshot.Symbol = rec.Name;
-        rec.Snapshot.Digits = static_cast<unsigned char>(rec.Digits);
-    }
+    for (int i = 0; i <= LastIndex; ++i)
+        NameQuoteSnapshot(Items[i], FMarket);
 }
 
 // ---- lists and lookups

@@ -159,9 +159,7 @@ void TInstrumentManager::ReadSymbols(TIPString* msg)
         TDataBuf& rec = Items[i];
         ReadRecord(msg, rec); // a short message throws here; the records read so far stay the table
         LastIndex = i;
-        rec.Snapshot.Market = FMarket;
-        rec.Snapshot.Symbol = rec.Name;
-        rec.Snapshot.Digits = static_cast<unsigned char>(rec.Digits);
+        NameQuoteSnapshot(rec, FMarket);
         CreateDdeItems(rec);
     }
 }
@@ -256,13 +254,8 @@ void TInstrumentManager::LoadFromFile()
     if (!body.LoadFromFile(path))
         return;
     LastIndex = ReadSymbolCache(body, Items.data(), Capacity, FFileName, [this](const AnsiString& line) { Log(line); });
-    // The quotes of a table read from the file name their symbols as those of a table read from the wire.
-    for (int i = 0; i <= LastIndex; ++i) {
-        TDataBuf& rec = Items[i];
-        rec.Snapshot.Market = FMarket;
-        rec.Snapshot.Symbol = rec.Name;
-        rec.Snapshot.Digits = static_cast<unsigned char>(rec.Digits);
-    }
+    for (int i = 0; i <= LastIndex; ++i)
+        NameQuoteSnapshot(Items[i], FMarket);
 }
 
 // ---- lists

@@ -305,12 +305,8 @@ int TQuoteManager::FindSlot(unsigned char market, const AnsiString& name)
 void TQuoteManager::PriceCounters(qint64& quoteItems, qint64& otherChanges) const
 {
     quoteItems = FQuoteItems;
-    // Tables read, cleared or loaded change prices and places alike; the generations also count the
-    // tables read without the quote manager.
-    otherChanges = FPriceItems + FTableChanges;
-    for (unsigned char market = 0; market < MarketCount; ++market)
-        if (auto* manager = Manager(market))
-            otherChanges += manager->Generation();
+    // Tables read, cleared or loaded change prices and places alike.
+    otherChanges = FPriceItems + TablesStamp();
 }
 
 bool TQuoteManager::PricesAt(unsigned char market, int slot, const AnsiString& name, Currency& bid, Currency& ask)
@@ -335,6 +331,7 @@ bool TQuoteManager::QuoteFigures(unsigned char market, const AnsiString& name, i
 
 qint64 TQuoteManager::TablesStamp() const
 {
+    // The generations also count the tables read without the quote manager.
     qint64 stamp = FTableChanges;
     for (unsigned char market = 0; market < MarketCount; ++market)
         if (auto* manager = Manager(market))

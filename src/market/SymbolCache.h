@@ -52,6 +52,15 @@ int ReadSymbolCache(TIPString& body, TRec* items, int capacity, const char* file
     return last;
 }
 
+// A record's quote snapshot names the symbol as the quotes of its table report it, however the table came.
+template <class TRec>
+void NameQuoteSnapshot(TRec& rec, unsigned char market)
+{
+    rec.Snapshot.Market = market;
+    rec.Snapshot.Symbol = rec.Name;
+    rec.Snapshot.Digits = static_cast<unsigned char>(rec.Digits);
+}
+
 // The symbol list of the windows: Int last index, then per record String name, Byte has-chart, Byte id.
 template <class TRec>
 TIPString SymbolListOf(const TRec* items, int last)

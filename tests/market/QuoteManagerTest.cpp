@@ -18,6 +18,17 @@
 
 namespace {
 
+// An item of message 16 whose bid is also its tick high and low, two price steps of spread.
+void AddQuoteItem(TIPString& msg, unsigned char market, unsigned char id, Currency bid)
+{
+    msg.AddByte(market);
+    msg.AddByte(id);
+    msg.AddCurr(bid);
+    msg.AddCurr(bid);
+    msg.AddCurr(bid);
+    msg.AddByte(2);
+}
+
 constexpr Currency C(double units)
 {
     return static_cast<Currency>(units * 10000 + (units < 0 ? -0.5 : 0.5));
@@ -246,14 +257,7 @@ TEST_F(QuoteManagerTest, UnknownSymbolSkipsItsItemAndTheBatchGoesOn)
     LoadTables();
     TIPString msg;
     msg.AddDateTime(46000.25);
-    auto item = [&](unsigned char market, unsigned char id, Currency bid) {
-        msg.AddByte(market);
-        msg.AddByte(id);
-        msg.AddCurr(bid);
-        msg.AddCurr(bid);
-        msg.AddCurr(bid);
-        msg.AddByte(2);
-    };
+    auto item = [&](unsigned char market, unsigned char id, Currency bid) { AddQuoteItem(msg, market, id, bid); };
     item(0, 99, C(9)); // not in the composite table
     item(1, 1, C(1.3));
     // A futures item: no table here, but its layout (last, tick high, tick low) is known.
@@ -289,14 +293,7 @@ TEST_F(QuoteManagerTest, ABatchListsEveryItemAsItLeftItsSymbol)
 {
     LoadTables();
     TIPString msg;
-    auto item = [&](unsigned char market, unsigned char id, Currency bid) {
-        msg.AddByte(market);
-        msg.AddByte(id);
-        msg.AddCurr(bid);
-        msg.AddCurr(bid);
-        msg.AddCurr(bid);
-        msg.AddByte(2);
-    };
+    auto item = [&](unsigned char market, unsigned char id, Currency bid) { AddQuoteItem(msg, market, id, bid); };
     // EURUSD three times, with a composite symbol and an unknown id between.
     item(1, 1, C(1.1));
     item(0, 1, C(1.05));
