@@ -192,6 +192,10 @@ void TPasswordDlg::BtnOKClick()
     // Kept for automatic reconnection; on disk only in the keyring, and only when remembered.
     if (SecretStore)
         SecretStore->Store(TSecretStore::AccountPassword, password, RemPass->isChecked());
+    // A password an older file holds is the one the server refused or the user replaced: left there it
+    // would come back at every start where no keyring takes the new one.
+    if (ini.ValueExists("User", "KeyID") && Base64Decode(ini.ReadString("User", "KeyID", "")) != password)
+        DeleteEveryCopy(ini, "User", "KeyID");
     ReadProxyMembers("");
     const AnsiString target = QtToAnsi(server);
     const qsizetype colon = target.indexOf(':');
@@ -248,19 +252,20 @@ void TPasswordDlg::MoveStoredPasswords(TQuoteStation* station)
     TIniFile ini = station->Settings();
     if (!SecretStore)
         return;
-    const bool remember = ini.ReadString("User", "AutoLogin", "0") == "1";
+    // The login at start (FDesktop) needs the password as much as a remembered one does.
+    const bool needed = ini.ReadString("User", "AutoLogin", "0") == "1" || ini.ReadBool("Settings", "FDesktop", false);
     if (ini.ValueExists("User", "KeyID")) {
         const AnsiString password = Base64Decode(ini.ReadString("User", "KeyID", ""));
         if (password.isEmpty()) {
             DeleteEveryCopy(ini, "User", "KeyID");
-        } else if (remember) {
+        } else if (needed) {
             MoveToKeyring(station, TSecretStore::AccountPassword, password, "User", "KeyID");
         } else {
-            // Not remembered: the password serves this run only, as one typed without the box ticked.
+            // No later start reads it: it serves this run only, as one typed without the box ticked.
             SecretStore->Store(TSecretStore::AccountPassword, password, false);
             DeleteEveryCopy(ini, "User", "KeyID");
         }
-    } else if (remember) {
+    } else if (needed) {
         SecretStore->Load(TSecretStore::AccountPassword);
     }
     if (ini.ValueExists("Settings", "ProxyPassw")) {

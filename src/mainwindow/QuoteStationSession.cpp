@@ -67,7 +67,7 @@ void TQuoteStation::CreateSessionBasics()
                 return;
             *told = true;
             AddSysLog("No system keyring answered: passwords given now are kept only while the terminal runs; "
-                      "a password the settings file holds stays there");
+                      "a password the settings file holds stays there until another one is typed");
         });
         // Passwords an older version left in the settings file move out of it.
         TPasswordDlg::MoveStoredPasswords(this);

@@ -39,6 +39,14 @@ protected:
         w->CreateSessionDialogs();
         return w;
     }
+    // The next start of the terminal on the same home folder.
+    std::unique_ptr<TQuoteStation> Restart()
+    {
+        auto w = std::make_unique<TQuoteStation>(Home.Path());
+        w->FormShow();
+        w->CreateSessionDialogs();
+        return w;
+    }
     QByteArray SettingsText() const
     {
         QByteArray bytes;
@@ -237,9 +245,10 @@ TEST_F(PasswordDlgTest, WithoutAKeyringTheFileKeepsItsPasswordsAndTheLogSaysSoOn
     EXPECT_EQ(PasswordDlg->ProxyPassw, "proxy-pw");
     w->Session().CloseConnection();
 
-    // A password typed with the box ticked cannot be remembered either: still one line in the log.
+    // The same password confirmed with the box ticked cannot go to a keyring either: still one line in the
+    // log, and the file keeps its copy.
     Open();
-    PasswordDlg->Passw->setText("typed");
+    EXPECT_EQ(PasswordDlg->Passw->text(), "remembered");
     PasswordDlg->BtnOK->click();
     ASSERT_TRUE(WaitFor([&] { return stored.size() >= 3; }, 20000));
     w->Session().CloseConnection();
@@ -247,7 +256,7 @@ TEST_F(PasswordDlgTest, WithoutAKeyringTheFileKeepsItsPasswordsAndTheLogSaysSoOn
     for (const AnsiString& line : w->WinSysLog.Lines())
         told += line.contains("No system keyring answered") ? 1 : 0;
     EXPECT_EQ(told, 1) << w->WinSysLog.Text().constData();
-    EXPECT_FALSE(SettingsText().contains("typed"));
+    EXPECT_TRUE(SettingsText().contains("KeyID=" + Base64Encode("remembered")));
 
     // Unticking "Remember Password" forgets the file's copy too.
     Open();
@@ -255,6 +264,100 @@ TEST_F(PasswordDlgTest, WithoutAKeyringTheFileKeepsItsPasswordsAndTheLogSaysSoOn
     PasswordDlg->reject();
     EXPECT_FALSE(SettingsText().contains("KeyID"));
     EXPECT_TRUE(SettingsText().contains("AutoLogin=0"));
+}
+
+// Without a keyring, an older file's password serves until the user types another one; from then on it
+// never comes back, and nothing new is written in its place.
+TEST_F(PasswordDlgTest, WithoutAKeyringAnotherPasswordTypedDropsTheFilesCopyForGood)
+{
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+    const QByteArray settings = "[User]\r\nLogin=joe\r\nAutoLogin=1\r\nKeyID=" + Base64Encode("refused") +
+                                "\r\nLastConnect=127.0.0.1:9\r\n[Settings]\r\nDemoAccount=0\r\n";
+    auto w = Start(settings);
+    QSignalSpy stored(SecretStore, &TSecretStore::Stored);
+    ASSERT_TRUE(WaitFor([&] { return stored.size() >= 1; }, 20000));
+    if (stored.at(0).at(1).toBool())
+        GTEST_SKIP() << "an earlier test of this process opened the session bus";
+    Open();
+    ASSERT_TRUE(PasswordDlg->RemPass->isChecked());
+    EXPECT_EQ(PasswordDlg->Passw->text(), "refused");
+    PasswordDlg->Passw->setText("new-pw");
+    PasswordDlg->BtnOK->click();
+    ASSERT_FALSE(PasswordDlg->isVisible());
+    EXPECT_EQ(w->Session().Password, "new-pw");
+    w->Session().CloseConnection();
+    ASSERT_TRUE(WaitFor([&] { return stored.size() >= 2; }, 20000));
+    const QByteArray text = SettingsText();
+    EXPECT_FALSE(text.contains("KeyID")) << text.constData();
+    EXPECT_FALSE(text.contains(Base64Encode("new-pw"))) << text.constData();
+    EXPECT_TRUE(text.contains("AutoLogin=1"));
+
+    // The next start: neither the refused password nor the new one, in the dialog or for the login.
+    w.reset();
+    w = Restart();
+    Open();
+    EXPECT_TRUE(PasswordDlg->Passw->text().isEmpty());
+    PasswordDlg->reject();
+    ASSERT_TRUE(WaitFor([] { return !SecretStore->Loading(TSecretStore::AccountPassword); }, 20000));
+    w->FastConnect1Click();
+    EXPECT_TRUE(w->Session().Password.isEmpty());
+    EXPECT_FALSE(w->Session().IsSocketActive());
+}
+
+// An older file that logs in at start (FDesktop) without "Remember Password" ticked: its password serves
+// every start, not only the first, until another one is typed.
+TEST_F(PasswordDlgTest, WithoutAKeyringTheLoginAtStartKeepsTheFilesPassword)
+{
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+    const QByteArray settings = "[User]\r\nLogin=joe\r\nAutoLogin=0\r\nKeyID=" + Base64Encode("at-start") +
+                                "\r\nLastConnect=127.0.0.1:9\r\n[Settings]\r\nDemoAccount=0\r\nFDesktop=1\r\n";
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        // The second start reads the file as the first left it.
+        auto w = start == 1 ? Start(settings) : Restart();
+        QSignalSpy stored(SecretStore, &TSecretStore::Stored);
+        ASSERT_TRUE(WaitFor([&] { return stored.size() >= 1; }, 20000));
+        if (stored.at(0).at(1).toBool())
+            GTEST_SKIP() << "an earlier test of this process opened the session bus";
+        EXPECT_EQ(w->Session().UserName, "joe");
+        EXPECT_EQ(w->Session().Password, "at-start");
+        w->Session().CloseConnection();
+        EXPECT_TRUE(SettingsText().contains("KeyID=" + Base64Encode("at-start")));
+        // Not remembered: the dialog asks.
+        Open();
+        EXPECT_TRUE(PasswordDlg->Passw->text().isEmpty());
+        if (start == 1) {
+            PasswordDlg->reject();
+            continue;
+        }
+        PasswordDlg->Passw->setText("other");
+        PasswordDlg->BtnOK->click();
+        w->Session().CloseConnection();
+        EXPECT_FALSE(SettingsText().contains("KeyID"));
+    }
+}
+
+// With a keyring the same file's password moves there, and every later start logs in with it.
+TEST_F(PasswordDlgTest, TheLoginAtStartTakesTheFilesPasswordFromTheKeyringAtLaterStarts)
+{
+    auto w = Start("[User]\r\nLogin=joe\r\nAutoLogin=0\r\nKeyID=" + Base64Encode("at-start") +
+                   "\r\nLastConnect=127.0.0.1:9\r\n[Settings]\r\nDemoAccount=0\r\nFDesktop=1\r\n");
+    EXPECT_EQ(w->Session().Password, "at-start");
+    w->Session().CloseConnection();
+    QSignalSpy stored(SecretStore, &TSecretStore::Stored);
+    ASSERT_TRUE(stored.size() >= 1 || WaitFor([&] { return stored.size() >= 1; }, 20000));
+    if (!stored.at(0).at(1).toBool()) {
+        ASSERT_FALSE(RunningUnderCI()) << "CI runs the tests with an unlocked keyring";
+        GTEST_SKIP() << "no keyring answered; the path without one has its own test";
+    }
+    EXPECT_FALSE(SettingsText().contains("KeyID"));
+    w.reset();
+    w = Restart();
+    ASSERT_TRUE(WaitFor([] { return !SecretStore->Loading(TSecretStore::AccountPassword); }, 30000));
+    QApplication::processEvents();
+    EXPECT_EQ(w->Session().Password, "at-start");
+    w->Session().CloseConnection();
+    SecretStore->Remove(TSecretStore::AccountPassword);
 }
 
 TEST_F(PasswordDlgTest, AutomaticConnectWaitsForTheProxyPasswordFromTheKeyring)
