@@ -168,6 +168,8 @@ std::vector<TControlState> SessionControlStates(const TServiceBits& s, bool onli
         {"OrdStat", -1, has(sfTrading)},
         {"TradesStat", -1, has(sfTrading)},
         {"BalanceStat", -1, has(sfTrading)},
+        // The Trading menu's Set Order asks for no market's own service.
+        {"SetOrder", -1, has(sfTrading) && online},
         {"SetOrdFX", -1, has(sfTrading) && online},
         {"SetOrdCFD", -1, has(sfCFDExt) && online},
         {"SetOrdFUT", -1, has(sfFUTExt) && online},

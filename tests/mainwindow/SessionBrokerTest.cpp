@@ -6,10 +6,12 @@
 #include "connection/MsgCodes.h"
 #include "connection/ServerLink.h"
 #include "mainwindow/ConnectInfoForm.h"
+#include "mainwindow/FormRegistry.h"
 #include "mainwindow/MainMenus.h"
 #include "mainwindow/PasswordDlg.h"
 #include "mainwindow/QuoteStation.h"
 #include "forms/SlimForm.h"
+#include "forms/WindowKind.h"
 #include "platform/Base64.h"
 #include "platform/FileUtil.h"
 #include "platform/SecretStore.h"
@@ -162,6 +164,11 @@ TEST_F(SessionBrokerTest, UserLogsInAndServicesSwitchTheControls)
     EXPECT_TRUE(Station->findChild<QAction*>("SetOrdFX")->isEnabled());
     EXPECT_TRUE(Station->findChild<QAction*>("SetOrdCFD")->isEnabled());
     EXPECT_TRUE(Station->findChild<QAction*>("SetOrdFUT")->isEnabled());
+    // Trading > Set Order opens the order ticket.
+    QAction* setOrder = Station->findChild<QAction*>("SetOrder");
+    ASSERT_TRUE(setOrder->isEnabled());
+    setOrder->trigger();
+    EXPECT_TRUE(Station->Forms().HasFormOfKind(wkSetOrder));
     EXPECT_FALSE(Station->findChild<QAction*>("Connect")->isEnabled());
     EXPECT_TRUE(Station->findChild<QAction*>("Disconnect")->isEnabled());
     // Connect while the socket is active does nothing; Disconnect ends the session without reconnecting.

@@ -86,6 +86,8 @@ TEST_F(SessionTest, UpdateControlsFollowsTheRuleTable)
         {"NoTradingHidesTradingMenu", "FX;", true, "Trading1", "--"},
         {"TradingShowsTradingMenu", "Trading;", true, "Trading1", "VE"},
         {"PerMarketTradingIsNotTrading", "FXTrading;", true, "SetOrdFX", "V-"},
+        {"TradingMenuSetOrderOnline", "Trading;", true, "SetOrder", "VE"},
+        {"TradingMenuSetOrderNeedsOnline", "Trading;", false, "SetOrder", "V-"},
         {"TraderChatIsNotChat", "TraderChat;", true, "ChatItem", "V-"},
         {"ChatEnablesChat", "Chat;", true, "ChatLogItem", "VE"},
         {"GraphWithoutCFDExtShowsDisabledCFDCharts", "Graph;", true, "GraphicCFD1", "V-"},
