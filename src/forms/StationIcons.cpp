@@ -117,6 +117,8 @@ QStringList StationIconNames()
 QIcon MainImage(int index)
 {
     switch (index) {
+    case miNews: return StationIcon(QStringLiteral("news"));
+    case miNewsArrived: return StationIcon(QStringLiteral("news-arrived"));
     case miChat: return StationIcon(QStringLiteral("chat"));
     case miChatUnread: return StationIcon(QStringLiteral("chat-unread"));
     default: return {};

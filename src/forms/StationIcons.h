@@ -12,7 +12,9 @@ QStringList StationIconNames();
 // The main window's image list by its numbers: the pictures that windows ask for by index.
 enum TMainImage
 {
-    miChat = 25,       // the chat button
-    miChatUnread = 28, // the chat button blinking over unread messages
+    miNews = 16,        // the News button
+    miNewsArrived = 17, // the News button after news arrived while the news window was closed
+    miChat = 25,        // the chat button
+    miChatUnread = 28,  // the chat button blinking over unread messages
 };
 QIcon MainImage(int index);

@@ -400,8 +400,10 @@ public:
     // The router and the status bar follow the stores' change hooks; once the stores are made.
     void HookStores();
     void MarkNewsArrived();
-    // Set when news arrived while the news window was closed (the News button's picture 17).
-    bool NewsArrivedMark = false;
+    // The News command's picture: 17 once news arrived while the news window was closed, 16 again when
+    // that window is activated.
+    void SetNewsImage(int image);
+    int NewsImage() const { return FNewsImage; }
     // The browser window's link table (message 70); it survives disconnections.
     TBrowserLinks Links;
 
@@ -481,6 +483,7 @@ private:
     bool FConnectWhenLoaded = false;
     TSession* FSession = nullptr;
     std::unique_ptr<TStationSessionHost> FSessionHost;
+    int FNewsImage = 16; // miNews
 };
 
 extern TQuoteStation* QuoteStation;

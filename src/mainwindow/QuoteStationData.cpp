@@ -4,6 +4,7 @@
 #include "connection/MsgCodes.h"
 #include "connection/Session.h"
 #include "mainwindow/DataRouter.h"
+#include "forms/StationIcons.h"
 #include "trading/AccountOpManager.h"
 #include "trading/AlarmManager.h"
 #include "mainwindow/FormRegistry.h"
@@ -13,6 +14,8 @@
 #include "trading/OrdManager.h"
 #include "trading/PosManager.h"
 #include "trading/TradeManager.h"
+
+#include <QAction>
 
 TDataRouter& TQuoteStation::Data()
 {
@@ -57,5 +60,12 @@ void TQuoteStation::HookStores()
 void TQuoteStation::MarkNewsArrived()
 {
     if (!HasFormOfKind(wkNewsManager))
-        NewsArrivedMark = true;
+        SetNewsImage(miNewsArrived);
+}
+
+void TQuoteStation::SetNewsImage(int image)
+{
+    FNewsImage = image;
+    if (QAction* action = Command("NewsItem"))
+        action->setIcon(MainImage(image));
 }

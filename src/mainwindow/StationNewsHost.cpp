@@ -9,6 +9,7 @@
 #include "newschat/NewsManager.h"
 #include "newschat/NewsManagerForm.h"
 #include "newschat/SlimBrowserForm.h"
+#include "forms/StationIcons.h"
 #include "forms/WebView.h"
 
 #include "forms/PropForm.h"
@@ -40,7 +41,7 @@ int TStationNewsHost::HourOffset() const
 
 void TStationNewsHost::SetNewsImage(bool fresh)
 {
-    FStation->NewsArrivedMark = fresh;
+    FStation->SetNewsImage(fresh ? miNewsArrived : miNews);
 }
 
 TNewsBodyForm* TStationNewsHost::OpenBodyWindow()

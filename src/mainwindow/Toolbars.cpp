@@ -64,7 +64,7 @@ const std::vector<TToolbarRow>& ToolbarRows()
 const std::map<QByteArray, const char*>& CommandIcons()
 {
     static const std::map<QByteArray, const char*> icons = {
-        {"TBAlarm", "alarm"}, {"Quotes", "quotes"}, {"ChatLogItem", "chatlog"}, {"NewsItem", "news"},
+        {"TBAlarm", "alarm"}, {"Quotes", "quotes"}, {"ChatLogItem", "chatlog"},
         {"TBItem3", "symboltree"}, {"SetOrdFX", "setorder"}, {"ActiveOrd", "activeorders"}, {"OrdStat", "orderstats"},
         {"OpenPos", "openpositions"}, {"TradesStat", "trades"}, {"BalanceStat", "balance"}, {"ToolButton54", "period"},
         {"ToolButton56", "bars"}, {"ToolButton57", "candles"}, {"ToolButton58", "line"}, {"ToolButton36", "cross"},
@@ -196,6 +196,8 @@ void TQuoteStation::CreateToolbars()
                 continue;
             if (name == "ChatItem")
                 action->setIcon(MainImage(miChat));
+            else if (name == "NewsItem")
+                action->setIcon(MainImage(NewsImage()));
             else if (auto icon = CommandIcons().find(name); icon != CommandIcons().end())
                 action->setIcon(StationIcon(QString::fromLatin1(icon->second)));
         }

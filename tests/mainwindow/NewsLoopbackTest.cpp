@@ -1,6 +1,7 @@
 // News over loopback: after a login the broker's sections, headlines and link tree arrive; the news window
 // asks for a body (request 65) and for its section (66) through the queue, exactly as the broker expects.
 #include "connection/MsgCodes.h"
+#include "forms/StationIcons.h"
 #include "forms/WindowKind.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/PasswordDlg.h"
@@ -22,6 +23,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -142,6 +144,45 @@ TEST_F(NewsLoopback, SetOrderItemsOpenTheTicket)
     EXPECT_FALSE(Station->Forms().HasFormOfKind(wkSetOrder));
     item->trigger();
     EXPECT_TRUE(Station->Forms().HasFormOfKind(wkSetOrder));
+}
+
+// The News command shows the arrived-news picture while news came with the news window closed, and its
+// own picture again once that window is activated with nothing left unread.
+TEST_F(NewsLoopback, TheNewsButtonShowsThatNewsArrivedUntilTheNewsWindowIsActivated)
+{
+    QAction* news = Station->Command("NewsItem");
+    ASSERT_TRUE(news);
+    auto picture = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage(); };
+    const QImage normal = picture(MainImage(miNews)), arrived = picture(MainImage(miNewsArrived));
+    ASSERT_FALSE(arrived.isNull());
+    ASSERT_NE(normal, arrived);
+    // The login brought headlines while no news window was open.
+    EXPECT_EQ(picture(news->icon()), arrived);
+    int buttons = 0;
+    for (QToolButton* button : Station->findChildren<QToolButton*>())
+        if (button->defaultAction() == news) {
+            ++buttons;
+            EXPECT_EQ(picture(button->icon()), arrived);
+        }
+    EXPECT_EQ(buttons, 1) << "the Standard toolbar's news button";
+
+    for (int s = 0; s <= NewsManager->LastSection; ++s)
+        NewsManager->SectionRead[s] = 1;
+    ASSERT_TRUE(Station->Forms().OpenForm(wkNewsManager, true));
+    ASSERT_TRUE(WaitFor([&] { return picture(news->icon()) == normal; }, WaitMs));
+
+    // Closed again, a new headline marks it once more.
+    Station->Forms().CloseChildForm(Station->Forms().FirstForm(wkNewsManager));
+    ASSERT_FALSE(Station->Forms().HasFormOfKind(wkNewsManager));
+    TIPString headline;
+    headline.AddByte(MsgNewsHeadlines);
+    headline.AddByte(0);
+    headline.AddInt(150);
+    headline.AddString("Rates on hold");
+    headline.AddDateTime(NewsManager->Headline(0, 0).Time);
+    Broker->Send(headline);
+    ASSERT_TRUE(WaitFor([&] { return NewsManager->FindHeadline(0, 150) >= 0; }, WaitMs));
+    EXPECT_EQ(picture(news->icon()), arrived);
 }
 
 } // namespace
