@@ -18,9 +18,10 @@ namespace {
 
 const char* const Headers[TOptionManager::ColumnCount] = {"Name", "Last", "Last, $", "Change",
                                                           "Time", "High", "Low", "Open interest"};
-// The grid's headers in the interface language: the slots of the words the text table has; "Last",
-// "Last, $" and "Open interest" have none and stay as they are. The printed page keeps the English row.
-const int HeaderSlots[TOptionManager::ColumnCount] = {104, 0, 0, 109, 89, 240, 241, 0};
+// The grid's headers in the interface language where the text table has the word in the same sense;
+// "Last", "Last, $", "Change" (slot 109 is the verb, "edit") and "Open interest" have none and stay as
+// they are. The printed page keeps the English row.
+const int HeaderSlots[TOptionManager::ColumnCount] = {104, 0, 0, 0, 89, 240, 241, 0};
 
 // Page text: the symbols and captions come from the server and must not become markup.
 AnsiString HtmlEscaped(const AnsiString& text)
@@ -211,7 +212,7 @@ void TOptionForm::FillGrid(int)
     } else if (last >= 0) {
         const int offset = FQuotes && FQuotes->Host() ? FQuotes->Host()->HourOffset() : 0;
         SetCaption(Txt(423, "Option table") + ' ' + underlying + QStringLiteral(" (%1),   ").arg(last + 1) +
-                   AnsiToQt(TimeToText(2, FTable->TableTime, offset)));
+                   AnsiToQt(TimeToText(2, FTable->TableTime, offset, true)));
     } else {
         SetCaption(Txt(423, "Option table") + ' ' + underlying + QStringLiteral("   Loading... Please wait."));
     }

@@ -96,7 +96,7 @@ TIPString TOptionManager::GetRowTexts(int i) const
     if (r.Time > 1.0) {
         const int offset = Quotes && Quotes->Host() ? Quotes->Host()->HourOffset() : 0;
         const bool today = std::floor(r.Time) == std::floor(AppClock().Now());
-        time = TimeToText(today ? 1 : 8, r.Time, offset);
+        time = TimeToText(today ? 1 : 8, r.Time, offset, true);
     }
     texts.AddString(time);
     texts.AddString(r.High != 0 ? CurrToGeneral(r.High) : AnsiString());

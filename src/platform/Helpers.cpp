@@ -50,14 +50,14 @@ AnsiString N(int value)
 
 // Two-digit year of the short styles. Years from 2000 count from 2000 (2105 shows 105, as it always did);
 // earlier years show their last two digits rather than a negative number.
-AnsiString YY(int year)
+AnsiString YY(int year, bool twoDigits)
 {
-    return NN(year >= 2000 ? year - 2000 : year % 100);
+    return NN(year >= 2000 && !twoDigits ? year - 2000 : year % 100);
 }
 
 } // namespace
 
-AnsiString TimeToText(unsigned char style, TDateTime value, int hourOffset)
+AnsiString TimeToText(unsigned char style, TDateTime value, int hourOffset, bool twoDigitYear)
 {
     value += static_cast<double>(hourOffset) * (1.0 / 24.0);
     const TDateParts p = DecodeDateTime(value);
@@ -68,7 +68,7 @@ AnsiString TimeToText(unsigned char style, TDateTime value, int hourOffset)
     case 1:
         return NN(p.Hour) + ":" + NN(p.Minute) + ":" + NN(p.Second);
     case 2:
-        return NN(p.Day) + "/" + NN(p.Month) + "/" + YY(p.Year) + " " + NN(p.Hour) + ":" + NN(p.Minute) + ":"
+        return NN(p.Day) + "/" + NN(p.Month) + "/" + YY(p.Year, twoDigitYear) + " " + NN(p.Hour) + ":" + NN(p.Minute) + ":"
             + NN(p.Second);
     case 3:
         return NN(p.Day) + "/" + NN(p.Month) + " " + NN(p.Hour) + ":" + NN(p.Minute);
@@ -78,7 +78,7 @@ AnsiString TimeToText(unsigned char style, TDateTime value, int hourOffset)
     case 7:
         return N(p.Day) + " " + mon + " " + N(p.Year);
     case 8:
-        return NN(p.Day) + "/" + NN(p.Month) + "/" + YY(p.Year);
+        return NN(p.Day) + "/" + NN(p.Month) + "/" + YY(p.Year, twoDigitYear);
     default:
         return AnsiString();
     }

@@ -29,7 +29,9 @@ int BuySellSlot(unsigned char side);
 int LotKindSlot(bool standard);
 
 // One of the nine fixed time styles, after adding hourOffset hours; "" for styles 5, 6 and above 8.
-AnsiString TimeToText(unsigned char style, TDateTime value, int hourOffset);
+// The short styles (2, 8) write the year as year - 2000 (2105 shows 105), or with twoDigitYear its last two
+// digits whatever the century (2153 shows 53).
+AnsiString TimeToText(unsigned char style, TDateTime value, int hourOffset, bool twoDigitYear = false);
 
 // RGB value (0x00BBGGRR) of a colour; system colours resolve to their current values.
 TColor ColorToRGB(TColor color);

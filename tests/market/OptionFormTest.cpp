@@ -122,15 +122,39 @@ TEST_F(OptionFormTest, HeadersSpeakTheInterfaceLanguageWhereTheTextTableHasTheWo
 {
     TLanManager russian(Home.Path());
     russian.SetLanguage(TLanManager::Russian);
-    for (int slot : {104, 109, 89, 240, 241})
-        Host.Texts[slot] = AnsiToQt(russian.Text(slot));
+    for (int slot = 0; slot < 1000; ++slot)
+        if (!russian.Text(slot).isEmpty())
+            Host.Texts[slot] = AnsiToQt(russian.Text(slot));
     TOptionForm form(wkOptionTable, &Qm, &Host, TIPString(), "ES");
     form.LoadTable(Reply(BrokerOptionChain("ES", TableTime), TableTime));
-    const QStringList expected = {Host.Texts[104], "Last", "Last, $", Host.Texts[109],
-                                  Host.Texts[89], Host.Texts[240], Host.Texts[241], "Open interest"};
+    // The price change is no "edit" (slot 109's verb): the text table has no such noun.
+    const QStringList expected = {QStringLiteral("Имя"),      "Last",    "Last, $", "Change", QStringLiteral("Время"),
+                                  QStringLiteral("Максимум"), QStringLiteral("Минимум"), "Open interest"};
     for (int c = 0; c < 8; ++c)
         EXPECT_EQ(form.Grid()->Cell(c, 0), expected[c]) << c;
-    EXPECT_EQ(form.Grid()->Cell(0, 0), QStringLiteral("Имя"));
+}
+
+// The table's dates have two-digit years in every century: 2153 is "53", not "153".
+TEST_F(OptionFormTest, DatesShowTwoDigitYearsInEveryCentury)
+{
+    const struct { const char* Name; TDateTime Time; const char* Want; } cases[] = {
+        {"TodayShowsTheTime", TableTime - EncodeTime(1, 0, 0), "13:05:09"},
+        {"ThisCentury", EncodeDateTime(2026, 12, 10, 9, 0, 0), "10/12/26"},
+        {"LastYearOfTheCentury", EncodeDateTime(2099, 6, 1, 9, 0, 0), "01/06/99"},
+        {"FirstYearOfTheNext", EncodeDateTime(2100, 1, 1, 9, 0, 0), "01/01/00"},
+        {"NextCentury", EncodeDateTime(2153, 12, 31, 9, 0, 0), "31/12/53"},
+    };
+    QList<TBrokerOptionRow> rows;
+    for (const auto& c : cases)
+        rows.append({AnsiString("ES") + c.Name, 10000, 0, c.Time, 0, 0, 0});
+    const TDateTime tableTime = EncodeDateTime(2153, 12, 31, 23, 59, 58);
+    TOptionForm form(wkOptionTable, &Qm, &Host, TIPString(), "ES");
+    form.LoadTable(Reply(rows, tableTime));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].Name);
+        EXPECT_EQ(form.Grid()->Cell(4, i + 1), cases[i].Want);
+    }
+    EXPECT_TRUE(form.windowTitle().endsWith("31/12/53 23:59:58")) << form.windowTitle().toStdString();
 }
 
 TEST_F(OptionFormTest, TheWindowOfEveryOptionCountsTheRowsOfThisRefill)
