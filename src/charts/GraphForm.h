@@ -222,8 +222,6 @@ public:
     int DrawingCode = -1;
     bool HorLineArmed = false;
     // ---- template image and desktop record
-    // The program version every template image and edited template file starts with.
-    static constexpr int TemplateImageVersion = 8630120;
     // The image: version, comment and five blocks (indicators, appearance, drawing objects, trade
     // items, panel heights).
     void StoreTemplate(TIPString& image, const AnsiString& comment, bool withObjects);

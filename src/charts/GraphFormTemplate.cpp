@@ -8,6 +8,7 @@
 #include "forms/SlimForm.h"
 #include "market/QuoteManager.h"
 #include "platform/Codepage.h"
+#include "platform/ProgramVersion.h"
 #include "platform/TradeFormat.h"
 
 #include <QDir>
@@ -121,7 +122,7 @@ TIPString MapStudySeries(const TIPString& source, const std::function<AnsiString
 void TGraphForm::StoreTemplate(TIPString& image, const AnsiString& comment, bool withObjects)
 {
     image.Clear();
-    image.AddInt(TemplateImageVersion);
+    image.AddInt(ProgramConfigVersion); // the version every template image starts with
     image.AddString(comment);
     TIPString scratch;
     SaveIndicators(scratch);

@@ -6,6 +6,7 @@
 #include "platform/Codepage.h"
 #include "platform/Helpers.h"
 #include "platform/IniFile.h"
+#include "platform/ProgramVersion.h"
 #include "platform/TradeFormat.h"
 #include "texts/LanManager.h"
 
@@ -151,7 +152,7 @@ void TTemplateSaverForm::BtnSaveClick()
         accept();
         return;
     }
-    if (!RewriteTemplate(FEnv.Home, EditName, name, comment, ChBDefault->isChecked(), TGraphForm::TemplateImageVersion))
+    if (!RewriteTemplate(FEnv.Home, EditName, name, comment, ChBDefault->isChecked(), ProgramConfigVersion))
         return;
     EditName = name;
     EditComment = comment;

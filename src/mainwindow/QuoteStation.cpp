@@ -29,6 +29,7 @@
 #include "platform/Codepage.h"
 #include "platform/DateTime.h"
 #include "platform/FontConfiguration.h"
+#include "platform/ProgramVersion.h"
 #include "platform/HomeFolder.h"
 #include "platform/ScreenFit.h"
 #include "platform/Sound.h"
@@ -54,15 +55,6 @@
 #include <QTimer>
 
 #include <cstring>
-
-#ifndef TL_VERSION_MAJOR
-#define TL_VERSION_MAJOR 0
-#define TL_VERSION_MINOR 0
-#define TL_VERSION_PATCH 0
-#endif
-#ifndef TL_BUILD_NUMBER
-#define TL_BUILD_NUMBER 0
-#endif
 
 TQuoteStation* QuoteStation = nullptr;
 
@@ -167,11 +159,11 @@ void TQuoteStation::FormCreate()
     ChatSplitPercent = 30;
     TraderChatSplitPercent = 30;
 
-    VersionNumber = TL_VERSION_MAJOR * 100 + TL_VERSION_MINOR * 10 + TL_VERSION_PATCH;
-    VersionText = AnsiString::number(TL_VERSION_MAJOR) + '.' + AnsiString::number(TL_VERSION_MINOR) +
-                  AnsiString::number(TL_VERSION_PATCH);
-    BuildNumber = TL_BUILD_NUMBER;
-    ConfigVersion = BuildNumber + 10000 * VersionNumber;
+    VersionNumber = ProgramVersionNumber;
+    VersionText = AnsiString::number(ProgramVersionMajor) + '.' + AnsiString::number(ProgramVersionMinor) +
+                  AnsiString::number(ProgramVersionRelease);
+    BuildNumber = ProgramBuildNumber;
+    ConfigVersion = ProgramConfigVersion;
 
     ConfigName.clear();
     ReadProxySettings();

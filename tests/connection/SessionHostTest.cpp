@@ -39,7 +39,7 @@ public:
     void RepaintStatus() override {}
     void UpdateStatus() override {}
     void UpdateControls() override {}
-    TLoginDetails LoginDetails() const override { return {0, 8630100, true}; }
+    TLoginDetails LoginDetails() const override { return {0, 8630120, true}; }
     void SessionBegins() override { Steps.push_back("SessionBegins"); }
     void LoginSymbols(TIPString& message) override
     {
@@ -104,7 +104,7 @@ TEST_F(SessionHostTest, AcceptedLoginReachesTheHostInOrderAndTheDropWalksOn)
     // The broker took the login with the window's details and the account's services came back.
     ASSERT_FALSE(BrokerLogin(Broker).Seen.isEmpty());
     EXPECT_EQ(BrokerLogin(Broker).Seen.last().Login, "demo");
-    EXPECT_EQ(BrokerLogin(Broker).Seen.last().Version, 8630100);
+    EXPECT_EQ(BrokerLogin(Broker).Seen.last().Version, 8630120);
     EXPECT_TRUE(Session.HasService(sfFX));
     EXPECT_TRUE(Session.TickTimer.Enabled());
     EXPECT_TRUE(Session.LoadingTimer.Enabled());

@@ -115,7 +115,8 @@ TEST_F(ConfigFiles, VersionFixturesReadIntoTheirLayout)
         int Version;
         bool GridLinesFromFile;
         bool TallerPages; // versions before 8600630 stretch heights by a fifth
-    } cases[] = {{814, false, true}, {842, false, true}, {843, true, true}, {8430116, true, true}, {8600630, true, false}};
+    } cases[] = {{814, false, true},     {842, false, true},      {843, true, true},
+                 {8430116, true, true}, {8600630, true, false}, {8630100, true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Version);
         if (regenerate) {

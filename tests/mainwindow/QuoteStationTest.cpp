@@ -111,7 +111,8 @@ TEST_F(QuoteStationTest, VersionNumbersComeFromTheProgramVersion)
     auto w = Start(false);
     EXPECT_EQ(w->VersionNumber, 863);
     EXPECT_EQ(w->VersionText, "8.63");
-    EXPECT_EQ(w->ConfigVersion, w->BuildNumber + 10000 * 863);
+    EXPECT_EQ(w->BuildNumber, 120);
+    EXPECT_EQ(w->ConfigVersion, 8630120);
     EXPECT_EQ(w->windowTitle(), "Brinvaldex 8");
     EXPECT_EQ(w->MonthNames[0], "Jan");
     EXPECT_EQ(w->MonthNames[11], "Dec");
