@@ -358,7 +358,8 @@ void TChartModel::SetYScale(int panel, double max, double min)
     p.FixedScale = true;
     p.YMax = max;
     p.YMin = min;
-    MarkAll();
+    // The control compares each panel's scale with the one it drew: only this panel is drawn again.
+    Dirty.Scale = true;
 }
 
 double TChartModel::GetVisibleMaxValue(const AnsiString& series) const

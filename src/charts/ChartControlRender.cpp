@@ -289,9 +289,18 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
     font.setPointSizeF(std::max(6.0, 8.0 * m.TextAreaFontSize / 100.0));
     p.setFont(font);
 
-    // Records under the area being painted.
-    const int from = std::clamp(l.RecordAt(area.left()) - 1, l.First, l.End);
-    const int to = std::clamp(l.RecordAt(area.right()) + 2, l.First, l.End);
+    // Records under the area being painted, with room for the widest pen; a part of the picture skips what
+    // lies wholly above or below it.
+    int pen = 1;
+    for (const TChartSeries& s : m.Series())
+        pen = std::max(pen, s.Weight);
+    const int reach = pen + 3;
+    const int from = std::clamp(l.RecordAt(area.left() - reach) - 1, l.First, l.End);
+    const int to = std::clamp(l.RecordAt(area.right() + reach) + 2, l.First, l.End);
+    const bool part = area != whole;
+    const int areaTop = area.top() - reach;
+    const int areaBottom = area.bottom() + reach;
+    auto outside = [&](int top, int bottom) { return part && (bottom < areaTop || top > areaBottom); };
     const int bodyHalf = static_cast<int>(std::max(0.0, l.BarWidth * 0.35));
 
     const QColor fore = Col(m.ChartForeColor);
@@ -327,11 +336,14 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
                 p.drawLine(l.Plot.left(), yy, l.Plot.right(), yy);
             p.setPen(fore);
             p.drawLine(l.Scale.left(), yy, l.Scale.left() + 3, yy);
-            // Fewer decimals rather than a label cut at the window's edge.
-            QString label = QString::number(v, 'f', digits);
-            for (int d = digits - 1; d >= 0 && p.fontMetrics().horizontalAdvance(label) > ScaleWidth - 6; --d)
-                label = QString::number(v, 'f', d);
-            p.drawText(QRect(l.Scale.left() + 5, yy - 8, ScaleWidth - 6, 16), Qt::AlignLeft | Qt::AlignVCenter, label);
+            const QRect labelRect(l.Scale.left() + 5, yy - 8, ScaleWidth - 6, 16);
+            if (area.intersects(labelRect)) {
+                // Fewer decimals rather than a label cut at the window's edge.
+                QString label = QString::number(v, 'f', digits);
+                for (int d = digits - 1; d >= 0 && p.fontMetrics().horizontalAdvance(label) > ScaleWidth - 6; --d)
+                    label = QString::number(v, 'f', d);
+                p.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter, label);
+            }
             p.setPen(QPen(Col(m.GridColor), 1, Qt::DotLine));
         }
         if (m.HorizontalSeparators && panel > 0) {
@@ -363,6 +375,8 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
                         continue;
                     const int x = static_cast<int>(l.XOf(r));
                     const int top = y(v);
+                    if (outside(std::min(top, base), std::max(top, base)))
+                        continue;
                     up.emplace_back(x - bodyHalf, top, bodyHalf * 2 + 1, std::max(1, base - top));
                 }
                 p.setPen(Qt::NoPen);
@@ -480,6 +494,8 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
                     const bool upBar = c >= o;
                     auto& wicks = upBar ? upWicks : downWicks;
                     const int yh = y(h), yl = y(lo), yo = y(o), yc = y(c);
+                    if (outside(std::min({yh, yl, yo, yc}), std::max({yh, yl, yo, yc})))
+                        continue;
                     if (s.Type == stCandle) {
                         wicks.emplace_back(x, yh, x, yl);
                         (upBar ? upBodies : downBodies)
@@ -574,6 +590,8 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
         auto marker = [&](double price, TColor colour) {
             const int yy = y(price);
             const QRect r(l.Scale.left() + 1, yy - 8, ScaleWidth - 2, 16);
+            if (!area.intersects(r))
+                return;
             p.fillRect(r, Col(colour));
             p.setPen(Qt::white);
             p.drawText(r.adjusted(3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QString::number(price, 'f', digits));
@@ -589,6 +607,10 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
                 if (s.Panel == panel && s.Visible && (IsPrice(s) || s.Type == stVolume || s.Indicator >= 0)) {
                     const QString title = QString::fromLatin1(IsPrice(s) ? SymbolOf(s.Name) : s.Name);
                     const int width = p.fontMetrics().horizontalAdvance(title);
+                    if (!area.intersects(QRect(x - 4, y1 - 4, width + 8, 24))) {
+                        x += width + 12;
+                        continue;
+                    }
                     // On the chart's background, so that bars reaching the panel's top do not run through it.
                     p.fillRect(QRect(x - 1, y1 + 2, width + 2, 13), Col(m.ChartBackColor));
                     // An indicator's title in its line's colour tells the lines of a panel apart.

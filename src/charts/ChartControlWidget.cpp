@@ -2,6 +2,7 @@
 
 #include "charts/drawings/DrawingTools.h"
 #include "platform/Codepage.h"
+#include "platform/PaintPacer.h"
 
 #include <QImageWriter>
 #include <QLineEdit>
@@ -12,6 +13,8 @@
 #include <QPrinter>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 #include <cmath>
 
 TStockChartX::TStockChartX(QWidget* parent) : QWidget(parent)
@@ -21,6 +24,13 @@ TStockChartX::TStockChartX(QWidget* parent) : QWidget(parent)
     setMinimumSize(120, 80);
     // The keys of the selected object (Delete, Ctrl+C, Ctrl+P) come to the control once it was clicked.
     setFocusPolicy(Qt::ClickFocus);
+    FPacer = new TPaintPacer(this, [this] {
+        if (!isVisible())
+            return;
+        const QRegion changed = Refresh();
+        if (!changed.isEmpty())
+            update(changed);
+    });
 }
 
 TChartLayout TStockChartX::CurrentLayout()
@@ -30,65 +40,217 @@ TChartLayout TStockChartX::CurrentLayout()
 
 void TStockChartX::Update()
 {
-    if (FPainting) {
-        FChangedInPaint = true;
-        return;
-    }
-    if (const std::size_t stamp = PropertyStamp(); stamp != FStamp) {
-        FStamp = stamp;
-        Dirty.All = true;
-    }
-    if (!Dirty.Any())
-        return;
-    if (Dirty.All) {
-        update();
-    } else {
-        const TChartLayout l = CurrentLayout();
-        QRegion region;
-        if (Dirty.LastRecord >= 0) {
-            // A change beyond the panels' scale needs the whole picture.
-            bool outside = false;
-            for (int panel = 0; panel < PanelCount() && !outside; ++panel) {
-                const TChartPanel& p = Panels()[panel];
-                if (!p.FixedScale)
-                    outside = true;
-            }
-            if (outside || Dirty.LastRecord - Dirty.FirstRecord > 4)
-                region = QRegion(rect());
-            else
-                for (int r = Dirty.FirstRecord; r <= Dirty.LastRecord; ++r)
-                    region += l.Column(r);
-        }
-        if (Dirty.Scale || !Dirty.Prices.empty())
-            region += l.Scale;
-        if (Dirty.Scale && Dirty.LastRecord >= 0)
-            region += l.TimeAxis;
-        for (const auto& [panel, price] : Dirty.Prices) {
-            double max = 0, min = 0;
-            if (panel < 0 || panel >= PanelCount())
-                continue;
-            TChartRenderer::PanelRange(*this, panel, l, max, min);
-            const int y = TChartRenderer::YOf(*this, panel, price, max, min);
-            region += QRect(0, y - 3, width(), 7);
-        }
-        update(region);
-    }
-    ClearDirty();
+    if (FPainting)
+        return; // the picture is being brought up to date: it takes this change in
+    // What changed is found once the event loop comes round: an operation calls this many times.
+    if (isVisible())
+        FPacer->RequestNow();
 }
 
-void TStockChartX::paintEvent(QPaintEvent* event)
+void TStockChartX::UpdatePaced()
+{
+    if (!FPainting && isVisible())
+        FPacer->Request();
+}
+
+bool TStockChartX::RepaintWaiting() const
+{
+    return FPacer->Waiting();
+}
+
+void TStockChartX::PacedRepaint()
+{
+    FPacer->Fire();
+}
+
+void TStockChartX::DropPicture()
+{
+    FPicture = QImage();
+}
+
+void TStockChartX::SettleOwner()
 {
     // The owner settles its view and puts its last-price markers in place before the picture is drawn.
     ClearPriceMarks();
     FPainting = true;
-    FChangedInPaint = false;
     Settle();
     if (OnPaint)
         OnPaint(0);
     FPainting = false;
-    QPainter p(this);
+    FPacer->Done();
+}
+
+std::vector<TStockChartX::TPanelDrawn> TStockChartX::PanelsNow(const TChartLayout& l) const
+{
+    std::vector<TPanelDrawn> panels(static_cast<size_t>(PanelCount()));
+    for (int panel = 0; panel < PanelCount(); ++panel) {
+        TPanelDrawn& d = panels[static_cast<size_t>(panel)];
+        d.Y1 = PanelY1(panel);
+        d.Y2 = PanelY2(panel);
+        d.Shown = PanelShown(panel);
+        if (d.Shown)
+            TChartRenderer::PanelRange(*this, panel, l, d.Max, d.Min);
+    }
+    return panels;
+}
+
+QRegion TStockChartX::Refresh()
+{
+    SettleOwner();
     const TChartLayout l = CurrentLayout();
-    TChartRenderer::Paint(*this, l, p, event->rect());
+    const std::vector<TPanelDrawn> panels = PanelsNow(l);
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    std::vector<QRect> areas;
+    if (FPicture.size() != pixels || !ChangedAreas(l, panels, areas)) {
+        if (FPicture.size() != pixels) {
+            FPicture = QImage(pixels, QImage::Format_RGB32);
+            FPicture.setDevicePixelRatio(dpr);
+        }
+        areas.assign(1, rect());
+    }
+    FStamp = PropertyStamp();
+    ClearDirty();
+    FDrawn.Size = size();
+    FDrawn.Layout = l;
+    FDrawn.Records = RecordCount();
+    FDrawn.Panels = panels;
+    FDrawn.Objects = Objects();
+    FDrawn.Ticks = LastTicks();
+    FDrawn.SelectedKey = SelectedKey;
+    FDrawn.SelectedType = SelectedType;
+    QRegion changed;
+    if (areas.empty())
+        return changed;
+    // Each area is drawn whole, clipped to itself: it shows exactly what a drawing of the whole chart shows.
+    QPainter p(&FPicture);
+    for (auto it = areas.begin(); it != areas.end(); ++it) {
+        const QRect a = it->intersected(rect());
+        if (a.isEmpty() || std::find(areas.begin(), it, *it) != it)
+            continue; // an area named twice (a line that did not move) is drawn once
+        p.save();
+        p.setClipRect(a);
+        p.setFont(font());
+        TChartRenderer::Paint(*this, l, p, a);
+        p.restore();
+        changed += a;
+        DrawnArea += static_cast<qint64>(a.width()) * a.height();
+    }
+    return changed;
+}
+
+namespace {
+
+bool SameObject(const TChartObject& a, const TChartObject& b)
+{
+    return a.Type == b.Type && a.Panel == b.Panel && a.Value1 == b.Value1 && a.Record1 == b.Record1 &&
+           a.Value2 == b.Value2 && a.Record2 == b.Record2 && a.Color == b.Color && a.Style == b.Style &&
+           a.Weight == b.Weight && a.Selectable == b.Selectable && a.StudyType == b.StudyType &&
+           a.Symbol == b.Symbol && a.Key == b.Key && a.Text == b.Text && a.Series == b.Series;
+}
+
+} // namespace
+
+bool TStockChartX::ChangedAreas(const TChartLayout& l, const std::vector<TPanelDrawn>& panels,
+                                std::vector<QRect>& areas) const
+{
+    const TChartLayout& was = FDrawn.Layout;
+    if (Dirty.All || PropertyStamp() != FStamp || FDrawn.Size != size() || was.Plot != l.Plot ||
+        was.First != l.First || was.End != l.End || was.BarWidth != l.BarWidth || FDrawn.Panels.size() != panels.size())
+        return false;
+    // The styles that do not follow time, and Darvas boxes, are drawn from all the data.
+    const bool dataMoved = Dirty.LastRecord >= 0 || RecordCount() != FDrawn.Records;
+    if (dataMoved && (PriceStyle != 0 || DarvasBoxes))
+        return false;
+    const auto y = [](const TPanelDrawn& d, double v) {
+        const int y1 = d.Y1 + 4, y2 = d.Y2 - 4;
+        return d.Max <= d.Min ? (y1 + y2) / 2 : static_cast<int>(std::lround(y1 + (d.Max - v) / (d.Max - d.Min) * (y2 - y1)));
+    };
+    // A panel whose scale moved is drawn whole; its scale labels reach past its edges.
+    for (size_t i = 0; i < panels.size(); ++i) {
+        const TPanelDrawn& a = FDrawn.Panels[i];
+        const TPanelDrawn& b = panels[i];
+        if (a.Y1 != b.Y1 || a.Y2 != b.Y2 || a.Shown != b.Shown)
+            return false;
+        if (b.Shown && (a.Max != b.Max || a.Min != b.Min))
+            areas.emplace_back(0, b.Y1 - 10, width(), b.Y2 - b.Y1 + 21);
+    }
+    // Changed records: from the line into the first of them to the plot's right edge, since the indicators
+    // after a changed record move with it.
+    if (Dirty.LastRecord >= 0) {
+        const int first = std::max(Dirty.FirstRecord - 1, l.First);
+        if (first < l.End) {
+            int pen = 1;
+            for (const TChartSeries& s : Series())
+                pen = std::max(pen, s.Weight);
+            const int x = l.Column(first).left() - pen - 2;
+            areas.emplace_back(QPoint(x, l.Plot.top()), QPoint(l.Plot.right(), l.Plot.bottom()));
+        }
+    }
+    if (RecordCount() != FDrawn.Records)
+        areas.push_back(l.TimeAxis);
+    // Objects: a level line is a strip across the plot; any other object its panel.
+    const auto extent = [&](const TChartObject& o, const std::vector<TPanelDrawn>& in) {
+        if (o.Panel < 0 || o.Panel >= static_cast<int>(in.size()))
+            return QRect();
+        const TPanelDrawn& d = in[static_cast<size_t>(o.Panel)];
+        if (o.Type == otLineStudy && o.StudyType < 0 && o.Value1 == o.Value2) {
+            const int yy = y(d, o.Value1);
+            const int m = std::max(1, o.Weight) + 3;
+            return QRect(l.Plot.left(), yy - m, l.Plot.width(), 2 * m + 1);
+        }
+        return QRect(l.Plot.left(), d.Y1, l.Plot.width(), d.Y2 - d.Y1);
+    };
+    const bool selectionMoved = SelectedKey != FDrawn.SelectedKey || SelectedType != FDrawn.SelectedType;
+    const auto selected = [](const TChartObject& o, int type, const AnsiString& key) {
+        return o.Type == type && o.Key == key;
+    };
+    const std::vector<TChartObject>& objects = Objects();
+    for (size_t i = 0; i < std::max(objects.size(), FDrawn.Objects.size()); ++i) {
+        const TChartObject* a = i < FDrawn.Objects.size() ? &FDrawn.Objects[i] : nullptr;
+        const TChartObject* b = i < objects.size() ? &objects[i] : nullptr;
+        if (a && b && SameObject(*a, *b) &&
+            (!selectionMoved ||
+             selected(*a, FDrawn.SelectedType, FDrawn.SelectedKey) == selected(*b, SelectedType, SelectedKey)))
+            continue;
+        if (a)
+            areas.push_back(extent(*a, FDrawn.Panels));
+        if (b)
+            areas.push_back(extent(*b, panels));
+    }
+    // The price markers on the scale.
+    const auto marker = [&](const TLastTick& t, const std::vector<TPanelDrawn>& in) {
+        const int panel = GetPanelBySeriesName(t.Series);
+        if (panel < 0 || panel >= static_cast<int>(in.size()))
+            return QRect();
+        const int yy = y(in[static_cast<size_t>(panel)], t.Price);
+        return QRect(l.Scale.left(), yy - 10, TChartRenderer::ScaleWidth, 21);
+    };
+    const std::vector<TLastTick>& ticks = LastTicks();
+    for (size_t i = 0; i < std::max(ticks.size(), FDrawn.Ticks.size()); ++i) {
+        const TLastTick* a = i < FDrawn.Ticks.size() ? &FDrawn.Ticks[i] : nullptr;
+        const TLastTick* b = i < ticks.size() ? &ticks[i] : nullptr;
+        if (a && b && a->Series == b->Series && a->Price == b->Price && a->Color == b->Color)
+            continue;
+        if (a)
+            areas.push_back(marker(*a, FDrawn.Panels));
+        if (b)
+            areas.push_back(marker(*b, panels));
+    }
+    return true;
+}
+
+void TStockChartX::paintEvent(QPaintEvent* event)
+{
+    QPainter p(this);
+    const QRegion changed = Refresh();
+    const qreal dpr = FPicture.devicePixelRatio();
+    for (const QRect& r : event->region())
+        p.drawImage(r, FPicture, QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
+    // What the owner's settling changed outside this paint is shown next.
+    if (const QRegion rest = changed - event->region(); !rest.isEmpty())
+        update(rest);
+    const TChartLayout l = CurrentLayout();
     if (FZoomStartX >= 0 && FZoomX >= 0) {
         p.setPen(QPen(Qt::black, 1, Qt::DashLine));
         p.drawRect(QRect(QPoint(qMin(FZoomStartX, FZoomX), l.Plot.top()), QPoint(qMax(FZoomStartX, FZoomX), l.Plot.bottom())));
@@ -96,16 +258,17 @@ void TStockChartX::paintEvent(QPaintEvent* event)
     FCrossShown = CrossHairs && l.Plot.contains(FMouse);
     if (FCrossShown)
         PaintCrossHair(p, l);
+    ++Paints;
     for (const QRect& r : event->region())
         PaintedArea += static_cast<qint64>(r.width()) * r.height();
-    if ((QRegion(rect()) - event->region()).isEmpty()) {
-        // The whole picture shows the model as it stands.
-        FStamp = PropertyStamp();
-        ClearDirty();
-    } else if (FChangedInPaint) {
-        // What the owner changed outside this part is painted next.
-        Update();
-    }
+}
+
+void TStockChartX::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // A hidden chart keeps no picture: it is drawn whole when it shows again.
+    FPacer->Stop();
+    DropPicture();
 }
 
 void TStockChartX::PaintCrossHair(QPainter& p, const TChartLayout& l)
@@ -436,6 +599,7 @@ QImage TStockChartX::Picture()
     Settle();
     QImage image(size(), QImage::Format_RGB32);
     QPainter p(&image);
+    p.setFont(font());
     TChartRenderer::Paint(*this, CurrentLayout(), p);
     return image;
 }

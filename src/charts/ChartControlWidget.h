@@ -1,13 +1,18 @@
 #pragma once
-// TStockChartX: the chart control on screen. It draws its model (TChartModel) with TChartRenderer, repaints
-// only what an operation changed (a live tick: the last bar's column and the scale), and turns the mouse
-// into the control's events: wheel scrolling, the user-defined zoom, and selection of lines and series.
+// TStockChartX: the chart control on screen. It draws its model (TChartModel) with TChartRenderer into a
+// picture it keeps, and draws again only what changed since (a live tick: the last bar's column, the price
+// line and its label; a panel whose scale moved; everything when the view moved). Quotes repaint it at the
+// screen's pace. It turns the mouse into the control's events: wheel scrolling, the user-defined zoom, and
+// selection of lines and series.
 #include "charts/ChartControl.h"
 #include "charts/ChartControlRender.h"
+#include "platform/PaintPacer.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 class TStockChartX : public QWidget, public TChartModel
 {
@@ -18,6 +23,16 @@ public:
 
     // Repaints what changed since the last call.
     void Update() override;
+    // The same for changes that come with quotes: at most one repaint per PaceMs of the application clock,
+    // however fast they come. The model holds the changes at once; only the picture waits.
+    void UpdatePaced();
+    static constexpr qint64 PaceMs = TPaintPacer::PaceMs;
+    // The paced repaint's timer lands here: it repaints when its time has come, else waits on.
+    void PacedRepaint();
+    bool RepaintWaiting() const;
+    // Forgets the kept picture: the next paint draws the whole chart.
+    void DropPicture();
+    bool HasPicture() const { return !FPicture.isNull(); }
     // The picture scaled onto the printer's page.
     void PrintTo(class QPrinter& printer);
     // A picture of the chart; the format follows the file's extension (BMP, PNG, JPG). False on failure.
@@ -25,8 +40,11 @@ public:
     QImage Picture();
     TChartLayout CurrentLayout();
 
-    // Pixels painted since the counter was last reset (the cost of partial repaints).
+    // Pixels painted since the counter was last reset (the cost of partial repaints), the paints, and the
+    // pixels drawn anew into the kept picture.
     qint64 PaintedArea = 0;
+    qint64 Paints = 0;
+    qint64 DrawnArea = 0;
 
     // Events.
     std::function<void()> OnZoom;                            // the user zoomed (visible range changed)
@@ -74,6 +92,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // An object held by the left button: drawn anew (a study being drawn), or moved by an anchor or whole.
@@ -97,14 +116,41 @@ private:
     void MoveDrag(const QPoint& at);
     void EditText(const AnsiString& key, const QPoint& at);
     void PaintCrossHair(QPainter& p, const TChartLayout& l);
+    // Settles the owner's view and brings the kept picture up to the model; the area that changed.
+    QRegion Refresh();
+    void SettleOwner();
+    // What the kept picture shows, to tell what a change touches.
+    struct TPanelDrawn
+    {
+        int Y1 = 0;
+        int Y2 = 0;
+        bool Shown = false;
+        double Max = 0;
+        double Min = 0;
+    };
+    struct TDrawn
+    {
+        QSize Size;
+        TChartLayout Layout;
+        int Records = 0;
+        std::vector<TPanelDrawn> Panels;
+        std::vector<TChartObject> Objects;
+        std::vector<TLastTick> Ticks;
+        AnsiString SelectedKey;
+        int SelectedType = 0;
+    } FDrawn;
+    std::vector<TPanelDrawn> PanelsNow(const TChartLayout& l) const;
+    // The areas where the model now differs from the picture; false when it must be drawn whole.
+    bool ChangedAreas(const TChartLayout& l, const std::vector<TPanelDrawn>& panels, std::vector<QRect>& areas) const;
+    QImage FPicture;
+    TPaintPacer* FPacer = nullptr;
     QPoint FMouse {-1, -1};
     bool FCrossShown = false;
     class QLineEdit* FTextEditor = nullptr;
     std::optional<TDrag> FDrag;
     std::size_t FStamp = 0;
-    // Inside paintEvent the owner's changes are painted now: Update() only notes them.
+    // While the owner settles its view for a picture, its Update() calls are taken in by that picture.
     bool FPainting = false;
-    bool FChangedInPaint = false;
     int FZoomStartX = -1;
     int FZoomX = -1;
 };

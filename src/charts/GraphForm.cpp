@@ -410,7 +410,8 @@ void TGraphForm::MarkViewStale()
     if (FPaintAsked || !FWidget || SkinHidden())
         return;
     FPaintAsked = true;
-    FWidget->update();
+    // Quotes repaint the chart at the screen's pace, however fast they come.
+    FWidget->UpdatePaced();
 }
 
 void TGraphForm::ShowLastBars()

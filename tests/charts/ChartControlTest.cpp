@@ -216,7 +216,9 @@ TEST(ChartWidget, ALiveTickRepaintsOnlyTheLastColumnAndTheScale)
     chart.PaintedArea = 0;
     chart.EditCandleByRecord("EURUSD", 9, 1.09, 1.1, 1.08, 1.095, 120);
     chart.Update();
-    QApplication::processEvents();
+    // The change is drawn when the event loop comes round, then painted.
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
     // A full repaint would be 600 x 300.
     EXPECT_GT(chart.PaintedArea, 0);
     EXPECT_LT(chart.PaintedArea, 600 * 300 / 3);

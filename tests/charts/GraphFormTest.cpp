@@ -5,6 +5,7 @@
 #include "charts/QuoteManagerBreaks.h"
 #include "connection/MsgCodes.h"
 #include "market/QuoteManager.h"
+#include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/Quote.h"
 #include "support/TempHome.h"
@@ -13,6 +14,7 @@
 #include "testbroker/TradingWire.h"
 #include "trading/OrdManager.h"
 
+#include <QBackingStore>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -364,6 +366,29 @@ public:
     }
 };
 
+// A manual application clock for the test's life: quotes repaint a chart at the pace of this clock.
+struct TAppClockGuard
+{
+    TManualClock Clock;
+    TAppClockGuard()
+    {
+        Clock.Ticks = 1000000;
+        SetAppClock(&Clock);
+    }
+    ~TAppClockGuard() { SetAppClock(nullptr); }
+};
+
+// The chart's paced repaint comes due and is painted.
+void PaintDue(TManualClock& clock, TStockChartX& chart)
+{
+    clock.AdvanceMs(TStockChartX::PaceMs);
+    for (int i = 0; i < 3; ++i) {
+        if (chart.RepaintWaiting())
+            chart.PacedRepaint(); // its timer, which fires on the real clock
+        QApplication::processEvents();
+    }
+}
+
 TQuote EurUsdTick(Currency last, Currency high, Currency low, int minute)
 {
     TQuote q;
@@ -414,6 +439,7 @@ TEST(GraphForm, QuotesBetweenTwoPaintsSettleTheViewOnce)
 // redrawn after every quote.
 TEST(GraphForm, APaintAfterAQuoteBurstShowsWhatARedrawPerQuoteShows)
 {
+    TAppClockGuard clock;
     TChartFixture fx;
     auto each = fx.OpenShown();
     auto burst = fx.OpenShown();
@@ -425,7 +451,7 @@ TEST(GraphForm, APaintAfterAQuoteBurstShowsWhatARedrawPerQuoteShows)
         burst->OnQuote(q);
     }
     EXPECT_TRUE(burst->ViewStale());
-    QApplication::processEvents();
+    PaintDue(clock.Clock, *burst->ChartWidget());
     EXPECT_FALSE(burst->ViewStale()) << "the paint settled the view";
     const TChartObject* line = burst->Chart().FindObject(otLineStudy, "Online Price 0");
     ASSERT_NE(line, nullptr);
@@ -437,6 +463,101 @@ TEST(GraphForm, APaintAfterAQuoteBurstShowsWhatARedrawPerQuoteShows)
     each->SettleView();
     EXPECT_EQ(burst->ChartWidget()->Picture(), each->ChartWidget()->Picture());
     EXPECT_FALSE(burst->ViewStale());
+}
+
+// What a shown chart window has on the screen, as its window's backing store holds it.
+QImage OnScreen(QWidget* w)
+{
+    const auto* store = dynamic_cast<const QImage*>(w->window()->backingStore()->paintDevice());
+    if (!store)
+        return QImage();
+    return store->copy(QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size())).convertToFormat(QImage::Format_RGB32);
+}
+
+// The chart window under a clock that the test moves: quotes repaint it at the screen's pace.
+struct TPacedChart
+{
+    TAppClockGuard Time;
+    TManualClock& Clock = Time.Clock;
+    TChartFixture Fx;
+    std::unique_ptr<TGraphForm> Form = Fx.OpenShown();
+    TPacedChart() { Flush(); }
+    ~TPacedChart() { Form.reset(); }
+    TStockChartX& Chart() { return *Form->ChartWidget(); }
+    void Flush() { PaintDue(Clock, Chart()); }
+    void Quote(Currency last, Currency high, Currency low, TDateTime time)
+    {
+        TQuote q = EurUsdTick(last, high, low, 56);
+        q.Time = time;
+        Form->OnQuote(q);
+    }
+};
+
+// Quotes draw again only what they changed into the picture the chart keeps: the last bar's column, the price
+// line and its label; a scale that moved redraws its panel, a new bar the whole chart. After every step the
+// screen shows what a drawing of the whole chart shows, pixel for pixel.
+TEST(GraphForm, QuotesRedrawOnlyWhatTheyChangeAndTheScreenShowsAWholeDrawing)
+{
+    TPacedChart t;
+    TStockChartX& chart = t.Chart();
+    const qint64 whole = static_cast<qint64>(chart.width()) * chart.height();
+    struct TStep
+    {
+        Currency Last, High, Low;
+        int Hour, Minute;
+        bool Small; // only the last bar's column, the price line and its label change
+    };
+    const TStep steps[] = {
+        // Within the range of the bars shown, unless said otherwise.
+        {10860, 10860, 10860, 9, 56, false}, // the first quote after the history
+        {10865, 10868, 10858, 9, 57, true},
+        {10862, 10868, 10856, 9, 58, true},
+        {10862, 10868, 10856, 9, 58, true},
+        {10990, 13000, 10856, 9, 59, false}, // far above every bar shown: the price panel's scale moves
+        {10870, 10870, 10870, 10, 1, false}, // a new bar: the view moves on
+        {10872, 10875, 10868, 10, 2, true},
+        {10866, 10875, 10864, 10, 3, true},
+    };
+    for (const TStep& s : steps) {
+        chart.DrawnArea = chart.PaintedArea = 0;
+        t.Quote(s.Last, s.High, s.Low, EncodeDateTime(2026, 12, 10, s.Hour, s.Minute, 0));
+        t.Flush();
+        SCOPED_TRACE(s.Minute);
+        EXPECT_TRUE(chart.HasPicture());
+        if (s.Small) {
+            EXPECT_LT(chart.DrawnArea, whole / 4);
+            EXPECT_LT(chart.PaintedArea, whole / 4);
+        }
+        EXPECT_EQ(OnScreen(&chart), chart.Picture());
+    }
+    // The window's own repaint shows the kept picture as it is.
+    t.Form->repaint();
+    EXPECT_EQ(OnScreen(&chart), chart.Picture());
+}
+
+// However fast quotes come, a chart window repaints at most once per pace; each quote is in the chart's
+// data at once.
+TEST(GraphForm, QuotesRepaintAChartAtMostOncePerPaceAndReachItsDataAtOnce)
+{
+    TPacedChart t;
+    TStockChartX& chart = t.Chart();
+    const int last = chart.RecordCount() - 1;
+    t.Quote(10905, 10905, 10905, EncodeDateTime(2026, 12, 10, 9, 56, 0));
+    t.Flush();
+    const qint64 paints = chart.Paints;
+    // Twenty quotes, 5 ms apart: 100 ms of quotes.
+    for (int i = 0; i < 20; ++i) {
+        t.Quote(10905 + i, 10905 + i, 10900, EncodeDateTime(2026, 12, 10, 9, 57, 0));
+        EXPECT_DOUBLE_EQ(chart.Value("EURUSD.close", last), (10905 + i) / 10000.0);
+        t.Clock.AdvanceMs(5);
+        if (chart.RepaintWaiting())
+            chart.PacedRepaint(); // the timer, whenever it fires
+        QApplication::processEvents();
+    }
+    EXPECT_LE(chart.Paints - paints, 100 / TStockChartX::PaceMs + 1);
+    EXPECT_GE(chart.Paints - paints, 2);
+    t.Flush();
+    EXPECT_EQ(OnScreen(&chart), chart.Picture()) << "the last quote is shown";
 }
 
 // A batch without the chart's symbols only opens the chart's next bar once its time reaches it; new history
