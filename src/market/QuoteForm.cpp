@@ -7,6 +7,7 @@
 #include "market/SymbTable.h"
 #include "platform/Codepage.h"
 #include "platform/Helpers.h"
+#include "platform/PaintPacer.h"
 
 #include <QAccessible>
 #include <QContextMenuEvent>
@@ -77,19 +78,34 @@ public:
         FModel->CellColors(index.row(), index.column(), back, text);
         const QRect& rect = option.rect;
         painter->fillRect(rect, ToQColor(back));
+        TQuoteTableModel::TShownCell& shown = FModel->Shown(index.row(), index.column());
         const QString cell = FModel->CellText(index.row(), index.column());
-        if (cell.isEmpty())
+        shown.Back = back;
+        shown.Fore = text;
+        shown.Drawn = true;
+        if (cell.isEmpty()) {
+            shown.Text.clear();
             return;
+        }
+        if (shown.Text != cell || shown.Font != option.font) {
+            shown.Text = cell;
+            shown.Font = option.font;
+            shown.Laid = QStaticText(cell);
+            shown.Laid.setTextFormat(Qt::PlainText);
+            shown.Laid.prepare(QTransform(), option.font);
+            shown.Width = option.fontMetrics.horizontalAdvance(cell);
+            ++FModel->TextsShaped;
+        }
         if (painter->font() != option.font)
             painter->setFont(option.font);
         painter->setPen(ToQColor(text));
         // Text wider than its cell is cut at the cell's edge.
-        const bool fits = option.fontMetrics.horizontalAdvance(cell) <= rect.width() - 2;
+        const bool fits = shown.Width <= rect.width() - 2;
         if (!fits) {
             painter->save();
             painter->setClipRect(rect, Qt::IntersectClip);
         }
-        painter->drawText(QPoint(rect.left() + 2, rect.top() + 2 + option.fontMetrics.ascent()), cell);
+        painter->drawStaticText(QPointF(rect.left() + 2, rect.top() + 2), shown.Laid);
         if (!fits)
             painter->restore();
     }
@@ -155,6 +171,29 @@ void TQuoteTableModel::CellColors(int row, int column, TColor& back, TColor& tex
 QString TQuoteTableModel::CellText(int row, int column) const
 {
     return AnsiToQt(FTable->CellText(row, FTable->Columns[column]));
+}
+
+TQuoteTableModel::TShownCell& TQuoteTableModel::Shown(int row, int column) const
+{
+    const int columns = FTable->LastColumn + 1;
+    if (columns != FShownColumns) {
+        FShown.clear();
+        FShownColumns = columns;
+    }
+    const size_t at = static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column);
+    if (at >= FShown.size())
+        FShown.resize(at + 1);
+    return FShown[at];
+}
+
+bool TQuoteTableModel::CellChanged(int row, int column) const
+{
+    const TShownCell& shown = Shown(row, column);
+    if (!shown.Drawn)
+        return true;
+    TColor back = 0, text = 0;
+    CellColors(row, column, back, text);
+    return back != shown.Back || (text != shown.Fore && !shown.Text.isEmpty()) || CellText(row, column) != shown.Text;
 }
 
 QVariant TQuoteTableModel::data(const QModelIndex& index, int role) const
@@ -232,6 +271,7 @@ TQuoteForm::TQuoteForm(unsigned char kind, TQuoteManager* manager, TSymbTable* t
     connect(SGMain, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { CellDoubleClicked(index.row(), index.column()); });
 
+    FPacer = new TPaintPacer(this, [this] { RepaintQuotedCells(); });
     StopBlink = new QTimer(this);
     StopBlink->setInterval(1000);
     connect(StopBlink, &QTimer::timeout, this, &TQuoteForm::StopBlinkTimer);
@@ -408,18 +448,48 @@ void TQuoteForm::UpdateSymbols(const TQuoteBatch& batch)
     // costs the view one repaint request instead of one per run of rows.
     int first = -1, last = -1;
     const qint64 stamp = FTable->Manager && !batch.IsEmpty() ? FTable->Manager->FiguresStamp() : -1;
+    FQuotedRows.resize(static_cast<size_t>(FTable->LastRow) + 1);
     FTable->ForRowsQuoted(batch, [&](int i) {
+        FQuotedRows[static_cast<size_t>(i)] = 1;
         FTable->SetRowChanged(i, true);
         FTable->RefreshQuotedRow(i, stamp);
         if (first < 0)
             first = i;
         last = i;
     });
-    if (FTable->DynamicSort && FTable->Sort())
+    if (FTable->DynamicSort && FTable->Sort()) {
         RepaintRows(0, FTable->LastRow); // marked rows moved with their marks
-    else if (first >= 0)
-        RepaintRows(first, last);
+    } else if (first >= 0) {
+        if (QAccessible::isActive() || !SGMain->isVisible()) {
+            RepaintRows(first, last);
+        } else {
+            // Which of their cells changed is worked out when the grid repaints, at the screen's pace.
+            FPacer->Request();
+        }
+    }
     StartBlink();
+}
+
+void TQuoteForm::RepaintQuotedCells()
+{
+    FPacer->Done();
+    QRegion cells;
+    QWidget* viewport = SGMain->viewport();
+    const int rows = std::min(static_cast<int>(FQuotedRows.size()), FTable->LastRow + 1);
+    for (int r = 0; r < rows; ++r) {
+        if (!FQuotedRows[static_cast<size_t>(r)])
+            continue;
+        const int top = SGMain->rowViewportPosition(r);
+        if (top < 0 || top >= viewport->height())
+            continue;
+        for (int c = 0; c <= FTable->LastColumn; ++c)
+            if (FModel->CellChanged(r, c))
+                cells += QRect(SGMain->columnViewportPosition(c), top, SGMain->columnWidth(c), SGMain->rowHeight(r));
+    }
+    FQuotedRows.assign(FQuotedRows.size(), 0);
+    cells &= viewport->rect();
+    if (!cells.isEmpty())
+        viewport->update(cells);
 }
 
 void TQuoteForm::RepaintRows(int first, int last)

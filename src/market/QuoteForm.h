@@ -8,6 +8,8 @@
 #include "platform/Color.h"
 
 #include <QAbstractTableModel>
+#include <QFont>
+#include <QStaticText>
 
 #include <utility>
 #include <vector>
@@ -44,9 +46,29 @@ public:
     // The colours a cell is drawn in (0x00BBGGRR).
     void CellColors(int row, int column, TColor& back, TColor& text) const;
 
+    // What a cell showed when it was last drawn, with its text laid out: a text is shaped again only when it
+    // changed, and a cell whose text and colours stay is not drawn again.
+    struct TShownCell
+    {
+        QString Text;
+        TColor Back = 0;
+        TColor Fore = 0;
+        bool Drawn = false;
+        QFont Font;
+        QStaticText Laid;
+        int Width = 0;
+    };
+    TShownCell& Shown(int row, int column) const;
+    // The cell's text or colours differ from what it showed.
+    bool CellChanged(int row, int column) const;
+    // Texts laid out since the counter was reset.
+    mutable int TextsShaped = 0;
+
 private:
     TSymbTable* FTable;
     TQuoteTableProps* FProps;
+    mutable std::vector<TShownCell> FShown;
+    mutable int FShownColumns = 0;
 };
 
 class TQuoteForm : public TChildForm, public TQuoteFormSeam
@@ -62,6 +84,7 @@ public:
     QTableView* Grid() const { return SGMain; }
     TQuoteTableModel* Model() const { return FModel; }
     QTimer* BlinkTimer() const { return StopBlink; }
+    class TPaintPacer* RepaintPacer() const { return FPacer; }
     QMenu* Popup() const { return PopupMenu1; }
 
     // TQuoteFormSeam
@@ -111,6 +134,8 @@ private:
     void StartBlink();
     // Repaints the grid's rows first..last.
     void RepaintRows(int first, int last);
+    // Repaints the cells of the quoted rows whose text or colours changed (at the pacer's time).
+    void RepaintQuotedCells();
     void OpenOrder(int row, int gridColumn, bool doubleClick);
 
     TQuoteManager* FManager;
@@ -120,6 +145,9 @@ private:
     QTableView* SGMain;
     TQuoteTableModel* FModel;
     QTimer* StopBlink;
+    // The rows quotes changed since the grid last showed them; their cells repaint at the screen's pace.
+    std::vector<char> FQuotedRows;
+    class TPaintPacer* FPacer;
     QMenu* PopupMenu1;
     QMenu* FGraphMenu;
     int FPopupRow = -1;

@@ -9,13 +9,16 @@
 #include "market/QuoteManager.h"
 #include "market/QuoteTableHost.h"
 #include "market/SymbTable.h"
+#include "platform/Clock.h"
 #include "platform/Codepage.h"
+#include "platform/PaintPacer.h"
 #include "platform/Helpers.h"
 #include "support/MarketHostDouble.h"
 #include "support/TempHome.h"
 #include "testbroker/BrokerMarket.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <limits>
 #include <QHeaderView>
 #include <QCheckBox>
@@ -247,8 +250,31 @@ TEST_F(QuoteFormTest, ConfigurationImageRoundTripsAndRefusesOversizedOnes)
     }
 }
 
+// The grid's paced repaint comes due under the test's clock and is painted.
+void PaintDue(TManualClock& clock, TQuoteForm& form)
+{
+    clock.AdvanceMs(TPaintPacer::PaceMs);
+    for (int i = 0; i < 3; ++i) {
+        if (form.RepaintPacer()->Waiting())
+            form.RepaintPacer()->Fire(); // its timer, which fires on the real clock
+        QApplication::processEvents();
+    }
+}
+
+struct TClockGuard
+{
+    TManualClock Clock;
+    TClockGuard()
+    {
+        Clock.Ticks = 1000000;
+        SetAppClock(&Clock);
+    }
+    ~TClockGuard() { SetAppClock(nullptr); }
+};
+
 TEST_F(QuoteFormTest, BatchMarksRowsUntilTheBlinkPeriodEnds)
 {
+    TClockGuard time;
     TSymbTable t(&Qm);
     Fill(t, {{1, "EURUSD"}, {3, "ES0305"}, {2, "IBM"}}, {"Symbol", "Bid", "Last"});
     TQuoteForm form(wkQuoteTable, &Qm, &t, &Props, &TableHost);
@@ -258,7 +284,7 @@ TEST_F(QuoteFormTest, BatchMarksRowsUntilTheBlinkPeriodEnds)
     const auto cell = [&form](int row, int column) { return form.Grid()->visualRect(form.Model()->index(row, column)); };
     auto painted = std::make_unique<TPaintRecorder>(form.Grid()->viewport());
     Batch(form, {{3, 11, 60300000, 60350000, 60250000}});
-    QApplication::processEvents();
+    PaintDue(time.Clock, form);
     EXPECT_EQ(Cell(form, 1, 2), "6030.00");
     EXPECT_TRUE(t.IsRowChanged(1));
     EXPECT_FALSE(t.IsRowChanged(0));
@@ -276,7 +302,7 @@ TEST_F(QuoteFormTest, BatchMarksRowsUntilTheBlinkPeriodEnds)
     Batch(form, {{1, 1, 10860, 10862, 10858, 3}, {2, 3, 2251500, 2252000, 2251000, 3}});
     EXPECT_TRUE(t.IsRowChanged(0));
     EXPECT_TRUE(t.IsRowChanged(2));
-    QApplication::processEvents();
+    PaintDue(time.Clock, form);
     for (int row : {0, 2})
         EXPECT_TRUE(painted->Region.contains(cell(row, 1))) << row;
     EXPECT_EQ(Cell(form, 0, 1), "1.0860");
@@ -298,6 +324,52 @@ TEST_F(QuoteFormTest, BatchMarksRowsUntilTheBlinkPeriodEnds)
     Qm.SetPrices(2, 3, &prices, 0); // nothing to read: the row keeps its figures
     form.UpdateSymbol(2, "IBM");
     EXPECT_TRUE(t.IsRowChanged(2));
+}
+
+// Within a row's blink period a quote repaints only the cells whose text changed, and lays out only
+// their texts; quotes faster than the screen's pace are shown together at its next beat.
+TEST_F(QuoteFormTest, QuotesRepaintOnlyTheCellsTheyChangeAtTheScreensPace)
+{
+    TClockGuard time;
+    TSymbTable t(&Qm);
+    Fill(t, {{1, "EURUSD"}, {1, "GBPUSD"}}, {"Symbol", "Bid", "Ask", "Last"});
+    TQuoteForm form(wkQuoteTable, &Qm, &t, &Props, &TableHost);
+    form.resize(400, 200);
+    form.show();
+    QApplication::processEvents();
+    const auto cell = [&form](int row, int column) { return form.Grid()->visualRect(form.Model()->index(row, column)); };
+    Batch(form, {{1, 1, 10860, 10862, 10858, 3}});
+    PaintDue(time.Clock, form);
+    // The prices move, the symbol and the other row do not.
+    auto painted = std::make_unique<TPaintRecorder>(form.Grid()->viewport());
+    form.Model()->TextsShaped = 0;
+    Batch(form, {{1, 1, 10861, 10862, 10858, 3}});
+    PaintDue(time.Clock, form);
+    EXPECT_EQ(Cell(form, 0, 1), "1.0861");
+    EXPECT_TRUE(painted->Region.contains(cell(0, 1)));
+    EXPECT_FALSE(painted->Region.intersects(cell(0, 0)));
+    EXPECT_FALSE(painted->Region.intersects(cell(1, 1)));
+    EXPECT_GE(form.Model()->TextsShaped, 1);
+    EXPECT_LE(form.Model()->TextsShaped, 3);
+    // Three quotes inside one pace: the grid shows the last at the next beat, none before it.
+    painted = std::make_unique<TPaintRecorder>(form.Grid()->viewport());
+    for (Currency bid : {10863, 10864, 10865}) {
+        Batch(form, {{1, 1, bid, 10866, 10858, 3}});
+        time.Clock.AdvanceMs(5);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(Cell(form, 0, 1), "1.0865") << "the table's figures are up to date at once";
+    EXPECT_TRUE(form.RepaintPacer()->Waiting());
+    EXPECT_FALSE(painted->Region.intersects(cell(0, 1)));
+    PaintDue(time.Clock, form);
+    EXPECT_TRUE(painted->Region.contains(cell(0, 1)));
+    // What the screen shows is what a whole repaint of the grid shows.
+    QWidget* viewport = form.Grid()->viewport();
+    const auto* store = dynamic_cast<const QImage*>(viewport->window()->backingStore()->paintDevice());
+    ASSERT_NE(store, nullptr);
+    const QRect place(viewport->mapTo(viewport->window(), QPoint(0, 0)), viewport->size());
+    const QImage screen = store->copy(place).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(screen, viewport->grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(QuoteFormTest, QuotedRowsShowTheTablesAndSettingsOfTheirLatestBatch)
