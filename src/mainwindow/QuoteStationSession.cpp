@@ -11,6 +11,7 @@
 #include "market/MarketRows.h"
 #include "market/HolydaysForm.h"
 #include "mainwindow/StationOptions.h"
+#include "mainwindow/StatusBar.h"
 #include "newschat/NewsChatRows.h"
 #include "mainwindow/StationTraderChat.h"
 #include "trading/TradingRows.h"
@@ -256,9 +257,14 @@ void TQuoteStation::SetStatusPanel(int panel, const AnsiString& text)
 {
     if (panel < 0 || panel >= int(FStatusPanels.size()))
         return;
+    if (FStatusPanels[panel] == text)
+        return;
     FStatusPanels[panel] = text;
-    // The bar draws its panels from StatusPanel (StatusBar.cpp).
-    statusBar()->update();
+    // The bar draws its panels from StatusPanel (StatusBar.cpp): only the one whose text changed.
+    if (auto* bar = qobject_cast<TStatusBar2*>(statusBar()))
+        bar->UpdatePanel(panel);
+    else
+        statusBar()->update();
 }
 
 AnsiString TQuoteStation::StatusPanel(int panel) const

@@ -128,31 +128,70 @@ void TStatusBar2::FitWidth(int outerWidth)
     update();
 }
 
-void TStatusBar2::paintEvent(QPaintEvent*)
+QRect TStatusBar2::PanelRect(int panel) const
+{
+    int left = 0;
+    for (int i = 0; i < panel; ++i)
+        left += FWidths[i];
+    const int width = FWidths[panel];
+    // The last panel takes what is left of the bar.
+    return QRect(left, 1, panel == StatusPanelCount - 1 ? qMax(width, this->width() - left) : width - 2, height() - 2);
+}
+
+void TStatusBar2::UpdatePanel(int panel)
+{
+    if (panel >= 0 && panel < StatusPanelCount && FWidths[panel] > 0)
+        update(PanelRect(panel));
+}
+
+void TStatusBar2::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const TStatusState state = State ? State() : TStatusState();
     const QFont base = font();
-    int left = 0;
     for (int i = 0; i < StatusPanelCount; ++i) {
-        const int width = FWidths[i];
-        if (width <= 0)
+        if (FWidths[i] <= 0)
             continue;
-        // The last panel takes what is left of the bar.
-        const QRect panel(left, 1, i == StatusPanelCount - 1 ? qMax(width, this->width() - left) : width - 2, height() - 2);
-        left += width;
+        const QRect panel = PanelRect(i);
+        if (!event->region().intersects(panel))
+            continue;
+        ++PanelsDrawn;
         painter.setPen(palette().color(QPalette::Mid));
         painter.drawRect(panel.adjusted(0, 0, -1, -1));
         const TStatusPanelLook look = StatusPanelLook(i, state);
         const QRect inner = panel.adjusted(1, 1, -1, -1);
         if (look.Filled)
             painter.fillRect(inner, look.Fill);
-        QFont font = base;
-        font.setBold(look.Bold);
         const QRect textRect = inner.adjusted(look.Indent, 0, -2, 0);
-        painter.setFont(StatusPanelFont(font, look.Text, textRect.width()));
+        TShaped& shaped = FShaped[static_cast<size_t>(i)];
+        if (shaped.Text != look.Text || shaped.Bold != look.Bold || shaped.Room != textRect.width() ||
+            shaped.Base != base) {
+            QFont font = base;
+            font.setBold(look.Bold);
+            shaped.Text = look.Text;
+            shaped.Bold = look.Bold;
+            shaped.Room = textRect.width();
+            shaped.Base = base;
+            shaped.Font = StatusPanelFont(font, look.Text, textRect.width());
+            shaped.Laid = QStaticText(look.Text);
+            shaped.Laid.setTextFormat(Qt::PlainText);
+            shaped.Laid.prepare(QTransform(), shaped.Font);
+            const QFontMetrics metrics(shaped.Font);
+            shaped.Height = metrics.height();
+            shaped.Width = metrics.horizontalAdvance(look.Text);
+            ++TextsShaped;
+        }
+        if (look.Text.isEmpty())
+            continue;
+        painter.setFont(shaped.Font);
         painter.setPen(look.TextColor);
-        painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, look.Text);
+        // Left in the panel, centred on its height; what does not fit is cut at the panel's edge.
+        const bool cut = shaped.Width > textRect.width();
+        if (cut)
+            painter.setClipRect(textRect);
+        painter.drawStaticText(QPointF(textRect.left(), textRect.top() + (textRect.height() - shaped.Height) / 2), shaped.Laid);
+        if (cut)
+            painter.setClipping(false);
     }
 }
 

@@ -3,6 +3,7 @@
 // outer width in stages; their colours follow the panel, its text and the session state.
 #include <QColor>
 #include <QFont>
+#include <QStaticText>
 #include <QStatusBar>
 #include <QString>
 
@@ -51,10 +52,29 @@ public:
     // Sets the panel widths from the main window's outer width.
     void FitWidth(int outerWidth);
     const std::array<int, StatusPanelCount>& Widths() const { return FWidths; }
+    // Repaints only that panel: its text changed.
+    void UpdatePanel(int panel);
+    QRect PanelRect(int panel) const;
+    // Panels drawn and texts laid out (fitted to their panel and shaped) since the counters were reset.
+    int PanelsDrawn = 0;
+    int TextsShaped = 0;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     std::array<int, StatusPanelCount> FWidths {100, 140, 140, 160, 140, 140, 100, 100, 50};
+    // Each panel's text as last laid out: it is fitted and shaped again only when it or its room changes.
+    struct TShaped
+    {
+        QString Text;
+        bool Bold = false;
+        int Room = -1;
+        QFont Base;
+        QFont Font;
+        QStaticText Laid;
+        int Height = 0;
+        int Width = 0;
+    };
+    std::array<TShaped, StatusPanelCount> FShaped;
 };

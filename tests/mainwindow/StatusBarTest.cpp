@@ -4,7 +4,9 @@
 #include "support/TempHome.h"
 #include "texts/LanManager.h"
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +101,46 @@ TEST(StatusBar, BalanceTextsFitTheirPanelsAtAnEightHundredPixelWindow)
             }
         }
     }
+}
+
+// A text that changes repaints its own panel only, and only that text is laid out again; a repaint of the
+// whole bar lays out nothing that did not change.
+TEST(StatusBar, AChangedTextRepaintsAndLaysOutOnlyItsPanel)
+{
+    TStatusBar2 bar;
+    TStatusState state;
+    for (int i = 0; i < StatusPanelCount; ++i)
+        state.Texts[static_cast<size_t>(i)] = QStringLiteral("Panel %1 : 1 000.00").arg(i);
+    bar.State = [&state] { return state; };
+    bar.resize(1200, 22);
+    bar.FitWidth(1200);
+    bar.show();
+    bar.repaint();
+    QApplication::processEvents();
+    EXPECT_GT(bar.TextsShaped, 5);
+    const QImage before = bar.grab().toImage();
+
+    bar.PanelsDrawn = bar.TextsShaped = 0;
+    state.Texts[4] = QStringLiteral("$P/L : -1 250.00");
+    bar.UpdatePanel(4);
+    QApplication::processEvents();
+    EXPECT_EQ(bar.PanelsDrawn, 1);
+    EXPECT_EQ(bar.TextsShaped, 1);
+    const QImage after = bar.grab().toImage();
+    // Only panel 4's pixels changed.
+    const QRect changed = bar.PanelRect(4);
+    bool outside = false, inside = false;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y))
+                (changed.contains(x, y) ? inside : outside) = true;
+    EXPECT_TRUE(inside);
+    EXPECT_FALSE(outside);
+
+    bar.PanelsDrawn = bar.TextsShaped = 0;
+    bar.repaint();
+    EXPECT_EQ(bar.TextsShaped, 0);
+    EXPECT_GE(bar.PanelsDrawn, 8);
 }
 
 } // namespace
