@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -222,6 +223,42 @@ void MeasureRatio(benchmark::State& state, const std::string& name, int rounds, 
                   TReference&& reference)
 {
     MeasureRatio(state, name, rounds, [] {}, project, reference);
+}
+
+// MeasureRatio against the faster of two references, each timed as the project is: the hand-written reader
+// and the project's own codec, so that neither a slow reader nor a slow codec flatters the ratio.
+template <class TPrepare, class TProject, class TReferenceA, class TReferenceB>
+void MeasureRatioFaster(benchmark::State& state, const std::string& name, int rounds, TPrepare&& prepare,
+                        TProject&& project, TReferenceA&& referenceA, TReferenceB&& referenceB)
+{
+    using Clock = TThreadClock;
+    Clock::duration times[3] {};
+    int turn = 0;
+    const auto timeRounds = [rounds](auto& fn) {
+        const auto start = Clock::now();
+        for (int i = 0; i < rounds; ++i)
+            fn();
+        return Clock::now() - start;
+    };
+    for (auto _ : state) {
+        prepare();
+        // Each goes first in turn.
+        for (int k = 0; k < 3; ++k) {
+            const int which = (turn + k) % 3;
+            times[which] += which == 0 ? timeRounds(project) : which == 1 ? timeRounds(referenceA) : timeRounds(referenceB);
+        }
+        turn = (turn + 1) % 3;
+    }
+    const double calls = static_cast<double>(state.iterations()) * rounds;
+    const double p = std::chrono::duration<double>(times[0]).count();
+    const double a = std::chrono::duration<double>(times[1]).count();
+    const double b = std::chrono::duration<double>(times[2]).count();
+    const double r = std::min(a, b);
+    state.counters[name] = p > 0 ? r / p : 0;
+    state.counters["project_ns"] = calls > 0 ? p * 1e9 / calls : 0;
+    state.counters["reference_ns"] = calls > 0 ? r * 1e9 / calls : 0;
+    state.counters["reader_ns"] = calls > 0 ? a * 1e9 / calls : 0;
+    state.counters["codec_ns"] = calls > 0 ? b * 1e9 / calls : 0;
 }
 
 // The body of main() once the program's Qt application object exists.

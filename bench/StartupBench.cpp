@@ -5,7 +5,7 @@
 // spawn to the end of its window's first paint. The ratios are the terminal's time to its first paint and its
 // peak resident memory over the bare program's, on a home folder that earlier starts have filled
 // (`ratio_startup`, `ratio_memory`) and on a fresh one (`ratio_startup_fresh`, `ratio_memory_fresh`); the
-// processor times are printed beside them.
+// processor times are printed beside them. The memory is also measured 2 s after the first paint (below).
 #include "BenchSupport.h"
 
 #include <QByteArray>
@@ -21,6 +21,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -34,8 +35,9 @@ struct TChildRun
     double PeakKb = 0;
 };
 
-// `home`: the terminal's home folder, the station program's only argument; the bare program takes none.
-TChildRun RunOnce(const char* program, const char* home)
+// `home`: the terminal's home folder, the station program's first argument; the bare program takes none.
+// `stayMs`: how long the child runs on past its first paint.
+TChildRun RunOnce(const char* program, const char* home, int stayMs = 0)
 {
     TChildRun run;
     int out[2];
@@ -45,10 +47,16 @@ TChildRun RunOnce(const char* program, const char* home)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    char* args[] = {const_cast<char*>(program), const_cast<char*>(home), nullptr};
+    std::string stay = std::to_string(stayMs);
+    std::vector<char*> args {const_cast<char*>(program)};
+    if (home)
+        args.push_back(const_cast<char*>(home));
+    if (stayMs > 0)
+        args.push_back(stay.data());
+    args.push_back(nullptr);
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program, &actions, nullptr, args, environ);
+    const int spawned = posix_spawn(&pid, program, &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     if (spawned != 0) {
@@ -68,6 +76,18 @@ TChildRun RunOnce(const char* program, const char* home)
                      double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.PeakKb = double(usage.ru_maxrss);
     return run;
+}
+
+// Fills a home as a user's fills up (bench/fill); false when it fails.
+bool RunFill(const char* home)
+{
+    char* args[] = {const_cast<char*>(TL_FILL_HOME), const_cast<char*>(home), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, TL_FILL_HOME, nullptr, nullptr, args, environ) != 0)
+        return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // `fresh`: every start of the terminal on a new home folder; otherwise on one that a first start filled.
@@ -127,6 +147,52 @@ void BM_StartupRatioFresh(benchmark::State& state)
     MeasureStartup(state, true);
 }
 BENCHMARK(BM_StartupRatioFresh)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Peak memory up to 2 s after the first paint (the shipped files of a fresh home are copied by then), on a
+// home a user has filled (the symbol tables of 100 symbols and a default configuration of 10 charts, after a
+// first start) or on a fresh one each time: `ratio_memory_2s`, `ratio_memory_2s_fresh`.
+void MeasureMemoryAfterPaint(benchmark::State& state, bool fresh)
+{
+    constexpr int StayMs = 2000;
+    auto home = std::make_unique<QTemporaryDir>();
+    QByteArray homePath = home->path().toLocal8Bit();
+    if (!fresh && (!RunFill(homePath.constData()) || !RunOnce(TL_STATION_WINDOW, homePath.constData(), StayMs).Ok)) {
+        state.SkipWithError("the filled home was not made");
+        return;
+    }
+    double station = 0, bare = 0;
+    for (auto _ : state) {
+        if (fresh) {
+            state.PauseTiming();
+            home = std::make_unique<QTemporaryDir>();
+            homePath = home->path().toLocal8Bit();
+            state.ResumeTiming();
+        }
+        const TChildRun s = RunOnce(TL_STATION_WINDOW, homePath.constData(), StayMs);
+        const TChildRun b = RunOnce(TL_BARE_WINDOW, nullptr, StayMs);
+        if (!s.Ok || !b.Ok) {
+            state.SkipWithError("a child did not paint");
+            return;
+        }
+        station = std::max(station, s.PeakKb);
+        bare = std::max(bare, b.PeakKb);
+    }
+    state.counters[fresh ? "ratio_memory_2s_fresh" : "ratio_memory_2s"] = bare > 0 ? station / bare : 0;
+    state.counters["station_mb"] = station / 1024;
+    state.counters["bare_mb"] = bare / 1024;
+}
+
+void BM_MemoryAfterPaint(benchmark::State& state)
+{
+    MeasureMemoryAfterPaint(state, false);
+}
+BENCHMARK(BM_MemoryAfterPaint)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_MemoryAfterPaintFresh(benchmark::State& state)
+{
+    MeasureMemoryAfterPaint(state, true);
+}
+BENCHMARK(BM_MemoryAfterPaintFresh)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // The measured side of the start-up ratios: the terminal as its main() starts it, on the home folder given
-// as the only argument, up to the end of its main window's first paint. A program of its own that links what
+// as the first argument, up to the end of its main window's first paint, or that many milliseconds past it
+// when a second argument gives them. A program of its own that links what
 // the terminal links and nothing of the benchmark library, as the bare program beside it.
 #include "../FirstPaint.h"
 
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <cstdlib>
 #include <memory>
 
 int main(int argc, char** argv)
@@ -28,7 +30,7 @@ int main(int argc, char** argv)
         return 1;
     auto window = std::make_unique<TQuoteStation>(HomeFolder());
     window->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Ok); };
-    bench::TFirstPaint watch(window.get());
+    bench::TFirstPaint watch(window.get(), argc > 2 ? std::atoi(argv[2]) : 0);
     app.installEventFilter(&watch);
     window->FormShow();
     return QApplication::exec();
