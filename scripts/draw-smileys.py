@@ -91,7 +91,7 @@ FACES = [
     ("shocked", YELLOW, "big", "big_o", None), ("angry", (245, 120, 40), "angry", "frown", None),
     ("ponder", YELLOW, "up", "flat", "hand"), ("smoker", YELLOW, "dots", "flat", "cigarette"),
     ("cool", YELLOW, "shades", "smile", None), ("paranoid", YELLOW, "side", "wavy", None),
-    ("tired", YELLOW, "half", "flat", None), ("sleeping", YELLOW, "closed_down", "o_small", "zz"),
+    ("tired", YELLOW, "half", "yawn", "bags"), ("sleeping", YELLOW, "closed_down", "o_small", "zz"),
     ("lick", YELLOW, "dots", "smile", "tongue"), ("evil", (200, 40, 40), "angry", "smile", "horns"),
     ("silly", YELLOW, "cross", "smile", "tongue"), ("grin", YELLOW, "dots", "teeth", None),
     ("nervous", YELLOW, "dots", "wavy", "sweat"), ("cheeky", YELLOW, "wink", "flat", "tongue"),
@@ -189,6 +189,8 @@ def face(c, colour, eyes, mouth, extra):
     elif mouth == "teeth":
         c.rect(cx - 3.2, my - 0.8, cx + 3.2, my + 1.6, DARK); c.rect(cx - 2.6, my - 0.3, cx + 2.6, my + 1.1, WHITE)
         c.line(cx, my - 0.3, cx, my + 1.1, 0.4, GREY)
+    elif mouth == "yawn":
+        c.ellipse(cx, my + 1.0, 1.6, 2.3, DARK); c.ellipse(cx, my + 1.8, 1.0, 1.1, RED)
     elif mouth == "smirk":
         c.arc(cx + 1.5, my - 2.2, 3, 40, 120, 0.9, DARK)
     if extra == "tongue":
@@ -209,6 +211,8 @@ def face(c, colour, eyes, mouth, extra):
         c.arc(16, 3, 1.5, 180, 90, 0.7, BLUE); c.ellipse(16, 6.5, 0.5, 0.5, BLUE)
     elif extra == "blush":
         c.ellipse(4.8, 11, 1.6, 1.0, (250, 140, 120)); c.ellipse(14.2, 11, 1.6, 1.0, (250, 140, 120))
+    elif extra == "bags":
+        c.arc(le, ey + 1.2, 1.5, 30, 150, 0.6, (190, 140, 40)); c.arc(re, ey + 1.2, 1.5, 30, 150, 0.6, (190, 140, 40))
     elif extra == "tear":
         c.ellipse(le, ey + 3, 0.8, 1.2, BLUE)
     elif extra == "tears":

@@ -2,6 +2,17 @@
 
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
+
+void AppendTextLine(QTextEdit* view, const QString& line)
+{
+    QTextCursor cursor(view->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!view->document()->isEmpty())
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    cursor.insertText(line, QTextCharFormat());
+}
 
 TLogView::TLogView(QWidget* focusTarget, QWidget* parent) : QTextEdit(parent), FFocusTarget(focusTarget)
 {

@@ -5,6 +5,7 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QRegularExpression>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -12,6 +13,8 @@
 #include <QNetworkRequest>
 #include <QStringDecoder>
 #include <QTextDocument>
+
+#include <algorithm>
 
 namespace {
 
@@ -42,6 +45,9 @@ QByteArray MetaCharset(const QByteArray& bytes)
 
 TWebView::TWebView(QWidget* parent) : QTextBrowser(parent)
 {
+    // A word longer than the line is broken where it reaches the edge: an unbroken word of tens of
+    // thousands of characters would otherwise cost every later layout of its page dearly.
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     // Every click comes through LinkClicked: the view decides where an address may go.
     setOpenLinks(false);
     setOpenExternalLinks(false);
@@ -92,20 +98,136 @@ void TWebView::SetServerPages(const QString& ownPictures)
     FOwnPictures = ownPictures;
 }
 
-QByteArray TWebView::BoundPage(const QByteArray& bytes, bool* cut)
+QByteArray TWebView::BoundPage(const QByteArray& bytes, bool* cut, qint64 limit)
 {
-    const bool longer = bytes.size() > MaxPageBytes;
+    const bool longer = bytes.size() > limit;
     if (cut)
         *cut = longer;
-    return longer ? bytes.left(MaxPageBytes) : bytes;
+    return longer ? bytes.left(limit) : bytes;
 }
 
-QString TWebView::CutNote()
+QString TWebView::EndOutsideTags(const QString& text)
 {
-    return SlotText(970, "The page is longer than %1 KB: the rest is not shown.").arg(MaxPageBytes / 1024);
+    qsizetype end = text.size();
+    const qsizetype comment = text.lastIndexOf(QLatin1String("<!--"));
+    if (comment >= 0 && text.indexOf(QLatin1String("-->"), comment + 4) < 0)
+        end = comment;
+    const qsizetype open = end > 0 ? text.lastIndexOf(QLatin1Char('<'), end - 1) : -1;
+    if (open >= 0 && text.indexOf(QLatin1Char('>'), open) < 0)
+        end = std::min(end, open);
+    return text.left(end);
 }
 
-bool TWebView::ReadPageFile(const QString& path, QByteArray& bytes)
+QString TWebView::BoundLayout(const QString& html)
+{
+    static const QSet<QString> tableParts = {QStringLiteral("tr"),    QStringLiteral("td"),    QStringLiteral("th"),
+                                             QStringLiteral("thead"), QStringLiteral("tbody"), QStringLiteral("tfoot"),
+                                             QStringLiteral("caption"), QStringLiteral("col"), QStringLiteral("colgroup")};
+    QString out;
+    out.reserve(html.size() + html.size() / MaxWordChars);
+    const qsizetype n = html.size();
+    int depth = 0;      // tables open here
+    int word = 0;       // characters of the word being copied
+    bool inCode = false; // inside a script or a style sheet, whose words are not text
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = html.at(i);
+        if (c != QLatin1Char('<')) {
+            // An entity is one character of the word; a blank ends it.
+            qsizetype next = i + 1;
+            if (c == QLatin1Char('&')) {
+                const qsizetype semicolon = html.indexOf(QLatin1Char(';'), i);
+                if (semicolon > i && semicolon - i <= 10)
+                    next = semicolon + 1;
+            }
+            if (c.isSpace() || inCode) {
+                word = 0;
+            } else if (++word > MaxWordChars && !c.isLowSurrogate()) {
+                out += QChar(ZeroWidthSpace);
+                word = 1;
+            }
+            out += QStringView(html).mid(i, next - i);
+            i = next;
+            continue;
+        }
+        if (QStringView(html).mid(i).startsWith(QLatin1String("<!--"))) {
+            const qsizetype close = html.indexOf(QLatin1String("-->"), i + 4);
+            const qsizetype end = close < 0 ? n : close + 3;
+            out += QStringView(html).mid(i, end - i);
+            i = end;
+            continue;
+        }
+        // The tag's end, past quoted attribute values that may hold ">".
+        qsizetype end = i + 1;
+        QChar quote;
+        for (; end < n; ++end) {
+            const QChar q = html.at(end);
+            if (!quote.isNull()) {
+                if (q == quote)
+                    quote = QChar();
+            } else if (q == QLatin1Char('"') || q == QLatin1Char('\'')) {
+                quote = q;
+            } else if (q == QLatin1Char('>')) {
+                break;
+            }
+        }
+        end = std::min(end + 1, n);
+        qsizetype name = i + 1;
+        const bool closing = name < n && html.at(name) == QLatin1Char('/');
+        if (closing)
+            ++name;
+        qsizetype nameEnd = name;
+        while (nameEnd < end && html.at(nameEnd).isLetterOrNumber())
+            ++nameEnd;
+        const QString tag = html.mid(name, nameEnd - name).toLower();
+        const QStringView whole = QStringView(html).mid(i, end - i);
+        // A tag that leaves a line ends the word; an inline one (b, span, a) does not.
+        if (tag != QLatin1String("b") && tag != QLatin1String("i") && tag != QLatin1String("u") &&
+            tag != QLatin1String("span") && tag != QLatin1String("a") && tag != QLatin1String("font"))
+            word = 0;
+        if (tag == QLatin1String("script") || tag == QLatin1String("style"))
+            inCode = !closing;
+        if (tag == QLatin1String("table")) {
+            if (!closing) {
+                ++depth;
+                if (depth <= MaxTableDepth)
+                    out += whole;
+            } else if (depth > 0) {
+                if (depth > MaxTableDepth)
+                    out += QStringLiteral("<br>");
+                else
+                    out += whole;
+                --depth;
+            }
+        } else if (depth > MaxTableDepth && tableParts.contains(tag)) {
+            // A row of a flat table ends its line; a cell is set off by a blank.
+            if (closing && tag == QLatin1String("tr"))
+                out += QStringLiteral("<br>");
+            else if (!closing && (tag == QLatin1String("td") || tag == QLatin1String("th")))
+                out += QLatin1Char(' ');
+        } else {
+            out += whole;
+        }
+        i = end;
+    }
+    return out;
+}
+
+QMimeData* TWebView::createMimeDataFromSelection() const
+{
+    // The breaks put into long words are no part of what the user copies.
+    QMimeData* data = QTextBrowser::createMimeDataFromSelection();
+    if (data && data->hasText())
+        data->setText(data->text().remove(QChar(ZeroWidthSpace)));
+    return data;
+}
+
+QString TWebView::CutNote(qint64 limit)
+{
+    return SlotText(970, "The page is longer than %1 KB: the rest is not shown.").arg(limit / 1024);
+}
+
+bool TWebView::ReadPageFile(const QString& path, QByteArray& bytes, qint64 limit)
 {
     bytes.clear();
     // A device, a pipe or a folder is no page: reading /dev/zero would never end.
@@ -115,7 +237,7 @@ bool TWebView::ReadPageFile(const QString& path, QByteArray& bytes)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    bytes = file.read(MaxPageBytes + 1);
+    bytes = file.read(limit + 1);
     return true;
 }
 
@@ -133,7 +255,7 @@ void TWebView::Navigate2(const QString& address)
     FAddress = url;
     if (url.isLocalFile()) {
         QByteArray bytes;
-        const bool ok = ReadPageFile(url.toLocalFile(), bytes);
+        const bool ok = ReadPageFile(url.toLocalFile(), bytes, FOwnPages ? MaxOwnPageBytes : MaxPageBytes);
         if (!ok && QFileInfo::exists(url.toLocalFile()))
             LogLine(QStringLiteral("Web view: not a page file: ") + url.toLocalFile());
         ShowBytes(url, bytes);
@@ -236,7 +358,8 @@ void TWebView::ShowBytes(const QUrl& base, const QByteArray& bytes, const QByteA
     // A new page: the pictures of the last one are neither waited for nor kept.
     DropPictures();
     bool cut = false;
-    FPageText = DecodePage(BoundPage(bytes, &cut), contentType);
+    const qint64 limit = FOwnPages && base.isLocalFile() ? MaxOwnPageBytes : MaxPageBytes;
+    FPageText = DecodePage(BoundPage(bytes, &cut, limit), contentType);
     document()->setBaseUrl(base);
     // The rich-text engine ignores the text colour of <body text=...>: the page's own colour becomes the
     // document's, so that light text on a dark page (the trade report) stays readable.
@@ -247,12 +370,14 @@ void TWebView::ShowBytes(const QUrl& base, const QByteArray& bytes, const QByteA
                                                      : QString());
     const bool rich = Qt::mightBeRichText(FPageText);
     if (cut) {
-        LogLine(QStringLiteral("Web view: page longer than %1 bytes cut: ").arg(MaxPageBytes) + base.toString());
-        FPageText += rich ? QStringLiteral("<hr><p><i>") + CutNote().toHtmlEscaped() + QStringLiteral("</i></p>")
-                          : QStringLiteral("\n\n") + CutNote();
+        LogLine(QStringLiteral("Web view: page longer than %1 bytes cut: ").arg(limit) + base.toString());
+        if (rich)
+            FPageText = EndOutsideTags(FPageText);
+        FPageText += rich ? QStringLiteral("<hr><p><i>") + CutNote(limit).toHtmlEscaped() + QStringLiteral("</i></p>")
+                          : QStringLiteral("\n\n") + CutNote(limit);
     }
     if (rich)
-        setHtml(FPageText);
+        setHtml(BoundLayout(FPageText));
     else
         setPlainText(FPageText);
 }

@@ -4,7 +4,9 @@
 // the page's meta tag, else windows-1251) and shown as rich text with their own address as the base, so
 // that relative pictures resolve. Pictures come over http and https, a few and small ones per page; a web
 // page never reaches a local file. No script runs. A page is read with a cap and never from a device; a
-// longer one is cut with a note. A view that shows the server's pages (news, chat, report, profile) reaches
+// longer one is cut with a note, unless it is one of the terminal's own pages, which its stores bound. What a
+// page may cost to lay out is bounded too: tables nested past a few levels are laid flat and a word too
+// long for a line is broken. A view that shows the server's pages (news, chat, report, profile) reaches
 // no local file through a page but the pictures of the folder it names.
 // A link clicked in a page is offered to OnBeforeNavigate first (chat links are the terminal's own); an
 // http or https link is then opened in the desktop's browser, a link to a local page in the view itself,
@@ -55,6 +57,9 @@ public:
     // there, none when empty); a link in them never opens a local page.
     void SetServerPages(const QString& ownPictures = QString());
     bool ServerPages() const { return FServerPages; }
+    // The local pages of this view are the terminal's own, built from its stores (the chat rings, the chat
+    // log): the stores' row limits bound them, and they are shown whole up to MaxOwnPageBytes.
+    void SetOwnPages() { FOwnPages = true; }
 
     // Only http and https leave the terminal.
     static bool IsWebAddress(const QUrl& url);
@@ -67,18 +72,34 @@ public:
     static constexpr int MaxPictures = 40;
     // The most of a page that is shown; a longer page is cut there and ends with a note.
     static constexpr qint64 MaxPageBytes = 256 * 1024;
-    // At most MaxPageBytes of the bytes; `cut` tells whether there were more.
-    static QByteArray BoundPage(const QByteArray& bytes, bool* cut = nullptr);
+    // The terminal's own pages never come near it; it only keeps a damaged store from filling the memory.
+    static constexpr qint64 MaxOwnPageBytes = 64 * 1024 * 1024;
+    // At most `limit` of the bytes; `cut` tells whether there were more.
+    static QByteArray BoundPage(const QByteArray& bytes, bool* cut = nullptr, qint64 limit = MaxPageBytes);
     // The note at the end of a page that was cut.
-    static QString CutNote();
-    // A local page's bytes: only a plain file, and no more than MaxPageBytes + 1 of it; false when it is
-    // not a plain file or cannot be read.
-    static bool ReadPageFile(const QString& path, QByteArray& bytes);
+    static QString CutNote(qint64 limit = MaxPageBytes);
+    // The text of a cut page without the tag or comment that the cut split, so that what follows is text.
+    static QString EndOutsideTags(const QString& text);
+    // A local page's bytes: only a plain file, and no more than `limit` + 1 of it; false when it is not a
+    // plain file or cannot be read.
+    static bool ReadPageFile(const QString& path, QByteArray& bytes, qint64 limit = MaxPageBytes);
+
+    // Tables nested deeper than this are laid flat: each level more doubles what a page costs to lay out.
+    static constexpr int MaxTableDepth = 4;
+    // A word longer than this gets a break opportunity after each such run: an unbroken word of tens of
+    // thousands of characters made every layout of its page (and a table cell as wide as the word) dear.
+    static constexpr int MaxWordChars = 64;
+    static constexpr char16_t ZeroWidthSpace = 0x200B;
+    // The page as it is laid out: tables nested past MaxTableDepth laid flat (their rows become lines and
+    // their cells run on in the line, their text kept), and a zero-width space after every MaxWordChars
+    // characters of a longer word of the text (not of tags, scripts or style sheets).
+    static QString BoundLayout(const QString& html);
     // A path or an address as a URL: a path without a scheme is a local file.
     static QUrl ToUrl(const QString& address);
 
 protected:
     QVariant loadResource(int type, const QUrl& name) override;
+    QMimeData* createMimeDataFromSelection() const override;
 
 private:
     void LinkClicked(const QUrl& url);
@@ -98,6 +119,7 @@ private:
     QNetworkReply* FReply = nullptr;
     QByteArray FReplyBytes; // of the page on its way, at most MaxPageBytes + 1
     bool FServerPages = false;
+    bool FOwnPages = false;
     QString FOwnPictures; // empty: none
     // The pictures of the page shown: fetched ones, those on their way, and how many were asked for.
     QHash<QUrl, QImage> FPictures;

@@ -39,7 +39,7 @@ TSysLogForm::TSysLogForm(int kind, const TSysLog* log, std::function<AnsiString(
 
 void TSysLogForm::AddLine(const AnsiString& text)
 {
-    FView->append(AnsiToQt(FStamp ? FStamp(text) : text));
+    AppendTextLine(FView, AnsiToQt(FStamp ? FStamp(text) : text));
     ScrollToEnd();
 }
 

@@ -1,6 +1,7 @@
 #include "newschat/ChatForm.h"
 
 #include "connection/MsgCodes.h"
+#include "forms/LogForm.h"
 #include "forms/WindowProps.h"
 #include "newschat/AdminChatHost.h"
 #include "platform/Codepage.h"
@@ -277,10 +278,7 @@ void TChatForm::AddLine(const QString& who, const QString& text)
 {
     const TDateTime now = FHost ? FHost->ServerTime() : 0;
     const QString shown = who + QLatin1Char('[') + TimeText(now, false) + QStringLiteral("]: ") + text;
-    if (FDialogWin->document()->isEmpty())
-        FDialogWin->setPlainText(shown);
-    else
-        FDialogWin->append(shown);
+    AppendTextLine(FDialogWin, shown);
     ScrollDialogToEnd();
     if (!FHost)
         return;

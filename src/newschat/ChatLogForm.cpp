@@ -8,10 +8,14 @@
 #include "platform/HtmlPage.h"
 #include "texts/LanManager.h"
 
+#include "platform/Codepage.h"
+
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <deque>
 
 AnsiString ChatLogPage(const QString& logFile, const TTraderChatManager& chat)
 {
@@ -27,28 +31,46 @@ AnsiString ChatLogPage(const QString& logFile, const TTraderChatManager& chat)
     TIPString log;
     if (!QFileInfo::exists(logFile) || !log.LoadFromFile(logFile))
         return page.Bytes();
-    const AnsiString userName = host ? host->UserName() : AnsiString();
-    const int hourOffset = host ? host->HourOffset() : 0;
+    struct TEntry
+    {
+        unsigned char Type = 0;
+        TDateTime Time = 0;
+        AnsiString Color, Text;
+    };
+    // "ChatLog.dat" only grows: the page keeps its newest entries, in file order.
+    std::deque<TEntry> entries;
+    qint64 earlier = 0;
     while (!log.IsEmpty()) {
-        AnsiString color, text;
-        unsigned char type = 0;
-        TDateTime time = 0;
+        TEntry entry;
         try {
             log.ReadString(); // the login the entry was written under: the page names the one in use
-            type = log.ReadByte();
-            time = log.ReadDateTime();
-            color = log.ReadString();
-            text = log.ReadString();
+            entry.Type = log.ReadByte();
+            entry.Time = log.ReadDateTime();
+            entry.Color = log.ReadString();
+            entry.Text = log.ReadString();
         } catch (const EIPStringError&) {
             break; // a record cut short by a crash ends the log
         }
-        page.Raw("<span style=\"font-size:10pt;color:#333\">").Text(TimeToText(2, time, hourOffset));
-        if (type == cmtFromAdmin)
+        entries.push_back(std::move(entry));
+        if (entries.size() > size_t(ChatLogPageEntries)) {
+            entries.pop_front();
+            ++earlier;
+        }
+    }
+    const AnsiString userName = host ? host->UserName() : AnsiString();
+    const int hourOffset = host ? host->HourOffset() : 0;
+    if (earlier > 0)
+        page.Wrap("<span style=\"font-size:10pt;color:#333\"><i>",
+                  QtToAnsi(SlotText(972, "Earlier entries not shown: %1.").arg(earlier)), "</i></span><br>")
+            .EndLine();
+    for (const TEntry& entry : entries) {
+        page.Raw("<span style=\"font-size:10pt;color:#333\">").Text(TimeToText(2, entry.Time, hourOffset));
+        if (entry.Type == cmtFromAdmin)
             page.Raw(" <span style=\"font-size:10pt;color:red\">Admin</span>: ");
-        else if (type == cmtToAdmin)
+        else if (entry.Type == cmtToAdmin)
             page.Wrap(" <span style=\"font-size:10pt;color:green\">", userName, "</span>: ");
-        page.Wrap(" <span style=\"font-size:10pt;color:", color, "\">")
-            .Raw(chat.SmileysToImages(text))
+        page.Wrap(" <span style=\"font-size:10pt;color:", entry.Color, "\">")
+            .Raw(chat.SmileysToImages(entry.Text))
             .Raw("</span><br>")
             .EndLine();
     }
@@ -61,6 +83,9 @@ TChatLogForm::TChatLogForm(TTraderChatManager* chat, int kind, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     FWebView = new TWebView(this);
+    // The page is built here from "ChatLog.dat", bounded by ChatLogPageEntries; its texts are the
+    // administrator's and the user's, so it reaches only the smileys among local files.
+    FWebView->SetOwnPages();
     layout->addWidget(FWebView, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -78,6 +103,8 @@ TChatLogForm::TChatLogForm(TTraderChatManager* chat, int kind, QWidget* parent)
 
     if (!FChat)
         return;
+    if (const TTraderChatHost* host = FChat->Host())
+        FWebView->SetServerPages(host->HomePath() + QStringLiteral("/smiley"));
     SaveTextToFile(PageFile(), ChatLogPage(FChat->ChatLogPath(), *FChat));
     FWebView->Navigate2(PageFile());
 }

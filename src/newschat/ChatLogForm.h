@@ -1,6 +1,6 @@
 #pragma once
 // TChatLogForm: the support conversation kept in "ChatLog.dat" as one page (kind 25). The page
-// "logchat.html" is built from the whole file when the window opens and does not follow later entries.
+// "logchat.html" is built from the file when the window opens and does not follow later entries.
 #include "forms/ChildForm.h"
 #include "platform/Types.h"
 
@@ -8,9 +8,13 @@ class QPushButton;
 class TTraderChatManager;
 class TWebView;
 
-// The page of a chat log file: the head, then one line per record (time, sender, text). Every value from
-// the file is escaped; texts pass the chat's allow-list with their smileys as pictures. A missing, empty
-// or cut file gives the records read whole.
+// The most entries the chat log page shows: the newest, as many as the support conversation keeps.
+constexpr int ChatLogPageEntries = 1000;
+
+// The page of a chat log file: the head, then one line per record (time, sender, text) for the newest
+// ChatLogPageEntries records, after a line that counts the earlier ones when there are more. Every value
+// from the file is escaped; texts pass the chat's allow-list with their smileys as pictures. A missing,
+// empty or cut file gives the records read whole.
 AnsiString ChatLogPage(const QString& logFile, const TTraderChatManager& chat);
 
 class TChatLogForm : public TChildForm

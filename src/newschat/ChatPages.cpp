@@ -203,13 +203,20 @@ AnsiString EscapeText(const AnsiString& text)
         s.replace(i, 1, "&lt;");
         i += 3;
     }
+    // CR LF from a memo and a lone LF (or CR) from the edit are each one line break: nothing typed after
+    // one is lost.
+    AnsiString out;
+    out.reserve(s.size() + 16);
     for (int i = 0; i < s.size(); ++i) {
-        if (s[i] != '\r' && s[i] != '\n')
+        if (s[i] != '\r' && s[i] != '\n') {
+            out += s[i];
             continue;
-        s.replace(i, std::min<int>(2, static_cast<int>(s.size()) - i), "<br>");
-        i += 3;
+        }
+        if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')
+            ++i;
+        out += "<br>";
     }
-    return s;
+    return out;
 }
 
 AnsiString LinkToken(const AnsiString& linkText, const AnsiString& url)

@@ -20,7 +20,7 @@ AnsiString ChatTextToHtml(const AnsiString& text, const QString& homePath);
 QString SmileyFileName(const char* name);
 
 // The text of an outgoing message: "<" escaped unless it starts a link of the chat's own form, "</a>" or
-// a smiley token; each CR or LF takes the next character with it and becomes "<br>".
+// a smiley token; each line break (CR LF, or a lone LF or CR) becomes one "<br>".
 AnsiString EscapeText(const AnsiString& text);
 // The link token a user adds to the memo: "http://" in front of an address without it; the address and
 // the text are made safe for the attribute and the page.

@@ -176,8 +176,11 @@ void TTraderChatForm::BuildControls()
     CppWebBrowser2->setObjectName(QStringLiteral("CppWebBrowser2"));
     CppWebBrowser2->setMinimumHeight(30);
     connect(Splitter1, &QSplitter::splitterMoved, this, [this] { Splitter1Moved(); });
-    for (TWebView* view : {CppWebBrowser1, CppWebBrowser2})
+    // The pages are built here from the chat rings (40 room and 1000 private rows), which bound them.
+    for (TWebView* view : {CppWebBrowser1, CppWebBrowser2}) {
         view->SetServerPages(HomeFile("smiley"));
+        view->SetOwnPages();
+    }
     for (TWebView* view : {CppWebBrowser1, CppWebBrowser2})
         view->OnBeforeNavigate = [this](const QUrl& url) { return PageLinkClicked(url); };
     auto* loginColumn = new QVBoxLayout();
@@ -216,6 +219,7 @@ void TTraderChatForm::BuildControls()
     CppWebBrowser3 = new TWebView(Panel10);
     CppWebBrowser3->setObjectName(QStringLiteral("CppWebBrowser3"));
     CppWebBrowser3->SetServerPages(HomeFile("smiley"));
+    CppWebBrowser3->SetOwnPages();
     supportLayout->addLayout(supportModeRow);
     supportLayout->addWidget(CppWebBrowser3, 1);
     layout->addWidget(Panel10, 1);
@@ -361,7 +365,9 @@ void TTraderChatForm::ApplyTexts()
     Label3->setText(Txt(624));
     Image1->setToolTip(Txt(626));
     Image2->setToolTip(Txt(627));
-    Image4->setToolTip(Txt(625));
+    // The settings button opens the chat settings dialog and carries its name; 625 is the hint of the
+    // Image3 that never shows.
+    Image4->setToolTip(Txt(653));
     Panel2->setToolTip(Txt(628));
     Panel3->setToolTip(Txt(629));
     Panel4->setToolTip(Txt(630));

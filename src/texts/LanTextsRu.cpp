@@ -736,5 +736,6 @@ const TLanText RussianTexts[] = {
     // Hostile input: a page cut at its bound, a configuration that cannot be read.
     {970, "Страница длиннее %1 КБ: остальное не показано."},
     {971, "Файл повреждён или обрезан и не открыт:"},
+    {972, "Более ранние записи не показаны: %1."},
 };
 const int RussianTextCount = sizeof(RussianTexts) / sizeof(RussianTexts[0]);

@@ -10,9 +10,16 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMimeData>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTextTable>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -157,6 +164,112 @@ TEST(WebViewBounds, TheServersPagesLeadToNoLocalPage)
     // The web still opens through the desktop.
     emit view.anchorClicked(QUrl("https://broker.example.com/a"));
     EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST(WebViewBounds, TheCutNoteNeverLandsInATag)
+{
+    TTempHome home;
+    // The bound falls inside a tag's attribute, just after a "<", and inside a comment.
+    const QByteArray tails[] = {"<span style=\"font-size:10pt;color:#333\">x</span>", "<b>x</b>", "<!-- a note -->x"};
+    for (const QByteArray& tail : tails) {
+        SCOPED_TRACE(tail.constData());
+        for (const qsizetype offset : {qsizetype(1), tail.size() / 2}) {
+            QByteArray html = "<html><body>";
+            html += QByteArray("some words ").repeated(TWebView::MaxPageBytes / 10).left(TWebView::MaxPageBytes - html.size() - offset);
+            html += tail.repeated(4);
+            WriteFile(home.File("cut.html"), html);
+            TWebView view;
+            view.Navigate2(home.File("cut.html"));
+            ASSERT_TRUE(view.toPlainText().endsWith(TWebView::CutNote())) << "offset " << offset;
+        }
+    }
+}
+
+TEST(WebViewBounds, TheTerminalsOwnPagesAreShownWhole)
+{
+    TTempHome home;
+    QByteArray html = "<html><body><p>first words</p>";
+    while (html.size() < TWebView::MaxPageBytes + 4096)
+        html += "<p>a row of the terminal's own page</p>";
+    html += "<p>last words</p></body></html>";
+    WriteFile(home.File("own.html"), html);
+    TWebView own;
+    own.SetServerPages(home.File("smiley"));
+    own.SetOwnPages();
+    own.Navigate2(home.File("own.html"));
+    EXPECT_TRUE(own.toPlainText().endsWith(QStringLiteral("last words")));
+    EXPECT_FALSE(own.toPlainText().contains(TWebView::CutNote()));
+    // The same file in a view of the server's pages is cut.
+    TWebView server;
+    server.SetServerPages();
+    server.Navigate2(home.File("own.html"));
+    EXPECT_FALSE(server.toPlainText().contains(QStringLiteral("last words")));
+}
+
+// A view that tells what a copy of its selection would carry.
+struct TCopyView : TWebView
+{
+    using TWebView::createMimeDataFromSelection;
+};
+
+// How deep the document's tables stand inside each other.
+int TableDepth(QTextFrame* frame)
+{
+    int deepest = 0;
+    for (QTextFrame* child : frame->childFrames())
+        deepest = std::max(deepest, TableDepth(child));
+    return deepest + (qobject_cast<QTextTable*>(frame) ? 1 : 0);
+}
+
+TEST(WebViewBounds, AServerPageCostsABoundedLayout)
+{
+    TTempHome home;
+    // Tables nested 20 deep: those past the bound are laid flat and their text stays.
+    QByteArray nested;
+    for (int level = 0; level < 20; ++level)
+        nested += "<table border=1><tr><td>cell " + QByteArray::number(level) + " ";
+    nested += "core";
+    for (int level = 0; level < 20; ++level)
+        nested += "</td><td>after " + QByteArray::number(level) + "</td></tr></table>";
+    WriteFile(home.File("nested.html"), "<html><body>" + nested + "</body></html>");
+    // One word of 60,000 characters among ordinary ones, in a paragraph and in a room row's cell.
+    const QByteArray word(60000, 'W');
+    WriteFile(home.File("word.html"), "<html><body><p>before " + word + " after</p></body></html>");
+    WriteFile(home.File("room.html"), "<html><body><table width=\"100%\" border=\"0\"><tr><td><span>bob</span>: <span>" +
+                                          word + "</span><br></td></tr></table></body></html>");
+
+    TCopyView view;
+    view.SetServerPages();
+    view.resize(600, 400);
+    view.show();
+    view.Navigate2(home.File("nested.html"));
+    view.grab();
+    EXPECT_EQ(TableDepth(view.document()->rootFrame()), TWebView::MaxTableDepth);
+    const QString text = view.toPlainText();
+    for (int level = 0; level < 20; ++level) {
+        EXPECT_TRUE(text.contains(QStringLiteral("cell %1 ").arg(level))) << level;
+        EXPECT_TRUE(text.contains(QStringLiteral("after %1").arg(level))) << level;
+    }
+    EXPECT_TRUE(text.contains(QStringLiteral("core")));
+
+    for (const char* page : {"word.html", "room.html"}) {
+        SCOPED_TRACE(page);
+        view.Navigate2(home.File(page));
+        view.grab();
+        // The word is all there: the breaks are invisible and stay out of a copy.
+        EXPECT_TRUE(view.toPlainText().remove(QChar(TWebView::ZeroWidthSpace)).contains(QString::fromLatin1(word)));
+        view.selectAll();
+        std::unique_ptr<QMimeData> copied(view.createMimeDataFromSelection());
+        EXPECT_TRUE(copied->text().contains(QString::fromLatin1(word)));
+        const QTextBlock block = view.document()->findBlock(view.toPlainText().indexOf(QLatin1Char('W')));
+        ASSERT_TRUE(block.isValid());
+        QTextLayout* layout = block.layout();
+        ASSERT_GT(layout->lineCount(), 10) << "the word is broken into lines";
+        const qreal width = view.viewport()->width();
+        for (int i = 0; i < layout->lineCount(); ++i)
+            ASSERT_LE(layout->lineAt(i).naturalTextWidth(), width) << "line " << i;
+        EXPECT_LE(view.document()->size().width(), width + 1) << "nothing wider than the view";
+    }
 }
 
 } // namespace

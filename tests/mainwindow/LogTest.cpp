@@ -2,7 +2,10 @@
 #include "mainwindow/LogForms.h"
 #include "mainwindow/SysLog.h"
 #include "market/DBCSignal.h"
+#include "platform/Codepage.h"
 #include "platform/DateTime.h"
+#include "support/HostileLines.h"
+#include "support/TempHome.h"
 
 #include <QMdiArea>
 #include <QTest>
@@ -64,6 +67,27 @@ TEST(SysLog, WindowOpenedLateShowsEarlierLinesAndFollowsNewOnes)
     // One window only; a second open brings it forward.
     EXPECT_FALSE(fx.Registry.OpenForm(wkSysLog, true));
     EXPECT_EQ(fx.Registry.Forms(wkSysLog).size(), 1u);
+}
+
+TEST(SysLog, ServerTextShowsAsSentAndLoadsNothing)
+{
+    TTempHome home;
+    TLogFixture fx;
+    ASSERT_TRUE(fx.Registry.OpenForm(wkSysLog, true));
+    TSysLogForm* window = fx.Window();
+    ASSERT_NE(window, nullptr);
+    TResourceProbe probe;
+    THostileLines hostile(home.Path());
+    QStringList shown;
+    for (const QString& line : hostile.Lines) {
+        fx.Add("Browser: link not opened (scheme): " + QtToAnsi(line));
+        shown.append(QStringLiteral("00:30:15: Browser: link not opened (scheme): ") + line);
+    }
+    window->grab();
+    EXPECT_EQ(window->LogText().toStdString(), shown.join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(MarkupIn(window->LogView()->document()).join(QLatin1Char('|')).toStdString(), "");
+    EXPECT_EQ(hostile.Opened().join(QLatin1Char('|')).toStdString(), "");
+    EXPECT_EQ(probe.Asked.join(QLatin1Char('|')).toStdString(), "");
 }
 
 TEST(SysLog, TheLogAndItsWindowKeepTheNewestLines)

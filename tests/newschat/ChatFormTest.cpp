@@ -5,6 +5,8 @@
 #include "newschat/ChatForm.h"
 #include "platform/DateTime.h"
 #include "platform/Sound.h"
+#include "platform/Codepage.h"
+#include "support/HostileLines.h"
 #include "support/TempHome.h"
 
 #include <QPushButton>
@@ -192,6 +194,30 @@ TEST_F(ChatFormTest, TypingPastTheLimitIsTakenOnlyOverASelection)
     Form->EditWin()->selectAll();
     QTest::keyClicks(Form->EditWin(), QStringLiteral("z"));
     EXPECT_EQ(Form->EditWin()->toPlainText(), QStringLiteral("z"));
+}
+
+TEST_F(ChatFormTest, ServerLinesShowAsSentAndLoadNothing)
+{
+    TResourceProbe probe;
+    THostileLines hostile(Home.Path());
+    QStringList shown;
+    for (const QString& line : hostile.Lines) {
+        Form->OnAdminMessage(AdminLine("x" + QtToAnsi(line)));
+        shown.append(QStringLiteral("Admin[10:15:30]: ") + line);
+    }
+    // The user's own line comes back through the echo the same way.
+    Type(hostile.Lines.last());
+    Form->BtnSendClick();
+    Form->OnMessageSent();
+    shown.append(QStringLiteral("demo[10:15:30]: ") + hostile.Lines.last());
+    // Laid out and painted as the user sees it.
+    Form->grab();
+    EXPECT_EQ(Form->DialogWin()->toPlainText().toStdString(), shown.join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(MarkupIn(Form->DialogWin()->document()).join(QLatin1Char('|')).toStdString(), "");
+    EXPECT_EQ(hostile.Opened().join(QLatin1Char('|')).toStdString(), "");
+    EXPECT_EQ(probe.Asked.join(QLatin1Char('|')).toStdString(), "");
+    // The log keeps the same words.
+    EXPECT_TRUE(Log().endsWith(hostile.Lines.last()));
 }
 
 TEST_F(ChatFormTest, LoginThatCouldLeaveTheFolderStaysInIt)

@@ -108,4 +108,33 @@ TEST_F(ChatLogFormTest, WindowWritesTheSamePageEachTimeItOpens)
     EXPECT_EQ(first, Page());
 }
 
+TEST_F(ChatLogFormTest, ALongLogShowsItsNewestEntriesWhole)
+{
+    // 2,000 entries make a page far past the bound of a server's page; the window ends at the newest.
+    TIPString records;
+    for (int i = 1; i <= 2000; ++i) {
+        records.AddString("demo");
+        records.AddByte(i % 2 ? cmtFromAdmin : cmtToAdmin);
+        records.AddDateTime(EncodeDateTime(2026, 12, 9, 10, 15, 0));
+        records.AddString("blue");
+        records.AddString("entry " + AnsiString::number(i) + " of the support conversation, with some words" +
+                          AnsiString(" about an order that was filled at a price the trader did not expect").repeated(2));
+    }
+    ASSERT_TRUE(records.AppendToFile(Chat.ChatLogPath()));
+    TChatLogForm form(&Chat, wkChatLog);
+    QByteArray page;
+    ASSERT_TRUE(ReadFileWhole(form.PageFile(), page));
+    ASSERT_GT(page.size(), TWebView::MaxPageBytes);
+    const QString shown = form.WebView()->toPlainText();
+    EXPECT_FALSE(shown.contains(TWebView::CutNote())) << "the terminal's own page is not cut";
+    EXPECT_TRUE(shown.trimmed().endsWith(QStringLiteral("entry 2000 of the support conversation, with some words about "
+                                                        "an order that was filled at a price the trader did not expect "
+                                                        "about an order that was filled at a price the trader did not expect")));
+    const int first = 2000 - ChatLogPageEntries + 1;
+    EXPECT_TRUE(shown.contains(QStringLiteral("entry %1 of").arg(first)));
+    EXPECT_FALSE(shown.contains(QStringLiteral("entry %1 of").arg(first - 1)));
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Earlier entries not shown: %1.").arg(first - 1)));
+    EXPECT_EQ(shown.count(QStringLiteral(" of the support conversation")), ChatLogPageEntries);
+}
+
 } // namespace

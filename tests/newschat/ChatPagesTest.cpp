@@ -9,11 +9,14 @@
 #include "platform/DateTime.h"
 #include "platform/Helpers.h"
 #include "support/TempHome.h"
+#include "texts/SmileyNames.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -187,6 +190,13 @@ TEST_F(ChatPages, SmileyTokensBecomePictures)
     // The pictures are there for the pages to show.
     EXPECT_EQ(InstallSmileyFiles(Home.Path()), 47);
     EXPECT_TRUE(QImage(Home.Path() + SmileyFileName("old man")).width() > 0);
+    // Every name has a face of its own.
+    std::vector<QImage> faces;
+    for (int i = 0; i < SmileyCount; ++i)
+        faces.emplace_back(Home.Path() + SmileyFileName(SmileyNames[i]));
+    for (int a = 0; a < SmileyCount; ++a)
+        for (int b = a + 1; b < SmileyCount; ++b)
+            EXPECT_NE(faces[a], faces[b]) << SmileyNames[a] << " and " << SmileyNames[b];
     EXPECT_EQ(InstallSmileyFiles(Home.Path()), 0);
 }
 
@@ -199,8 +209,15 @@ TEST_F(ChatPages, EscapeTextKeepsTheChatsOwnTokens)
     } cases[] = {
         {"a<b", "a&lt;b"},
         {"x <smiley wink> y</a>", "x <smiley wink> y</a>"},
+        // Each line break is one "<br>", whether the edit gave CR LF, a lone LF or a lone CR.
         {"line1\r\nline2", "line1<br>line2"},
-        {"a\nbc", "a<br>c"},
+        {"line one\nline two", "line one<br>line two"},
+        {"a\rbc", "a<br>bc"},
+        {"a\n\nb", "a<br><br>b"},
+        {"a\r\n\r\nb", "a<br><br>b"},
+        {"a\n\r\nb", "a<br><br>b"},
+        {"end\n", "end<br>"},
+        {"end\r", "end<br>"},
         {"<a target=\"_blank\"x", "&lt;a target=\"_blank\"x"},
         {"<a target=\"_blank\" h", "<a target=\"_blank\" h"},
         {"&\">", "&\">"},

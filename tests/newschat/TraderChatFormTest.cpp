@@ -10,12 +10,15 @@
 #include "newschat/ChatHostDouble.h"
 #include "newschat/TraderChatManager.h"
 #include "platform/Clock.h"
+#include "platform/Codepage.h"
 #include "platform/DateTime.h"
+#include "platform/FileUtil.h"
 #include "support/TempHome.h"
 #include "texts/LanManager.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -395,6 +398,46 @@ TEST_F(TraderChatWindow, ClosingSaysSoAndDeletesThePages)
     EXPECT_EQ(Last().Body.ReadByte(), 11);
     for (const char* name : {"comchat.html", "privchat.html", "logchat.html"})
         EXPECT_FALSE(QFile::exists(Home.File(name))) << name;
+}
+
+TEST_F(TraderChatWindow, AThousandPrivateRowsShowWhole)
+{
+    TTraderChatForm& form = Open();
+    TIPString history;
+    history.AddInt(1000);
+    for (int id = 1000; id >= 1; --id) { // newest first
+        history.AddInt(id);
+        history.AddDateTime(EncodeDateTime(2026, 3, 10, 9, 0, 0));
+        history.AddString("bob");
+        history.AddString("me");
+        history.AddString("Navy");
+        history.AddString("");
+        history.AddString("private row " + AnsiString::number(id) + " about the order that was filled this morning");
+    }
+    Chat.OnPrivateHistory(history);
+    form.RenderPrivateChat();
+    QCoreApplication::processEvents();
+    QByteArray page;
+    ASSERT_TRUE(ReadFileWhole(Home.File("privchat.html"), page));
+    ASSERT_GT(page.size(), TWebView::MaxPageBytes) << "a page past the bound of a server's page";
+    const QString shown = form.PrivateView()->toPlainText();
+    EXPECT_FALSE(shown.contains(TWebView::CutNote()));
+    EXPECT_EQ(shown.count(QStringLiteral(" about the order that was filled this morning")), 1000);
+    for (int id : {1, 1000})
+        EXPECT_TRUE(shown.contains(QStringLiteral("private row %1 about").arg(id))) << id;
+}
+
+TEST_F(TraderChatWindow, EachToolButtonCarriesItsOwnHint)
+{
+    TTraderChatForm& form = Open();
+    auto hint = [&form](const char* name) {
+        return form.findChild<QWidget*>(QString::fromLatin1(name))->toolTip();
+    };
+    EXPECT_EQ(hint("Image1"), AnsiToQt(Lan->Text(626)));
+    EXPECT_EQ(hint("Image2"), AnsiToQt(Lan->Text(627)));
+    // The settings button names the dialog it opens; slot 625 belongs to a picture that never shows.
+    EXPECT_EQ(hint("Image4"), AnsiToQt(Lan->Text(653)));
+    EXPECT_NE(hint("Image4"), AnsiToQt(Lan->Text(625)));
 }
 
 TEST_F(TraderChatWindow, LoadingPageUntilTheFirstHistory)

@@ -1,0 +1,98 @@
+// What a server's page costs to open in the web view of the news and chat windows: read from its file,
+// parsed and laid out whole, as the news body and the traders' room show it.
+// ratio (BM_WebViewLayout_NestedTables): a news body of tables nested 20 deep against a plain page of the
+//   same size (goal: at most 3; each level of nesting used to double the cost).
+// ratio (BM_WebViewLayout_LongWord): a room page holding one word of 60,000 characters against a plain
+//   page of the same size made of ordinary words (goal: at most 3).
+// open_ms: one opening of the hostile page (goal: under 100 ms).
+#include "BenchSupport.h"
+#include "forms/WebView.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+namespace {
+
+QByteArray NestedTablesPage()
+{
+    QByteArray html = "<html><body>";
+    for (int level = 0; level < 20; ++level)
+        html += "<table><tr><td>";
+    html += "news";
+    for (int level = 0; level < 20; ++level)
+        html += "</td></tr></table>";
+    return html + "</body></html>";
+}
+
+QByteArray LongWordPage()
+{
+    return "<html><body><p>before " + QByteArray(60000, 'W') + " after</p></body></html>";
+}
+
+// Ordinary words in one paragraph, as many bytes as `like`.
+QByteArray PlainPage(const QByteArray& like)
+{
+    const QByteArray head = "<html><body><p>";
+    const QByteArray tail = "</p></body></html>";
+    const qsizetype words = like.size() - head.size() - tail.size();
+    return head + QByteArray("plain news words ").repeated(words / 17 + 1).left(words) + tail;
+}
+
+void Measure(benchmark::State& state, const QByteArray& hostile)
+{
+    QTemporaryDir dir;
+    const QString hostileFile = dir.filePath(QStringLiteral("hostile.html"));
+    const QString plainFile = dir.filePath(QStringLiteral("plain.html"));
+    for (const auto& [path, bytes] : {std::pair {hostileFile, hostile}, std::pair {plainFile, PlainPage(hostile)}}) {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
+            state.SkipWithError("cannot write the pages");
+            return;
+        }
+    }
+    TWebView view;
+    view.SetServerPages();
+    view.resize(640, 480);
+    view.show();
+    QApplication::processEvents();
+    // One opening: the page read, parsed, laid out whole and its first screen painted.
+    auto open = [&view](const QString& file) {
+        const auto start = bench::TThreadClock::now();
+        view.Navigate2(file);
+        benchmark::DoNotOptimize(view.document()->size());
+        benchmark::DoNotOptimize(view.viewport()->grab());
+        return bench::TThreadClock::now() - start;
+    };
+    bench::TThreadClock::duration hostileTime {}, plainTime {};
+    for (auto _ : state) {
+        hostileTime += open(hostileFile);
+        plainTime += open(plainFile);
+    }
+    const double h = std::chrono::duration<double>(hostileTime).count();
+    const double p = std::chrono::duration<double>(plainTime).count();
+    state.counters["ratio"] = p > 0 ? h / p : 0;
+    state.counters["open_ms"] = h * 1000 / static_cast<double>(state.iterations());
+}
+
+void BM_WebViewLayout_NestedTables(benchmark::State& state)
+{
+    Measure(state, NestedTablesPage());
+}
+BENCHMARK(BM_WebViewLayout_NestedTables)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_WebViewLayout_LongWord(benchmark::State& state)
+{
+    Measure(state, LongWordPage());
+}
+BENCHMARK(BM_WebViewLayout_LongWord)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return bench::RunBenchmarks(argc, argv);
+}
