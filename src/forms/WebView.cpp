@@ -12,7 +12,11 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringDecoder>
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QPixmap>
 #include <QTextDocument>
+#include <QTextFormat>
 
 #include <algorithm>
 
@@ -43,8 +47,58 @@ QByteArray MetaCharset(const QByteArray& bytes)
 
 } // namespace
 
+// The pictures of a page come only through the view's loadResource. For a name that it leaves empty, the
+// rich-text engine's own handler opens the name as a file itself: a FIFO would hold the GUI for good.
+class TPagePictures : public QObject, public QTextObjectInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+
+public:
+    using QObject::QObject;
+
+    QSizeF intrinsicSize(QTextDocument* doc, int, const QTextFormat& format) override
+    {
+        const QTextImageFormat image = format.toImageFormat();
+        const bool hasWidth = image.hasProperty(QTextFormat::ImageWidth);
+        const bool hasHeight = image.hasProperty(QTextFormat::ImageHeight);
+        if (hasWidth && hasHeight)
+            return QSizeF(image.width(), image.height());
+        const QImage picture = Picture(doc, image);
+        if (picture.isNull())
+            return QSizeF(hasWidth ? image.width() : 0, hasHeight ? image.height() : 0);
+        const QSizeF size = picture.deviceIndependentSize();
+        if (hasWidth)
+            return QSizeF(image.width(), size.width() > 0 ? image.width() * size.height() / size.width() : 0);
+        if (hasHeight)
+            return QSizeF(size.height() > 0 ? image.height() * size.width() / size.height() : 0, image.height());
+        return size;
+    }
+
+    void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* doc, int, const QTextFormat& format) override
+    {
+        const QImage picture = Picture(doc, format.toImageFormat());
+        if (!picture.isNull())
+            painter->drawImage(rect, picture);
+    }
+
+private:
+    static QImage Picture(QTextDocument* doc, const QTextImageFormat& format)
+    {
+        const QVariant data = doc->resource(QTextDocument::ImageResource, QUrl(format.name()));
+        if (data.userType() == QMetaType::QImage)
+            return data.value<QImage>();
+        if (data.userType() == QMetaType::QPixmap)
+            return data.value<QPixmap>().toImage();
+        if (data.userType() == QMetaType::QByteArray)
+            return QImage::fromData(data.toByteArray());
+        return QImage();
+    }
+};
+
 TWebView::TWebView(QWidget* parent) : QTextBrowser(parent)
 {
+    document()->documentLayout()->registerHandler(QTextFormat::ImageObject, new TPagePictures(this));
     // A word longer than the line is broken where it reaches the edge: an unbroken word of tens of
     // thousands of characters would otherwise cost every later layout of its page dearly.
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -528,3 +582,5 @@ void TWebView::LinkClicked(const QUrl& link)
     }
     LogLine(QStringLiteral("Web view: link not followed: ") + url.toString());
 }
+
+#include "WebView.moc"

@@ -2,6 +2,7 @@
 // bound, and a view of the server's pages reaches no local file but its own pictures.
 #include "WebViewPages.h"
 #include "forms/WebView.h"
+#include "support/HostileLines.h"
 #include "support/HttpFixture.h"
 #include "support/TempHome.h"
 #include "support/TestEnv.h"
@@ -143,6 +144,28 @@ TEST(WebViewBounds, TheServersPagesReachOnlyTheirOwnPictures)
     bare.SetServerPages();
     bare.Navigate2(home.File("page.html"));
     EXPECT_TRUE(PictureOf(bare, own).isNull());
+}
+
+TEST(WebViewBounds, APictureNeverOpensAFileThatIsNoPicture)
+{
+    TTempHome home;
+    TFifoProbe absolute(home.File("absolute")), url(home.File("url")), beside(home.File("beside")), sheet(home.File("sheet"));
+    WriteFile(home.File("page.html"),
+              "<html><head><style>p { background-image: url(sheet) }</style></head><body background=\"beside\">"
+              "<img src=\"" + absolute.Path().toUtf8() + "\"><img src=\"file://" + url.Path().toUtf8() +
+              "\"><img src=\"beside\"><img src=\"/dev/zero\"><p>text</p></body></html>");
+    TWebView terminal;
+    TWebView server;
+    server.SetServerPages(home.File("smiley"));
+    for (TWebView* view : {&terminal, &server}) {
+        view->resize(300, 200);
+        view->show();
+        view->Navigate2(home.File("page.html"));
+        view->grab();
+        EXPECT_TRUE(view->toPlainText().contains(QStringLiteral("text")));
+    }
+    for (TFifoProbe* fifo : {&absolute, &url, &beside, &sheet})
+        EXPECT_FALSE(fifo->Opened()) << fifo->Path().toStdString();
 }
 
 TEST(WebViewBounds, TheServersPagesLeadToNoLocalPage)
