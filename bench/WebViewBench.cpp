@@ -2,8 +2,8 @@
 // parsed and laid out whole, as the news body and the traders' room show it.
 // ratio (BM_WebViewLayout_NestedTables): a news body of tables nested 20 deep against a plain page of the
 //   same size (goal: at most 3; each level of nesting used to double the cost).
-// ratio (BM_WebViewLayout_LongWord): a room page holding one word of 60,000 characters against a plain
-//   page of the same size made of ordinary words (goal: at most 3).
+// ratio (BM_WebViewLayout_LongWord): a room page whose row holds one word of 60,000 characters against
+//   the same row of ordinary words, of the same size (goal: at most 3).
 // open_ms: one opening of the hostile page (goal: under 100 ms).
 #include "BenchSupport.h"
 #include "forms/WebView.h"
@@ -26,16 +26,22 @@ QByteArray NestedTablesPage()
     return html + "</body></html>";
 }
 
+// A room page's row, as the traders' chat builds it, whose text is one word.
+const QByteArray RoomHead = "<html><body><table width=\"100%\" border=\"0\"><tr><td><span>09:00:00</span> "
+                            "<span style=\"color:navy\">bob</span>: <span style=\"color:Navy\">";
+const QByteArray RoomTail = "</span><br></td></tr></table></body></html>";
+
 QByteArray LongWordPage()
 {
-    return "<html><body><p>before " + QByteArray(60000, 'W') + " after</p></body></html>";
+    return RoomHead + QByteArray(60000, 'W') + RoomTail;
 }
 
-// Ordinary words in one paragraph, as many bytes as `like`.
+// Ordinary words in the page's frame, as many bytes as `like`: a paragraph, or the room row.
 QByteArray PlainPage(const QByteArray& like)
 {
-    const QByteArray head = "<html><body><p>";
-    const QByteArray tail = "</p></body></html>";
+    const bool room = like.startsWith(RoomHead);
+    const QByteArray head = room ? RoomHead : QByteArray("<html><body><p>");
+    const QByteArray tail = room ? RoomTail : QByteArray("</p></body></html>");
     const qsizetype words = like.size() - head.size() - tail.size();
     return head + QByteArray("plain news words ").repeated(words / 17 + 1).left(words) + tail;
 }

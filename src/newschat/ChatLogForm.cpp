@@ -61,7 +61,7 @@ AnsiString ChatLogPage(const QString& logFile, const TTraderChatManager& chat)
     const int hourOffset = host ? host->HourOffset() : 0;
     if (earlier > 0)
         page.Wrap("<span style=\"font-size:10pt;color:#333\"><i>",
-                  QtToAnsi(SlotText(972, "Earlier entries not shown: %1.").arg(earlier)), "</i></span><br>")
+                  QtToAnsi(SlotText(969, "Earlier entries not shown: %1.").arg(earlier)), "</i></span><br>")
             .EndLine();
     for (const TEntry& entry : entries) {
         page.Raw("<span style=\"font-size:10pt;color:#333\">").Text(TimeToText(2, entry.Time, hourOffset));

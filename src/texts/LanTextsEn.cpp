@@ -695,9 +695,10 @@ const TLanText EnglishTexts[] = {
     {949, "CFD"},
     {950, "FUTURES"},
     {951, "INF"},
-    // Hostile input: a page cut at its bound, a configuration that cannot be read; the chat log's older entries.
+    // The chat log page over a long log.
+    {969, "Earlier entries not shown: %1."},
+    // Hostile input: a page cut at its bound, a configuration that cannot be read.
     {970, "The page is longer than %1 KB: the rest is not shown."},
     {971, "The file is damaged or cut short and was not opened:"},
-    {972, "Earlier entries not shown: %1."},
 };
 const int EnglishTextCount = sizeof(EnglishTexts) / sizeof(EnglishTexts[0]);

@@ -733,9 +733,10 @@ const TLanText RussianTexts[] = {
     {949, "CFD"},
     {950, "ФЬЮЧЕРСЫ"},
     {951, "ИНДЕКСЫ"},
+    // The chat log page over a long log.
+    {969, "Более ранние записи не показаны: %1."},
     // Hostile input: a page cut at its bound, a configuration that cannot be read.
     {970, "Страница длиннее %1 КБ: остальное не показано."},
     {971, "Файл повреждён или обрезан и не открыт:"},
-    {972, "Более ранние записи не показаны: %1."},
 };
 const int RussianTextCount = sizeof(RussianTexts) / sizeof(RussianTexts[0]);
