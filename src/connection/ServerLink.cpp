@@ -34,9 +34,10 @@ TPeerEnd PeekPeer(qintptr descriptor)
         return TPeerEnd::Data;
     if (r == 0)
         return TPeerEnd::Closed;
-    if (errno == ECONNRESET)
-        return TPeerEnd::Reset;
-    return TPeerEnd::Alive;
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+        return TPeerEnd::Alive;
+    // ECONNRESET, or EPIPE for a reset that came after the peer's close: the connection is gone either way.
+    return TPeerEnd::Reset;
 }
 
 // Most bytes taken in one read event; the rest wakes the socket again.
@@ -156,6 +157,7 @@ bool TServerLink::Connect(const TLinkTarget& target, QString* error)
     FSocks5Request.clear();
     FHandshake.clear();
     FPending.clear();
+    FWriteFailed = false;
 
     auto fail = [error](const QString& text) {
         if (error)
@@ -222,8 +224,23 @@ void TServerLink::Send(const TIPString& message)
 void TServerLink::SendRaw(const AnsiString& bytes)
 {
     // A frame for a socket that is not connected is lost, as it would be on the wire.
-    if (FSocket.state() == QAbstractSocket::ConnectedState)
-        FSocket.write(bytes);
+    if (FSocket.state() != QAbstractSocket::ConnectedState || FWriteFailed)
+        return;
+    // Unbuffered, a write that meets the peer's reset (or its close, once the peer answered an earlier
+    // write with a reset) closes the socket under Qt without any signal, and no read event ever comes
+    // again. The connection is ended as a socket error, after the handler that wrote has returned: a
+    // write may come from inside the dispatcher or the request queue's own loop.
+    if (FSocket.write(bytes) >= 0 && FSocket.isValid())
+        return;
+    FWriteFailed = true;
+    const unsigned generation = FGeneration;
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation] {
+            if (generation == FGeneration)
+                EndByError();
+        },
+        Qt::QueuedConnection);
 }
 
 void TServerLink::OnHostFound()
@@ -410,8 +427,9 @@ void TServerLink::ReadData(AnsiString& data)
             continue;
         if (FOwner)
             FOwner->OnLinkFrame(message);
-        // A handler that closed the link or started a new connection ends the old connection's bytes.
-        if (generation != FGeneration || FSocket.state() == QAbstractSocket::UnconnectedState)
+        // A handler that closed the link or started a new connection ends the old connection's bytes, as
+        // does a write that found the connection gone.
+        if (generation != FGeneration || FSocket.state() == QAbstractSocket::UnconnectedState || FWriteFailed)
             return;
     }
 }
@@ -440,6 +458,11 @@ void TServerLink::OnErrorOccurred(QAbstractSocket::SocketError)
 {
     // The read handler sees the peer's orderly close itself; a "remote host closed" that still comes here
     // is a write into a reset connection, an error like any other. A connected socket whose error also disconnects it reports once, here.
+    EndByError();
+}
+
+void TServerLink::EndByError()
+{
     const unsigned generation = FGeneration;
     ReportClosed(true);
     if (generation == FGeneration && FSocket.state() != QAbstractSocket::UnconnectedState)

@@ -104,6 +104,8 @@ private:
     void ReadData(AnsiString& data);
     void OnDisconnected();
     void OnErrorOccurred(QAbstractSocket::SocketError error);
+    // Reports the end as a socket error and lets the socket go.
+    void EndByError();
 
     void SendLogin();
     void Refuse();
@@ -121,5 +123,6 @@ private:
     AnsiString FHandshake; // proxy reply bytes gathered until the reply is whole
     AnsiString FPending;
     bool FClosedReported = true;
+    bool FWriteFailed = false; // a write found the connection gone; its end is reported next
     unsigned FGeneration = 0;
 };

@@ -569,6 +569,54 @@ TEST_F(LinkFixture, APeerResetIsAnErrorAndAnOrderlyCloseIsNot)
     }
 }
 
+TEST_F(LinkFixture, TheServerEndingTheLinkWhileABurstIsAcknowledgedIsSeen)
+{
+    // The terminal acknowledges every desk line as it reads it; the server goes away while it is still
+    // reading the burst, so the acknowledgements that follow meet a closed or reset connection. The link
+    // must end and reconnect, not stay "online" on a socket the system has already closed.
+    struct Case
+    {
+        const char* Name;
+        bool Reset;
+    };
+    for (const Case c : {Case {"orderly close", false}, Case {"reset", true}}) {
+        SCOPED_TRACE(c.Name);
+        TTestBroker broker;
+        ASSERT_TRUE(broker.Listen(0));
+        TIPString accepted;
+        accepted.AddByte(MsgLoginAccepted);
+        broker.LoginReply = {accepted};
+        TTestTerminal terminal;
+        terminal.AutoReconnect = false;
+        terminal.Handlers.Online = true;
+        int lines = 0;
+        terminal.Handlers.Hooks["MsgAdminChat"] = [&](unsigned char, TIPString&) {
+            if (++lines == 100) {
+                if (c.Reset)
+                    broker.ResetLink();
+                else
+                    broker.CloseLink();
+            }
+            TIPString ack;
+            ack.AddByte(MsgChatAck);
+            terminal.SendToServer(ack);
+        };
+        ASSERT_TRUE(terminal.Link.Connect(Direct(broker.Port())));
+        ASSERT_TRUE(WaitFor([&] { return terminal.ConnectionState == csOnline; }));
+        for (int i = 0; i < 2000; ++i)
+            broker.Send(DeskLine(MsgAdminChat, "Line " + AnsiString::number(i)));
+        ASSERT_TRUE(WaitFor([&] { return !terminal.Closed.isEmpty(); }));
+        EXPECT_GE(lines, 100);
+        ASSERT_EQ(terminal.Closed.size(), 1);
+        EXPECT_EQ(terminal.Closed[0].Before, csOnline);
+        // The write that found the connection gone is an error: reconnected even with automatic
+        // reconnection off.
+        EXPECT_TRUE(terminal.Closed[0].Reconnect);
+        EXPECT_EQ(terminal.ConnectionState, csOffline);
+        EXPECT_FALSE(terminal.Link.IsActive());
+    }
+}
+
 TEST_F(LinkFixture, ClosingItselfStartsNoReconnection)
 {
     ASSERT_TRUE(Terminal.Link.Connect(Direct(Broker.Port())));

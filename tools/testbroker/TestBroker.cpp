@@ -65,9 +65,35 @@ void TBrokerSession::Reset()
     FSocket->abort();
 }
 
+void TBrokerSession::Close()
+{
+    if (!FSocket)
+        return;
+    FSocket->flush();
+    const int descriptor = static_cast<int>(FSocket->socketDescriptor());
+    if (descriptor >= 0) {
+        // Qt's buffer is empty outside the read handler; the rest is still the system's.
+        char buffer[65536];
+        AnsiString data = FSocket->readAll();
+        for (;;) {
+            const ssize_t n = ::recv(descriptor, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n <= 0)
+                break;
+            data.append(buffer, static_cast<int>(n));
+        }
+        Take(std::move(data));
+    }
+    if (FSocket)
+        FSocket->abort();
+}
+
 void TBrokerSession::OnReadyRead()
 {
-    AnsiString data = FSocket->readAll();
+    Take(FSocket->readAll());
+}
+
+void TBrokerSession::Take(AnsiString data)
+{
     FBytesIn += data;
     // The broker is stricter than the terminal: it looks for the next frame after garbage, so that a
     // test sees everything well-formed that was sent.
@@ -206,6 +232,13 @@ void TTestBroker::DropLink()
     for (const QPointer<TBrokerSession>& session : FSessions)
         if (session)
             session->Drop();
+}
+
+void TTestBroker::CloseLink()
+{
+    for (const QPointer<TBrokerSession>& session : FSessions)
+        if (session)
+            session->Close();
 }
 
 void TTestBroker::ResetLink()

@@ -48,6 +48,10 @@ public:
     void Drop();
     // Ends the connection with a reset instead of an orderly close.
     void Reset();
+    // An orderly close as a server makes it: what was sent leaves first, what the terminal sent so far is
+    // taken (unread bytes would turn the close into a reset), then the socket is closed. Whatever the
+    // terminal writes after that is answered by the system with a reset.
+    void Close();
     // Every byte the terminal sent on this connection.
     const AnsiString& BytesIn() const { return FBytesIn; }
     unsigned char NextSequence() const { return FSequence; }
@@ -66,6 +70,7 @@ public:
 
 private:
     void OnReadyRead();
+    void Take(AnsiString data);
 
     TTestBroker* FBroker;
     QPointer<QTcpSocket> FSocket;
@@ -112,6 +117,7 @@ public:
     // Misbehaviour.
     void DropLink();                  // closes every connection at once
     void ResetLink();                 // resets every connection, as a crashed server or a firewall does
+    void CloseLink();                 // closes every connection in order (TBrokerSession::Close)
     bool Silent = false;              // takes and records, answers nothing
     AnsiString GarbledFrame() const;  // garbage in front of a valid ping echo
     AnsiString WrongEndFrame() const; // a whole frame whose end byte is 0xAB
