@@ -163,29 +163,67 @@ void TOmegaExport::OnNewConnection()
 {
     while (QLocalSocket* socket = FServer->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!PeerIsThisUser(socket)) {
+        if (!PeerIsThisUser(socket) || ClientCount() >= MaxClients) {
             socket->abort();
             continue;
         }
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
+        FClients.append(socket);
+        // Requests beyond these few bytes wait in the system, and the client's writes with them, while the
+        // terminal is not reading; a small send buffer makes the answers a client leaves unread wait in the
+        // terminal after a few hundred, which stops its requests being served.
+        socket->setReadBufferSize(4 * (MaxRequestLine + 1));
+        const int sendBuffer = 4096;
+        setsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { ServeLater(socket); });
+        connect(socket, &QLocalSocket::bytesWritten, this, [this, socket] { ServeLater(socket); });
         if (socket->bytesAvailable() > 0)
-            OnReadyRead(socket);
+            ServeLater(socket);
     }
 }
 
-void TOmegaExport::OnReadyRead(QLocalSocket* socket)
+int TOmegaExport::ClientCount()
 {
-    while (socket->canReadLine()) {
-        const QByteArray line = socket->readLine(MaxRequestLine + 1).trimmed();
-        if (line == "FIRST" || line == "NEXT") {
-            Export(line == "NEXT");
-            socket->write(FAnswer + '\n');
-        } else {
-            socket->write("ERROR unknown request\n");
-        }
+    FClients.removeIf([](const QPointer<QLocalSocket>& socket) {
+        return !socket || socket->state() != QLocalSocket::ConnectedState;
+    });
+    return static_cast<int>(FClients.size());
+}
+
+void TOmegaExport::ServeLater(QLocalSocket* socket)
+{
+    if (FQueued.contains(socket))
+        return;
+    FQueued.insert(socket);
+    QPointer<QLocalSocket> alive(socket);
+    QMetaObject::invokeMethod(
+        this,
+        [this, socket, alive] {
+            FQueued.remove(socket);
+            if (alive)
+                ServeOne(socket);
+        },
+        Qt::QueuedConnection);
+}
+
+void TOmegaExport::ServeOne(QLocalSocket* socket)
+{
+    // Each request fills the block on the GUI thread: one per client and pass of the event loop, and none
+    // while the client's answers wait to be written, so that a client sending without reading holds only
+    // itself up, not the other clients and the windows. The next request follows the answer's write.
+    if (socket->state() != QLocalSocket::ConnectedState || socket->bytesToWrite() > 0)
+        return;
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > MaxRequestLine)
+            socket->abort();
+        return;
     }
-    if (socket->bytesAvailable() > MaxRequestLine)
-        socket->abort();
+    const QByteArray line = socket->readLine(MaxRequestLine + 1).trimmed();
+    if (line == "FIRST" || line == "NEXT") {
+        Export(line == "NEXT");
+        socket->write(FAnswer + '\n');
+    } else {
+        socket->write("ERROR unknown request\n");
+    }
 }
 
 bool TOmegaExport::PlatformRunning() const

@@ -6,7 +6,10 @@
 #include "platform/Types.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QString>
 #include <functional>
 
@@ -60,6 +63,9 @@ public:
     TOmegaExport(const TOmegaExport&) = delete;
     TOmegaExport& operator=(const TOmegaExport&) = delete;
 
+    // Programs served at once; a further one is closed as soon as it connects.
+    static constexpr int MaxClients = 8;
+
     // Starts the request socket; false (and the reason in ListenError) when it cannot be opened.
     bool Listen();
     QString ListenError;
@@ -88,11 +94,16 @@ private:
     TAnswer CanExport();
     bool PlatformRunning() const;
     void OnNewConnection();
-    void OnReadyRead(QLocalSocket* socket);
+    int ClientCount();
+    // A client's next request in a later pass of the event loop (once however often it is asked for).
+    void ServeLater(QLocalSocket* socket);
+    void ServeOne(QLocalSocket* socket);
     void PostRefusal(int slot);
 
     QLocalServer* FServer = nullptr;
     QByteArray FAnswer;
+    QList<QPointer<QLocalSocket>> FClients;
+    QSet<QLocalSocket*> FQueued;
 };
 
 extern TOmegaExport* OmegaExport;

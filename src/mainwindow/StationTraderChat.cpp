@@ -56,8 +56,8 @@ void TStationTraderChat::RegisterRows(TMsgDispatcher& dispatcher)
         });
     };
     store(MsgTraderLogins, &TTraderChatManager::OnLoginList, &TTraderChatForm::RefreshLogins);
-    store(MsgTraderRoomHistory, &TTraderChatManager::OnRoomHistory, &TTraderChatForm::RenderCommonChat);
-    store(MsgTraderPrivateHistory, &TTraderChatManager::OnPrivateHistory, &TTraderChatForm::RenderPrivateChat);
+    store(MsgTraderRoomHistory, &TTraderChatManager::OnRoomHistory, &TTraderChatForm::RenderCommonChatLater);
+    store(MsgTraderPrivateHistory, &TTraderChatManager::OnPrivateHistory, &TTraderChatForm::RenderPrivateChatLater);
     store(MsgTraderIdentity, &TTraderChatManager::OnLoginInfo, nullptr);
     dispatcher.Register({MsgTraderMessage, MsgTraderConfirmed, MsgTraderSupport},
                         [this](unsigned char code, TIPString& m) { OnTraderMessage(code, m); });
@@ -96,9 +96,9 @@ void TStationTraderChat::OnTraderMessage(unsigned char code, TIPString& message)
                 if (priv) {
                     if (code == MsgTraderSupport)
                         form->SetRoomAdminMode();
-                    form->RenderPrivateChat();
+                    form->RenderPrivateChatLater();
                 } else {
-                    form->RenderCommonChat();
+                    form->RenderCommonChatLater();
                 }
             }
         }

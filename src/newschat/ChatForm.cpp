@@ -88,6 +88,15 @@ QString ReadChatLog(const QString& path)
 
 bool AppendChatLogLine(const QString& path, const QString& line)
 {
+    // Read and rewritten whole, a day's log made every line of a busy desk slower than the one before. The
+    // line goes in place of the document's closing brace instead, so that the file ends byte for byte as
+    // the rewrite would; a file of another shape (another program's, or one cut short) is read and
+    // written whole once, which mends it.
+    const QByteArray empty = TextToRtf(QString());
+    const QByteArray head = empty.left(empty.size() - 1);
+    if (QFileInfo(path).size() > empty.size() &&
+        AppendBeforeEnd(path, head, "}", "\\par\n" + TextToRtf(line).mid(head.size())))
+        return true;
     const QString old = ReadChatLog(path);
     EnsureFolder(QFileInfo(path).absolutePath());
     return WriteFileWhole(path, TextToRtf(old.isEmpty() ? line : old + QLatin1Char('\n') + line));

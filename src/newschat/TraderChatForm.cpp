@@ -2,7 +2,9 @@
 
 #include "connection/MsgCodes.h"
 #include "forms/ColorCombo.h"
+#include "forms/SlimForm.h"
 #include "forms/WebView.h"
+#include "forms/WindowProps.h"
 #include "newschat/ChatDialogs.h"
 #include "newschat/ChatPages.h"
 #include "newschat/TraderChatHost.h"
@@ -23,12 +25,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -102,7 +106,54 @@ TTraderChatForm::TTraderChatForm(TTraderChatWindowHost* host, TTraderChatManager
     RenderPrivateChat();
     LoadPrivLogins();
     FillPrivLoginList();
+    if (Tag < WindowPropsCount) {
+        const TWindowProps& props = WindowProps()[Tag];
+        if (props.Width > 0 && props.Height > 0)
+            resize(props.Width, props.Height);
+    }
+    FCreated = true;
     SendState(10);
+}
+
+void TTraderChatForm::FrameAttached()
+{
+    FPlacePending = SubWindow() != nullptr;
+}
+
+void TTraderChatForm::showEvent(QShowEvent* event)
+{
+    TChildForm::showEvent(event);
+    // The size and place the last window of the kind had, once the MDI area has placed and sized the new
+    // window its own way.
+    QMdiSubWindow* sub = SubWindow();
+    if (!FPlacePending || !sub || Tag >= WindowPropsCount)
+        return;
+    FPlacePending = false;
+    const TWindowProps& props = WindowProps()[Tag];
+    if (props.Width <= 0 || props.Height <= 0)
+        return;
+    QSize outer = QSize(props.Width, props.Height) + (sub->size() - size());
+    if (const TSlimForm* skin = TSlimForm::Of(this))
+        outer += skin->FrameSize();
+    sub->setGeometry(QRect(QPoint(props.Left, props.Top), outer));
+}
+
+void TTraderChatForm::StorePlacement()
+{
+    if (Tag >= WindowPropsCount)
+        return;
+    // The client size, without the skin's caption and borders that the window gets anew when it opens.
+    QSize client = NormalRect().size();
+    if (const QMdiSubWindow* sub = SubWindow())
+        client -= sub->size() - size();
+    if (const TSlimForm* skin = TSlimForm::Of(this))
+        client -= skin->FrameSize();
+    TWindowProps& props = WindowProps()[Tag];
+    props.Width = client.width();
+    props.Height = client.height();
+    const QRect frame = NormalRect();
+    props.Top = frame.top();
+    props.Left = frame.left();
 }
 
 TTraderChatForm::~TTraderChatForm() = default;
@@ -450,8 +501,36 @@ void TTraderChatForm::TakeConfirmation()
     UnlockInput();
 }
 
+void TTraderChatForm::RenderCommonChatLater()
+{
+    FRoomDue = true;
+    if (FRenderQueued)
+        return;
+    FRenderQueued = true;
+    QMetaObject::invokeMethod(this, &TTraderChatForm::RenderDue, Qt::QueuedConnection);
+}
+
+void TTraderChatForm::RenderPrivateChatLater()
+{
+    FPrivateDue = true;
+    if (FRenderQueued)
+        return;
+    FRenderQueued = true;
+    QMetaObject::invokeMethod(this, &TTraderChatForm::RenderDue, Qt::QueuedConnection);
+}
+
+void TTraderChatForm::RenderDue()
+{
+    FRenderQueued = false;
+    if (FRoomDue)
+        RenderCommonChat();
+    if (FPrivateDue)
+        RenderPrivateChat();
+}
+
 void TTraderChatForm::RenderCommonChat()
 {
+    FRoomDue = false;
     if (FChatAlive.expired())
         return;
     TakeConfirmation();
@@ -463,11 +542,15 @@ void TTraderChatForm::RenderCommonChat()
 
 void TTraderChatForm::RenderPrivateChat()
 {
+    FPrivateDue = false;
     if (FChatAlive.expired())
         return;
     TakeConfirmation();
     ShowPage(Mode == 1 ? CppWebBrowser3 : CppWebBrowser2, HomeFile("privchat.html"),
              ChatPage(FChat->PrivateRows(Mode == 1), false));
+    // A private or support message brings a hidden window back.
+    if (FCreated && FChat->PrivLast != -1 && !IsShown())
+        ShowFrame();
     FocusMemo();
 }
 
@@ -530,6 +613,7 @@ void TTraderChatForm::StreamLayout(unsigned char mode, TIPString& msg, int versi
             FHost->SetChatSplitPercent(percent);
         }
         Mode = chatMode;
+        StorePlacement();
         ApplyMode();
     }
 }
@@ -664,6 +748,7 @@ void TTraderChatForm::closeEvent(QCloseEvent* event)
     if (!event->isAccepted())
         return;
     SendTimer.SetEnabled(false);
+    StorePlacement();
     SendState(11);
     for (const char* name : {"comchat.html", "privchat.html", "logchat.html"})
         QFile::remove(HomeFile(name));

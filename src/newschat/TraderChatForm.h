@@ -47,6 +47,10 @@ public:
     void RefreshLogins();
     void RenderCommonChat();
     void RenderPrivateChat();
+    // The same, once in the next pass of the event loop however many messages asked for it in this one:
+    // a flood of chat messages must not build the whole page once per message.
+    void RenderCommonChatLater();
+    void RenderPrivateChatLater();
     void ShowLoadingPages();
     // The window's desktop page was shown again.
     void Rebuild();
@@ -119,9 +123,15 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void FrameAttached() override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void RenderDue();
+    // The kind's window properties: the client size and the place of the window, kept when it closes and
+    // when a desktop places it, taken by the next window of the kind.
+    void StorePlacement();
     void BuildControls();
     void ApplyTexts();
     void SendState(unsigned char state);
@@ -141,6 +151,11 @@ private:
     TLanManager* FLan;
     bool FLocked = false;
     int FNextKey = 1;
+    bool FRoomDue = false;
+    bool FPrivateDue = false;
+    bool FRenderQueued = false;
+    bool FCreated = false;
+    bool FPlacePending = false;
 
     QWidget* Panel5 = nullptr;  // room area
     QWidget* Panel10 = nullptr; // support area

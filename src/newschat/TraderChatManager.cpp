@@ -1,6 +1,7 @@
 #include "newschat/TraderChatManager.h"
 
 #include "newschat/TraderChatHost.h"
+#include "platform/FileUtil.h"
 #include "platform/IniFile.h"
 #include "platform/Sound.h"
 
@@ -251,7 +252,8 @@ void TTraderChatManager::AppendChatLog(int index)
     record.AddDateTime(m.Time);
     record.AddString(m.Color);
     record.AddString(m.Text);
-    record.AppendToFile(ChatLogPath());
+    // Appended in place: a flood of support messages must not rewrite a long-time user's log each time.
+    AppendToFile(ChatLogPath(), record.AsString());
 }
 
 void TTraderChatManager::PlaySound(unsigned char type, const AnsiString& fileName)

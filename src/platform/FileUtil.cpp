@@ -25,6 +25,29 @@ bool AppendFileWhole(const QString& path, const QByteArray& bytes)
     return WriteFileWhole(path, old + bytes);
 }
 
+bool AppendToFile(const QString& path, const QByteArray& bytes)
+{
+    return AppendBeforeEnd(path, QByteArray(), QByteArray(), bytes) || AppendFileWhole(path, bytes);
+}
+
+bool AppendBeforeEnd(const QString& path, const QByteArray& head, const QByteArray& end, const QByteArray& tail)
+{
+    QFile file(path);
+    const qint64 size = file.size();
+    if (size < head.size() + end.size() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadWrite))
+        return false;
+    if (file.read(head.size()) != head || !file.seek(size - end.size()) || file.read(end.size()) != end)
+        return false;
+    if (file.seek(size - end.size()) && file.write(tail) == tail.size() && file.flush())
+        return true;
+    // Taken back: the old length and the old end.
+    file.resize(size - end.size());
+    if (file.seek(size - end.size()))
+        file.write(end);
+    file.flush();
+    return false;
+}
+
 bool ReadFileWhole(const QString& path, QByteArray& bytes)
 {
     QFile file(path);

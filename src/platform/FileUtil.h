@@ -7,8 +7,16 @@
 #include "platform/Types.h"
 
 bool WriteFileWhole(const QString& path, const QByteArray& bytes);
-// Appends by rewriting the whole file with the extra bytes at its end (used for small log-like files).
+// Appends by rewriting the whole file with the extra bytes at its end (small files).
 bool AppendFileWhole(const QString& path, const QByteArray& bytes);
+// For logs that only grow: rewriting the whole file for every record made each record cost the log's
+// size. The bytes are appended in place; a missing file is written whole. A write that fails is taken
+// back, so the file keeps its old bytes.
+bool AppendToFile(const QString& path, const QByteArray& bytes);
+// The same for a document with an end of its own: when the file starts with `head` and ends with `end`,
+// that end is replaced in place by `tail` (which ends as the file must end again). False, with the file as
+// it was, when it has another shape or the write fails: the caller then writes it whole.
+bool AppendBeforeEnd(const QString& path, const QByteArray& head, const QByteArray& end, const QByteArray& tail);
 // Reads a whole file; false when it cannot be opened.
 bool ReadFileWhole(const QString& path, QByteArray& bytes);
 // Creates a folder with its parents; false when it cannot.

@@ -278,4 +278,59 @@ TEST(OmegaExport, OnlyThisUserReachesTheSocketAndTheBlock)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+TEST(OmegaExport, AClientThatFloodsWithoutReadingHoldsOnlyItself)
+{
+    ExportFixture f;
+    ASSERT_TRUE(f.Export->Listen()) << f.Export->ListenError.toStdString();
+    // 30,000 requests sent at once, and not one answer read.
+    QLocalSocket flood;
+    flood.connectToServer(f.Export->SocketName);
+    ASSERT_TRUE(WaitFor([&flood] { return flood.state() == QLocalSocket::ConnectedState; }, 5000));
+    flood.write(QByteArray("NEXT\n").repeated(30000));
+    ASSERT_TRUE(WaitFor([&f] { return !f.ExportLog.empty(); }, 5000));
+
+    QLocalSocket good;
+    good.connectToServer(f.Export->SocketName);
+    good.write("FIRST\n");
+    ASSERT_TRUE(WaitFor([&good] { return good.canReadLine(); }, 10000));
+    EXPECT_EQ(good.readLine(), "END " + f.Export->BlockName + "\n");
+    // The flood was served a request at a time, and not past the answers it left unread.
+    EXPECT_LT(f.ExportLog.size(), 2000u);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_LT(f.ExportLog.size(), 2000u);
+    EXPECT_EQ(flood.state(), QLocalSocket::ConnectedState);
+}
+
+TEST(OmegaExport, ClientsPastTheCapAreClosedAndTheirPlaceComesBack)
+{
+    ExportFixture f;
+    ASSERT_TRUE(f.Export->Listen()) << f.Export->ListenError.toStdString();
+    std::vector<std::unique_ptr<QLocalSocket>> clients;
+    for (int i = 0; i < TOmegaExport::MaxClients + 2; ++i) {
+        clients.push_back(std::make_unique<QLocalSocket>());
+        clients.back()->connectToServer(f.Export->SocketName);
+    }
+    auto served = [](QLocalSocket& client) {
+        client.write("FIRST\n");
+        return WaitFor([&client] { return client.canReadLine() || client.state() == QLocalSocket::UnconnectedState; }, 5000) &&
+               client.canReadLine();
+    };
+    for (int i = 0; i < TOmegaExport::MaxClients; ++i)
+        EXPECT_TRUE(served(*clients[static_cast<size_t>(i)])) << i;
+    for (int i = TOmegaExport::MaxClients; i < TOmegaExport::MaxClients + 2; ++i) {
+        EXPECT_TRUE(WaitFor([&] { return clients[static_cast<size_t>(i)]->state() == QLocalSocket::UnconnectedState; }, 5000)) << i;
+        EXPECT_FALSE(clients[static_cast<size_t>(i)]->canReadLine());
+    }
+    // One leaves: the next one is served (once the terminal has seen it leave).
+    clients[0]->disconnectFromServer();
+    bool lateServed = false;
+    for (int attempt = 0; attempt < 50 && !lateServed; ++attempt) {
+        QLocalSocket late;
+        late.connectToServer(f.Export->SocketName);
+        lateServed = served(late);
+    }
+    EXPECT_TRUE(lateServed);
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "connection/Session.h"
 #include "forms/WebView.h"
 #include "forms/WindowKind.h"
+#include "forms/WindowProps.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationTraderChat.h"
@@ -21,6 +22,7 @@
 #include "support/TestEnv.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
 #include <QMessageBox>
@@ -166,6 +168,30 @@ TEST_F(TraderChatLoopback, MessagesOpenTheWindowOrMarkTheChatByMode)
     ASSERT_TRUE(WaitFor([&] { return Received(MsgTraderAck) == acks + 1; }, WaitMs));
     EXPECT_FALSE(TraderChatManager->MissedMessages);
     EXPECT_TRUE(Window()->RoomView()->toPlainText().contains(QStringLiteral("seen")));
+}
+
+TEST_F(TraderChatLoopback, TheWindowKeepsItsSizeAndPlaceForTheNextOne)
+{
+    ResetWindowProps();
+    Station->Command("ChatItem")->trigger();
+    ASSERT_TRUE(Window());
+    QWidget* frame = Window()->Frame();
+    frame->setGeometry(QRect(QPoint(37, 21), frame->size() + QSize(24, 16)));
+    QApplication::processEvents();
+    const QRect placed = frame->geometry();
+    frame->close();
+    ASSERT_TRUE(WaitFor([this] { return !Window(); }, WaitMs));
+    const TWindowProps& props = WindowProps()[wkTraderChat];
+    EXPECT_EQ(QPoint(props.Left, props.Top), placed.topLeft());
+    // The client size: the window's own caption and borders come anew when it opens.
+    EXPECT_LT(props.Width, placed.width());
+    EXPECT_LT(props.Height, placed.height());
+
+    Station->Command("ChatItem")->trigger();
+    ASSERT_TRUE(Window());
+    QApplication::processEvents();
+    EXPECT_EQ(Window()->Frame()->geometry(), placed);
+    ResetWindowProps();
 }
 
 bool ShowsOnlyText(const QTextDocument* document)

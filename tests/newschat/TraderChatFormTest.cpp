@@ -212,6 +212,53 @@ TEST_F(TraderChatWindow, TimeOutComesOnTheEighthTickOfEverySend)
     EXPECT_TRUE(form.Memo()->isEnabled());
 }
 
+TEST_F(TraderChatWindow, APrivateOrSupportMessageBringsTheHiddenWindowBack)
+{
+    TTraderChatForm& form = Open();
+    form.hide();
+    // Nothing private yet, or only the room's page: the window stays hidden.
+    form.RenderPrivateChat();
+    EXPECT_TRUE(form.isHidden());
+    TIPString support;
+    support.AddByte(cmtFromAdmin);
+    support.AddDateTime(Clock.NowValue);
+    support.AddString("Blue");
+    support.AddString("");
+    support.AddString("Margin call");
+    Chat.OnAdminMessage(support);
+    form.RenderCommonChat();
+    EXPECT_TRUE(form.isHidden());
+    form.RenderPrivateChat();
+    EXPECT_FALSE(form.isHidden());
+}
+
+TEST_F(TraderChatWindow, PagesAskedForManyTimesInOnePassAreBuiltOnce)
+{
+    TTraderChatForm& form = Open();
+    int room = 0, priv = 0;
+    form.RoomView()->OnLoaded = [&room](bool) { ++room; };
+    form.PrivateView()->OnLoaded = [&priv](bool) { ++priv; };
+    for (int i = 0; i < 100; ++i) {
+        TIPString support;
+        support.AddByte(cmtFromAdmin);
+        support.AddDateTime(Clock.NowValue);
+        support.AddString("Blue");
+        support.AddString("");
+        support.AddString("Support line " + AnsiString::number(i));
+        Chat.OnAdminMessage(support);
+        form.RenderPrivateChatLater();
+        form.RenderCommonChatLater();
+    }
+    EXPECT_EQ(room + priv, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(room, 1);
+    EXPECT_EQ(priv, 1);
+    EXPECT_TRUE(form.PrivateView()->toPlainText().contains(QStringLiteral("Support line 99")));
+    // Nothing more is due.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(room + priv, 2);
+}
+
 TEST_F(TraderChatWindow, EnterSendsByTheRadioButtons)
 {
     TTraderChatForm& form = Open();

@@ -1,0 +1,205 @@
+// Floods from the server over loopback: the administrator desk (33) and the support desk (110) send their
+// lines in bursts of thousands. Every line is shown, logged and acknowledged, the support page is built once
+// per pass of the event loop instead of once per message, and a server that goes away while the terminal is
+// still reading a burst is seen: the terminal goes offline and logs in again.
+#include "connection/MsgCodes.h"
+#include "connection/MsgDispatcher.h"
+#include "connection/Session.h"
+#include "forms/WebView.h"
+#include "forms/WindowKind.h"
+#include "mainwindow/FormRegistry.h"
+#include "mainwindow/QuoteStation.h"
+#include "mainwindow/StationTraderChat.h"
+#include "mainwindow/support/BrokerStation.h"
+#include "newschat/ChatForm.h"
+#include "newschat/TraderChatForm.h"
+#include "newschat/TraderChatManager.h"
+#include "platform/FileUtil.h"
+#include "platform/Sound.h"
+#include "support/TempHome.h"
+#include "testbroker/BrokerTraderChat.h"
+#include "support/TestEnv.h"
+
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTextEdit>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int WaitMs = 60000;
+
+class ChatFloodLoopback : public TBrokerStationTest
+{
+protected:
+    void SetUp() override
+    {
+        SetSoundPlayback(false);
+        ASSERT_TRUE(StartBroker());
+        // Automatic reconnection on, and the first server choice after a lost session leads to the broker.
+        const QByteArray port = QByteArray::number(Broker->Port());
+        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"),
+                                   BrokerSettings(Broker->Port(), true).replace("Port1=", "Port3=:" + port + "\r\nPort1=")));
+        OpenStation(AnswerWith(QMessageBox::Yes));
+        ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
+    }
+    void TearDown() override
+    {
+        Station.reset();
+        SetSoundPlayback(true);
+        TBrokerStationTest::TearDown();
+    }
+
+    // The loader's sixth step joins the traders' chat; the broker's support desk writes only to members.
+    void JoinChat()
+    {
+        TSession& s = Station->Session();
+        s.LoadingTimer.Tag = 6;
+        s.LoadingTimerTimer();
+        ASSERT_TRUE(WaitFor([this] {
+            if (!TraderChatManager || !TraderChatManager->HistoryLoaded)
+                return false;
+            for (const TBrokerTrader& t : BrokerChat(*Broker).Traders)
+                if (t.Nick == "demo" && t.Session && t.Session == Broker->Session())
+                    return true;
+            return false;
+        }, WaitMs));
+    }
+    int Received(unsigned char code) const { return static_cast<int>(Broker->ReceivedWithCode(code).size()); }
+
+    void SendAdminBurst(int lines)
+    {
+        for (int i = 0; i < lines; ++i)
+            Broker->Send(DeskLine(MsgAdminChat, "Desk line " + AnsiString::number(i)));
+    }
+    void SendSupportBurst(int lines)
+    {
+        for (int i = 0; i < lines; ++i)
+            BrokerChat(*Broker).DeskSays("demo", "Support line " + AnsiString::number(i));
+    }
+
+    // The server ends the connection while the terminal reads the burst's `at`-th message.
+    void EndLinkAt(int at, bool reset)
+    {
+        TMsgDispatcher& dispatcher = Station->Session().Dispatcher();
+        FBefore = dispatcher.OnMessage;
+        FSeen = 0;
+        dispatcher.OnMessage = [this, at, reset] {
+            if (FBefore)
+                FBefore();
+            if (++FSeen != at)
+                return;
+            // Putting the old hook back ends this one: nothing of it is used after that.
+            TTestBroker* broker = Broker.get();
+            const bool byReset = reset;
+            Station->Session().Dispatcher().OnMessage = FBefore;
+            if (byReset)
+                broker->ResetLink();
+            else
+                broker->CloseLink();
+        };
+    }
+
+    // How long the event loop takes to come to an event posted now.
+    static qint64 AnswerMs()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        bool answered = false;
+        QTimer::singleShot(0, [&answered] { answered = true; });
+        while (!answered)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return clock.elapsed();
+    }
+
+    std::function<void()> FBefore;
+    int FSeen = 0;
+};
+
+TEST_F(ChatFloodLoopback, ServerGoingAwayDuringABurstIsSeenAndTheTerminalLogsInAgain)
+{
+    // The acknowledgements the terminal writes while it reads the burst meet a connection the server has
+    // closed or reset; the terminal must not stay "online" on a socket the system has closed.
+    JoinChat();
+    struct Case
+    {
+        const char* Name;
+        bool Support;
+        bool Reset;
+    };
+    const Case cases[] = {
+        {"2,000 desk lines, then a reset", false, true},
+        {"2,000 desk lines, then a close", false, false},
+        {"300 support messages, then a reset", true, true},
+        {"300 support messages, then a close", true, false},
+    };
+    int logins = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EndLinkAt(c.Support ? 100 : 500, c.Reset);
+        if (c.Support)
+            SendSupportBurst(300);
+        else
+            SendAdminBurst(2000);
+        ASSERT_TRUE(WaitFor([this] { return Station->Session().ConnectionState == csOffline && !Station->Session().IsSocketActive(); }, WaitMs));
+        ASSERT_TRUE(Station->Session().ReconnectTimer.Enabled());
+        Station->Session().ReconnectTimerTimer();
+        ASSERT_TRUE(WaitFor([this] { return Station->Session().ConnectionState == csOnline; }, WaitMs));
+        EXPECT_EQ(BrokerLogin(*Broker).Seen.size(), ++logins);
+        JoinChat();
+    }
+}
+
+TEST_F(ChatFloodLoopback, TwoThousandSupportMessagesAreShownAcknowledgedAndBuiltOncePerPass)
+{
+    JoinChat();
+    BrokerChat(*Broker).DeskSays("demo", "Support line first");
+    ASSERT_TRUE(WaitFor([this] { return Received(MsgTraderAck) == 1; }, WaitMs));
+    TTraderChatForm* form = Station->TraderChat().Window();
+    ASSERT_TRUE(form);
+    int builds = 0;
+    for (TWebView* view : {form->PrivateView(), form->SupportView()})
+        view->OnLoaded = [&builds](bool) { ++builds; };
+
+    SendSupportBurst(2000);
+    ASSERT_TRUE(WaitFor([this] { return Received(MsgTraderAck) == 2001; }, WaitMs));
+    EXPECT_LT(AnswerMs(), 1000);
+    // The page follows the store: the newest message is on it.
+    TWebView* page = form->Mode == 1 ? form->SupportView() : form->PrivateView();
+    EXPECT_TRUE(page->toPlainText().contains(QStringLiteral("Support line 1999")));
+    // Built once for each pass that brought messages, never once per message.
+    EXPECT_GE(builds, 1);
+    EXPECT_LT(builds, 100);
+
+    // Every message is in the support log.
+    TIPString log;
+    ASSERT_TRUE(log.LoadFromFile(TraderChatManager->ChatLogPath()));
+    QList<AnsiString> texts;
+    while (!log.IsEmpty()) {
+        log.ReadString();
+        log.ReadByte();
+        log.ReadDateTime();
+        log.ReadString();
+        texts.append(log.ReadString());
+    }
+    ASSERT_EQ(texts.size(), 2001);
+    EXPECT_EQ(texts[1], "Support line 0");
+    EXPECT_EQ(texts.last(), "Support line 1999");
+}
+
+TEST_F(ChatFloodLoopback, TwoThousandDeskLinesAreShownLoggedAndAcknowledged)
+{
+    SendAdminBurst(2000);
+    ASSERT_TRUE(WaitFor([this] { return Received(MsgChatAck) == 2000; }, WaitMs));
+    EXPECT_LT(AnswerMs(), 1000);
+    ASSERT_TRUE(CurrentChatForm);
+    const QString shown = CurrentChatForm->DialogWin()->toPlainText();
+    EXPECT_EQ(shown.count(QStringLiteral("Desk line ")), 2000);
+    const QStringList logged = ReadChatLog(Home.File(QStringLiteral("ChatStatistics/demo.rtf"))).split(QLatin1Char('\n'));
+    ASSERT_EQ(logged.size(), 2000);
+    EXPECT_TRUE(logged.first().endsWith(QStringLiteral("]: Desk line 0")));
+    EXPECT_TRUE(logged.last().endsWith(QStringLiteral("]: Desk line 1999")));
+}
+
+} // namespace
