@@ -1,5 +1,6 @@
 #include "charts/ChartControlRender.h"
 #include "charts/drawings/DrawingTools.h"
+#include "platform/CandleTime.h"
 #include "platform/Codepage.h"
 
 #include <QDate>
@@ -65,6 +66,71 @@ TIndexSpace FitLast(int count, const QRect& plot, int rightSpace)
     s.First = std::max(0, count - fit);
     s.Left = plot.left() + w - (count - s.First) * s.Width;
     return s;
+}
+
+// What a style of its own draws from a symbol's closes: the last bricks, columns or turns that fit the
+// plot, whatever records are in view.
+struct TStyleShapes
+{
+    std::vector<TStyleBrick> Bricks; // Renko, Three Line Break
+    std::vector<TPnFColumn> Columns; // Point and Figure
+    std::vector<TKagiPoint> Turns;   // Kagi
+    double Box = 0;                  // the Point and Figure box size
+    TIndexSpace Space;
+
+    // Widens max and min to the prices drawn.
+    void Extend(double& max, double& min) const
+    {
+        auto take = [&](double hi, double lo) {
+            max = std::max(max, hi);
+            min = std::min(min, lo);
+        };
+        for (size_t i = static_cast<size_t>(Space.First); i < Bricks.size(); ++i)
+            take(Bricks[i].High, Bricks[i].Low);
+        for (size_t i = static_cast<size_t>(Space.First); i < Columns.size(); ++i)
+            take((Columns[i].HighBox + 1) * Box, Columns[i].LowBox * Box);
+        // A turn is drawn from the one before it.
+        for (size_t i = static_cast<size_t>(std::max(0, Space.First - 1)); i < Turns.size(); ++i)
+            take(Turns[i].Price, Turns[i].Price);
+    }
+};
+
+TStyleShapes StyleShapes(const TChartModel& m, const TChartLayout& l, const std::vector<double>& closes)
+{
+    TStyleShapes sh;
+    int count = 0;
+    if (m.PriceStyle == 2 || m.PriceStyle == 4) {
+        sh.Bricks = m.PriceStyle == 2 ? RenkoBricks(closes, m.PriceStyleParam(1))
+                                      : LineBreaks(closes, static_cast<int>(m.PriceStyleParam(1)));
+        count = static_cast<int>(sh.Bricks.size());
+    } else if (m.PriceStyle == 1) {
+        sh.Box = m.PriceStyleParam(1);
+        sh.Columns = PointFigureColumns(closes, sh.Box, static_cast<int>(m.PriceStyleParam(2)));
+        count = static_cast<int>(sh.Columns.size());
+    } else if (m.PriceStyle == 3) {
+        sh.Turns = KagiPoints(closes, m.PriceStyleParam(1), m.PriceStyleParam(2) >= 1.0);
+        count = static_cast<int>(sh.Turns.size());
+    }
+    sh.Space = FitLast(count, l.Plot, m.RightDrawingSpacePixels);
+    return sh;
+}
+
+bool IsBrickStyle(int style)
+{
+    return style >= 1 && style <= 4;
+}
+
+// The Darvas boxes over the records in view, on the first symbol's panel; none when they are not shown.
+std::vector<TDarvasBox> DarvasInView(const TChartModel& m, const TChartLayout& l, int panel)
+{
+    std::vector<TDarvasBox> shown;
+    if (!m.DarvasBoxes || panel != 0 || m.PriceStyle != 0 || m.Symbol.isEmpty())
+        return shown;
+    for (const TDarvasBox& b : DarvasBoxList(ValuesOf(m, m.Symbol + ".high"), ValuesOf(m, m.Symbol + ".low"),
+                                             ValuesOf(m, m.Symbol + ".close")))
+        if (b.LastRecord >= l.First && b.FirstRecord < l.End)
+            shown.push_back(b);
+    return shown;
 }
 
 // One column of a price style that does not follow time, or one record's box of a volume style: where it
@@ -164,14 +230,7 @@ void DrawTime(const TChartModel& m, const TChartLayout& l, QPainter& p)
             if (box.Width <= 0 || boxX - lastLabel < labelWidth)
                 continue;
         }
-        // Julian date to day and time: the day count of 30 Dec 1899 is 2415018.5.
-        const double dt = m.GetJDate(r) - 2415018.5 + 1e-6;
-        const double day = std::floor(dt);
-        const int minutes = static_cast<int>((dt - day) * 1440.0 + 0.5) % 1440;
-        const QDate date = QDate(1899, 12, 30).addDays(static_cast<qint64>(day));
-        const QString text = m.RealTimeXLabels
-                                 ? QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QChar('0')).arg(minutes % 60, 2, 10, QChar('0'))
-                                 : date.toString(QStringLiteral("dd/MM/yy"));
+        const QString text = TChartRenderer::TimeLabel(m, r);
         const int x = static_cast<int>(boxes.empty() ? l.XOf(r) : boxX);
         if (x - labelWidth / 2 < l.Plot.left())
             continue; // a label cut by the left edge says nothing
@@ -183,6 +242,14 @@ void DrawTime(const TChartModel& m, const TChartLayout& l, QPainter& p)
 }
 
 } // namespace
+
+QString TChartRenderer::TimeLabel(const TChartModel& m, int record)
+{
+    const TCandleTime t = CandleTimeOfJDate(m.GetJDate(record));
+    if (m.RealTimeXLabels)
+        return QStringLiteral("%1:%2").arg(t.Minute / 60, 2, 10, QChar('0')).arg(t.Minute % 60, 2, 10, QChar('0'));
+    return QDate(1899, 12, 30).addDays(t.Day).toString(QStringLiteral("dd/MM/yy"));
+}
 
 int TChartLayout::RecordAt(int x) const
 {
@@ -228,12 +295,6 @@ int TChartRenderer::YOf(const TChartModel& m, int panel, double value, double ma
 
 void TChartRenderer::PanelRange(const TChartModel& m, int panel, const TChartLayout& l, double& max, double& min)
 {
-    const TChartPanel& p = m.Panels()[panel];
-    if (p.FixedScale && p.YMax > p.YMin) {
-        max = p.YMax;
-        min = p.YMin;
-        return;
-    }
     max = -1e300;
     min = 1e300;
     bool indicatorsOnly = true;
@@ -241,6 +302,12 @@ void TChartRenderer::PanelRange(const TChartModel& m, int panel, const TChartLay
         if (s.Panel != panel || !s.Visible)
             continue;
         indicatorsOnly = indicatorsOnly && !IsPrice(s) && s.Type != stVolume;
+        // Bricks, columns and turns are not the records in view: the scale takes what they draw.
+        if (IsBrickStyle(m.PriceStyle) && (s.Type == stCandle || s.Type == stStockBar)) {
+            if (IsPrice(s))
+                StyleShapes(m, l, s.Values).Extend(max, min);
+            continue;
+        }
         for (int r = l.First; r < l.End; ++r) {
             const double v = s.Indicator < 0 ? s.Values[r] : m.Value(s.Name, r);
             if (v == ChartEmptyValue)
@@ -251,10 +318,14 @@ void TChartRenderer::PanelRange(const TChartModel& m, int panel, const TChartLay
         if (s.Type == stVolume) {
             min = std::min(min, 0.0);
             // Under bricks a bar holds the volume of all the records of its brick.
-            if (m.PriceStyle >= 1 && m.PriceStyle <= 4 && SymbolOf(s.Name) == m.Symbol)
+            if (IsBrickStyle(m.PriceStyle) && SymbolOf(s.Name) == m.Symbol)
                 for (const TSlot& slot : StyleSlots(m, l))
                     max = std::max(max, SlotVolume(s, slot));
         }
+    }
+    for (const TDarvasBox& b : DarvasInView(m, l, panel)) {
+        max = std::max(max, b.Top);
+        min = std::min(min, b.Bottom * (1 - m.DarvasStopPercent));
     }
     // A panel of indicators shows their level lines (RSI's 30 and 70 with the line between 40 and 60).
     if (indicatorsOnly && max >= min)
@@ -263,6 +334,14 @@ void TChartRenderer::PanelRange(const TChartModel& m, int panel, const TChartLay
                 max = std::max(max, o.Value1);
                 min = std::min(min, o.Value1);
             }
+    // A fixed scale (the window's, from the highs and lows in view) still takes in every band, stop line
+    // and brick drawn on the panel.
+    const TChartPanel& p = m.Panels()[panel];
+    if (p.FixedScale && p.YMax > p.YMin) {
+        max = std::max(max, p.YMax);
+        min = std::min(min, p.YMin);
+        return;
+    }
     if (max < min) {
         max = 1;
         min = 0;
@@ -351,7 +430,10 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
             p.drawLine(0, y1, l.Scale.right(), y1);
         }
 
-        // Series of the panel.
+        // Series, boxes and objects stay inside the panel: a band or a line beyond its scale would run over the
+        // time labels or the panel below.
+        p.save();
+        p.setClipRect(QRect(l.Plot.left(), y1, l.Plot.width(), y2 - y1), Qt::IntersectClip);
         for (const TChartSeries& s : m.Series()) {
             if (s.Panel != panel || !s.Visible)
                 continue;
@@ -393,14 +475,13 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
                 if (!open || !high || !low)
                     continue;
                 const int style = m.PriceStyle;
-                if (style >= 1 && style <= 4) {
+                if (IsBrickStyle(style)) {
                     // Styles of their own index space (drawn whole: the bricks do not follow records).
-                    const std::vector<double>& closes = s.Values;
+                    const TStyleShapes shapes = StyleShapes(m, l, s.Values);
+                    const TIndexSpace& sp = shapes.Space;
                     p.setPen(fore);
                     if (style == 2 || style == 4) {
-                        const auto bricks = style == 2 ? RenkoBricks(closes, m.PriceStyleParam(1))
-                                                       : LineBreaks(closes, static_cast<int>(m.PriceStyleParam(1)));
-                        const TIndexSpace sp = FitLast(static_cast<int>(bricks.size()), l.Plot, m.RightDrawingSpacePixels);
+                        const auto& bricks = shapes.Bricks;
                         for (int i = sp.First; i < static_cast<int>(bricks.size()); ++i) {
                             const TStyleBrick& b = bricks[i];
                             const QRect r(static_cast<int>(sp.Left + (i - sp.First) * sp.Width), y(b.High),
@@ -409,9 +490,8 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
                             p.drawRect(r);
                         }
                     } else if (style == 1) {
-                        const double box = m.PriceStyleParam(1);
-                        const auto cols = PointFigureColumns(closes, box, static_cast<int>(m.PriceStyleParam(2)));
-                        const TIndexSpace sp = FitLast(static_cast<int>(cols.size()), l.Plot, m.RightDrawingSpacePixels);
+                        const double box = shapes.Box;
+                        const auto& cols = shapes.Columns;
                         for (int i = sp.First; i < static_cast<int>(cols.size()); ++i) {
                             const TPnFColumn& c = cols[i];
                             const int x = static_cast<int>(sp.Left + (i - sp.First) * sp.Width);
@@ -429,8 +509,7 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
                             }
                         }
                     } else {
-                        const auto pts = KagiPoints(closes, m.PriceStyleParam(1), m.PriceStyleParam(2) >= 1.0);
-                        const TIndexSpace sp = FitLast(static_cast<int>(pts.size()), l.Plot, m.RightDrawingSpacePixels);
+                        const auto& pts = shapes.Turns;
                         for (int i = std::max(1, sp.First); i < static_cast<int>(pts.size()); ++i) {
                             const double x0 = sp.Left + (i - 1 - sp.First + 0.5) * sp.Width;
                             const double x1 = x0 + sp.Width;
@@ -562,24 +641,16 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
         }
 
         // Darvas boxes on the first symbol's panel.
-        if (m.DarvasBoxes && panel == 0 && m.PriceStyle == 0 && !m.Symbol.isEmpty()) {
-            const auto boxes = DarvasBoxList(ValuesOf(m, m.Symbol + ".high"), ValuesOf(m, m.Symbol + ".low"),
-                                             ValuesOf(m, m.Symbol + ".close"));
-            for (const TDarvasBox& b : boxes) {
-                if (b.LastRecord < l.First || b.FirstRecord >= l.End)
-                    continue;
-                const QRectF r(QPointF(l.XOf(b.FirstRecord), y(b.Top)), QPointF(l.XOf(b.LastRecord), y(b.Bottom)));
-                p.setPen(QPen(QColor(0, 0, 255), 1));
-                p.drawRect(r);
-                p.setPen(QPen(QColor(255, 0, 0), 1, Qt::DashLine));
-                const int stop = y(b.Bottom * (1 - m.DarvasStopPercent));
-                p.drawLine(QPointF(r.left(), stop), QPointF(r.right(), stop));
-            }
+        for (const TDarvasBox& b : DarvasInView(m, l, panel)) {
+            const QRectF r(QPointF(l.XOf(b.FirstRecord), y(b.Top)), QPointF(l.XOf(b.LastRecord), y(b.Bottom)));
+            p.setPen(QPen(QColor(0, 0, 255), 1));
+            p.drawRect(r);
+            p.setPen(QPen(QColor(255, 0, 0), 1, Qt::DashLine));
+            const int stop = y(b.Bottom * (1 - m.DarvasStopPercent));
+            p.drawLine(QPointF(r.left(), stop), QPointF(r.right(), stop));
         }
 
         // The drawing objects of the panel, each by its tool.
-        p.save();
-        p.setClipRect(QRect(l.Plot.left(), y1, l.Plot.width(), y2 - y1), Qt::IntersectClip);
         const TDrawingFrame frame {m, l, panel, max, min};
         for (const TChartObject& o : m.Objects())
             if (o.Panel == panel)
@@ -596,7 +667,7 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
             p.setPen(Qt::white);
             p.drawText(r.adjusted(3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QString::number(price, 'f', digits));
         };
-        const bool bricks = m.PriceStyle >= 1 && m.PriceStyle <= 4;
+        const bool bricks = IsBrickStyle(m.PriceStyle);
         for (const TLastTick& t : m.LastTicks())
             if (!bricks && m.GetPanelBySeriesName(t.Series) == panel)
                 marker(t.Price, t.Color);

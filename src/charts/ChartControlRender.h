@@ -6,6 +6,7 @@
 #include "charts/ChartControlStyles.h"
 
 #include <QRect>
+#include <QString>
 
 class QPainter;
 
@@ -41,5 +42,7 @@ public:
     static const TChartObject* HitObject(const TChartModel& model, const TChartLayout& layout, const QPoint& at);
     // The series under a pixel; empty when none.
     static AnsiString HitSeries(const TChartModel& model, const TChartLayout& layout, const QPoint& at);
+    // The time axis' label of a record: its time of day, or its date on daily and longer charts.
+    static QString TimeLabel(const TChartModel& model, int record);
     static int YOf(const TChartModel& model, int panel, double value, double max, double min);
 };

@@ -6,6 +6,7 @@
 #include "market/QuoteManager.h"
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
+#include "platform/DateTime.h"
 #include "texts/LanManager.h"
 
 #include <QDateEdit>
@@ -28,15 +29,18 @@ namespace {
 // TDateTime counts days from 30 December 1899.
 const QDate DayZero(1899, 12, 30);
 
+// Day and time split as the date decoding does, rounded to the millisecond first: a value a hair below
+// midnight is that midnight, not the day before at 23:59:59.999.
 QDate DateOf(TDateTime t)
 {
-    return DayZero.addDays(static_cast<qint64>(std::floor(t)));
+    const TDateParts p = DecodeDateTime(t);
+    return QDate(p.Year, p.Month, p.Day);
 }
 
 QTime TimeOf(TDateTime t)
 {
-    const double ms = std::round((t - std::floor(t)) * 86400000.0);
-    return QTime(0, 0).addMSecs(static_cast<int>(std::min(ms, 86399999.0)));
+    const TDateParts p = DecodeDateTime(t);
+    return QTime(p.Hour, p.Minute, p.Second, p.MSec);
 }
 
 TDateTime Join(const QDate& date, const QTime& time)

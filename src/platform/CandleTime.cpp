@@ -42,6 +42,20 @@ double EncodeJDate(int year, int month, int day, int hour, int minute, double se
     return j;
 }
 
+TCandleTime CandleTimeOfJDate(double jdate)
+{
+    TCandleTime t;
+    // The Julian date of 30 December 1899, 00:00.
+    const double minutes = std::round((jdate - 2415018.5) * 1440.0);
+    if (!(std::fabs(minutes) < 4.0e9))
+        return t;
+    const auto m = static_cast<long long>(minutes);
+    const long long day = m >= 0 ? m / 1440 : -((-m + 1439) / 1440);
+    t.Day = static_cast<std::int32_t>(day);
+    t.Minute = static_cast<std::uint16_t>(m - day * 1440);
+    return t;
+}
+
 TCandleTime::TCandleTime(short hour, short minute)
     : Minute(static_cast<std::uint16_t>(hour * 60 + minute))
 {

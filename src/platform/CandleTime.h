@@ -31,6 +31,11 @@ int PeriodFromCode(const AnsiString& code);
 // have always received it (about two seconds below the exact value).
 double EncodeJDate(int year, int month, int day, int hour, int minute, double second);
 
+struct TCandleTime;
+// The bar time of a Julian date from GetJDate. Rounded to the minute: the value lies about two seconds
+// below the exact one, so cutting it would give the minute before, and at midnight the day before.
+TCandleTime CandleTimeOfJDate(double jdate);
+
 struct TCandleTime
 {
     std::int32_t Day = 0;     // days since 30 December 1899; 0 = no date (time of day or interval)

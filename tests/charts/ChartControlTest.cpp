@@ -2,6 +2,9 @@
 // key), the layouts of the price styles that do not follow time, and the real widget drawn offscreen.
 #include "charts/ChartControlStyles.h"
 #include "charts/ChartControlWidget.h"
+#include "ChartTestUtil.h"
+#include "platform/CandleTime.h"
+#include "platform/DateTime.h"
 
 #include <QApplication>
 #include <QDir>
@@ -79,6 +82,43 @@ TEST(ChartModel, PanelsSeriesAndRecordsFromZero)
     m.RemovePanel(1);
     EXPECT_EQ(m.GetPanelBySeriesName("EURUSD.volume"), -1);
     EXPECT_EQ(m.GetPanelBySeriesName("GBPUSD.close"), 1);
+}
+
+// The Julian dates of the bars lie about two seconds below the exact value: a midnight must still label
+// its own day, not the one before, and a minute its own minute.
+TEST(ChartModel, TimeLabelsNameTheBarsOwnDayAndMinute)
+{
+    const struct
+    {
+        const char* Name;
+        int Year, Month, Day, Hour, Minute;
+        const char* Date;
+        const char* Time;
+    } rows[] = {
+        {"an ordinary Monday", 2026, 12, 14, 0, 0, "14/12/26", "00:00"},
+        {"new year", 2027, 1, 1, 0, 0, "01/01/27", "00:00"},
+        {"leap day", 2024, 2, 29, 0, 0, "29/02/24", "00:00"},
+        {"the day after a leap day", 2024, 3, 1, 0, 0, "01/03/24", "00:00"},
+        {"a century leap day", 2000, 2, 29, 0, 0, "29/02/00", "00:00"},
+        {"the first of a month (monthly bars)", 2026, 11, 1, 0, 0, "01/11/26", "00:00"},
+        {"the last minute of the year", 2025, 12, 31, 23, 59, "31/12/25", "23:59"},
+        {"a bar in the afternoon", 2023, 6, 30, 14, 37, "30/06/23", "14:37"},
+        {"far ahead", 2099, 12, 31, 0, 0, "31/12/99", "00:00"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.Name);
+        TChartModel m;
+        const int panel = m.AddChartPanel();
+        for (const char* part : {".open", ".high", ".low", ".close"})
+            m.AddSeries(AnsiString("EURUSD") + part, stCandle, panel);
+        const TCandleTime t(EncodeDateTime(r.Year, r.Month, r.Day, r.Hour, r.Minute, 0));
+        m.FillChart("EURUSD", {t.GetJDate(), 1, 1, 1, 1, 0}, 0);
+        EXPECT_EQ(CandleTimeOfJDate(m.GetJDate(0)), t);
+        m.RealTimeXLabels = false;
+        EXPECT_EQ(TChartRenderer::TimeLabel(m, 0).toStdString(), r.Date);
+        m.RealTimeXLabels = true;
+        EXPECT_EQ(TChartRenderer::TimeLabel(m, 0).toStdString(), r.Time);
+    }
 }
 
 TEST(ChartModel, IndicatorLineAndTradeItems)
@@ -380,4 +420,139 @@ TEST(ChartWidget, RenkoBricksSpreadOverThePlotWithTheirVolumeUnderThem)
     for (int x : volumeColumns)
         EXPECT_TRUE(underBrick(x)) << x;
     EXPECT_GT(vmax, 109.0) << "a brick's bar sums its records";
+}
+
+namespace {
+
+// Candles of one symbol from their closes (each opens at the close before it), on panel 0, with the
+// volume on panel 1 when asked.
+void FillCloses(TChartModel& m, const std::vector<double>& closes, bool volume)
+{
+    const int p0 = m.AddChartPanel();
+    for (const char* part : {".open", ".high", ".low", ".close"})
+        m.AddSeries(AnsiString("EURUSD") + part, stCandle, p0);
+    if (volume)
+        m.AddSeries("EURUSD.volume", stVolume, m.AddChartPanel());
+    std::vector<double> values;
+    for (size_t i = 0; i < closes.size(); ++i) {
+        const double o = i == 0 ? closes[0] : closes[i - 1], c = closes[i];
+        values.insert(values.end(), {2460000.5 + static_cast<double>(i) / 24.0, o, std::max(o, c) + 0.002,
+                                     std::min(o, c) - 0.002, c, 100.0});
+    }
+    m.FillChart("EURUSD", values, volume ? 1 : 0);
+    m.Symbol = "EURUSD";
+}
+
+// The window's scale: the highs and lows of the records in view and a margin.
+void ScaleAsTheWindowDoes(TChartModel& m)
+{
+    const double max = m.GetVisibleMaxValue("EURUSD.high"), min = m.GetVisibleMinValue("EURUSD.low");
+    m.SetYScale(0, max + (max - min) * 0.05, min - (max - min) * 0.05);
+}
+
+// Pixels of a colour in the picture outside the price panel (below it: the volume panel or the time axis).
+int PixelsBelowThePricePanel(const QImage& image, const TChartModel& m, const TChartLayout& l, const QColor& colour)
+{
+    int n = 0;
+    for (int y = m.PanelY2(0); y < image.height(); ++y)
+        for (int x = l.Plot.left(); x <= l.Plot.right(); ++x)
+            n += QColor(image.pixel(x, y)) == colour;
+    return n;
+}
+
+} // namespace
+
+// Bricks, columns and turns are built from the whole series, not from the records in view: with the
+// window's scale taken from the last, flat records, the climb before them ran down over the volume panel.
+TEST(ChartWidget, BrickStylesStayInTheirPanelAndTheScaleCoversThem)
+{
+    const struct
+    {
+        const char* Name;
+        int Style;
+        double Param1, Param2;
+    } rows[] = {
+        {"Point and Figure", 1, 0.05, 3},
+        {"Renko", 2, 0.05, 0},
+        {"Kagi", 3, 0.05, 1.0},
+        {"Three Line Break", 4, 3, 0},
+    };
+    std::vector<double> closes;
+    for (int i = 0; i <= 20; ++i)
+        closes.push_back(1.0 + i * 0.05);
+    for (int i = 0; i < 20; ++i)
+        closes.push_back(2.0 + (i % 2) * 0.01);
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.Name);
+        TStockChartX chart;
+        chart.resize(500, 400);
+        FillCloses(chart, closes, true);
+        chart.UpColor = 0x00AA11;
+        chart.DownColor = 0x1100AA;
+        chart.SetFirstLastVisibleRecord(21, 41);
+        ScaleAsTheWindowDoes(chart);
+        chart.SetPriceStyleParam(1, r.Param1);
+        chart.SetPriceStyleParam(2, r.Param2);
+        chart.PriceStyle = r.Style;
+        const QImage image = chart.Picture();
+        const TChartLayout l = chart.CurrentLayout();
+        double max = 0, min = 0;
+        TChartRenderer::PanelRange(chart, 0, l, max, min);
+        EXPECT_LE(min, 1.0 + 1e-9);
+        EXPECT_GE(max, 2.0 - 1e-9);
+        EXPECT_EQ(PixelsBelowThePricePanel(image, chart, l, ColorToQt(chart.UpColor)), 0);
+        EXPECT_EQ(PixelsBelowThePricePanel(image, chart, l, ColorToQt(chart.DownColor)), 0);
+    }
+}
+
+// The bands reach beyond the highs and lows, and a Darvas stop line lies below its box: with the window's
+// scale from the highs and lows, the bottom band ran over the time labels and the stop line over the volume.
+TEST(ChartWidget, BandsAndDarvasStopsStayInThePricePanel)
+{
+    std::vector<double> closes;
+    for (int i = 0; i < 40; ++i)
+        closes.push_back(i % 2 ? 1.1 : 1.0);
+    {
+        SCOPED_TRACE("Bollinger bands on a chart without volume");
+        TStockChartX chart;
+        chart.resize(500, 300);
+        FillCloses(chart, closes, false);
+        ASSERT_TRUE(chart.AddIndicatorSeries(42, "Bollinger  ", 0, 0));
+        chart.SetIndPropStr("Bollinger  ", 1, "EURUSD.close");
+        chart.SetIndPropInt("Bollinger  ", 2, 5);
+        chart.SetIndPropInt("Bollinger  ", 3, 2);
+        const TColor band = 0xCC11AA;
+        for (const char* line : {"Bollinger   Top", "Bollinger  ", "Bollinger   Bottom"})
+            chart.SetSeriesColor(line, band);
+        chart.SetFirstLastVisibleRecord(0, 40);
+        ScaleAsTheWindowDoes(chart);
+        const QImage image = chart.Picture();
+        const TChartLayout l = chart.CurrentLayout();
+        const double bottom = chart.Value("Bollinger   Bottom", 39);
+        ASSERT_LT(bottom, chart.Panels()[0].YMin);
+        double max = 0, min = 0;
+        TChartRenderer::PanelRange(chart, 0, l, max, min);
+        EXPECT_LE(min, bottom);
+        EXPECT_EQ(PixelsBelowThePricePanel(image, chart, l, ColorToQt(band)), 0);
+    }
+    {
+        SCOPED_TRACE("a Darvas stop line over the volume panel");
+        TStockChartX chart;
+        chart.resize(500, 400);
+        FillCloses(chart, closes, true);
+        chart.DownColor = 0x1100AA; // not the stop line's red
+        chart.DarvasBoxes = true;
+        chart.DarvasStopPercent = 0.1;
+        chart.SetFirstLastVisibleRecord(0, 40);
+        ScaleAsTheWindowDoes(chart);
+        const std::vector<TDarvasBox> boxes = DarvasBoxList(chart.FindSeries("EURUSD.high")->Values,
+                                                            chart.FindSeries("EURUSD.low")->Values, closes);
+        ASSERT_FALSE(boxes.empty());
+        const QImage image = chart.Picture();
+        const TChartLayout l = chart.CurrentLayout();
+        double max = 0, min = 0;
+        TChartRenderer::PanelRange(chart, 0, l, max, min);
+        EXPECT_LE(min, boxes[0].Bottom * 0.9);
+        EXPECT_EQ(PixelsBelowThePricePanel(image, chart, l, QColor(255, 0, 0)), 0);
+    }
 }

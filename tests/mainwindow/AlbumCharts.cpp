@@ -1,5 +1,5 @@
-// The album's rows of the chart window: every price style, two symbols with volume, Darvas boxes, and the
-// account's orders and position drawn as trade items.
+// The album's rows of the chart window: every price style, two symbols with volume, Darvas boxes, the
+// account's orders and position drawn as trade items, and a daily chart labelled with its trading days.
 #include "mainwindow/Album.h"
 
 #include "charts/ChartControl.h"
@@ -115,5 +115,11 @@ TAlbumRegistration TradeItemsRow({"Chart_13_TradeItems", [](TAlbumContext& c) ->
                                       chart->Redraw(true);
                                       return chart->Frame();
                                   }});
+
+// Daily bars stand on the trading days: every date under the chart is a Monday to Friday.
+TAlbumRegistration DailyRow({"Chart_14_Daily", [](TAlbumContext& c) -> QWidget* {
+                                 TGraphForm* chart = OpenChart(c, "EURUSD", itD1);
+                                 return chart ? chart->Frame() : nullptr;
+                             }});
 
 } // namespace

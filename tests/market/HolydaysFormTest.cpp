@@ -248,6 +248,20 @@ TEST_F(HolydaysFormTest, NewEditAndDeleteGoThroughTheEditorToTheManagers)
     EXPECT_EQ(file.ReadInt(), 100000);
 }
 
+// A time from the server a hair below midnight is that midnight: its day was shown as the day before at
+// 23:59:59.999.
+TEST_F(HolydaysFormTest, TheEditorShowsATimeJustShortOfMidnightAsThatMidnight)
+{
+    const TDateTime d = EncodeDate(2024, 3, 1);
+    const double hair = 0.3 / 86400000.0;
+    THolydaysEditForm* editor = Form->Editor();
+    editor->LoadHoliday(7, "Leap", d - 1 - hair, d - hair, {});
+    EXPECT_EQ(editor->DateTimePicker1->date(), QDate(2024, 2, 29));
+    EXPECT_EQ(editor->DateTimePicker2->time(), QTime(0, 0));
+    EXPECT_EQ(editor->DateTimePicker3->date(), QDate(2024, 3, 1));
+    EXPECT_EQ(editor->DateTimePicker4->time(), QTime(0, 0));
+}
+
 TEST_F(HolydaysFormTest, CalendarAndEditorWearTheSkin)
 {
     auto form = MakeForm();
