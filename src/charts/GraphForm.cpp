@@ -99,6 +99,7 @@ TGraphForm::TGraphForm(TChartHost* host, TQuoteManager* quotes, TOrdManager* ord
     Button1 = new QPushButton(QStringLiteral("r"), Panel2);
     Button1->setToolTip(QStringLiteral("Reload Graph"));
     layout->addWidget(Panel2);
+    client->installEventFilter(this);
     connect(ScrollBar1, &QScrollBar::valueChanged, this, [this] { ScrollBar1Change(); });
     connect(UpDown1, &QSpinBox::valueChanged, this, [this](int v) {
         const int direction = v > FUpDownLast ? 1 : v < FUpDownLast ? -1 : 0;
@@ -200,8 +201,8 @@ void TGraphForm::showEvent(QShowEvent* event)
 
 void TGraphForm::resizeEvent(QResizeEvent* event)
 {
+    // The bottom bar follows the skin's client area (eventFilter), which is laid out after the form.
     TChildForm::resizeEvent(event);
-    FormResize();
 }
 
 void TGraphForm::changeEvent(QEvent* event)
@@ -228,6 +229,9 @@ bool TGraphForm::eventFilter(QObject* watched, QEvent* event)
             return false;
         return !Edit1KeyPress(c);
     }
+    // The client area, not the form: only once it is laid out does the bottom bar know its width.
+    if (Panel2 && watched == Panel2->parentWidget() && event->type() == QEvent::Resize)
+        FormResize();
     return TChildForm::eventFilter(watched, event);
 }
 
@@ -239,7 +243,12 @@ void TGraphForm::Rebuild()
         Redraw(true);
         return;
     }
-    ChartData.Resize(ScrollBar1->width(), true);
+    // A chart made before its window was laid out records the scroll bar's width at the first layout: the
+    // width the bar was made with would make the first real resize show every bar.
+    if (FBarLaidOut)
+        ChartData.Resize(ScrollBar1->width(), true);
+    else
+        FRecordBarWidth = true;
     BuildPanels();
     SelectPeriod(Period);
     if (HasOwnTemplate) {

@@ -360,6 +360,10 @@ private:
     bool FQuiet = false;
     bool FControlsStale = false;
     bool FPaintAsked = false;
+    // The bottom bar has been laid out on the client's width; until then the chart's rebuild leaves the
+    // scroll bar's width to be recorded there.
+    bool FBarLaidOut = false;
+    bool FRecordBarWidth = false;
     void MakeIndicatorManager();
     TChartDialogs* Dialogs() const;
     void ShowSymbolAdder(unsigned char mode);

@@ -350,12 +350,15 @@ bool TGraphForm::Edit1KeyPress(QChar& key)
 
 void TGraphForm::FormResize()
 {
-    const int w = Panel2 ? Panel2->width() : width();
+    // The client area's width: the bottom bar spans it, and a hidden bar is not laid out.
+    const int w = Panel2->parentWidget()->width();
     UpDown1->setGeometry(w - 15, 0, 15, 20);
     Edit1->setGeometry(w - 52, 0, 37, 20);
     ScrollBar1->setGeometry(0, 2, std::max(10, w - 68), 16);
     Button1->setGeometry(w - 68, 0, 16, 20);
-    ChartData.Resize(ScrollBar1->width(), false);
+    FBarLaidOut = true;
+    ChartData.Resize(ScrollBar1->width(), FRecordBarWidth);
+    FRecordBarWidth = false;
     UpdateScrollControls(true);
     Redraw(false);
 }

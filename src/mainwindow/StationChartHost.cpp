@@ -28,6 +28,8 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QSpinBox>
 
@@ -299,6 +301,12 @@ void TStationChartHost::ScreenActiveControlChange(QWidget* now)
 {
     if (!now || QCoreApplication::closingDown())
         return;
+    // A menu, a popup or a bar taking the focus (the Drawing menu walked with the keys) works on the active
+    // chart: it never changes which chart that is.
+    for (QWidget* w = now; w; w = w->parentWidget())
+        if (qobject_cast<QMenu*>(w) || qobject_cast<QMenuBar*>(w) || qobject_cast<QToolBar*>(w)
+            || w->windowType() == Qt::Popup)
+            return;
     // The form holding the focus: a window of the MDI area focuses its frame first.
     QWidget* focus = now;
     if (auto* sub = qobject_cast<QMdiSubWindow*>(now); sub && sub->widget())
@@ -334,6 +342,10 @@ void TStationChartHost::SetActiveChart(TGraphForm* chart, unsigned char period, 
         for (QAction* a : FStation->findChildren<QAction*>())
             if (!a->objectName().isEmpty())
                 FActions.emplace(a->objectName(), a);
+        // A submenu answers to its menu's name ("Symbols1"), as its item carries the name with "Item".
+        for (QMenu* menu : FStation->findChildren<QMenu*>())
+            if (!menu->objectName().isEmpty())
+                FActions.emplace(menu->objectName(), menu->menuAction());
         if (FActions.empty())
             FActions.emplace(QString(), nullptr); // nothing to find: do not look again
     }

@@ -1,6 +1,7 @@
 // The active chart and the keys in a terminal logged in to the test broker: the active chart follows the
-// focus and the desktop page, the chart hotkeys act on it only, and the Standard toolbar's Quotes button
-// opens the quote tables.
+// focus and the desktop page, and a menu walked with the keys leaves it alone; the chart hotkeys act on it
+// only; a chart keeps its bars' width through resizes and Window > Tile; and the Standard toolbar's Quotes
+// button opens the quote tables.
 #include "charts/ChartControl.h"
 #include "charts/GraphForm.h"
 #include "connection/Session.h"
@@ -23,8 +24,10 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
@@ -126,6 +129,78 @@ TEST_F(ChartKeysTest, ActiveChartFollowsTheFocusAndThePage)
     Station->PageControl1Change();
     EXPECT_EQ(ActiveGraphForm, nullptr);
     EXPECT_FALSE(Enabled("ToolButton57"));
+}
+
+// The Drawing menu opened with the mouse and walked with the keys, and the chart's popup, take the focus:
+// the chart they work on stays the active one, its drawing items and chart buttons on. Down in the menu
+// once cleared the active chart and greyed them for the rest of the session.
+TEST_F(ChartKeysTest, AMenuTakingTheFocusKeepsTheActiveChart)
+{
+    TGraphForm* chart = OpenChart("EURUSD", itH1);
+    ASSERT_NE(chart, nullptr);
+    chart->Edit1->setFocus();
+    ASSERT_TRUE(WaitFor([chart] { return ActiveGraphForm == chart; }, WaitMs));
+    const char* const items[] = {"TrendLine1", "HorizontalLine1", "ToolButton17", "ToolButton57", "ToolButton36"};
+    for (const char* name : items)
+        ASSERT_TRUE(Enabled(name)) << name;
+
+    QMenuBar* bar = Station->menuBar();
+    QMenu* drawing = Station->findChild<QMenu*>("Drawing1");
+    ASSERT_NE(drawing, nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(drawing->menuAction()).center());
+    ASSERT_TRUE(WaitFor([drawing] { return drawing->isVisible(); }, WaitMs));
+    QTest::keyClick(drawing, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(ActiveGraphForm, chart);
+    EXPECT_EQ(drawing->activeAction(), Station->Command("TrendLine1"));
+    QTest::keyClick(drawing, Qt::Key_Escape);
+    QTest::keyClick(bar, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(ActiveGraphForm, chart);
+    for (const char* name : items)
+        EXPECT_TRUE(Enabled(name)) << name;
+
+    // The chart's popup, walked the same way.
+    Station->Charts().PopupMenuChartPopup();
+    QMenu* popup = Station->Charts().PopupMenuChart();
+    popup->popup(chart->mapToGlobal(QPoint(40, 40)));
+    ASSERT_TRUE(WaitFor([popup] { return popup->isVisible(); }, WaitMs));
+    QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(ActiveGraphForm, chart);
+    for (const char* name : items)
+        EXPECT_TRUE(Enabled(name)) << name;
+}
+
+// Bars keep their width on the screen: the count of visible bars follows the chart's width through its
+// first resize and through Window > Tile. The first resize once measured from the scroll bar's width
+// before it was laid out and showed every bar.
+TEST_F(ChartKeysTest, VisibleBarsFollowTheWidthThroughAResizeAndATile)
+{
+    BrokerHistory(*Broker)->Bars = 3000;
+    TGraphForm* chart = OpenChart("EURUSD", itH1);
+    ASSERT_NE(chart, nullptr);
+    QApplication::processEvents();
+    // Bars per pixel of the scroll bar, which spans the chart.
+    const int count = chart->ChartData.GetCount();
+    const double density = static_cast<double>(count) / chart->ScrollBar1->width();
+    ASSERT_GE(count, 5);
+    auto expectFollows = [&](const char* step) {
+        SCOPED_TRACE(step);
+        QApplication::processEvents();
+        const double expected = density * chart->ScrollBar1->width();
+        EXPECT_NE(chart->ChartData.GetCount(), chart->ChartData.GetBarCount());
+        EXPECT_NEAR(chart->ChartData.GetCount(), expected, expected * 0.1 + 2);
+    };
+    const QRect r = chart->NormalRect();
+    chart->SetNormalRect(QRect(r.topLeft(), QSize(r.width() * 107 / 100, r.height())));
+    expectFollows("7 % wider");
+    EXPECT_GT(chart->ChartData.GetCount(), count);
+    QAction* tile = Station->Command("Thevertically1");
+    ASSERT_NE(tile, nullptr);
+    tile->trigger();
+    expectFollows("tiled");
 }
 
 TEST_F(ChartKeysTest, ChartHotkeysStepTheCountClearTheDrawingsAndAskForTheTemplateManager)

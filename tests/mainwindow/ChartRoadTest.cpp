@@ -6,6 +6,7 @@
 #include "charts/GraphForm.h"
 #include "charts/indicators/IndicatorForm.h"
 #include "connection/MsgCodes.h"
+#include "connection/ServiceFlags.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/HotKeyDispatch.h"
 #include "mainwindow/PasswordDlg.h"
@@ -190,6 +191,18 @@ TEST_F(ChartRoadTest, ActiveChartDrivesTheChartCommands)
     QAction* candle = Station->findChild<QAction*>("ToolButton57");
     ASSERT_NE(candle, nullptr);
     EXPECT_TRUE(candle->isChecked());
+    // The symbol-objects submenu is a drawing tool itself: without the Indicators service the submenu goes
+    // off, not only its items.
+    QMenu* symbols = Station->findChild<QMenu*>("Symbols1");
+    ASSERT_NE(symbols, nullptr);
+    EXPECT_TRUE(symbols->menuAction()->isEnabled());
+    SetService(Station->Session().Services, sfIndicators, false);
+    Station->Charts().SetActiveChart(chart, itH1, psCandle);
+    EXPECT_FALSE(symbols->menuAction()->isEnabled());
+    EXPECT_FALSE(enabled("Buy1"));
+    SetService(Station->Session().Services, sfIndicators, true);
+    Station->Charts().SetActiveChart(chart, itH1, psCandle);
+    EXPECT_TRUE(symbols->menuAction()->isEnabled());
     // Without Indicators the drawing tools stay off while the chart controls that run are on (the period
     // drop-down here does nothing); a special style leaves the style buttons as they were.
     const auto runs = [](const QString& name) { return name != "ToolButton54"; };
