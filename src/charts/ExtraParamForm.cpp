@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include <algorithm>
@@ -118,8 +119,10 @@ void TExtraParamForm::StoreEdit(QLineEdit* edit, bool first)
         const double v = static_cast<double>(TextToFloat(edit->text().toLatin1()));
         TGraphForm::TStyleParam& pair = Values[SelectedPeriod()];
         (first ? pair.Param1 : pair.Param2) = v;
-    } catch (const EConvertError&) {
-        // Not a number (an edit emptied to type anew included): the period keeps its value.
+    } catch (const EConvertError& e) {
+        // Not a number (an edit emptied to type anew included): the period keeps its value, and the user
+        // is told, without a box that waits and stops the typing.
+        ShowMessage(this, QString::fromStdString(e.what()), windowTitle(), QMessageBox::Critical);
     }
 }
 

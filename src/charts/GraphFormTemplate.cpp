@@ -69,52 +69,6 @@ TIPString TakeInlineIndicators(TIPString& image)
     return TIPString(before.left(used));
 }
 
-// Block 3 with every object's series passed through map: the studies block's records as the store
-// writes them (kind byte, then the fields of a line study or a horizontal line). An unknown kind ends
-// the walk; the rest is kept as it is.
-TIPString MapStudySeries(const TIPString& source, const std::function<AnsiString(const AnsiString&)>& map)
-{
-    TIPString in(source);
-    if (in.IsEmpty())
-        return in;
-    TIPString out;
-    const qint64 last = static_cast<qint32>(static_cast<quint32>(in.ReadInt()));
-    out.AddInt(static_cast<qint64>(static_cast<quint32>(last)));
-    try {
-        for (qint64 i = 0; i <= last && !in.IsEmpty(); ++i) {
-            const AnsiString rest = in.AsString();
-            TIPString probe(rest);
-            const unsigned char kind = probe.ReadByte();
-            TIPString record;
-            record.AddByte(kind);
-            if (kind == 0) {
-                record.AddInt(probe.ReadInt());
-                record.AddString(map(probe.ReadString()));
-                record.AddCurr(probe.ReadCurr());
-                record.AddCurr(probe.ReadCurr());
-                record.AddString(probe.ReadString());
-                record.AddString(probe.ReadString());
-                for (int k = 0; k < 3; ++k)
-                    record.AddInt(probe.ReadInt());
-            } else if (kind == 1) {
-                record.AddString(map(probe.ReadString()));
-                record.AddCurr(probe.ReadCurr());
-                for (int k = 0; k < 3; ++k)
-                    record.AddInt(probe.ReadInt());
-                record.AddByte(probe.ReadByte());
-            } else {
-                out = TIPString(out.Body() + rest);
-                return out;
-            }
-            out += record;
-            in = TIPString(probe.AsString());
-        }
-    } catch (const EIPStringError&) {
-        return source;
-    }
-    return TIPString(out.Body() + in.AsString());
-}
-
 } // namespace
 
 // ---- the image
@@ -349,18 +303,14 @@ void TGraphForm::SetTemplateData(const TIPString& image)
 
 void TGraphForm::SaveStudies(TIPString& block)
 {
-    // The objects name the chart's symbols as the indicators do ("Symbol.close"), so that a template
-    // puts its lines on the chart of another symbol.
-    TIPString objects;
-    StudyDB->SaveTo(objects);
-    block += MapStudySeries(objects, [this](const AnsiString& series) { return IndicatorManager->ToPlaceholder(series); });
+    // The objects keep their own series ("EURUSD.close"): a template put on a chart of another symbol
+    // brings its look and indicators, not the lines drawn at that symbol's prices and dates.
+    StudyDB->SaveTo(block);
 }
 
 void TGraphForm::LoadStudies(const TIPString& block)
 {
-    TIPString objects = MapStudySeries(block, [this](const AnsiString& series) {
-        return IndicatorManager->FromPlaceholder(series, plSeries);
-    });
+    TIPString objects = block;
     StudyDB->LoadFrom(objects);
     StudyDB->DrawAll();
 }

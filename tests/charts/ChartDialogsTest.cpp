@@ -346,9 +346,20 @@ TEST(ExtraParam, KeysAreFilteredWithABeep)
     EXPECT_EQ(d.Param1->text(), "1.5");
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(d.Values[itH1].Param1, 1.5);
-    // An emptied edit is no number: the period keeps its last value.
-    d.Param1->clear();
-    EXPECT_EQ(d.Values[itH1].Param1, 1.5);
+    // A text that is no number (an emptied edit included) keeps the period's last value, and a box says so:
+    // one came when the edit was cleared above.
+    EXPECT_EQ(d.findChildren<QMessageBox*>().size(), 1);
+    qDeleteAll(d.findChildren<QMessageBox*>());
+    for (const char* text : {"", "-", "1.5.2"}) {
+        SCOPED_TRACE(text);
+        d.Param1->setText(text);
+        EXPECT_EQ(d.Values[itH1].Param1, 1.5);
+        const QList<QMessageBox*> boxes = d.findChildren<QMessageBox*>();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes[0]->isVisible());
+        EXPECT_EQ(boxes[0]->text(), QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        delete boxes[0];
+    }
     d.BtnExit->click();
 }
 

@@ -499,7 +499,9 @@ TEST_F(ChartTemplate, DamagedImagesAndRecordsKeepWhatCameWhole)
     EXPECT_EQ(f.PriceStyle, style);
 }
 
-TEST_F(ChartTemplate, DrawingObjectsGoOverToAnotherSymbol)
+// A template keeps the lines of the symbol they were drawn on: EURUSD lines at 1.08 put on a USDJPY chart
+// stood far off its scale.
+TEST_F(ChartTemplate, DrawingObjectsStayWithTheirSymbol)
 {
     TGraphForm& a = Open("EURUSD");
     TStockStudy* trend = a.StudyDB->AddStudy(stTrendLine, "Study 1", "EURUSD.close");
@@ -512,7 +514,7 @@ TEST_F(ChartTemplate, DrawingObjectsGoOverToAnotherSymbol)
     TIPString image;
     a.StoreTemplate(image, "", true);
 
-    // Block 3 names the chart's symbol as block 1 does.
+    // Block 3 names the series the objects belong to.
     TIPString read(image);
     read.ReadInt();
     read.ReadString();
@@ -522,21 +524,29 @@ TEST_F(ChartTemplate, DrawingObjectsGoOverToAnotherSymbol)
     EXPECT_EQ(objects.ReadInt(), 1);
     EXPECT_EQ(objects.ReadByte(), 0);
     EXPECT_EQ(objects.ReadInt(), stTrendLine);
-    EXPECT_EQ(objects.ReadString(), "Symbol.close");
+    EXPECT_EQ(objects.ReadString(), "EURUSD.close");
 
+    // Another symbol takes the look and the indicators, and none of the lines.
     TGraphForm& b = Open("USDJPY");
     TIPString copy = image;
     b.ApplyTemplate(copy);
-    ASSERT_EQ(b.StudyDB->Count(), 2);
+    EXPECT_EQ(b.PriceStyle, a.PriceStyle);
     for (const auto& study : b.StudyDB->Items()) {
-        EXPECT_EQ(study->GetSeries(), "USDJPY.close");
-        EXPECT_NE(b.Chart().FindObject(otLineStudy, study->GetKey()), nullptr);
+        EXPECT_EQ(study->GetSeries(), "EURUSD.close");
+        EXPECT_EQ(b.Chart().FindObject(otLineStudy, study->GetKey()), nullptr);
     }
-    TIPString again;
-    b.StoreTemplate(again, "", true);
-    EXPECT_EQ(again.Body(), image.Body());
+    for (const TChartObject& o : b.Chart().Objects())
+        EXPECT_FALSE(o.Key.startsWith("Study") || o.Key.startsWith("Horline")) << o.Key.toStdString();
 
-    // A block that names a symbol itself is read as it stands; an image without objects clears them.
+    // The same symbol gets them back where they were.
+    TGraphForm& c = Open("EURUSD");
+    TIPString same = image;
+    c.ApplyTemplate(same);
+    ASSERT_EQ(c.StudyDB->Count(), 2);
+    for (const auto& study : c.StudyDB->Items())
+        EXPECT_NE(c.Chart().FindObject(otLineStudy, study->GetKey()), nullptr);
+
+    // A block read as it stands; an image without objects clears them.
     TIPString literal;
     literal.AddInt(0);
     literal.AddByte(1);

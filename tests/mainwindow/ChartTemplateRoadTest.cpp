@@ -100,6 +100,19 @@ protected:
             EXPECT_NE(chart.Chart().FindObject(otLineStudy, study->GetKey()), nullptr) << study->GetKey().toStdString();
         }
     }
+    // A chart of another symbol shows none of the lines drawn on the template's symbol.
+    static void ExpectNoLines(TGraphForm& chart)
+    {
+        for (const TChartObject& o : chart.Chart().Objects())
+            EXPECT_FALSE(o.Key.startsWith("Study") || o.Key.startsWith("Horline")) << o.Key.toStdString();
+    }
+    // The look without the objects' block, which keeps the lines of the symbol they were drawn on.
+    static std::vector<std::string> LookWithoutObjects(TGraphForm& chart)
+    {
+        std::vector<std::string> look = Look(chart);
+        look.erase(look.begin() + 4);
+        return look;
+    }
     // The chart's template image as its header and five blocks, each shown as text on failure.
     static std::vector<std::string> Look(TGraphForm& chart)
     {
@@ -200,12 +213,12 @@ TEST_F(ChartTemplateRoad, ATemplateSavedFromOneChartGivesAnotherSymbolTheSameLoo
         if (item->data().toInt() == TTemplateMenuMan::ItemTag && item->text() == "Blue bars")
             recent = item;
     ASSERT_NE(recent, nullptr);
-    EXPECT_NE(Look(*b), Look(*a));
+    EXPECT_NE(LookWithoutObjects(*b), LookWithoutObjects(*a));
     recent->trigger();
-    EXPECT_EQ(Look(*b), Look(*a));
+    EXPECT_EQ(LookWithoutObjects(*b), LookWithoutObjects(*a));
     EXPECT_EQ(b->Chart().IndPropStr(b->IndicatorManager->Items[0].Key, 1), "USDJPY.close");
     EXPECT_EQ(b->Chart().SeriesColor("USDJPY.close"), 0x336699u);
-    ExpectLines(*b);
+    ExpectNoLines(*b);
 
     // The chart popup's templates submenu lists it too.
     Station->Charts().PopupMenuChartPopup();
@@ -223,8 +236,8 @@ TEST_F(ChartTemplateRoad, ATemplateSavedFromOneChartGivesAnotherSymbolTheSameLoo
     TGraphForm* copy = LastChart();
     ASSERT_NE(copy, nullptr);
     ASSERT_TRUE(WaitFor([copy] { return copy->ChartData.IsComplete(); }, WaitMs));
-    EXPECT_EQ(Look(*copy), Look(*a));
-    ExpectLines(*copy);
+    EXPECT_EQ(LookWithoutObjects(*copy), LookWithoutObjects(*a));
+    ExpectNoLines(*copy);
 }
 
 TEST_F(ChartTemplateRoad, TheTemplateManager)
@@ -261,7 +274,8 @@ TEST_F(ChartTemplateRoad, TheTemplateManager)
     EXPECT_TRUE(Station->Settings().ReadBool("Settings", "TemplateFormCheckAndClose", false));
     manager->BtnApply->click();
     EXPECT_FALSE(manager->isVisible());
-    EXPECT_EQ(Look(*b), Look(*a));
+    EXPECT_EQ(LookWithoutObjects(*b), LookWithoutObjects(*a));
+    ExpectNoLines(*b);
     EXPECT_EQ(TemplateMenuMan->Names[0], "b");
 
     // As Default, then Delete.
@@ -282,7 +296,8 @@ TEST_F(ChartTemplateRoad, TheTemplateManager)
     // A new chart without a template of its own wears the default one.
     TGraphForm* c = OpenChart("GDUSD", itM5);
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(Look(*c), Look(*a));
+    EXPECT_EQ(LookWithoutObjects(*c), LookWithoutObjects(*a));
+    ExpectNoLines(*c);
 
     // Edit renames "A" through the saver in edit mode.
     manager->SGMain->selectRow(0);
