@@ -12,17 +12,17 @@ BIN="$PWD/$BUILD/src/quotestation"
 HOME_DIR="$PWD/$BUILD/home"
 mkdir -p "$HOME_DIR"
 
-# The local test broker with its demo account (login "demo", password "demo123"), and on the first start
-# a settings file that points the terminal at it and a default configuration, an FX quote table beside an
-# EURUSD chart, that opens at the login (File > Save keeps the user's own windows in it).
+# The local test broker with its demo account (login "demo", password "demo123"). The broker keeps its
+# accounts in memory: the demo account starts afresh (balance, orders, positions) at every start.
+# At every start the settings file's servers are pointed at the broker (other settings stay as the user
+# left them); on the first start the file also gets the demo's settings (English, a preset lot kind) and a
+# default configuration, an FX quote table above an EURUSD chart, that opens at the login (File > Save
+# keeps the user's own windows in it).
 BROKER_PORT=${BROKER_PORT:-18080}
 "$PWD/$BUILD/tools/testbroker/testbroker" --port "$BROKER_PORT" &
 BROKER_PID=$!
 trap 'kill "$BROKER_PID" 2>/dev/null || true' EXIT
-if [ ! -f "$HOME_DIR/KL_setup.ini" ]; then
-  printf '[Translator]\r\nInterfaceLanguage=0\r\n[User]\r\nLogin=demo\r\nLastConnectDemo=127.0.0.1:%s\r\nLastConnect=127.0.0.1:%s\r\nAddress1=127.0.0.1\r\nAddress2=127.0.0.1\r\nAddress3=127.0.0.1\r\nPort1=:%s\r\nPort2=:%s\r\nPort3=:%s\r\n[Settings]\r\nDemoAccount=1\r\nProxyType=0\r\nProxyHost=\r\nLoadDefDesktop=1\r\nDefDesktop=DefDesktop.bv\r\n' \
-    "$BROKER_PORT" "$BROKER_PORT" "$BROKER_PORT" "$BROKER_PORT" "$BROKER_PORT" > "$HOME_DIR/KL_setup.ini"
-fi
+"$PWD/$BUILD/tools/democonfig/democonfig" --settings "$HOME_DIR/KL_setup.ini" --port "$BROKER_PORT"
 if [ ! -f "$HOME_DIR/DefDesktop.bv" ] && grep -q '^LoadDefDesktop=1' "$HOME_DIR/KL_setup.ini"; then
   "$PWD/$BUILD/tools/democonfig/democonfig" --out "$HOME_DIR/DefDesktop.bv" ||
     echo "The demo's default configuration could not be written; the terminal starts without it."

@@ -416,7 +416,10 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
             p.setPen(fore);
             p.drawLine(l.Scale.left(), yy, l.Scale.left() + 3, yy);
             const QRect labelRect(l.Scale.left() + 5, yy - 8, ScaleWidth - 6, 16);
-            if (area.intersects(labelRect)) {
+            // A label that would cross its panel's edge (the separator above, the next panel below) keeps
+            // its tick only.
+            const int half = p.fontMetrics().height() / 2;
+            if (area.intersects(labelRect) && yy - half > y1 && yy + half < y2) {
                 // Fewer decimals rather than a label cut at the window's edge.
                 QString label = QString::number(v, 'f', digits);
                 for (int d = digits - 1; d >= 0 && p.fontMetrics().horizontalAdvance(label) > ScaleWidth - 6; --d)

@@ -146,7 +146,8 @@ void TGraphObjectProp::Layout()
     ChBDefault->setGeometry(12, below + 4, 220, 22);
     BtnOK->setGeometry(89, below + 32, 75, 24);
     BtnCancel->setGeometry(167, below + 32, 75, 24);
-    setFixedSize(254, group + 163);
+    // As tall as its controls and the skin around them: no empty band under the buttons.
+    setFixedSize(254, below + 32 + 24 + 8 + Slim->FrameSize().height());
 }
 
 void TGraphObjectProp::showEvent(QShowEvent* event)

@@ -143,6 +143,28 @@ void FitIntoArea(QWidget* frame, const QRect& area)
         frame->setGeometry(fitted);
 }
 
+void CascadeFromTwins(QWidget* frame, const QList<QWidget*>& others, const QRect& area)
+{
+    if (frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+        return;
+    // A step shows the caption bar of the window behind.
+    constexpr int Step = 20;
+    const auto taken = [&](const QRect& place) {
+        return std::any_of(others.begin(), others.end(), [&](const QWidget* other) {
+            return other != frame && other->isVisible() && !other->isMinimized() && other->geometry() == place;
+        });
+    };
+    QRect place = frame->geometry();
+    // At most one step per window: a full area has no free place, and the last one tried stays.
+    for (qsizetype tries = 0; tries <= others.size() && taken(place); ++tries) {
+        place.translate(Step, Step);
+        if (!area.contains(place))
+            place.moveTopLeft(area.topLeft());
+    }
+    if (place != frame->geometry())
+        frame->setGeometry(place);
+}
+
 void TChildForm::ShowFrame()
 {
     Frame()->show();

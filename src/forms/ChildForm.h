@@ -25,6 +25,10 @@ int ScaleCoord(qint64 value, float ratio);
 // Moves and, where it is larger, shrinks an MDI window so that it lies inside the area, keeping its minimum
 // size; a minimised or maximised window is left as it is.
 void FitIntoArea(QWidget* frame, const QRect& area);
+// A window that opens exactly where another of its size already stands moves on by a cascade step (down
+// and right, back to the area's top left where a step would leave the area), so that it never hides the
+// window behind it; a minimised or maximised window is left as it is.
+void CascadeFromTwins(QWidget* frame, const QList<QWidget*>& others, const QRect& area);
 
 class TChildForm : public QWidget
 {

@@ -221,13 +221,41 @@ void TGridForm::SetGridWidget(QWidget* center)
 
 QString TGridForm::StatusText(int panel) const
 {
-    return panel >= 0 && panel < int(FPanels.size()) ? FPanels[panel]->text() : QString();
+    return panel >= 0 && panel < int(FStatusTexts.size()) ? FStatusTexts[size_t(panel)] : QString();
 }
 
 void TGridForm::SetStatusText(int panel, const QString& text)
 {
-    if (panel >= 0 && panel < int(FPanels.size()))
-        FPanels[panel]->setText(text);
+    if (panel < 0 || panel >= int(FPanels.size()))
+        return;
+    FStatusTexts.resize(FPanels.size());
+    FStatusTexts[size_t(panel)] = text;
+    ShowStatusText(panel);
+}
+
+// A text too long for its panel keeps its figure whole and shortens its caption ("Used Mar…: 1 000"),
+// the whole text in the panel's tip: a figure cut at the panel's edge would be read as another figure.
+void TGridForm::ShowStatusText(int panel)
+{
+    QLabel* label = FPanels[size_t(panel)];
+    const QString full = StatusText(panel);
+    label->setText(full);
+    label->setToolTip(QString());
+    // The width just given, before the status bar's layout has moved the label to it.
+    const int room = label->maximumWidth() < QWIDGETSIZE_MAX ? label->maximumWidth() : label->width();
+    const auto fits = [label, room] { return label->sizeHint().width() <= room; };
+    if (full.isEmpty() || fits())
+        return;
+    const int colon = int(full.lastIndexOf(QLatin1Char(':')));
+    const QString figure = colon >= 0 ? full.mid(colon) : QString();
+    QString caption = (colon >= 0 ? full.left(colon) : full).trimmed();
+    while (!caption.isEmpty() && !fits()) {
+        caption.chop(1);
+        label->setText(caption.trimmed() + QChar(0x2026) + figure);
+    }
+    if (!fits() && !figure.isEmpty())
+        label->setText(figure.mid(1).trimmed());
+    label->setToolTip(full);
 }
 
 std::vector<int> TGridForm::StatusWidths(int clientWidth) const
@@ -242,8 +270,11 @@ std::vector<int> TGridForm::StatusWidths(int clientWidth) const
 void TGridForm::ApplyStatusWidths()
 {
     const std::vector<int> widths = StatusWidths(ClientWidth());
-    for (size_t i = 0; i < FPanels.size() && i < widths.size(); ++i)
+    for (size_t i = 0; i < FPanels.size() && i < widths.size(); ++i) {
         FPanels[i]->setFixedWidth(std::max(0, widths[i] - 6));
+        if (i < FStatusTexts.size())
+            ShowStatusText(int(i));
+    }
 }
 
 void TGridForm::InitLayout()

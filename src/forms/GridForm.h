@@ -132,6 +132,8 @@ private:
     TStringGrid* FGrid;
     QStatusBar* FStatusBar;
     std::vector<QLabel*> FPanels;
+    std::vector<QString> FStatusTexts; // as set; a panel may show a shortened one
+    void ShowStatusText(int panel);
     class QVBoxLayout* FLayout;
     QWidget* FCenter;
     QWidget* FToolBars = nullptr;

@@ -162,6 +162,10 @@ void TFormRegistry::AddChildForm(TChildForm* form, bool show)
         // A new window opens inside the free area of the desktop, in front; a grid too wide for it shrinks
         // its columns or scrolls them.
         FitIntoArea(sub, FArea->viewport()->rect());
+        QList<QWidget*> others;
+        for (QMdiSubWindow* other : FArea->subWindowList())
+            others.append(other);
+        CascadeFromTwins(sub, others, FArea->viewport()->rect());
         sub->raise();
         FArea->setActiveSubWindow(sub);
     } else {

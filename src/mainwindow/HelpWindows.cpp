@@ -18,9 +18,13 @@
 #include <QNetworkReply>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 TAboutBox* AboutBox = nullptr;
 THelpBoxForm* HelpBoxForm = nullptr;
@@ -105,6 +109,18 @@ THelpBoxForm::THelpBoxForm(QWidget* parent) : TSkinnedDialog("HelpBoxForm", pare
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(HelpText);
     resize(400, 186 + CaptionHeight);
+}
+
+void THelpBoxForm::SetLines(const QString& caption, const QStringList& lines)
+{
+    SlimForm->SetCaption(caption);
+    setWindowTitle(caption);
+    HelpText->setPlainText(lines.join(QLatin1Char('\n')));
+    // One line is no reason for a box of 200 pixels with an empty field below it.
+    QTextDocument* text = HelpText->document();
+    text->setTextWidth(width() - SlimForm->FrameSize().width());
+    const int needed = int(std::ceil(text->size().height())) + 2 * HelpText->frameWidth();
+    resize(width(), std::clamp(needed, 2 * HelpText->fontMetrics().height(), 186) + SlimForm->FrameSize().height());
 }
 
 void THelpBoxForm::changeEvent(QEvent* event)

@@ -48,6 +48,8 @@ class THelpBoxForm : public TSkinnedDialog
 public:
     explicit THelpBoxForm(QWidget* parent);
     QTextEdit* HelpText;
+    // The caption and the lines, the box as tall as they need up to its designed height (then it scrolls).
+    void SetLines(const QString& caption, const QStringList& lines);
 
 protected:
     void changeEvent(QEvent* event) override;

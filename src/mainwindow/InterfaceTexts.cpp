@@ -4,6 +4,7 @@
 #include "mainwindow/QuoteStation.h"
 
 #include "texts/LanManager.h"
+#include "texts/QtTexts.h"
 
 #include <QAction>
 #include <QMultiHash>
@@ -40,6 +41,9 @@ std::vector<TTextBinding> MainTextBindings()
 
 void TQuoteStation::ApplyInterfaceTexts()
 {
+    // Qt's own buttons and menus (Yes, No, Cancel, file dialogs, edit menus) speak the interface language.
+    if (!UseQtTexts(LanManager ? LanManager->Language : 0))
+        AddSysLog("Qt's own Russian texts are not installed (package qt6-translations-l10n): they stay English");
     // One walk of the window's objects instead of one per binding.
     QMultiHash<QString, QObject*> named;
     for (QObject* object : findChildren<QObject*>())

@@ -60,7 +60,7 @@ TQuoteStation* QuoteStation = nullptr;
 
 namespace {
 
-// The designed rectangle of the main window, used until the settings hold one.
+// The designed rectangle of the main window, where a placement saved without some of its keys starts from.
 constexpr int DesignLeft = 304, DesignTop = 240, DesignWidth = 722, DesignHeight = 618;
 
 template <class T>
@@ -380,6 +380,18 @@ void TQuoteStation::Dispatch(int message, qintptr wParam, qintptr lParam)
 
 void TQuoteStation::ReadWindowRect()
 {
+    // The first start has no placement of its own: the window takes the screen's free area. Without a window
+    // manager nobody maximises it, and the user could not make the designed rectangle any larger.
+    const TIniFile ini = Settings();
+    if (const QScreen* screen = QGuiApplication::primaryScreen();
+        screen && !ini.ValueExists("Desktop", "Top") && !ini.ValueExists("Desktop", "Left") &&
+        !ini.ValueExists("Desktop", "Width") && !ini.ValueExists("Desktop", "Height")) {
+        const QRect area = screen->availableGeometry();
+        move(area.topLeft());
+        resize(area.size());
+        FNormalRect = QRect(pos(), size());
+        return;
+    }
     // Each key defaults to the current value and is applied at once, in this order.
     move(x(), Settings().ReadInteger("Desktop", "Top", y()));
     move(Settings().ReadInteger("Desktop", "Left", x()), y());

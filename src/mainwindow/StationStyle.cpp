@@ -26,6 +26,23 @@ public:
         return QProxyStyle::standardIcon(which, option, widget);
     }
 
+    // Menu bar titles a little closer together (5 pixels either side of a title, no gap between them): the
+    // twelve Russian menus fit a main window of 800 pixels instead of sending the last ones behind "»".
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                           const QWidget* widget) const override
+    {
+        QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+        if (type == CT_MenuBarItem && !contents.isEmpty())
+            size.setWidth(contents.width() + 10);
+        return size;
+    }
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_MenuBarItemSpacing)
+            return 0;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
     // A toolbar's panel: flat, with a light line on its outer edge and a shadow on its inner one. The
     // platform style strokes those lines a pixel at a time and hands long runs of pixels to worker threads
     // it starts on the window's first paint, which then waits for them.

@@ -82,9 +82,7 @@ void TStationTradingHost::HelpBox(const QString& caption, const QStringList& lin
         FStation->CreateHelpDialogs();
     if (!HelpBoxForm)
         return;
-    HelpBoxForm->SlimForm->SetCaption(caption);
-    HelpBoxForm->setWindowTitle(caption);
-    HelpBoxForm->HelpText->setPlainText(lines.join(QLatin1Char('\n')));
+    HelpBoxForm->SetLines(caption, lines);
     // Modal like the terminal's other boxes, without holding up the ticket that asked (it only informs).
     HelpBoxForm->open();
 }

@@ -7,7 +7,8 @@
 
 namespace {
 
-constexpr std::array<int, StatusPanelCount> Preferred = {100, 140, 140, 160, 140, 140, 500, 110, 110};
+// The margin panels hold the longer Russian labels and their figures in the bar's own font.
+constexpr std::array<int, StatusPanelCount> Preferred = {100, 140, 150, 180, 140, 140, 500, 110, 110};
 
 // A stage applies below its width: which panel stretches (taking the rest) and which keep their width.
 struct TStage
@@ -32,8 +33,13 @@ const QColor InfoBackground(255, 255, 225);
 std::array<int, StatusPanelCount> StatusPanelWidths(int w)
 {
     std::array<int, StatusPanelCount> widths = Preferred;
-    for (const TStage& stage : Stages) {
-        if (w >= stage.Below)
+    for (size_t s = 0; s < std::size(Stages); ++s) {
+        const TStage& stage = Stages[s];
+        // A balance figure shows whole, in the bar's own font, or not at all: a balance panel left narrower
+        // than it needs goes with the next stage.
+        const int before = s > 0 ? Stages[s - 1].Stretch : -1;
+        const bool squeezed = before >= 1 && before <= 5 && widths[before] < Preferred[before];
+        if (w >= stage.Below && !squeezed)
             break;
         int fixed = 0;
         for (int i = 0; i < StatusPanelCount; ++i) {
@@ -247,8 +253,9 @@ void TQuoteStation::CreateStatusBar()
     setStatusBar(bar);
     if (MdiArea()) {
         MdiArea()->viewport()->installEventFilter(new TBackgroundFilter(this));
-        MdiArea()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        MdiArea()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Windows that an arrangement placed past the edge, each at its smallest size, are scrolled to.
+        MdiArea()->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        MdiArea()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     }
 }
 

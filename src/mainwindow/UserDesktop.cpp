@@ -4,6 +4,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <algorithm>
 #include <cmath>
 
 void TUserDesktop::Clear()
@@ -248,20 +249,34 @@ void TUserDesktop::Arrange(int mode, int width, int height)
     if (counts.empty())
         return;
     const int cw = (width - 10) / static_cast<int>(counts.size());
+    // No window is squeezed below the size its skin lets the user give it (its controls would overlap): its
+    // column widens and its slot grows, the column after it move on, and the desktop scrolls to what lies
+    // past its edge. No window covers another.
+    const auto minimum = [](const TChildForm* form) {
+        const TSlimForm* skin = form->findChild<TSlimForm*>();
+        return skin ? QSize(skin->Constraints().MinWidth, skin->Constraints().MinHeight) : QSize(0, 0);
+    };
     size_t next = 0;
-    for (size_t i = 0; i < counts.size(); ++i) {
-        const int h = height / counts[i];
-        // The first window of a column takes its lowest slot.
-        for (int k = counts[i]; k >= 1; --k) {
-            TChildForm* form = forms[next++];
-            QRect r(static_cast<int>(i) * cw + 3, (k - 1) * h, cw, h);
-            // No window is squeezed below the size its skin lets the user give it: its controls would overlap.
-            if (const TSlimForm* skin = form->findChild<TSlimForm*>())
-                r.setSize(r.size().expandedTo(QSize(skin->Constraints().MinWidth, skin->Constraints().MinHeight)));
+    int left = 3;
+    for (const int count : counts) {
+        // The first window of a column takes its lowest slot: slot 0 at the top holds the column's last one.
+        std::vector<TChildForm*> column(forms.begin() + static_cast<std::ptrdiff_t>(next),
+                                        forms.begin() + static_cast<std::ptrdiff_t>(next) + count);
+        std::reverse(column.begin(), column.end());
+        next += static_cast<size_t>(count);
+        const int h = height / count;
+        int columnWidth = cw;
+        for (const TChildForm* form : column)
+            columnWidth = std::max(columnWidth, minimum(form).width());
+        int top = 0;
+        for (TChildForm* form : column) {
+            const QRect r(left, top, columnWidth, std::max(h, minimum(form).height()));
             if (form->Frame()->isMinimized() || form->Frame()->isMaximized())
                 form->Frame()->showNormal();
             form->SetNormalRect(r);
+            top += r.height();
         }
+        left += columnWidth;
     }
 }
 

@@ -151,6 +151,8 @@ TSymbTableEditForm::TSymbTableEditForm(TQuoteManager* manager, TSymbTableList* t
     }
     PageControl3 = new QTabWidget(this);
     PageControl3->setTabPosition(QTabWidget::West);
+    // Every market's tab in sight, the longer Russian names too: the pages take the height they need.
+    PageControl3->setUsesScrollButtons(false);
     PageControl2 = new QTabWidget(this);
     // Both FOREX tabs stay readable: the page takes the width they need.
     PageControl2->setUsesScrollButtons(false);
@@ -233,7 +235,8 @@ TSymbTableEditForm::TSymbTableEditForm(TQuoteManager* manager, TSymbTableList* t
     });
     connect(BtnApply, &QPushButton::clicked, this, [this] { ApplyChanges(); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { Cancel(); });
-    resize(520, 380);
+    // Taller where the market tabs need it (the Russian names run longer than the designed height).
+    resize(QSize(520, 380).expandedTo(layout->totalMinimumSize()));
     TSlimForm::DressDialog(this, true);
 }
 

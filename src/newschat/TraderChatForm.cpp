@@ -113,6 +113,12 @@ TTraderChatForm::TTraderChatForm(TTraderChatWindowHost* host, TTraderChatManager
     }
     FCreated = true;
     SendState(10);
+    // The skin goes on here, so that its smallest size is the controls' own: no arrangement or drag
+    // squeezes the pages, the mode buttons or the traders' list into one another.
+    if (TSlimForm* skin = TSlimForm::Dress(this)) {
+        const QSize smallest = skin->Client()->minimumSizeHint() + skin->FrameSize();
+        skin->SetConstraints({smallest.width(), smallest.height(), 0, 0});
+    }
 }
 
 void TTraderChatForm::FrameAttached()
@@ -225,7 +231,9 @@ void TTraderChatForm::BuildControls()
     CppWebBrowser1->setObjectName(QStringLiteral("CppWebBrowser1"));
     CppWebBrowser2 = new TWebView(Splitter1);
     CppWebBrowser2->setObjectName(QStringLiteral("CppWebBrowser2"));
-    CppWebBrowser2->setMinimumHeight(30);
+    // Each page keeps a few lines in sight.
+    CppWebBrowser1->setMinimumHeight(48);
+    CppWebBrowser2->setMinimumHeight(48);
     connect(Splitter1, &QSplitter::splitterMoved, this, [this] { Splitter1Moved(); });
     // The pages are built here from the chat rings (40 room and 1000 private rows), which bound them.
     for (TWebView* view : {CppWebBrowser1, CppWebBrowser2}) {

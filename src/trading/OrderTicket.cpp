@@ -4,20 +4,36 @@
 
 #include <limits>
 
-bool ValidateTicket(const TTicketFields& f)
+TTicketField MissingTicketField(const TTicketFields& f)
 {
     if (f.Symbol.isEmpty())
-        return false;
+        return TTicketField::Symbol;
     if (f.SizeClassNeeded && f.SizeClass < 0)
-        return false;
-    if (f.LotsText.isEmpty() || f.Side < 0 || f.Type < 0)
-        return false;
+        return TTicketField::SizeClass;
+    if (f.LotsText.isEmpty())
+        return TTicketField::Lots;
+    if (f.Side < 0)
+        return TTicketField::Side;
+    if (f.Type < 0)
+        return TTicketField::Type;
     if (f.Type != 0 && f.PriceText.isEmpty())
-        return false;
-    if (f.Type != 0 && f.Oco
-        && (f.DLotsText.isEmpty() || f.DPriceText.isEmpty() || f.DSide < 0 || f.DType < 0))
-        return false;
-    return true;
+        return TTicketField::Price;
+    if (f.Type != 0 && f.Oco) {
+        if (f.DLotsText.isEmpty())
+            return TTicketField::DLots;
+        if (f.DPriceText.isEmpty())
+            return TTicketField::DPrice;
+        if (f.DSide < 0)
+            return TTicketField::DSide;
+        if (f.DType < 0)
+            return TTicketField::DType;
+    }
+    return TTicketField::None;
+}
+
+bool ValidateTicket(const TTicketFields& f)
+{
+    return MissingTicketField(f) == TTicketField::None;
 }
 
 bool ParseIntText(const AnsiString& text, qint64* value)

@@ -25,7 +25,25 @@ struct TTicketFields
     AnsiString DPriceText;
 };
 
-// False when a field the order needs is missing (the ticket then shows "All fields must be filled!").
+// The first field an order needs that the ticket lacks, in the order the ticket shows them.
+enum class TTicketField
+{
+    None,
+    Symbol,
+    SizeClass,
+    Lots,
+    Side,
+    Type,
+    Price,
+    DLots,
+    DPrice,
+    DSide,
+    DType,
+};
+TTicketField MissingTicketField(const TTicketFields& f);
+
+// False when a field the order needs is missing (the ticket then shows "All fields must be filled!" and
+// marks the field).
 bool ValidateTicket(const TTicketFields& f);
 
 // Why a complete ticket cannot become a message: the field whose text is not a number.

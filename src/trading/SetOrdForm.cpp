@@ -305,6 +305,63 @@ void TSetOrdForm::BuildControls()
     const QSize wanted = root->sizeHint().expandedTo(QSize(390, 420)) + SlimForm->FrameSize();
     SlimForm->SetConstraints({wanted.width(), wanted.height(), 0, 0});
     resize(wanted);
+
+    // A marked field loses its mark as soon as the user fills something in.
+    for (QButtonGroup* g : {FTypeGroup, FSideGroup, FDTypeGroup, FDSideGroup, FSizeGroup})
+        connect(g, &QButtonGroup::buttonToggled, this, [this] { UnmarkFields(); });
+    for (QLineEdit* e : {Lots, Price, DLots, DPrice})
+        connect(e, &QLineEdit::textChanged, this, [this] { UnmarkFields(); });
+    connect(CBSymb, &QComboBox::currentTextChanged, this, [this] { UnmarkFields(); });
+}
+
+void TSetOrdForm::MarkMissingField(TTicketField field)
+{
+    UnmarkFields();
+    const auto buttons = [](QButtonGroup* g) {
+        std::vector<QWidget*> out;
+        for (QAbstractButton* b : g->buttons())
+            out.push_back(b);
+        return out;
+    };
+    std::vector<QWidget*> controls;
+    switch (field) {
+    case TTicketField::Symbol: controls = {TreeView1}; break;
+    case TTicketField::SizeClass: controls = buttons(FSizeGroup); break;
+    case TTicketField::Lots: controls = {Lots}; break;
+    case TTicketField::Side: controls = buttons(FSideGroup); break;
+    case TTicketField::Type: controls = buttons(FTypeGroup); break;
+    case TTicketField::Price: controls = {Price}; break;
+    case TTicketField::DLots: controls = {DLots}; break;
+    case TTicketField::DPrice: controls = {DPrice}; break;
+    case TTicketField::DSide: controls = buttons(FDSideGroup); break;
+    case TTicketField::DType: controls = buttons(FDTypeGroup); break;
+    case TTicketField::None: return;
+    }
+    for (QWidget* w : controls) {
+        FMarked.emplace_back(w, w->palette());
+        QPalette marked = w->palette();
+        marked.setColor(QPalette::Window, MissingFieldColor);
+        marked.setColor(QPalette::Base, MissingFieldColor);
+        w->setPalette(marked);
+        w->setAutoFillBackground(true);
+    }
+    if (!controls.empty())
+        controls.front()->setFocus(Qt::OtherFocusReason);
+}
+
+void TSetOrdForm::UnmarkFields()
+{
+    for (auto& [w, palette] : FMarked)
+        if (w) {
+            w->setPalette(palette);
+            w->setAutoFillBackground(false);
+        }
+    FMarked.clear();
+}
+
+bool TSetOrdForm::IsMarked(const QWidget* control) const
+{
+    return std::any_of(FMarked.begin(), FMarked.end(), [control](const auto& m) { return m.first == control; });
 }
 
 void TSetOrdForm::SetCaptions(const QString& caption)
@@ -598,8 +655,9 @@ void TSetOrdForm::HelpBox(const QString& caption, const QStringList& lines)
 void TSetOrdForm::BtnSendClick()
 {
     const TTicketFields f = Fields();
-    if (!ValidateTicket(f)) {
+    if (const TTicketField missing = MissingTicketField(f); missing != TTicketField::None) {
         SetMessage(Txt(182), Red);
+        MarkMissingField(missing);
         if (FLang && FLang->Language == TLanManager::Russian)
             HelpBox(Txt(182), {QStringLiteral(" "), QStringLiteral(" Необходимо заполнить следующие поля"),
                                QStringLiteral("   - Символ;"), QStringLiteral("   - Размер лота (Стандарт/Мини);"),

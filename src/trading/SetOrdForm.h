@@ -8,6 +8,8 @@
 #include "forms/FormSeams.h"
 #include "trading/OrderTicket.h"
 
+#include <QPalette>
+#include <QPointer>
 #include <QTimer>
 
 class QAbstractButton;
@@ -61,6 +63,8 @@ class TSetOrdForm : public TChildForm, public TSetOrderFormSeam
     Q_OBJECT
 
 public:
+    // True while the control is marked as a field the last Send found empty.
+    bool IsMarked(const QWidget* control) const;
     TSetOrdForm(TTradingHost* host, TLanManager* lang, TQuoteManager* quotes, TPosManager* positions,
                 TOrdManager* orders, unsigned char kind, QWidget* parent = nullptr);
     ~TSetOrdForm() override;
@@ -180,6 +184,10 @@ private:
     void StartSendTimer();
     void StopSendTimer();
     void HelpBox(const QString& caption, const QStringList& lines);
+    // The controls of a field the order lacks get the focus and a red ground until the user fills them.
+    void MarkMissingField(TTicketField field);
+    void UnmarkFields();
+    static inline const QColor MissingFieldColor {255, 204, 204};
     // Clears every radio of a group.
     static void ClearGroup(QButtonGroup* group);
     void SetComboEntries(QComboBox* combo, const QStringList& entries, const QString& keep);
@@ -192,6 +200,7 @@ private:
     void WritePositionSettings();
     QString Txt(int slot) const;
 
+    std::vector<std::pair<QPointer<QWidget>, QPalette>> FMarked; // with the look they had
     TTradingHost* FHost;
     TLanManager* FLang;
     TQuoteManager* FQuotes;

@@ -253,7 +253,10 @@ TEST(ObjectProperties, LayoutByKindAndExtensionBits)
     f.ClickedType = otLineStudy;
     f.ShowHorLineProperties();
     ASSERT_TRUE(d.isVisible());
-    EXPECT_EQ(d.height(), 235);
+    // As tall as its controls: the buttons close the dialog, with no empty band below them.
+    const auto below = [&d] { return d.height() - d.BtnCancel->mapTo(&d, QPoint(0, d.BtnCancel->height())).y(); };
+    EXPECT_LE(below(), 12);
+    const int lineHeight = d.height();
     EXPECT_FALSE(d.BtnDuble->isVisible());
     EXPECT_FALSE(d.GroupBox2->isVisible());
     EXPECT_TRUE(d.GroupBox1->isVisible());
@@ -261,7 +264,8 @@ TEST(ObjectProperties, LayoutByKindAndExtensionBits)
 
     f.ClickedKey = "Study 1";
     f.ShowHorLineProperties();
-    EXPECT_EQ(d.height(), 282);
+    EXPECT_EQ(d.height(), lineHeight + 47) << "the trend line's group is 47 pixels taller";
+    EXPECT_LE(below(), 12);
     EXPECT_TRUE(d.BtnDuble->isVisible());
     EXPECT_TRUE(d.GroupBox2->isVisible());
     d.ChBForward->setChecked(true);

@@ -55,8 +55,15 @@ QWidget* AlbumOpenForm(TAlbumContext& context, int kind);
 //  - no control is cut by a parent (contents scrolled inside a list or a scroll area aside);
 //  - no text is cut short: labels, buttons, group titles, combo boxes, tabs, list headers and the visible
 //    cells of lists;
-//  - a list with data rows shows at least one whole row, and scrolls to the rest where they do not fit.
+//  - a list with data rows shows at least one whole row, and scrolls to the rest where they do not fit;
+//  - every tab of a tab bar is in sight, none behind the bar's scroll arrows.
 QStringList AlbumFaults(QWidget* window);
+// Windows of an MDI area that cover one another, for the layouts the terminal makes itself: with
+// `anyOverlap` every two shown windows that share a pixel (a default workspace, an arrangement), else a
+// window that hides the caption bar of one behind it (new windows, which open cascaded).
+QStringList AlbumCoverFaults(QWidget* area, bool anyOverlap);
+// Menu titles of a menu bar that are not shown whole on it (pushed behind its "»" button or past its edge).
+QStringList AlbumMenuBarFaults(QWidget* menuBar);
 // The texts-cut part of the checks alone, for one widget (a control, a list, or a container's controls).
 QStringList AlbumTextFaults(QWidget* widget);
 // How the album names a widget in its fault lines: class, object name and text where it has them.

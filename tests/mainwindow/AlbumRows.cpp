@@ -1,6 +1,7 @@
 // The album's rows of the main window: its menus, its dialogs and its log windows.
 #include "mainwindow/Album.h"
 
+#include "forms/SlimForm.h"
 #include "forms/WindowKind.h"
 #include "forms/WebView.h"
 #include "mainwindow/ConnectInfoForm.h"
@@ -11,6 +12,7 @@
 #include "platform/FileUtil.h"
 
 #include <QMenu>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTreeWidget>
 
@@ -39,12 +41,27 @@ TAlbumRegistration DownloadRow({"DownloadHelp", [](TAlbumContext& c) -> QWidget*
                                     c.Station->CreateHelpDialogs();
                                     return Shown(DownloadHelp);
                                 }});
-TAlbumRegistration HelpBoxRow({"HelpBoxForm", [](TAlbumContext& c) -> QWidget* {
+// As the order ticket shows it: its caption and one line.
+TAlbumRegistration HelpBoxRow({"HelpBoxForm",
+                               [](TAlbumContext& c) -> QWidget* {
                                    c.Station->CreateHelpDialogs();
                                    if (!HelpBoxForm)
                                        return nullptr;
-                                   HelpBoxForm->HelpText->setPlainText(QStringLiteral("Stop price must be above the market price."));
+                                   HelpBoxForm->SetLines(c.Station->Text(182, "All fields must be filled!"),
+                                                         {QStringLiteral("Stop price must be above the market price.")});
                                    return Shown(HelpBoxForm);
+                               },
+                               {},
+                               [](TAlbumContext&, QWidget*, QStringList& faults) {
+                                   if (HelpBoxForm->SlimForm->Caption().isEmpty())
+                                       faults << QStringLiteral("the help box has no caption");
+                                   // No more than a line's worth of empty field below the text.
+                                   QTextEdit* text = HelpBoxForm->HelpText;
+                                   const int used = int(text->document()->size().height());
+                                   if (text->viewport()->height() - used > 2 * text->fontMetrics().height())
+                                       faults << QStringLiteral("the help box is %1 pixels tall for %2 pixels of text")
+                                                     .arg(text->viewport()->height())
+                                                     .arg(used);
                                }});
 TAlbumRegistration DemoRegRow({"DemoRegForm", [](TAlbumContext& c) -> QWidget* {
                                    c.Station->CreateHelpDialogs();

@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QProgressBar>
@@ -316,6 +317,14 @@ void TextFaultsOf(QWidget* w, QStringList& faults)
             if (tabs->isTabVisible(i) && (upright ? tabs->tabRect(i).height() : tabs->tabRect(i).width()) + tolerance <
                                              tabs->fontMetrics().horizontalAdvance(Shown(tabs->tabText(i))) + space)
                 faults << QStringLiteral("%1: tab \"%2\" is cut short").arg(AlbumWidgetName(w), tabs->tabText(i));
+        // A tab that the bar scrolls to is one the user does not see: its arrows are in its place.
+        const bool arrows = std::any_of(tabs->children().begin(), tabs->children().end(), [](const QObject* child) {
+            auto* button = qobject_cast<const QToolButton*>(child);
+            return button && button->isVisible();
+        });
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->isTabVisible(i) && (arrows || !tabs->rect().contains(tabs->tabRect(i))))
+                faults << QStringLiteral("%1: tab \"%2\" is out of sight").arg(AlbumWidgetName(w), tabs->tabText(i));
         return;
     }
     if (auto* view = qobject_cast<QAbstractItemView*>(w))
@@ -351,7 +360,12 @@ void PlaceFaults(QWidget* window, QStringList& faults)
     for (QMdiSubWindow* frame : frames) {
         if (!frame->isVisible() || frame->isMinimized() || !frame->mdiArea())
             continue;
-        const QRect area = frame->mdiArea()->viewport()->rect();
+        // Past an edge where the desktop scrolls (an arrangement of windows at their smallest) is in reach.
+        QRect area = frame->mdiArea()->viewport()->rect();
+        if (frame->mdiArea()->horizontalScrollBar()->isVisible())
+            area.setRight(std::max(area.right(), frame->geometry().right()));
+        if (frame->mdiArea()->verticalScrollBar()->isVisible())
+            area.setBottom(std::max(area.bottom(), frame->geometry().bottom()));
         if (!area.contains(frame->geometry()))
             faults << QStringLiteral("%1 lies outside its desktop: %2,%3 %4x%5 in %6x%7")
                           .arg(AlbumWidgetName(frame->widget() ? frame->widget() : frame))
@@ -387,6 +401,57 @@ QString AlbumWidgetName(const QWidget* widget)
     if (!text.isEmpty())
         name += QStringLiteral(" \"%1\"").arg(text.left(40));
     return name;
+}
+
+QStringList AlbumCoverFaults(QWidget* area, bool anyOverlap)
+{
+    QStringList faults;
+    auto* mdi = qobject_cast<QMdiArea*>(area);
+    if (!mdi)
+        return {QStringLiteral("no MDI area to look at")};
+    // Front to back: a window covers only those behind it.
+    QList<QMdiSubWindow*> frames;
+    for (QMdiSubWindow* frame : mdi->subWindowList(QMdiArea::StackingOrder))
+        if (frame->isVisible() && !frame->isMinimized())
+            frames.prepend(frame);
+    const auto name = [](QMdiSubWindow* f) { return AlbumWidgetName(f->widget() ? f->widget() : f); };
+    for (int front = 0; front < frames.size(); ++front)
+        for (int back = front + 1; back < frames.size(); ++back) {
+            const QRect upper = frames[front]->geometry(), lower = frames[back]->geometry();
+            // The caption bar of the window behind: the top 16 pixels of it.
+            const QRect caption(lower.topLeft(), QSize(lower.width(), 16));
+            if (anyOverlap ? upper.intersects(lower) : upper.contains(caption))
+                faults << QStringLiteral("%1 (%2,%3 %4x%5) covers %6 (%7,%8 %9x%10)")
+                              .arg(name(frames[front]))
+                              .arg(upper.x())
+                              .arg(upper.y())
+                              .arg(upper.width())
+                              .arg(upper.height())
+                              .arg(name(frames[back]))
+                              .arg(lower.x())
+                              .arg(lower.y())
+                              .arg(lower.width())
+                              .arg(lower.height());
+        }
+    return faults;
+}
+
+QStringList AlbumMenuBarFaults(QWidget* menuBar)
+{
+    QStringList faults;
+    auto* bar = qobject_cast<QMenuBar*>(menuBar);
+    if (!bar)
+        return {QStringLiteral("no menu bar to look at")};
+    for (QAction* action : bar->actions()) {
+        if (!action->isVisible() || action->isSeparator() || action->text().isEmpty())
+            continue;
+        const QRect place = bar->actionGeometry(action);
+        if (place.isEmpty() || !bar->rect().contains(place))
+            faults << QStringLiteral("menu \"%1\" is not on the menu bar of %2 pixels").arg(Shown(action->text())).arg(bar->width());
+    }
+    if (auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button")); more && more->isVisible())
+        faults << QStringLiteral("the menu bar of %1 pixels puts menus behind its \"»\" button").arg(bar->width());
+    return faults;
 }
 
 QStringList AlbumTextFaults(QWidget* widget)

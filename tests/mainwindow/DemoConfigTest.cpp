@@ -1,22 +1,29 @@
 // The demo set-up: the default configuration that scripts/start.sh has democonfig write into a new home
-// folder opens its FX quote table and EURUSD chart at the first login; closing asks to save a changed
-// configuration into that file, and the next login brings the user's windows back.
+// folder opens its FX quote table and EURUSD chart at the first login, laid out for the main window it
+// opens in; closing asks to save a changed configuration into that file, and the next login brings the
+// user's windows back. The settings democonfig writes at every start point at the broker's port of the
+// day and keep what the user set.
 
 #include "charts/GraphForm.h"
 #include "forms/ChildForm.h"
 #include "forms/WindowKind.h"
 #include "forms/WindowProps.h"
+#include "mainwindow/Album.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/support/BrokerStation.h"
 #include "market/SymbTable.h"
 #include "platform/FileUtil.h"
+#include "platform/IniFile.h"
 #include "support/TempHome.h"
 #include "testbroker/BrokerLogin.h"
 #include "testbroker/TestBroker.h"
 #include "support/TestEnv.h"
 
+#include <QAbstractItemView>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QMessageBox>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -26,6 +33,21 @@
 namespace {
 
 constexpr int WaitMs = 20000;
+
+// democonfig with its arguments; its exit code, or -1 when it did not finish.
+int RunDemoConfig(const QStringList& arguments, QString* errors = nullptr)
+{
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    tool.setProcessEnvironment(env);
+    tool.start(QString::fromUtf8(TL_DEMOCONFIG_BIN), arguments);
+    if (!tool.waitForFinished(60000))
+        return -1;
+    if (errors)
+        *errors = QString::fromLocal8Bit(tool.readAllStandardError());
+    return tool.exitCode();
+}
 
 class DemoConfig : public TBrokerStationTest
 {
@@ -39,6 +61,8 @@ protected:
     {
         Station.reset();
         ResetWindowProps();
+        // A load leaves its scale behind for the next rectangles read; the tests after this one read theirs 1:1.
+        LayoutScale = TLayoutScale {};
         TBrokerStationTest::TearDown();
     }
     // The settings start.sh writes: the broker, and the default configuration loaded at the login.
@@ -67,13 +91,8 @@ protected:
 
 TEST_F(DemoConfig, TheFirstLoginShowsQuotesAndAChartAndClosingKeepsTheUsersWindows)
 {
-    QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    tool.setProcessEnvironment(env);
-    tool.start(QString::fromUtf8(TL_DEMOCONFIG_BIN), {QStringLiteral("--out"), Home.File("DefDesktop.bv")});
-    ASSERT_TRUE(tool.waitForFinished(60000));
-    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    QString errors;
+    ASSERT_EQ(RunDemoConfig({QStringLiteral("--out"), Home.File("DefDesktop.bv")}, &errors), 0) << errors.toStdString();
 
     StartAndLogIn();
     ASSERT_TRUE(Station->SymbTables);
@@ -94,6 +113,86 @@ TEST_F(DemoConfig, TheFirstLoginShowsQuotesAndAChartAndClosingKeepsTheUsersWindo
     StartAndLogIn();
     EXPECT_EQ(Station->Forms().Forms(wkSysLog).size(), 1u) << "the user's window came back";
     EXPECT_EQ(Station->Forms().Forms(wkChart).size(), 1u);
+}
+
+// The main window of a first start fills the screen it meets; the default workspace, laid out once by
+// democonfig, is scaled to it: the quote table shows all its rows and neither window covers the other.
+TEST_F(DemoConfig, TheDefaultWorkspaceFitsTheMainWindowAtEveryScreenSize)
+{
+    QString errors;
+    ASSERT_EQ(RunDemoConfig({QStringLiteral("--out"), Home.File("DefDesktop.bv")}, &errors), 0) << errors.toStdString();
+    for (const QSize screen : {QSize(800, 600), QSize(1280, 800), QSize(1920, 1080)}) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(screen.width()).arg(screen.height()).toStdString());
+        ResetWindowProps();
+        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"),
+                                   BrokerSettings(Broker->Port()) + "LoadDefDesktop=1\r\nDefDesktop=DefDesktop.bv\r\n"));
+        OpenStation(AnswerWith(QMessageBox::No));
+        Station->showNormal();
+        Station->move(0, 0);
+        Station->resize(screen);
+        QApplication::processEvents();
+        ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
+        ASSERT_TRUE(WaitFor([this] { return Chart() && !Station->Forms().Forms(wkQuoteTable).empty(); }, WaitMs));
+        QApplication::processEvents();
+
+        QMdiArea* area = Station->MdiArea();
+        const QStringList covers = AlbumCoverFaults(area, true);
+        EXPECT_TRUE(covers.isEmpty()) << covers.join(QStringLiteral("\n")).toStdString();
+        for (TChildForm* form : Station->Forms().Forms()) {
+            const QRect frame = form->Frame()->geometry();
+            EXPECT_TRUE(area->viewport()->rect().contains(frame))
+                << AlbumWidgetName(form).toStdString() << " at " << frame.x() << "," << frame.y() << " " << frame.width()
+                << "x" << frame.height();
+        }
+        TChildForm* table = Station->Forms().FirstForm(wkQuoteTable);
+        ASSERT_TRUE(table);
+        auto* view = table->findChild<QAbstractItemView*>();
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->verticalScrollBar()->maximum(), 0) << "the quote table hides some of its rows";
+        const int rows = view->model()->rowCount();
+        ASSERT_GT(rows, 2);
+        EXPECT_LE(view->visualRect(view->model()->index(rows - 1, 0)).bottom(), view->viewport()->height())
+            << "the last symbol's row is cut";
+        Station.reset();
+    }
+}
+
+// start.sh runs democonfig --settings at every start: the servers follow BROKER_PORT, the user's own
+// settings stay; a new file gets the demo's first settings, with a lot kind for the first order.
+TEST(DemoSettings, EveryStartPointsAtTheBrokersPortAndKeepsTheUsersSettings)
+{
+    TTempHome home;
+    const QString file = home.File("KL_setup.ini");
+    ASSERT_EQ(RunDemoConfig({QStringLiteral("--settings"), file, QStringLiteral("--port"), QStringLiteral("18080")}), 0);
+    {
+        const TIniFile ini(file);
+        EXPECT_EQ(ini.ReadString("User", "LastConnectDemo", ""), "127.0.0.1:18080");
+        EXPECT_EQ(ini.ReadString("User", "Port1", ""), ":18080");
+        EXPECT_EQ(ini.ReadString("User", "Address1", ""), "127.0.0.1");
+        EXPECT_EQ(ini.ReadString("User", "Login", ""), "demo");
+        EXPECT_EQ(ini.ReadInteger("Translator", "InterfaceLanguage", -1), 0);
+        EXPECT_TRUE(ini.ReadBool("Settings", "LoadDefDesktop", false));
+        EXPECT_EQ(ini.ReadInteger("Settings", "DefOrdType", 2), 0) << "a lot kind is preset for the first order";
+    }
+    {
+        // The user switches to Russian, picks Mini lots and an hour offset.
+        TIniFile ini(file);
+        ini.WriteInteger("Translator", "InterfaceLanguage", 1);
+        ini.WriteInteger("Settings", "DefOrdType", 1);
+        ini.WriteInteger("Settings", "HourOffset", 3);
+    }
+    ASSERT_EQ(RunDemoConfig({QStringLiteral("--settings"), file, QStringLiteral("--port"), QStringLiteral("18090")}), 0);
+    const TIniFile ini(file);
+    for (const char* key : {"LastConnectDemo", "LastConnect"})
+        EXPECT_EQ(ini.ReadString("User", key, ""), "127.0.0.1:18090") << key;
+    for (const char* key : {"Port1", "Port2", "Port3"})
+        EXPECT_EQ(ini.ReadString("User", key, ""), ":18090") << key;
+    EXPECT_EQ(ini.ReadInteger("Translator", "InterfaceLanguage", -1), 1);
+    EXPECT_EQ(ini.ReadInteger("Settings", "DefOrdType", -1), 1);
+    EXPECT_EQ(ini.ReadInteger("Settings", "HourOffset", 0), 3);
+
+    EXPECT_NE(RunDemoConfig({QStringLiteral("--settings"), file, QStringLiteral("--port"), QStringLiteral("x")}), 0)
+        << "a port that is no number";
 }
 
 } // namespace

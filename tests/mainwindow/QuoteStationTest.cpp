@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <gtest/gtest.h>
 
@@ -179,8 +180,8 @@ TEST_F(QuoteStationTest, MissingOrEmptySettingsGiveEveryDefault)
         EXPECT_EQ(w->Session().ConnectionState, csOffline);
         // No configuration is open: the window comes up maximised.
         EXPECT_TRUE(w->isMaximized());
-        // The first start has the designed rectangle.
-        EXPECT_EQ(w->normalGeometry().size(), QSize(722, 618));
+        // The first start has no placement of its own: the screen's free area.
+        EXPECT_EQ(w->normalGeometry().size(), QGuiApplication::primaryScreen()->availableGeometry().size());
     }
 }
 
@@ -287,13 +288,20 @@ TEST_F(QuoteStationTest, ARectangleFromAMonitorNoLongerAttachedComesBackOnScreen
     EXPECT_EQ(w->size(), QSize(500, 400));
 }
 
-TEST_F(QuoteStationTest, FirstStartHasTheDesignedRectangle)
+// Without a window manager nobody maximises the first window and the user cannot enlarge it: the first
+// start takes the screen's free area, the next one the placement the first left behind.
+TEST_F(QuoteStationTest, FirstStartTakesTheScreensFreeAreaAndTheNextOneItsSavedPlacement)
 {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        auto w = Start(false);
+        EXPECT_EQ(QRect(w->pos(), w->size()), screen);
+        w->move(40, 30);
+        w->resize(900, 640);
+    }
     auto w = Start(false);
-    // The designed size, moved up just enough to lie whole on the 1280 x 800 screen of the tests: at its
-    // designed top of 240 its page tabs and status bar would fall below it.
-    EXPECT_EQ(w->pos(), QPoint(304, 800 - 618));
-    EXPECT_EQ(w->size(), QSize(722, 618));
+    EXPECT_EQ(w->pos(), QPoint(40, 30));
+    EXPECT_EQ(w->size(), QSize(900, 640));
 }
 
 TEST_F(QuoteStationTest, ClosingWhileOnlineAsksFirst)
@@ -347,4 +355,24 @@ TEST_F(QuoteStationTest, ExportWarningsRestoreTheWindowBeforeTheBox)
         EXPECT_EQ(Boxes[0].Caption, QString::fromUtf8("Сообщение"));
         EXPECT_FALSE(Boxes[0].WasMinimized);
     }
+}
+
+// In Russian the buttons and menus Qt draws itself (the Yes/No/Cancel of the save and exit questions, file
+// dialogs, edit menus) are Russian too; back in English they are English again.
+TEST_F(QuoteStationTest, QtsOwnTextsFollowTheInterfaceLanguage)
+{
+    const auto yes = [] {
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        return box.button(QMessageBox::Yes)->text().remove(QLatin1Char('&'));
+    };
+    PutSettings("[Translator]\r\nInterfaceLanguage=1\r\n");
+    {
+        auto w = Start();
+        EXPECT_EQ(yes(), QString::fromUtf8("Да")) << "the system's Qt translations (qt6-translations-l10n)";
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8("Отмена"));
+    }
+    PutSettings("[Translator]\r\nInterfaceLanguage=0\r\n");
+    auto w = Start();
+    EXPECT_EQ(yes(), QStringLiteral("Yes"));
 }

@@ -19,11 +19,13 @@ TEST(StatusBar, PanelsNarrowInStagesAsTheWindowNarrows)
         int Width;
         std::array<int, 9> Want;
     } cases[] = {
-        {1600, {100, 140, 140, 160, 140, 140, 500, 110, 110}},
-        {1200, {100, 140, 140, 160, 140, 140, 160, 110, 110}},
-        {1000, {100, 140, 140, 160, 140, 140, 0, 70, 110}},
-        {920, {90, 140, 140, 160, 140, 140, 0, 0, 110}},
-        {600, {0, 140, 140, 160, 50, 0, 0, 0, 110}},
+        {1600, {100, 140, 150, 180, 140, 140, 500, 110, 110}},
+        {1200, {100, 140, 150, 180, 140, 140, 130, 110, 110}},
+        {1000, {100, 140, 150, 180, 140, 140, 0, 40, 110}},
+        {920, {60, 140, 150, 180, 140, 140, 0, 0, 110}},
+        // A balance panel narrower than its figure goes too: the next one takes the room.
+        {800, {0, 140, 150, 180, 220, 0, 0, 0, 110}},
+        {600, {0, 140, 150, 200, 0, 0, 0, 0, 110}},
         {200, {0, 90, 0, 0, 0, 0, 0, 0, 110}},
         // Narrower than the last panel: nothing goes negative.
         {80, {0, 0, 0, 0, 0, 0, 0, 0, 110}},
@@ -79,25 +81,26 @@ TEST(StatusBar, PanelLooksFollowTextAndSessionState)
     EXPECT_TRUE(StatusPanelLook(7, TStatusState {{}, true, false, false}).Bold);
 }
 
-// At an 800-pixel-wide window the balance panels have 140, 140, 160, 140 and 110 pixels: the longer
-// Russian labels still show their whole figures; an English text that fits keeps the bar's own font.
-TEST(StatusBar, BalanceTextsFitTheirPanelsAtAnEightHundredPixelWindow)
+// The balance panels a window of 800, 1024 or 1280 pixels shows hold their whole texts, the longer Russian
+// labels too, in the bar's own font: no panel is cut or drawn smaller than the others.
+TEST(StatusBar, BalanceTextsFitTheirPanelsInTheBarsOwnFont)
 {
     TTempHome Home;
     TStatusBar2 bar;
-    const std::array<int, 9> widths = StatusPanelWidths(800);
-    const char* figures[] = {"100 000.00", "3 000.00", "97 000.00", "-1 250.00", "98 750.00"};
-    for (unsigned char language : {TLanManager::English, TLanManager::Russian}) {
-        TLanManager texts(Home.Path());
-        texts.SetLanguage(language);
-        for (int panel = 1; panel <= 5; ++panel) {
-            SCOPED_TRACE(QString("language %1 panel %2").arg(language).arg(panel).toStdString());
-            const QString text = AnsiToQt(texts.Text(335 + panel)) + QString::fromLatin1(figures[panel - 1]);
-            const int room = widths[panel] - 8; // the frame, the indent and the right margin
-            const QFont font = StatusPanelFont(bar.font(), text, room);
-            EXPECT_LE(QFontMetrics(font).horizontalAdvance(text), room);
-            if (QFontMetrics(bar.font()).horizontalAdvance(text) <= room) {
-                EXPECT_EQ(font, bar.font());
+    const char* figures[] = {"100 000.00", "3 000", "97 000.00", "-1 250.00", "98 750.00"};
+    for (const int windowWidth : {800, 1024, 1280}) {
+        const std::array<int, 9> widths = StatusPanelWidths(windowWidth);
+        for (unsigned char language : {TLanManager::English, TLanManager::Russian}) {
+            TLanManager texts(Home.Path());
+            texts.SetLanguage(language);
+            for (int panel = 1; panel <= 5; ++panel) {
+                if (widths[panel] == 0)
+                    continue;
+                SCOPED_TRACE(QString("width %1 language %2 panel %3").arg(windowWidth).arg(language).arg(panel).toStdString());
+                const QString text = AnsiToQt(texts.Text(335 + panel)) + QString::fromLatin1(figures[panel - 1]);
+                const int room = widths[panel] - 6; // the frame and the right margin
+                EXPECT_LE(QFontMetrics(bar.font()).horizontalAdvance(text), room);
+                EXPECT_EQ(StatusPanelFont(bar.font(), text, room), bar.font());
             }
         }
     }

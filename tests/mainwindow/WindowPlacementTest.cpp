@@ -1,4 +1,4 @@
-// Where windows open, as a new user meets them: the main window of a fresh home whole on a 1280 x 800
+// Where windows open, as a new user meets them: the main window of a fresh home filling a 1280 x 800
 // screen, and every window kind opened in a desktop of 800 x 600 inside the free area and in front.
 
 #include "charts/GraphForm.h"
@@ -7,6 +7,7 @@
 #include "forms/SlimForm.h"
 #include "forms/WindowKind.h"
 #include "forms/WindowProps.h"
+#include "mainwindow/Album.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationChartHost.h"
@@ -35,14 +36,14 @@ namespace {
 
 constexpr int WaitMs = 15000;
 
-TEST(WindowPlacement, TheMainWindowOfAFreshHomeLiesWholeOnTheScreen)
+TEST(WindowPlacement, TheMainWindowOfAFreshHomeTakesTheScreensFreeArea)
 {
     TTempHome home;
     ResetWindowProps();
     TQuoteStation station(home.Path());
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     ASSERT_EQ(screen.size(), QSize(1280, 800));
-    EXPECT_TRUE(screen.contains(QRect(station.pos(), station.size())))
+    EXPECT_EQ(QRect(station.pos(), station.size()), screen)
         << station.x() << "," << station.y() << " " << station.width() << "x" << station.height();
 }
 
@@ -109,6 +110,28 @@ TEST_F(WindowPlacementOnline, EveryWindowOpensInsideAnEightHundredPixelDesktopIn
         EXPECT_GE(form->Frame()->height(), skin->Constraints().MinHeight);
     }
     EXPECT_GE(limited, 1) << "the order ticket has a minimum size";
+    // Windows too large for their slot push the next ones on, and the desktop scrolls to them: none covers
+    // another.
+    const QStringList covers = AlbumCoverFaults(area, true);
+    EXPECT_TRUE(covers.isEmpty()) << covers.join(QStringLiteral("\n")).toStdString();
+}
+
+// Active Orders and Open Positions open at the same place and size: the second one moves on by a cascade
+// step, inside the desktop, and leaves the first one's caption in sight.
+TEST_F(WindowPlacementOnline, AWindowOpenedOnAnotherOfItsSizeMovesOnByACascadeStep)
+{
+    QMdiArea* area = Station->findChild<QMdiArea*>();
+    ASSERT_TRUE(area);
+    TFormRegistry& forms = Station->Forms();
+    ASSERT_TRUE(forms.OpenForm(wkOpenPositions, true));
+    ASSERT_TRUE(forms.OpenForm(wkActiveOrders, true));
+    QApplication::processEvents();
+    const QRect positions = forms.FirstForm(wkOpenPositions)->Frame()->geometry();
+    const QRect orders = forms.FirstForm(wkActiveOrders)->Frame()->geometry();
+    EXPECT_NE(positions.topLeft(), orders.topLeft());
+    EXPECT_TRUE(area->viewport()->rect().contains(orders));
+    const QStringList covers = AlbumCoverFaults(area, false);
+    EXPECT_TRUE(covers.isEmpty()) << covers.join(QStringLiteral("\n")).toStdString();
 }
 
 // A chart opened from the menu shows its bars and caption: its designed size, as much of it as the desktop

@@ -120,6 +120,51 @@ TEST_F(SetOrdFormTest, MissingFieldsSendNothing)
     EXPECT_FALSE(Ticket->SendTimerEnabled());
 }
 
+// The message alone leaves the user to guess: the empty field gets the focus and a red ground, which goes as
+// soon as it is filled; then the next empty one is shown.
+TEST_F(SetOrdFormTest, SendMarksTheFieldThatIsMissing)
+{
+    Host.DefOrd = 2; // "No default": the lot kind is the user's to choose
+    Ticket = std::make_unique<TSetOrdForm>(&Host, &Lang, &Quotes, &Positions, &Orders, 24);
+    Host.Ticket = Ticket.get();
+    Ticket->show();
+    QApplication::setActiveWindow(Ticket.get());
+    Ticket->SetupOrder(0, 1, "EURUSD", 0, 1, true, 0, 0);
+    ClickRadio(Ticket->RBMarket);
+    ClickRadio(Ticket->RBBuy);
+    ASSERT_FALSE(Ticket->RBStandard->isChecked());
+    ASSERT_FALSE(Ticket->RBMini->isChecked());
+    Send();
+    EXPECT_TRUE(Host.Sent.empty());
+    EXPECT_EQ(Ticket->Message->text(), QStringLiteral("All fields must be filled!"));
+    EXPECT_TRUE(Ticket->IsMarked(Ticket->RBStandard));
+    EXPECT_TRUE(Ticket->IsMarked(Ticket->RBMini));
+    EXPECT_FALSE(Ticket->IsMarked(Ticket->RBBuy));
+    EXPECT_TRUE(Ticket->RBStandard->hasFocus());
+    EXPECT_TRUE(Ticket->RBStandard->autoFillBackground());
+    EXPECT_NE(Ticket->RBStandard->palette().color(QPalette::Window), Ticket->RBBuy->palette().color(QPalette::Window));
+
+    ClickRadio(Ticket->RBStandard);
+    EXPECT_FALSE(Ticket->IsMarked(Ticket->RBStandard));
+    EXPECT_FALSE(Ticket->RBStandard->autoFillBackground());
+    Send();
+    EXPECT_EQ(Host.Sent.size(), 1u);
+
+    // A limit order without its price: the price field is the one marked.
+    Host.Sent.clear();
+    Ticket = std::make_unique<TSetOrdForm>(&Host, &Lang, &Quotes, &Positions, &Orders, 24);
+    Host.Ticket = Ticket.get();
+    Ticket->show();
+    QApplication::setActiveWindow(Ticket.get());
+    LimitTicket();
+    ClickRadio(Ticket->RBStandard);
+    Ticket->Price->clear();
+    Send();
+    EXPECT_TRUE(Host.Sent.empty());
+    EXPECT_TRUE(Ticket->IsMarked(Ticket->Price));
+    EXPECT_TRUE(Ticket->Price->hasFocus());
+}
+
 TEST_F(SetOrdFormTest, UnreadablePriceIsRefusedBeforeAnythingGoesOut)
 {
     LimitTicket();
@@ -678,6 +723,37 @@ TEST_F(TradingWindowsTest, PositionActionsFollowThePressedPositionThroughAResort
     ClickToolButton(&form, form.TBItem3);
     EXPECT_EQ(Host.TicketsOpened, 2);
     EXPECT_EQ(Host.Charts.size(), 1u);
+}
+
+// A narrow Open Positions window (a tiled one) shortens the labels of its balance line, never its figures:
+// every panel shows its whole text or a shortened caption with the whole figure, the full text as its tip.
+TEST_F(TradingWindowsTest, TheBalanceLineShortensItsLabelsInANarrowWindow)
+{
+    Positions.SyncPositions(PositionMessage(C(100000), 3000, {TWirePosition {}}));
+    for (unsigned char language : {TLanManager::English, TLanManager::Russian}) {
+        Lang.SetLanguage(language);
+        TOpenPosForm form(wkOpenPositions, &Positions, &Lang, &Host);
+        form.show();
+        form.FillGrid(0);
+        for (const int width : {900, 480}) {
+            SCOPED_TRACE(QString("language %1 width %2").arg(language).arg(width).toStdString());
+            form.resize(width, 200);
+            QApplication::processEvents();
+            for (int panel = 0; panel < 5; ++panel) {
+                auto* label = form.findChild<QLabel*>(QStringLiteral("Panel%1").arg(panel));
+                ASSERT_TRUE(label);
+                const QString full = form.StatusText(panel);
+                const QString figure = full.mid(full.lastIndexOf(QLatin1Char(':')) + 1).trimmed();
+                ASSERT_FALSE(figure.isEmpty());
+                EXPECT_LE(label->sizeHint().width(), label->width()) << label->text().toStdString();
+                EXPECT_TRUE(label->text().endsWith(figure)) << label->text().toStdString() << " shows " << figure.toStdString();
+                if (label->text() != full) {
+                    EXPECT_EQ(label->toolTip(), full);
+                }
+            }
+        }
+    }
+    Lang.SetLanguage(TLanManager::English);
 }
 
 // Every refill lays the columns out again; with more orders than the grid shows, the room for the scroll

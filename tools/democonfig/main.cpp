@@ -1,7 +1,9 @@
-// democonfig --out FILE: writes the demo's default configuration, a quote table of the FX symbols beside an
+// democonfig --out FILE: writes the demo's default configuration, a quote table of the FX symbols above an
 // EURUSD chart, with the terminal's own writer. It logs in to a test broker of its own from a temporary
 // home folder, opens the two windows as a user would and saves them; scripts/start.sh runs it once for a
 // new home folder, so that a new user sees quotes and a chart at the first login.
+// democonfig --settings FILE --port N: points the settings file's servers at the demo broker on that port,
+// keeping every other setting; a new file also gets the demo's first settings.
 #include "connection/ConnectionState.h"
 #include "connection/Session.h"
 #include "forms/ChildForm.h"
@@ -15,6 +17,7 @@
 #include "market/SymbTable.h"
 #include "platform/Codepage.h"
 #include "platform/FileUtil.h"
+#include "platform/IniFile.h"
 #include "testbroker/BrokerLogin.h"
 #include "testbroker/TestBroker.h"
 
@@ -49,6 +52,37 @@ bool WaitFor(const std::function<bool()>& done, int ms)
     return true;
 }
 
+// The servers of the login settings, all on the broker that start.sh starts; written at every start, so
+// that a broker moved to another port is still the one the terminal calls.
+bool WriteDemoSettings(const QString& file, int port)
+{
+    TIniFile ini(file);
+    const bool fresh = !QFileInfo::exists(file);
+    const AnsiString host = "127.0.0.1";
+    const AnsiString address = host + ':' + AnsiString::number(port);
+    const AnsiString portText = ':' + AnsiString::number(port);
+    if (fresh) {
+        // A lot kind is preset, so that the first market order needs nothing but a symbol, a side and a type.
+        if (!ini.WriteStrings("Translator", {{"InterfaceLanguage", "0"}}) ||
+            !ini.WriteStrings("Settings", {{"DemoAccount", "1"},
+                                           {"ProxyType", "0"},
+                                           {"ProxyHost", ""},
+                                           {"LoadDefDesktop", "1"},
+                                           {"DefDesktop", "DefDesktop.bv"},
+                                           {"DefOrdType", "0"}}) ||
+            !ini.WriteStrings("User", {{"Login", "demo"}}))
+            return false;
+    }
+    return ini.WriteStrings("User", {{"LastConnectDemo", address},
+                                     {"LastConnect", address},
+                                     {"Address1", host},
+                                     {"Address2", host},
+                                     {"Address3", host},
+                                     {"Port1", portText},
+                                     {"Port2", portText},
+                                     {"Port3", portText}});
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -60,13 +94,32 @@ int main(int argc, char* argv[])
     parser.setApplicationDescription("Writes the demo's default configuration: an FX quote table and an EURUSD chart.");
     parser.addHelpOption();
     QCommandLineOption outOption("out", "The configuration file to write.", "FILE");
+    QCommandLineOption settingsOption("settings", "The settings file to point at the demo broker.", "FILE");
+    QCommandLineOption portOption("port", "The demo broker's port, for --settings.", "N");
     parser.addOption(outOption);
+    parser.addOption(settingsOption);
+    parser.addOption(portOption);
     parser.process(app);
     QTextStream err(stderr);
     const QString out = parser.value(outOption);
-    if (out.isEmpty()) {
-        err << "democonfig: --out FILE is wanted\n";
+    const QString settingsFile = parser.value(settingsOption);
+    if (out.isEmpty() && settingsFile.isEmpty()) {
+        err << "democonfig: --out FILE or --settings FILE --port N is wanted\n";
         return 2;
+    }
+    if (!settingsFile.isEmpty()) {
+        bool ok = false;
+        const int brokerPort = parser.value(portOption).toInt(&ok);
+        if (!ok || brokerPort <= 0 || brokerPort > 65535) {
+            err << "democonfig: --port wants the broker's port, 1 to 65535\n";
+            return 2;
+        }
+        if (!WriteDemoSettings(settingsFile, brokerPort)) {
+            err << "democonfig: cannot write " << settingsFile << "\n";
+            return 1;
+        }
+        if (out.isEmpty())
+            return 0;
     }
 
     QTemporaryDir home;
@@ -87,9 +140,12 @@ int main(int argc, char* argv[])
     auto station = std::make_unique<TQuoteStation>(home.path());
     station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::No); };
     station->FormShow();
-    station->show();
-    // The size of a main window on a 1280 x 800 screen; a load scales the windows to the screen it meets.
-    station->resize(1024, 700);
+    station->showNormal();
+    // Laid out for the smallest main window the terminal is tried at, on an 800 x 600 screen: a load scales
+    // the windows to the main window it meets, so on any larger one the quote table still shows every row
+    // and neither window covers the other.
+    station->move(0, 0);
+    station->resize(800, 600);
     QApplication::processEvents();
 
     // Connect, the demo password, ok.
@@ -144,9 +200,13 @@ int main(int argc, char* argv[])
         err << "democonfig: the EURUSD chart did not load\n";
         return 1;
     }
-    tableFrame->move(0, 0);
-    chart->Frame()->move(tableFrame->width(), 0);
-    chart->Frame()->resize(std::max(420, 1000 - tableFrame->width()), 440);
+    // The table at the size it opened with, which shows every symbol's row; the chart below it takes the rest,
+    // a few pixels apart, so that rounding at a load never lays one over the other.
+    const int width = s->ClientAreaWidth(), height = s->ClientAreaHeight();
+    const QSize tableSize = tableFrame->size().expandedTo(tableFrame->minimumSizeHint());
+    tableFrame->setGeometry(0, 0, std::min(tableSize.width(), width), tableSize.height());
+    const int chartTop = tableSize.height() + 8;
+    chart->Frame()->setGeometry(0, chartTop, width, std::max(0, height - chartTop));
     QApplication::processEvents();
 
     const QString target = QFileInfo(out).absoluteFilePath();

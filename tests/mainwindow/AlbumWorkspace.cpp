@@ -1,0 +1,126 @@
+// The album's rows of the layouts the terminal makes itself: the demo's default workspace, the Window
+// menu's arrangement, windows opened one after another, and the main window at 800 pixels with its menus.
+#include "mainwindow/Album.h"
+
+#include "forms/ChildForm.h"
+#include "forms/SlimForm.h"
+#include "forms/WindowKind.h"
+#include "forms/WindowProps.h"
+#include "mainwindow/FormRegistry.h"
+#include "mainwindow/QuoteStation.h"
+#include "platform/Codepage.h"
+#include "support/TestEnv.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QProcess>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+namespace {
+
+// The demo's default workspace as scripts/start.sh has democonfig write it; written once for both languages.
+QString DemoWorkspace()
+{
+    static QTemporaryDir folder;
+    static QString file;
+    if (!file.isEmpty() || !folder.isValid())
+        return file;
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    tool.setProcessEnvironment(env);
+    const QString out = folder.filePath(QStringLiteral("DefDesktop.bv"));
+    tool.start(QString::fromUtf8(TL_DEMOCONFIG_BIN), {QStringLiteral("--out"), out});
+    if (tool.waitForFinished(60000) && tool.exitCode() == 0 && QFileInfo::exists(out))
+        file = out;
+    return file;
+}
+
+void CloseEveryWindow(TAlbumContext& c, QWidget*)
+{
+    c.Station->CloseAllWindows();
+    c.Station->ResetDesktop();
+    QApplication::processEvents();
+}
+
+// The lists of the workspace's windows that hide some of their rows.
+void EveryRowShown(TAlbumContext& c, QStringList& faults)
+{
+    for (TChildForm* form : c.Station->Forms().Forms())
+        for (QAbstractItemView* view : form->findChildren<QAbstractItemView*>())
+            if (view->isVisible() && view->verticalScrollBar()->maximum() > 0)
+                faults << QStringLiteral("%1 hides rows of %2").arg(AlbumWidgetName(view), AlbumWidgetName(form));
+}
+
+TAlbumRegistration DefaultRow({"Workspace1Default",
+                               [](TAlbumContext& c) -> QWidget* {
+                                   const QString file = DemoWorkspace();
+                                   if (file.isEmpty() || !c.Station->LoadConfig(QtToAnsi(file)))
+                                       return nullptr;
+                                   QApplication::processEvents();
+                                   return c.Station;
+                               },
+                               CloseEveryWindow,
+                               [](TAlbumContext& c, QWidget*, QStringList& faults) {
+                                   faults << AlbumCoverFaults(c.Station->MdiArea(), true);
+                                   EveryRowShown(c, faults);
+                                   if (c.Station->Forms().Forms().size() < 2)
+                                       faults << QStringLiteral("the default workspace opened fewer than its two windows");
+                               }});
+
+// Window > The vertically with the windows a trader keeps open, the traders' chat among them.
+TAlbumRegistration TiledRow({"Workspace2Tiled",
+                             [](TAlbumContext& c) -> QWidget* {
+                                 for (int kind : {int(wkSysLog), int(wkOpenPositions), int(wkAlarms), int(wkTraderChat)})
+                                     if (!AlbumOpenForm(c, kind))
+                                         return nullptr;
+                                 c.Station->ArrangeWindows(0);
+                                 QApplication::processEvents();
+                                 return c.Station;
+                             },
+                             CloseEveryWindow,
+                             [](TAlbumContext& c, QWidget*, QStringList& faults) {
+                                 faults << AlbumCoverFaults(c.Station->MdiArea(), true);
+                                 for (TChildForm* form : c.Station->Forms().Forms()) {
+                                     const TSlimForm* skin = TSlimForm::Of(form);
+                                     if (skin && (form->Frame()->width() < skin->Constraints().MinWidth ||
+                                                  form->Frame()->height() < skin->Constraints().MinHeight))
+                                         faults << QStringLiteral("%1 is smaller than its skin allows").arg(AlbumWidgetName(form));
+                                 }
+                             }});
+
+// Open Positions, then Active Orders: the second opens on a cascade step, not on top of the first.
+TAlbumRegistration NewWindowsRow({"Workspace3NewWindows",
+                                  [](TAlbumContext& c) -> QWidget* {
+                                      for (int kind : {int(wkOpenPositions), int(wkActiveOrders)})
+                                          if (!AlbumOpenForm(c, kind))
+                                              return nullptr;
+                                      QApplication::processEvents();
+                                      return c.Station;
+                                  },
+                                  CloseEveryWindow,
+                                  [](TAlbumContext& c, QWidget*, QStringList& faults) {
+                                      faults << AlbumCoverFaults(c.Station->MdiArea(), false);
+                                  }});
+
+// The smallest main window the terminal is tried at: every menu title on the menu bar.
+TAlbumRegistration NarrowRow({"MainWindow800",
+                              [](TAlbumContext& c) -> QWidget* {
+                                  c.Station->resize(800, 600);
+                                  QApplication::processEvents();
+                                  return c.Station;
+                              },
+                              [](TAlbumContext& c, QWidget*) {
+                                  c.Station->resize(1024, 700);
+                                  QApplication::processEvents();
+                              },
+                              [](TAlbumContext& c, QWidget*, QStringList& faults) {
+                                  faults << AlbumMenuBarFaults(c.Station->menuBar());
+                              }});
+
+} // namespace
