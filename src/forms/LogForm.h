@@ -26,5 +26,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The text area holds whole lines; what is left of the height is a band above it, so that the view
+    // at its newest line does not show half a line at its top.
+    void FitWholeLines();
     QWidget* FFocusTarget;
 };
