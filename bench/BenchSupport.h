@@ -272,4 +272,20 @@ inline int RunBenchmarks(int& argc, char** argv)
     return 0;
 }
 
+// The same decode by the project's own codec, field by field as the handler reads it, keeping nothing.
+inline Currency CodecDecode(const TIPString& batch)
+{
+    TIPString m = batch;
+    Currency check = static_cast<Currency>(m.ReadDateTime());
+    while (!m.IsEmpty()) {
+        check += m.ReadByte();
+        check += m.ReadByte();
+        check += m.ReadCurr();
+        check += m.ReadCurr();
+        check += m.ReadCurr();
+        check += m.ReadByte();
+    }
+    return check;
+}
+
 } // namespace bench

@@ -182,17 +182,8 @@ void BM_QuoteRoadRatio(benchmark::State& state)
     };
     // The reference reads the same message as its handler gets it, field by field, and keeps nothing.
     const auto reference = [&] {
-        TIPString m = batches[nextBare];
+        check += bench::CodecDecode(batches[nextBare]);
         nextBare = (nextBare + 1) % batches.size();
-        check += static_cast<Currency>(m.ReadDateTime());
-        while (!m.IsEmpty()) {
-            check += m.ReadByte();
-            check += m.ReadByte();
-            check += m.ReadCurr();
-            check += m.ReadCurr();
-            check += m.ReadCurr();
-            check += m.ReadByte();
-        }
         benchmark::DoNotOptimize(check);
     };
     bench::MeasureRatio(state, "ratio_road", Rounds, project, reference);
