@@ -512,15 +512,17 @@ void TTraderChatForm::TakeConfirmation()
 void TTraderChatForm::RenderCommonChatLater()
 {
     FRoomDue = true;
-    if (FRenderQueued)
-        return;
-    FRenderQueued = true;
-    QMetaObject::invokeMethod(this, &TTraderChatForm::RenderDue, Qt::QueuedConnection);
+    QueueRender();
 }
 
 void TTraderChatForm::RenderPrivateChatLater()
 {
     FPrivateDue = true;
+    QueueRender();
+}
+
+void TTraderChatForm::QueueRender()
+{
     if (FRenderQueued)
         return;
     FRenderQueued = true;

@@ -128,6 +128,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void QueueRender();
     void RenderDue();
     // The kind's window properties: the client size and the place of the window, kept when it closes and
     // when a desktop places it, taken by the next window of the kind.
