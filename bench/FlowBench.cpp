@@ -4,12 +4,16 @@
 // of the whole process over the replay, per message, is the project's side.
 // - `ratio_flow_paint`: the main window at 1,920 x 1,080 with 10 chart windows (5,000 bars of history each,
 //   every one on a symbol that every message quotes) and 3 quote tables, tiled. The reference is one full
-//   repaint of the main window (`QWidget::repaint`, every window painted once), each chart drawing its
-//   whole picture as after a change of its view; `repaint_kept_ms` is the same repaint where the charts
-//   show the pictures they keep. Each run starts half a second before a minute, so the M1 charts open a bar.
+//   repaint of the main window, every window painted once, each chart drawing its whole picture as after a
+//   change of its view: `QWidget::render` of the main window into a picture of its size (its `repaint`
+//   does not reach the windows on its desktop, each a window of its own to the platform, so it would paint
+//   little more than the menus and toolbars), the mean of five; `repaint_kept_ms` is the same repaint
+//   where the charts show the pictures they keep. Each run starts half a second before a minute, so the M1
+//   charts open a bar.
 // - `ratio_flow_idle`: no window open, 200 open positions (the status bar's figures change with every
 //   message). The reference is a bare decode of the same messages, the faster of the hand-written reader
-//   and the project's codec.
+//   and the project's codec. `loop_us` beside it is the same replay with nothing dispatched: what one
+//   wake-up of the event loop costs on this machine, which every message pays.
 // Left out: the socket and the frame cutting before the dispatcher, and the flush of the window's backing
 // store to a display (the offscreen platform keeps it in memory).
 #include "RoadStation.h"
@@ -38,20 +42,11 @@ double ProcessSeconds()
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
-// Runs the event loop until `due`: it waits, fires its timers and paints as the terminal's loop does.
-void RunUntil(Steady::time_point due)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - Steady::now()).count();
-    if (left > 0) {
-        QEventLoop loop;
-        QTimer::singleShot(static_cast<int>(left), Qt::PreciseTimer, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    QApplication::processEvents();
-}
-
-// Replays batches n .. n + messages - 1 in real time and returns the processor time per message.
-double Replay(bench::TRoadStation& road, long& n, const std::vector<std::pair<int, int>>& first, int messages = Messages)
+// Replays batches n .. n + messages - 1 in real time and returns the processor time per message. One event
+// loop runs throughout and one timer wakes it for each message, as a socket would: the loop's own cost per
+// wake-up is the terminal's too.
+double Replay(bench::TRoadStation& road, long& n, const std::vector<std::pair<int, int>>& first, int messages = Messages,
+              bool dispatch = true)
 {
     std::vector<TIPString> batches;
     for (int i = 0; i < messages; ++i)
@@ -60,12 +55,29 @@ double Replay(bench::TRoadStation& road, long& n, const std::vector<std::pair<in
     QApplication::processEvents();
     const double start = ProcessSeconds();
     const Steady::time_point t0 = Steady::now();
-    for (int i = 0; i < messages; ++i) {
-        RunUntil(t0 + std::chrono::milliseconds(i * 1000 / Rate));
-        road.Dispatch(MsgQuoteBatch, batches[static_cast<size_t>(i)]);
-    }
-    // The last repaints wait for their pace.
-    RunUntil(t0 + std::chrono::milliseconds(messages * 1000 / Rate + 3 * TStockChartX::PaceMs));
+    QEventLoop loop;
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    int i = 0;
+    const auto waitFor = [&](Steady::time_point due) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - Steady::now()).count();
+        wake.start(static_cast<int>(std::max<long long>(left, 0)));
+    };
+    QObject::connect(&wake, &QTimer::timeout, &loop, [&] {
+        if (i == messages) {
+            loop.quit();
+            return;
+        }
+        if (dispatch)
+            road.Dispatch(MsgQuoteBatch, batches[static_cast<size_t>(i)]);
+        ++i;
+        // After the last message the loop runs on while the last repaints wait for their pace.
+        waitFor(t0 + std::chrono::milliseconds(i < messages ? i * 1000 / Rate
+                                                             : messages * 1000 / Rate + 3 * TStockChartX::PaceMs));
+    });
+    wake.start(0);
+    loop.exec();
     return (ProcessSeconds() - start) / messages;
 }
 
@@ -88,20 +100,35 @@ void BM_FlowPaint(benchmark::State& state)
     long n = MinuteOfMessages - Rate / 2;
     Replay(road, n, road.ChartSymbols);
 
+    QImage screen(window.size(), QImage::Format_ARGB32_Premultiplied);
     double perMessage = 0, repaint = 0, repaintKept = 0;
     qint64 paints = 0, drawn = 0;
     int runs = 0;
     for (auto _ : state) {
-        // The reference: every chart draws its whole picture, as after a change of its view.
-        for (TGraphForm* chart : road.Charts)
-            chart->ChartWidget()->DropPicture();
-        double start = ProcessSeconds();
-        window.repaint();
-        repaint += ProcessSeconds() - start;
+        // The reference: every chart draws its whole picture, as after a change of its view; a few repaints,
+        // since one is short enough for the machine's noise to move it by half.
+        constexpr int Repaints = 5;
+        double start = 0;
+        qint64 referencePaints = 0;
+        for (int r = 0; r < Repaints; ++r) {
+            for (TGraphForm* chart : road.Charts) {
+                chart->ChartWidget()->DropPicture();
+                referencePaints -= chart->ChartWidget()->Paints;
+            }
+            start = ProcessSeconds();
+            window.render(&screen);
+            repaint += (ProcessSeconds() - start) / Repaints;
+            for (TGraphForm* chart : road.Charts)
+                referencePaints += chart->ChartWidget()->Paints;
+        }
+        if (referencePaints != Repaints * static_cast<qint64>(road.Charts.size())) {
+            state.SkipWithError("the reference repaint did not paint every chart");
+            return;
+        }
         // A few quotes, unmeasured, and the charts keep their pictures again.
         Replay(road, n, road.ChartSymbols, Rate / 5);
         start = ProcessSeconds();
-        window.repaint();
+        window.render(&screen);
         repaintKept += ProcessSeconds() - start;
         // Half a second before the next minute.
         n = (n / MinuteOfMessages + 1) * MinuteOfMessages - Rate / 2;
@@ -148,12 +175,14 @@ void BM_FlowIdle(benchmark::State& state)
     }
     long n = MinuteOfMessages - Rate / 2;
     Replay(road, n, {});
-    double perMessage = 0, decode = 0;
+    double perMessage = 0, decode = 0, loop = 0;
     int runs = 0;
     Currency check = 0;
     for (auto _ : state) {
         const long first = n;
         perMessage += Replay(road, n, {});
+        long bare = n;
+        loop += Replay(road, bare, {}, Messages, false);
         // The bare decodes of the same messages, each of them many times over on the thread's clock.
         std::vector<TIPString> batches;
         for (long i = first; i < n; ++i)
@@ -176,6 +205,7 @@ void BM_FlowIdle(benchmark::State& state)
     state.counters["ratio_flow_idle"] = perMessage > 0 ? decode / perMessage : 0;
     state.counters["message_us"] = runs ? perMessage / runs * 1e6 : 0;
     state.counters["decode_ns"] = runs ? decode / runs * 1e9 : 0;
+    state.counters["loop_us"] = runs ? loop / runs * 1e6 : 0;
 }
 BENCHMARK(BM_FlowIdle)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -2,6 +2,7 @@
 #include "charts/drawings/DrawingTools.h"
 #include "platform/CandleTime.h"
 #include "platform/Codepage.h"
+#include "platform/TextCache.h"
 
 #include <QDate>
 #include <QLineF>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -207,13 +209,13 @@ double SlotVolume(const TChartSeries& volume, const TSlot& slot)
     return sum;
 }
 
-void DrawTime(const TChartModel& m, const TChartLayout& l, QPainter& p)
+void DrawTime(const TChartModel& m, const TChartLayout& l, QPainter& p, const QRect& area)
 {
     const int n = l.End - l.First;
     if (n <= 0)
         return;
-    const QFontMetrics fm = p.fontMetrics();
-    const int labelWidth = fm.horizontalAdvance(QStringLiteral("00/00 00:00")) + 12;
+    TTextCache texts(p.font(), p.device());
+    const int labelWidth = texts.Advance(QStringLiteral("00/00 00:00")) + 12;
     const int every = std::max(1, static_cast<int>(std::ceil(labelWidth / std::max(0.1, l.BarWidth))));
     p.setPen(Col(m.ChartForeColor));
     // The volume styles' boxes are as wide as their volumes: a label goes under its box's middle, where the
@@ -230,14 +232,15 @@ void DrawTime(const TChartModel& m, const TChartLayout& l, QPainter& p)
             if (box.Width <= 0 || boxX - lastLabel < labelWidth)
                 continue;
         }
-        const QString text = TChartRenderer::TimeLabel(m, r);
         const int x = static_cast<int>(boxes.empty() ? l.XOf(r) : boxX);
         if (x - labelWidth / 2 < l.Plot.left())
             continue; // a label cut by the left edge says nothing
         lastLabel = x;
+        const QRect label(x - labelWidth / 2, l.TimeAxis.top() + 2, labelWidth, l.TimeAxis.height() - 2);
+        if (!area.intersects(label.united(QRect(x, l.TimeAxis.top(), 1, 4))))
+            continue;
         p.drawLine(x, l.TimeAxis.top(), x, l.TimeAxis.top() + 3);
-        p.drawText(QRect(x - labelWidth / 2, l.TimeAxis.top() + 2, labelWidth, l.TimeAxis.height() - 2),
-                   Qt::AlignHCenter | Qt::AlignTop, text);
+        texts.Draw(p, label, Qt::AlignHCenter | Qt::AlignTop, TChartRenderer::TimeLabel(m, r));
     }
 }
 
@@ -351,7 +354,8 @@ void TChartRenderer::PanelRange(const TChartModel& m, int panel, const TChartLay
     }
 }
 
-void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter& p, const QRect& areaIn)
+void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter& p, const QRect& areaIn,
+                           const std::vector<std::pair<double, double>>* ranges)
 {
     const QRect whole(0, 0, l.Scale.right() + 1, l.TimeAxis.bottom() + 1);
     const QRect area = areaIn.isEmpty() ? whole : areaIn;
@@ -367,6 +371,8 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
         font.setFamily(AnsiToQt(m.TextAreaFontName));
     font.setPointSizeF(std::max(6.0, 8.0 * m.TextAreaFontSize / 100.0));
     p.setFont(font);
+    TTextCache texts(p.font(), p.device());
+    const int half = p.fontMetrics().height() / 2;
 
     // Records under the area being painted, with room for the widest pen; a part of the picture skips what
     // lies wholly above or below it.
@@ -390,7 +396,10 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
         const int y1 = m.PanelY1(panel);
         const int y2 = m.PanelY2(panel);
         double max = 0, min = 0;
-        PanelRange(m, panel, l, max, min);
+        if (ranges && panel < static_cast<int>(ranges->size()))
+            std::tie(max, min) = (*ranges)[static_cast<size_t>(panel)];
+        else
+            PanelRange(m, panel, l, max, min);
         // The panel's rows once: the pixel of a value is then a multiply and an add.
         const double top = m.PanelY1(panel) + 4;
         const double span = (m.PanelY2(panel) - 4) - top;
@@ -408,25 +417,36 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
         const bool prices = std::any_of(m.Series().begin(), m.Series().end(),
                                         [panel](const TChartSeries& s) { return s.Panel == panel && IsPrice(s); });
         const int digits = prices ? m.Panels()[panel].Digits : StepDigits(step);
-        p.setPen(QPen(Col(m.GridColor), 1, Qt::DotLine));
+        const QPen gridPen(Col(m.GridColor), 1, Qt::DotLine);
         for (double v = std::ceil(min / step) * step; v <= max && step > 0; v += step) {
             const int yy = y(v);
-            if (m.YGrid)
-                p.drawLine(l.Plot.left(), yy, l.Plot.right(), yy);
-            p.setPen(fore);
-            p.drawLine(l.Scale.left(), yy, l.Scale.left() + 3, yy);
+            // A part of the picture draws only the lines, ticks and labels it crosses: a dotted line is dashed
+            // along its whole length, clipped or not.
+            if (m.YGrid && (!part || area.intersects(QRect(l.Plot.left(), yy, l.Plot.width(), 1)))) {
+                // Only across the part, from a dot of the whole line's pattern (one dot in three pixels).
+                int from = l.Plot.left(), to = l.Plot.right();
+                if (part) {
+                    from += std::max(0, (area.left() - from) / 3 * 3);
+                    to = std::min(to, area.right());
+                }
+                p.setPen(gridPen);
+                p.drawLine(from, yy, to, yy);
+            }
+            if (!part || area.intersects(QRect(l.Scale.left(), yy, 4, 1))) {
+                p.setPen(fore);
+                p.drawLine(l.Scale.left(), yy, l.Scale.left() + 3, yy);
+            }
             const QRect labelRect(l.Scale.left() + 5, yy - 8, ScaleWidth - 6, 16);
             // A label that would cross its panel's edge (the separator above, the next panel below) keeps
             // its tick only.
-            const int half = p.fontMetrics().height() / 2;
             if (area.intersects(labelRect) && yy - half > y1 && yy + half < y2) {
                 // Fewer decimals rather than a label cut at the window's edge.
                 QString label = QString::number(v, 'f', digits);
-                for (int d = digits - 1; d >= 0 && p.fontMetrics().horizontalAdvance(label) > ScaleWidth - 6; --d)
+                for (int d = digits - 1; d >= 0 && texts.Advance(label) > ScaleWidth - 6; --d)
                     label = QString::number(v, 'f', d);
-                p.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter, label);
+                p.setPen(fore);
+                texts.Draw(p, labelRect, Qt::AlignLeft | Qt::AlignVCenter, label);
             }
-            p.setPen(QPen(Col(m.GridColor), 1, Qt::DotLine));
         }
         if (m.HorizontalSeparators && panel > 0) {
             p.setPen(Col(m.HorizontalSeparatorColor));
@@ -655,9 +675,18 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
 
         // The drawing objects of the panel, each by its tool.
         const TDrawingFrame frame {m, l, panel, max, min};
-        for (const TChartObject& o : m.Objects())
-            if (o.Panel == panel)
-                PaintObject(o, frame, p, o.Type == m.SelectedType && o.Key == m.SelectedKey);
+        for (const TChartObject& o : m.Objects()) {
+            if (o.Panel != panel)
+                continue;
+            // A level line (the price line among them) is a strip across the plot: a part of the picture
+            // that misses the strip leaves it.
+            if (part && o.Type == otLineStudy && o.StudyType < 0 && o.Value1 == o.Value2) {
+                const int m2 = std::max(1, o.Weight) + 3;
+                if (!area.intersects(QRect(l.Plot.left(), y(o.Value1) - m2, l.Plot.width(), 2 * m2 + 1)))
+                    continue;
+            }
+            PaintObject(o, frame, p, o.Type == m.SelectedType && o.Key == m.SelectedKey);
+        }
         p.restore();
 
         // Price markers of the last ticks and of the horizontal lines.
@@ -668,19 +697,20 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
                 return;
             p.fillRect(r, Col(colour));
             p.setPen(Qt::white);
-            p.drawText(r.adjusted(3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QString::number(price, 'f', digits));
+            texts.Draw(p, r.adjusted(3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QString::number(price, 'f', digits));
         };
         const bool bricks = IsBrickStyle(m.PriceStyle);
         for (const TLastTick& t : m.LastTicks())
             if (!bricks && m.GetPanelBySeriesName(t.Series) == panel)
                 marker(t.Price, t.Color);
-        if (m.DisplayTitles) {
+        // The titles stand in a band along the panel's top.
+        if (m.DisplayTitles && area.intersects(QRect(0, y1 - 4, whole.width(), 28))) {
             int x = l.Plot.left() + 4;
             p.setPen(fore);
             for (const TChartSeries& s : m.Series())
                 if (s.Panel == panel && s.Visible && (IsPrice(s) || s.Type == stVolume || s.Indicator >= 0)) {
                     const QString title = QString::fromLatin1(IsPrice(s) ? SymbolOf(s.Name) : s.Name);
-                    const int width = p.fontMetrics().horizontalAdvance(title);
+                    const int width = texts.Advance(title);
                     if (!area.intersects(QRect(x - 4, y1 - 4, width + 8, 24))) {
                         x += width + 12;
                         continue;
@@ -689,7 +719,7 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
                     p.fillRect(QRect(x - 1, y1 + 2, width + 2, 13), Col(m.ChartBackColor));
                     // An indicator's title in its line's colour tells the lines of a panel apart.
                     p.setPen(s.Indicator >= 0 ? Col(s.Color) : fore);
-                    p.drawText(QPoint(x, y1 + 12), title);
+                    texts.Draw(p, QPoint(x, y1 + 12), title);
                     if (m.DisplayTitleBorder)
                         p.drawRect(x - 2, y1 + 1, width + 4, 14);
                     x += width + 12;
@@ -697,11 +727,13 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
         }
     }
     p.setPen(fore);
-    p.drawLine(l.Scale.left(), 0, l.Scale.left(), l.Plot.bottom());
-    p.drawLine(0, l.Plot.bottom(), l.Scale.right(), l.Plot.bottom());
+    if (!part || area.intersects(QRect(l.Scale.left(), 0, 1, l.Plot.bottom() + 1)))
+        p.drawLine(l.Scale.left(), 0, l.Scale.left(), l.Plot.bottom());
+    if (!part || area.intersects(QRect(0, l.Plot.bottom(), l.Scale.right() + 1, 1)))
+        p.drawLine(0, l.Plot.bottom(), l.Scale.right(), l.Plot.bottom());
     // Bricks, columns and turns do not follow time: no time labels under them.
     if (area.intersects(l.TimeAxis) && !(m.PriceStyle >= 1 && m.PriceStyle <= 4))
-        DrawTime(m, l, p);
+        DrawTime(m, l, p, area);
 }
 
 const TChartObject* TChartRenderer::HitObject(const TChartModel& m, const TChartLayout& l, const QPoint& at)

@@ -8,6 +8,9 @@
 #include <QRect>
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 class QPainter;
 
 // Where things are for one size of the control.
@@ -35,7 +38,9 @@ public:
     // Lays the model out for a control of that size; sets the model's PlotHeight.
     static TChartLayout Layout(TChartModel& model, const QSize& size);
     // Paints the model; area limits the records drawn to those under it (the whole control when empty).
-    static void Paint(const TChartModel& model, const TChartLayout& layout, QPainter& p, const QRect& area = QRect());
+    // `ranges`: each panel's scale (max, min) when the caller has worked them out already.
+    static void Paint(const TChartModel& model, const TChartLayout& layout, QPainter& p, const QRect& area = QRect(),
+                      const std::vector<std::pair<double, double>>* ranges = nullptr);
     // The scale of a panel as drawn: the fixed one, else the range of its visible values.
     static void PanelRange(const TChartModel& model, int panel, const TChartLayout& layout, double& max, double& min);
     // The object under a pixel (within 3 pixels of a line); null when none.

@@ -94,6 +94,29 @@ std::vector<TStockChartX::TPanelDrawn> TStockChartX::PanelsNow(const TChartLayou
     return panels;
 }
 
+namespace {
+
+// Joins two areas whenever the rectangle around both is hardly larger than the two of them.
+void MergeAreas(std::vector<QRect>& areas)
+{
+    constexpr qint64 Slack = 4096; // pixels drawn twice are cheaper than a drawing's fixed cost
+    const auto size = [](const QRect& r) { return static_cast<qint64>(r.width()) * r.height(); };
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < areas.size() && !joined; ++i)
+            for (size_t j = i + 1; j < areas.size() && !joined; ++j) {
+                const QRect both = areas[i].united(areas[j]);
+                if (size(both) <= size(areas[i]) + size(areas[j]) + Slack) {
+                    areas[i] = both;
+                    areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
+                    joined = true;
+                }
+            }
+    }
+}
+
+} // namespace
+
 QRegion TStockChartX::Refresh()
 {
     SettleOwner();
@@ -122,7 +145,13 @@ QRegion TStockChartX::Refresh()
     QRegion changed;
     if (areas.empty())
         return changed;
+    // Each drawing has a fixed cost (the panels' grids, the records under it): areas that overlap or nearly
+    // touch, as a price line's old and new strips and their markers, are drawn as one.
+    MergeAreas(areas);
     // Each area is drawn whole, clipped to itself: it shows exactly what a drawing of the whole chart shows.
+    std::vector<std::pair<double, double>> ranges;
+    for (const TPanelDrawn& d : panels)
+        ranges.emplace_back(d.Max, d.Min);
     QPainter p(&FPicture);
     for (auto it = areas.begin(); it != areas.end(); ++it) {
         const QRect a = it->intersected(rect());
@@ -131,7 +160,7 @@ QRegion TStockChartX::Refresh()
         p.save();
         p.setClipRect(a);
         p.setFont(font());
-        TChartRenderer::Paint(*this, l, p, a);
+        TChartRenderer::Paint(*this, l, p, a, &ranges);
         p.restore();
         changed += a;
         DrawnArea += static_cast<qint64>(a.width()) * a.height();
@@ -166,14 +195,16 @@ bool TStockChartX::ChangedAreas(const TChartLayout& l, const std::vector<TPanelD
         const int y1 = d.Y1 + 4, y2 = d.Y2 - 4;
         return d.Max <= d.Min ? (y1 + y2) / 2 : static_cast<int>(std::lround(y1 + (d.Max - v) / (d.Max - d.Min) * (y2 - y1)));
     };
-    // A panel whose scale moved is drawn whole; its scale labels reach past its edges.
     for (size_t i = 0; i < panels.size(); ++i) {
         const TPanelDrawn& a = FDrawn.Panels[i];
         const TPanelDrawn& b = panels[i];
         if (a.Y1 != b.Y1 || a.Y2 != b.Y2 || a.Shown != b.Shown)
             return false;
-        if (b.Shown && (a.Max != b.Max || a.Min != b.Min))
-            areas.emplace_back(0, b.Y1 - 10, width(), b.Y2 - b.Y1 + 21);
+        // A panel whose scale moved: its rows, and its scale with room for the markers reaching past them.
+        if (b.Shown && (a.Max != b.Max || a.Min != b.Min)) {
+            areas.emplace_back(0, b.Y1, l.Scale.left(), b.Y2 - b.Y1);
+            areas.emplace_back(l.Scale.left(), b.Y1 - 10, width() - l.Scale.left(), b.Y2 - b.Y1 + 21);
+        }
     }
     // Changed records: from the line into the first of them to the plot's right edge, since the indicators
     // after a changed record move with it.
@@ -245,8 +276,13 @@ void TStockChartX::paintEvent(QPaintEvent* event)
     QPainter p(this);
     const QRegion changed = Refresh();
     const qreal dpr = FPicture.devicePixelRatio();
-    for (const QRect& r : event->region())
+    // One rectangle clip at a time keeps the copy on the painter's plain row copy: a clip of many rectangles
+    // sends it through the span blender, which hands tall areas to worker threads.
+    for (const QRect& r : event->region()) {
+        p.setClipRect(r);
         p.drawImage(r, FPicture, QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
+    }
+    p.setClipping(false);
     // What the owner's settling changed outside this paint is shown next.
     if (const QRegion rest = changed - event->region(); !rest.isEmpty())
         update(rest);

@@ -1,6 +1,8 @@
 // The status bar's panels and the MDI area's background picture.
 #include "mainwindow/StatusBar.h"
 
+#include "platform/PaintPacer.h"
+
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
@@ -126,6 +128,10 @@ TStatusBar2::TStatusBar2(QWidget* parent) : QStatusBar(parent)
     setFont(small);
     setSizeGripEnabled(false);
     setMinimumHeight(20);
+    FPacer = new TPaintPacer(this, [this] {
+        update(FChanged);
+        FChanged = QRegion();
+    });
 }
 
 void TStatusBar2::FitWidth(int outerWidth)
@@ -146,12 +152,16 @@ QRect TStatusBar2::PanelRect(int panel) const
 
 void TStatusBar2::UpdatePanel(int panel)
 {
-    if (panel >= 0 && panel < StatusPanelCount && FWidths[panel] > 0)
-        update(PanelRect(panel));
+    if (panel >= 0 && panel < StatusPanelCount && FWidths[panel] > 0) {
+        // Figures that change with every quote show at the screen's pace, not once per quote.
+        FChanged += PanelRect(panel);
+        FPacer->Request();
+    }
 }
 
 void TStatusBar2::paintEvent(QPaintEvent* event)
 {
+    FPacer->Done();
     QPainter painter(this);
     const TStatusState state = State ? State() : TStatusState();
     const QFont base = font();

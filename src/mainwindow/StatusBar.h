@@ -3,12 +3,15 @@
 // outer width in stages; their colours follow the panel, its text and the session state.
 #include <QColor>
 #include <QFont>
+#include <QRegion>
 #include <QStaticText>
 #include <QStatusBar>
 #include <QString>
 
 #include <array>
 #include <functional>
+
+class TPaintPacer;
 
 inline constexpr int StatusPanelCount = 9;
 
@@ -58,12 +61,16 @@ public:
     // Panels drawn and texts laid out (fitted to their panel and shaped) since the counters were reset.
     int PanelsDrawn = 0;
     int TextsShaped = 0;
+    TPaintPacer* RepaintPacer() const { return FPacer; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     std::array<int, StatusPanelCount> FWidths {100, 140, 140, 160, 140, 140, 100, 100, 50};
+    // Panels whose texts changed, repainted at the screen's pace.
+    TPaintPacer* FPacer = nullptr;
+    QRegion FChanged;
     // Each panel's text as last laid out: it is fitted and shaped again only when it or its room changes.
     struct TShaped
     {

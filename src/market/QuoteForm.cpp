@@ -8,6 +8,7 @@
 #include "platform/Codepage.h"
 #include "platform/Helpers.h"
 #include "platform/PaintPacer.h"
+#include "platform/TextCache.h"
 
 #include <QAccessible>
 #include <QContextMenuEvent>
@@ -90,10 +91,10 @@ public:
         if (shown.Text != cell || shown.Font != option.font) {
             shown.Text = cell;
             shown.Font = option.font;
-            shown.Laid = QStaticText(cell);
-            shown.Laid.setTextFormat(Qt::PlainText);
-            shown.Laid.prepare(QTransform(), option.font);
-            shown.Width = option.fontMetrics.horizontalAdvance(cell);
+            // Figures come back again and again: their layouts are shared across cells and windows.
+            const TTextCache::TText& laid = TTextCache(option.font, painter->device()).Get(cell);
+            shown.Laid = laid.Static;
+            shown.Width = laid.Advance;
             ++FModel->TextsShaped;
         }
         if (painter->font() != option.font)

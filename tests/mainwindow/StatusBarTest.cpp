@@ -1,6 +1,8 @@
 // The status bar: panel widths by the window's width, and how each panel is drawn.
 #include "mainwindow/StatusBar.h"
+#include "platform/Clock.h"
 #include "platform/Codepage.h"
+#include "platform/PaintPacer.h"
 #include "support/TempHome.h"
 #include "texts/LanManager.h"
 
@@ -108,8 +110,15 @@ TEST(StatusBar, BalanceTextsFitTheirPanelsInTheBarsOwnFont)
 
 // A text that changes repaints its own panel only, and only that text is laid out again; a repaint of the
 // whole bar lays out nothing that did not change.
-TEST(StatusBar, AChangedTextRepaintsAndLaysOutOnlyItsPanel)
+TEST(StatusBar, AChangedTextRepaintsAndLaysOutOnlyItsPanelAtTheScreensPace)
 {
+    TManualClock clock;
+    clock.Ticks = 1000000;
+    SetAppClock(&clock);
+    struct TRestore
+    {
+        ~TRestore() { SetAppClock(nullptr); }
+    } restore;
     TStatusBar2 bar;
     TStatusState state;
     for (int i = 0; i < StatusPanelCount; ++i)
@@ -124,8 +133,16 @@ TEST(StatusBar, AChangedTextRepaintsAndLaysOutOnlyItsPanel)
     const QImage before = bar.grab().toImage();
 
     bar.PanelsDrawn = bar.TextsShaped = 0;
+    // Two changes of the panel inside one pace: nothing is painted until the pace comes round, then once.
+    state.Texts[4] = QStringLiteral("$P/L : -1 200.00");
+    bar.UpdatePanel(4);
     state.Texts[4] = QStringLiteral("$P/L : -1 250.00");
     bar.UpdatePanel(4);
+    QApplication::processEvents();
+    EXPECT_EQ(bar.PanelsDrawn, 0);
+    ASSERT_TRUE(bar.RepaintPacer()->Waiting());
+    clock.AdvanceMs(TPaintPacer::PaceMs);
+    bar.RepaintPacer()->Fire(); // its timer, which fires on the real clock
     QApplication::processEvents();
     EXPECT_EQ(bar.PanelsDrawn, 1);
     EXPECT_EQ(bar.TextsShaped, 1);

@@ -1,0 +1,39 @@
+#pragma once
+// Texts laid out once per font: the windows that follow quotes draw the same few figures over and over, and
+// shaping a text costs more than drawing it.
+#include <QFont>
+#include <QHash>
+#include <QStaticText>
+#include <QString>
+
+class QPaintDevice;
+class QPainter;
+class QPoint;
+class QRect;
+
+class TTextCache
+{
+public:
+    struct TText
+    {
+        QStaticText Static;
+        int Advance = 0; // QFontMetrics::horizontalAdvance
+    };
+
+    // The texts of a font on a device. Only devices at the screen's resolution keep them: a printer's page
+    // lays its texts out afresh.
+    TTextCache(const QFont& font, const QPaintDevice* device);
+
+    const TText& Get(const QString& text);
+    int Advance(const QString& text) { return Get(text).Advance; }
+    // As QPainter::drawText in a rectangle with these flags (left or centred across, centred down or at the
+    // top); a text larger than the rectangle is drawn by QPainter itself.
+    void Draw(QPainter& p, const QRect& r, int flags, const QString& text);
+    // As QPainter::drawText at a baseline.
+    void Draw(QPainter& p, const QPoint& baseline, const QString& text);
+
+private:
+    QFont FFont;
+    QHash<QString, TText>* FTexts = nullptr;
+    TText FOne;
+};
