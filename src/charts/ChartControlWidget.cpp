@@ -274,7 +274,10 @@ bool TStockChartX::ChangedAreas(const TChartLayout& l, const std::vector<TPanelD
 void TStockChartX::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
-    const QRegion changed = Refresh();
+    // Quotes that came after the beat's drawing wait for the next beat: this paint shows the picture as the
+    // beat drew it, so a chart still draws once a beat however its paints and quotes interleave.
+    const bool kept = FPacer->WaitingForBeat() && FPicture.size() == (QSizeF(size()) * devicePixelRatioF()).toSize();
+    const QRegion changed = kept ? QRegion() : Refresh();
     const qreal dpr = FPicture.devicePixelRatio();
     // One rectangle clip at a time keeps the copy on the painter's plain row copy: a clip of many rectangles
     // sends it through the span blender, which hands tall areas to worker threads.

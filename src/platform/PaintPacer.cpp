@@ -13,7 +13,12 @@ TPaintPacer::TPaintPacer(QObject* parent, std::function<void()> repaint) : QObje
 
 qint64 TPaintPacer::Wait() const
 {
-    return FDone ? std::clamp<qint64>(FLast + PaceMs - AppClock().TickMs(), 0, PaceMs) : 0;
+    if (!FDone)
+        return 0;
+    // The screen's beat after the last paint's: every window's repaint that waits comes due on the same
+    // beat of the application clock, so one wake-up of the event loop paints them all.
+    const qint64 due = (FLast / PaceMs + 1) * PaceMs;
+    return std::clamp<qint64>(due - AppClock().TickMs(), 0, PaceMs);
 }
 
 void TPaintPacer::Request()

@@ -560,6 +560,28 @@ TEST(GraphForm, QuotesRepaintAChartAtMostOncePerPaceAndReachItsDataAtOnce)
     EXPECT_EQ(OnScreen(&chart), chart.Picture()) << "the last quote is shown";
 }
 
+// A paint that comes while a quote waits for the next beat (the window uncovered, another window's paint)
+// shows the picture as it is and draws nothing: the quote is drawn once, on the beat.
+TEST(GraphForm, APaintBetweenBeatsShowsTheKeptPictureAndTheBeatDrawsTheQuote)
+{
+    TPacedChart t;
+    TStockChartX& chart = t.Chart();
+    t.Quote(10905, 10905, 10905, EncodeDateTime(2026, 12, 10, 9, 56, 0));
+    t.Flush();
+    const QImage before = OnScreen(&chart);
+    t.Clock.AdvanceMs(5);
+    t.Quote(10930, 10930, 10905, EncodeDateTime(2026, 12, 10, 9, 56, 0));
+    ASSERT_TRUE(chart.RepaintWaiting());
+    const qint64 drawn = chart.DrawnArea;
+    chart.repaint();
+    EXPECT_EQ(chart.DrawnArea, drawn);
+    EXPECT_EQ(OnScreen(&chart), before);
+    t.Flush();
+    EXPECT_GT(chart.DrawnArea, drawn);
+    EXPECT_NE(OnScreen(&chart), before);
+    EXPECT_EQ(OnScreen(&chart), chart.Picture());
+}
+
 // A batch without the chart's symbols only opens the chart's next bar once its time reaches it; new history
 // that ends before the batch time is opened by the next batch of that same time.
 TEST(GraphForm, BatchesWithoutTheChartsSymbolsOpenItsBarsOnlyWhenTheTimeReachesThem)
