@@ -100,10 +100,17 @@ TStatusPanelLook StatusPanelLook(int panel, const TStatusState& state)
     return look;
 }
 
-QFont StatusPanelFont(const QFont& base, const QString& text, int width)
+QFont StatusPanelFont(const QFont& base, const QString& text, int width, int* advance)
 {
     QFont font = base;
-    auto fits = [&] { return QFontMetrics(font).horizontalAdvance(text) <= width; };
+    int measured = 0;
+    if (!advance)
+        advance = &measured;
+    *advance = 0;
+    auto fits = [&] {
+        *advance = QFontMetrics(font).horizontalAdvance(text);
+        return *advance <= width;
+    };
     if (text.isEmpty() || fits())
         return font;
     for (int stretch : {int(QFont::SemiCondensed), int(QFont::Condensed)}) {
@@ -188,13 +195,12 @@ void TStatusBar2::paintEvent(QPaintEvent* event)
             shaped.Bold = look.Bold;
             shaped.Room = textRect.width();
             shaped.Base = base;
-            shaped.Font = StatusPanelFont(font, look.Text, textRect.width());
+            shaped.Font = StatusPanelFont(font, look.Text, textRect.width(), &shaped.Width);
             shaped.Laid = QStaticText(look.Text);
             shaped.Laid.setTextFormat(Qt::PlainText);
             shaped.Laid.prepare(QTransform(), shaped.Font);
             const QFontMetrics metrics(shaped.Font);
             shaped.Height = metrics.height();
-            shaped.Width = metrics.horizontalAdvance(look.Text);
             ++TextsShaped;
         }
         if (look.Text.isEmpty())

@@ -42,7 +42,8 @@ TStatusPanelLook StatusPanelLook(int panel, const TStatusState& state);
 
 // The font a panel's text is drawn in: the bar's own when the text fits the width, else narrower and then
 // smaller faces of it (down to 9 pixels), so that a long label (the Russian ones) still shows its figure.
-QFont StatusPanelFont(const QFont& base, const QString& text, int width);
+// `advance`, when given, takes the text's width in that font.
+QFont StatusPanelFont(const QFont& base, const QString& text, int width, int* advance = nullptr);
 
 class TStatusBar2 : public QStatusBar
 {

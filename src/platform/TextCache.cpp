@@ -6,13 +6,16 @@
 #include <QPaintDevice>
 #include <QPainter>
 
+#include <map>
+
 namespace {
 
 constexpr int MostTexts = 4096; // a price wandering far keeps making new figures
 
 struct TCache
 {
-    QHash<QString, QHash<QString, TTextCache::TText>> Texts;
+    // A map keeps each font's texts in place as other fonts come: a cache in use holds them by pointer.
+    std::map<QString, QHash<QString, TTextCache::TText>> Texts;
     int Generation = 0;
 };
 
