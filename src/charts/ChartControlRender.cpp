@@ -448,7 +448,7 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
                 texts.Draw(p, labelRect, Qt::AlignLeft | Qt::AlignVCenter, label);
             }
         }
-        if (m.HorizontalSeparators && panel > 0) {
+        if (m.HorizontalSeparators && panel > 0 && (!part || area.intersects(QRect(0, y1, l.Scale.right() + 1, 1)))) {
             p.setPen(Col(m.HorizontalSeparatorColor));
             p.drawLine(0, y1, l.Scale.right(), y1);
         }
