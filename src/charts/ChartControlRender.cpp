@@ -681,8 +681,8 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
             // A level line (the price line among them) is a strip across the plot: a part of the picture
             // that misses the strip leaves it.
             if (part && o.Type == otLineStudy && o.StudyType < 0 && o.Value1 == o.Value2) {
-                const int m2 = std::max(1, o.Weight) + 3;
-                if (!area.intersects(QRect(l.Plot.left(), y(o.Value1) - m2, l.Plot.width(), 2 * m2 + 1)))
+                const int margin = std::max(1, o.Weight) + 3;
+                if (!area.intersects(QRect(l.Plot.left(), y(o.Value1) - margin, l.Plot.width(), 2 * margin + 1)))
                     continue;
             }
             PaintObject(o, frame, p, o.Type == m.SelectedType && o.Key == m.SelectedKey);
