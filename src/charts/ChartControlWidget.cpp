@@ -122,13 +122,12 @@ QRegion TStockChartX::Refresh()
     SettleOwner();
     const TChartLayout l = CurrentLayout();
     const std::vector<TPanelDrawn> panels = PanelsNow(l);
-    const qreal dpr = devicePixelRatioF();
-    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    const QSize pixels = PicturePixels();
     std::vector<QRect> areas;
     if (FPicture.size() != pixels || !ChangedAreas(l, panels, areas)) {
         if (FPicture.size() != pixels) {
             FPicture = QImage(pixels, QImage::Format_RGB32);
-            FPicture.setDevicePixelRatio(dpr);
+            FPicture.setDevicePixelRatio(devicePixelRatioF());
         }
         areas.assign(1, rect());
     }
@@ -276,7 +275,7 @@ void TStockChartX::paintEvent(QPaintEvent* event)
     QPainter p(this);
     // Quotes that came after the beat's drawing wait for the next beat: this paint shows the picture as the
     // beat drew it, so a chart still draws once a beat however its paints and quotes interleave.
-    const bool kept = FPacer->WaitingForBeat() && FPicture.size() == (QSizeF(size()) * devicePixelRatioF()).toSize();
+    const bool kept = FPacer->WaitingForBeat() && FPicture.size() == PicturePixels();
     const QRegion changed = kept ? QRegion() : Refresh();
     const qreal dpr = FPicture.devicePixelRatio();
     // One rectangle clip at a time keeps the copy on the painter's plain row copy: a clip of many rectangles

@@ -118,6 +118,8 @@ private:
     void PaintCrossHair(QPainter& p, const TChartLayout& l);
     // Settles the owner's view and brings the kept picture up to the model; the area that changed.
     QRegion Refresh();
+    // The picture's size in device pixels for the control as it is now.
+    QSize PicturePixels() const { return (QSizeF(size()) * devicePixelRatioF()).toSize(); }
     void SettleOwner();
     // What the kept picture shows, to tell what a change touches.
     struct TPanelDrawn

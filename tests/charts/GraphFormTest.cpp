@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/Quote.h"
+#include "support/PaceClock.h"
 #include "support/TempHome.h"
 #include "testbroker/BrokerHistory.h"
 #include "testbroker/BrokerMarket.h"
@@ -367,17 +368,6 @@ public:
 };
 
 // A manual application clock for the test's life: quotes repaint a chart at the pace of this clock.
-struct TAppClockGuard
-{
-    TManualClock Clock;
-    TAppClockGuard()
-    {
-        Clock.Ticks = 1000000;
-        SetAppClock(&Clock);
-    }
-    ~TAppClockGuard() { SetAppClock(nullptr); }
-};
-
 // The chart's paced repaint comes due and is painted.
 void PaintDue(TManualClock& clock, TStockChartX& chart)
 {
@@ -439,7 +429,7 @@ TEST(GraphForm, QuotesBetweenTwoPaintsSettleTheViewOnce)
 // redrawn after every quote.
 TEST(GraphForm, APaintAfterAQuoteBurstShowsWhatARedrawPerQuoteShows)
 {
-    TAppClockGuard clock;
+    TPaceClock clock;
     TChartFixture fx;
     auto each = fx.OpenShown();
     auto burst = fx.OpenShown();
@@ -477,7 +467,7 @@ QImage OnScreen(QWidget* w)
 // The chart window under a clock that the test moves: quotes repaint it at the screen's pace.
 struct TPacedChart
 {
-    TAppClockGuard Time;
+    TPaceClock Time;
     TManualClock& Clock = Time.Clock;
     TChartFixture Fx;
     std::unique_ptr<TGraphForm> Form = Fx.OpenShown();

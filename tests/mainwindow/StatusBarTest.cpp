@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
 #include "platform/PaintPacer.h"
+#include "support/PaceClock.h"
 #include "support/TempHome.h"
 #include "texts/LanManager.h"
 
@@ -112,13 +113,8 @@ TEST(StatusBar, BalanceTextsFitTheirPanelsInTheBarsOwnFont)
 // whole bar lays out nothing that did not change.
 TEST(StatusBar, AChangedTextRepaintsAndLaysOutOnlyItsPanelAtTheScreensPace)
 {
-    TManualClock clock;
-    clock.Ticks = 1000000;
-    SetAppClock(&clock);
-    struct TRestore
-    {
-        ~TRestore() { SetAppClock(nullptr); }
-    } restore;
+    TPaceClock time;
+    TManualClock& clock = time.Clock;
     TStatusBar2 bar;
     TStatusState state;
     for (int i = 0; i < StatusPanelCount; ++i)

@@ -14,6 +14,7 @@
 #include "platform/PaintPacer.h"
 #include "platform/Helpers.h"
 #include "support/MarketHostDouble.h"
+#include "support/PaceClock.h"
 #include "support/TempHome.h"
 #include "testbroker/BrokerMarket.h"
 
@@ -261,20 +262,9 @@ void PaintDue(TManualClock& clock, TQuoteForm& form)
     }
 }
 
-struct TClockGuard
-{
-    TManualClock Clock;
-    TClockGuard()
-    {
-        Clock.Ticks = 1000000;
-        SetAppClock(&Clock);
-    }
-    ~TClockGuard() { SetAppClock(nullptr); }
-};
-
 TEST_F(QuoteFormTest, BatchMarksRowsUntilTheBlinkPeriodEnds)
 {
-    TClockGuard time;
+    TPaceClock time;
     TSymbTable t(&Qm);
     Fill(t, {{1, "EURUSD"}, {3, "ES0305"}, {2, "IBM"}}, {"Symbol", "Bid", "Last"});
     TQuoteForm form(wkQuoteTable, &Qm, &t, &Props, &TableHost);
@@ -330,7 +320,7 @@ TEST_F(QuoteFormTest, BatchMarksRowsUntilTheBlinkPeriodEnds)
 // their texts; quotes faster than the screen's pace are shown together at its next beat.
 TEST_F(QuoteFormTest, QuotesRepaintOnlyTheCellsTheyChangeAtTheScreensPace)
 {
-    TClockGuard time;
+    TPaceClock time;
     TSymbTable t(&Qm);
     Fill(t, {{1, "EURUSD"}, {1, "GBPUSD"}}, {"Symbol", "Bid", "Ask", "Last"});
     TQuoteForm form(wkQuoteTable, &Qm, &t, &Props, &TableHost);

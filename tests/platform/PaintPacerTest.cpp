@@ -1,6 +1,7 @@
 // Repaints held to the screen's beat: one per beat per window, every window on the same beats.
 #include "platform/Clock.h"
 #include "platform/PaintPacer.h"
+#include "support/PaceClock.h"
 
 #include <QObject>
 
@@ -8,20 +9,9 @@
 
 namespace {
 
-struct TClockGuard
-{
-    TManualClock Clock;
-    TClockGuard()
-    {
-        Clock.Ticks = 1000000; // on a beat
-        SetAppClock(&Clock);
-    }
-    ~TClockGuard() { SetAppClock(nullptr); }
-};
-
 TEST(PaintPacer, WindowsPaintedAtDifferentTimesRepaintOnTheSameBeatAndOncePerBeat)
 {
-    TClockGuard time;
+    TPaceClock time;
     QObject owner;
     int a = 0, b = 0;
     TPaintPacer pa(&owner, [&a] { ++a; });
