@@ -4,13 +4,13 @@ set -euo pipefail
 PKGS=(g++ clang libclang-rt-14-dev cmake ninja-build ccache qt6-base-dev qtkeychain-qt6-dev libgtest-dev googletest libbenchmark-dev
       libgl-dev qt6-multimedia-dev qt6-svg-dev qt6-translations-l10n xvfb xauth gnome-keyring dbus dbus-user-session tinyproxy dante-server microsocks)
 missing=()
+SUDO=""
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -eq 0 ]; then
   echo "deps: every package is installed"
 else
-  SUDO=""
   if [ "$(id -u)" -ne 0 ]; then
     if ! command -v sudo >/dev/null; then
       echo "deps: missing packages and no sudo; as root run:" >&2
@@ -22,8 +22,11 @@ else
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-# The proxies are started by the tests themselves, never as system services.
-for svc in tinyproxy danted; do
-  (command -v systemctl >/dev/null && systemctl stop "$svc" 2>/dev/null) || true
-  (command -v service >/dev/null && service "$svc" stop >/dev/null 2>&1) || true
+# The proxies are started by the tests themselves, never as system services. A package's install starts
+# its service: stop it then, and only then, so that a proxy the user runs is left alone.
+for pair in tinyproxy:tinyproxy dante-server:danted; do
+  pkg=${pair%%:*} svc=${pair#*:}
+  [[ " ${missing[*]} " == *" $pkg "* ]] || continue
+  (command -v systemctl >/dev/null && $SUDO systemctl stop "$svc" 2>/dev/null) || true
+  (command -v service >/dev/null && $SUDO service "$svc" stop >/dev/null 2>&1) || true
 done

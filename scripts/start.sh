@@ -6,7 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 BUILD=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTL_SANITIZE=OFF
+# Configured once: the build re-runs the configuration by itself when a CMake file changes, so a start
+# does not repeat Qt's package checks (among them its "Could NOT find XKB" note, harmless here).
+[ -f "$BUILD/build.ninja" ] || cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTL_SANITIZE=OFF
 cmake --build "$BUILD" --target quotestation testbroker democonfig -j"$(nproc)"
 BIN="$PWD/$BUILD/src/quotestation"
 HOME_DIR="$PWD/$BUILD/home"

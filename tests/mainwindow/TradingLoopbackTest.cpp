@@ -256,6 +256,25 @@ TEST_F(TradingLoopback, SetOrderOfThePopupOrdersTheRightClickedSymbol)
     EXPECT_EQ(ticket->Price->text(), AnsiToQt(CurrToFixed(QuoteManager->GetAsk(1, "USDJPY"), 2)));
 }
 
+// A market order fills at the quote the terminal shows, not at the symbol's table price: a first
+// order must not show a loss at once.
+TEST_F(TradingLoopback, AMarketOrderFillsAtTheQuoteTheTerminalShows)
+{
+    Currency tableAsk = 0;
+    for (const TBrokerSymbol& s : BrokerSymbols())
+        if (s.Market == 1 && s.Name == "EURUSD")
+            tableAsk = s.Ask;
+    ASSERT_NE(tableAsk, 0);
+    for (int step = 0; step < 7 && QuoteManager->GetAsk(1, "EURUSD") == tableAsk; ++step) {
+        Feed->Step(TradingDay);
+        (void)WaitFor([&] { return QuoteManager->GetAsk(1, "EURUSD") != tableAsk; }, 2000);
+    }
+    const Currency ask = QuoteManager->GetAsk(1, "EURUSD");
+    ASSERT_NE(ask, tableAsk) << "the stream moved the quote off the table price";
+    ASSERT_GT(BuyPosition(), 0);
+    EXPECT_EQ(PosManager->Items[0].OpenPrice, ask) << "a buy fills at the ask on the screen";
+}
+
 // The offset order of the positions window closes the position it was opened on.
 TEST_F(TradingLoopback, OffsetOrderFromThePositionsWindowClosesThePosition)
 {

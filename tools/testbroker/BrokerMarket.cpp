@@ -4,6 +4,7 @@
 #include "platform/DateTime.h"
 #include "testbroker/BrokerOptions.h"
 #include "testbroker/BrokerSessions.h"
+#include "testbroker/BrokerTrading.h"
 #include "testbroker/TestBroker.h"
 
 #include <QDateTime>
@@ -321,6 +322,20 @@ TIPString QuoteBatchMessage(TDateTime time, const QList<TBrokerQuote>& quotes)
     return m;
 }
 
+void FollowQuotes(TTestBroker& broker, const QList<TBrokerSymbol>& symbols, const QList<TBrokerQuote>& quotes)
+{
+    TBrokerTrading* trading = TBrokerTrading::Of(broker);
+    if (!trading)
+        return;
+    for (const TBrokerQuote& q : quotes)
+        for (const TBrokerSymbol& s : symbols) {
+            if (s.Market != q.Market || s.Id != q.Id || s.Market == 3 || s.Market == 5)
+                continue;
+            const Currency ask = s.Market == 4 ? q.Ask : q.Bid + q.Spread * StepOf(s.Digits);
+            trading->SetPrice(s.Market, s.Name, s.Digits, q.Bid, ask);
+        }
+}
+
 TBrokerQuote ScriptedQuote(const TBrokerSymbol& s, int point)
 {
     const Currency unit = StepOf(s.Digits);
@@ -387,8 +402,10 @@ void TBrokerQuoteFeed::Step(TDateTime time)
     for (int i = 0; i < all.size() && i < BrokerSymbols().size(); ++i)
         if (BrokerSessionOpen(BrokerSymbols()[i], time, holidays))
             open.append(all[i]);
-    if (!open.isEmpty())
-        FBroker->Send(QuoteBatchMessage(time, open));
+    if (open.isEmpty())
+        return;
+    FollowQuotes(*FBroker, BrokerSymbols(), open);
+    FBroker->Send(QuoteBatchMessage(time, open));
 }
 
 void TBrokerQuoteFeed::Start(int intervalMs)

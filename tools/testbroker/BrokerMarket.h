@@ -96,6 +96,10 @@ TIPString OptionSymbolsMessage(const QList<TBrokerSymbol>& symbols = BrokerDeriv
 QList<TIPString> FuturesAttributeMessages(const QList<TBrokerSymbol>& symbols = BrokerDerivatives());
 // Message 16: Byte 16, DateTime batch time, then the items.
 TIPString QuoteBatchMessage(TDateTime time, const QList<TBrokerQuote>& quotes);
+// Keeps the broker's fill prices on the quotes it sends, so that a market order fills at the price the
+// terminal shows: the bid, and the ask worked out as the terminal does (the bid and the spread's price steps;
+// an index's own ask). Futures and options keep their table prices.
+void FollowQuotes(TTestBroker& broker, const QList<TBrokerSymbol>& symbols, const QList<TBrokerQuote>& quotes);
 // Step n of the scripted stream: one item per scripted symbol, the bid moving up and down around its
 // table price.
 QList<TBrokerQuote> ScriptedQuotes(int step);

@@ -105,6 +105,7 @@ void TBrokerStream::Step(TDateTime time)
     if (items.isEmpty())
         return;
     const bool prices = PriceEvery > 0 && FStep % PriceEvery == 0;
+    FollowQuotes(*FBroker, FSymbols, items);
     FBroker->Send(prices ? PriceBatchMessage(time, items) : QuoteBatchMessage(time, items));
 }
 
