@@ -31,6 +31,35 @@ constexpr double ChartEmptyValue = -987654321.0;
 // A colour that is not drawn.
 constexpr TColor clNone = 0xFFFFFFFF;
 
+// Price styles: the control's PriceStyle is psStandard or one of 1..7; the chart window's codes add the
+// three kinds of the standard style (100..102), which it puts on the control as psStandard.
+enum TChartPriceStyle : unsigned char
+{
+    psStandard = 0,
+    psPointFigure = 1,
+    psRenko = 2,
+    psKagi = 3,
+    psThreeLineBreak = 4,
+    psEquiVolume = 5,
+    psEquiVolumeShadow = 6,
+    psCandleVolume = 7,
+    psBar = 100,
+    psCandle = 101,
+    psLine = 102,
+};
+
+// Bricks, columns or turns: the styles that do not follow time.
+constexpr bool IsBrickStyle(int style)
+{
+    return style >= psPointFigure && style <= psThreeLineBreak;
+}
+
+// Boxes as wide as their records' volumes.
+constexpr bool IsVolumeStyle(int style)
+{
+    return style >= psEquiVolume && style <= psCandleVolume;
+}
+
 struct TChartSeries
 {
     AnsiString Name;
@@ -226,7 +255,7 @@ public:
     const TIndicatorStore& Indicators() const { return FIndicators; }
 
     // ---- properties
-    int PriceStyle = 0;        // 0 standard, 1 P&F, 2 Renko, 3 Kagi, 4 three line break, 5..7 volume styles
+    int PriceStyle = psStandard; // a TChartPriceStyle up to psCandleVolume
     TColor UpColor = 0x008000;
     TColor DownColor = 0x0000FF;
     TColor CandleUpOutlineColor = 0;

@@ -1,13 +1,11 @@
 #include "charts/ChartControlRender.h"
 #include "charts/drawings/DrawingTools.h"
+#include "charts/pricestyles/PriceStyles.h"
 #include "platform/CandleTime.h"
-#include "platform/Codepage.h"
 #include "platform/TextCache.h"
 
 #include <QDate>
-#include <QLineF>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPolygonF>
 
 #include <algorithm>
@@ -43,160 +41,27 @@ AnsiString SymbolOf(const AnsiString& seriesName)
     return dot < 0 ? seriesName : seriesName.left(dot);
 }
 
-// The closes of a symbol's series, all records.
-std::vector<double> ValuesOf(const TChartModel& m, const AnsiString& name)
-{
-    const TChartSeries* s = m.FindSeries(name);
-    return s ? s->Values : std::vector<double>();
-}
-
-// Bricks or lines in their own index space: the last ones that fit, right-aligned.
-struct TIndexSpace
-{
-    int First = 0;
-    double Width = 8;
-    double Left = 0; // the x of the first column shown
-};
-
-TIndexSpace FitLast(int count, const QRect& plot, int rightSpace)
-{
-    TIndexSpace s;
-    const int w = std::max(1, plot.width() - rightSpace);
-    // As wide as the plot lets them be, up to a broad brick; a few bricks stand at the right, by the scale.
-    s.Width = std::max(6.0, std::min(80.0, w / std::max(1.0, static_cast<double>(count))));
-    const int fit = static_cast<int>(w / s.Width);
-    s.First = std::max(0, count - fit);
-    s.Left = plot.left() + w - (count - s.First) * s.Width;
-    return s;
-}
-
-// What a style of its own draws from a symbol's closes: the last bricks, columns or turns that fit the
-// plot, whatever records are in view.
-struct TStyleShapes
-{
-    std::vector<TStyleBrick> Bricks; // Renko, Three Line Break
-    std::vector<TPnFColumn> Columns; // Point and Figure
-    std::vector<TKagiPoint> Turns;   // Kagi
-    double Box = 0;                  // the Point and Figure box size
-    TIndexSpace Space;
-
-    // Widens max and min to the prices drawn.
-    void Extend(double& max, double& min) const
-    {
-        auto take = [&](double hi, double lo) {
-            max = std::max(max, hi);
-            min = std::min(min, lo);
-        };
-        for (size_t i = static_cast<size_t>(Space.First); i < Bricks.size(); ++i)
-            take(Bricks[i].High, Bricks[i].Low);
-        for (size_t i = static_cast<size_t>(Space.First); i < Columns.size(); ++i)
-            take((Columns[i].HighBox + 1) * Box, Columns[i].LowBox * Box);
-        // A turn is drawn from the one before it.
-        for (size_t i = static_cast<size_t>(std::max(0, Space.First - 1)); i < Turns.size(); ++i)
-            take(Turns[i].Price, Turns[i].Price);
-    }
-};
-
-TStyleShapes StyleShapes(const TChartModel& m, const TChartLayout& l, const std::vector<double>& closes)
-{
-    TStyleShapes sh;
-    int count = 0;
-    if (m.PriceStyle == 2 || m.PriceStyle == 4) {
-        sh.Bricks = m.PriceStyle == 2 ? RenkoBricks(closes, m.PriceStyleParam(1))
-                                      : LineBreaks(closes, static_cast<int>(m.PriceStyleParam(1)));
-        count = static_cast<int>(sh.Bricks.size());
-    } else if (m.PriceStyle == 1) {
-        sh.Box = m.PriceStyleParam(1);
-        sh.Columns = PointFigureColumns(closes, sh.Box, static_cast<int>(m.PriceStyleParam(2)));
-        count = static_cast<int>(sh.Columns.size());
-    } else if (m.PriceStyle == 3) {
-        sh.Turns = KagiPoints(closes, m.PriceStyleParam(1), m.PriceStyleParam(2) >= 1.0);
-        count = static_cast<int>(sh.Turns.size());
-    }
-    sh.Space = FitLast(count, l.Plot, m.RightDrawingSpacePixels);
-    return sh;
-}
-
-bool IsBrickStyle(int style)
-{
-    return style >= 1 && style <= 4;
-}
-
 // The Darvas boxes over the records in view, on the first symbol's panel; none when they are not shown.
 std::vector<TDarvasBox> DarvasInView(const TChartModel& m, const TChartLayout& l, int panel)
 {
     std::vector<TDarvasBox> shown;
-    if (!m.DarvasBoxes || panel != 0 || m.PriceStyle != 0 || m.Symbol.isEmpty())
+    if (!m.DarvasBoxes || panel != 0 || m.PriceStyle != psStandard || m.Symbol.isEmpty())
         return shown;
-    for (const TDarvasBox& b : DarvasBoxList(ValuesOf(m, m.Symbol + ".high"), ValuesOf(m, m.Symbol + ".low"),
-                                             ValuesOf(m, m.Symbol + ".close")))
+    for (const TDarvasBox& b : DarvasBoxList(SeriesValues(m, m.Symbol + ".high"), SeriesValues(m, m.Symbol + ".low"),
+                                             SeriesValues(m, m.Symbol + ".close")))
         if (b.LastRecord >= l.First && b.FirstRecord < l.End)
             shown.push_back(b);
     return shown;
 }
 
-// One column of a price style that does not follow time, or one record's box of a volume style: where it
-// lies and the records it stands for, so that the volume panel puts its bars under it.
-struct TSlot
-{
-    double X = 0;
-    double Width = 0;
-    int From = 0; // the records From .. To - 1
-    int To = 0;
-};
-
-// The columns of the first symbol in the brick styles (Point and Figure, Renko, Three Line Break) and the
-// boxes of the volume styles; empty in the others.
+// The columns of the chart's symbol where its style places them (bricks, boxes of the volume styles);
+// empty where each record stands at its time.
 std::vector<TSlot> StyleSlots(const TChartModel& m, const TChartLayout& l)
 {
-    std::vector<TSlot> places;
-    const int style = m.PriceStyle;
-    if (m.Symbol.isEmpty())
-        return places;
-    if (style == 1 || style == 2 || style == 4) {
-        const std::vector<double> closes = ValuesOf(m, m.Symbol + ".close");
-        std::vector<int> records; // the record each column starts at
-        if (style == 1) {
-            for (const TPnFColumn& c : PointFigureColumns(closes, m.PriceStyleParam(1), static_cast<int>(m.PriceStyleParam(2))))
-                records.push_back(c.Record);
-        } else {
-            const auto bricks = style == 2 ? RenkoBricks(closes, m.PriceStyleParam(1))
-                                           : LineBreaks(closes, static_cast<int>(m.PriceStyleParam(1)));
-            // A brick stands for the records after the one that made the brick before it.
-            int previous = -1;
-            for (const TStyleBrick& b : bricks) {
-                records.push_back(std::min(previous + 1, b.Record + 1));
-                previous = std::max(previous, b.Record);
-            }
-        }
-        const int count = static_cast<int>(records.size());
-        const TIndexSpace sp = FitLast(count, l.Plot, m.RightDrawingSpacePixels);
-        for (int i = sp.First; i < count; ++i) {
-            TSlot slot;
-            slot.X = sp.Left + (i - sp.First) * sp.Width;
-            slot.Width = sp.Width;
-            slot.From = records[static_cast<size_t>(i)];
-            slot.To = i + 1 < count ? records[static_cast<size_t>(i) + 1] : m.RecordCount();
-            places.push_back(slot);
-        }
-    } else if (style >= 5 && style <= 7) {
-        const TChartSeries* vol = m.FindSeries(m.Symbol + ".volume");
-        if (!vol)
-            return places;
-        double total = 0;
-        for (int r = l.First; r < l.End; ++r)
-            if (vol->Values[r] != ChartEmptyValue && vol->Values[r] > 0)
-                total += vol->Values[r];
-        double x = l.Plot.left();
-        const double w = l.Plot.width() - m.RightDrawingSpacePixels;
-        for (int r = l.First; r < l.End; ++r) {
-            const double v = vol->Values[r] == ChartEmptyValue || vol->Values[r] < 0 ? 0 : vol->Values[r];
-            const double bw = total > 0 ? w * v / total : 0;
-            places.push_back(TSlot {x, bw, r, r + 1});
-            x += bw;
-        }
-    }
-    return places;
+    const TPriceStylePainter& painter = PriceStylePainter(m.PriceStyle);
+    if (m.Symbol.isEmpty() || !painter.Slots)
+        return {};
+    return painter.Slots(m, l);
 }
 
 // The volume of the records a column stands for.
@@ -220,7 +85,7 @@ void DrawTime(const TChartModel& m, const TChartLayout& l, QPainter& p, const QR
     p.setPen(Col(m.ChartForeColor));
     // The volume styles' boxes are as wide as their volumes: a label goes under its box's middle, where the
     // one before it leaves room.
-    const std::vector<TSlot> boxes = m.PriceStyle >= 5 && m.PriceStyle <= 7 ? StyleSlots(m, l) : std::vector<TSlot>();
+    const std::vector<TSlot> boxes = IsVolumeStyle(m.PriceStyle) ? StyleSlots(m, l) : std::vector<TSlot>();
     double lastLabel = -1e9;
     for (int r = boxes.empty() ? l.First - l.First % every : l.First; r < l.End; r += boxes.empty() ? every : 1) {
         if (r < l.First || r >= m.RecordCount())
@@ -242,6 +107,263 @@ void DrawTime(const TChartModel& m, const TChartLayout& l, QPainter& p, const QR
         p.drawLine(x, l.TimeAxis.top(), x, l.TimeAxis.top() + 3);
         texts.Draw(p, label, Qt::AlignHCenter | Qt::AlignTop, TChartRenderer::TimeLabel(m, r));
     }
+}
+
+// What every panel's layers share: the whole picture, its texts and its foreground.
+struct TPictureText
+{
+    TTextCache& Texts;
+    int Half = 0; // half a line of text
+    QColor Fore;
+    int Width = 0; // the whole picture's
+};
+
+// The grid's step of a panel's scale and the decimals of its labels.
+struct TScaleStep
+{
+    double Step = 1;
+    int Digits = 0;
+};
+
+TScaleStep ScaleStep(const TPanelFrame& f)
+{
+    const TChartModel& m = f.Model;
+    const double stepRaw = (f.Max - f.Min) / std::max(1, (m.PanelY2(f.Panel) - m.PanelY1(f.Panel)) / 40);
+    const double mag = std::pow(10.0, std::floor(std::log10(std::max(stepRaw, 1e-12))));
+    TScaleStep s;
+    s.Step = stepRaw <= 0 ? 1 : (stepRaw / mag < 2 ? 2 : stepRaw / mag < 5 ? 5 : 10) * mag;
+    // A price panel labels its scale with the symbol's decimals; a panel of indicators or volume with as
+    // many as its step needs (RSI 50, not 50.0000).
+    const bool prices = std::any_of(m.Series().begin(), m.Series().end(),
+                                    [&f](const TChartSeries& s) { return s.Panel == f.Panel && IsPrice(s); });
+    s.Digits = prices ? m.Panels()[f.Panel].Digits : StepDigits(s.Step);
+    return s;
+}
+
+// Grid lines, the scale's ticks and labels, and the separator above the panel.
+void PaintScale(const TPanelFrame& f, TPictureText& text, QPainter& p)
+{
+    const TChartModel& m = f.Model;
+    const TChartLayout& l = f.Layout;
+    const QRect& area = f.Area;
+    const int y1 = m.PanelY1(f.Panel);
+    const int y2 = m.PanelY2(f.Panel);
+    // The labels reach half their height past the panel's rows.
+    if (f.Part && !area.intersects(QRect(0, y1 - 8, text.Width, y2 - y1 + 17)))
+        return;
+    const TScaleStep scale = ScaleStep(f);
+    const double step = scale.Step;
+    const QPen gridPen(Col(m.GridColor), 1, Qt::DotLine);
+    for (double v = std::ceil(f.Min / step) * step; v <= f.Max && step > 0; v += step) {
+        const int yy = f.Y(v);
+        // A part of the picture draws only the lines, ticks and labels it crosses: a dotted line is dashed
+        // along its whole length, clipped or not.
+        if (m.YGrid && (!f.Part || area.intersects(QRect(l.Plot.left(), yy, l.Plot.width(), 1)))) {
+            // Only across the part, from a dot of the whole line's pattern (one dot in three pixels).
+            int from = l.Plot.left(), to = l.Plot.right();
+            if (f.Part) {
+                from += std::max(0, (area.left() - from) / 3 * 3);
+                to = std::min(to, area.right());
+            }
+            p.setPen(gridPen);
+            p.drawLine(from, yy, to, yy);
+        }
+        if (!f.Part || area.intersects(QRect(l.Scale.left(), yy, 4, 1))) {
+            p.setPen(text.Fore);
+            p.drawLine(l.Scale.left(), yy, l.Scale.left() + 3, yy);
+        }
+        const QRect labelRect(l.Scale.left() + 5, yy - 8, TChartRenderer::ScaleWidth - 6, 16);
+        // A label that would cross its panel's edge (the separator above, the next panel below) keeps
+        // its tick only.
+        if (area.intersects(labelRect) && yy - text.Half > y1 && yy + text.Half < y2) {
+            // Fewer decimals rather than a label cut at the window's edge.
+            QString label = QString::number(v, 'f', scale.Digits);
+            for (int d = scale.Digits - 1; d >= 0 && text.Texts.Advance(label) > TChartRenderer::ScaleWidth - 6; --d)
+                label = QString::number(v, 'f', d);
+            p.setPen(text.Fore);
+            text.Texts.Draw(p, labelRect, Qt::AlignLeft | Qt::AlignVCenter, label);
+        }
+    }
+    if (m.HorizontalSeparators && f.Panel > 0 && (!f.Part || area.intersects(QRect(0, y1, text.Width, 1)))) {
+        p.setPen(Col(m.HorizontalSeparatorColor));
+        p.drawLine(0, y1, l.Scale.right(), y1);
+    }
+}
+
+void PaintVolume(const TPanelFrame& f, const TChartSeries& s, const std::vector<TSlot>& places, QPainter& p)
+{
+    std::vector<QRect> up;
+    up.reserve(f.To - f.From);
+    const int base = f.Y(std::max(f.Min, 0.0));
+    // Under the columns of a style of its own, each bar stands under its column.
+    const bool underSlots = !places.empty() && SymbolOf(s.Name) == f.Model.Symbol;
+    for (const TSlot& slot : places) {
+        const double v = underSlots ? SlotVolume(s, slot) : 0;
+        if (v <= 0 || slot.Width < 1)
+            continue;
+        const int top = f.Y(v);
+        up.emplace_back(static_cast<int>(slot.X), top, std::max(1, static_cast<int>(slot.Width) - 1),
+                        std::max(1, base - top));
+    }
+    for (int r = underSlots ? f.To : f.From; r < f.To; ++r) {
+        const double v = s.Values[r];
+        if (v == ChartEmptyValue || v <= 0)
+            continue;
+        const int x = static_cast<int>(f.Layout.XOf(r));
+        const int top = f.Y(v);
+        if (f.Outside(std::min(top, base), std::max(top, base)))
+            continue;
+        up.emplace_back(x - f.BodyHalf, top, f.BodyHalf * 2 + 1, std::max(1, base - top));
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(Col(s.Color == 0 ? 0x808080 : s.Color));
+    p.drawRects(up.data(), static_cast<int>(up.size()));
+    p.setBrush(Qt::NoBrush);
+}
+
+void PaintLine(const TPanelFrame& f, const TChartSeries& s, QPainter& p)
+{
+    const TChartModel& m = f.Model;
+    const TChartLayout& l = f.Layout;
+    if (m.PriceStyle >= psPointFigure && m.PriceStyle <= psCandleVolume && s.Indicator == 0 && f.Panel == 0)
+        return; // the price line follows the time styles only
+    QPolygonF line;
+    line.reserve(f.To - f.From + 2);
+    const int a = std::max(l.First, f.From - 1);
+    const int b = std::min(l.End, f.To + 1);
+    p.setPen(QPen(Col(s.Color), std::max(1, s.Weight)));
+    if (s.Indicator == ParabolicSarIndicator) {
+        // The stop-and-reverse points jump from one side of the prices to the other: dots, not a line.
+        p.setBrush(Col(s.Color));
+        const double radius = std::clamp(l.BarWidth * 0.25, 1.0, 2.5);
+        for (int r = a; r < b; ++r) {
+            const double v = m.Value(s.Name, r);
+            if (v != ChartEmptyValue)
+                p.drawEllipse(QPointF(l.XOf(r), f.Y(v)), radius, radius);
+        }
+        p.setBrush(Qt::NoBrush);
+        return;
+    }
+    auto flush = [&] {
+        if (line.size() > 1)
+            p.drawPolyline(line);
+        line.clear();
+    };
+    for (int r = a; r < b; ++r) {
+        const double v = s.Indicator < 0 ? s.Values[r] : m.Value(s.Name, r);
+        if (v == ChartEmptyValue) {
+            flush();
+            continue;
+        }
+        line.append(QPointF(l.XOf(r), f.Y(v)));
+    }
+    flush();
+}
+
+// The panel's series, its Darvas boxes and its drawing objects, inside the panel: a band or a line beyond
+// its scale would run over the time labels or the panel below.
+void PaintPlot(const TPanelFrame& f, const std::vector<TSlot>& places, QPainter& p)
+{
+    const TChartModel& m = f.Model;
+    const TChartLayout& l = f.Layout;
+    const int y1 = m.PanelY1(f.Panel);
+    const QRect plot(l.Plot.left(), y1, l.Plot.width(), m.PanelY2(f.Panel) - y1);
+    if (!f.Area.intersects(plot))
+        return;
+    p.save();
+    p.setClipRect(plot, Qt::IntersectClip);
+    for (const TChartSeries& s : m.Series()) {
+        if (s.Panel != f.Panel || !s.Visible)
+            continue;
+        if (s.Type == stVolume) {
+            PaintVolume(f, s, places, p);
+        } else if (IsPrice(s)) {
+            const AnsiString sym = SymbolOf(s.Name);
+            const TChartSeries* open = m.FindSeries(sym + ".open");
+            const TChartSeries* high = m.FindSeries(sym + ".high");
+            const TChartSeries* low = m.FindSeries(sym + ".low");
+            if (open && high && low) {
+                const TPriceBars bars {*open, *high, *low, s, m.FindSeries(sym + ".volume")};
+                PriceStylePainter(m.PriceStyle).Paint(f, bars, p);
+            }
+        } else if (s.Type == stLine) {
+            PaintLine(f, s, p);
+        }
+    }
+
+    for (const TDarvasBox& b : DarvasInView(m, l, f.Panel)) {
+        const QRectF r(QPointF(l.XOf(b.FirstRecord), f.Y(b.Top)), QPointF(l.XOf(b.LastRecord), f.Y(b.Bottom)));
+        p.setPen(QPen(QColor(0, 0, 255), 1));
+        p.drawRect(r);
+        p.setPen(QPen(QColor(255, 0, 0), 1, Qt::DashLine));
+        const int stop = f.Y(b.Bottom * (1 - m.DarvasStopPercent));
+        p.drawLine(QPointF(r.left(), stop), QPointF(r.right(), stop));
+    }
+
+    const TDrawingFrame frame {m, l, f.Panel, f.Max, f.Min};
+    for (const TChartObject& o : m.Objects()) {
+        if (o.Panel != f.Panel)
+            continue;
+        // A level line (the price line among them) is a strip across the plot: a part of the picture
+        // that misses the strip leaves it.
+        if (f.Part && o.Type == otLineStudy && o.StudyType < 0 && o.Value1 == o.Value2) {
+            const int margin = std::max(1, o.Weight) + 3;
+            if (!f.Area.intersects(QRect(l.Plot.left(), f.Y(o.Value1) - margin, l.Plot.width(), 2 * margin + 1)))
+                continue;
+        }
+        PaintObject(o, frame, p, o.Type == m.SelectedType && o.Key == m.SelectedKey);
+    }
+    p.restore();
+}
+
+// Price markers of the last ticks and of the horizontal lines, on the scale.
+void PaintMarkers(const TPanelFrame& f, TPictureText& text, QPainter& p)
+{
+    const TChartModel& m = f.Model;
+    if (IsBrickStyle(m.PriceStyle))
+        return; // bricks, columns and turns show no last price
+    int digits = -1;
+    for (const TLastTick& t : m.LastTicks()) {
+        if (m.GetPanelBySeriesName(t.Series) != f.Panel)
+            continue;
+        const int yy = f.Y(t.Price);
+        const QRect r(f.Layout.Scale.left() + 1, yy - 8, TChartRenderer::ScaleWidth - 2, 16);
+        if (!f.Area.intersects(r))
+            continue;
+        if (digits < 0)
+            digits = ScaleStep(f).Digits;
+        p.fillRect(r, Col(t.Color));
+        p.setPen(Qt::white);
+        text.Texts.Draw(p, r.adjusted(3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QString::number(t.Price, 'f', digits));
+    }
+}
+
+// The titles of the panel's series, in a band along its top.
+void PaintTitles(const TPanelFrame& f, TPictureText& text, QPainter& p)
+{
+    const TChartModel& m = f.Model;
+    const int y1 = m.PanelY1(f.Panel);
+    if (!m.DisplayTitles || !f.Area.intersects(QRect(0, y1 - 4, text.Width, 28)))
+        return;
+    int x = f.Layout.Plot.left() + 4;
+    p.setPen(text.Fore);
+    for (const TChartSeries& s : m.Series())
+        if (s.Panel == f.Panel && s.Visible && (IsPrice(s) || s.Type == stVolume || s.Indicator >= 0)) {
+            const QString title = QString::fromLatin1(IsPrice(s) ? SymbolOf(s.Name) : s.Name);
+            const int width = text.Texts.Advance(title);
+            if (!f.Area.intersects(QRect(x - 4, y1 - 4, width + 8, 24))) {
+                x += width + 12;
+                continue;
+            }
+            // On the chart's background, so that bars reaching the panel's top do not run through it.
+            p.fillRect(QRect(x - 1, y1 + 2, width + 2, 13), Col(m.ChartBackColor));
+            // An indicator's title in its line's colour tells the lines of a panel apart.
+            p.setPen(s.Indicator >= 0 ? Col(s.Color) : text.Fore);
+            text.Texts.Draw(p, QPoint(x, y1 + 12), title);
+            if (m.DisplayTitleBorder)
+                p.drawRect(x - 2, y1 + 1, width + 4, 14);
+            x += width + 12;
+        }
 }
 
 } // namespace
@@ -301,14 +423,15 @@ void TChartRenderer::PanelRange(const TChartModel& m, int panel, const TChartLay
     max = -1e300;
     min = 1e300;
     bool indicatorsOnly = true;
+    const TPriceStylePainter& style = PriceStylePainter(m.PriceStyle);
     for (const TChartSeries& s : m.Series()) {
         if (s.Panel != panel || !s.Visible)
             continue;
         indicatorsOnly = indicatorsOnly && !IsPrice(s) && s.Type != stVolume;
         // Bricks, columns and turns are not the records in view: the scale takes what they draw.
-        if (IsBrickStyle(m.PriceStyle) && (s.Type == stCandle || s.Type == stStockBar)) {
+        if (style.Extend && (s.Type == stCandle || s.Type == stStockBar)) {
             if (IsPrice(s))
-                StyleShapes(m, l, s.Values).Extend(max, min);
+                style.Extend(m, l, s.Values, max, min);
             continue;
         }
         for (int r = l.First; r < l.End; ++r) {
@@ -366,13 +489,10 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
         gradient.setColorAt(1, Col(m.BackGradientBottom));
         p.fillRect(area.intersected(l.Plot), gradient);
     }
-    QFont font = p.font();
-    if (!m.TextAreaFontName.isEmpty())
-        font.setFamily(AnsiToQt(m.TextAreaFontName));
-    font.setPointSizeF(std::max(6.0, 8.0 * m.TextAreaFontSize / 100.0));
-    p.setFont(font);
+    p.setFont(TextAreaFont(m, p.font()));
     TTextCache texts(p.font(), p.device());
-    const int half = p.fontMetrics().height() / 2;
+    const QColor fore = Col(m.ChartForeColor);
+    TPictureText text {texts, p.fontMetrics().height() / 2, fore, whole.width()};
 
     // Records under the area being painted, with room for the widest pen; a part of the picture skips what
     // lies wholly above or below it.
@@ -383,348 +503,25 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
     const int from = std::clamp(l.RecordAt(area.left() - reach) - 1, l.First, l.End);
     const int to = std::clamp(l.RecordAt(area.right() + reach) + 2, l.First, l.End);
     const bool part = area != whole;
-    const int areaTop = area.top() - reach;
-    const int areaBottom = area.bottom() + reach;
-    auto outside = [&](int top, int bottom) { return part && (bottom < areaTop || top > areaBottom); };
     const int bodyHalf = static_cast<int>(std::max(0.0, l.BarWidth * 0.35));
-
-    const QColor fore = Col(m.ChartForeColor);
     const std::vector<TSlot> places = StyleSlots(m, l);
     for (int panel = 0; panel < m.PanelCount(); ++panel) {
         if (!m.PanelShown(panel))
             continue;
-        const int y1 = m.PanelY1(panel);
-        const int y2 = m.PanelY2(panel);
         double max = 0, min = 0;
         if (ranges && panel < static_cast<int>(ranges->size()))
             std::tie(max, min) = (*ranges)[static_cast<size_t>(panel)];
         else
             PanelRange(m, panel, l, max, min);
-        // The panel's rows once: the pixel of a value is then a multiply and an add.
         const double top = m.PanelY1(panel) + 4;
         const double span = (m.PanelY2(panel) - 4) - top;
-        const double scale = max > min ? span / (max - min) : 0;
-        auto y = [=](double v) {
-            return scale == 0 ? static_cast<int>(top + span / 2) : static_cast<int>(std::lround(top + (max - v) * scale));
-        };
+        const TPanelFrame f {m,     l,    panel, max, min, area, part, from, to, reach, bodyHalf,
+                             top, span, max > min ? span / (max - min) : 0};
 
-        // Grid and separator.
-        const double stepRaw = (max - min) / std::max(1, (y2 - y1) / 40);
-        const double mag = std::pow(10.0, std::floor(std::log10(std::max(stepRaw, 1e-12))));
-        const double step = stepRaw <= 0 ? 1 : (stepRaw / mag < 2 ? 2 : stepRaw / mag < 5 ? 5 : 10) * mag;
-        // A price panel labels its scale with the symbol's decimals; a panel of indicators or volume with as
-        // many as its step needs (RSI 50, not 50.0000).
-        const bool prices = std::any_of(m.Series().begin(), m.Series().end(),
-                                        [panel](const TChartSeries& s) { return s.Panel == panel && IsPrice(s); });
-        const int digits = prices ? m.Panels()[panel].Digits : StepDigits(step);
-        const QPen gridPen(Col(m.GridColor), 1, Qt::DotLine);
-        for (double v = std::ceil(min / step) * step; v <= max && step > 0; v += step) {
-            const int yy = y(v);
-            // A part of the picture draws only the lines, ticks and labels it crosses: a dotted line is dashed
-            // along its whole length, clipped or not.
-            if (m.YGrid && (!part || area.intersects(QRect(l.Plot.left(), yy, l.Plot.width(), 1)))) {
-                // Only across the part, from a dot of the whole line's pattern (one dot in three pixels).
-                int from = l.Plot.left(), to = l.Plot.right();
-                if (part) {
-                    from += std::max(0, (area.left() - from) / 3 * 3);
-                    to = std::min(to, area.right());
-                }
-                p.setPen(gridPen);
-                p.drawLine(from, yy, to, yy);
-            }
-            if (!part || area.intersects(QRect(l.Scale.left(), yy, 4, 1))) {
-                p.setPen(fore);
-                p.drawLine(l.Scale.left(), yy, l.Scale.left() + 3, yy);
-            }
-            const QRect labelRect(l.Scale.left() + 5, yy - 8, ScaleWidth - 6, 16);
-            // A label that would cross its panel's edge (the separator above, the next panel below) keeps
-            // its tick only.
-            if (area.intersects(labelRect) && yy - half > y1 && yy + half < y2) {
-                // Fewer decimals rather than a label cut at the window's edge.
-                QString label = QString::number(v, 'f', digits);
-                for (int d = digits - 1; d >= 0 && texts.Advance(label) > ScaleWidth - 6; --d)
-                    label = QString::number(v, 'f', d);
-                p.setPen(fore);
-                texts.Draw(p, labelRect, Qt::AlignLeft | Qt::AlignVCenter, label);
-            }
-        }
-        if (m.HorizontalSeparators && panel > 0 && (!part || area.intersects(QRect(0, y1, l.Scale.right() + 1, 1)))) {
-            p.setPen(Col(m.HorizontalSeparatorColor));
-            p.drawLine(0, y1, l.Scale.right(), y1);
-        }
-
-        // Series, boxes and objects stay inside the panel: a band or a line beyond its scale would run over the
-        // time labels or the panel below.
-        p.save();
-        p.setClipRect(QRect(l.Plot.left(), y1, l.Plot.width(), y2 - y1), Qt::IntersectClip);
-        for (const TChartSeries& s : m.Series()) {
-            if (s.Panel != panel || !s.Visible)
-                continue;
-            if (s.Type == stVolume) {
-                std::vector<QRect> up, down;
-                up.reserve(to - from);
-                const int base = y(std::max(min, 0.0));
-                // Under the columns of a style of its own, each bar stands under its column.
-                const bool underSlots = !places.empty() && SymbolOf(s.Name) == m.Symbol;
-                for (const TSlot& slot : places) {
-                    const double v = underSlots ? SlotVolume(s, slot) : 0;
-                    if (v <= 0 || slot.Width < 1)
-                        continue;
-                    const int top = y(v);
-                    up.emplace_back(static_cast<int>(slot.X), top, std::max(1, static_cast<int>(slot.Width) - 1),
-                                    std::max(1, base - top));
-                }
-                for (int r = underSlots ? to : from; r < to; ++r) {
-                    const double v = s.Values[r];
-                    if (v == ChartEmptyValue || v <= 0)
-                        continue;
-                    const int x = static_cast<int>(l.XOf(r));
-                    const int top = y(v);
-                    if (outside(std::min(top, base), std::max(top, base)))
-                        continue;
-                    up.emplace_back(x - bodyHalf, top, bodyHalf * 2 + 1, std::max(1, base - top));
-                }
-                p.setPen(Qt::NoPen);
-                p.setBrush(Col(s.Color == 0 ? 0x808080 : s.Color));
-                p.drawRects(up.data(), static_cast<int>(up.size()));
-                p.setBrush(Qt::NoBrush);
-                continue;
-            }
-            if (IsPrice(s)) {
-                const AnsiString sym = SymbolOf(s.Name);
-                const TChartSeries* open = m.FindSeries(sym + ".open");
-                const TChartSeries* high = m.FindSeries(sym + ".high");
-                const TChartSeries* low = m.FindSeries(sym + ".low");
-                if (!open || !high || !low)
-                    continue;
-                const int style = m.PriceStyle;
-                if (IsBrickStyle(style)) {
-                    // Styles of their own index space (drawn whole: the bricks do not follow records).
-                    const TStyleShapes shapes = StyleShapes(m, l, s.Values);
-                    const TIndexSpace& sp = shapes.Space;
-                    p.setPen(fore);
-                    if (style == 2 || style == 4) {
-                        const auto& bricks = shapes.Bricks;
-                        for (int i = sp.First; i < static_cast<int>(bricks.size()); ++i) {
-                            const TStyleBrick& b = bricks[i];
-                            const QRect r(static_cast<int>(sp.Left + (i - sp.First) * sp.Width), y(b.High),
-                                          static_cast<int>(sp.Width) - 1, std::max(1, y(b.Low) - y(b.High)));
-                            p.fillRect(r, Col(b.Up ? m.UpColor : m.DownColor));
-                            p.drawRect(r);
-                        }
-                    } else if (style == 1) {
-                        const double box = shapes.Box;
-                        const auto& cols = shapes.Columns;
-                        for (int i = sp.First; i < static_cast<int>(cols.size()); ++i) {
-                            const TPnFColumn& c = cols[i];
-                            const int x = static_cast<int>(sp.Left + (i - sp.First) * sp.Width);
-                            p.setPen(QPen(Col(c.Up ? m.UpColor : m.DownColor), 1));
-                            for (int b = c.LowBox; b <= c.HighBox; ++b) {
-                                const int top = y((b + 1) * box);
-                                const int bottom = y(b * box);
-                                const QRect cell(x + 1, top, static_cast<int>(sp.Width) - 2, std::max(1, bottom - top));
-                                if (c.Up) {
-                                    p.drawLine(cell.topLeft(), cell.bottomRight());
-                                    p.drawLine(cell.topRight(), cell.bottomLeft());
-                                } else {
-                                    p.drawEllipse(cell);
-                                }
-                            }
-                        }
-                    } else {
-                        const auto& pts = shapes.Turns;
-                        for (int i = std::max(1, sp.First); i < static_cast<int>(pts.size()); ++i) {
-                            const double x0 = sp.Left + (i - 1 - sp.First + 0.5) * sp.Width;
-                            const double x1 = x0 + sp.Width;
-                            p.setPen(QPen(Col(pts[i].Thick ? m.UpColor : m.DownColor), pts[i].Thick ? 3 : 1));
-                            p.drawLine(QPointF(x0, y(pts[i - 1].Price)), QPointF(x0, y(pts[i].Price)));
-                            if (i + 1 < static_cast<int>(pts.size()))
-                                p.drawLine(QPointF(x0, y(pts[i].Price)), QPointF(x1, y(pts[i].Price)));
-                        }
-                    }
-                    continue;
-                }
-                const TChartSeries* vol = m.FindSeries(sym + ".volume");
-                if (style >= 5 && style <= 7 && vol) {
-                    // Volume styles: widths in proportion to the records' volumes.
-                    double total = 0;
-                    for (int r = l.First; r < l.End; ++r)
-                        if (vol->Values[r] != ChartEmptyValue && vol->Values[r] > 0)
-                            total += vol->Values[r];
-                    double x = l.Plot.left();
-                    const double w = l.Plot.width() - m.RightDrawingSpacePixels;
-                    for (int r = l.First; r < l.End; ++r) {
-                        const double v = vol->Values[r] == ChartEmptyValue ? 0 : vol->Values[r];
-                        const double bw = total > 0 ? w * v / total : 0;
-                        const double o = open->Values[r], h = high->Values[r], lo = low->Values[r], c = s.Values[r];
-                        if (o != ChartEmptyValue && bw > 0) {
-                            const bool upBar = c >= o;
-                            const QColor col = Col(upBar ? m.UpColor : m.DownColor);
-                            const QRectF range(x, y(h), std::max(1.0, bw - 1), std::max(1, y(lo) - y(h)));
-                            const QRectF body(x, y(std::max(o, c)), std::max(1.0, bw - 1),
-                                              std::max(1, y(std::min(o, c)) - y(std::max(o, c))));
-                            if (style == 5) {
-                                // Equi Volume: the box of the range.
-                                p.fillRect(range, col);
-                            } else if (style == 6) {
-                                // Equi Volume Shadow: the range's box as a pale shadow behind the body.
-                                QColor shadow = col;
-                                shadow.setAlpha(80);
-                                p.fillRect(range, shadow);
-                                p.fillRect(body, col);
-                            } else {
-                                // Candle Volume: a wick over the range and the body.
-                                p.setPen(col);
-                                p.drawLine(QPointF(x + bw / 2, y(h)), QPointF(x + bw / 2, y(lo)));
-                                p.fillRect(body, col);
-                            }
-                        }
-                        x += bw;
-                    }
-                    continue;
-                }
-                // Candles and bars of the records under the area.
-                std::vector<QRect> upBodies, downBodies;
-                std::vector<QLine> upWicks, downWicks;
-                upBodies.reserve(to - from);
-                upWicks.reserve(to - from);
-                for (int r = from; r < to; ++r) {
-                    const double o = open->Values[r], h = high->Values[r], lo = low->Values[r], c = s.Values[r];
-                    if (o == ChartEmptyValue || c == ChartEmptyValue)
-                        continue;
-                    const int x = static_cast<int>(l.XOf(r));
-                    const bool upBar = c >= o;
-                    auto& wicks = upBar ? upWicks : downWicks;
-                    const int yh = y(h), yl = y(lo), yo = y(o), yc = y(c);
-                    if (outside(std::min({yh, yl, yo, yc}), std::max({yh, yl, yo, yc})))
-                        continue;
-                    if (s.Type == stCandle) {
-                        wicks.emplace_back(x, yh, x, yl);
-                        (upBar ? upBodies : downBodies)
-                            .emplace_back(x - bodyHalf, std::min(yo, yc), bodyHalf * 2 + 1, std::max(1, std::abs(yo - yc)));
-                    } else {
-                        wicks.emplace_back(x, yh, x, yl);
-                        wicks.emplace_back(x - bodyHalf, yo, x, yo);
-                        wicks.emplace_back(x, yc, x + bodyHalf, yc);
-                    }
-                }
-                const bool candle = s.Type == stCandle;
-                const TColor upC = candle ? m.UpColor : (s.Color ? s.Color : m.UpColor);
-                const TColor downC = candle ? m.DownColor : (s.Color ? s.Color : m.DownColor);
-                p.setPen(QPen(Col(upC), candle ? 1 : s.Weight));
-                p.drawLines(upWicks.data(), static_cast<int>(upWicks.size()));
-                p.setPen(QPen(Col(downC), candle ? 1 : s.Weight));
-                p.drawLines(downWicks.data(), static_cast<int>(downWicks.size()));
-                if (candle) {
-                    p.setPen(m.CandleUpOutlineColor == clNone ? QPen(Qt::NoPen) : QPen(Col(m.CandleUpOutlineColor)));
-                    p.setBrush(Col(m.UpColor));
-                    p.drawRects(upBodies.data(), static_cast<int>(upBodies.size()));
-                    p.setPen(m.CandleDownOutlineColor == clNone ? QPen(Qt::NoPen) : QPen(Col(m.CandleDownOutlineColor)));
-                    p.setBrush(Col(m.DownColor));
-                    p.drawRects(downBodies.data(), static_cast<int>(downBodies.size()));
-                    p.setBrush(Qt::NoBrush);
-                }
-                continue;
-            }
-            if (s.Type == stLine) {
-                if (m.PriceStyle >= 1 && m.PriceStyle <= 7 && s.Indicator == 0 && panel == 0)
-                    continue; // the price line follows the time styles only
-                QPolygonF line;
-                line.reserve(to - from + 2);
-                const int a = std::max(l.First, from - 1);
-                const int b = std::min(l.End, to + 1);
-                auto flush = [&] {
-                    if (line.size() > 1)
-                        p.drawPolyline(line);
-                    line.clear();
-                };
-                p.setPen(QPen(Col(s.Color), std::max(1, s.Weight)));
-                if (s.Indicator == ParabolicSarIndicator) {
-                    // The stop-and-reverse points jump from one side of the prices to the other: dots, not a line.
-                    p.setBrush(Col(s.Color));
-                    const double radius = std::clamp(l.BarWidth * 0.25, 1.0, 2.5);
-                    for (int r = a; r < b; ++r) {
-                        const double v = m.Value(s.Name, r);
-                        if (v != ChartEmptyValue)
-                            p.drawEllipse(QPointF(l.XOf(r), y(v)), radius, radius);
-                    }
-                    p.setBrush(Qt::NoBrush);
-                    continue;
-                }
-                for (int r = a; r < b; ++r) {
-                    const double v = s.Indicator < 0 ? s.Values[r] : m.Value(s.Name, r);
-                    if (v == ChartEmptyValue) {
-                        flush();
-                        continue;
-                    }
-                    line.append(QPointF(l.XOf(r), y(v)));
-                }
-                flush();
-            }
-        }
-
-        // Darvas boxes on the first symbol's panel.
-        for (const TDarvasBox& b : DarvasInView(m, l, panel)) {
-            const QRectF r(QPointF(l.XOf(b.FirstRecord), y(b.Top)), QPointF(l.XOf(b.LastRecord), y(b.Bottom)));
-            p.setPen(QPen(QColor(0, 0, 255), 1));
-            p.drawRect(r);
-            p.setPen(QPen(QColor(255, 0, 0), 1, Qt::DashLine));
-            const int stop = y(b.Bottom * (1 - m.DarvasStopPercent));
-            p.drawLine(QPointF(r.left(), stop), QPointF(r.right(), stop));
-        }
-
-        // The drawing objects of the panel, each by its tool.
-        const TDrawingFrame frame {m, l, panel, max, min};
-        for (const TChartObject& o : m.Objects()) {
-            if (o.Panel != panel)
-                continue;
-            // A level line (the price line among them) is a strip across the plot: a part of the picture
-            // that misses the strip leaves it.
-            if (part && o.Type == otLineStudy && o.StudyType < 0 && o.Value1 == o.Value2) {
-                const int margin = std::max(1, o.Weight) + 3;
-                if (!area.intersects(QRect(l.Plot.left(), y(o.Value1) - margin, l.Plot.width(), 2 * margin + 1)))
-                    continue;
-            }
-            PaintObject(o, frame, p, o.Type == m.SelectedType && o.Key == m.SelectedKey);
-        }
-        p.restore();
-
-        // Price markers of the last ticks and of the horizontal lines.
-        auto marker = [&](double price, TColor colour) {
-            const int yy = y(price);
-            const QRect r(l.Scale.left() + 1, yy - 8, ScaleWidth - 2, 16);
-            if (!area.intersects(r))
-                return;
-            p.fillRect(r, Col(colour));
-            p.setPen(Qt::white);
-            texts.Draw(p, r.adjusted(3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QString::number(price, 'f', digits));
-        };
-        const bool bricks = IsBrickStyle(m.PriceStyle);
-        for (const TLastTick& t : m.LastTicks())
-            if (!bricks && m.GetPanelBySeriesName(t.Series) == panel)
-                marker(t.Price, t.Color);
-        // The titles stand in a band along the panel's top.
-        if (m.DisplayTitles && area.intersects(QRect(0, y1 - 4, whole.width(), 28))) {
-            int x = l.Plot.left() + 4;
-            p.setPen(fore);
-            for (const TChartSeries& s : m.Series())
-                if (s.Panel == panel && s.Visible && (IsPrice(s) || s.Type == stVolume || s.Indicator >= 0)) {
-                    const QString title = QString::fromLatin1(IsPrice(s) ? SymbolOf(s.Name) : s.Name);
-                    const int width = texts.Advance(title);
-                    if (!area.intersects(QRect(x - 4, y1 - 4, width + 8, 24))) {
-                        x += width + 12;
-                        continue;
-                    }
-                    // On the chart's background, so that bars reaching the panel's top do not run through it.
-                    p.fillRect(QRect(x - 1, y1 + 2, width + 2, 13), Col(m.ChartBackColor));
-                    // An indicator's title in its line's colour tells the lines of a panel apart.
-                    p.setPen(s.Indicator >= 0 ? Col(s.Color) : fore);
-                    texts.Draw(p, QPoint(x, y1 + 12), title);
-                    if (m.DisplayTitleBorder)
-                        p.drawRect(x - 2, y1 + 1, width + 4, 14);
-                    x += width + 12;
-                }
-        }
+        PaintScale(f, text, p);
+        PaintPlot(f, places, p);
+        PaintMarkers(f, text, p);
+        PaintTitles(f, text, p);
     }
     p.setPen(fore);
     if (!part || area.intersects(QRect(l.Scale.left(), 0, 1, l.Plot.bottom() + 1)))
@@ -732,7 +529,7 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
     if (!part || area.intersects(QRect(0, l.Plot.bottom(), l.Scale.right() + 1, 1)))
         p.drawLine(0, l.Plot.bottom(), l.Scale.right(), l.Plot.bottom());
     // Bricks, columns and turns do not follow time: no time labels under them.
-    if (area.intersects(l.TimeAxis) && !(m.PriceStyle >= 1 && m.PriceStyle <= 4))
+    if (area.intersects(l.TimeAxis) && !IsBrickStyle(m.PriceStyle))
         DrawTime(m, l, p, area);
 }
 

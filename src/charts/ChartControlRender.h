@@ -1,7 +1,7 @@
 #pragma once
 // Draws a chart model with QPainter: only the records in view (and, for a partial repaint, only those
-// under the area being painted), in batches per colour. Used by the widget, by picture export and
-// printing, and by the benchmarks on a QImage.
+// under the area being painted), in batches per colour, each price style by its painter (pricestyles/).
+// Used by the widget, by picture export and printing, and by the benchmarks on a QImage.
 #include "charts/ChartControl.h"
 #include "charts/ChartControlStyles.h"
 

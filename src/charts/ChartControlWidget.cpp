@@ -188,7 +188,7 @@ bool TStockChartX::ChangedAreas(const TChartLayout& l, const std::vector<TPanelD
         return false;
     // The styles that do not follow time, and Darvas boxes, are drawn from all the data.
     const bool dataMoved = Dirty.LastRecord >= 0 || RecordCount() != FDrawn.Records;
-    if (dataMoved && (PriceStyle != 0 || DarvasBoxes))
+    if (dataMoved && (PriceStyle != psStandard || DarvasBoxes))
         return false;
     const auto y = [](const TPanelDrawn& d, double v) {
         const int y1 = d.Y1 + 4, y2 = d.Y2 - 4;

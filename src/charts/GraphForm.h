@@ -4,6 +4,7 @@
 // server for the history of every symbol that waits, loads the bars into the control once every symbol's
 // history is in, follows quotes, live candles and the minute tick, and draws the account's orders and
 // positions and the online price line.
+#include "charts/ChartControl.h"
 #include "charts/ChartHost.h"
 #include "charts/ExtGraph.h"
 #include "charts/StudyDB.h"
@@ -32,21 +33,6 @@ class TPosManager;
 class TQuoteManager;
 class TSlimForm;
 class TStockChartX;
-
-// Price-style codes of the window.
-enum TChartPriceStyle : unsigned char
-{
-    psPointFigure = 1,
-    psRenko = 2,
-    psKagi = 3,
-    psThreeLineBreak = 4,
-    psEquiVolume = 5,
-    psEquiVolumeShadow = 6,
-    psCandleVolume = 7,
-    psBar = 100,
-    psCandle = 101,
-    psLine = 102,
-};
 
 class THorLineParamForm;
 class THorlineManagerForm;

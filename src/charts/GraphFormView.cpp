@@ -31,11 +31,6 @@ int StyleMode(unsigned char code)
     }
 }
 
-bool IsBrickStyle(unsigned char code)
-{
-    return code >= psPointFigure && code <= psThreeLineBreak;
-}
-
 } // namespace
 
 void TGraphForm::SetPriceStyle(unsigned char code)
@@ -67,7 +62,7 @@ void TGraphForm::ApplyPriceStyle(unsigned char code)
                 c.SetSeriesType(s.Symbol + part, type);
             c.Update();
         }
-        c.PriceStyle = 0;
+        c.PriceStyle = psStandard;
     } else {
         const int mode = StyleMode(code);
         if (mode >= 0)

@@ -28,7 +28,8 @@ using namespace ChartDialogKit;
 namespace {
 
 // The style codes of the radio items, in item order.
-const unsigned char ItemCodes[10] = {100, 101, 102, 1, 2, 3, 4, 5, 6, 7};
+const unsigned char ItemCodes[10] = {psBar,    psCandle,     psLine,        psPointFigure,      psRenko,
+                                     psKagi,   psThreeLineBreak, psEquiVolume, psEquiVolumeShadow, psCandleVolume};
 const std::pair<int, const char*> ItemTexts[10] = {
     {222, "Bar"}, {223, "Candle"}, {224, "Line"}, {225, "Point and Figure"}, {226, "Renko"}, {227, "Kagi"},
     {229, "Three Line Break"}, {230, "Equi Volume"}, {232, "Equi Volume Shadow"}, {233, "Candle Volume"}};
@@ -318,10 +319,10 @@ void TGraphSettingForm::LoadControls()
     GradientTop = c.BackGradientTop;
     GradientBottom = c.BackGradientBottom;
     int item = -1;
-    if (g.PriceStyle >= 1 && g.PriceStyle <= 7)
+    if (g.PriceStyle >= psPointFigure && g.PriceStyle <= psCandleVolume)
         item = g.PriceStyle + 2;
-    else if (g.PriceStyle >= 100 && g.PriceStyle <= 102)
-        item = g.PriceStyle - 100;
+    else if (g.PriceStyle >= psBar && g.PriceStyle <= psLine)
+        item = g.PriceStyle - psBar;
     if (item >= 0) {
         PriceStyleItems->button(item)->setChecked(true);
         RGPriceStyleClick(item);

@@ -68,11 +68,13 @@ const TChartCommand Commands[] = {
     {"AddChart1", wPopup, 260, 0, [](H&, G& c, int) { c.AddChart(); }},
     {"ChangeSymbol1", wPopup, 261, 0, [](H&, G& c, int) { c.ChangeSymbol(); }},
     {"CopyChart1", wPopup, 262, 0, [](H&, G& c, int) { c.CopyChart(); }},
-    {"Bar1", wPopup, 222, 100, Style, true}, {"Candle1", wPopup, 223, 101, Style, true},
-    {"Line1", wPopup, 224, 102, Style, true}, {"PointandFigure1", wPopup, 225, 1, Style, true},
-    {"Renko1", wPopup, 226, 2, Style, true}, {"Kagi1", wPopup, 227, 3, Style, true},
-    {"ThreeLineBreak1", wPopup, 228, 4, Style, true}, {"EquiVolume1", wPopup, 230, 5, Style, true},
-    {"EquiVolumeShadow1", wPopup, 231, 6, Style, true}, {"CandleVolume1", wPopup, 233, 7, Style, true},
+    {"Bar1", wPopup, 222, psBar, Style, true}, {"Candle1", wPopup, 223, psCandle, Style, true},
+    {"Line1", wPopup, 224, psLine, Style, true}, {"PointandFigure1", wPopup, 225, psPointFigure, Style, true},
+    {"Renko1", wPopup, 226, psRenko, Style, true}, {"Kagi1", wPopup, 227, psKagi, Style, true},
+    {"ThreeLineBreak1", wPopup, 228, psThreeLineBreak, Style, true},
+    {"EquiVolume1", wPopup, 230, psEquiVolume, Style, true},
+    {"EquiVolumeShadow1", wPopup, 231, psEquiVolumeShadow, Style, true},
+    {"CandleVolume1", wPopup, 233, psCandleVolume, Style, true},
     {"DarvasBoxes1", wPopup, 264, 0, [](H&, G& c, int) { c.ToggleDarvasBoxes(); }, true},
     {"ShowVolume1", wPopup, 265, 0, Volume, true},
     {"CrossHair1", wPopup, 259, 0, Cross, true},
@@ -316,7 +318,7 @@ void TStationChartHost::PopupMenuChartPopup()
     find("CopyChart1")->setEnabled(adder);
     find("SaveTemplate2")->setEnabled(chart->ChartData.GetSymbolCount() <= 1);
     find("SettingsofDarvas1")->setVisible(chart->ShowDarvas);
-    find("SettingsofStyle1")->setVisible(chart->Chart().PriceStyle >= 1 && chart->Chart().PriceStyle <= 4);
+    find("SettingsofStyle1")->setVisible(IsBrickStyle(chart->Chart().PriceStyle));
     for (const char* name : {"SettingsofDarvas1", "SettingsofStyle1"})
         find(name)->setEnabled(chart->CanShowStyleSettings());
     find("Settings3")->setEnabled(chart->CanShowSettings());

@@ -78,9 +78,9 @@ std::vector<TChartCommandState> ChartCommandStates(const TGraphForm* chart, int 
         rows.push_back({QString::fromLatin1(PeriodItems[p]), -1, p == period ? 1 : 0});
     // The three style buttons are one radio group: another code leaves them as they were.
     const char* const styleButtons[] = {"ToolButton56", "ToolButton57", "ToolButton58"};
-    if (style >= 100 && style <= 102)
+    if (style >= psBar && style <= psLine)
         for (int i = 0; i < 3; ++i)
-            rows.push_back({QString::fromLatin1(styleButtons[i]), -1, style == 100 + i ? 1 : 0});
+            rows.push_back({QString::fromLatin1(styleButtons[i]), -1, style == psBar + i ? 1 : 0});
     rows.push_back({QStringLiteral("ToolButton36"), -1, chart && chart->CrossHair ? 1 : 0});
     rows.push_back({QStringLiteral("ToolButton35"), -1, chart && chart->ZoomArmed ? 1 : 0});
     for (const auto& [name, code] : ToolButtons)

@@ -1,0 +1,21 @@
+// Equi Volume: the box of each record's range, as wide as its share of the volume in view.
+#include "charts/pricestyles/PriceStyles.h"
+
+#include <QPainter>
+
+namespace {
+
+void PaintBox(const TVolumeBox& box, QPainter& p)
+{
+    p.fillRect(box.Range, box.Color);
+}
+
+void Paint(const TPanelFrame& f, const TPriceBars& bars, QPainter& p)
+{
+    PaintVolumeBoxes(f, bars, p, PaintBox);
+}
+
+} // namespace
+
+extern const TPriceStylePainter EquiVolumeStyle;
+const TPriceStylePainter EquiVolumeStyle {psEquiVolume, "Equi Volume", Paint, nullptr, VolumeSlots};
