@@ -1,7 +1,5 @@
 #include "market/FUTManager.h"
 
-#include "market/SymbolCache.h"
-
 #include "market/DBCSignal.h"
 #include "market/MarketHost.h"
 #include "market/OptionManager.h"
@@ -9,7 +7,6 @@
 #include "platform/BreakTime.h"
 #include "platform/CandleTime.h"
 #include "platform/DateTime.h"
-#include "platform/FileUtil.h"
 #include "platform/Helpers.h"
 
 #include <algorithm>
@@ -113,7 +110,7 @@ TFUTManager::TFUTManager(TQuoteManager* owner, TDBCSignal* dbcSignal)
 }
 
 TFUTManager::TFUTManager(TQuoteManager* owner, TDBCSignal* dbcSignal, unsigned char market, const char* fileName)
-    : TRecordTable(owner, dbcSignal, market, HolidaySlots), FFileName(fileName)
+    : TSymbolFileTable(owner, dbcSignal, market, fileName, HolidaySlots)
 {
 }
 
@@ -121,25 +118,32 @@ TFUTManager::~TFUTManager() = default;
 
 void TFUTManager::ReadRecord(TIPString* msg, TFUTRecord& rec)
 {
-    rec.Name = msg->ReadString();
-    rec.Id = msg->ReadByte();
-    rec.Digits = static_cast<int>(msg->ReadInt());
-    rec.FileName = msg->ReadString();
-    rec.HasChart = msg->ReadByte() != 0;
+    const bool index = IndexRecord();
+    ReadSymbolHead(msg, rec);
     rec.Description = msg->ReadString();
     rec.Exchange = msg->ReadString();
     ReadSession(msg, rec.Session1);
     ReadSession(msg, rec.Session2);
     rec.Last = msg->ReadCurr();
+    if (index) {
+        rec.Bid = msg->ReadCurr();
+        rec.Ask = msg->ReadCurr();
+    }
     rec.High = msg->ReadCurr();
     rec.Low = msg->ReadCurr();
     rec.PrevClose = msg->ReadCurr();
     rec.DBCSymbol = msg->ReadString();
     rec.LastTime = msg->ReadDateTime();
     rec.ExportParam1 = static_cast<int>(msg->ReadInt());
-    rec.ExportParam2 = static_cast<int>(msg->ReadInt());
-    RequireField(msg);
-    rec.Sector = static_cast<unsigned char>(msg->ReadInt());
+    // The last field of the record must be there: a read past the end would answer 0.
+    if (index) {
+        RequireField(msg);
+        rec.ExportParam2 = static_cast<int>(msg->ReadInt());
+    } else {
+        rec.ExportParam2 = static_cast<int>(msg->ReadInt());
+        RequireField(msg);
+        rec.Sector = static_cast<unsigned char>(msg->ReadInt());
+    }
 }
 
 void TFUTManager::ReadSymbols(TIPString* msg)
@@ -201,31 +205,7 @@ AnsiString TFUTManager::SetPrices(unsigned char id, TIPString* msg, TDateTime)
     return rec.Name;
 }
 
-// ---- file
-
-void TFUTManager::SaveToFile()
-{
-    // A file that cannot be written is left as it was.
-    WriteFileWhole(FilePath(FFileName), WriteSymbolCache(Items.IsMade() ? Items.data() : nullptr, LastIndex).Body());
-}
-
-void TFUTManager::LoadFromFile()
-{
-    LastIndex = -1;
-    TIPString body;
-    if (!body.LoadFromFile(FilePath(FFileName)))
-        return;
-    LastIndex = ReadSymbolCache(body, Items.data(), Capacity, FFileName, [this](const AnsiString& line) { Log(line); });
-    for (int i = 0; i <= LastIndex; ++i)
-        NameQuoteSnapshot(Items[i], FMarket);
-}
-
 // ---- lists and lookups
-
-TIPString TFUTManager::GetSymbolList()
-{
-    return SymbolListOf(Items.IsMade() ? Items.data() : nullptr, LastIndex);
-}
 
 TIPString TFUTManager::GetQuoteRows()
 {

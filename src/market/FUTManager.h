@@ -3,7 +3,7 @@
 // Friday closes), last-price quotes, the trading permission per session (message 43), the option attributes
 // of a contract (messages 97, 98, 99), exchange and sector texts, the contract code and the list of option
 // underlyings. Its file "fut.dat" holds name, digits, id, chart flag and code per contract.
-#include "market/MarketTable.h"
+#include "market/SymbolCache.h"
 
 #include <vector>
 
@@ -34,14 +34,6 @@ AnsiString SessionHours(const TIndexSession& s1, const TIndexSession& s2, int ho
 void AddSessionBreaks(TBreakTimeInf* breaks, const TIndexSession& s);
 // Fields of a session in the symbol table: Byte On, Byte FridayClose, Byte Kind, DateTime From, To, FridayEnd.
 void ReadSession(TIPString* msg, TIndexSession& s);
-
-struct THolidayRecord
-{
-    int Id = 0;
-    AnsiString Name;
-    TDateTime From = 0;
-    TDateTime To = 0;
-};
 
 constexpr int FUTHolidaySlots = 150;
 
@@ -75,7 +67,7 @@ struct TFUTRecord
     std::vector<THolidayRecord> Holidays; // grows to at most FUTHolidaySlots
 };
 
-class TFUTManager : public TRecordTable<TFUTRecord>
+class TFUTManager : public TSymbolFileTable<TFUTRecord>
 {
 public:
     using TDataBuf = TFUTRecord;
@@ -88,10 +80,6 @@ public:
     void ReadSymbols(TIPString* msg) override;
     TQuote* UpdateQuote(unsigned char id, TIPString* msg, TDateTime time) override;
     AnsiString SetPrices(unsigned char id, TIPString* msg, TDateTime time) override;
-    void SaveToFile() override;
-    void LoadFromFile() override;
-
-    TIPString GetSymbolList() override;
     TIPString GetQuoteRows() override;
     Currency GetBid(const AnsiString& name) const override;
     Currency GetAsk(const AnsiString& name) const override;
@@ -124,7 +112,11 @@ public:
 protected:
     // Index and futures tables share the record; the index block and items carry their own fields.
     TFUTManager(TQuoteManager* owner, TDBCSignal* dbcSignal, unsigned char market, const char* fileName);
-    virtual void ReadRecord(TIPString* msg, TFUTRecord& rec);
-    const char* FFileName;
+    // An index record carries a bid and an ask after its last value and ends with its second export
+    // parameter; a contract record ends with its sector.
+    virtual bool IndexRecord() const { return false; }
+
+private:
+    void ReadRecord(TIPString* msg, TFUTRecord& rec);
 };
 

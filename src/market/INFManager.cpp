@@ -8,30 +8,6 @@ TINFManager::TINFManager(TQuoteManager* owner, TDBCSignal* dbcSignal)
 {
 }
 
-void TINFManager::ReadRecord(TIPString* msg, TFUTRecord& rec)
-{
-    rec.Name = msg->ReadString();
-    rec.Id = msg->ReadByte();
-    rec.Digits = static_cast<int>(msg->ReadInt());
-    rec.FileName = msg->ReadString();
-    rec.HasChart = msg->ReadByte() != 0;
-    rec.Description = msg->ReadString();
-    rec.Exchange = msg->ReadString();
-    ReadSession(msg, rec.Session1);
-    ReadSession(msg, rec.Session2);
-    rec.Last = msg->ReadCurr();
-    rec.Bid = msg->ReadCurr();
-    rec.Ask = msg->ReadCurr();
-    rec.High = msg->ReadCurr();
-    rec.Low = msg->ReadCurr();
-    rec.PrevClose = msg->ReadCurr();
-    rec.DBCSymbol = msg->ReadString();
-    rec.LastTime = msg->ReadDateTime();
-    rec.ExportParam1 = static_cast<int>(msg->ReadInt());
-    RequireField(msg);
-    rec.ExportParam2 = static_cast<int>(msg->ReadInt());
-}
-
 TQuote* TINFManager::UpdateQuote(unsigned char id, TIPString* msg, TDateTime time)
 {
     const int index = FindById(id);

@@ -16,5 +16,5 @@ public:
     void GetHolidays(const AnsiString&, TBreakTimeInf*) const override {}
 
 protected:
-    void ReadRecord(TIPString* msg, TFUTRecord& rec) override;
+    bool IndexRecord() const override { return true; }
 };

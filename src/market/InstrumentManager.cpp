@@ -1,55 +1,23 @@
 #include "market/InstrumentManager.h"
 
-#include "market/SymbolCache.h"
-
-#include "platform/BreakTime.h"
-#include "platform/CandleTime.h"
 #include "market/DBCSignal.h"
 #include "market/MarketHost.h"
 #include "market/PriceText.h"
 #include "market/QuoteManager.h"
-#include "platform/Helpers.h"
+#include "platform/BreakTime.h"
+#include "platform/CandleTime.h"
 #include "platform/DdeServer.h"
-#include "platform/FileUtil.h"
-
-#include <QDir>
-
-#include <limits>
+#include "platform/Helpers.h"
 
 TInstrumentManager::TInstrumentManager(TQuoteManager* owner, TDBCSignal* dbcSignal, unsigned char market,
                                        const char* fileName, int holidayCapacity)
-    : DBCSignal(dbcSignal), FOwner(owner), FMarket(market), FFileName(fileName),
-      FHolidayCapacity(holidayCapacity < HolidaySlots ? holidayCapacity : HolidaySlots)
+    : TSymbolFileTable(owner, dbcSignal, market, fileName,
+                       holidayCapacity < HolidaySlots ? holidayCapacity : HolidaySlots)
 {
     ForgetIds();
 }
 
 TInstrumentManager::~TInstrumentManager() = default;
-
-TMarketHost* TInstrumentManager::Host() const
-{
-    return FOwner ? FOwner->Host() : nullptr;
-}
-
-AnsiString TInstrumentManager::TimeText(unsigned char style, TDateTime value) const
-{
-    auto* host = Host();
-    return TimeToText(style, value, host ? host->HourOffset() : 0);
-}
-
-void TInstrumentManager::Log(const AnsiString& text) const
-{
-    if (auto* host = Host())
-        host->LogLine(text);
-}
-
-int TInstrumentManager::FindByName(const AnsiString& name) const
-{
-    for (int i = 0; i <= LastIndex; ++i)
-        if (Items[i].Name == name)
-            return i;
-    return -1;
-}
 
 int TInstrumentManager::FindSlot(const AnsiString& name) const
 {
@@ -116,11 +84,7 @@ int TInstrumentManager::FindById(unsigned char id) const
 
 void TInstrumentManager::ReadRecord(TIPString* msg, TDataBuf& rec)
 {
-    rec.Name = msg->ReadString();
-    rec.Id = msg->ReadByte();
-    rec.Digits = static_cast<int>(msg->ReadInt());
-    rec.FileName = msg->ReadString();
-    rec.HasChart = msg->ReadByte() != 0;
+    ReadSymbolHead(msg, rec);
     if (DescriptionAfterChartFlag())
         rec.Description = msg->ReadString();
     rec.OpenTime = msg->ReadDateTime();
@@ -139,20 +103,13 @@ void TInstrumentManager::ReadRecord(TIPString* msg, TDataBuf& rec)
     rec.ExportParam2 = static_cast<int>(msg->ReadInt());
 }
 
-void TInstrumentManager::RequireField(TIPString* msg)
-{
-    // Reads past the end answer 0: a record whose last field is missing was cut short.
-    if (msg->IsEmpty())
-        throw EIPStringError("symbol record cut short");
-}
-
 void TInstrumentManager::ReadSymbols(TIPString* msg)
 {
     // The count is one byte: read unsigned it never exceeds the table (a signed read would turn 128 and
     // more into a negative count and the records into market bytes).
     const int count = msg->ReadByte();
     // A new table replaces the market's DDE items, so the items of an earlier block never linger.
-    FreeAllDdeSlots();
+    FreeDdeItems();
     LastIndex = -1;
     ForgetIds();
     for (int i = 0; i < count && i < Capacity; ++i) {
@@ -190,10 +147,10 @@ TQuote* TInstrumentManager::UpdateQuote(unsigned char id, TIPString* msg, TDateT
     rec.Snapshot.Bid = rec.Bid;
     rec.Snapshot.Ask = rec.Ask;
     rec.Snapshot.Time = time;
-    if (DBCSignal && FOwner && FOwner->DBCSignalGranted())
+    if (DBCGranted() && DBCSignal)
         DBCSignal->SendQuote(rec.DBCSymbol, rec.Digits, 0, rec.Bid, rec.Ask, rec.High, rec.Low, rec.LastTime);
     if (FOwner && FOwner->DdeGranted()) {
-        if (TDdeItemPair* table = Host()->DdeItems(FMarket)) {
+        if (TDdeItemPair* table = DdeTable()) {
             TDdeItemPair& slot = table[rec.Id];
             if (slot.Bid)
                 slot.Bid->SetText(CurrToGeneral(rec.Bid));
@@ -238,48 +195,14 @@ void TInstrumentManager::SkipPriceItem(TIPString* msg)
 
 // ---- instrument file
 
-void TInstrumentManager::SaveToFile()
-{
-    const QString path = QDir(FOwner->ProgramFolder()).filePath(QString::fromLatin1(FFileName));
-    // A file that cannot be written is left as it was.
-    WriteFileWhole(path, WriteSymbolCache(Items.IsMade() ? Items.data() : nullptr, LastIndex).Body());
-}
-
 void TInstrumentManager::LoadFromFile()
 {
-    LastIndex = -1;
+    // The file's records take the places of the earlier table's.
     ForgetIds();
-    const QString path = QDir(FOwner->ProgramFolder()).filePath(QString::fromLatin1(FFileName));
-    TIPString body;
-    if (!body.LoadFromFile(path))
-        return;
-    LastIndex = ReadSymbolCache(body, Items.data(), Capacity, FFileName, [this](const AnsiString& line) { Log(line); });
-    for (int i = 0; i <= LastIndex; ++i)
-        NameQuoteSnapshot(Items[i], FMarket);
+    TSymbolFileTable::LoadFromFile();
 }
 
 // ---- lists
-
-TIPString TInstrumentManager::GetSymbolList()
-{
-    return SymbolListOf(Items.IsMade() ? Items.data() : nullptr, LastIndex);
-}
-
-TIPString TInstrumentManager::GetNameList()
-{
-    TIPString list;
-    list.AddInt(LastIndex);
-    for (int i = 0; i <= LastIndex; ++i)
-        list.AddString(Items[i].Name);
-    return list;
-}
-
-void TInstrumentManager::GetNames(std::vector<AnsiString>& names)
-{
-    names.resize(static_cast<size_t>(LastIndex + 1));
-    for (int i = 0; i <= LastIndex; ++i)
-        names[static_cast<size_t>(i)] = Items[i].Name;
-}
 
 void TInstrumentManager::WriteQuoteRow(TIPString& rows, const TDataBuf& rec) const
 {
@@ -309,11 +232,6 @@ TIPString TInstrumentManager::GetQuoteRows()
 }
 
 // ---- lookups
-
-bool TInstrumentManager::IsSymbol(const AnsiString& name) const
-{
-    return FindByName(name) >= 0;
-}
 
 Currency TInstrumentManager::GetBid(const AnsiString& name) const
 {
@@ -361,11 +279,6 @@ AnsiString TInstrumentManager::GetNameById(unsigned char id) const
     return i < 0 ? AnsiString() : Items[i].Name;
 }
 
-unsigned char TInstrumentManager::GetId(const AnsiString& name) const
-{
-    return FieldOf(name, &TDataBuf::Id);
-}
-
 bool TInstrumentManager::HasChart(const AnsiString& name) const
 {
     return FieldOf(name, &TDataBuf::HasChart);
@@ -396,15 +309,13 @@ TIPString TInstrumentManager::GetSpecification(const AnsiString& name)
     return figures;
 }
 
-// ---- non-trading times and holidays
+// ---- non-trading times
 
 void TInstrumentManager::GetBreakTimes(const AnsiString& name, TBreakTimeInf* breaks) const
 {
     if (!breaks)
         return;
-    breaks->AddBreak(7, TCandleTime(0, 0), TCandleTime(23, 59));
-    breaks->AddBreak(1, TCandleTime(0, 0), TCandleTime(21, 0));
-    breaks->AddBreak(6, TCandleTime(22, 0), TCandleTime(23, 59));
+    AddWeekendBreaks(breaks);
     const int i = FindByName(name);
     if (i < 0)
         return;
@@ -419,49 +330,6 @@ void TInstrumentManager::GetBreakTimes(const AnsiString& name, TBreakTimeInf* br
     breaks->AddBreak(0, close, TCandleTime(23, 59));
 }
 
-void TInstrumentManager::GetHolidays(const AnsiString& name, TBreakTimeInf* breaks) const
-{
-    if (!breaks)
-        return;
-    for (int i = 0; i <= LastIndex; ++i) {
-        const TDataBuf& rec = Items[i];
-        if (rec.Name != name)
-            continue;
-        for (int h = 0; h <= rec.HolidayLast; ++h)
-            breaks->AddBreak(0, TCandleTime(rec.Holidays[h].From), TCandleTime(rec.Holidays[h].To));
-    }
-}
-
-void TInstrumentManager::UpdateHolidays(int id, const AnsiString& name, TDateTime from, TDateTime to,
-                                        AnsiString list)
-{
-    for (int sep = list.indexOf(';'); sep >= 0; sep = list.indexOf(';')) {
-        const AnsiString symbol = list.left(sep);
-        list.remove(0, sep + 1);
-        const int index = FindByName(symbol);
-        if (index < 0)
-            continue;
-        TDataBuf& rec = Items[index];
-        int h = 0;
-        while (h <= rec.HolidayLast && rec.Holidays[h].Id != id)
-            ++h;
-        if (h > rec.HolidayLast) {
-            if (rec.HolidayLast + 1 >= FHolidayCapacity) {
-                Log(AnsiString("Holiday ") + AnsiString::number(id) + " of " + symbol + " dropped: " +
-                    AnsiString::number(FHolidayCapacity) + " holidays already");
-                continue;
-            }
-            h = ++rec.HolidayLast;
-            if (static_cast<int>(rec.Holidays.size()) <= h)
-                rec.Holidays.resize(static_cast<size_t>(h) + 1);
-            rec.Holidays[h].Id = id;
-        }
-        rec.Holidays[h].Name = name;
-        rec.Holidays[h].From = from;
-        rec.Holidays[h].To = to;
-    }
-}
-
 // ---- DDE items
 
 AnsiString TInstrumentManager::DdeBaseName(const TDataBuf& rec) const
@@ -471,40 +339,13 @@ AnsiString TInstrumentManager::DdeBaseName(const TDataBuf& rec) const
 
 void TInstrumentManager::CreateDdeItems(const TDataBuf& rec)
 {
-    auto* host = Host();
-    if (!host)
-        return;
-    TDdeItemPair* table = host->DdeItems(FMarket);
+    TDdeItemPair* table = DdeTable();
     if (!table)
         return;
     // Two records with one id share a slot: the later one's items replace the earlier ones.
     FreeDdeSlot(rec.Id);
-    TDdeServerConv* conv = host->DdeConversation();
+    TDdeServerConv* conv = Host()->DdeConversation();
     const AnsiString base = DdeBaseName(rec);
     table[rec.Id].Bid = new TDdeServerItem(conv, base + "BID");
     table[rec.Id].Ask = new TDdeServerItem(conv, base + "ASK");
-}
-
-void TInstrumentManager::FreeDdeSlot(int slot)
-{
-    auto* host = Host();
-    TDdeItemPair* table = host ? host->DdeItems(FMarket) : nullptr;
-    if (!table || slot < 0 || slot >= DdeSlotCount)
-        return;
-    delete table[slot].Bid;
-    table[slot].Bid = nullptr;
-    delete table[slot].Ask;
-    table[slot].Ask = nullptr;
-}
-
-void TInstrumentManager::FreeAllDdeSlots()
-{
-    for (int slot = 0; slot < DdeSlotCount; ++slot)
-        FreeDdeSlot(slot);
-}
-
-void TInstrumentManager::FreeDdeItems()
-{
-    // Every slot, not only those of the current records: a table emptied by a new login still has items.
-    FreeAllDdeSlots();
 }

@@ -1,6 +1,7 @@
 #include "market/MarketTable.h"
 
 #include "market/FUTManager.h"
+#include "market/InstrumentManager.h"
 #include "market/MarketHost.h"
 #include "market/OPTManager.h"
 #include "market/PriceText.h"
@@ -123,18 +124,23 @@ void TRecordTable<TRec>::SetDdeText(unsigned char slot, const AnsiString& text, 
 }
 
 template <class TRec>
+void TRecordTable<TRec>::FreeDdeSlot(int slot)
+{
+    TDdeItemPair* table = DdeTable();
+    if (!table || slot < 0 || slot >= DdeSlotCount)
+        return;
+    delete table[slot].Bid;
+    table[slot].Bid = nullptr;
+    delete table[slot].Ask;
+    table[slot].Ask = nullptr;
+}
+
+template <class TRec>
 void TRecordTable<TRec>::FreeDdeItems()
 {
     // Every slot, not only those of the current records: a table emptied by a new login still has items.
-    TDdeItemPair* table = DdeTable();
-    if (!table)
-        return;
-    for (int slot = 0; slot < DdeSlotCount; ++slot) {
-        delete table[slot].Bid;
-        table[slot].Bid = nullptr;
-        delete table[slot].Ask;
-        table[slot].Ask = nullptr;
-    }
+    for (int slot = 0; slot < DdeSlotCount; ++slot)
+        FreeDdeSlot(slot);
 }
 
 template <class TRec>
@@ -182,5 +188,6 @@ void TRecordTable<TRec>::UpdateHolidays(int id, const AnsiString& name, TDateTim
     }
 }
 
+template class TRecordTable<TInstrumentRecord>;
 template class TRecordTable<TFUTRecord>;
 template class TRecordTable<TOPTRecord>;

@@ -2,8 +2,8 @@
 // TMarketTable: what TQuoteManager asks of the symbol table of one market. Every market keeps a fixed table
 // of 256 records with a last index and answers the lookups by name (first record of that name, byte-wise)
 // or by the server's id; a name or id not in the table gets the market's own empty answer.
-// TRecordTable holds what the futures, index and option tables share: the records, the lookups by name and
-// id, the holidays and the DDE slots.
+// TRecordTable holds what every table shares: the records, the lookups by name and id, the holidays and the
+// DDE slots.
 #include "connection/IPString.h"
 #include "platform/Quote.h"
 #include "platform/SlotArray.h"
@@ -96,7 +96,16 @@ AnsiString BidAskText(Currency bid, Currency ask, int digits);
 // The weekend every market closes: Saturday, Sunday until 21:00, Friday from 22:00.
 void AddWeekendBreaks(TBreakTimeInf* breaks);
 
-// The shared half of the futures, index and option tables. TRec has Name, Id, HolidayLast and Holidays.
+// One holiday of a symbol. A new entry has an empty name and zero dates.
+struct THolidayRecord
+{
+    int Id = 0;
+    AnsiString Name;
+    TDateTime From = 0;
+    TDateTime To = 0;
+};
+
+// The shared half of the market tables. TRec has Name, Id, HolidayLast and Holidays.
 template <class TRec>
 class TRecordTable : public TMarketTable
 {
@@ -108,6 +117,8 @@ public:
 
     unsigned char MarketByte() const override { return FMarket; }
     int LastRecord() const override { return LastIndex; }
+    // The most holidays a record keeps.
+    int HolidayCapacity() const { return FHolidayCapacity; }
     unsigned char IdAt(int index) const override { return Items[index].Id; }
     const AnsiString& NameAt(int index) const override { return Items[index].Name; }
 
@@ -168,6 +179,8 @@ protected:
     TDdeItemPair* DdeTable() const;
     // One item per symbol, in the first half of its slot; an item already in the slot is replaced.
     void CreateDdeItem(unsigned char slot, const AnsiString& name);
+    // Destroys both items of the slot.
+    void FreeDdeSlot(int slot);
     // Sets the slot's item text when the DDE service is granted (always, with force).
     void SetDdeText(unsigned char slot, const AnsiString& text, bool force = false);
     bool DBCGranted() const;

@@ -2,8 +2,22 @@
 // The symbol cache files of the market tables ("cmp.dat", "fut.dat", ...) and their symbol lists, shared by
 // every table whose records carry Name, Digits, Id, HasChart and FileName.
 #include "connection/IPString.h"
+#include "market/MarketTable.h"
+#include "platform/FileUtil.h"
 
 #include <functional>
+
+// The head every record of a symbol-table block starts with: String name, Byte id, Int digits, String file
+// name, Byte has-chart.
+template <class TRec>
+void ReadSymbolHead(TIPString* msg, TRec& rec)
+{
+    rec.Name = msg->ReadString();
+    rec.Id = msg->ReadByte();
+    rec.Digits = static_cast<int>(msg->ReadInt());
+    rec.FileName = msg->ReadString();
+    rec.HasChart = msg->ReadByte() != 0;
+}
 
 // The cache body: per record String name, Int digits, Int id, Byte has-chart, String file name.
 template <class TRec>
@@ -74,3 +88,40 @@ TIPString SymbolListOf(const TRec* items, int last)
     }
     return list;
 }
+
+// A market table whose symbols are kept between sessions in a cache file of its own.
+template <class TRec>
+class TSymbolFileTable : public TRecordTable<TRec>
+{
+public:
+    void SaveToFile() override
+    {
+        // A file that cannot be written is left as it was.
+        WriteFileWhole(this->FilePath(FFileName), WriteSymbolCache(RecordsOrNull(), this->LastIndex).Body());
+    }
+    void LoadFromFile() override
+    {
+        this->LastIndex = -1;
+        TIPString body;
+        if (!body.LoadFromFile(this->FilePath(FFileName)))
+            return;
+        this->LastIndex = ReadSymbolCache(body, this->Items.data(), this->Capacity, FFileName,
+                                          [this](const AnsiString& line) { this->Log(line); });
+        for (int i = 0; i <= this->LastIndex; ++i)
+            NameQuoteSnapshot(this->Items[i], this->FMarket);
+    }
+    TIPString GetSymbolList() override { return SymbolListOf(RecordsOrNull(), this->LastIndex); }
+
+protected:
+    TSymbolFileTable(TQuoteManager* owner, TDBCSignal* dbcSignal, unsigned char market, const char* fileName,
+                     int holidayCapacity)
+        : TRecordTable<TRec>(owner, dbcSignal, market, holidayCapacity), FFileName(fileName)
+    {
+    }
+
+    const char* FFileName;
+
+private:
+    // The records are made when the first table or file fills them: an empty table has none to read.
+    const TRec* RecordsOrNull() const { return this->Items.IsMade() ? this->Items.data() : nullptr; }
+};
