@@ -4,11 +4,14 @@
 #include "charts/GraphSettingForm.h"
 #include "charts/GraphSymbolAdderForm.h"
 #include "forms/SlimForm.h"
+#include "texts/LanManager.h"
 
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpinBox>
 
 TChartDialogs::TChartDialogs(QWidget* parent)
     : Settings(new TGraphSettingForm(parent)), SymbolAdder(new TGraphSymbolAdderForm(parent)),
@@ -36,6 +39,27 @@ QPushButton* Button(const QString& text, QWidget* parent, int x, int y, int w, i
     auto* b = new QPushButton(text, parent);
     b->setGeometry(x, y, w, h);
     return b;
+}
+
+QCheckBox* Check(QWidget* parent, const char* name, int slot, const char* english, int x, int y, int w)
+{
+    return Captioned<QCheckBox>(parent, name, SlotText(slot, english), QRect(x, y, w, 20));
+}
+
+QPushButton* ColorButton(QWidget* parent, const char* name, int slot, const char* english, int x, int y, int w)
+{
+    auto* b = Captioned<QPushButton>(parent, name, SlotText(slot, english), QRect(x, y, w, 24));
+    b->setIconSize(QSize(12, 12));
+    return b;
+}
+
+QSpinBox* UpDown(QWidget* parent, const char* name, int x, int y, int min, int max, int step)
+{
+    auto* s = Named(new QSpinBox(parent), name);
+    s->setGeometry(x, y, 70, 22);
+    s->setRange(min, max);
+    s->setSingleStep(step);
+    return s;
 }
 
 QColor ToQColor(TColor c)

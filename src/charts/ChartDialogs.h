@@ -7,13 +7,17 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 
+class QCheckBox;
 class QColor;
 class QDialog;
 class QFont;
 class QPushButton;
+class QSpinBox;
 class QWidget;
 class TSlimForm;
 class TExtraParamForm;
@@ -61,6 +65,53 @@ T* LabelledField(QWidget* parent, const TFieldColumns& columns, int y, QLabel*& 
     field->setGeometry(columns.FieldX, y, columns.FieldWidth, 22);
     return field;
 }
+
+// A field of type T named `name` under its label: the label 16 pixels high at y, the field below it.
+template <class T>
+T* FieldUnderLabel(QWidget* parent, const char* name, const QString& label, int x, int y, int width,
+                   int fieldHeight = 22)
+{
+    (new QLabel(label, parent))->setGeometry(x, y, width, 16);
+    auto* field = Named(new T(parent), name);
+    field->setGeometry(x, y + 18, width, fieldHeight);
+    return field;
+}
+
+// A control with a caption of its own (button, check box, group box) named `name`; a null place leaves it
+// to the dialog's layout.
+template <class T>
+T* Captioned(QWidget* parent, const char* name, const QString& text, const QRect& place)
+{
+    auto* control = Named(new T(text, parent), name);
+    if (!place.isNull())
+        control->setGeometry(place);
+    return control;
+}
+
+// One row of a dialog laid out as a table: the member the control goes to, and how it is made.
+template <class T>
+struct TCaptionedRow
+{
+    T*& Control;
+    QWidget* Parent;
+    const char* Name;
+    QString Text;
+    QRect Place;
+};
+
+// The controls of the rows, made in row order (which is their tab order).
+template <class T>
+void MakeControls(std::initializer_list<TCaptionedRow<T>> rows)
+{
+    for (const TCaptionedRow<T>& row : rows)
+        row.Control = Captioned<T>(row.Parent, row.Name, row.Text, row.Place);
+}
+
+// The settings dialogs' check boxes, colour buttons and counters, named `name` with the text of `slot`.
+QCheckBox* Check(QWidget* parent, const char* name, int slot, const char* english, int x, int y, int w = 200);
+QPushButton* ColorButton(QWidget* parent, const char* name, int slot, const char* english, int x, int y,
+                         int w = 130);
+QSpinBox* UpDown(QWidget* parent, const char* name, int x, int y, int min, int max, int step);
 QColor ToQColor(TColor c);
 TColor FromQColor(const QColor& c);
 

@@ -13,12 +13,13 @@
 #include <QComboBox>
 #include <QFontDialog>
 #include <QGroupBox>
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 
 #include <algorithm>
+
+using namespace ChartDialogKit;
 
 namespace {
 
@@ -31,47 +32,28 @@ TGraphObjectProp::TGraphObjectProp(TChartHost* host, QWidget* parent) : QDialog(
 {
     setObjectName("GraphObjectProp");
     setModal(true);
-    Slim = ChartDialogKit::Skin(this, SlotText(548, "Object Properties"));
+    Slim = Skin(this, SlotText(548, "Object Properties"));
     QWidget* c = Slim->Client();
-    BtnColor = new QPushButton(SlotText(199, "Color"), c);
-    BtnColor->setObjectName("BtnColor");
-    BtnColor->setGeometry(16, 6, 80, 22);
-    BtnFont = new QPushButton(SlotText(200, "Font"), c);
-    BtnFont->setObjectName("BtnFont");
-    BtnFont->setGeometry(104, 6, 89, 22);
-    BtnDuble = new QPushButton(SlotText(562, "Duplicate"), c);
-    BtnDuble->setObjectName("BtnDuble");
-    BtnDuble->setGeometry(104, 6, 110, 22);
+    // Font and Duplicate share a place: a dialog shows one of them. The boxes and buttons with a null
+    // place stand where Layout puts them for the object's kind.
+    MakeControls<QPushButton>({{BtnColor, c, "BtnColor", SlotText(199, "Color"), {16, 6, 80, 22}},
+                               {BtnFont, c, "BtnFont", SlotText(200, "Font"), {104, 6, 89, 22}},
+                               {BtnDuble, c, "BtnDuble", SlotText(562, "Duplicate"), {104, 6, 110, 22}}});
     Panel1 = new QWidget(c);
     Panel1->setGeometry(11, 34, 222, 117);
-    auto* textLabel = new QLabel(SlotText(556, "Text"), Panel1);
-    textLabel->setGeometry(0, 0, 222, 16);
-    WinObjectText = new QPlainTextEdit(Panel1);
-    WinObjectText->setObjectName("WinObjectText");
-    WinObjectText->setGeometry(0, 18, 222, 60);
+    WinObjectText = FieldUnderLabel<QPlainTextEdit>(Panel1, "WinObjectText", SlotText(556, "Text"), 0, 0, 222, 60);
     WinObjectText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    GroupBox1 = new QGroupBox(SlotText(557, "Line's parameters"), c);
-    GroupBox1->setObjectName("GroupBox1");
+    GroupBox1 = Captioned<QGroupBox>(c, "GroupBox1", SlotText(557, "Line's parameters"), {});
     CBObjectStyle = AddLineStyleBox(GroupBox1, 10, 18, 110);
     UDObjectWeight = AddLineWeightBox(GroupBox1, 132, 18, 80);
-    GroupBox2 = new QGroupBox(SlotText(558, "Extend line"), GroupBox1);
-    GroupBox2->setObjectName("GroupBox2");
-    GroupBox2->setGeometry(8, 64, 213, 45);
-    ChBBackward = new QCheckBox(SlotText(561, "Backward"), GroupBox2);
-    ChBBackward->setObjectName("ChBBackward");
-    ChBBackward->setGeometry(8, 18, 98, 22);
-    ChBForward = new QCheckBox(SlotText(560, "Forward"), GroupBox2);
-    ChBForward->setObjectName("ChBForward");
-    ChBForward->setGeometry(108, 18, 100, 22);
-
-    ChBDefault = new QCheckBox(SlotText(217, "As Default"), c);
-    ChBDefault->setObjectName("ChBDefault");
-    BtnOK = new QPushButton("ok", c);
-    BtnOK->setObjectName("BtnOK");
+    GroupBox2 = Captioned<QGroupBox>(GroupBox1, "GroupBox2", SlotText(558, "Extend line"), {8, 64, 213, 45});
+    MakeControls<QCheckBox>({{ChBBackward, GroupBox2, "ChBBackward", SlotText(561, "Backward"), {8, 18, 98, 22}},
+                             {ChBForward, GroupBox2, "ChBForward", SlotText(560, "Forward"), {108, 18, 100, 22}},
+                             {ChBDefault, c, "ChBDefault", SlotText(217, "As Default"), {}}});
+    MakeControls<QPushButton>({{BtnOK, c, "BtnOK", "ok", {}},
+                               {BtnCancel, c, "BtnCancel", SlotText(209, "cancel"), {}}});
     BtnOK->setDefault(true);
-    BtnCancel = new QPushButton(SlotText(209, "cancel"), c);
-    BtnCancel->setObjectName("BtnCancel");
 
     connect(BtnColor, &QPushButton::clicked, this, [this] { BtnColorClick(); });
     connect(BtnFont, &QPushButton::clicked, this, [this] { BtnFontClick(); });
@@ -193,7 +175,7 @@ void TGraphObjectProp::BtnColorClick()
     if (!Chart)
         return;
     TColor chosen = 0;
-    if (ChartDialogKit::PickColor(ChooseColor, this, Chart->ObjectColor(Kind, Key), chosen))
+    if (PickColor(ChooseColor, this, Chart->ObjectColor(Kind, Key), chosen))
         Chart->SetObjectColor(Kind, Key, chosen);
     Chart->Update();
 }

@@ -34,29 +34,6 @@ const std::pair<int, const char*> ItemTexts[10] = {
     {222, "Bar"}, {223, "Candle"}, {224, "Line"}, {225, "Point and Figure"}, {226, "Renko"}, {227, "Kagi"},
     {229, "Three Line Break"}, {230, "Equi Volume"}, {232, "Equi Volume Shadow"}, {233, "Candle Volume"}};
 
-QCheckBox* Check(QWidget* parent, const char* name, int slot, const char* english, int x, int y, int w = 200)
-{
-    auto* b = Named(new QCheckBox(SlotText(slot, english), parent), name);
-    b->setGeometry(x, y, w, 20);
-    return b;
-}
-
-QPushButton* ColorButton(QWidget* parent, const char* name, int slot, const char* english, int x, int y, int w = 130)
-{
-    auto* b = Named(Button(SlotText(slot, english), parent, x, y, w, 24), name);
-    b->setIconSize(QSize(12, 12));
-    return b;
-}
-
-QSpinBox* UpDown(QWidget* parent, const char* name, int x, int y, int min, int max, int step)
-{
-    auto* s = Named(new QSpinBox(parent), name);
-    s->setGeometry(x, y, 70, 22);
-    s->setRange(min, max);
-    s->setSingleStep(step);
-    return s;
-}
-
 } // namespace
 
 TGraphSettingForm::TGraphSettingForm(QWidget* parent) : QDialog(parent)

@@ -12,7 +12,6 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -22,13 +21,11 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace ChartDialogKit;
+
 QComboBox* AddLineStyleBox(QWidget* parent, int x, int y, int width)
 {
-    auto* label = new QLabel(SlotText(549, "Style"), parent);
-    label->setGeometry(x, y, width, 16);
-    auto* box = new QComboBox(parent);
-    box->setObjectName("CBObjectStyle");
-    box->setGeometry(x, y + 18, width, 22);
+    auto* box = FieldUnderLabel<QComboBox>(parent, "CBObjectStyle", SlotText(549, "Style"), x, y, width);
     static const char* const names[] = {"Solid", "Dashes", "Dots", "Dash Dot", "Dash Dot Dot", "Transparent"};
     for (int i = 0; i < 6; ++i)
         box->addItem(SlotText(550 + i, names[i]));
@@ -37,13 +34,9 @@ QComboBox* AddLineStyleBox(QWidget* parent, int x, int y, int width)
 
 QSpinBox* AddLineWeightBox(QWidget* parent, int x, int y, int width)
 {
-    auto* label = new QLabel(SlotText(559, "Weight"), parent);
-    label->setGeometry(x, y, width, 16);
-    auto* box = new QSpinBox(parent);
-    box->setObjectName("UDObjectWeight");
+    auto* box = FieldUnderLabel<QSpinBox>(parent, "UDObjectWeight", SlotText(559, "Weight"), x, y, width);
     box->setRange(0, 20);
     box->setWrapping(false);
-    box->setGeometry(x, y + 18, width, 22);
     return box;
 }
 
@@ -58,38 +51,19 @@ QString HorLinePriceText(double price, int digits)
 THorLineParamForm::THorLineParamForm(TChartHost*, QWidget* parent) : QDialog(parent)
 {
     setObjectName("HorLineParamForm");
-    Slim = ChartDialogKit::Skin(this, SlotText(403, "Horizontal line"));
+    Slim = Skin(this, SlotText(403, "Horizontal line"));
     QWidget* c = Slim->Client();
-    GroupBox1 = new QGroupBox(SlotText(406, "  Parameters  "), c);
-    GroupBox1->setGeometry(8, 4, 261, 186);
-    auto* symbolLabel = new QLabel(SlotText(69, "Symbol"), GroupBox1);
-    symbolLabel->setGeometry(12, 20, 110, 16);
-    CBSymb = new QComboBox(GroupBox1);
-    CBSymb->setObjectName("CBSymb");
-    CBSymb->setGeometry(12, 38, 110, 22);
-    auto* priceLabel = new QLabel(SlotText(407, "Price"), GroupBox1);
-    priceLabel->setGeometry(138, 20, 110, 16);
-    Price = new QLineEdit(GroupBox1);
-    Price->setObjectName("Price");
-    Price->setGeometry(138, 38, 110, 22);
+    GroupBox1 = Captioned<QGroupBox>(c, "GroupBox1", SlotText(406, "  Parameters  "), {8, 4, 261, 186});
+    CBSymb = FieldUnderLabel<QComboBox>(GroupBox1, "CBSymb", SlotText(69, "Symbol"), 12, 20, 110);
+    Price = FieldUnderLabel<QLineEdit>(GroupBox1, "Price", SlotText(407, "Price"), 138, 20, 110);
     UDObjectWeight = AddLineWeightBox(GroupBox1, 12, 68, 110);
     CBObjectStyle = AddLineStyleBox(GroupBox1, 138, 68, 110);
-    BtnColor = new QPushButton(SlotText(199, "Color"), GroupBox1);
-    BtnColor->setObjectName("BtnColor");
-    BtnColor->setGeometry(12, 122, 110, 24);
-    ChBShowPrice = new QCheckBox(SlotText(408, "Show price"), GroupBox1);
-    ChBShowPrice->setObjectName("ChBShowPrice");
-    ChBShowPrice->setGeometry(12, 154, 236, 22);
-    ChBDefault = new QCheckBox(SlotText(217, "As Default"), c);
-    ChBDefault->setObjectName("ChBDefault");
-    ChBDefault->setGeometry(12, 196, 250, 22);
-    BtnOK = new QPushButton("ok", c);
-    BtnOK->setObjectName("BtnOK");
-    BtnOK->setGeometry(112, 224, 75, 24);
+    BtnColor = Captioned<QPushButton>(GroupBox1, "BtnColor", SlotText(199, "Color"), {12, 122, 110, 24});
+    MakeControls<QCheckBox>({{ChBShowPrice, GroupBox1, "ChBShowPrice", SlotText(408, "Show price"), {12, 154, 236, 22}},
+                             {ChBDefault, c, "ChBDefault", SlotText(217, "As Default"), {12, 196, 250, 22}}});
+    MakeControls<QPushButton>({{BtnOK, c, "BtnOK", "ok", {112, 224, 75, 24}},
+                               {BtnCancel, c, "BtnCancel", SlotText(209, "cancel"), {194, 224, 75, 24}}});
     BtnOK->setDefault(true);
-    BtnCancel = new QPushButton(SlotText(209, "cancel"), c);
-    BtnCancel->setObjectName("BtnCancel");
-    BtnCancel->setGeometry(194, 224, 75, 24);
     resize(277, 255 + 20);
 
     // An existing line shows every change at once; a new line takes the defaults' look.
@@ -201,7 +175,7 @@ void THorLineParamForm::ShowLine()
 void THorLineParamForm::BtnColorClick()
 {
     TColor chosen = 0;
-    if (!ChartDialogKit::PickColor(ChooseColor, this, Line ? Line->Color : DialogColor, chosen))
+    if (!PickColor(ChooseColor, this, Line ? Line->Color : DialogColor, chosen))
         return;
     DialogColor = chosen;
     if (Line) {
@@ -288,7 +262,7 @@ THorlineManagerForm::THorlineManagerForm(TChartHost*, THorLineParamForm* lineDia
 {
     setObjectName("HorlineManagerForm");
     setModal(true);
-    Slim = ChartDialogKit::Skin(this, SlotText(409, "Horizontal lines' Manager"));
+    Slim = Skin(this, SlotText(409, "Horizontal lines' Manager"));
     QWidget* c = Slim->Client();
     SGHorlines = new QTableWidget(c);
     SGHorlines->setObjectName("SGHorlines");
@@ -301,19 +275,10 @@ THorlineManagerForm::THorlineManagerForm(TChartHost*, THorLineParamForm* lineDia
     SGHorlines->setSelectionBehavior(QAbstractItemView::SelectRows);
     SGHorlines->setSelectionMode(QAbstractItemView::SingleSelection);
     SGHorlines->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    BtnNew = new QPushButton(SlotText(201, "New"), c);
-    BtnEdit = new QPushButton(SlotText(203, "Edit"), c);
-    BtnDelete = new QPushButton(SlotText(205, "Delete"), c);
-    BtnClose = new QPushButton(SlotText(211, "Close"), c);
-    int y = 8;
-    for (QPushButton* b : {BtnNew, BtnEdit, BtnDelete, BtnClose}) {
-        b->setGeometry(268, y, 86, 22);
-        y += 28;
-    }
-    BtnNew->setObjectName("BtnNew");
-    BtnEdit->setObjectName("BtnEdit");
-    BtnDelete->setObjectName("BtnDelete");
-    BtnClose->setObjectName("BtnClose");
+    MakeControls<QPushButton>({{BtnNew, c, "BtnNew", SlotText(201, "New"), {268, 8, 86, 22}},
+                               {BtnEdit, c, "BtnEdit", SlotText(203, "Edit"), {268, 36, 86, 22}},
+                               {BtnDelete, c, "BtnDelete", SlotText(205, "Delete"), {268, 64, 86, 22}},
+                               {BtnClose, c, "BtnClose", SlotText(211, "Close"), {268, 92, 86, 22}}});
     resize(362, 183 + 20);
     connect(BtnNew, &QPushButton::clicked, this, [this] { BtnNewClick(); });
     connect(BtnEdit, &QPushButton::clicked, this, [this] { BtnEditClick(); });
