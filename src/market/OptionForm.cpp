@@ -16,12 +16,10 @@
 
 namespace {
 
+// One fixed header row in every language, for the grid and the printed page alike: the text table has
+// words for only some of the columns, and a row of two languages is no translation.
 const char* const Headers[TOptionManager::ColumnCount] = {"Name", "Last", "Last, $", "Change",
                                                           "Time", "High", "Low", "Open interest"};
-// The grid's headers in the interface language where the text table has the word in the same sense;
-// "Last", "Last, $", "Change" (slot 109 is the verb, "edit") and "Open interest" have none and stay as
-// they are. The printed page keeps the English row.
-const int HeaderSlots[TOptionManager::ColumnCount] = {104, 0, 0, 0, 89, 240, 241, 0};
 
 // Page text: the symbols and captions come from the server and must not become markup.
 AnsiString HtmlEscaped(const AnsiString& text)
@@ -156,11 +154,6 @@ QString TOptionForm::Txt(int slot, const char* english) const
     return FHost ? FHost->Text(slot, english) : QString::fromUtf8(english);
 }
 
-QString TOptionForm::Header(int column) const
-{
-    return HeaderSlots[column] ? Txt(HeaderSlots[column], Headers[column]) : QString::fromLatin1(Headers[column]);
-}
-
 AnsiString TOptionForm::UnderlyingName() const
 {
     return FTable->Underlying;
@@ -183,7 +176,7 @@ void TOptionForm::MeasureColumns(const QFont& font, int* widths)
     // column its header.
     const QFontMetrics metrics(font);
     for (int c = 0; c <= LastCol; ++c)
-        widths[c] = std::max(widths[c], metrics.horizontalAdvance(Header(c)) + 12);
+        widths[c] = std::max(widths[c], metrics.horizontalAdvance(QLatin1String(Headers[c])) + 12);
     for (int i = 0; i <= FTable->LastIndex; ++i)
         widths[0] = std::max(widths[0], metrics.horizontalAdvance(AnsiToQt(FTable->GetSymbol(i))) + 8);
 }
@@ -232,7 +225,7 @@ void TOptionForm::FillGrid(int)
     TStringGrid* grid = Grid();
     grid->SetColCount(LastCol + 1);
     for (int c = 0; c <= LastCol; ++c)
-        grid->SetCell(c, 0, Header(c));
+        grid->SetCell(c, 0, QString::fromLatin1(Headers[c]));
     grid->SetRowCount(last >= 0 ? last + 2 : 2);
     for (int i = 0; i <= last; ++i) {
         TIPString texts = FTable->GetRowTexts(i);

@@ -118,20 +118,28 @@ TEST_F(OptionFormTest, AWindowOpenedBeforeItsReplyLoadsThenShowsTheFullTable)
     EXPECT_EQ(Host.Orders[0], qMakePair(AnsiString(), Currency(0)));
 }
 
-TEST_F(OptionFormTest, HeadersSpeakTheInterfaceLanguageWhereTheTextTableHasTheWord)
+// The header row is one fixed row whatever the interface language: a Russian terminal once mixed the
+// text table's words with the English ones ("Имя, Last, ... Время").
+TEST_F(OptionFormTest, HeadersAreTheFixedRowInEveryLanguage)
 {
-    TLanManager russian(Home.Path());
-    russian.SetLanguage(TLanManager::Russian);
-    for (int slot = 0; slot < 1000; ++slot)
-        if (!russian.Text(slot).isEmpty())
-            Host.Texts[slot] = AnsiToQt(russian.Text(slot));
-    TOptionForm form(wkOptionTable, &Qm, &Host, TIPString(), "ES");
-    form.LoadTable(Reply(BrokerOptionChain("ES", TableTime), TableTime));
-    // The price change is no "edit" (slot 109's verb): the text table has no such noun.
-    const QStringList expected = {QStringLiteral("Имя"),      "Last",    "Last, $", "Change", QStringLiteral("Время"),
-                                  QStringLiteral("Максимум"), QStringLiteral("Минимум"), "Open interest"};
-    for (int c = 0; c < 8; ++c)
-        EXPECT_EQ(form.Grid()->Cell(c, 0), expected[c]) << c;
+    const QStringList fixed = {"Name", "Last", "Last, $", "Change", "Time", "High", "Low", "Open interest"};
+    for (const unsigned char language : {TLanManager::English, TLanManager::Russian}) {
+        TLanManager texts(Home.Path());
+        texts.SetLanguage(language);
+        Host.Texts.clear();
+        for (int slot = 0; slot < 1000; ++slot)
+            if (!texts.Text(slot).isEmpty())
+                Host.Texts[slot] = AnsiToQt(texts.Text(slot));
+        TOptionForm chain(wkOptionTable, &Qm, &Host, TIPString(), "ES");
+        chain.LoadTable(Reply(BrokerOptionChain("ES", TableTime), TableTime));
+        TOptionForm all(wkActiveOptionTable, &Qm, &Host, TIPString(), "");
+        for (TOptionForm* form : {&chain, &all}) {
+            SCOPED_TRACE(QStringLiteral("language %1, kind %2").arg(int(language)).arg(form->Kind).toStdString());
+            ASSERT_EQ(form->Grid()->ColCount(), form->Kind == wkOptionTable ? 8 : 5);
+            for (int c = 0; c < form->Grid()->ColCount(); ++c)
+                EXPECT_EQ(form->Grid()->Cell(c, 0), fixed[c]) << c;
+        }
+    }
 }
 
 // The table's dates have two-digit years in every century: 2153 is "53", not "153".
