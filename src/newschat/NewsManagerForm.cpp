@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QSplitter>
 #include <QStatusBar>
@@ -195,17 +196,30 @@ void TNewsManagerForm::ApplyTexts()
 
 bool TNewsManagerForm::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate)
+    // Inside the MDI area every child hears the main window's activation: only a window of its own is
+    // activated by it.
+    if (event->type() == QEvent::WindowActivate && !SubWindow())
         FormActivate();
     return TChildForm::event(event);
+}
+
+void TNewsManagerForm::FrameAttached()
+{
+    if (QMdiSubWindow* sub = SubWindow())
+        connect(sub, &QMdiSubWindow::aboutToActivate, this, &TNewsManagerForm::FormActivate, Qt::UniqueConnection);
 }
 
 void TNewsManagerForm::FormActivate()
 {
     if (FHost)
         FHost->SetNewsImage(false);
-    if (FSetUp || !FNews)
+    if (!FNews)
         return;
+    if (FSetUp) {
+        // The tabs are drawn anew: a section still unread shows the arrived-news picture again.
+        UpdateTabColors();
+        return;
+    }
     FNews->OnFillHeadlines = [this] {
         // A changed section list comes with the next headlines: the tabs follow it.
         if (FNews->GetSectionNames().Body() != FSectionsShown)

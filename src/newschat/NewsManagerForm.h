@@ -59,6 +59,8 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    // Each activation of the MDI window shows the main window's normal news picture again.
+    void FrameAttached() override;
 
 private:
     void FormActivate();

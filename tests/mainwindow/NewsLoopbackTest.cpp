@@ -19,6 +19,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTableWidget>
 #include <QTest>
@@ -28,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <memory>
 
@@ -183,6 +187,73 @@ TEST_F(NewsLoopback, TheNewsButtonShowsThatNewsArrivedUntilTheNewsWindowIsActiva
     Broker->Send(headline);
     ASSERT_TRUE(WaitFor([&] { return NewsManager->FindHeadline(0, 150) >= 0; }, WaitMs));
     EXPECT_EQ(picture(news->icon()), arrived);
+}
+
+// Every activation of the news window shows the News command's own picture again once nothing is unread,
+// whichever way the window comes to the front: the picture once stayed until the window was closed.
+TEST_F(NewsLoopback, ActivatingTheNewsWindowAfterReadingEverySectionRestoresTheNewsPicture)
+{
+    QAction* news = Station->Command("NewsItem");
+    ASSERT_TRUE(news);
+    auto picture = [news] { return news->icon().pixmap(16, 16).toImage(); };
+    const QImage normal = MainImage(miNews).pixmap(16, 16).toImage();
+    const QImage arrived = MainImage(miNewsArrived).pixmap(16, 16).toImage();
+    const struct
+    {
+        const char* Name;
+        std::function<void(TNewsManagerForm*)> Activate;
+    } routes[] = {
+        {"TheNewsCommand", [news](TNewsManagerForm*) { news->trigger(); }},
+        {"ItsItemInTheWindowMenu",
+         [this](TNewsManagerForm* form) {
+             QMenu* menu = Station->Submenu("Window1");
+             ASSERT_TRUE(menu);
+             QAction* item = nullptr;
+             for (QAction* action : menu->actions())
+                 if (action->text() == form->windowTitle())
+                     item = action;
+             ASSERT_TRUE(item) << "no Window menu item for " << form->windowTitle().toStdString();
+             item->trigger();
+         }},
+    };
+    int id = 900; // past the broker's own headlines
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.Name);
+        // A headline of the second section while no news window is open.
+        TIPString headline;
+        headline.AddByte(MsgNewsHeadlines);
+        headline.AddByte(1);
+        headline.AddInt(++id);
+        ASSERT_EQ(NewsManager->FindHeadline(1, id), -1);
+        headline.AddString("Oil inventories fall");
+        headline.AddDateTime(NewsManager->Headline(1, 0).Time);
+        Broker->Send(headline);
+        ASSERT_TRUE(WaitFor([&] { return NewsManager->FindHeadline(1, id) >= 0; }, WaitMs));
+        ASSERT_EQ(picture(), arrived);
+
+        // Opened on the first section, the second still unread; then the second is read too.
+        ASSERT_TRUE(Station->Forms().OpenForm(wkNewsManager, true));
+        auto* form = qobject_cast<TNewsManagerForm*>(Station->Forms().FirstForm(wkNewsManager));
+        ASSERT_TRUE(form);
+        QApplication::processEvents();
+        EXPECT_EQ(picture(), arrived) << "the second section is unread";
+        form->Tabs()->setCurrentIndex(1);
+        ASSERT_EQ(NewsManager->SectionRead[1], 1);
+
+        // Another window in front, then the news window again.
+        ASSERT_TRUE(Station->Forms().OpenForm(wkSysLog, true));
+        QApplication::processEvents();
+        ASSERT_NE(Station->MdiArea()->activeSubWindow(), form->SubWindow());
+        route.Activate(form);
+        QApplication::processEvents();
+        ASSERT_EQ(Station->MdiArea()->activeSubWindow(), form->SubWindow());
+        EXPECT_EQ(picture(), normal);
+
+        Station->Forms().CloseChildForm(form);
+        Station->Forms().CloseChildForm(Station->Forms().FirstForm(wkSysLog));
+        QApplication::processEvents();
+        ASSERT_FALSE(Station->Forms().HasFormOfKind(wkNewsManager));
+    }
 }
 
 } // namespace
