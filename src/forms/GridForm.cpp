@@ -239,11 +239,17 @@ void TGridForm::ShowStatusText(int panel)
 {
     QLabel* label = FPanels[size_t(panel)];
     const QString full = StatusText(panel);
+    // Set anew even when it is the same text: the label's size hint is worked out at a new text, and it
+    // is never less than the fixed width the label had then.
+    label->clear();
     label->setText(full);
     label->setToolTip(QString());
     // The width just given, before the status bar's layout has moved the label to it.
     const int room = label->maximumWidth() < QWIDGETSIZE_MAX ? label->maximumWidth() : label->width();
-    const auto fits = [label, room] { return label->sizeHint().width() <= room; };
+    // Measured from the text: the size hint would be the fixed width wherever the text is narrower.
+    const QMargins margins = label->contentsMargins();
+    const int frame = margins.left() + margins.right() + 2 * label->margin();
+    const auto fits = [label, room, frame] { return label->fontMetrics().size(0, label->text()).width() + frame <= room; };
     if (full.isEmpty() || fits())
         return;
     const int colon = int(full.lastIndexOf(QLatin1Char(':')));

@@ -725,9 +725,10 @@ TEST_F(TradingWindowsTest, PositionActionsFollowThePressedPositionThroughAResort
     EXPECT_EQ(Host.Charts.size(), 1u);
 }
 
-// A narrow Open Positions window (a tiled one) shortens the labels of its balance line, never its figures:
-// every panel shows its whole text or a shortened caption with the whole figure, the full text as its tip.
-TEST_F(TradingWindowsTest, TheBalanceLineShortensItsLabelsInANarrowWindow)
+// The balance line of Open Positions shortens the labels of its panels only where a panel is too narrow
+// for its whole text, never its figures, and fits its texts again at every size: the whole text in every
+// panel that has room for it, else a shortened caption with the whole figure and the full text as its tip.
+TEST_F(TradingWindowsTest, TheBalanceLineShortensItsLabelsOnlyWhereAPanelIsTooNarrow)
 {
     Positions.SyncPositions(PositionMessage(C(100000), 3000, {TWirePosition {}}));
     for (unsigned char language : {TLanManager::English, TLanManager::Russian}) {
@@ -735,10 +736,12 @@ TEST_F(TradingWindowsTest, TheBalanceLineShortensItsLabelsInANarrowWindow)
         TOpenPosForm form(wkOpenPositions, &Positions, &Lang, &Host);
         form.show();
         form.FillGrid(0);
-        for (const int width : {900, 480}) {
+        // Wide, narrow (a tiled window), and wide again.
+        for (const int width : {1024, 480, 1024}) {
             SCOPED_TRACE(QString("language %1 width %2").arg(language).arg(width).toStdString());
             form.resize(width, 200);
             QApplication::processEvents();
+            int shortened = 0;
             for (int panel = 0; panel < 5; ++panel) {
                 auto* label = form.findChild<QLabel*>(QStringLiteral("Panel%1").arg(panel));
                 ASSERT_TRUE(label);
@@ -747,9 +750,20 @@ TEST_F(TradingWindowsTest, TheBalanceLineShortensItsLabelsInANarrowWindow)
                 ASSERT_FALSE(figure.isEmpty());
                 EXPECT_LE(label->sizeHint().width(), label->width()) << label->text().toStdString();
                 EXPECT_TRUE(label->text().endsWith(figure)) << label->text().toStdString() << " shows " << figure.toStdString();
+                // What the whole text needs in a label like this one.
+                QLabel whole(full);
+                whole.setFont(label->font());
+                whole.setContentsMargins(label->contentsMargins());
+                if (whole.sizeHint().width() <= label->width()) {
+                    EXPECT_EQ(label->text(), full) << "a panel of " << label->width() << " pixels";
+                }
                 if (label->text() != full) {
                     EXPECT_EQ(label->toolTip(), full);
+                    ++shortened;
                 }
+            }
+            if (width == 480) {
+                EXPECT_GT(shortened, 0) << "a narrow window has panels too narrow for their texts";
             }
         }
     }
