@@ -4,6 +4,7 @@
 #include "mainwindow/HotKeyForm.h"
 #include "mainwindow/QuoteStation.h"
 #include "texts/HotKeyInfer.h"
+#include "support/TestEnv.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -74,5 +75,77 @@ TAlbumRegistration DesktopManagerRow({"DesktopManager",
                                           return dialog;
                                       },
                                       CloseDialog});
+
+} // namespace
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTreeView>
+
+namespace {
+
+// An English word in a Russian dialog's own words: Qt's texts or formats left in English. Abbreviations
+// ("OK", "TGA") are the same in both.
+void NoEnglishIn(const QString& where, const QString& text, TAlbumContext& c, QStringList& faults)
+{
+    if (c.Language == 1 && text.contains(QRegularExpression(QStringLiteral("[A-Za-z]*[a-z][A-Za-z]*"))))
+        faults << QStringLiteral("%1 is English in a Russian interface: \"%2\"").arg(where, text);
+}
+
+// As the terminal asks before it writes a desktop: Qt's message box with its standard buttons.
+TAlbumRegistration QtMessageBoxRow({"QtMessageBox",
+                                    [](TAlbumContext& c) -> QWidget* {
+                                        auto* box = new QMessageBox(QMessageBox::Question, c.Station->Text(84, "Verify"),
+                                                                    c.Station->Text(118, "Save desktop configuration?"),
+                                                                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                                                    c.Station);
+                                        box->show();
+                                        return box;
+                                    },
+                                    CloseDialog,
+                                    [](TAlbumContext& c, QWidget* box, QStringList& faults) {
+                                        for (QAbstractButton* button : box->findChildren<QAbstractButton*>())
+                                            NoEnglishIn(AlbumWidgetName(button), button->text(), c, faults);
+                                    }});
+
+// Qt's file dialog on the home folder, its list in detail: names, sizes, types and dates.
+TAlbumRegistration QtFileDialogRow({"QtFileDialog",
+                                    [](TAlbumContext& c) -> QWidget* {
+                                        auto* dialog = new QFileDialog(c.Station, QString(), c.Station->HomePath());
+                                        dialog->setOption(QFileDialog::DontUseNativeDialog);
+                                        dialog->setViewMode(QFileDialog::Detail);
+                                        dialog->resize(720, 420);
+                                        dialog->show();
+                                        auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+                                        if (!view || !WaitFor([view] { return view->model()->rowCount(view->rootIndex()) > 2; }, 10000))
+                                            return nullptr;
+                                        // A folder first, then files of several types.
+                                        view->sortByColumn(0, Qt::AscendingOrder);
+                                        view->header()->resizeSections(QHeaderView::ResizeToContents);
+                                        return dialog;
+                                    },
+                                    CloseDialog,
+                                    [](TAlbumContext& c, QWidget* dialog, QStringList& faults) {
+                                        auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+                                        QAbstractItemModel* model = view->model();
+                                        // The names are the files' own; the other columns are the dialog's words.
+                                        for (int r = 0; r < model->rowCount(view->rootIndex()); ++r)
+                                            for (int col = 1; col < model->columnCount(view->rootIndex()); ++col)
+                                                NoEnglishIn(QStringLiteral("row %1 column %2").arg(r).arg(col),
+                                                            model->index(r, col, view->rootIndex()).data().toString(), c, faults);
+                                        for (int col = 0; col < model->columnCount(view->rootIndex()); ++col)
+                                            NoEnglishIn(QStringLiteral("header %1").arg(col), model->headerData(col, Qt::Horizontal).toString(), c, faults);
+                                        for (QLabel* label : dialog->findChildren<QLabel*>())
+                                            if (label->isVisible())
+                                                NoEnglishIn(AlbumWidgetName(label), label->text(), c, faults);
+                                        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                                            if (button->isVisible())
+                                                NoEnglishIn(AlbumWidgetName(button), button->text(), c, faults);
+                                    }});
 
 } // namespace

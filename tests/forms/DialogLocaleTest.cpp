@@ -1,0 +1,104 @@
+// Qt's own dialogs in a Russian interface: the file dialog's list speaks Russian in every column, while
+// the program's default locale, and with it the terminal's own number fields, stays as it was.
+#include "forms/DialogLocale.h"
+#include "platform/FileUtil.h"
+#include "support/TempHome.h"
+#include "support/TestEnv.h"
+#include "texts/QtTexts.h"
+
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+// The detail list's size, type and date texts by file name, once the dialog has read the folder.
+std::map<QString, QStringList> ListTexts(QFileDialog& dialog, int rows)
+{
+    std::map<QString, QStringList> texts;
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!view || !WaitFor([&] { return view->model()->rowCount(view->rootIndex()) == rows; }))
+        return texts;
+    QAbstractItemModel* model = view->model();
+    for (int r = 0; r < rows; ++r) {
+        QStringList row;
+        for (int c = 1; c <= 3; ++c)
+            row << model->index(r, c, view->rootIndex()).data().toString();
+        texts[model->index(r, 0, view->rootIndex()).data().toString()] = row;
+    }
+    return texts;
+}
+
+class DialogLocale : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir(Home.Path()).mkdir(QStringLiteral("Desktops")));
+        // A file type without a name of its own ("unknown") and one with a name.
+        ASSERT_TRUE(WriteFileWhole(Home.File(QStringLiteral("Quotes.dat")), QByteArray(5000, '\x01')));
+        ASSERT_TRUE(WriteFileWhole(Home.File(QStringLiteral("KL_setup.ini")), "[User]\r\n"));
+    }
+    void TearDown() override
+    {
+        UseDialogLocale(0);
+        UseQtTexts(0);
+    }
+
+    std::map<QString, QStringList> Shown()
+    {
+        QFileDialog dialog(nullptr, QString(), Home.Path());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setViewMode(QFileDialog::Detail);
+        dialog.show();
+        return ListTexts(dialog, 3);
+    }
+
+    TTempHome Home;
+};
+
+TEST_F(DialogLocale, RussianFileListHasNoEnglishSizesTypesOrDates)
+{
+    const QLocale program;
+    ASSERT_TRUE(UseQtTexts(1)) << "Qt's Russian texts are not installed";
+    UseDialogLocale(1);
+    const std::map<QString, QStringList> texts = Shown();
+    ASSERT_EQ(texts.size(), 3u);
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    const QFileInfo quotes(Home.File(QStringLiteral("Quotes.dat")));
+    EXPECT_EQ(texts.at("Quotes.dat")[0], russian.formattedDataSize(5000, 2, QLocale::DataSizeTraditionalFormat));
+    EXPECT_EQ(texts.at("Quotes.dat")[2], russian.toString(quotes.lastModified(), QLocale::ShortFormat));
+    EXPECT_EQ(texts.at("Desktops")[1], QStringLiteral("Папка"));
+    // "Folder", "KiB", "bytes", "unknown", "Dec" and the like: no English word in these columns (an
+    // abbreviation such as "TGA" is one in Russian too).
+    for (const auto& [name, row] : texts)
+        for (const QString& text : row)
+            EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[A-Za-z]*[a-z][A-Za-z]*"))))
+                << name.toStdString() << ": " << text.toStdString();
+
+    // The program's own locale is untouched: a number field outside the dialog keeps its decimal point.
+    EXPECT_EQ(QLocale(), program);
+    QDoubleSpinBox field;
+    field.setDecimals(2);
+    field.setValue(1.5);
+    EXPECT_EQ(field.findChild<QLineEdit*>()->text(), QStringLiteral("1.50"));
+}
+
+TEST_F(DialogLocale, EnglishInterfaceLeavesTheFileListAsQtWordsIt)
+{
+    UseDialogLocale(1);
+    UseDialogLocale(0);
+    const std::map<QString, QStringList> texts = Shown();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts.at("Quotes.dat")[0], QLocale::system().formattedDataSize(5000));
+    EXPECT_EQ(texts.at("Desktops")[1], QStringLiteral("Folder"));
+}
+
+} // namespace
