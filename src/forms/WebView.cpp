@@ -15,10 +15,14 @@
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QPixmap>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextFormat>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -295,6 +299,55 @@ bool TWebView::ReadPageFile(const QString& path, QByteArray& bytes, qint64 limit
     return true;
 }
 
+void TWebView::SetWholeTopLine()
+{
+    if (FWholeTopLine)
+        return;
+    FWholeTopLine = true;
+    // The band above the page wears the page's ground.
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, &TWebView::FitTopLine);
+    FitTopLine();
+}
+
+void TWebView::FitTopLine()
+{
+    if (!FWholeTopLine)
+        return;
+    // Where the view's top falls at the page's end without a band; the band is the part of that line
+    // which the view would cut, so that the view begins at the next line.
+    const QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    const qreal top = layout->documentSize().height() - (viewport()->height() + viewportMargins().top());
+    int band = 0;
+    const QTextBlock block = document()->findBlock(layout->hitTest(QPointF(document()->documentMargin(), top), Qt::FuzzyHit));
+    if (top > 0 && block.isValid() && block.layout()) {
+        const qreal blockTop = layout->blockBoundingRect(block).top();
+        const QTextLayout* lines = block.layout();
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            const qreal lineTop = blockTop + line.y(), lineBottom = lineTop + line.height();
+            if (lineTop < top - 0.5 && top < lineBottom) {
+                band = int(std::ceil(lineBottom - top));
+                break;
+            }
+        }
+    }
+    if (viewportMargins().top() == band)
+        return;
+    QScrollBar* bar = verticalScrollBar();
+    const bool atEnd = bar->value() >= bar->maximum();
+    setViewportMargins(0, band, 0, 0);
+    if (atEnd)
+        bar->setValue(bar->maximum());
+}
+
+void TWebView::resizeEvent(QResizeEvent* event)
+{
+    QTextBrowser::resizeEvent(event);
+    FitTopLine();
+}
+
 void TWebView::LogLine(const QString& text)
 {
     if (Log)
@@ -434,6 +487,7 @@ void TWebView::ShowBytes(const QUrl& base, const QByteArray& bytes, const QByteA
         setHtml(BoundLayout(FPageText));
     else
         setPlainText(FPageText);
+    FitTopLine();
 }
 
 QVariant TWebView::loadResource(int type, const QUrl& name)

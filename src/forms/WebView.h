@@ -60,6 +60,9 @@ public:
     // The local pages of this view are the terminal's own, built from its stores (the chat rings, the chat
     // log): the stores' row limits bound them, and they are shown whole up to MaxOwnPageBytes.
     void SetOwnPages() { FOwnPages = true; }
+    // A log-like view (the chat log): at its newest line it shows its top line whole, the height that a
+    // line does not fill left as a band above the page.
+    void SetWholeTopLine();
 
     // Only http and https leave the terminal.
     static bool IsWebAddress(const QUrl& url);
@@ -99,6 +102,7 @@ public:
 
 protected:
     QVariant loadResource(int type, const QUrl& name) override;
+    void resizeEvent(QResizeEvent* event) override;
     QMimeData* createMimeDataFromSelection() const override;
 
 private:
@@ -107,6 +111,7 @@ private:
     void ShowBytes(const QUrl& base, const QByteArray& bytes, const QByteArray& contentType = QByteArray());
     void FetchPicture(const QUrl& url, const QUrl& name);
     void DropPictures();
+    void FitTopLine();
     void LogLine(const QString& text);
     bool MayReadLocal(const QUrl& url) const;
     QVariant InlineResource(int type, const QUrl& url) const;
@@ -120,6 +125,7 @@ private:
     QByteArray FReplyBytes; // of the page on its way, at most MaxPageBytes + 1
     bool FServerPages = false;
     bool FOwnPages = false;
+    bool FWholeTopLine = false;
     QString FOwnPictures; // empty: none
     // The pictures of the page shown: fetched ones, those on their way, and how many were asked for.
     QHash<QUrl, QImage> FPictures;

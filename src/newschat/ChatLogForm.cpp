@@ -86,6 +86,7 @@ TChatLogForm::TChatLogForm(TTraderChatManager* chat, int kind, QWidget* parent)
     // The page is built here from "ChatLog.dat", bounded by ChatLogPageEntries; its texts are the
     // administrator's and the user's, so it reaches only the smileys among local files.
     FWebView->SetOwnPages();
+    FWebView->SetWholeTopLine();
     layout->addWidget(FWebView, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

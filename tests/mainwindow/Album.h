@@ -54,7 +54,8 @@ QWidget* AlbumOpenForm(TAlbumContext& context, int kind);
 //  - the window lies inside its desktop: an MDI window inside the MDI area, any other inside its screen;
 //  - no control is cut by a parent (contents scrolled inside a list or a scroll area aside);
 //  - no text is cut short: labels, buttons, group titles, combo boxes, tabs, list headers and the visible
-//    cells of lists;
+//    cells of lists; a label shortened with "…" (its whole text in its tip) has no room for the whole;
+//  - a read-only text view at its newest line (scrolled to its end) shows its top line whole;
 //  - a list with data rows shows at least one whole row, and scrolls to the rest where they do not fit;
 //  - every tab of a tab bar is in sight, none behind the bar's scroll arrows.
 QStringList AlbumFaults(QWidget* window);

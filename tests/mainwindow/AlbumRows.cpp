@@ -20,21 +20,9 @@ namespace {
 
 TAlbumRegistration MainWindowRow({"MainWindow", [](TAlbumContext& c) -> QWidget* { return c.Station; }});
 
-// A log at its newest line shows its top line whole.
-void TopLineWhole(TAlbumContext&, QWidget* window, QStringList& faults)
-{
-    for (QTextEdit* view : window->findChildren<QTextEdit*>()) {
-        if (!view->isVisible() || view->document()->isEmpty())
-            continue;
-        const QRect top = view->cursorRect(view->cursorForPosition(QPoint(4, 0)));
-        if (top.top() < -1)
-            faults << QStringLiteral("%1 cuts its top line (%2 pixels above the view)").arg(AlbumWidgetName(view)).arg(-top.top());
-    }
-}
+TAlbumRegistration SysLogRow({"SysLog", [](TAlbumContext& c) { return AlbumOpenForm(c, wkSysLog); }});
 
-TAlbumRegistration SysLogRow({"SysLog", [](TAlbumContext& c) { return AlbumOpenForm(c, wkSysLog); }, {}, TopLineWhole});
-
-TAlbumRegistration DBCLogRow({"DBCLog", [](TAlbumContext& c) { return AlbumOpenForm(c, wkDBCLog); }, {}, TopLineWhole});
+TAlbumRegistration DBCLogRow({"DBCLog", [](TAlbumContext& c) { return AlbumOpenForm(c, wkDBCLog); }});
 
 QWidget* Shown(QWidget* window)
 {

@@ -46,6 +46,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -255,6 +256,15 @@ void TextFaultsOf(QWidget* w, QStringList& faults)
                               .arg(label->height());
         } else if (label->sizeHint().width() > label->width() + tolerance) {
             fault(label->sizeHint().width(), label->width());
+        } else if (label->text().contains(QChar(0x2026)) && !label->toolTip().isEmpty()) {
+            // Shortened, with the whole text as its tip: only where the whole text has no room.
+            const QMargins m = label->contentsMargins();
+            const int whole = label->fontMetrics().size(0, label->toolTip()).width() + m.left() + m.right() + 2 * label->margin();
+            if (whole <= label->width())
+                faults << QStringLiteral("%1 is shortened with room for its whole text \"%2\" (%3 of %4 pixels)")
+                              .arg(AlbumWidgetName(w), label->toolTip())
+                              .arg(whole)
+                              .arg(label->width());
         }
         return;
     }
@@ -329,6 +339,25 @@ void TextFaultsOf(QWidget* w, QStringList& faults)
     }
     if (auto* view = qobject_cast<QAbstractItemView*>(w))
         ListTextFaults(view, faults);
+}
+
+// A log-like view at its newest line (scrolled to its end) shows its top line whole, not cut in half.
+void TopLineFaults(QTextEdit* view, QStringList& faults)
+{
+    const QScrollBar* bar = view->verticalScrollBar();
+    if (!view->isReadOnly() || view->document()->isEmpty() || bar->maximum() <= 0 || bar->value() < bar->maximum())
+        return;
+    // A pixel into the view: at 0 a line that begins exactly there is taken for the one above it.
+    const QRect top = view->cursorRect(view->cursorForPosition(QPoint(4, 1)));
+    if (top.top() >= -1)
+        return;
+    // Named with the window it is in: a desktop holds several.
+    QString window;
+    for (const QWidget* p = view; p && window.isEmpty(); p = p->parentWidget())
+        window = p->windowTitle();
+    faults << QStringLiteral("%1 in \"%2\" cuts its top line (%3 pixels above the view)")
+                  .arg(AlbumWidgetName(view), window)
+                  .arg(-top.top());
 }
 
 // A list with data rows that shows none whole, or hides rows or columns without a scroll bar to reach them.
@@ -478,6 +507,8 @@ QStringList AlbumFaults(QWidget* window)
         TextFaultsOf(w, faults);
         if (auto* view = qobject_cast<QAbstractItemView*>(w))
             RowFaults(view, faults);
+        if (auto* text = qobject_cast<QTextEdit*>(w))
+            TopLineFaults(text, faults);
     }
     return faults;
 }
