@@ -5,6 +5,7 @@
 #include "platform/TextCache.h"
 
 #include <QDate>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPolygonF>
 
@@ -125,19 +126,61 @@ struct TScaleStep
     int Digits = 0;
 };
 
-TScaleStep ScaleStep(const TPanelFrame& f)
+// A scale label stands clear of its panel's edges (the separator above, the next panel below).
+bool LabelFits(const TChartModel& m, int panel, int y, int half)
+{
+    return y - half > m.PanelY1(panel) && y + half < m.PanelY2(panel);
+}
+
+// The next step down of 1, 2, 5, 10, ...
+double FinerStep(double step)
+{
+    const double mag = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+    return std::lround(step / mag) == 5 ? 2 * mag : step / 2;
+}
+
+bool AnyLabelFits(const TPanelFrame& f, double step, int half)
+{
+    for (double v = std::ceil(f.Min / step) * step; v <= f.Max; v += step)
+        if (LabelFits(f.Model, f.Panel, f.Y(v), half))
+            return true;
+    return false;
+}
+
+TScaleStep ScaleStep(const TPanelFrame& f, int half)
 {
     const TChartModel& m = f.Model;
     const double stepRaw = (f.Max - f.Min) / std::max(1, (m.PanelY2(f.Panel) - m.PanelY1(f.Panel)) / 40);
     const double mag = std::pow(10.0, std::floor(std::log10(std::max(stepRaw, 1e-12))));
     TScaleStep s;
     s.Step = stepRaw <= 0 ? 1 : (stepRaw / mag < 2 ? 2 : stepRaw / mag < 5 ? 5 : 10) * mag;
+    // A short panel (the volume's) has its grid lines at its edges only: a finer step puts a figure inside.
+    for (int finer = 0; finer < 8 && stepRaw > 0 && !AnyLabelFits(f, s.Step, half); ++finer)
+        s.Step = FinerStep(s.Step);
     // A price panel labels its scale with the symbol's decimals; a panel of indicators or volume with as
     // many as its step needs (RSI 50, not 50.0000).
     const bool prices = std::any_of(m.Series().begin(), m.Series().end(),
                                     [&f](const TChartSeries& s) { return s.Panel == f.Panel && IsPrice(s); });
     s.Digits = prices ? m.Panels()[f.Panel].Digits : StepDigits(s.Step);
     return s;
+}
+
+// The rows of the panel's price markers: the last ticks and the horizontal lines' marks.
+std::vector<std::pair<int, const TLastTick*>> Markers(const TPanelFrame& f)
+{
+    std::vector<std::pair<int, const TLastTick*>> rows;
+    if (IsBrickStyle(f.Model.PriceStyle))
+        return rows; // bricks, columns and turns show no last price
+    for (const TLastTick& t : f.Model.LastTicks())
+        if (f.Model.GetPanelBySeriesName(t.Series) == f.Panel)
+            rows.emplace_back(f.Y(t.Price), &t);
+    return rows;
+}
+
+// Whether a marker would cover a label's text: its box is 16 rows high.
+bool Covered(int labelY, int markerY, int half)
+{
+    return std::abs(labelY - markerY) < TChartRenderer::MarkerHalf + half;
 }
 
 // Grid lines, the scale's ticks and labels, and the separator above the panel.
@@ -151,8 +194,9 @@ void PaintScale(const TPanelFrame& f, TPictureText& text, QPainter& p)
     // The labels reach half their height past the panel's rows.
     if (f.Part && !area.intersects(QRect(0, y1 - 8, text.Width, y2 - y1 + 17)))
         return;
-    const TScaleStep scale = ScaleStep(f);
+    const TScaleStep scale = ScaleStep(f, text.Half);
     const double step = scale.Step;
+    const auto markers = Markers(f);
     const QPen gridPen(Col(m.GridColor), 1, Qt::DotLine);
     for (double v = std::ceil(f.Min / step) * step; v <= f.Max && step > 0; v += step) {
         const int yy = f.Y(v);
@@ -173,9 +217,11 @@ void PaintScale(const TPanelFrame& f, TPictureText& text, QPainter& p)
             p.drawLine(l.Scale.left(), yy, l.Scale.left() + 3, yy);
         }
         const QRect labelRect(l.Scale.left() + 5, yy - 8, TChartRenderer::ScaleWidth - 6, 16);
-        // A label that would cross its panel's edge (the separator above, the next panel below) keeps
-        // its tick only.
-        if (area.intersects(labelRect) && yy - text.Half > y1 && yy + text.Half < y2) {
+        // A label that would cross its panel's edge, or that a price marker would half hide, keeps its tick
+        // only.
+        const bool covered = std::any_of(markers.begin(), markers.end(),
+                                         [&](const auto& marker) { return Covered(yy, marker.first, text.Half); });
+        if (area.intersects(labelRect) && LabelFits(m, f.Panel, yy, text.Half) && !covered) {
             // Fewer decimals rather than a label cut at the window's edge.
             QString label = QString::number(v, 'f', scale.Digits);
             for (int d = scale.Digits - 1; d >= 0 && text.Texts.Advance(label) > TChartRenderer::ScaleWidth - 6; --d)
@@ -319,22 +365,18 @@ void PaintPlot(const TPanelFrame& f, const std::vector<TSlot>& places, QPainter&
 // Price markers of the last ticks and of the horizontal lines, on the scale.
 void PaintMarkers(const TPanelFrame& f, TPictureText& text, QPainter& p)
 {
-    const TChartModel& m = f.Model;
-    if (IsBrickStyle(m.PriceStyle))
-        return; // bricks, columns and turns show no last price
     int digits = -1;
-    for (const TLastTick& t : m.LastTicks()) {
-        if (m.GetPanelBySeriesName(t.Series) != f.Panel)
-            continue;
-        const int yy = f.Y(t.Price);
-        const QRect r(f.Layout.Scale.left() + 1, yy - 8, TChartRenderer::ScaleWidth - 2, 16);
+    for (const auto& [yy, tick] : Markers(f)) {
+        const QRect r(f.Layout.Scale.left() + 1, yy - TChartRenderer::MarkerHalf, TChartRenderer::ScaleWidth - 2,
+                      2 * TChartRenderer::MarkerHalf);
         if (!f.Area.intersects(r))
             continue;
         if (digits < 0)
-            digits = ScaleStep(f).Digits;
-        p.fillRect(r, Col(t.Color));
+            digits = ScaleStep(f, text.Half).Digits;
+        p.fillRect(r, Col(tick->Color));
         p.setPen(Qt::white);
-        text.Texts.Draw(p, r.adjusted(3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QString::number(t.Price, 'f', digits));
+        text.Texts.Draw(p, r.adjusted(3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                        QString::number(tick->Price, 'f', digits));
     }
 }
 
@@ -531,6 +573,14 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
     // Bricks, columns and turns do not follow time: no time labels under them.
     if (area.intersects(l.TimeAxis) && !IsBrickStyle(m.PriceStyle))
         DrawTime(m, l, p, area);
+}
+
+QRect TChartRenderer::MarkerArea(const TChartModel& model, const TChartLayout& layout, int y, const QFont& font)
+{
+    // The labels it leaves out, from their tops to their bottoms, and a row more for rounding.
+    const int half = QFontMetrics(TextAreaFont(model, font)).height() / 2;
+    const int reach = 2 * MarkerHalf + half + 2;
+    return QRect(layout.Scale.left(), y - reach, ScaleWidth, 2 * reach + 1);
 }
 
 const TChartObject* TChartRenderer::HitObject(const TChartModel& m, const TChartLayout& l, const QPoint& at)

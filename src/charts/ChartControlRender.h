@@ -5,6 +5,7 @@
 #include "charts/ChartControl.h"
 #include "charts/ChartControlStyles.h"
 
+#include <QFont>
 #include <QRect>
 #include <QString>
 
@@ -34,6 +35,8 @@ class TChartRenderer
 public:
     static constexpr int ScaleWidth = 64;
     static constexpr int AxisHeight = 18;
+    // A price marker on the scale stands this many rows above and below its price.
+    static constexpr int MarkerHalf = 8;
 
     // Lays the model out for a control of that size; sets the model's PlotHeight.
     static TChartLayout Layout(TChartModel& model, const QSize& size);
@@ -50,4 +53,6 @@ public:
     // The time axis' label of a record: its time of day, or its date on daily and longer charts.
     static QString TimeLabel(const TChartModel& model, int record);
     static int YOf(const TChartModel& model, int panel, double value, double max, double min);
+    // What a price marker at row y changes on the scale: itself and the labels it leaves out.
+    static QRect MarkerArea(const TChartModel& model, const TChartLayout& layout, int y, const QFont& font);
 };

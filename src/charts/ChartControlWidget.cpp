@@ -253,8 +253,7 @@ bool TStockChartX::ChangedAreas(const TChartLayout& l, const std::vector<TPanelD
         const int panel = GetPanelBySeriesName(t.Series);
         if (panel < 0 || panel >= static_cast<int>(in.size()))
             return QRect();
-        const int yy = y(in[static_cast<size_t>(panel)], t.Price);
-        return QRect(l.Scale.left(), yy - 10, TChartRenderer::ScaleWidth, 21);
+        return TChartRenderer::MarkerArea(*this, l, y(in[static_cast<size_t>(panel)], t.Price), font());
     };
     const std::vector<TLastTick>& ticks = LastTicks();
     for (size_t i = 0; i < std::max(ticks.size(), FDrawn.Ticks.size()); ++i) {

@@ -57,8 +57,11 @@ QWidget* AlbumOpenForm(TAlbumContext& context, int kind);
 //    cells of lists; a label shortened with "…" (its whole text in its tip) has no room for the whole;
 //  - a read-only text view at its newest line (scrolled to its end) shows its top line whole;
 //  - a list with data rows shows at least one whole row, and scrolls to the rest where they do not fit;
-//  - every tab of a tab bar is in sight, none behind the bar's scroll arrows.
+//  - every tab of a tab bar is in sight, none behind the bar's scroll arrows;
+//  - every panel of a chart shows figures on its scale (AlbumChartFaults).
 QStringList AlbumFaults(QWidget* window);
+// The charts of a window whose panels show no figure on their scale, outside the price markers.
+QStringList AlbumChartFaults(QWidget* window);
 // Windows of an MDI area that cover one another, for the layouts the terminal makes itself: with
 // `anyOverlap` every two shown windows that share a pixel (a default workspace, an arrangement), else a
 // window that hides the caption bar of one behind it (new windows, which open cascaded).

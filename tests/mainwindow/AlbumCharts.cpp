@@ -3,6 +3,7 @@
 #include "mainwindow/Album.h"
 
 #include "charts/ChartControl.h"
+#include "charts/ChartControlWidget.h"
 #include "charts/GraphForm.h"
 #include "connection/MsgCodes.h"
 #include "mainwindow/QuoteStation.h"
@@ -12,10 +13,29 @@
 #include "testbroker/TestBroker.h"
 #include "testbroker/TradingWire.h"
 #include "trading/OrdManager.h"
+#include "support/ChartScaleRows.h"
 #include "support/TestEnv.h"
 
 #include <QMdiSubWindow>
 #include <QTest>
+
+QStringList AlbumChartFaults(QWidget* window)
+{
+    QStringList faults;
+    for (TStockChartX* chart : window->findChildren<TStockChartX*>()) {
+        if (!chart->isVisibleTo(window))
+            continue;
+        const TChartScaleRows rows =
+            ChartScaleRows(chart->grab().toImage(), chart->CurrentLayout(), ColorToQt(chart->ChartBackColor).rgb());
+        for (int panel = 0; panel < chart->PanelCount(); ++panel) {
+            // A panel lower than a line of text has no room for a figure.
+            if (chart->PanelShown(panel) && chart->PanelY2(panel) - chart->PanelY1(panel) > chart->fontMetrics().height() + 4 &&
+                ChartScaleLabels(rows, chart->PanelY1(panel) + 1, chart->PanelY2(panel) - 1).empty())
+                faults << QStringLiteral("%1: panel %2 shows no figure on its scale").arg(AlbumWidgetName(chart)).arg(panel);
+        }
+    }
+    return faults;
+}
 
 namespace {
 

@@ -510,6 +510,7 @@ QStringList AlbumFaults(QWidget* window)
         if (auto* text = qobject_cast<QTextEdit*>(w))
             TopLineFaults(text, faults);
     }
+    faults << AlbumChartFaults(window);
     return faults;
 }
 
