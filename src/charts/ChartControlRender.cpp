@@ -478,7 +478,8 @@ void TChartRenderer::PanelRange(const TChartModel& m, int panel, const TChartLay
         }
         for (int r = l.First; r < l.End; ++r) {
             const double v = s.Indicator < 0 ? s.Values[r] : m.Value(s.Name, r);
-            if (v == ChartEmptyValue)
+            // A volume below zero is drawn as none.
+            if (v == ChartEmptyValue || (s.Type == stVolume && v < 0))
                 continue;
             max = std::max(max, v);
             min = std::min(min, v);

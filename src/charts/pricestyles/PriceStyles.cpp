@@ -100,6 +100,27 @@ std::vector<TSlot> BrickSlots(const TChartModel& m, const TChartLayout& l, const
     return ColumnSlots(m, l, records);
 }
 
+std::vector<TSlot> VolumeBoxes(const TChartModel& m, const TChartLayout& l, const TChartSeries& volume)
+{
+    // A volume below zero is none: it neither widens its box nor narrows the others.
+    const auto of = [&volume](int r) {
+        const double v = volume.Values[static_cast<size_t>(r)];
+        return v == ChartEmptyValue || v < 0 ? 0.0 : v;
+    };
+    double total = 0;
+    for (int r = l.First; r < l.End; ++r)
+        total += of(r);
+    std::vector<TSlot> boxes;
+    double x = l.Plot.left();
+    const double w = l.Plot.width() - m.RightDrawingSpacePixels;
+    for (int r = l.First; r < l.End; ++r) {
+        const double bw = total > 0 ? w * of(r) / total : 0;
+        boxes.push_back(TSlot {x, bw, r, r + 1});
+        x += bw;
+    }
+    return boxes;
+}
+
 void PaintVolumeBoxes(const TPanelFrame& f, const TPriceBars& bars, QPainter& p,
                       void (*paintBox)(const TVolumeBox& box, QPainter& painter))
 {
@@ -108,50 +129,25 @@ void PaintVolumeBoxes(const TPanelFrame& f, const TPriceBars& bars, QPainter& p,
         return;
     }
     const TChartModel& m = f.Model;
-    const TChartLayout& l = f.Layout;
-    const std::vector<double>& volume = bars.Volume->Values;
-    double total = 0;
-    for (int r = l.First; r < l.End; ++r)
-        if (volume[r] != ChartEmptyValue && volume[r] > 0)
-            total += volume[r];
-    double x = l.Plot.left();
-    const double w = l.Plot.width() - m.RightDrawingSpacePixels;
-    for (int r = l.First; r < l.End; ++r) {
-        const double v = volume[r] == ChartEmptyValue ? 0 : volume[r];
-        const double bw = total > 0 ? w * v / total : 0;
+    for (const TSlot& slot : VolumeBoxes(m, f.Layout, *bars.Volume)) {
+        const int r = slot.From;
         const double o = bars.Open.Values[r], h = bars.High.Values[r], lo = bars.Low.Values[r], c = bars.Close.Values[r];
-        if (o != ChartEmptyValue && bw > 0) {
-            TVolumeBox box;
-            box.Color = StyleColor(c >= o ? m.UpColor : m.DownColor);
-            box.High = f.Y(h);
-            box.Low = f.Y(lo);
-            box.Range = QRectF(x, box.High, std::max(1.0, bw - 1), std::max(1, box.Low - box.High));
-            box.Body = QRectF(x, f.Y(std::max(o, c)), std::max(1.0, bw - 1),
-                              std::max(1, f.Y(std::min(o, c)) - f.Y(std::max(o, c))));
-            box.Middle = x + bw / 2;
-            paintBox(box, p);
-        }
-        x += bw;
+        if (o == ChartEmptyValue || slot.Width <= 0)
+            continue;
+        TVolumeBox box;
+        box.Color = StyleColor(c >= o ? m.UpColor : m.DownColor);
+        box.High = f.Y(h);
+        box.Low = f.Y(lo);
+        box.Range = QRectF(slot.X, box.High, std::max(1.0, slot.Width - 1), std::max(1, box.Low - box.High));
+        box.Body = QRectF(slot.X, f.Y(std::max(o, c)), std::max(1.0, slot.Width - 1),
+                          std::max(1, f.Y(std::min(o, c)) - f.Y(std::max(o, c))));
+        box.Middle = slot.X + slot.Width / 2;
+        paintBox(box, p);
     }
 }
 
 std::vector<TSlot> VolumeSlots(const TChartModel& m, const TChartLayout& l)
 {
-    std::vector<TSlot> places;
-    const TChartSeries* vol = m.FindSeries(m.Symbol + ".volume");
-    if (!vol)
-        return places;
-    double total = 0;
-    for (int r = l.First; r < l.End; ++r)
-        if (vol->Values[r] != ChartEmptyValue && vol->Values[r] > 0)
-            total += vol->Values[r];
-    double x = l.Plot.left();
-    const double w = l.Plot.width() - m.RightDrawingSpacePixels;
-    for (int r = l.First; r < l.End; ++r) {
-        const double v = vol->Values[r] == ChartEmptyValue || vol->Values[r] < 0 ? 0 : vol->Values[r];
-        const double bw = total > 0 ? w * v / total : 0;
-        places.push_back(TSlot {x, bw, r, r + 1});
-        x += bw;
-    }
-    return places;
+    const TChartSeries* volume = m.FindSeries(m.Symbol + ".volume");
+    return volume ? VolumeBoxes(m, l, *volume) : std::vector<TSlot>();
 }

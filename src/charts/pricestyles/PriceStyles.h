@@ -111,8 +111,11 @@ struct TVolumeBox
     int High = 0; // the rows of the high and the low
     int Low = 0;
 };
+// The boxes of a symbol's volume, which the price boxes, the volume panel's bars and the time labels share.
+std::vector<TSlot> VolumeBoxes(const TChartModel& model, const TChartLayout& layout, const TChartSeries& volume);
 void PaintVolumeBoxes(const TPanelFrame& frame, const TPriceBars& bars, QPainter& painter,
                       void (*box)(const TVolumeBox& box, QPainter& painter));
+// The boxes of the chart's symbol.
 std::vector<TSlot> VolumeSlots(const TChartModel& model, const TChartLayout& layout);
 // The bars and candles of the records in view, where a volume style finds no volume.
 void PaintStandard(const TPanelFrame& frame, const TPriceBars& bars, QPainter& painter);
