@@ -466,28 +466,45 @@ void TWebView::ShowBytes(const QUrl& base, const QByteArray& bytes, const QByteA
     DropPictures();
     bool cut = false;
     const qint64 limit = FOwnPages && base.isLocalFile() ? MaxOwnPageBytes : MaxPageBytes;
-    FPageText = DecodePage(BoundPage(bytes, &cut, limit), contentType);
+    QString page = DecodePage(BoundPage(bytes, &cut, limit), contentType);
+    if (cut) {
+        LogLine(QStringLiteral("Web view: page longer than %1 bytes cut: ").arg(limit) + base.toString());
+        const bool rich = Qt::mightBeRichText(page);
+        if (rich)
+            page = EndOutsideTags(page);
+        page += rich ? QStringLiteral("<hr><p><i>") + CutNote(limit).toHtmlEscaped() + QStringLiteral("</i></p>")
+                     : QStringLiteral("\n\n") + CutNote(limit);
+    }
+    ShowText(base, page);
+}
+
+void TWebView::ShowText(const QUrl& base, const QString& text)
+{
+    FPageText = text;
     document()->setBaseUrl(base);
     // The rich-text engine ignores the text colour of <body text=...>: the page's own colour becomes the
     // document's, so that light text on a dark page (the trade report) stays readable.
     static const QRegularExpression bodyText(QStringLiteral("<body[^>]*\\stext\\s*=\\s*\"?(#[0-9A-Fa-f]{6})"),
                                              QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch text = bodyText.match(FPageText);
-    document()->setDefaultStyleSheet(text.hasMatch() ? QStringLiteral("body { color: %1; }").arg(text.captured(1))
-                                                     : QString());
-    const bool rich = Qt::mightBeRichText(FPageText);
-    if (cut) {
-        LogLine(QStringLiteral("Web view: page longer than %1 bytes cut: ").arg(limit) + base.toString());
-        if (rich)
-            FPageText = EndOutsideTags(FPageText);
-        FPageText += rich ? QStringLiteral("<hr><p><i>") + CutNote(limit).toHtmlEscaped() + QStringLiteral("</i></p>")
-                          : QStringLiteral("\n\n") + CutNote(limit);
-    }
-    if (rich)
+    const QRegularExpressionMatch color = bodyText.match(FPageText);
+    document()->setDefaultStyleSheet(color.hasMatch() ? QStringLiteral("body { color: %1; }").arg(color.captured(1))
+                                                      : QString());
+    if (Qt::mightBeRichText(FPageText))
         setHtml(BoundLayout(FPageText));
     else
         setPlainText(FPageText);
     FitTopLine();
+}
+
+void TWebView::ShowBuilt(const QString& file, const QString& html)
+{
+    FLastWasPost = false;
+    FPostData.clear();
+    FAddress = ToUrl(file);
+    DropPictures();
+    ShowText(FAddress, html);
+    if (OnLoaded)
+        OnLoaded(true);
 }
 
 QVariant TWebView::loadResource(int type, const QUrl& name)

@@ -38,10 +38,14 @@ public:
     void Navigate(const QString& address, const AnsiString& postData);
     // Reloads the current page (a page file that was just rewritten).
     void Refresh();
+    // Shows a page the terminal has just built and written to `file` itself from `html`, as if it had been
+    // read from there (the file is its address, its links and pictures resolve against it), without reading
+    // the file back. The markup may differ from the file's where the file's is dear to lay out.
+    void ShowBuilt(const QString& file, const QString& html);
 
     // The address shown or being loaded.
     QUrl Address() const { return FAddress; }
-    // The decoded text of the last page loaded, as shown.
+    // The decoded text of the last page loaded whole, as shown.
     QString PageText() const { return FPageText; }
 
     // Before each navigation started from a click in a page; true when the terminal handled the link.
@@ -109,6 +113,8 @@ private:
     void LinkClicked(const QUrl& url);
     void Fetch(const QUrl& url, const AnsiString* postData);
     void ShowBytes(const QUrl& base, const QByteArray& bytes, const QByteArray& contentType = QByteArray());
+    // The page's text as the document, with `base` as its address.
+    void ShowText(const QUrl& base, const QString& text);
     void FetchPicture(const QUrl& url, const QUrl& name);
     void DropPictures();
     void FitTopLine();

@@ -287,7 +287,7 @@ AnsiString TTraderChatManager::SmileysToImages(const AnsiString& text) const
     return ChatTextToHtml(text, FHost ? FHost->HomePath() : QString());
 }
 
-AnsiString TTraderChatManager::MessageRow(const TMsg& entry, bool highlight) const
+TTraderChatManager::TPageRow TTraderChatManager::PageRow(const TMsg& entry, bool highlight) const
 {
     const AnsiString n = N(ChatFontSize(FHost ? FHost->ChatFontSizeIndex() : 3));
     const int chatMode = FHost ? FHost->ChatMode() : 0;
@@ -331,39 +331,72 @@ AnsiString TTraderChatManager::MessageRow(const TMsg& entry, bool highlight) con
     default:
         break;
     }
-    AnsiString row = "<tr><td style=\"" + Esc(entry.Style);
+    TPageRow row;
+    row.Style = Esc(entry.Style);
     if (highlight)
-        row += "background-color:#bed3e9;font-weight:bold;";
-    row += "\">";
-    row += "<span style=\"font-size:" + n + "pt;color:#333\">" +
-           TimeToText(1, entry.Time, FHost ? FHost->HourOffset() : 0);
-    row += sender + recipient;
-    row += " <span style=\"font-size:" + n + "pt;color:" + Esc(entry.Color) + "\">" + SmileysToImages(entry.Text) +
-           "</span><br>" + CrLf;
-    row += "</td></tr>";
+        row.Style += "background-color:#bed3e9;font-weight:bold;";
+    row.Cell = "<span style=\"font-size:" + n + "pt;color:#333\">" +
+               TimeToText(1, entry.Time, FHost ? FHost->HourOffset() : 0);
+    row.Cell += sender + recipient;
+    row.Cell += " <span style=\"font-size:" + n + "pt;color:" + Esc(entry.Color) + "\">" +
+                SmileysToImages(entry.Text) + "</span><br>" + CrLf;
     return row;
 }
 
-void TTraderChatManager::AddRow(AnsiString& page, const AnsiString& row) const
+namespace {
+
+void AppendRow(AnsiString& page, const TTraderChatManager::TPageRow& row)
 {
-    const int order = FHost ? FHost->ChatSortBy() : 0;
-    if (order == 0)
-        page = row + page;
-    else if (order == 1)
-        page += row;
+    page += "<tr><td style=\"";
+    page += row.Style;
+    page += "\">";
+    page += row.Cell;
+    page += "</td></tr>";
 }
 
-AnsiString TTraderChatManager::RoomRows() const
+} // namespace
+
+AnsiString TTraderChatManager::MessageRow(const TMsg& entry, bool highlight) const
 {
+    AnsiString row;
+    AppendRow(row, PageRow(entry, highlight));
+    return row;
+}
+
+AnsiString TTraderChatManager::PageRows(const std::vector<TPageRow>& rows) const
+{
+    const int order = FHost ? FHost->ChatSortBy() : 0;
     AnsiString page;
-    for (int slot : RingOrder(Room.data(), RoomCapacity, RoomLast))
-        AddRow(page, MessageRow(Room[static_cast<size_t>(slot)], false));
+    if (order != 0 && order != 1)
+        return page;
+    qsizetype size = 0;
+    for (const TPageRow& row : rows)
+        size += row.Style.size() + row.Cell.size() + 32;
+    page.reserve(size);
+    // Joined in one pass: putting each row before the page collected so far made a full private page
+    // cost the square of its size.
+    if (order == 0)
+        for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+            AppendRow(page, *row);
+    else
+        for (const TPageRow& row : rows)
+            AppendRow(page, row);
     return page;
 }
 
-AnsiString TTraderChatManager::PrivateRows(bool support) const
+std::vector<TTraderChatManager::TPageRow> TTraderChatManager::RoomPageRows() const
 {
-    AnsiString page;
+    std::vector<TPageRow> rows;
+    for (int slot : RingOrder(Room.data(), RoomCapacity, RoomLast)) {
+        rows.push_back(PageRow(Room[static_cast<size_t>(slot)], false));
+        rows.back().Slot = slot;
+    }
+    return rows;
+}
+
+std::vector<TTraderChatManager::TPageRow> TTraderChatManager::PrivatePageRows(bool support) const
+{
+    std::vector<TPageRow> rows;
     for (int slot : RingOrder(Priv.data(), PrivCapacity, PrivLast)) {
         const TMsg& m = Priv[static_cast<size_t>(slot)];
         bool highlight = false;
@@ -375,9 +408,10 @@ AnsiString TTraderChatManager::PrivateRows(bool support) const
                 continue;
             highlight = slot == PrivLast && (m.Type == cmtFromAdmin || m.Type == cmtPrivate) && m.From != Nick;
         }
-        AddRow(page, MessageRow(m, highlight));
+        rows.push_back(PageRow(m, highlight));
+        rows.back().Slot = slot;
     }
-    return page;
+    return rows;
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
 #include "platform/Helpers.h"
+#include "platform/PaintPacer.h"
 #include "texts/LanManager.h"
 #include "texts/SmileyNames.h"
 
@@ -282,6 +283,10 @@ void TTraderChatForm::BuildControls()
     supportLayout->addLayout(supportModeRow);
     supportLayout->addWidget(CppWebBrowser3, 1);
     layout->addWidget(Panel10, 1);
+    FRoomPage = std::make_unique<TChatPageView>(CppWebBrowser1);
+    FPrivatePage = std::make_unique<TChatPageView>(CppWebBrowser2);
+    FSupportPage = std::make_unique<TChatPageView>(CppWebBrowser3);
+    FRenderPacer = new TPaintPacer(this, [this] { RenderDue(); });
 
     // Input panel, with the room's tools and recipients at its right.
     auto* bottom = new QHBoxLayout();
@@ -474,12 +479,15 @@ void TTraderChatForm::SendState(unsigned char state)
     FHost->SendToServer(m);
 }
 
-void TTraderChatForm::ShowPage(TWebView* view, const QString& file, const AnsiString& page)
+void TTraderChatForm::ShowPage(TChatPageView& page, const QString& file,
+                               const std::vector<TChatPageView::TPageRow>& rows, bool room)
 {
-    SaveTextToFile(file, page);
-    view->Navigate2(file);
+    const int order = FHost ? FHost->ChatSortBy() : 0;
+    SaveTextToFile(file, ChatPage(FChat->PageRows(rows), room));
+    page.Show(file, rows, order);
     // The view scrolls to the newest row (the pages carry no script).
-    const bool bottom = FHost && FHost->ChatSortBy() == 1;
+    TWebView* view = page.View();
+    const bool bottom = order == 1;
     view->moveCursor(bottom ? QTextCursor::End : QTextCursor::Start);
     QScrollBar* bar = view->verticalScrollBar();
     bar->setValue(bottom ? bar->maximum() : 0);
@@ -512,30 +520,22 @@ void TTraderChatForm::TakeConfirmation()
 void TTraderChatForm::RenderCommonChatLater()
 {
     FRoomDue = true;
-    QueueRender();
+    FRenderPacer->Request();
 }
 
 void TTraderChatForm::RenderPrivateChatLater()
 {
     FPrivateDue = true;
-    QueueRender();
-}
-
-void TTraderChatForm::QueueRender()
-{
-    if (FRenderQueued)
-        return;
-    FRenderQueued = true;
-    QMetaObject::invokeMethod(this, &TTraderChatForm::RenderDue, Qt::QueuedConnection);
+    FRenderPacer->Request();
 }
 
 void TTraderChatForm::RenderDue()
 {
-    FRenderQueued = false;
     if (FRoomDue)
         RenderCommonChat();
     if (FPrivateDue)
         RenderPrivateChat();
+    FRenderPacer->Done();
 }
 
 void TTraderChatForm::RenderCommonChat()
@@ -544,7 +544,7 @@ void TTraderChatForm::RenderCommonChat()
     if (FChatAlive.expired())
         return;
     TakeConfirmation();
-    ShowPage(CppWebBrowser1, HomeFile("comchat.html"), ChatPage(FChat->RoomRows(), true));
+    ShowPage(*FRoomPage, HomeFile("comchat.html"), FChat->RoomPageRows(), true);
     if (isVisible())
         StatusBar1->setFocus();
     FocusMemo();
@@ -556,8 +556,8 @@ void TTraderChatForm::RenderPrivateChat()
     if (FChatAlive.expired())
         return;
     TakeConfirmation();
-    ShowPage(Mode == 1 ? CppWebBrowser3 : CppWebBrowser2, HomeFile("privchat.html"),
-             ChatPage(FChat->PrivateRows(Mode == 1), false));
+    ShowPage(Mode == 1 ? *FSupportPage : *FPrivatePage, HomeFile("privchat.html"), FChat->PrivatePageRows(Mode == 1),
+             false);
     // A private or support message brings a hidden window back.
     if (FCreated && FChat->PrivLast != -1 && !IsShown())
         ShowFrame();
@@ -568,8 +568,12 @@ void TTraderChatForm::ShowLoadingPages()
 {
     if (FChatAlive.expired() || FChat->HistoryLoaded || Mode != 0)
         return;
-    ShowPage(CppWebBrowser1, HomeFile("comchat.html"), ChatLoadingPage());
-    ShowPage(CppWebBrowser2, HomeFile("privchat.html"), ChatLoadingPage());
+    for (const auto& [page, name] : {std::pair {FRoomPage.get(), "comchat.html"}, std::pair {FPrivatePage.get(), "privchat.html"}}) {
+        const QString file = HomeFile(name);
+        SaveTextToFile(file, ChatLoadingPage());
+        page->View()->Navigate2(file);
+        page->Forget();
+    }
     FocusMemo();
 }
 

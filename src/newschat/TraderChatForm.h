@@ -7,10 +7,13 @@
 // SendTimer passes.
 #include "connection/SessionTimer.h"
 #include "forms/ChildForm.h"
+#include "newschat/ChatPageView.h"
 #include "newschat/PrivLogins.h"
 #include "platform/Types.h"
 
 #include <QPointer>
+
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -26,6 +29,7 @@ class QUrl;
 class TChatSettingsForm;
 class TColorCombo;
 class TLanManager;
+class TPaintPacer;
 class TTraderChatAddLinkForm;
 class TTraderChatManager;
 class TTraderChatWindowHost;
@@ -47,8 +51,9 @@ public:
     void RefreshLogins();
     void RenderCommonChat();
     void RenderPrivateChat();
-    // The same, once in the next pass of the event loop however many messages asked for it in this one:
-    // a flood of chat messages must not build the whole page once per message.
+    // The same at the pace of the screen: at once when the page was last shown on an earlier beat, else on
+    // the next beat, however many messages asked for it meanwhile. A flood of chat messages must leave the
+    // event loop free between two pages.
     void RenderCommonChatLater();
     void RenderPrivateChatLater();
     void ShowLoadingPages();
@@ -118,6 +123,7 @@ public:
     QLabel* CountLabel() const { return Label2; }
     QString StatusText(int panel) const;
     bool Locked() const { return FLocked; }
+    TPaintPacer* RenderPacer() const { return FRenderPacer; }
     TTraderChatAddLinkForm* LinkDialog() const;
     TChatSettingsForm* SettingsDialog() const;
 
@@ -128,7 +134,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void QueueRender();
     void RenderDue();
     // The kind's window properties: the client size and the place of the window, kept when it closes and
     // when a desktop places it, taken by the next window of the kind.
@@ -136,7 +141,8 @@ private:
     void BuildControls();
     void ApplyTexts();
     void SendState(unsigned char state);
-    void ShowPage(TWebView* view, const QString& file, const AnsiString& page);
+    void ShowPage(TChatPageView& page, const QString& file, const std::vector<TChatPageView::TPageRow>& rows,
+                  bool room);
     void SetStatus(const QString& panel0, const QString& panel1);
     void FocusMemo();
     // Once the message sent is confirmed, the memo is emptied and takes input again.
@@ -154,7 +160,7 @@ private:
     int FNextKey = 1;
     bool FRoomDue = false;
     bool FPrivateDue = false;
-    bool FRenderQueued = false;
+    TPaintPacer* FRenderPacer = nullptr;
     bool FCreated = false;
     bool FPlacePending = false;
 
@@ -166,6 +172,9 @@ private:
     TWebView* CppWebBrowser1 = nullptr;
     TWebView* CppWebBrowser2 = nullptr;
     TWebView* CppWebBrowser3 = nullptr;
+    std::unique_ptr<TChatPageView> FRoomPage;
+    std::unique_ptr<TChatPageView> FPrivatePage;
+    std::unique_ptr<TChatPageView> FSupportPage;
     QListWidget* LBLogins = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;

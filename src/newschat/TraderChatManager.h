@@ -78,11 +78,25 @@ public:
     void PlaySound(unsigned char type, const AnsiString& fileName);
     void SortLogins();
 
+    // One row of a page: the ring slot of its entry, the style and the markup of its table cell.
+    struct TPageRow
+    {
+        int Slot = -1;
+        AnsiString Style;
+        AnsiString Cell;
+        bool operator==(const TPageRow&) const = default;
+    };
+
     // The page rows (markup in ChatPages.cpp).
+    TPageRow PageRow(const TMsg& entry, bool highlight) const;
     AnsiString MessageRow(const TMsg& entry, bool highlight) const;
-    AnsiString RoomRows() const;
-    AnsiString PrivateRows(bool support) const;
-    void AddRow(AnsiString& page, const AnsiString& row) const;
+    // The rows of the room page and of the private or support page, oldest first.
+    std::vector<TPageRow> RoomPageRows() const;
+    std::vector<TPageRow> PrivatePageRows(bool support) const;
+    // The rows' markup in the sort order: newest first (0) or last (1); no rows for any other order.
+    AnsiString PageRows(const std::vector<TPageRow>& rows) const;
+    AnsiString RoomRows() const { return PageRows(RoomPageRows()); }
+    AnsiString PrivateRows(bool support) const { return PageRows(PrivatePageRows(support)); }
     AnsiString SmileysToImages(const AnsiString& text) const;
 
     // Ring order, oldest first: the slot indexes of the filled entries.

@@ -13,6 +13,7 @@
 #include "platform/Codepage.h"
 #include "platform/DateTime.h"
 #include "platform/FileUtil.h"
+#include "platform/PaintPacer.h"
 #include "support/TempHome.h"
 #include "texts/LanManager.h"
 
@@ -28,7 +29,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -232,31 +235,145 @@ TEST_F(TraderChatWindow, APrivateOrSupportMessageBringsTheHiddenWindowBack)
     EXPECT_FALSE(form.isHidden());
 }
 
-TEST_F(TraderChatWindow, PagesAskedForManyTimesInOnePassAreBuiltOnce)
+TEST_F(TraderChatWindow, AFloodOfMessagesIsShownAtTheScreensPace)
 {
     TTraderChatForm& form = Open();
-    int room = 0, priv = 0;
-    form.RoomView()->OnLoaded = [&room](bool) { ++room; };
-    form.PrivateView()->OnLoaded = [&priv](bool) { ++priv; };
+    TPaintPacer* pacer = form.RenderPacer();
+    auto support = [this](int i) {
+        TIPString m;
+        m.AddByte(cmtFromAdmin);
+        m.AddDateTime(Clock.NowValue);
+        m.AddString("Blue");
+        m.AddString("");
+        m.AddString("Support line " + AnsiString::number(i));
+        Chat.OnAdminMessage(m);
+    };
+    auto shown = [&form](int i) { return form.PrivateView()->toPlainText().contains(QStringLiteral("Support line %1\n").arg(i)); };
+    // A page last shown on an earlier beat is shown in the next pass, however many messages asked for it.
+    Clock.AdvanceMs(TPaintPacer::PaceMs);
     for (int i = 0; i < 100; ++i) {
-        TIPString support;
-        support.AddByte(cmtFromAdmin);
-        support.AddDateTime(Clock.NowValue);
-        support.AddString("Blue");
-        support.AddString("");
-        support.AddString("Support line " + AnsiString::number(i));
-        Chat.OnAdminMessage(support);
+        support(i);
         form.RenderPrivateChatLater();
         form.RenderCommonChatLater();
     }
-    EXPECT_EQ(room + priv, 0);
+    EXPECT_FALSE(shown(99));
     QCoreApplication::processEvents();
-    EXPECT_EQ(room, 1);
-    EXPECT_EQ(priv, 1);
-    EXPECT_TRUE(form.PrivateView()->toPlainText().contains(QStringLiteral("Support line 99")));
-    // Nothing more is due.
+    EXPECT_TRUE(shown(99));
+    EXPECT_FALSE(pacer->Waiting());
+    // The next message on the same beat waits for the next beat, and comes then.
+    support(100);
+    form.RenderPrivateChatLater();
     QCoreApplication::processEvents();
-    EXPECT_EQ(room + priv, 2);
+    EXPECT_TRUE(pacer->WaitingForBeat());
+    pacer->Fire();
+    EXPECT_FALSE(shown(100)) << "shown before its beat";
+    Clock.AdvanceMs(TPaintPacer::PaceMs);
+    pacer->Fire();
+    EXPECT_TRUE(shown(100));
+    EXPECT_FALSE(pacer->Waiting());
+}
+
+TEST_F(TraderChatWindow, AMessageOnAFullPageLaysOutOnlyTheRowsItMoves)
+{
+    // The private ring full (1,000 rows) and the room's 40 rows, one of them a word of 60,000 characters:
+    // each message puts its row in where the sort order wants it, takes the oldest out and redoes the row
+    // that loses the highlight. The views lay out those rows, not the page, and show what the page file holds.
+    auto message = [](unsigned char type, int id, const char* from, const char* to, const AnsiString& text) {
+        TIPString m;
+        m.AddByte(type);
+        m.AddInt(0);
+        m.AddInt(id);
+        m.AddDateTime(EncodeDateTime(2026, 3, 10, 11, 0, 0));
+        for (const AnsiString& s : {AnsiString(from), AnsiString(to), AnsiString("Navy"), AnsiString(), text})
+            m.AddString(s);
+        return m;
+    };
+    auto history = [](int count, const char* to, int longWordAt) {
+        TIPString m;
+        m.AddInt(count);
+        for (int id = count; id >= 1; --id) { // newest first
+            m.AddInt(id);
+            m.AddDateTime(EncodeDateTime(2026, 3, 10, 9, 0, 0));
+            const AnsiString text = id == longWordAt ? AnsiString(60000, 'W') : "row " + AnsiString::number(id) + " of the morning";
+            for (const AnsiString& s : {AnsiString("bob"), AnsiString(to), AnsiString("Navy"), AnsiString(), text})
+                m.AddString(s);
+        }
+        return m;
+    };
+    // The rows as the view shows them, top to bottom; the rows of a page file as its table cells read.
+    auto shownRows = [](TWebView* view) {
+        QStringList rows;
+        for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next())
+            rows.append(b.text().remove(QChar(TWebView::ZeroWidthSpace)).replace(QChar::LineSeparator, QLatin1Char('\n')));
+        return rows;
+    };
+    auto fileRows = [this](const char* name) {
+        QByteArray bytes;
+        EXPECT_TRUE(ReadFileWhole(Home.File(name), bytes));
+        QStringList rows;
+        const QString page = AnsiToQt(bytes);
+        for (qsizetype at = page.indexOf(QLatin1String("<tr><td")); at >= 0; at = page.indexOf(QLatin1String("<tr><td"), at + 1)) {
+            const qsizetype cell = page.indexOf(QLatin1Char('>'), at + 7) + 1;
+            const QString html = page.mid(cell, page.indexOf(QLatin1String("</td></tr>"), cell) - cell);
+            rows.append(QTextDocumentFragment::fromHtml(html).toPlainText().replace(QChar::LineSeparator, QLatin1Char('\n')));
+        }
+        return rows;
+    };
+    for (int order : {0, 1}) {
+        SCOPED_TRACE(order);
+        Form.reset();
+        Host.SortBy = order;
+        Chat.OnPrivateHistory(history(TTraderChatManager::PrivCapacity, "me", 0));
+        Chat.OnRoomHistory(history(TTraderChatManager::RoomCapacity, "", 20));
+        TTraderChatForm& form = Open();
+        struct TWatch
+        {
+            TWebView* View;
+            const char* File;
+            qint64 Changed = 0;
+            int Loads = 0;
+        };
+        TWatch watches[] = {{form.PrivateView(), "privchat.html"}, {form.RoomView(), "comchat.html"}};
+        for (TWatch& w : watches) {
+            QObject::connect(w.View->document(), &QTextDocument::contentsChange,
+                             [&w](int, int removed, int added) { w.Changed += removed + added; });
+            w.View->OnLoaded = [&w](bool) { ++w.Loads; };
+        }
+        for (int k = 1; k <= 3; ++k) {
+            Chat.OnNewMessage(message(cmtPrivate, 5000 + k, "bob", "me", "private news " + AnsiString::number(k)));
+            Chat.OnNewMessage(message(cmtRoom, 6000 + k, "anna", "", "room news " + AnsiString::number(k)));
+            Clock.AdvanceMs(TPaintPacer::PaceMs);
+            form.RenderPrivateChatLater();
+            form.RenderCommonChatLater();
+            QCoreApplication::processEvents();
+            for (TWatch& w : watches) {
+                SCOPED_TRACE(w.File);
+                EXPECT_EQ(w.Loads, 0) << "laid out whole";
+                // A page laid out again whole would be all of its characters.
+                EXPECT_GT(w.Changed, 0);
+                EXPECT_LT(w.Changed, w.View->document()->characterCount() / 100);
+                w.Changed = 0;
+            }
+        }
+        for (const TWatch& w : watches) {
+            SCOPED_TRACE(w.File);
+            const QStringList shown = shownRows(w.View);
+            EXPECT_EQ(shown, fileRows(w.File));
+            ASSERT_FALSE(shown.isEmpty());
+            EXPECT_TRUE((order == 0 ? shown.first() : shown.last()).contains(QStringLiteral(" news 3\n")));
+        }
+        // Only the newest private row keeps the highlight.
+        const QTextDocument* priv = form.PrivateView()->document();
+        int highlighted = 0;
+        for (QTextBlock b = priv->begin(); b.isValid(); b = b.next())
+            highlighted += b.blockFormat().background().color() == QColor(0xbe, 0xd3, 0xe9);
+        EXPECT_EQ(highlighted, 1);
+        EXPECT_EQ((order == 0 ? priv->firstBlock() : priv->lastBlock()).blockFormat().background().color(), QColor(0xbe, 0xd3, 0xe9));
+        // A window opened now builds both pages whole: they read the same, format for format.
+        TTraderChatForm whole(&Host, &Chat, Lan.get(), 33);
+        EXPECT_EQ(form.PrivateView()->document()->toHtml(), whole.PrivateView()->document()->toHtml());
+        EXPECT_EQ(form.RoomView()->document()->toHtml(), whole.RoomView()->document()->toHtml());
+    }
 }
 
 TEST_F(TraderChatWindow, EnterSendsByTheRadioButtons)

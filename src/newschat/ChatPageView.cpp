@@ -1,0 +1,145 @@
+#include "newschat/ChatPageView.h"
+
+#include "forms/WebView.h"
+#include "platform/Codepage.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+
+TChatPageView::TChatPageView(TWebView* view) : FView(view)
+{
+    // The rows put in and taken out are no user's edits: nothing to undo, and no history that grows with
+    // every message.
+    FView->document()->setUndoRedoEnabled(false);
+}
+
+QString TChatPageView::RowBlock(const TPageRow& row)
+{
+    // The page's table keeps 2 pixels around each cell; the row's own style comes after, as in the cell.
+    return QStringLiteral("<p style=\"margin-top:2px;margin-bottom:0px;margin-left:2px;margin-right:2px;") +
+           AnsiToQt(row.Style) + QStringLiteral("\">") + AnsiToQt(row.Cell) + QStringLiteral("</p>");
+}
+
+void TChatPageView::Show(const QString& file, const std::vector<TPageRow>& rows, int order)
+{
+    if (order != 0 && order != 1) {
+        ShowWhole(file, {}, order);
+        return;
+    }
+    if (!FShown || file != FFile || order != FOrder || rows.empty() || FRows.empty()) {
+        ShowWhole(file, rows, order);
+        return;
+    }
+    // The rows shown line up with the new ones by their ring slots: the oldest shown may have left the
+    // ring, the rest must follow on in the same order, and the newest come after them.
+    size_t gone = 0;
+    while (gone < FRows.size() && FRows[gone].Slot != rows.front().Slot)
+        ++gone;
+    size_t kept = 0;
+    while (gone + kept < FRows.size() && kept < rows.size() && FRows[gone + kept].Slot == rows[kept].Slot)
+        ++kept;
+    if (gone + kept != FRows.size()) {
+        // Rows left from the middle (the private page cleared, the ring refilled by a history).
+        ShowWhole(file, rows, order);
+        return;
+    }
+    std::vector<size_t> changed;
+    for (size_t i = 0; i < kept; ++i)
+        if (!(FRows[gone + i] == rows[i]))
+            changed.push_back(i);
+    const size_t edits = gone + changed.size() + (rows.size() - kept);
+    if (edits * 2 > rows.size()) {
+        // A new font size or mode changes every row: one whole page is cheaper than row by row.
+        ShowWhole(file, rows, order);
+        return;
+    }
+    // Places in the view: the oldest row is at the bottom with order 0, at the top with 1.
+    int count = static_cast<int>(FRows.size());
+    auto place = [order](int index, int n) { return order == 1 ? index : n - 1 - index; };
+    for (size_t i = 0; i < gone; ++i) {
+        RemoveRow(place(0, count), count);
+        --count;
+    }
+    for (size_t i : changed) {
+        const int at = place(static_cast<int>(i), count);
+        RemoveRow(at, count);
+        InsertRow(at, count - 1, rows[i]);
+    }
+    for (size_t i = kept; i < rows.size(); ++i) {
+        InsertRow(order == 1 ? count : 0, count, rows[i]);
+        ++count;
+    }
+    FRows = rows;
+}
+
+void TChatPageView::ShowWhole(const QString& file, const std::vector<TPageRow>& rows, int order)
+{
+    QString html = QStringLiteral("<html><body>");
+    if (order == 0)
+        for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+            html += RowBlock(*row);
+    else
+        for (const TPageRow& row : rows)
+            html += RowBlock(row);
+    html += QStringLiteral("</body></html>");
+    FView->ShowBuilt(file, html);
+    FShown = true;
+    FFile = file;
+    FOrder = order;
+    FRows = rows;
+}
+
+void TChatPageView::InsertRow(int at, int count, const TPageRow& row)
+{
+    // Read as the whole page reads it, then put in with the paragraph's own format: a fragment that goes
+    // into a paragraph takes that paragraph's format and does not bring its own.
+    QTextDocument parsed;
+    parsed.setHtml(TWebView::BoundLayout(RowBlock(row)));
+    QTextCursor all(&parsed);
+    all.select(QTextCursor::Document);
+    const QTextBlock source = parsed.begin();
+
+    QTextDocument* doc = FView->document();
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    if (count > 0 && at < count) {
+        const QTextBlock below = doc->findBlockByNumber(at);
+        c.setPosition(below.position());
+        c.insertBlock(below.blockFormat(), below.charFormat());
+        c.movePosition(QTextCursor::PreviousBlock);
+    } else if (count > 0) {
+        c.movePosition(QTextCursor::End);
+        c.insertBlock();
+    }
+    c.setBlockFormat(source.blockFormat());
+    c.setBlockCharFormat(source.charFormat());
+    c.insertFragment(all.selection());
+    c.endEditBlock();
+}
+
+void TChatPageView::RemoveRow(int at, int count)
+{
+    QTextDocument* doc = FView->document();
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    const QTextBlock block = doc->findBlockByNumber(at);
+    if (count <= 1) {
+        c.select(QTextCursor::Document);
+        c.removeSelectedText();
+        c.setBlockFormat(QTextBlockFormat());
+        c.setBlockCharFormat(QTextCharFormat());
+    } else if (at < count - 1) {
+        c.setPosition(block.position());
+        c.setPosition(block.next().position(), QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+    } else {
+        // The last paragraph goes with the break before it.
+        const QTextBlock above = block.previous();
+        c.setPosition(above.position() + above.length() - 1);
+        c.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+    }
+    c.endEditBlock();
+}
