@@ -1,7 +1,7 @@
 // Floods from the server over loopback: the administrator desk (33) and the support desk (110) send their
-// lines in bursts of thousands. Every line is shown, logged and acknowledged, the support page is built once
-// per pass of the event loop instead of once per message, and a server that goes away while the terminal is
-// still reading a burst is seen: the terminal goes offline and logs in again.
+// lines in bursts of thousands. Every line is shown, logged and acknowledged, the support page follows at the
+// screen's pace and takes the new rows instead of being built whole, and a server that goes away while the
+// terminal is still reading a burst is seen: the terminal goes offline and logs in again.
 #include "connection/MsgCodes.h"
 #include "connection/MsgDispatcher.h"
 #include "connection/Session.h"
@@ -151,7 +151,7 @@ TEST_F(ChatFloodLoopback, ServerGoingAwayDuringABurstIsSeenAndTheTerminalLogsInA
     }
 }
 
-TEST_F(ChatFloodLoopback, TwoThousandSupportMessagesAreShownAcknowledgedAndBuiltOncePerPass)
+TEST_F(ChatFloodLoopback, TwoThousandSupportMessagesAreShownAcknowledgedAndRarelyBuiltWhole)
 {
     JoinChat();
     BrokerChat(*Broker).DeskSays("demo", "Support line first");
@@ -169,9 +169,9 @@ TEST_F(ChatFloodLoopback, TwoThousandSupportMessagesAreShownAcknowledgedAndBuilt
     // The page follows the store: the newest message is on it.
     TWebView* page = form->Mode == 1 ? form->SupportView() : form->PrivateView();
     EXPECT_TRUE(page->toPlainText().contains(QStringLiteral("Support line 1999")));
-    // Built once for each pass that brought messages, never once per message.
-    EXPECT_GE(builds, 1);
-    EXPECT_LT(builds, 400);
+    // Built whole only while the page is short (a whole short page is cheaper than row by row), never once
+    // per message.
+    EXPECT_LT(builds, 100);
 
     // Every message is in the support log.
     TIPString log;

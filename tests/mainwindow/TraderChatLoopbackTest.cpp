@@ -167,7 +167,8 @@ TEST_F(TraderChatLoopback, MessagesOpenTheWindowOrMarkTheChatByMode)
     chat.Say("Anna", "", false, "Navy", "", "seen");
     ASSERT_TRUE(WaitFor([&] { return Received(MsgTraderAck) == acks + 1; }, WaitMs));
     EXPECT_FALSE(TraderChatManager->MissedMessages);
-    EXPECT_TRUE(Window()->RoomView()->toPlainText().contains(QStringLiteral("seen")));
+    // The page follows at the screen's pace.
+    EXPECT_TRUE(WaitFor([this] { return Window()->RoomView()->toPlainText().contains(QStringLiteral("seen")); }, WaitMs));
 }
 
 TEST_F(TraderChatLoopback, TheWindowKeepsItsSizeAndPlaceForTheNextOne)

@@ -1,0 +1,228 @@
+// What a traders' chat message costs the real main window with its chat window open, from the message's
+// dispatch to its page shown and painted.
+// ratio_chat_full (BM_ChatMessage_FullPrivatePage): one private message on a full private page (1,000 rows)
+//   against one on a page of 10 rows (goal: at most 3).
+// chat_flood_stall_ms (BM_ChatSupportFlood): 120 support messages a second for 10 s onto a full private page;
+//   the longest time the event loop did not run (goal: at most 100 ms on an idle machine).
+#include "RoadStation.h"
+#include "forms/WebView.h"
+#include "newschat/TraderChatForm.h"
+#include "newschat/TraderChatManager.h"
+#include "platform/Clock.h"
+#include "platform/PaintPacer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int FullPage = 1000;
+constexpr int SmallPage = 10;
+
+TDateTime MorningAt(int second)
+{
+    return EncodeDateTime(2026, 12, bench::RoadDay, 9, 0, 0) + second / 86400.0;
+}
+
+// Message 106: `count` private messages between bob and the user, newest first.
+TIPString PrivateHistory(int count)
+{
+    TIPString m;
+    m.AddInt(count);
+    for (int id = count; id >= 1; --id) {
+        m.AddInt(id);
+        m.AddDateTime(MorningAt(id));
+        for (const char* s : {"bob", "demo", "Navy", ""})
+            m.AddString(s);
+        m.AddString("private row " + AnsiString::number(id) + " about the order that was filled this morning");
+    }
+    return m;
+}
+
+// The real main window logged in with the chat service, its traders' chat window open in room mode.
+class TChatStation
+{
+public:
+    TChatStation() : Road(bench::TRoadStation::TOptions {0, 0, 0, 0})
+    {
+        TQuoteStation& station = *Road.Station;
+        station.ChatMode = 0;
+        TIPString identity;
+        identity.AddInt(7);
+        identity.AddString("demo");
+        identity.AddString("web");
+        Road.Dispatch(MsgTraderIdentity, identity);
+        TIPString logins;
+        logins.AddInt(2);
+        for (const char* nick : {"bob", "demo"}) {
+            logins.AddString(nick);
+            logins.AddInt(1);
+            logins.AddByte(1);
+        }
+        Road.Dispatch(MsgTraderLogins, logins);
+        TIPString room;
+        room.AddInt(0);
+        Road.Dispatch(MsgTraderRoomHistory, room);
+        station.OpenForm(wkTraderChat, true);
+        Form = station.TraderChat().Window();
+        if (Form)
+            Form->Frame()->resize(640, 500);
+    }
+
+    // The private ring refilled with `rows` messages and shown.
+    void Fill(int rows)
+    {
+        Road.Dispatch(MsgTraderPrivateHistory, PrivateHistory(rows));
+        Settle();
+    }
+    // A private message from bob with a new id (108).
+    void Private()
+    {
+        TIPString m;
+        m.AddByte(cmtPrivate);
+        m.AddInt(0);
+        m.AddInt(++FNextId);
+        m.AddDateTime(MorningAt(FNextId % 3600));
+        for (const char* s : {"bob", "demo", "Navy", ""})
+            m.AddString(s);
+        m.AddString("news " + AnsiString::number(FNextId) + " about the order that was filled just now");
+        Road.Dispatch(MsgTraderMessage, m);
+    }
+    // A message of the support desk (110).
+    void Support(int n)
+    {
+        TIPString m;
+        m.AddByte(cmtFromAdmin);
+        m.AddDateTime(MorningAt(n % 3600));
+        m.AddString("Blue");
+        m.AddString("");
+        m.AddString("Support line " + AnsiString::number(n) + " about the margin of the account");
+        Road.Dispatch(MsgTraderSupport, m);
+    }
+    // The page due is shown and painted.
+    void Settle()
+    {
+        while (Form->RenderPacer()->Waiting())
+            QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(Form->PrivateView()->viewport()->grab());
+    }
+    int PageRows() const { return Form->PrivateView()->document()->blockCount(); }
+    bool Shows(const QString& text) const { return Form->PrivateView()->toPlainText().contains(text); }
+
+    bench::TRoadStation Road;
+    TTraderChatForm* Form = nullptr;
+
+private:
+    int FNextId = 100000;
+};
+
+void BM_ChatMessage_FullPrivatePage(benchmark::State& state)
+{
+    // The application clock steps one beat of the screen's pace before each message, so that every page
+    // is due at once and the benchmark measures the work, not the pace.
+    TManualClock clock;
+    clock.Ticks = 1000000;
+    SetAppClock(&clock);
+    {
+        TChatStation chat;
+        if (!chat.Form || *chat.Road.Missing()) {
+            state.SkipWithError("the chat window did not open");
+            SetAppClock(nullptr);
+            return;
+        }
+        auto message = [&chat, &clock] {
+            clock.AdvanceMs(TPaintPacer::PaceMs);
+            const auto start = bench::TThreadClock::now();
+            chat.Private();
+            chat.Settle();
+            return bench::TThreadClock::now() - start;
+        };
+        bench::TThreadClock::duration fullTime {}, smallTime {};
+        bool ok = true;
+        for (auto _ : state) {
+            chat.Fill(FullPage);
+            message(); // the first message after a history: the page is in its steady state from here on
+            fullTime += message();
+            ok = ok && chat.PageRows() == FullPage;
+            chat.Fill(SmallPage);
+            message();
+            smallTime += message();
+            ok = ok && chat.PageRows() == SmallPage + 2;
+        }
+        if (!ok)
+            state.SkipWithError("the page does not hold the rows of the ring");
+        const double full = std::chrono::duration<double>(fullTime).count();
+        const double small = std::chrono::duration<double>(smallTime).count();
+        const double n = static_cast<double>(state.iterations());
+        state.counters["ratio_chat_full"] = small > 0 ? full / small : 0;
+        state.counters["full_ms"] = full * 1000 / n;
+        state.counters["small_ms"] = small * 1000 / n;
+    }
+    SetAppClock(nullptr);
+}
+BENCHMARK(BM_ChatMessage_FullPrivatePage)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_ChatSupportFlood(benchmark::State& state)
+{
+    constexpr int PerSecond = 120;
+    constexpr qint64 RunMs = 10000;
+    TChatStation chat;
+    if (!chat.Form || *chat.Road.Missing()) {
+        state.SkipWithError("the chat window did not open");
+        return;
+    }
+    double longest = 0;
+    int sent = 0;
+    for (auto _ : state) {
+        chat.Fill(FullPage);
+        QElapsedTimer clock;
+        QEventLoop loop;
+        // The flood: every message whose time has come, sent from a timer as the socket would bring them.
+        QTimer flood;
+        flood.setTimerType(Qt::PreciseTimer);
+        flood.setInterval(1000 / PerSecond);
+        QObject::connect(&flood, &QTimer::timeout, [&] {
+            const qint64 due = std::min(clock.elapsed(), RunMs) * PerSecond / 1000;
+            while (sent < due)
+                chat.Support(sent++);
+            if (clock.elapsed() >= RunMs)
+                loop.quit();
+        });
+        // A timer of no interval fires at every turn of the loop: the longest time between two of its calls
+        // is the longest the window did not answer.
+        qint64 lastTurn = 0;
+        QTimer turn;
+        turn.setInterval(0);
+        QObject::connect(&turn, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, (now - lastTurn) / 1e6);
+            lastTurn = now;
+        });
+        clock.start();
+        flood.start();
+        turn.start();
+        loop.exec();
+        flood.stop();
+        turn.stop();
+        chat.Settle();
+    }
+    if (!chat.Shows(QStringLiteral("Support line %1 ").arg(sent - 1)) || chat.PageRows() != FullPage)
+        state.SkipWithError("the page does not show the flood");
+    state.counters["chat_flood_stall_ms"] = longest;
+    state.counters["messages"] = sent;
+}
+BENCHMARK(BM_ChatSupportFlood)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return bench::RunBenchmarks(argc, argv);
+}
