@@ -4,13 +4,17 @@
 //   against one on a page of 10 rows (goal: at most 3).
 // chat_flood_stall_ms (BM_ChatSupportFlood): 120 support messages a second for 10 s onto a full private page;
 //   the longest time the event loop did not run (goal: at most 100 ms on an idle machine).
+// ratio_room_long_word (BM_ChatRoomMessage_LongWord): one room message on a room page of 40 rows whose
+//   middle row is one word of 60,000 characters, against the same page with ordinary words in that row.
 #include "RoadStation.h"
 #include "forms/WebView.h"
+#include "mainwindow/StationTraderChat.h"
 #include "newschat/TraderChatForm.h"
 #include "newschat/TraderChatManager.h"
 #include "platform/Clock.h"
 #include "platform/PaintPacer.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -44,11 +48,32 @@ TIPString PrivateHistory(int count)
     return m;
 }
 
+// Message 105: 40 room messages of bob, newest first; the middle one holds 60,000 characters, one word or
+// ordinary words.
+TIPString RoomHistory(bool longWord)
+{
+    TIPString m;
+    const int count = TTraderChatManager::RoomCapacity;
+    m.AddInt(count);
+    for (int id = count; id >= 1; --id) {
+        m.AddInt(id);
+        m.AddDateTime(MorningAt(id));
+        for (const char* s : {"bob", "", "Navy", ""})
+            m.AddString(s);
+        if (id != count / 2)
+            m.AddString("room row " + AnsiString::number(id) + " about the market this morning");
+        else
+            m.AddString(longWord ? AnsiString(60000, 'W') : AnsiString("plain room words ").repeated(60000 / 17));
+    }
+    return m;
+}
+
 // The real main window logged in with the chat service, its traders' chat window open in room mode.
 class TChatStation
 {
 public:
-    TChatStation() : Road(bench::TRoadStation::TOptions {0, 0, 0, 0})
+    // With a manual application clock, each page waits no longer than the clock takes to step to its beat.
+    explicit TChatStation(TManualClock* clock = nullptr) : Road(bench::TRoadStation::TOptions {0, 0, 0, 0}), FClock(clock)
     {
         TQuoteStation& station = *Road.Station;
         station.ChatMode = 0;
@@ -80,19 +105,14 @@ public:
         Road.Dispatch(MsgTraderPrivateHistory, PrivateHistory(rows));
         Settle();
     }
-    // A private message from bob with a new id (108).
-    void Private()
+    void FillRoom(bool longWord)
     {
-        TIPString m;
-        m.AddByte(cmtPrivate);
-        m.AddInt(0);
-        m.AddInt(++FNextId);
-        m.AddDateTime(MorningAt(FNextId % 3600));
-        for (const char* s : {"bob", "demo", "Navy", ""})
-            m.AddString(s);
-        m.AddString("news " + AnsiString::number(FNextId) + " about the order that was filled just now");
-        Road.Dispatch(MsgTraderMessage, m);
+        Road.Dispatch(MsgTraderRoomHistory, RoomHistory(longWord));
+        Settle();
     }
+    // A message from bob with a new id (108), to the user or to the room.
+    void Private() { Message(cmtPrivate, "demo"); }
+    void Room() { Message(cmtRoom, ""); }
     // A message of the support desk (110).
     void Support(int n)
     {
@@ -104,22 +124,62 @@ public:
         m.AddString("Support line " + AnsiString::number(n) + " about the margin of the account");
         Road.Dispatch(MsgTraderSupport, m);
     }
-    // The page due is shown and painted.
+    // The pages due are shown and painted.
     void Settle()
     {
-        while (Form->RenderPacer()->Waiting())
+        while (Form->RenderPacer()->Waiting()) {
+            if (FClock && Form->RenderPacer()->WaitingForBeat()) {
+                FClock->AdvanceMs(TPaintPacer::PaceMs);
+                Form->RenderPacer()->Fire();
+            }
             QCoreApplication::processEvents();
+        }
         benchmark::DoNotOptimize(Form->PrivateView()->viewport()->grab());
+        benchmark::DoNotOptimize(Form->RoomView()->viewport()->grab());
+    }
+    // A page shown whole is laid out in steps from the event loop: all of them taken, as a page the window
+    // has shown for a while.
+    void LaidOut()
+    {
+        for (TWebView* view : {Form->PrivateView(), Form->RoomView()})
+            benchmark::DoNotOptimize(view->document()->documentLayout()->documentSize());
+        QCoreApplication::processEvents();
     }
     int PageRows() const { return Form->PrivateView()->document()->blockCount(); }
+    int RoomRows() const { return Form->RoomView()->document()->blockCount(); }
     bool Shows(const QString& text) const { return Form->PrivateView()->toPlainText().contains(text); }
 
     bench::TRoadStation Road;
     TTraderChatForm* Form = nullptr;
 
 private:
+    void Message(unsigned char type, const char* to)
+    {
+        TIPString m;
+        m.AddByte(type);
+        m.AddInt(0);
+        m.AddInt(++FNextId);
+        m.AddDateTime(MorningAt(FNextId % 3600));
+        for (const char* s : {"bob", to, "Navy", ""})
+            m.AddString(s);
+        m.AddString("news " + AnsiString::number(FNextId) + " about the order that was filled just now");
+        Road.Dispatch(MsgTraderMessage, m);
+    }
+
+    TManualClock* FClock;
     int FNextId = 100000;
 };
+
+// One message timed from its dispatch to its page painted, one beat of the screen's pace after the last.
+template <class TSend>
+bench::TThreadClock::duration TimeMessage(TChatStation& chat, TManualClock& clock, TSend send)
+{
+    clock.AdvanceMs(TPaintPacer::PaceMs);
+    const auto start = bench::TThreadClock::now();
+    send();
+    chat.Settle();
+    return bench::TThreadClock::now() - start;
+}
 
 void BM_ChatMessage_FullPrivatePage(benchmark::State& state)
 {
@@ -129,19 +189,13 @@ void BM_ChatMessage_FullPrivatePage(benchmark::State& state)
     clock.Ticks = 1000000;
     SetAppClock(&clock);
     {
-        TChatStation chat;
+        TChatStation chat(&clock);
         if (!chat.Form || *chat.Road.Missing()) {
             state.SkipWithError("the chat window did not open");
             SetAppClock(nullptr);
             return;
         }
-        auto message = [&chat, &clock] {
-            clock.AdvanceMs(TPaintPacer::PaceMs);
-            const auto start = bench::TThreadClock::now();
-            chat.Private();
-            chat.Settle();
-            return bench::TThreadClock::now() - start;
-        };
+        auto message = [&chat, &clock] { return TimeMessage(chat, clock, [&chat] { chat.Private(); }); };
         bench::TThreadClock::duration fullTime {}, smallTime {};
         bool ok = true;
         for (auto _ : state) {
@@ -167,6 +221,40 @@ void BM_ChatMessage_FullPrivatePage(benchmark::State& state)
 }
 BENCHMARK(BM_ChatMessage_FullPrivatePage)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+void BM_ChatRoomMessage_LongWord(benchmark::State& state)
+{
+    TManualClock clock;
+    clock.Ticks = 1000000;
+    SetAppClock(&clock);
+    {
+        TChatStation chat(&clock);
+        if (!chat.Form || *chat.Road.Missing()) {
+            state.SkipWithError("the chat window did not open");
+            SetAppClock(nullptr);
+            return;
+        }
+        auto message = [&chat, &clock] { return TimeMessage(chat, clock, [&chat] { chat.Room(); }); };
+        bench::TThreadClock::duration longTime {}, plainTime {};
+        bool ok = true;
+        for (auto _ : state) {
+            for (const bool longWord : {true, false}) {
+                chat.FillRoom(longWord);
+                message();
+                (longWord ? longTime : plainTime) += message();
+                ok = ok && chat.RoomRows() == TTraderChatManager::RoomCapacity;
+            }
+        }
+        if (!ok)
+            state.SkipWithError("the room page does not hold the rows of the ring");
+        const double hostile = std::chrono::duration<double>(longTime).count();
+        const double plain = std::chrono::duration<double>(plainTime).count();
+        state.counters["ratio_room_long_word"] = plain > 0 ? hostile / plain : 0;
+        state.counters["long_ms"] = hostile * 1000 / static_cast<double>(state.iterations());
+    }
+    SetAppClock(nullptr);
+}
+BENCHMARK(BM_ChatRoomMessage_LongWord)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 void BM_ChatSupportFlood(benchmark::State& state)
 {
     constexpr int PerSecond = 120;
@@ -180,6 +268,7 @@ void BM_ChatSupportFlood(benchmark::State& state)
     int sent = 0;
     for (auto _ : state) {
         chat.Fill(FullPage);
+        chat.LaidOut();
         QElapsedTimer clock;
         QEventLoop loop;
         // The flood: every message whose time has come, sent from a timer as the socket would bring them.

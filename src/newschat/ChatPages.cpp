@@ -384,19 +384,64 @@ AnsiString TTraderChatManager::PageRows(const std::vector<TPageRow>& rows) const
     return page;
 }
 
+namespace {
+
+bool SameEntry(const TTraderChatManager::TMsg& a, const TTraderChatManager::TMsg& b)
+{
+    return a.Id == b.Id && a.Type == b.Type && a.Time == b.Time && a.From == b.From && a.To == b.To &&
+           a.Color == b.Color && a.Style == b.Style && a.Text == b.Text;
+}
+
+} // namespace
+
+void TTraderChatManager::KeepLook() const
+{
+    TRowLook look;
+    if (FHost) {
+        look.FontSize = FHost->ChatFontSizeIndex();
+        look.ChatMode = FHost->ChatMode();
+        look.HourOffset = FHost->HourOffset();
+        look.UserName = FHost->UserName();
+        look.HomePath = FHost->HomePath();
+    }
+    look.Nick = Nick;
+    if (look == FLook)
+        return;
+    // A new font size, mode, nick or folder changes every row.
+    FLook = look;
+    FRoomBuilt.clear();
+    FPrivBuilt.clear();
+}
+
+const TTraderChatManager::TPageRow& TTraderChatManager::BuiltRow(std::vector<TBuiltRow>& built, int slot,
+                                                                 const TMsg& entry, bool highlight) const
+{
+    TBuiltRow& b = built[static_cast<size_t>(slot)];
+    if (b.Row.Slot != slot || b.Highlight != highlight || !SameEntry(b.Entry, entry)) {
+        b.Entry = entry;
+        b.Highlight = highlight;
+        b.Row = PageRow(entry, highlight);
+        b.Row.Slot = slot;
+    }
+    return b.Row;
+}
+
 std::vector<TTraderChatManager::TPageRow> TTraderChatManager::RoomPageRows() const
 {
+    KeepLook();
+    FRoomBuilt.resize(RoomCapacity);
     std::vector<TPageRow> rows;
-    for (int slot : RingOrder(Room.data(), RoomCapacity, RoomLast)) {
-        rows.push_back(PageRow(Room[static_cast<size_t>(slot)], false));
-        rows.back().Slot = slot;
-    }
+    for (int slot : RingOrder(Room.data(), RoomCapacity, RoomLast))
+        rows.push_back(BuiltRow(FRoomBuilt, slot, Room[static_cast<size_t>(slot)], false));
     return rows;
 }
 
 std::vector<TTraderChatManager::TPageRow> TTraderChatManager::PrivatePageRows(bool support) const
 {
+    KeepLook();
+    FPrivBuilt.resize(PrivCapacity);
     std::vector<TPageRow> rows;
+    rows.reserve(PrivCapacity);
     for (int slot : RingOrder(Priv.data(), PrivCapacity, PrivLast)) {
         const TMsg& m = Priv[static_cast<size_t>(slot)];
         bool highlight = false;
@@ -408,8 +453,7 @@ std::vector<TTraderChatManager::TPageRow> TTraderChatManager::PrivatePageRows(bo
                 continue;
             highlight = slot == PrivLast && (m.Type == cmtFromAdmin || m.Type == cmtPrivate) && m.From != Nick;
         }
-        rows.push_back(PageRow(m, highlight));
-        rows.back().Slot = slot;
+        rows.push_back(BuiltRow(FPrivBuilt, slot, m, highlight));
     }
     return rows;
 }

@@ -568,7 +568,8 @@ void TTraderChatForm::ShowLoadingPages()
 {
     if (FChatAlive.expired() || FChat->HistoryLoaded || Mode != 0)
         return;
-    for (const auto& [page, name] : {std::pair {FRoomPage.get(), "comchat.html"}, std::pair {FPrivatePage.get(), "privchat.html"}}) {
+    for (const auto& [page, name] :
+         {std::pair {FRoomPage.get(), "comchat.html"}, std::pair {FPrivatePage.get(), "privchat.html"}}) {
         const QString file = HomeFile(name);
         SaveTextToFile(file, ChatLoadingPage());
         page->View()->Navigate2(file);

@@ -125,11 +125,38 @@ public:
     bool MissedMessages = false;
 
 private:
+    // A row as last built from its slot, with what it was built from: the next build of a page takes it as
+    // it is while the entry, the highlight and the look stay the same, so that a message costs the rows it
+    // changes, not the 1,000 of a full page.
+    struct TBuiltRow
+    {
+        TMsg Entry;
+        bool Highlight = false;
+        TPageRow Row;
+    };
+    // What every row's markup depends on beside its entry.
+    struct TRowLook
+    {
+        int FontSize = 0;
+        int ChatMode = 0;
+        int HourOffset = 0;
+        AnsiString UserName;
+        AnsiString Nick;
+        QString HomePath;
+        bool operator==(const TRowLook&) const = default;
+    };
+    // Drops the rows built for another look.
+    void KeepLook() const;
+    const TPageRow& BuiltRow(std::vector<TBuiltRow>& built, int slot, const TMsg& entry, bool highlight) const;
+
     void ReadHistory(TIPString& message, TMsg* ring, int capacity, int& last, bool priv, const char* what);
     static void Advance(int& last, int capacity);
     void LogLine(const AnsiString& text) const;
 
     TTraderChatHost* FHost;
+    mutable TRowLook FLook;
+    mutable std::vector<TBuiltRow> FRoomBuilt;
+    mutable std::vector<TBuiltRow> FPrivBuilt;
     std::shared_ptr<void> FAlive = std::make_shared<int>(0);
 };
 

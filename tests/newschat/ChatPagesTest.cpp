@@ -16,6 +16,7 @@
 #include <QTextFragment>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -290,6 +291,52 @@ TEST_F(ChatPages, PrivateRowsSelectByModeAndMark)
     // The user's own newest message is not.
     Chat.Priv[3].From = "me";
     EXPECT_FALSE(Chat.PrivateRows(false).contains("#bed3e9"));
+}
+
+TEST_F(ChatPages, RowsFollowEveryChangeOfTheirEntryOrLook)
+{
+    // Rows are built again only when what they show changed: each change below must reach the page.
+    Chat.Priv[0] = Entry(1, cmtFromAdmin, "Admin", "", "first");
+    Chat.Priv[1] = Entry(2, cmtToAdmin, "", "", "second <smiley wink>");
+    Chat.PrivLast = 1;
+    Chat.Room[0] = Entry(3, cmtRoom, "bob", "me", "room");
+    Chat.RoomLast = 0;
+    struct TCase
+    {
+        const char* Name;
+        std::function<void()> Change;
+        const char* Private; // in the private page after the change
+        const char* Room;    // in the room page after the change
+    } cases[] = {
+        {"font size", [this] { Host.FontSize = 0; }, "font-size:16pt", "font-size:16pt"},
+        {"chat mode", [this] { Host.Mode = 1; }, "color:blue\">Admin</span>", nullptr},
+        {"user name", [this] { Host.User = "anna"; }, ">anna</span>", nullptr},
+        {"own nick", [this] { Chat.Nick = "bob"; }, nullptr, "color:red\">bob</span>"},
+        {"program folder", [this] { Host.Home += "/other"; }, "/other/smiley/", nullptr},
+        {"text in place", [this] { Chat.Priv[0].Text = "changed"; }, ">changed<", nullptr},
+        {"slot refilled", [this] { Chat.Room[0] = Entry(4, cmtRoom, "carl", "", "refilled"); }, nullptr, ">refilled<"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const AnsiString privBefore = Chat.PrivateRows(false), roomBefore = Chat.RoomRows();
+        c.Change();
+        const AnsiString priv = Chat.PrivateRows(false), room = Chat.RoomRows();
+        if (c.Private) {
+            EXPECT_TRUE(priv.contains(c.Private) && !privBefore.contains(c.Private)) << priv.constData();
+        }
+        if (c.Room) {
+            EXPECT_TRUE(room.contains(c.Room) && !roomBefore.contains(c.Room)) << room.constData();
+        }
+        // Each page as built from nothing.
+        TTraderChatManager fresh(&Host);
+        fresh.Nick = Chat.Nick;
+        fresh.Priv = Chat.Priv;
+        fresh.PrivLast = Chat.PrivLast;
+        fresh.Room = Chat.Room;
+        fresh.RoomLast = Chat.RoomLast;
+        EXPECT_EQ(priv, fresh.PrivateRows(false));
+        EXPECT_EQ(room, fresh.RoomRows());
+    }
 }
 
 TEST_F(ChatPages, PrivNickLinksRoundTrip)
