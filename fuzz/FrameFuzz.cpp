@@ -45,6 +45,7 @@ public:
     bool IsOnline() const override { return true; }
     void ShowConnectionText(const AnsiString&) override {}
     void RepaintStatus() override {}
+    void AddSysLog(const AnsiString& text) override { (void)text; }
 };
 
 class TFuzzHandlers

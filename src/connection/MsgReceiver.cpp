@@ -227,7 +227,32 @@ void TMsgReceiver::Send(TIPString message)
         Host->SendToServer(message);
 }
 
-void TMsgReceiver::FeedBlocks(TIPString message, bool skipEmpty)
+// The next Block of a completed reply or push, when it fits: a length field of digit pairs only, no sign, and
+// no longer than what is left. A length read as 0 from a malformed field, or a negative one, would leave the
+// reading at a place inside the Block, and one longer than the rest would hand on a cut message.
+static bool ReadFittingBlock(TIPString& message, TIPString& block)
+{
+    const AnsiString& body = message.Body();
+    const int pos = message.Position();
+    const int size = static_cast<int>(body.size());
+    if (pos >= size)
+        return false;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(body.constData());
+    // Up to nine pairs: every length a body can hold.
+    const int pairs = bytes[pos];
+    if (pairs < 1 || pairs > 9 || pos + 1 + pairs > size)
+        return false;
+    for (int i = 1; i <= pairs; ++i)
+        if (PackedPairs[bytes[pos + i]] >= 100)
+            return false;
+    const qint64 length = TIPString(body.mid(pos, 1 + pairs)).ReadInt();
+    if (length > size - (pos + 1 + pairs))
+        return false;
+    block = message.ReadBlock();
+    return true;
+}
+
+void TMsgReceiver::FeedBlocks(TIPString message, bool skipEmpty, const char* what)
 {
     if (Nesting >= MaxNesting)
         return;
@@ -242,7 +267,14 @@ void TMsgReceiver::FeedBlocks(TIPString message, bool skipEmpty)
         // A message that ended the connection ends the rest of what that connection brought.
         if (ConnectionsEnded() != connection)
             return;
-        TIPString block = message.ReadBlock();
+        TIPString block;
+        if (!ReadFittingBlock(message, block)) {
+            // Past a length that does not fit, the bytes would be read from the wrong place: a stray byte
+            // taken for a refusal or a close would end the session.
+            if (Host)
+                Host->AddSysLog(AnsiString("A ") + what + " holds a message that does not fit its length: the rest is dropped");
+            return;
+        }
         if (skipEmpty && block.IsEmpty())
             continue;
         // An empty block reads its code as 255, which the dispatcher ignores.
@@ -254,12 +286,12 @@ void TMsgReceiver::FeedBlocks(TIPString message, bool skipEmpty)
 
 void TMsgReceiver::OnMessage(TIPString message)
 {
-    FeedBlocks(message, true);
+    FeedBlocks(message, true, "push");
 }
 
 void TMsgReceiver::OnReply(TIPString message)
 {
-    FeedBlocks(message, false);
+    FeedBlocks(message, false, "reply");
 }
 
 void TMsgReceiver::OnProgress(int done, int total)

@@ -127,7 +127,8 @@ protected:
     static constexpr int MaxNesting = 4;
 
 private:
-    void FeedBlocks(TIPString message, bool skipEmpty);
+    // `what` names the message in the log line of one whose Blocks do not fit.
+    void FeedBlocks(TIPString message, bool skipEmpty, const char* what);
 
     TWireHost* Host = nullptr;
     int Nesting = 0;

@@ -121,6 +121,7 @@ public:
     bool IsOnline() const override { return ConnectionState == csOnline; }
     void ShowConnectionText(const AnsiString& text) override;
     void RepaintStatus() override;
+    void AddSysLog(const AnsiString& text) override;
 
 private:
     // The rows of the session's own messages.

@@ -17,4 +17,6 @@ public:
     virtual void ShowConnectionText(const AnsiString& text) = 0;
     // The status bar drawn again at once (the heartbeat's ping text changed).
     virtual void RepaintStatus() = 0;
+    // A line of the system log.
+    virtual void AddSysLog(const AnsiString& text) = 0;
 };

@@ -343,6 +343,44 @@ TEST_F(ReceiverFixture, ReplyWithEmptyBlockHandsItOnAndZeroTotalDividesNothing)
     EXPECT_EQ(Host.Dispatched[1].Code, 42);
 }
 
+TEST_F(ReceiverFixture, ABlockThatDoesNotFitEndsTheReadingOfItsReply)
+{
+    TIPString before, after;
+    before.AddByte(42);
+    after.AddByte(43);
+    const AnsiString good = Nested({before});
+    struct Case
+    {
+        const char* Name;
+        AnsiString Bad; // the Blocks after the good one
+    };
+    const Case cases[] = {
+        // The length runs past the end: the bytes that are there begin with a refusal's code.
+        {"past the end", TIP::EncodeInt(50) + AnsiString("\x05") + Nested({after})},
+        {"negative", TIP::EncodeInt(-1) + Nested({after})},
+        {"malformed digits", AnsiString("\x01\xEE") + Nested({after})},
+        {"too many digit pairs", AnsiString(1, char(11)) + AnsiString(11, char(0x22)) + Nested({after})},
+        {"cut", AnsiString("\x03\x22")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Host.Dispatched.clear();
+        Host.Log.clear();
+        Receiver.AddRequest(39, Closure(), Request(42, "joe"));
+        Receiver.OnReplyPart(ReplyPart(Receiver.Slot(0).Id, 999, 0, good + c.Bad));
+        ASSERT_EQ(Host.Dispatched.size(), 1);
+        EXPECT_EQ(Host.Dispatched[0].Code, 42);
+        ASSERT_EQ(Host.Log.size(), 1);
+        EXPECT_TRUE(Host.Log[0].contains("reply"));
+    }
+    // A push the same, and the next push is read whole.
+    Host.Dispatched.clear();
+    Receiver.OnPushPart(37, PushPart(5, 0, 0, good + TIP::EncodeInt(-1) + Nested({after})));
+    Receiver.OnPushPart(37, PushPart(6, 0, 0, Nested({before, after})));
+    ASSERT_EQ(Host.Dispatched.size(), 3);
+    EXPECT_EQ(Host.Dispatched[2].Code, 43);
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // A hostile server: pushes nested inside pushes, through the real dispatcher.
 

@@ -37,6 +37,7 @@ public:
     QList<TClosed> Closed;
     QList<qint64> Reads;
     QList<AnsiString> Texts;
+    QList<AnsiString> Log;
 
     TTestTerminal()
     {
@@ -80,6 +81,7 @@ public:
     bool IsOnline() const override { return ConnectionState == csOnline; }
     void ShowConnectionText(const AnsiString& text) override { Texts.append(text); }
     void RepaintStatus() override {}
+    void AddSysLog(const AnsiString& text) override { Log.append(text); }
 
     QList<QByteArray> HandlersCalled() const
     {

@@ -19,10 +19,12 @@ public:
     QList<TDispatched> Dispatched;
     QList<AnsiString> Texts;
     int Repaints = 0;
+    QList<AnsiString> Log;
 
     void SendToServer(TIPString message) override { Sent.append(message.AsString()); }
     void ProcessMessage(unsigned char code, TIPString message) override { Dispatched.append({code, message.AsString()}); }
     bool IsOnline() const override { return Online; }
     void ShowConnectionText(const AnsiString& text) override { Texts.append(text); }
     void RepaintStatus() override { ++Repaints; }
+    void AddSysLog(const AnsiString& text) override { Log.append(text); }
 };

@@ -1,5 +1,6 @@
 // The main window's dispatcher and socket events against the local test broker: the inline rows, their
-// acknowledgements, the server's close and the reconnection rule of a dropped link.
+// acknowledgements, the server's close, the reconnection rule of a dropped link, and pushes whose Blocks do
+// not fit their lengths.
 #include "connection/FrameCoder.h"
 #include "connection/Session.h"
 #include "connection/UdpChannel.h"
@@ -7,6 +8,7 @@
 #include "connection/MsgDispatcher.h"
 #include "connection/ServerLink.h"
 #include "mainwindow/QuoteStation.h"
+#include "mainwindow/support/BrokerStation.h"
 #include "connection/SessionTimer.h"
 #include "support/TempHome.h"
 #include "support/TestEnv.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -184,4 +187,131 @@ TEST_F(DispatchTest, ListRowsWriteTheirLogLinesAndTradingRowsWaitForTheSession)
     EXPECT_EQ(int(Station->WinSysLog.Lines().size()), lines);
     ASSERT_TRUE(Deliver(Message(MsgSyncOrders)));
     EXPECT_EQ(int(Station->WinSysLog.Lines().size()), lines + 1);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Pushes from a hostile server: Blocks whose lengths do not fit what the push holds.
+
+namespace {
+
+// A push in one part (number 0 of total 0) that carries `payload` as it is.
+TIPString PushPart(unsigned char code, int id, const AnsiString& payload)
+{
+    TIPString m;
+    m.AddByte(code);
+    m.AddInt(id);
+    m.AddInt(0);
+    m.AddInt(0);
+    m.AddInt(payload.size());
+    m += TIPString(payload);
+    return m;
+}
+
+AnsiString Block(TIPString message)
+{
+    return TIP::EncodeBlock(message.AsString());
+}
+
+// The web host message (71) inside a push: it shows that the Blocks before a bad one were taken.
+AnsiString WebHostBlock(const AnsiString& host)
+{
+    TIPString m;
+    m.AddByte(MsgWebHost);
+    m.AddString(host);
+    return Block(m);
+}
+
+// Unused texts (message 11) up to about `bytes`: the bulk of a long push.
+AnsiString Filler(int bytes)
+{
+    TIPString text;
+    text.AddByte(MsgText11);
+    text.AddString(AnsiString(200, 'q'));
+    const AnsiString one = Block(text);
+    AnsiString all;
+    while (all.size() + one.size() <= bytes)
+        all += one;
+    return all;
+}
+
+// 65 KB pushed as 37: its last Block claims 127,229 bytes, and the bytes that are there begin with a login
+// refusal's code (4, "Your login is wrong").
+AnsiString ClaimsMoreThanItHolds()
+{
+    TIPString refusal;
+    refusal.AddByte(4);
+    const AnsiString head = WebHostBlock("before.long") + Filler(64000);
+    return head + TIP::EncodeInt(127229) + refusal.AsString() + Filler(900);
+}
+
+// 39 KB pushed as 38: a Block's length field is malformed (eleven digit pairs), and read from the wrong place
+// its body is a whole close message (6).
+AnsiString MalformedLength()
+{
+    TIPString close;
+    close.AddByte(MsgServerClose);
+    const AnsiString badLength = AnsiString(1, char(11)) + AnsiString(11, char(0x22));
+    return WebHostBlock("before.malformed") + Filler(19000) + badLength + Block(close) + Filler(20000);
+}
+
+// A negative length: the same close behind it.
+AnsiString NegativeLength()
+{
+    TIPString close;
+    close.AddByte(MsgServerClose);
+    return WebHostBlock("before.negative") + TIP::EncodeInt(-3) + Block(close);
+}
+
+class HostilePushTest : public TBrokerStationTest
+{
+};
+
+} // namespace
+
+TEST_F(HostilePushTest, ABlockThatDoesNotFitEndsThePushNotTheSession)
+{
+    ASSERT_TRUE(StartBroker());
+    QStringList boxes;
+    OpenStation([&boxes](const QString& text, const QString&, int, int) {
+        boxes << text;
+        return int(QMessageBox::Ok);
+    });
+    ASSERT_TRUE(LogInAsUser(*Station, 15000));
+    struct Case
+    {
+        const char* Name;
+        unsigned char Code;
+        AnsiString Payload;
+        AnsiString HostBefore;
+    };
+    const Case cases[] = {
+        {"a block claims more than the push holds", 37, ClaimsMoreThanItHolds(), "before.long"},
+        {"a malformed length", 38, MalformedLength(), "before.malformed"},
+        {"a negative length", 37, NegativeLength(), "before.negative"},
+    };
+    int id = 500;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TIPString push = PushPart(c.Code, ++id, c.Payload);
+        ASSERT_LT(push.Length() + 1, TFrameCoder::MaxPayload);
+        const size_t logLines = Station->WinSysLog.Lines().size();
+        Broker->Send(push);
+        TIPString next;
+        next.AddByte(MsgWebPageUrl);
+        next.AddString(AnsiString("http://after/") + c.Name);
+        Broker->Send(next);
+        ASSERT_TRUE(WaitFor([&] { return Station->Session().WebPageUrl == AnsiString("http://after/") + c.Name; }, 15000));
+        EXPECT_EQ(Station->Session().WebHost, c.HostBefore);
+        EXPECT_EQ(Station->Session().ConnectionState, csOnline);
+        EXPECT_TRUE(Station->Session().IsSocketActive());
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+        // The push was acknowledged and its fault written to the system log.
+        ASSERT_TRUE(WaitFor([&] {
+            const auto acks = Broker->ReceivedWithCode(c.Code);
+            return !acks.isEmpty() && TIPString(acks.last().Body).ReadInt() == id;
+        }));
+        const auto& lines = Station->WinSysLog.Lines();
+        EXPECT_TRUE(std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(logLines), lines.end(),
+                                [](const AnsiString& line) { return line.contains("does not fit its length"); }));
+    }
 }
