@@ -92,7 +92,9 @@ public:
             shown.Text = cell;
             shown.Font = option.font;
             // Figures come back again and again: their layouts are shared across cells and windows.
-            const TTextCache::TText& laid = TTextCache(option.font, painter->device()).Get(cell);
+            // A named cache: on a device it does not keep (a printer, a picture) the text lives in the cache.
+            TTextCache cache(option.font, painter->device());
+            const TTextCache::TText& laid = cache.Get(cell);
             shown.Laid = laid.Static;
             shown.Width = laid.Advance;
             ++FModel->TextsShaped;

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int MostTexts = 4096; // a price wandering far keeps making new figures
-
 struct TCache
 {
     // A map keeps each font's texts in place as other fonts come: a cache in use holds them by pointer.

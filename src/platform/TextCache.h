@@ -24,6 +24,10 @@ public:
     // lays its texts out afresh.
     TTextCache(const QFont& font, const QPaintDevice* device);
 
+    // A font's texts are laid out afresh once they pass this many: a price wandering far keeps making new
+    // figures.
+    static constexpr int MostTexts = 4096;
+
     const TText& Get(const QString& text);
     int Advance(const QString& text) { return Get(text).Advance; }
     // As QPainter::drawText in a rectangle with these flags (left or centred across, centred down or at the
@@ -31,6 +35,8 @@ public:
     void Draw(QPainter& p, const QRect& r, int flags, const QString& text);
     // As QPainter::drawText at a baseline.
     void Draw(QPainter& p, const QPoint& baseline, const QString& text);
+    // The texts kept for this font on this device; 0 where the device keeps none.
+    int Kept() const { return FTexts ? static_cast<int>(FTexts->size()) : 0; }
 
 private:
     QFont FFont;

@@ -26,6 +26,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPaintEvent>
+#include <QPainter>
+#include <QPicture>
+#include <QStyleOptionViewItem>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
@@ -360,6 +363,45 @@ TEST_F(QuoteFormTest, QuotesRepaintOnlyTheCellsTheyChangeAtTheScreensPace)
     const QRect place(viewport->mapTo(viewport->window(), QPoint(0, 0)), viewport->size());
     const QImage screen = store->copy(place).convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(screen, viewport->grab().toImage().convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(QuoteFormTest, CellsDrawOnADeviceThatKeepsNoLaidOutTexts)
+{
+    TSymbTable t(&Qm);
+    Fill(t, {{1, "EURUSD"}}, {"Symbol", "Bid"});
+    TQuoteForm form(wkQuoteTable, &Qm, &t, &Props, &TableHost);
+    form.resize(400, 200);
+    form.show();
+    QApplication::processEvents();
+    Batch(form, {{1, 1, 10860, 10862, 10858, 3}});
+    const QModelIndex index = form.Model()->index(0, 1);
+    ASSERT_EQ(Cell(form, 0, 1), "1.0860");
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 120, 20);
+    option.font = form.Grid()->font();
+    // A picture, as a printed table is drawn: the delegate lays the text out for it alone.
+    QPicture picture;
+    {
+        QPainter p(&picture);
+        form.Grid()->itemDelegateForIndex(index)->paint(&p, option, index);
+    }
+    QImage played(option.rect.size(), QImage::Format_RGB32), screen = played;
+    played.fill(Qt::white);
+    {
+        QPainter p(&played);
+        picture.play(&p);
+    }
+    {
+        QPainter p(&screen);
+        form.Grid()->itemDelegateForIndex(index)->paint(&p, option, index);
+    }
+    EXPECT_EQ(played, screen);
+    // The figure is there: pixels of another colour than the cell's far right end.
+    int inked = 0;
+    for (int y = 0; y < played.height(); ++y)
+        for (int x = 0; x < played.width(); ++x)
+            inked += played.pixel(x, y) != played.pixel(played.width() - 1, played.height() - 1);
+    EXPECT_GT(inked, 20);
 }
 
 TEST_F(QuoteFormTest, QuotedRowsShowTheTablesAndSettingsOfTheirLatestBatch)
