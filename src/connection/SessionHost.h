@@ -16,10 +16,9 @@ public:
     // The settings file "/KL_setup.ini": [User] server addresses and last connections, [OFFLINE] services.
     virtual QString SettingsPath() const = 0;
     virtual void AddSysLog(const AnsiString& text) = 0;
-    // Panels 0..8 of the status bar; the bar drawn again at once (RepaintStatus) or with the next paint.
+    // Panels 0..8 of the status bar; the bar drawn again at once (RepaintStatus).
     virtual void SetStatusPanel(int panel, const AnsiString& text) = 0;
     virtual void RepaintStatus() = 0;
-    virtual void UpdateStatus() = 0;
     // The actions, menus and items switched by the connection state and the services.
     virtual void UpdateControls() = 0;
 

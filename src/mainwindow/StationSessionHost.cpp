@@ -43,12 +43,6 @@ void TStationSessionHost::RepaintStatus()
         FStation->statusBar()->repaint();
 }
 
-void TStationSessionHost::UpdateStatus()
-{
-    if (FStation->statusBar())
-        FStation->statusBar()->update();
-}
-
 void TStationSessionHost::UpdateControls()
 {
     FStation->UpdateControls();

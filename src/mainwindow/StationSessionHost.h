@@ -15,7 +15,6 @@ public:
     void AddSysLog(const AnsiString& text) override;
     void SetStatusPanel(int panel, const AnsiString& text) override;
     void RepaintStatus() override;
-    void UpdateStatus() override;
     void UpdateControls() override;
     TLoginDetails LoginDetails() const override;
     void SessionBegins() override;

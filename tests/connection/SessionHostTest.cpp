@@ -37,7 +37,6 @@ public:
             Panel8 = text;
     }
     void RepaintStatus() override {}
-    void UpdateStatus() override {}
     void UpdateControls() override {}
     TLoginDetails LoginDetails() const override { return {0, 8630120, true}; }
     void SessionBegins() override { Steps.push_back("SessionBegins"); }

@@ -1,5 +1,9 @@
-// The status bar: panel widths by the window's width, and how each panel is drawn.
+// The status bar: panel widths by the window's width, how each panel is drawn, and what the connection's
+// reads draw of it.
 #include "mainwindow/StatusBar.h"
+#include "connection/MsgCodes.h"
+#include "connection/Session.h"
+#include "mainwindow/support/BrokerStation.h"
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
 #include "platform/PaintPacer.h"
@@ -10,6 +14,8 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
+
+#include <array>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +163,63 @@ TEST(StatusBar, AChangedTextRepaintsAndLaysOutOnlyItsPanelAtTheScreensPace)
     bar.repaint();
     EXPECT_EQ(bar.TextsShaped, 0);
     EXPECT_GE(bar.PanelsDrawn, 8);
+}
+
+// The socket's reads of messages that change no text draw no panel: the traffic figure reaches the bar with
+// the heartbeat's text, on its own panel.
+class StatusBarLoopback : public TBrokerStationTest
+{
+};
+
+TEST_F(StatusBarLoopback, ReadsThatChangeNoTextPaintNoPanel)
+{
+    ASSERT_TRUE(StartBroker());
+    OpenStation();
+    ASSERT_TRUE(LogInAsUser(*Station, 15000));
+    auto* bar = qobject_cast<TStatusBar2*>(Station->statusBar());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    // Everything the broker sent with the login is taken before the count starts: a marker behind it.
+    TIPString marker;
+    marker.AddByte(MsgWebPageUrl);
+    marker.AddString("http://settled");
+    Broker->Send(marker);
+    ASSERT_TRUE(WaitFor([this] { return Station->Session().WebPageUrl == "http://settled"; }));
+    // What the login changed is drawn first.
+    const auto settle = [bar] {
+        for (int i = 0; i < 3; ++i) {
+            if (bar->RepaintPacer()->Waiting())
+                bar->RepaintPacer()->Fire();
+            QApplication::processEvents();
+        }
+    };
+    settle();
+    ASSERT_TRUE(WaitFor([bar] { return !bar->RepaintPacer()->Waiting(); }));
+    QApplication::processEvents();
+    std::array<AnsiString, StatusPanelCount> texts;
+    for (int i = 0; i < StatusPanelCount; ++i)
+        texts[static_cast<size_t>(i)] = Station->StatusPanel(i);
+    bar->PanelsDrawn = 0;
+    for (int i = 0; i < 20; ++i) {
+        const int before = Station->Session().TrafficBytes;
+        TIPString unused;
+        unused.AddByte(MsgText11);
+        unused.AddString("read " + AnsiString::number(i));
+        Broker->Send(unused);
+        // One read each.
+        ASSERT_TRUE(WaitFor([&] { return Station->Session().TrafficBytes > before; }));
+        settle();
+    }
+    for (int i = 0; i < StatusPanelCount; ++i)
+        ASSERT_EQ(Station->StatusPanel(i), texts[static_cast<size_t>(i)]) << "panel " << i;
+    // A paced repaint would come on the real clock's beat.
+    ASSERT_TRUE(WaitFor([bar] { return !bar->RepaintPacer()->Waiting(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(bar->PanelsDrawn, 0);
+    // A text that does change is still drawn, on its own panel.
+    Station->SetStatusPanel(8, texts[8] + "!");
+    ASSERT_TRUE(WaitFor([bar] { return bar->PanelsDrawn > 0; }));
+    EXPECT_EQ(bar->PanelsDrawn, 1);
 }
 
 } // namespace
