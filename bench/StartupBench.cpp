@@ -150,7 +150,9 @@ BENCHMARK(BM_StartupRatioFresh)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Peak memory up to 2 s after the first paint (the shipped files of a fresh home are copied by then), on a
 // home a user has filled (the symbol tables of 100 symbols and a default configuration of 10 charts, after a
-// first start) or on a fresh one each time: `ratio_memory_2s`, `ratio_memory_2s_fresh`.
+// first start) or on a fresh one each time: `ratio_memory_2s_filled_offline`, `ratio_memory_2s_fresh`. The
+// terminal starts offline, as a user's does before Connect: the configuration's charts open only with a
+// login's session, so the filled home's start holds its files, not its charts.
 void MeasureMemoryAfterPaint(benchmark::State& state, bool fresh)
 {
     constexpr int StayMs = 2000;
@@ -177,7 +179,7 @@ void MeasureMemoryAfterPaint(benchmark::State& state, bool fresh)
         station = std::max(station, s.PeakKb);
         bare = std::max(bare, b.PeakKb);
     }
-    state.counters[fresh ? "ratio_memory_2s_fresh" : "ratio_memory_2s"] = bare > 0 ? station / bare : 0;
+    state.counters[fresh ? "ratio_memory_2s_fresh" : "ratio_memory_2s_filled_offline"] = bare > 0 ? station / bare : 0;
     state.counters["station_mb"] = station / 1024;
     state.counters["bare_mb"] = bare / 1024;
 }

@@ -1,6 +1,7 @@
 // Fills a home folder as a user's fills up, for the start-up benchmark's "filled" home: the symbol tables of
 // 100 symbols in their files (as the server's tables leave them) and a default configuration of 10 chart
-// windows, set to be opened at the next login. Not measured: it runs once before the measured starts.
+// windows, set to be opened at the next login (the measured starts stay offline and never open them). Not
+// measured: it runs once before the measured starts.
 #include "../RoadStation.h"
 #include "platform/Codepage.h"
 
