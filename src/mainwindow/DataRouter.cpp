@@ -487,7 +487,7 @@ void TDataRouter::OpenOptionTable(const AnsiString& symbol, bool refresh)
         QWidget* frame = form->Frame();
         if (frame->isMinimized() || frame->isMaximized())
             frame->showNormal();
-        frame->raise();
+        BringToFront(form);
         if (!refresh)
             return;
     }

@@ -97,9 +97,7 @@ void TFormRegistry::ShowFormsOfKind(int kind)
         QWidget* frame = form->Frame();
         if (frame->isMinimized() || frame->isMaximized())
             frame->showNormal();
-        frame->raise();
-        if (QMdiSubWindow* sub = form->SubWindow())
-            FArea->setActiveSubWindow(sub);
+        BringToFront(form);
     }
 }
 
@@ -166,8 +164,7 @@ void TFormRegistry::AddChildForm(TChildForm* form, bool show)
         for (QMdiSubWindow* other : FArea->subWindowList())
             others.append(other);
         CascadeFromTwins(sub, others, FArea->viewport()->rect());
-        sub->raise();
-        FArea->setActiveSubWindow(sub);
+        BringToFront(form);
     } else {
         form->show();
         sub->hide();

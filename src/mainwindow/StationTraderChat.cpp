@@ -84,8 +84,7 @@ void TStationTraderChat::OnTraderMessage(unsigned char code, TIPString& message)
             if (open) {
                 if (TTraderChatForm* form = Window()) {
                     form->ShowFrame();
-                    if (form->SubWindow())
-                        forms.Area()->setActiveSubWindow(form->SubWindow());
+                    BringToFront(form);
                 } else {
                     FStation->OpenForm(wkTraderChat, true);
                 }

@@ -164,21 +164,26 @@ std::vector<TUserForm> TUserDesktop::PageForms(int index) const
     return ValidPage(index) ? Pages[index].Forms : std::vector<TUserForm>();
 }
 
-namespace {
-
 void BringToFront(TChildForm* form)
 {
-    if (QMdiSubWindow* sub = form->SubWindow()) {
-        sub->raise();
-        if (QMdiArea* area = sub->mdiArea())
-            area->setActiveSubWindow(sub);
-    } else {
+    if (!form)
+        return;
+    QMdiSubWindow* sub = form->SubWindow();
+    if (!sub) {
         form->raise();
         form->activateWindow();
+        return;
     }
+    sub->raise();
+    if (QMdiArea* area = sub->mdiArea())
+        area->setActiveSubWindow(sub);
+    // The main window hands the focus back to the widget that last had it when it is activated again (a
+    // menu closing, a dialog going), and the MDI area activates the window holding it: left in the window
+    // behind, the focus would take that one back to the front.
+    const QWidget* focus = sub->window()->focusWidget();
+    if (!focus || (focus != sub && !sub->isAncestorOf(focus)))
+        sub->setFocus(Qt::OtherFocusReason);
 }
-
-} // namespace
 
 void TUserDesktop::ShowNextWindow()
 {

@@ -26,6 +26,9 @@ public:
     virtual void RefreshFormOfKind(int kind, TChildForm* form) = 0;
 };
 
+// Raises the window and makes it the active one, the keyboard focus with it.
+void BringToFront(TChildForm* form);
+
 struct TUserForm
 {
     unsigned char Kind = 0;
