@@ -426,9 +426,13 @@ void TGridForm::showEvent(QShowEvent* event)
     // The MDI window takes its size when it is first shown; the first layout's client size goes on top.
     if (FClientWanted.isEmpty())
         return;
+    QWidget* frame = Frame();
+    // A window shown maximised (opened beside a maximised one) keeps the whole area; it shows again when
+    // it is restored, and takes its size then.
+    if (frame->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))
+        return;
     const QSize client = FClientWanted;
     FClientWanted = QSize();
-    QWidget* frame = Frame();
     if (frame != this)
         frame->resize(frame->size() - size() + client);
     else

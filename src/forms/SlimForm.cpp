@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -728,14 +730,34 @@ void TSlimForm::FollowWindowState()
         ShowTitlebar(1);
         w->setUpdatesEnabled(true);
     } else if (s & Qt::WindowMaximized) {
-        if (FTitleState == 2)
-            return;
-        FTitleState = 2;
-        ShowTitlebar(2);
+        if (FTitleState != 2) {
+            FTitleState = 2;
+            ShowTitlebar(2);
+        }
+        ShowMaximizedButtons();
     } else if (FTitleState == 2 || FTitleState == 3) {
         FTitleState = 1;
         HideTitlebar();
     }
+}
+
+void TSlimForm::ShowMaximizedButtons()
+{
+    // A maximised MDI window's caption is the main window's menu bar. The MDI area takes the buttons off it
+    // when the window maximised before moves aside, also when that happens as this one opens maximised in
+    // its place: they are put back for the window that is maximised now.
+    auto* sub = qobject_cast<QMdiSubWindow*>(OwnerWindow());
+    auto* main = sub ? qobject_cast<QMainWindow*>(sub->window()) : nullptr;
+    auto* bar = main ? qobject_cast<QMenuBar*>(main->menuWidget()) : nullptr;
+    if (!bar || !sub->isVisible() || !(sub->windowState() & Qt::WindowActive))
+        return;
+    const std::pair<QWidget*, Qt::Corner> corners[] = {{sub->maximizedButtonsWidget(), Qt::TopRightCorner},
+                                                       {sub->maximizedSystemMenuIconWidget(), Qt::TopLeftCorner}};
+    for (const auto& [widget, corner] : corners)
+        if (widget && bar->cornerWidget(corner) != widget) {
+            bar->setCornerWidget(widget, corner);
+            widget->show();
+        }
 }
 
 bool TSlimForm::MouseEvent(TSlimPart part, QWidget* sender, QMouseEvent* event)

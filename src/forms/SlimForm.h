@@ -183,6 +183,7 @@ private:
     void HookWindow(QWidget* window);
     void OwnerEvent(QWidget* window, QEvent* event);
     void FollowWindowState();
+    void ShowMaximizedButtons();
     void ApplyPositionRule();
     void ApplyConstraints();
     QSize MinTrackSize() const;

@@ -90,11 +90,12 @@ TDBCLogForm::TDBCLogForm(int kind, const QString& caption, TDBCSignal* feed, int
 void TDBCLogForm::showEvent(QShowEvent* event)
 {
     TChildForm::showEvent(event);
-    if (FSizeApplied)
+    QWidget* frame = Frame();
+    // A window shown maximised takes its size when it is restored, which shows it again.
+    if (FSizeApplied || (frame->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
         return;
     // The MDI window takes its final size when it is first shown; the remembered size goes on top of it.
     FSizeApplied = true;
-    QWidget* frame = Frame();
     FSizeTracking = false;
     const int w = FRememberedWidth && *FRememberedWidth ? *FRememberedWidth : frame->width();
     const int h = FRememberedHeight && *FRememberedHeight ? *FRememberedHeight : frame->height();

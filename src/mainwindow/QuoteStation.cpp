@@ -1,5 +1,7 @@
 #include "mainwindow/QuoteStation.h"
 
+#include "forms/StationIcons.h"
+
 #include "market/SymbTable.h"
 #include "mainwindow/StationChartHost.h"
 
@@ -110,6 +112,8 @@ QImage BackgroundPicture()
 TQuoteStation::TQuoteStation(const QString& homePath, QWidget* parent) : QMainWindow(parent)
 {
     InstallStationStyle();
+    // Every child window and the menu bar of a maximised one show it: without one the style draws its own.
+    setWindowIcon(StationIcon(QStringLiteral("quotestation")));
     // The system's font list takes a third of the start (its configuration is read from the program's first
     // line on, see FontConfiguration.h), and the background picture is taken from the resources: both are
     // read beside the building of the menus and toolbars. The font database is guarded by its own lock, so the

@@ -252,7 +252,7 @@ void TOptionForm::LoadTable(TIPString table)
     FillGrid(0);
     InitLayout();
     // The window is on screen already: its frame takes the new size too.
-    if (grows && Frame() != this)
+    if (grows && Frame() != this && !(Frame()->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
         Frame()->resize(Frame()->size() + (size() - before));
     Ready = true;
     FormResize();

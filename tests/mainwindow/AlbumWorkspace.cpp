@@ -12,6 +12,7 @@
 #include "support/TestEnv.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -107,6 +108,60 @@ TAlbumRegistration NewWindowsRow({"Workspace3NewWindows",
                                   [](TAlbumContext& c, QWidget*, QStringList& faults) {
                                       faults << AlbumCoverFaults(c.Station->MdiArea(), false);
                                   }});
+
+// The default workspace, then Trading > Set Order: the ticket in front of the chart, its buttons in sight.
+TAlbumRegistration TicketOverChartRow({"Workspace4TicketOverChart",
+                                       [](TAlbumContext& c) -> QWidget* {
+                                           const QString file = DemoWorkspace();
+                                           if (file.isEmpty() || !c.Station->LoadConfig(QtToAnsi(file)))
+                                               return nullptr;
+                                           QApplication::processEvents();
+                                           QAction* item = c.Station->Command("SetOrder");
+                                           if (!item || !item->isEnabled())
+                                               return nullptr;
+                                           item->trigger();
+                                           QApplication::processEvents();
+                                           return c.Station->Forms().HasFormOfKind(wkSetOrder) ? c.Station : nullptr;
+                                       },
+                                       CloseEveryWindow,
+                                       [](TAlbumContext& c, QWidget*, QStringList& faults) {
+                                           const QList<QMdiSubWindow*> order =
+                                               c.Station->MdiArea()->subWindowList(QMdiArea::StackingOrder);
+                                           TChildForm* ticket = c.Station->Forms().FirstForm(wkSetOrder);
+                                           if (order.isEmpty() || !ticket || order.last() != ticket->SubWindow())
+                                               faults << QStringLiteral("the order ticket is not the top-most window");
+                                       }});
+
+// A maximised chart, then Trading > Open Positions: the new window maximised with the system caption.
+TAlbumRegistration MaximisedRow({"Workspace5OpenedOverMaximised",
+                                 [](TAlbumContext& c) -> QWidget* {
+                                     const QString file = DemoWorkspace();
+                                     if (file.isEmpty() || !c.Station->LoadConfig(QtToAnsi(file)))
+                                         return nullptr;
+                                     QApplication::processEvents();
+                                     TChildForm* chart = c.Station->Forms().FirstForm(wkChart);
+                                     TSlimForm* skin = chart ? TSlimForm::Of(chart) : nullptr;
+                                     if (!skin)
+                                         return nullptr;
+                                     skin->BtnMaximizeClick();
+                                     QApplication::processEvents();
+                                     QAction* item = c.Station->Command("OpenPos");
+                                     if (!item || !item->isEnabled())
+                                         return nullptr;
+                                     item->trigger();
+                                     for (int i = 0; i < 3; ++i)
+                                         QApplication::processEvents();
+                                     return c.Station;
+                                 },
+                                 CloseEveryWindow,
+                                 [](TAlbumContext& c, QWidget*, QStringList& faults) {
+                                     TChildForm* positions = c.Station->Forms().FirstForm(wkOpenPositions);
+                                     if (!positions || !positions->Frame()->isMaximized() ||
+                                         positions->Frame()->geometry() != c.Station->MdiArea()->viewport()->rect())
+                                         faults << QStringLiteral("Open Positions does not fill the desktop maximised");
+                                     if (!c.Station->menuBar()->cornerWidget(Qt::TopRightCorner))
+                                         faults << QStringLiteral("the maximised window's buttons are not on the menu bar");
+                                 }});
 
 // The smallest main window the terminal is tried at: every menu title on the menu bar.
 TAlbumRegistration NarrowRow({"MainWindow800",

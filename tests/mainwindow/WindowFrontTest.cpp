@@ -3,6 +3,7 @@
 #include "charts/GraphForm.h"
 #include "connection/Session.h"
 #include "forms/ChildForm.h"
+#include "forms/SlimForm.h"
 #include "forms/WindowKind.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/QuoteStation.h"
@@ -11,11 +12,14 @@
 #include "support/TestEnv.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QToolButton>
+#include <QStyle>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -123,4 +127,55 @@ TEST_F(WindowFront, AWindowOpenedFromItsMenuOverAChartIsTheTopMostActiveOne)
         EXPECT_EQ(Area()->activeSubWindow(), form->SubWindow());
         EXPECT_EQ(TopMost(), form->SubWindow());
     }
+}
+
+// Opened while the chart is maximised, a window opens maximised in its place, as MDI windows do: it
+// fills the desktop with the system caption, its buttons and the program's icon on the menu bar, and
+// gets its own caption back when restored. It once showed as a strip without caption or buttons.
+TEST_F(WindowFront, AWindowOpenedBesideAMaximisedChartOpensMaximisedWithItsCaption)
+{
+    TGraphForm* chart = WorkspaceChart();
+    ASSERT_NE(chart, nullptr);
+    TSlimForm* chartSkin = TSlimForm::Of(chart);
+    ASSERT_NE(chartSkin, nullptr);
+    QTest::mouseClick(chartSkin->BtnMaximize, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([chart] { return chart->SubWindow()->isMaximized(); }, WaitMs));
+    ASSERT_FALSE(Station->windowIcon().isNull());
+    QMenuBar* bar = Station->menuBar();
+    for (const auto& [item, kind] : {std::pair{"OpenPos", int(wkOpenPositions)}, std::pair{"ActiveOrd", int(wkActiveOrders)}}) {
+        SCOPED_TRACE(item);
+        ASSERT_TRUE(ClickMenuItem("Trading1", item));
+        TChildForm* form = Station->Forms().FirstForm(kind);
+        ASSERT_NE(form, nullptr);
+        QMdiSubWindow* sub = form->SubWindow();
+        ASSERT_NE(sub, nullptr);
+        TSlimForm* skin = TSlimForm::Of(form);
+        ASSERT_NE(skin, nullptr);
+        ASSERT_TRUE(WaitFor([skin] { return skin->TitleState() == 2; }, WaitMs));
+        EXPECT_EQ(Area()->activeSubWindow(), sub);
+        EXPECT_TRUE(sub->isMaximized());
+        EXPECT_EQ(sub->geometry(), Area()->viewport()->rect());
+        EXPECT_TRUE(skin->SystemCaption());
+        EXPECT_FALSE(skin->CaptionLabel->isVisible());
+        // The restore and close buttons and the window's icon stand on the menu bar.
+        QWidget* buttons = bar->cornerWidget(Qt::TopRightCorner);
+        QWidget* icon = bar->cornerWidget(Qt::TopLeftCorner);
+        ASSERT_NE(buttons, nullptr);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_TRUE(buttons->isVisible());
+        // The program's icon, not the style's logo that stands in for a window without one.
+        const QSize size = icon->size();
+        const QImage shown = icon->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage logo = sub->style()->standardIcon(QStyle::SP_TitleBarMenuButton, nullptr, sub).pixmap(size).toImage();
+        EXPECT_EQ(sub->windowIcon().cacheKey(), Station->windowIcon().cacheKey());
+        EXPECT_NE(shown, logo.convertToFormat(QImage::Format_ARGB32));
+    }
+    // Restored, the window shows the skin's caption and buttons again.
+    TChildForm* orders = Station->Forms().FirstForm(wkActiveOrders);
+    orders->SubWindow()->showNormal();
+    TSlimForm* skin = TSlimForm::Of(orders);
+    ASSERT_TRUE(WaitFor([skin] { return skin->TitleState() == 1; }, WaitMs));
+    EXPECT_TRUE(skin->CaptionLabel->isVisible());
+    EXPECT_TRUE(skin->BtnClose->isVisible());
+    EXPECT_GT(orders->SubWindow()->height(), skin->CaptionLabel->height() * 3);
 }
