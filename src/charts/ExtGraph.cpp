@@ -116,8 +116,12 @@ void TGraphWin::Resize(int width, bool force)
             LastWidth = width;
         return;
     }
-    if (GetBarCount() == 0)
+    // Without bars there is nothing to scale: the count stands for the width the bars arrive at, else the
+    // first resize after them would scale from a width the chart no longer has.
+    if (GetBarCount() == 0) {
+        LastWidth = width;
         return;
+    }
     const float e = static_cast<float>(static_cast<double>(width - LastWidth) / LastWidth);
     const double ce = Count * static_cast<double>(e);
     const int k = static_cast<int>(std::trunc(ce));

@@ -127,11 +127,12 @@ TEST(GraphWin, ResizeKeepsBarWidth)
     EXPECT_EQ(w.Chart.GetCount(), 60);
     EXPECT_EQ(w.Chart.GetFirst(), 500);
 
-    // Without bars nothing is scaled and the width is not taken.
+    // Without bars nothing is scaled, but the width is taken: the count stands for the width the bars come
+    // at, and the next resize scales from there.
     TWin empty(0);
     empty.Chart.Resize(600, true);
     empty.Chart.Resize(900, false);
-    EXPECT_EQ(empty.Chart.LastWidth, 600);
+    EXPECT_EQ(empty.Chart.LastWidth, 900);
     EXPECT_EQ(empty.Chart.GetCount(), 60);
 }
 

@@ -203,6 +203,27 @@ TEST_F(ChartKeysTest, VisibleBarsFollowTheWidthThroughAResizeAndATile)
     expectFollows("tiled");
 }
 
+// A chart resized while it waits for its history shows its bars at the width they came at; a drag of its
+// bottom edge alone keeps them. The width the chart had before its bars came once stayed the one the
+// next resize scaled from, and that drag showed half as many bars again.
+TEST_F(ChartKeysTest, AChartResizedBeforeItsHistoryKeepsTheWidthItsBarsCameAt)
+{
+    BrokerHistory(*Broker)->Bars = 3000;
+    TGraphForm* chart = Station->Charts().OpenChart(1, "EURUSD", itH1);
+    ASSERT_NE(chart, nullptr);
+    ASSERT_FALSE(chart->ChartData.IsComplete()) << "the history came before the resize";
+    const QRect r = chart->NormalRect();
+    chart->SetNormalRect(QRect(r.topLeft(), QSize(r.width() * 3 / 2, r.height())));
+    ASSERT_TRUE(WaitFor([chart] { return chart->ChartData.IsComplete(); }, WaitMs));
+    QApplication::processEvents();
+    const int count = chart->ChartData.GetCount();
+    const int width = chart->ScrollBar1->width();
+    chart->SetNormalRect(QRect(r.topLeft(), QSize(r.width() * 3 / 2, r.height() + 40)));
+    QApplication::processEvents();
+    ASSERT_EQ(chart->ScrollBar1->width(), width);
+    EXPECT_EQ(chart->ChartData.GetCount(), count);
+}
+
 TEST_F(ChartKeysTest, ChartHotkeysStepTheCountClearTheDrawingsAndAskForTheTemplateManager)
 {
     TGraphForm* chart = OpenChart("EURUSD", itM5);
