@@ -72,6 +72,7 @@ public:
     void OnSymbolTables() override;
     TProgressClosure HistoryCallback() override;
     bool HasServiceRights() const override;
+    void RefreshOnShow() override;
 
     // ---- creation, symbols, series and panels
     void Rebuild();
@@ -350,6 +351,10 @@ private:
     // scroll bar's width to be recorded there.
     bool FBarLaidOut = false;
     bool FRecordBarWidth = false;
+    // The count of visible bars was read from a desktop record: it stands for the size the window's page
+    // shows it at, so the resizes before that (its design size, the normal size of a maximized window)
+    // only take the width.
+    bool FCountFromRecord = false;
     void MakeIndicatorManager();
     TChartDialogs* Dialogs() const;
     void ShowSymbolAdder(unsigned char mode);

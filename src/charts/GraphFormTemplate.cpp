@@ -372,6 +372,7 @@ void TGraphForm::StoreDesktop(unsigned char mode, TIPString& record, int version
         if (period < IntervCount)
             Period = static_cast<TIntervType>(period);
         ChartData.AssignCount(static_cast<int>(std::clamp<qint64>(record.ReadInt(), 1, 100000)));
+        FCountFromRecord = true;
         if (v > RecordBottomBar)
             Panel2->setVisible(record.ReadByte() != 0);
         OwnTemplate = record.ReadBlock();

@@ -352,10 +352,25 @@ void TGraphForm::FormResize()
     ScrollBar1->setGeometry(0, 2, std::max(10, w - 68), 16);
     Button1->setGeometry(w - 68, 0, 16, 20);
     FBarLaidOut = true;
-    ChartData.Resize(ScrollBar1->width(), FRecordBarWidth);
+    if (FCountFromRecord)
+        ChartData.LastWidth = ScrollBar1->width();
+    else
+        ChartData.Resize(ScrollBar1->width(), FRecordBarWidth);
     FRecordBarWidth = false;
     UpdateScrollControls(true);
     Redraw(false);
+}
+
+void TGraphForm::RefreshOnShow()
+{
+    // The page has shown the window in its recorded state: from here on resizes scale the count.
+    if (!FCountFromRecord)
+        return;
+    FCountFromRecord = false;
+    if (FBarLaidOut)
+        ChartData.LastWidth = ScrollBar1->width();
+    else
+        FRecordBarWidth = true;
 }
 
 void TGraphForm::Scroll(unsigned char command)

@@ -1,21 +1,26 @@
 // Configuration files: the same bytes after a round trip, the files of every version gate read into the
 // layout they describe, the question to save a change, the recent list and the File menu's commands.
 // Set TL_REGENERATE_FIXTURES=1 to rewrite the version fixtures from the writer below.
+#include "charts/GraphForm.h"
 #include "forms/ChildForm.h"
 #include "forms/WindowKind.h"
 #include "forms/WindowProps.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/QuoteStation.h"
+#include "mainwindow/StationChartHost.h"
 #include "mainwindow/UserDesktop.h"
+#include "mainwindow/support/BrokerStation.h"
 #include "market/SymbTable.h"
 #include "platform/Codepage.h"
 #include "platform/FileUtil.h"
 #include "support/TempHome.h"
 
+#include <QAction>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -350,6 +355,87 @@ TEST_F(ConfigFiles, WindowSizesScaledPastAnyScreenAreHeld)
     ASSERT_TRUE(Station->LoadConfig(QtToAnsi(Home.File("scaled.bv"))));
     EXPECT_EQ(WindowProps()[0].Height, 1000000);
     EXPECT_EQ(WindowProps()[0].Width, -1000000);
+}
+
+} // namespace
+
+namespace {
+
+// A chart saved in a configuration and opened again after a restart, offline from its candle file.
+class ChartConfig : public TBrokerStationTest
+{
+protected:
+    void SetUp() override
+    {
+        ResetWindowProps();
+        ASSERT_TRUE(StartBroker());
+        ServeHistory(3000);
+    }
+    void TearDown() override
+    {
+        TBrokerStationTest::TearDown();
+        ResetWindowProps();
+    }
+    // The main window at the same size in every run, so that a configuration reads back 1:1.
+    void Start(const QString& file)
+    {
+        OpenStation();
+        Station->FileDialogHook = [file](bool) { return file; };
+        Station->setWindowState(Qt::WindowNoState);
+        Station->resize(1000, 700);
+        Station->show();
+        QApplication::processEvents();
+    }
+    TGraphForm* Chart() const
+    {
+        const auto charts = Station->Forms().Forms(wkChart);
+        return charts.empty() ? nullptr : dynamic_cast<TGraphForm*>(charts.front());
+    }
+};
+
+// The count of visible bars is saved at the size the window has, maximized or not, and comes back at that
+// size: a maximized chart once came back with its count scaled from its normal width to the maximized one
+// (182 bars became 300), and the configuration, saved again unchanged, was no longer the file it read.
+TEST_F(ChartConfig, ACountOfVisibleBarsComesBackAtTheSizeItWasSavedAt)
+{
+    for (const bool maximized : {true, false}) {
+        SCOPED_TRACE(maximized ? "maximized" : "normal");
+        const QString first = Home.File("first.bv"), second = Home.File("second.bv");
+        Start(first);
+        ASSERT_TRUE(LogInAsUser(*Station, 15000));
+        TGraphForm* chart = Station->Charts().OpenChart(1, "EURUSD", itM5);
+        ASSERT_TRUE(chart);
+        ASSERT_TRUE(WaitFor([chart] { return chart->ChartData.IsComplete(); }, 15000));
+        if (maximized)
+            chart->ApplyWindowCommand(1);
+        QApplication::processEvents();
+        ASSERT_EQ(chart->Frame()->isMaximized(), maximized);
+        const int count = chart->ChartData.GetCount();
+        ASSERT_LT(count, chart->ChartData.GetBarCount());
+        Station->Command("SaveAs1")->trigger();
+        // The session's services are kept for the offline start.
+        Station->Command("Disconnect")->trigger();
+        ASSERT_TRUE(WaitFor([this] { return Station->Session().ConnectionState == csOffline; }, 15000));
+        Station.reset();
+
+        Start(first);
+        Station->Command("Open1")->trigger();
+        chart = Chart();
+        ASSERT_TRUE(chart);
+        ASSERT_TRUE(WaitFor([chart] { return chart->ChartData.IsComplete(); }, 15000));
+        QApplication::processEvents();
+        EXPECT_EQ(chart->Frame()->isMaximized(), maximized);
+        EXPECT_EQ(chart->ChartData.GetCount(), count);
+        // Unchanged, it saves as it was read.
+        Station->FileDialogHook = [second](bool) { return second; };
+        Station->Command("SaveAs1")->trigger();
+        QByteArray a, b;
+        ASSERT_TRUE(ReadFileWhole(first, a));
+        ASSERT_TRUE(ReadFileWhole(second, b));
+        const auto differs = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+        EXPECT_TRUE(a == b) << "the files part at byte " << (differs.first - a.begin()) << " of " << a.size();
+        Station.reset();
+    }
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // The demo set-up: the default configuration that scripts/start.sh has democonfig write into a new home
 // folder opens its FX quote table and EURUSD chart at the first login, laid out for the main window it
-// opens in; closing asks to save a changed configuration into that file, and the next login brings the
-// user's windows back. The settings democonfig writes at every start point at the broker's port of the
-// day and keep what the user set.
+// opens in, the chart's bars keeping their width as it is resized; closing asks to save a changed
+// configuration into that file, and the next login brings the user's windows back. The settings
+// democonfig writes at every start point at the broker's port of the day and keep what the user set.
 
 #include "charts/GraphForm.h"
 #include "forms/ChildForm.h"
@@ -153,6 +153,51 @@ TEST_F(DemoConfig, TheDefaultWorkspaceFitsTheMainWindowAtEveryScreenSize)
         ASSERT_GT(rows, 2);
         EXPECT_LE(view->visualRect(view->model()->index(rows - 1, 0)).bottom(), view->viewport()->height())
             << "the last symbol's row is cut";
+        Station.reset();
+    }
+}
+
+// The default workspace is scaled to the main window while its chart still waits for its history. The bars
+// keep the width they came at through the chart's first resizes, a tile or a drag of its bottom edge
+// alone: the visible range once scaled from the width of the workspace's own layout, and a tile that
+// hardly changed the chart's width showed two and a half times the bars.
+TEST_F(DemoConfig, TheWorkspacesChartKeepsItsBarsWidthThroughItsFirstResize)
+{
+    QString errors;
+    ASSERT_EQ(RunDemoConfig({QStringLiteral("--out"), Home.File("DefDesktop.bv")}, &errors), 0) << errors.toStdString();
+    BrokerHistory(*Broker)->Bars = 3000;
+    for (const bool tile : {true, false}) {
+        SCOPED_TRACE(tile ? "Window > Tile vertically" : "the bottom edge dragged");
+        ResetWindowProps();
+        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"),
+                                   BrokerSettings(Broker->Port()) + "LoadDefDesktop=1\r\nDefDesktop=DefDesktop.bv\r\n"));
+        OpenStation(AnswerWith(QMessageBox::No));
+        Station->showNormal();
+        Station->move(0, 0);
+        Station->resize(1280, 800);
+        QApplication::processEvents();
+        ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
+        ASSERT_TRUE(WaitFor([this] { return Chart() && Chart()->ChartData.IsComplete(); }, WaitMs));
+        QApplication::processEvents();
+        TGraphForm* chart = Chart();
+        // The scroll bar spans the chart: the count follows its width.
+        const int count = chart->ChartData.GetCount();
+        const int width = chart->ScrollBar1->width();
+        ASSERT_GE(count, 20);
+        if (tile) {
+            Station->Command("Thevertically1")->trigger();
+        } else {
+            const QRect r = chart->NormalRect();
+            chart->SetNormalRect(QRect(r.topLeft(), QSize(r.width(), r.height() + 40)));
+        }
+        QApplication::processEvents();
+        if (tile) {
+            const double expected = double(count) * chart->ScrollBar1->width() / width;
+            EXPECT_NEAR(chart->ChartData.GetCount(), expected, expected * 0.05 + 2);
+        } else {
+            ASSERT_EQ(chart->ScrollBar1->width(), width);
+            EXPECT_EQ(chart->ChartData.GetCount(), count);
+        }
         Station.reset();
     }
 }
