@@ -1,14 +1,22 @@
-// The album's rows of the layouts the terminal makes itself: the demo's default workspace, the Window
-// menu's arrangement, windows opened one after another, and the main window at 800 pixels with its menus.
+// The album's rows of the layouts the terminal makes itself: the demo's default workspace as it opens and
+// tiled, the Window menu's arrangement, windows opened one after another, a maximized chart saved and
+// opened again offline, and the main window at 800 pixels with its menus.
 #include "mainwindow/Album.h"
 
+#include "charts/ChartControl.h"
+#include "charts/GraphForm.h"
+#include "connection/ConnectionState.h"
+#include "connection/Session.h"
 #include "forms/ChildForm.h"
 #include "forms/SlimForm.h"
 #include "forms/WindowKind.h"
 #include "forms/WindowProps.h"
 #include "mainwindow/FormRegistry.h"
+#include "mainwindow/BrokerLoginSupport.h"
 #include "mainwindow/QuoteStation.h"
+#include "mainwindow/StationChartHost.h"
 #include "platform/Codepage.h"
+#include "platform/FileUtil.h"
 #include "support/TestEnv.h"
 
 #include <QAbstractItemView>
@@ -21,6 +29,9 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -58,21 +69,68 @@ void EveryRowShown(TAlbumContext& c, QStringList& faults)
                 faults << QStringLiteral("%1 hides rows of %2").arg(AlbumWidgetName(view), AlbumWidgetName(form));
 }
 
-TAlbumRegistration DefaultRow({"Workspace1Default",
-                               [](TAlbumContext& c) -> QWidget* {
-                                   const QString file = DemoWorkspace();
-                                   if (file.isEmpty() || !c.Station->LoadConfig(QtToAnsi(file)))
-                                       return nullptr;
-                                   QApplication::processEvents();
-                                   return c.Station;
-                               },
-                               CloseEveryWindow,
-                               [](TAlbumContext& c, QWidget*, QStringList& faults) {
-                                   faults << AlbumCoverFaults(c.Station->MdiArea(), true);
-                                   EveryRowShown(c, faults);
-                                   if (c.Station->Forms().Forms().size() < 2)
-                                       faults << QStringLiteral("the default workspace opened fewer than its two windows");
-                               }});
+constexpr int ChartWaitMs = 10000;
+
+TGraphForm* FirstChart(TAlbumContext& c)
+{
+    TChildForm* form = c.Station->Forms().FirstForm(wkChart);
+    return form ? dynamic_cast<TGraphForm*>(form) : nullptr;
+}
+
+// The demo's default workspace, opened as at the first login, with its chart's history in.
+QWidget* OpenDefaultWorkspace(TAlbumContext& c)
+{
+    const QString file = DemoWorkspace();
+    if (file.isEmpty() || !c.Station->LoadConfig(QtToAnsi(file)))
+        return nullptr;
+    if (!WaitFor([&c] { return FirstChart(c) && FirstChart(c)->ChartData.IsComplete(); }, ChartWaitMs))
+        return nullptr;
+    QApplication::processEvents();
+    return c.Station;
+}
+
+void WorkspaceFaults(TAlbumContext& c, QStringList& faults)
+{
+    faults << AlbumCoverFaults(c.Station->MdiArea(), true);
+    EveryRowShown(c, faults);
+    if (c.Station->Forms().Forms().size() < 2)
+        faults << QStringLiteral("the default workspace opened fewer than its two windows");
+    TGraphForm* chart = FirstChart(c);
+    if (!chart || chart->Chart().RecordCount() == 0)
+        faults << QStringLiteral("the default workspace's chart holds no bars");
+}
+
+TAlbumRegistration DefaultRow({"Workspace1Default", OpenDefaultWorkspace, CloseEveryWindow,
+                               [](TAlbumContext& c, QWidget*, QStringList& faults) { WorkspaceFaults(c, faults); }});
+
+// The chart's visible bars per pixel before the workspace was tiled.
+double DefaultChartDensity = 0;
+
+// Window > Tile vertically on the default workspace: the chart's bars keep the width they opened with.
+TAlbumRegistration DefaultTiledRow({"Workspace1DefaultTiled",
+                                    [](TAlbumContext& c) -> QWidget* {
+                                        if (!OpenDefaultWorkspace(c))
+                                            return nullptr;
+                                        TGraphForm* chart = FirstChart(c);
+                                        DefaultChartDensity =
+                                            double(chart->ChartData.GetCount()) / chart->ScrollBar1->width();
+                                        c.Station->Command("Thevertically1")->trigger();
+                                        QApplication::processEvents();
+                                        return c.Station;
+                                    },
+                                    CloseEveryWindow,
+                                    [](TAlbumContext& c, QWidget*, QStringList& faults) {
+                                        WorkspaceFaults(c, faults);
+                                        TGraphForm* chart = FirstChart(c);
+                                        if (!chart)
+                                            return;
+                                        const double expected = DefaultChartDensity * chart->ScrollBar1->width();
+                                        const int count = chart->ChartData.GetCount();
+                                        if (std::abs(count - expected) > expected * 0.05 + 2)
+                                            faults << QStringLiteral("the tiled chart shows %1 bars where its width holds %2")
+                                                          .arg(count)
+                                                          .arg(qRound(expected));
+                                    }});
 
 // Window > The vertically with the windows a trader keeps open, the traders' chat among them.
 TAlbumRegistration TiledRow({"Workspace2Tiled",
@@ -162,6 +220,51 @@ TAlbumRegistration MaximisedRow({"Workspace5OpenedOverMaximised",
                                      if (!c.Station->menuBar()->cornerWidget(Qt::TopRightCorner))
                                          faults << QStringLiteral("the maximised window's buttons are not on the menu bar");
                                  }});
+
+// A maximized chart saved in a configuration, opened again offline from its candle file: it comes back
+// maximized with the bars it was saved with. Closing logs in again.
+int SavedMaximizedCount = 0;
+QString SavedMaximizedFile;
+
+TAlbumRegistration ReopenedRow({"Workspace6MaximizedChartReopened",
+                                [](TAlbumContext& c) -> QWidget* {
+                                    TGraphForm* chart = c.Station->Charts().OpenChart(1, "EURUSD", itM5);
+                                    if (!chart || !WaitFor([chart] { return chart->ChartData.IsComplete(); }, ChartWaitMs))
+                                        return nullptr;
+                                    chart->ApplyWindowCommand(1);
+                                    QApplication::processEvents();
+                                    SavedMaximizedCount = chart->ChartData.GetCount();
+                                    static QTemporaryDir folder;
+                                    SavedMaximizedFile = folder.filePath(QStringLiteral("maximized.bv"));
+                                    if (!c.Station->SaveConfig(QtToAnsi(SavedMaximizedFile)))
+                                        return nullptr;
+                                    c.Station->Command("Disconnect")->trigger();
+                                    if (!WaitFor([&c] { return c.Station->Session().ConnectionState == csOffline; }, ChartWaitMs) ||
+                                        !c.Station->LoadConfig(QtToAnsi(SavedMaximizedFile)))
+                                        return nullptr;
+                                    if (!WaitFor([&c] { return FirstChart(c) && FirstChart(c)->ChartData.IsComplete(); },
+                                                 ChartWaitMs))
+                                        return nullptr;
+                                    QApplication::processEvents();
+                                    return c.Station;
+                                },
+                                [](TAlbumContext& c, QWidget* window) {
+                                    CloseEveryWindow(c, window);
+                                    if (!LogInAsUser(*c.Station, ChartWaitMs))
+                                        ADD_FAILURE() << "no login after the offline configuration";
+                                },
+                                [](TAlbumContext& c, QWidget*, QStringList& faults) {
+                                    TGraphForm* chart = FirstChart(c);
+                                    if (!chart || !chart->Frame()->isMaximized())
+                                        faults << QStringLiteral("the chart did not come back maximized");
+                                    else if (chart->ChartData.GetCount() != SavedMaximizedCount)
+                                        faults << QStringLiteral("the chart shows %1 bars, saved with %2")
+                                                      .arg(chart->ChartData.GetCount())
+                                                      .arg(SavedMaximizedCount);
+                                    QByteArray saved;
+                                    if (!ReadFileWhole(SavedMaximizedFile, saved) || c.Station->BuildConfig().Body() != saved)
+                                        faults << QStringLiteral("the configuration, unchanged, no longer saves as it was read");
+                                }});
 
 // The smallest main window the terminal is tried at: every menu title on the menu bar.
 TAlbumRegistration NarrowRow({"MainWindow800",
