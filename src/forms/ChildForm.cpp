@@ -3,9 +3,11 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 TLayoutScale LayoutScale;
 
@@ -56,17 +58,27 @@ bool TChildForm::eventFilter(QObject* watched, QEvent* event)
     if (watched == FTracked && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
         const QWidget* frame = FTracked;
         if (!frame->isMinimized() && !frame->isMaximized())
-            FNormalRect = frame->geometry();
+            FNormalRect = frame->geometry().translated(ScrollOffset());
     }
     return QWidget::eventFilter(watched, event);
+}
+
+QPoint TChildForm::ScrollOffset() const
+{
+    // Scrolling the MDI area moves its windows by the scroll bars' values; their places on the desktop stay.
+    const QMdiSubWindow* sub = SubWindow();
+    const QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    if (!area)
+        return {};
+    return QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
 }
 
 QRect TChildForm::NormalRect() const
 {
     const QWidget* frame = Frame();
     if (!frame->isMinimized() && !frame->isMaximized())
-        return frame->geometry();
-    return FNormalRect.isValid() ? FNormalRect : frame->geometry();
+        return frame->geometry().translated(ScrollOffset());
+    return FNormalRect.isValid() ? FNormalRect : frame->geometry().translated(ScrollOffset());
 }
 
 void TChildForm::SetNormalRect(const QRect& rect)
@@ -74,7 +86,7 @@ void TChildForm::SetNormalRect(const QRect& rect)
     FNormalRect = rect;
     QWidget* frame = Frame();
     if (!frame->isMinimized() && !frame->isMaximized())
-        frame->setGeometry(rect);
+        frame->setGeometry(rect.translated(-ScrollOffset()));
 }
 
 void TChildForm::WriteNormalRect(TIPString& msg) const
@@ -165,13 +177,85 @@ void CascadeFromTwins(QWidget* frame, const QList<QWidget*>& others, const QRect
         frame->setGeometry(place);
 }
 
-void TChildForm::ShowFrame()
+namespace {
+
+bool Laid(const QWidget* frame)
+{
+    return frame->isVisible() && !(frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized));
+}
+
+// The first place, top to bottom and left to right, where a rectangle of `size` lies inside the area and on
+// none of the taken rectangles; tried at the area's corner and beside and below each taken one.
+std::optional<QRect> FreePlace(const QSize& size, const QList<QRect>& taken, const QRect& area)
+{
+    QList<QPoint> corners {area.topLeft()};
+    for (const QRect& r : taken)
+        corners << QPoint(r.right() + 1, r.top()) << QPoint(r.left(), r.bottom() + 1) << QPoint(area.left(), r.bottom() + 1);
+    std::sort(corners.begin(), corners.end(), [](const QPoint& a, const QPoint& b) {
+        return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x();
+    });
+    for (const QPoint& corner : corners) {
+        const QRect place(corner, size);
+        if (area.contains(place) &&
+            std::none_of(taken.begin(), taken.end(), [&](const QRect& r) { return r.intersects(place); }))
+            return place;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void BringInStrays(const QList<QWidget*>& frames, const QRect& area)
+{
+    if (area.width() <= 0 || area.height() <= 0)
+        return;
+    // Windows a few pixels apart still make one layout: a layout scaled to another screen loses a pixel here
+    // and there between neighbours.
+    constexpr int Reach = 8;
+    QList<QWidget*> laid;
+    for (QWidget* frame : frames)
+        if (Laid(frame))
+            laid.append(frame);
+    QList<QRect> desktop {area};
+    QList<QWidget*> strays = laid;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (qsizetype i = 0; i < strays.size();) {
+            const QRect near = strays[i]->geometry().adjusted(-Reach, -Reach, Reach, Reach);
+            if (std::any_of(desktop.begin(), desktop.end(), [&](const QRect& r) { return r.intersects(near); })) {
+                desktop.append(strays[i]->geometry());
+                strays.removeAt(i);
+                grew = true;
+            } else {
+                ++i;
+            }
+        }
+    }
+    QList<QRect> taken;
+    for (QWidget* frame : laid)
+        if (!strays.contains(frame))
+            taken.append(frame->geometry());
+    for (QWidget* frame : strays) {
+        const QSize size = frame->size().boundedTo(area.size()).expandedTo(frame->minimumSize());
+        if (const std::optional<QRect> place = FreePlace(size, taken, area)) {
+            frame->setGeometry(*place);
+        } else {
+            // A full desktop: inside it, on a cascade step from a window of the same place.
+            frame->setGeometry(QRect(area.topLeft(), size));
+            FitIntoArea(frame, area);
+            CascadeFromTwins(frame, laid, area);
+        }
+        taken.append(frame->geometry());
+    }
+}
+
+void TChildForm::ShowFrame(bool fitIntoDesktop)
 {
     Frame()->show();
     if (Frame() != this)
         show();
     // A window opens inside the free area of its desktop.
-    if (QMdiSubWindow* sub = SubWindow(); sub && sub->mdiArea())
+    if (QMdiSubWindow* sub = SubWindow(); fitIntoDesktop && sub && sub->mdiArea())
         FitIntoArea(sub, sub->mdiArea()->viewport()->rect());
 }
 

@@ -29,6 +29,11 @@ void FitIntoArea(QWidget* frame, const QRect& area);
 // and right, back to the area's top left where a step would leave the area), so that it never hides the
 // window behind it; a minimised or maximised window is left as it is.
 void CascadeFromTwins(QWidget* frame, const QList<QWidget*>& others, const QRect& area);
+// The windows of a layout shown again (a page, a configuration read): a layout may run past the visible
+// area's edges, where the desktop scrolls to it, and stays as it is; a window apart from it and from the
+// area (saved on a larger screen) moves into the area, to a place no other window takes, shrunk where it
+// is larger than the area. Minimised and maximised windows are left as they are.
+void BringInStrays(const QList<QWidget*>& frames, const QRect& area);
 
 class TChildForm : public QWidget
 {
@@ -62,9 +67,11 @@ public:
     // The window command of the skin: 0 minimise, 1 maximise, 2 close, 3 normal, 4 hide.
     void ApplyWindowCommand(int command);
     bool IsShown() const;
-    void ShowFrame();
+    // Shows the window; unless it is told otherwise, inside the visible part of its desktop.
+    void ShowFrame(bool fitIntoDesktop = true);
 
-    // The rectangle the window has in the normal state, also while minimised or maximised.
+    // The rectangle the window has in the normal state, also while minimised or maximised, on the desktop:
+    // where it stands with the MDI area scrolled to its start.
     QRect NormalRect() const;
     void SetNormalRect(const QRect& rect);
     void WriteNormalRect(TIPString& msg) const;
@@ -83,6 +90,8 @@ protected:
 
 private:
     void TrackFrame();
+    // How far the MDI area around the window is scrolled.
+    QPoint ScrollOffset() const;
     QWidget* FTracked = nullptr;
     QRect FNormalRect;
 };

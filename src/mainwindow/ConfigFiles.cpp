@@ -23,7 +23,22 @@ constexpr int RecentTagBase = 2; // the separator before the recent items has ta
 
 } // namespace
 
+TQuoteStation::TMainPlacement TQuoteStation::MainPlacement() const
+{
+    TMainPlacement placement;
+    placement.ClientWidth = ClientAreaWidth();
+    placement.ClientHeight = ClientAreaHeight();
+    placement.Normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+    placement.State = isMinimized() ? 1 : isMaximized() ? 2 : 0;
+    return placement;
+}
+
 TIPString TQuoteStation::BuildConfig()
+{
+    return BuildConfig(MainPlacement());
+}
+
+TIPString TQuoteStation::BuildConfig(const TMainPlacement& placement)
 {
     TIPString body;
     body.AddInt(ConfigVersion);
@@ -31,14 +46,13 @@ TIPString TQuoteStation::BuildConfig()
         SymbTables->SaveTo(&body);
     else
         body.AddInt(-1);
-    body.AddInt(ClientAreaWidth());
-    body.AddInt(ClientAreaHeight());
-    const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
-    body.AddInt(normal.left());
-    body.AddInt(normal.top());
-    body.AddInt(normal.width());
-    body.AddInt(normal.height());
-    body.AddInt(isMinimized() ? 1 : isMaximized() ? 2 : 0);
+    body.AddInt(placement.ClientWidth);
+    body.AddInt(placement.ClientHeight);
+    body.AddInt(placement.Normal.left());
+    body.AddInt(placement.Normal.top());
+    body.AddInt(placement.Normal.width());
+    body.AddInt(placement.Normal.height());
+    body.AddInt(placement.State);
     for (const TWindowProps& props : WindowProps())
         WriteWindowProps(body, props);
     Desktop().Save(body, &Forms());
@@ -57,6 +71,7 @@ bool TQuoteStation::SaveConfig(const AnsiString& fileName)
     }
     ConfigName = fileName;
     SavedImage = body;
+    SavedPlacement = MainPlacement();
     return true;
 }
 
@@ -82,7 +97,13 @@ bool TQuoteStation::LoadConfig(const AnsiString& fileName)
         return false;
     }
     try {
-        return ApplyConfig(body, version);
+        if (!ApplyConfig(body, version))
+            return false;
+        // What is saved is the configuration as this screen shows it: scaling the file's rectangles to the
+        // desktop is no change of the user's to ask about.
+        SavedPlacement = MainPlacement();
+        SavedImage = BuildConfig(SavedPlacement);
+        return true;
     } catch (const EIPStringError&) {
         // Cut short inside a text: what the file began to open goes, and the desktop comes back.
         CloseAllWindows();
@@ -143,9 +164,9 @@ bool TQuoteStation::AskSaveConfig()
 {
     if (SavedImage.IsEmpty())
         return true;
-    TIPString current = BuildConfig();
-    if (current.AsString() == TIPString(SavedImage).AsString())
+    if (BuildConfig(SavedPlacement).AsString() == TIPString(SavedImage).AsString())
         return true;
+    TIPString current = BuildConfig();
     const int answer = MessageBox(Text(118, "Save desktop configuration?"), Text(84, "Verify"), QMessageBox::Question,
                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::Cancel)
@@ -158,6 +179,7 @@ bool TQuoteStation::AskSaveConfig()
             return false;
         }
         SavedImage = current;
+        SavedPlacement = MainPlacement();
     }
     return true;
 }

@@ -314,7 +314,16 @@ public:
     void CloseAllWindows();
     void ResetDesktop();
     void RebuildRecentMenu();
+    // Where the main window stands, as a configuration body holds it.
+    struct TMainPlacement
+    {
+        int ClientWidth = 0, ClientHeight = 0;
+        QRect Normal;
+        int State = 0;
+    };
+    TMainPlacement MainPlacement() const;
     TIPString BuildConfig();
+    TIPString BuildConfig(const TMainPlacement& placement);
     // False when the file could not be written (the user is told; name and saved image stay).
     bool SaveConfig(const AnsiString& fileName);
     // A file cut short or damaged so that it cannot be read to its end is refused with a message; the
@@ -336,6 +345,9 @@ public:
     void RegisterConfigCommands();
     // The configuration as last loaded or saved; empty when there is none.
     TIPString SavedImage;
+    // The main window's part of SavedImage: the question to save is about the windows inside it, not about
+    // the main window settling its size after a configuration was read.
+    TMainPlacement SavedPlacement;
     // Answers the open (false) and save (true) dialogs instead of the user when set.
     std::function<QString(bool save)> FileDialogHook;
 

@@ -144,13 +144,15 @@ void TQuoteStation::CloseChildForm(TChildForm* form)
 
 int TQuoteStation::ClientAreaWidth() const
 {
-    // The area the MDI children may use; the docks around it are already outside the MDI area.
-    return MdiArea() ? MdiArea()->viewport()->width() : width() - 5;
+    // The area the MDI children may use; the docks around it are already outside the MDI area. Without the
+    // scroll bars that a layout past its edge brings: a configuration saved then scales 1:1 when read back
+    // into the empty desktop, and an arrangement is laid out for the whole area.
+    return MdiArea() ? MdiArea()->maximumViewportSize().width() : width() - 5;
 }
 
 int TQuoteStation::ClientAreaHeight() const
 {
-    return MdiArea() ? MdiArea()->viewport()->height() : height() - 30;
+    return MdiArea() ? MdiArea()->maximumViewportSize().height() : height() - 30;
 }
 
 void TQuoteStation::ArrangeWindows(int mode)

@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 void TUserDesktop::Clear()
 {
@@ -241,6 +242,43 @@ std::vector<int> ArrangeColumns(int mode, int n)
     return counts;
 }
 
+std::vector<int> ShareSpan(int total, const std::vector<int>& minimums)
+{
+    std::vector<int> spans(minimums.size());
+    if (minimums.empty())
+        return spans;
+    const int even = total / static_cast<int>(minimums.size());
+    if (std::accumulate(minimums.begin(), minimums.end(), qint64(0)) > total) {
+        // Past the edge anyway: no slot shrinks below the even share to no purpose.
+        for (size_t i = 0; i < minimums.size(); ++i)
+            spans[i] = std::max(even, minimums[i]);
+        return spans;
+    }
+    // A slot that needs more than an even share of what is left keeps its minimum and leaves the rest to
+    // the others; repeated until every slot left over takes the even share.
+    std::vector<bool> fixed(minimums.size(), false);
+    int share = 0;
+    for (bool settled = false; !settled;) {
+        settled = true;
+        int left = total, open = 0;
+        for (size_t i = 0; i < minimums.size(); ++i) {
+            if (fixed[i])
+                left -= minimums[i];
+            else
+                ++open;
+        }
+        if (open == 0)
+            break;
+        share = left / open;
+        for (size_t i = 0; i < minimums.size(); ++i)
+            if (!fixed[i] && minimums[i] > share)
+                fixed[i] = true, settled = false;
+    }
+    for (size_t i = 0; i < minimums.size(); ++i)
+        spans[i] = fixed[i] ? minimums[i] : share;
+    return spans;
+}
+
 void TUserDesktop::Arrange(int mode, int width, int height)
 {
     if (!HasCurrentPage() || !ValidPage(Current))
@@ -253,35 +291,45 @@ void TUserDesktop::Arrange(int mode, int width, int height)
     const std::vector<int> counts = ArrangeColumns(mode, static_cast<int>(forms.size()));
     if (counts.empty())
         return;
-    const int cw = (width - 10) / static_cast<int>(counts.size());
-    // No window is squeezed below the size its skin lets the user give it (its controls would overlap): its
-    // column widens and its slot grows, the column after it move on, and the desktop scrolls to what lies
-    // past its edge. No window covers another.
+    // No window is squeezed below the size its skin lets the user give it (its controls would overlap): the
+    // columns and the slots of a column share the desktop by what their windows need, and only where the
+    // needs together are more than the desktop do the windows run past its edge, for the desktop to scroll
+    // to. No window covers another.
     const auto minimum = [](const TChildForm* form) {
         const TSlimForm* skin = form->findChild<TSlimForm*>();
         return skin ? QSize(skin->Constraints().MinWidth, skin->Constraints().MinHeight) : QSize(0, 0);
     };
+    std::vector<std::vector<TChildForm*>> columns;
+    std::vector<int> columnNeeds;
     size_t next = 0;
-    int left = 3;
     for (const int count : counts) {
         // The first window of a column takes its lowest slot: slot 0 at the top holds the column's last one.
         std::vector<TChildForm*> column(forms.begin() + static_cast<std::ptrdiff_t>(next),
                                         forms.begin() + static_cast<std::ptrdiff_t>(next) + count);
         std::reverse(column.begin(), column.end());
         next += static_cast<size_t>(count);
-        const int h = height / count;
-        int columnWidth = cw;
+        int need = 0;
         for (const TChildForm* form : column)
-            columnWidth = std::max(columnWidth, minimum(form).width());
+            need = std::max(need, minimum(form).width());
+        columns.push_back(std::move(column));
+        columnNeeds.push_back(need);
+    }
+    const std::vector<int> widths = ShareSpan(width - 10, columnNeeds);
+    int left = 3;
+    for (size_t c = 0; c < columns.size(); ++c) {
+        std::vector<int> slotNeeds;
+        for (const TChildForm* form : columns[c])
+            slotNeeds.push_back(minimum(form).height());
+        const std::vector<int> heights = ShareSpan(height, slotNeeds);
         int top = 0;
-        for (TChildForm* form : column) {
-            const QRect r(left, top, columnWidth, std::max(h, minimum(form).height()));
+        for (size_t k = 0; k < columns[c].size(); ++k) {
+            TChildForm* form = columns[c][k];
             if (form->Frame()->isMinimized() || form->Frame()->isMaximized())
                 form->Frame()->showNormal();
-            form->SetNormalRect(r);
-            top += r.height();
+            form->SetNormalRect(QRect(left, top, widths[c], heights[k]));
+            top += heights[k];
         }
-        left += columnWidth;
+        left += widths[c];
     }
 }
 
@@ -316,7 +364,8 @@ void TUserDesktop::ShowCurrentPage(TDesktopHost* host)
         TChildForm* form = entry.Form;
         if (!form || !form->HasServiceRights())
             continue;
-        form->ShowFrame();
+        // The page's layout comes back as it was left, also where it runs past the visible desktop.
+        form->ShowFrame(false);
         switch (entry.WindowState) {
         case 0: form->ApplyWindowCommand(3); break;
         case 1: form->ApplyWindowCommand(0); break;
@@ -326,6 +375,15 @@ void TUserDesktop::ShowCurrentPage(TDesktopHost* host)
         if (host)
             host->RefreshFormOfKind(entry.Kind, form);
     }
+    QList<QWidget*> frames;
+    QMdiArea* area = nullptr;
+    for (const TUserForm& entry : Pages[Current].Forms)
+        if (entry.Form && entry.Form->SubWindow()) {
+            frames.append(entry.Form->Frame());
+            area = entry.Form->SubWindow()->mdiArea();
+        }
+    if (area)
+        BringInStrays(frames, area->viewport()->rect());
     Switching = false;
 }
 

@@ -102,3 +102,7 @@ private:
 // Column layout of ArrangeWindows: windows per column for n windows, earlier columns the smaller shares;
 // empty for n = 0 or a mode other than 0 and 1.
 std::vector<int> ArrangeColumns(int mode, int n);
+// Shares `total` pixels among slots of the given minimums: evenly (truncated) where the minimums allow, a slot
+// needing more than its share gets its minimum and the others split the rest. When the minimums together
+// exceed the total, every slot gets the even share or its minimum, whichever is larger.
+std::vector<int> ShareSpan(int total, const std::vector<int>& minimums);

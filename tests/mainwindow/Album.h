@@ -66,6 +66,9 @@ QStringList AlbumChartFaults(QWidget* window);
 // `anyOverlap` every two shown windows that share a pixel (a default workspace, an arrangement), else a
 // window that hides the caption bar of one behind it (new windows, which open cascaded).
 QStringList AlbumCoverFaults(QWidget* area, bool anyOverlap);
+// Windows of an MDI area that are not wholly inside its visible part, for the layouts that fit the desktop
+// (a default workspace, an arrangement of windows whose sizes allow it).
+QStringList AlbumOutsideFaults(QWidget* area);
 // Menu titles of a menu bar that are not shown whole on it (pushed behind its "»" button or past its edge).
 QStringList AlbumMenuBarFaults(QWidget* menuBar);
 // The texts-cut part of the checks alone, for one widget (a control, a list, or a container's controls).

@@ -465,6 +465,26 @@ QStringList AlbumCoverFaults(QWidget* area, bool anyOverlap)
     return faults;
 }
 
+QStringList AlbumOutsideFaults(QWidget* area)
+{
+    auto* mdi = qobject_cast<QMdiArea*>(area);
+    if (!mdi)
+        return {QStringLiteral("no MDI area to look at")};
+    QStringList faults;
+    const QRect visible = mdi->viewport()->rect();
+    for (QMdiSubWindow* frame : mdi->subWindowList())
+        if (frame->isVisible() && !frame->isMinimized() && !visible.contains(frame->geometry()))
+            faults << QStringLiteral("%1 (%2,%3 %4x%5) runs past the visible desktop of %6x%7")
+                          .arg(AlbumWidgetName(frame->widget() ? frame->widget() : frame))
+                          .arg(frame->x())
+                          .arg(frame->y())
+                          .arg(frame->width())
+                          .arg(frame->height())
+                          .arg(visible.width())
+                          .arg(visible.height());
+    return faults;
+}
+
 QStringList AlbumMenuBarFaults(QWidget* menuBar)
 {
     QStringList faults;

@@ -26,6 +26,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -69,6 +70,16 @@ void EveryRowShown(TAlbumContext& c, QStringList& faults)
                 faults << QStringLiteral("%1 hides rows of %2").arg(AlbumWidgetName(view), AlbumWidgetName(form));
 }
 
+// The question to save at the exit, asked of what is open now: a fault when it would come.
+void NoSaveQuestion(TAlbumContext& c, QStringList& faults)
+{
+    auto hook = c.Station->MessageBoxHook;
+    c.Station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Cancel); };
+    if (!c.Station->AskSaveConfig())
+        faults << QStringLiteral("closing the untouched workspace asks to save it");
+    c.Station->MessageBoxHook = hook;
+}
+
 constexpr int ChartWaitMs = 10000;
 
 TGraphForm* FirstChart(TAlbumContext& c)
@@ -92,6 +103,7 @@ QWidget* OpenDefaultWorkspace(TAlbumContext& c)
 void WorkspaceFaults(TAlbumContext& c, QStringList& faults)
 {
     faults << AlbumCoverFaults(c.Station->MdiArea(), true);
+    faults << AlbumOutsideFaults(c.Station->MdiArea());
     EveryRowShown(c, faults);
     if (c.Station->Forms().Forms().size() < 2)
         faults << QStringLiteral("the default workspace opened fewer than its two windows");
@@ -101,7 +113,10 @@ void WorkspaceFaults(TAlbumContext& c, QStringList& faults)
 }
 
 TAlbumRegistration DefaultRow({"Workspace1Default", OpenDefaultWorkspace, CloseEveryWindow,
-                               [](TAlbumContext& c, QWidget*, QStringList& faults) { WorkspaceFaults(c, faults); }});
+                               [](TAlbumContext& c, QWidget*, QStringList& faults) {
+                                   WorkspaceFaults(c, faults);
+                                   NoSaveQuestion(c, faults);
+                               }});
 
 // The chart's visible bars per pixel before the workspace was tiled.
 double DefaultChartDensity = 0;
@@ -145,6 +160,7 @@ TAlbumRegistration TiledRow({"Workspace2Tiled",
                              CloseEveryWindow,
                              [](TAlbumContext& c, QWidget*, QStringList& faults) {
                                  faults << AlbumCoverFaults(c.Station->MdiArea(), true);
+                                 faults << AlbumOutsideFaults(c.Station->MdiArea());
                                  for (TChildForm* form : c.Station->Forms().Forms()) {
                                      const TSlimForm* skin = TSlimForm::Of(form);
                                      if (skin && (form->Frame()->width() < skin->Constraints().MinWidth ||

@@ -66,8 +66,10 @@ protected:
         TBrokerStationTest::TearDown();
     }
     // The settings start.sh writes: the broker, and the default configuration loaded at the login.
-    void StartAndLogIn()
+    void StartAndLogIn(QSize screen = QSize(1024, 700))
     {
+        // A restart: the window properties come from the configuration again.
+        ResetWindowProps();
         ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"),
                                    BrokerSettings(Broker->Port()) + "LoadDefDesktop=1\r\nDefDesktop=DefDesktop.bv\r\n"));
         OpenStation([this](const QString& text, const QString&, int, int) {
@@ -75,10 +77,21 @@ protected:
             return int(QMessageBox::Yes);
         });
         Station->show();
-        Station->resize(1024, 700);
+        Station->move(0, 0);
+        Station->resize(screen);
+        QApplication::processEvents();
         ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
         ASSERT_TRUE(WaitFor([this] { return !Station->Forms().Forms(wkChart).empty(); }, WaitMs))
             << "no chart came with the default configuration";
+        QApplication::processEvents();
+    }
+    // Closes the terminal as File > Exit does; true when it asked to save the configuration.
+    bool CloseAsksToSave()
+    {
+        Asked.clear();
+        Station->close();
+        Station.reset();
+        return Asked.contains(QStringLiteral("Save desktop configuration?"));
     }
     TGraphForm* Chart() const
     {
@@ -113,6 +126,28 @@ TEST_F(DemoConfig, TheFirstLoginShowsQuotesAndAChartAndClosingKeepsTheUsersWindo
     StartAndLogIn();
     EXPECT_EQ(Station->Forms().Forms(wkSysLog).size(), 1u) << "the user's window came back";
     EXPECT_EQ(Station->Forms().Forms(wkChart).size(), 1u);
+}
+
+// Reading a configuration scales it to the screen; that alone changes nothing the user would save: an
+// untouched workspace closes without the question, at the first login and after a restore, while a window
+// the user opened is asked about.
+TEST_F(DemoConfig, ClosingAnUntouchedWorkspaceDoesNotAskToSaveIt)
+{
+    for (const QSize screen : {QSize(800, 600), QSize(1920, 1080)}) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(screen.width()).arg(screen.height()).toStdString());
+        QString errors;
+        ASSERT_EQ(RunDemoConfig({QStringLiteral("--out"), Home.File("DefDesktop.bv")}, &errors), 0) << errors.toStdString();
+        StartAndLogIn(screen);
+        EXPECT_FALSE(CloseAsksToSave()) << "a fresh home";
+
+        StartAndLogIn(screen);
+        ASSERT_TRUE(Station->Forms().OpenForm(wkSysLog, true));
+        EXPECT_TRUE(CloseAsksToSave()) << "a window was opened";
+
+        StartAndLogIn(screen);
+        EXPECT_EQ(Station->Forms().Forms(wkSysLog).size(), 1u);
+        EXPECT_FALSE(CloseAsksToSave()) << "restored";
+    }
 }
 
 // The main window of a first start fills the screen it meets; the default workspace, laid out once by

@@ -12,6 +12,7 @@
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationChartHost.h"
 #include "mainwindow/support/BrokerStation.h"
+#include "platform/Codepage.h"
 #include "platform/FileUtil.h"
 #include "support/TempHome.h"
 #include "testbroker/BrokerLogin.h"
@@ -27,14 +28,21 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 namespace {
 
 constexpr int WaitMs = 15000;
+
+std::string Place(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
 
 TEST(WindowPlacement, TheMainWindowOfAFreshHomeTakesTheScreensFreeArea)
 {
@@ -113,6 +121,103 @@ TEST_F(WindowPlacementOnline, EveryWindowOpensInsideAnEightHundredPixelDesktopIn
     // Windows too large for their slot push the next ones on, and the desktop scrolls to them: none covers
     // another.
     const QStringList covers = AlbumCoverFaults(area, true);
+    EXPECT_TRUE(covers.isEmpty()) << covers.join(QStringLiteral("\n")).toStdString();
+}
+
+// The windows a trader keeps open, tiled in a desktop of 1024 pixels: the columns share the width by what
+// their windows need, so the traders' chat and the alarms fit beside the positions and the log.
+TEST_F(WindowPlacementOnline, TilingFitsEveryWindowInsideTheDesktopWhenTheirMinimumsAllow)
+{
+    Station->resize(1024, 700);
+    QApplication::processEvents();
+    QMdiArea* area = Station->MdiArea();
+    ASSERT_TRUE(area);
+    TFormRegistry& forms = Station->Forms();
+    for (int kind : {int(wkSysLog), int(wkOpenPositions), int(wkAlarms), int(wkTraderChat)})
+        ASSERT_TRUE(forms.HasFormOfKind(kind) || forms.OpenForm(kind, true)) << kind;
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        Station->ArrangeWindows(mode);
+        QApplication::processEvents();
+        const QRect desktop = area->viewport()->rect();
+        int needed = 0;
+        for (TChildForm* form : forms.Forms()) {
+            const TSlimForm* skin = TSlimForm::Of(form);
+            ASSERT_TRUE(skin);
+            const QRect frame = form->Frame()->geometry();
+            SCOPED_TRACE(AlbumWidgetName(form).toStdString());
+            EXPECT_TRUE(desktop.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                                 << frame.height() << " in " << desktop.width() << "x" << desktop.height();
+            EXPECT_GE(frame.width(), skin->Constraints().MinWidth);
+            EXPECT_GE(frame.height(), skin->Constraints().MinHeight);
+            needed = std::max(needed, skin->Constraints().MinWidth);
+        }
+        EXPECT_GT(2 * needed, desktop.width() - 10) << "the minimums rule out an even split";
+        const QStringList covers = AlbumCoverFaults(area, true);
+        EXPECT_TRUE(covers.isEmpty()) << covers.join(QStringLiteral("\n")).toStdString();
+    }
+}
+
+// Many windows tiled in 800 pixels run past the desktop's edge; saved while the user looks at the far end
+// and read back after a restart, every window stands where it stood, none pulled onto a neighbour. A
+// window saved far from the desktop (on a larger screen) comes into a free place of it.
+TEST_F(WindowPlacementOnline, ASavedLayoutComesBackAsSaved)
+{
+    TFormRegistry* forms = &Station->Forms();
+    // Not the system log: its window keeps no place in a configuration.
+    const QList<int> kinds {int(wkTrades), int(wkOrderStats), int(wkAccountOps), int(wkOpenPositions),
+                            int(wkActiveOrders), int(wkAlarms), int(wkTraderChat), int(wkNewsManager), int(wkSetOrder)};
+    for (int kind : kinds)
+        ASSERT_TRUE(forms->HasFormOfKind(kind) || forms->OpenForm(kind, true)) << kind;
+    Station->ArrangeWindows(0);
+    QApplication::processEvents();
+    QMdiArea* area = Station->MdiArea();
+    ASSERT_TRUE(area->horizontalScrollBar()->isVisible() || area->verticalScrollBar()->isVisible())
+        << "the tiled windows fit the desktop: nothing lies past its edge";
+    area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    std::map<int, QRect> saved;
+    for (int kind : kinds)
+        saved[kind] = forms->FirstForm(kind)->NormalRect();
+    const QString file = Home.File("tiled.bv");
+    ASSERT_TRUE(Station->SaveConfig(QtToAnsi(file)));
+
+    Station.reset();
+    OpenStation();
+    Station->showNormal();
+    Station->resize(800, 600);
+    Station->move(0, 0);
+    QApplication::processEvents();
+    ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
+    ASSERT_TRUE(Station->LoadConfig(QtToAnsi(file)));
+    QApplication::processEvents();
+    forms = &Station->Forms();
+    area = Station->MdiArea();
+    for (int kind : kinds) {
+        SCOPED_TRACE(kind);
+        ASSERT_TRUE(forms->FirstForm(kind));
+        EXPECT_EQ(Place(forms->FirstForm(kind)->Frame()->geometry()), Place(saved[kind]));
+    }
+    QStringList covers = AlbumCoverFaults(area, true);
+    EXPECT_TRUE(covers.isEmpty()) << covers.join(QStringLiteral("\n")).toStdString();
+
+    // One window far past the others, as a page saved on a larger screen puts it.
+    for (int kind : kinds)
+        if (kind != wkAlarms && kind != wkOpenPositions)
+            forms->CloseChildForm(forms->FirstForm(kind));
+    QApplication::processEvents();
+    forms->FirstForm(wkOpenPositions)->SetNormalRect(QRect(3, 0, 300, 200));
+    TChildForm* far = forms->FirstForm(wkAlarms);
+    far->SetNormalRect(QRect(3000, 2000, 300, 200));
+    ASSERT_TRUE(Station->SaveConfig(QtToAnsi(file)));
+    ASSERT_TRUE(Station->LoadConfig(QtToAnsi(file)));
+    QApplication::processEvents();
+    far = Station->Forms().FirstForm(wkAlarms);
+    ASSERT_TRUE(far);
+    const QRect place = far->Frame()->geometry();
+    EXPECT_TRUE(area->viewport()->rect().contains(place)) << place.x() << "," << place.y();
+    covers = AlbumCoverFaults(area, true);
     EXPECT_TRUE(covers.isEmpty()) << covers.join(QStringLiteral("\n")).toStdString();
 }
 
