@@ -84,6 +84,7 @@ public:
         int QuotedCharts = 5; // the first ones are on symbols the batches quote, the others on symbols none quotes
         int QuoteTables = 3;
         int Positions = 200;
+        std::vector<int> HistoryBars; // bars of each chart's history; the charts past it take RoadHistoryBars
     };
 
     explicit TRoadStation(const TOptions& o) : Options(o)
@@ -151,7 +152,8 @@ public:
     }
 
     // `count` charts of M1, M5, M15 and H1 in turn; the first `quoted` on symbols the batches quote, the others
-    // on symbols no batch quotes. Each gets a history reply of 5,000 bars ending at the batches' minute.
+    // on symbols no batch quotes. Each gets a history reply (5,000 bars unless the options say) ending at the
+    // batches' minute.
     void OpenCharts(int count, int quoted)
     {
         static const TIntervType periods[] = {itM1, itM5, itM15, itH1};
@@ -171,7 +173,8 @@ public:
                 continue;
             TBreakTimeInf breaks;
             QuoteManager->GetBreakTimes(static_cast<unsigned char>(market), name, &breaks);
-            const auto trading = TBrokerHistory::TradingSlots(breaks, period, last, RoadHistoryBars, 0);
+            const int want = c < static_cast<int>(Options.HistoryBars.size()) ? Options.HistoryBars[c] : RoadHistoryBars;
+            const auto trading = TBrokerHistory::TradingSlots(breaks, period, last, want, 0);
             QList<TBrokerBar> bars;
             for (int i = 0; i < trading.size(); ++i)
                 bars.append(TBrokerHistory::ScriptedBar(12000 + index, i, 1));
@@ -183,7 +186,7 @@ public:
             const TDateTime start = trading.isEmpty() ? last : trading.first().Start.GetDateTime();
             reply += TIPString(TBrokerHistory::PlainBody(start, TCandleTime(period).GetDateTime(), bars));
             Dispatch(MsgHistory, reply);
-            if (chart->ChartData.IsComplete() && chart->ChartData.GetBarCount() >= RoadHistoryBars) {
+            if (chart->ChartData.IsComplete() && chart->ChartData.GetBarCount() >= want) {
                 Charts.push_back(chart);
                 ChartSymbols.emplace_back(market, index);
             }

@@ -1,5 +1,7 @@
 #include "charts/ChartControl.h"
 
+#include "platform/Candle.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -101,6 +103,7 @@ bool TChartModel::AddSeries(const AnsiString& name, int type, int panel)
     s.Name = name;
     s.Type = type;
     s.Panel = panel;
+    s.Values.reserve(FDates.capacity());
     s.Values.assign(FDates.size(), ChartEmptyValue);
     FSeries.push_back(std::move(s));
     MarkAll();
@@ -224,14 +227,19 @@ int TChartModel::SeriesWeight(const AnsiString& name) const
 
 void TChartModel::ResizeRecords(int count)
 {
-    for (TChartSeries& s : FSeries)
+    // Every series grows with the dates: room the dates keep is room for their values too.
+    for (TChartSeries& s : FSeries) {
+        if (s.Values.capacity() < FDates.capacity())
+            s.Values.reserve(FDates.capacity());
         s.Values.resize(count, ChartEmptyValue);
+    }
 }
 
 void TChartModel::FillChart(const AnsiString& symbol, const std::vector<double>& values, short withVolume)
 {
     const int n = static_cast<int>(values.size() / 6);
     FDates.resize(n);
+    KeepGrowthRoom(FDates);
     for (int i = 0; i < n; ++i)
         FDates[i] = values[6 * i];
     ResizeRecords(n);

@@ -86,6 +86,7 @@ bool TChartSaver::Load()
         // A cut file keeps the bars read before the cut.
     } catch (const EIPStringError&) {
     }
+    KeepGrowthRoom(*FSeries);
     return true;
 }
 
@@ -176,6 +177,7 @@ bool TChartFrame::MergeHistory(const TCandles& block)
         ClearAndWait();
         return false;
     }
+    KeepGrowthRoom(Candles);
     return true;
 }
 

@@ -22,6 +22,16 @@ struct TCandle
 // A series: bars in ascending time, one per period start.
 using TCandles = std::vector<TCandle>;
 
+// Room for what a series gains after it is filled in bulk (a history, a candle file): filled to the brim,
+// the first bar opened afterwards copies the whole series, a stall that grows with its length.
+template <class TVector>
+void KeepGrowthRoom(TVector& v)
+{
+    const std::size_t want = v.size() + v.size() / 2 + 64;
+    if (v.capacity() < want)
+        v.reserve(want);
+}
+
 struct TExtChartInf
 {
     bool Waiting = false;  // waits for a history reply; the series reports no bars meanwhile
