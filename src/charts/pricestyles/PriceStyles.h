@@ -100,6 +100,24 @@ void PaintBricks(const TPanelFrame& frame, const std::vector<TStyleBrick>& brick
 void ExtendBricks(const TChartModel& model, const TChartLayout& layout, const std::vector<TStyleBrick>& bricks,
                   double& max, double& min);
 std::vector<TSlot> BrickSlots(const TChartModel& model, const TChartLayout& layout, const std::vector<TStyleBrick>& bricks);
+// The painter of a brick style, from what makes its bricks out of the closes.
+template <std::vector<TStyleBrick> (*MakeBricks)(const TChartModel&, const std::vector<double>&)>
+struct TBrickStyle
+{
+    static void Paint(const TPanelFrame& f, const TPriceBars& bars, QPainter& p)
+    {
+        PaintBricks(f, MakeBricks(f.Model, bars.Close.Values), p);
+    }
+    static void Extend(const TChartModel& m, const TChartLayout& l, const std::vector<double>& closes, double& max,
+                       double& min)
+    {
+        ExtendBricks(m, l, MakeBricks(m, closes), max, min);
+    }
+    static std::vector<TSlot> Slots(const TChartModel& m, const TChartLayout& l)
+    {
+        return BrickSlots(m, l, MakeBricks(m, SeriesValues(m, m.Symbol + ".close")));
+    }
+};
 
 // The volume styles: one box per record in view, as wide as its share of the volume in view.
 struct TVolumeBox
