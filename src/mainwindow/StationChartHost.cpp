@@ -178,7 +178,9 @@ void TStationChartHost::Install()
         FStation->SetCommandHandler("ToolButton60", [keys](int) { keys->DoHotKeyAction(7); });
     }
     FStation->Forms().OnPageSwitched = [this] { SetActiveChart(nullptr, 0, 0); };
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { ScreenActiveControlChange(now); });
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget* old, QWidget* now) { ScreenActiveControlChange(old, now); });
+    FStation->installEventFilter(this);
     FActions.clear();
     SetActiveChart(nullptr, 0, 0);
     WireMarginBox();
@@ -297,10 +299,43 @@ void TStationChartHost::ChartGone()
     }, Qt::QueuedConnection);
 }
 
-void TStationChartHost::ScreenActiveControlChange(QWidget* now)
+bool TStationChartHost::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!now || QCoreApplication::closingDown())
+    // The main window made active again need not hand the focus back into its chart: activated by a click
+    // that opened one of its menus, it keeps no focus, and the menu closing leaves it in the menu bar.
+    if (watched == FStation && event->type() == QEvent::WindowActivate && !QCoreApplication::closingDown())
+        FollowActiveSubWindow();
+    return QObject::eventFilter(watched, event);
+}
+
+void TStationChartHost::FollowActiveSubWindow()
+{
+    QMdiArea* area = FStation->MdiArea();
+    QMdiSubWindow* sub = area ? area->activeSubWindow() : nullptr;
+    if (!sub || !sub->isVisible() || !sub->widget())
         return;
+    auto* chart = dynamic_cast<TGraphForm*>(sub->widget());
+    if (chart != ActiveGraphForm)
+        SetActiveChart(chart, chart ? chart->Period : 0, chart ? chart->PriceStyle : 0);
+}
+
+void TStationChartHost::ScreenActiveControlChange(QWidget* old, QWidget* now)
+{
+    if (QCoreApplication::closingDown())
+        return;
+    if (!now) {
+        // No window has the focus now. A window of its own that closed (a chart's dialog) leaves it so where
+        // nothing hands the activation back to the main window (X11 without a window manager): the user is
+        // back at the main window and its chart. The window is still shown while it loses the focus.
+        QWidget* left = old ? old->window() : nullptr;
+        if (left && left != FStation && left->windowType() != Qt::Popup)
+            QMetaObject::invokeMethod(this, [this, gone = QPointer<QWidget>(left)] {
+                if ((!gone || !gone->isVisible()) && !QApplication::activeWindow() &&
+                    !QApplication::activeModalWidget() && FStation->isVisible())
+                    FollowActiveSubWindow();
+            }, Qt::QueuedConnection);
+        return;
+    }
     // A menu, a popup or a bar taking the focus (the Drawing menu walked with the keys) works on the active
     // chart: it never changes which chart that is.
     for (QWidget* w = now; w; w = w->parentWidget())

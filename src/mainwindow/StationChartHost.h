@@ -115,8 +115,9 @@ public:
     void RunChartHotkey(TGraphForm& chart, unsigned char id);
     // The active chart follows the focus: a chart window's focus makes it active, the template manager's
     // leaves it, any other window's clears it. The main window's own bars (where the chart commands are)
-    // leave it too.
-    void ScreenActiveControlChange(QWidget* now);
+    // leave it too. A window of its own (a chart's dialog) closing, or the main window becoming active,
+    // brings back the chart of the MDI area's active window.
+    void ScreenActiveControlChange(QWidget* old, QWidget* now);
     // A chart window for the registry's factory (desktops), without a symbol.
     TGraphForm* CreateChart(char market, const AnsiString& symbol, TIntervType period);
     // The window the registry's chart row makes: the one OpenChart asks for, else one without a symbol.
@@ -154,8 +155,13 @@ public:
     bool FixedDesktopArea() const override;
     void UpdateTemplateMenu(TGraphForm* chart) override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     TQuoteStation* FStation;
+    // The active chart becomes the chart of the MDI area's active window, none for another window.
+    void FollowActiveSubWindow();
     std::unique_ptr<TQuoteManagerBreaks> FBreaks;
     std::multimap<QString, QPointer<QAction>> FActions;
     // The main window's right-margin box that typing is taken from; it is made at its toolbar's first show.
