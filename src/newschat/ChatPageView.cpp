@@ -62,15 +62,31 @@ void TChatPageView::Show(const QString& file, const std::vector<TPageRow>& rows,
         RemoveRow(place(0, count), count);
         --count;
     }
+    // Each edit lays the page out and moves every row beyond it. The new rows and the rows that change next
+    // to them (the last one loses its mark) go in as one edit, so a message moves the page once, not three
+    // times; a row changed far from them stays an edit of its own, or the rows between would be laid out
+    // again.
+    constexpr int NearNewest = 8;
+    QTextCursor edit(FView->document());
+    bool grouped = false;
+    const auto group = [&edit, &grouped] {
+        if (!grouped)
+            edit.beginEditBlock();
+        grouped = true;
+    };
     for (size_t i : changed) {
         const int at = place(static_cast<int>(i), count);
+        if ((order == 1 ? count - 1 - at : at) < NearNewest)
+            group();
         RemoveRow(at, count);
         InsertRow(at, count - 1, rows[i]);
     }
+    group();
     for (size_t i = kept; i < rows.size(); ++i) {
         InsertRow(order == 1 ? count : 0, count, rows[i]);
         ++count;
     }
+    edit.endEditBlock();
     FRows = rows;
 }
 
