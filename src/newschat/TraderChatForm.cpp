@@ -11,6 +11,7 @@
 #include "newschat/TraderChatManager.h"
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
+#include "platform/FileUtil.h"
 #include "platform/Helpers.h"
 #include "platform/PaintPacer.h"
 #include "texts/LanManager.h"
@@ -483,7 +484,7 @@ void TTraderChatForm::ShowPage(TChatPageView& page, const QString& file,
                                const std::vector<TChatPageView::TPageRow>& rows, bool room)
 {
     const int order = FHost ? FHost->ChatSortBy() : 0;
-    SaveTextToFile(file, ChatPage(FChat->PageRows(rows), room));
+    WritePageFile(file, ChatPage(FChat->PageRows(rows), room));
     page.Show(file, rows, order);
     // The view scrolls to the newest row (the pages carry no script).
     TWebView* view = page.View();

@@ -7,6 +7,10 @@
 #include "platform/Types.h"
 
 bool WriteFileWhole(const QString& path, const QByteArray& bytes);
+// The same for a page the terminal rebuilds from what it holds, again at the next change: written whole and
+// renamed into place, without waiting for the disk to have it. Under a flood of chat messages that wait
+// stalled the window, up to a tenth of a second a page on a busy disk.
+bool WritePageFile(const QString& path, const QByteArray& bytes);
 // Appends by rewriting the whole file with the extra bytes at its end (small files).
 bool AppendFileWhole(const QString& path, const QByteArray& bytes);
 // For logs that only grow: rewriting the whole file for every record made each record cost the log's
