@@ -4,10 +4,13 @@
 // symbols) chart windows of 5,000 bars of history each. The batches are a second apart, so they cross
 // minutes and the charts open bars during the run. The reference is the faster of two bare decodes of the
 // same bytes: a minimal hand-written reader and the project's own codec. No event loop runs: what the
-// batches ask to be painted is not painted here (FlowBench measures that).
+// batches ask to be painted is not painted in these two (FlowBench measures that); the bar opening below
+// paints its chart.
 #include "RoadStation.h"
+#include "charts/ChartControlWidget.h"
 
 #include <QApplication>
+#include <QImage>
 
 #include <vector>
 
@@ -68,70 +71,108 @@ void BM_QuoteRoadCharts50(benchmark::State& state)
 }
 BENCHMARK(BM_QuoteRoadCharts50)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
-// A bar opened on a long series costs what it costs on a short one. The real main window holds two M1 charts
-// and nothing else, one of 50,000 bars and one of 500; each batch carries one quote of one chart's symbol a
-// minute after that chart's last, so every batch opens a bar. `ratio_bar_open_scale` is the long chart's
-// time per batch over the short one's.
+// A bar opened on a long series costs what it costs on a short one. The real main window holds one M1 chart
+// and nothing else, shown at one size, of 50,000 bars or of 500. Each batch carries one quote of the chart's
+// symbol a minute after the last, so every batch opens a bar, and the chart then paints as the window shown
+// does: the view moves on with the new bar and the whole picture is drawn anew. A series that must grow
+// copies itself whole, and the first bar after a history is where a series filled to the brim does so:
+// every iteration opens fresh charts and times their first `Rounds` bars from there. (A batch's time opens
+// the bars of every chart, so the two lengths never share a window.) `ratio_bar_open_scale` is the long
+// chart's time over the short one's.
 void BM_BarOpenScale(benchmark::State& state)
 {
     constexpr int Rounds = 20;
-    bench::TRoadStation::TOptions options;
-    options.Charts = 5; // the periods go round M1, M5, M15, H1: the fifth is M1 again
-    options.QuotedCharts = 5;
-    options.QuoteTables = 0;
-    options.Positions = 0;
-    options.HistoryBars = {50000, 500, 500, 500, 500};
-    bench::TRoadStation road(options);
-    if (const char* missing = road.Missing(); *missing) {
-        state.SkipWithError(missing);
-        return;
-    }
-    TGraphForm* longChart = road.Charts.front();
-    TGraphForm* shortChart = road.Charts.back();
-    const std::pair<int, int> longSymbol = road.ChartSymbols.front(), shortSymbol = road.ChartSymbols.back();
-    if (longChart->ChartData.GetBarCount() < 50000 || shortChart->ChartData.GetBarCount() != 500) {
-        state.SkipWithError("the charts did not take their history");
-        return;
-    }
     using Clock = bench::TThreadClock;
-    Clock::duration longTime {}, shortTime {};
-    std::vector<TIPString> longRound, shortRound;
-    long n = 0;
-    const auto run = [&road](const std::vector<TIPString>& batches) {
-        const auto start = Clock::now();
-        for (const TIPString& b : batches)
-            road.Dispatch(MsgQuoteBatch, b);
-        return Clock::now() - start;
+    struct TRun
+    {
+        Clock::duration Time {};
+        int Opened = 0;
+        qint64 Paints = 0;
+        QSize Size;
+        const char* Fault = "";
     };
-    const int longBefore = longChart->ChartData.GetBarCount(), shortBefore = shortChart->ChartData.GetBarCount();
+    // A fresh window with a chart of `bars`, its first `Rounds` bars opened and painted, timed.
+    const auto run = [](int bars) {
+        TRun r;
+        bench::TRoadStation::TOptions options;
+        options.Charts = 1;
+        options.QuotedCharts = 1;
+        options.QuoteTables = 0;
+        options.Positions = 0;
+        options.HistoryBars = {bars};
+        bench::TRoadStation road(options);
+        if (const char* missing = road.Missing(); *missing) {
+            r.Fault = missing;
+            return r;
+        }
+        TGraphForm* chart = road.Charts.front();
+        TQuoteStation& window = *road.Station;
+        window.showNormal();
+        window.resize(1280, 800);
+        chart->Frame()->resize(600, 400);
+        QApplication::processEvents();
+        QImage picture(chart->ChartWidget()->size(), QImage::Format_ARGB32_Premultiplied);
+        if (chart->ChartData.GetBarCount() != bars || picture.isNull()) {
+            r.Fault = "the chart did not take its history or has no size";
+            return r;
+        }
+        r.Size = picture.size();
+        std::vector<TIPString> batches;
+        for (long n = 0; n <= Rounds; ++n)
+            batches.push_back(bench::RoadBatch(n, 60.0, {road.ChartSymbols.front()}, 1));
+        // The batch of the history's own minute opens no bar: it comes before the timing.
+        road.Dispatch(MsgQuoteBatch, batches.front());
+        chart->ChartWidget()->render(&picture);
+        const int before = chart->ChartData.GetBarCount();
+        const qint64 paintsBefore = chart->ChartWidget()->Paints;
+        const auto start = Clock::now();
+        for (size_t b = 1; b < batches.size(); ++b) {
+            road.Dispatch(MsgQuoteBatch, batches[b]);
+            chart->ChartWidget()->render(&picture);
+        }
+        r.Time = Clock::now() - start;
+        r.Opened = chart->ChartData.GetBarCount() - before;
+        r.Paints = chart->ChartWidget()->Paints - paintsBefore;
+        window.hide();
+        return r;
+    };
+    Clock::duration longTime {}, shortTime {};
+    int opened = 0;
+    qint64 paints = 0;
     bool longFirst = true;
     for (auto _ : state) {
-        longRound.clear();
-        shortRound.clear();
-        for (int i = 0; i < Rounds; ++i, ++n) {
-            longRound.push_back(bench::RoadBatch(n, 60.0, {longSymbol}, 1));
-            shortRound.push_back(bench::RoadBatch(n, 60.0, {shortSymbol}, 1));
-        }
-        if (longFirst) {
-            longTime += run(longRound);
-            shortTime += run(shortRound);
-        } else {
-            shortTime += run(shortRound);
-            longTime += run(longRound);
-        }
+        // Each length goes first in turn.
+        const int longAt = longFirst ? 0 : 1;
         longFirst = !longFirst;
+        TRun runs[2];
+        for (int k = 0; k < 2; ++k)
+            runs[k] = run(k == longAt ? 50000 : 500);
+        for (const TRun& r : runs) {
+            if (*r.Fault) {
+                state.SkipWithError(r.Fault);
+                return;
+            }
+            opened += r.Opened;
+            paints += r.Paints;
+        }
+        if (runs[0].Size != runs[1].Size) {
+            state.SkipWithError("the charts are not of one size");
+            return;
+        }
+        longTime += runs[longAt].Time;
+        shortTime += runs[1 - longAt].Time;
     }
     const double l = std::chrono::duration<double>(longTime).count();
     const double s = std::chrono::duration<double>(shortTime).count();
-    const double calls = static_cast<double>(state.iterations()) * Rounds;
+    const double batches = static_cast<double>(state.iterations()) * 2 * Rounds;
     state.counters["ratio_bar_open_scale"] = s > 0 ? l / s : 0;
-    state.counters["long_ns"] = calls > 0 ? l * 1e9 / calls : 0;
-    state.counters["short_ns"] = calls > 0 ? s * 1e9 / calls : 0;
-    // Every batch must have opened a bar on its chart, or the figure measured something else.
-    state.counters["bars_opened_long"] = longChart->ChartData.GetBarCount() - longBefore;
-    state.counters["bars_opened_short"] = shortChart->ChartData.GetBarCount() - shortBefore;
+    state.counters["long_us"] = batches > 0 ? l * 2e6 / batches : 0;
+    state.counters["short_us"] = batches > 0 ? s * 2e6 / batches : 0;
+    // Every timed batch must have opened a bar and painted it, or the figure measured something else.
+    state.counters["bars_per_batch"] = batches > 0 ? opened / batches : 0;
+    state.counters["paints_per_batch"] = batches > 0 ? paints / batches : 0;
 }
-BENCHMARK(BM_BarOpenScale)->Unit(benchmark::kMicrosecond)->Iterations(100);
+BENCHMARK(BM_BarOpenScale)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 
