@@ -181,20 +181,28 @@ bench::TThreadClock::duration TimeMessage(TChatStation& chat, TManualClock& cloc
     return bench::TThreadClock::now() - start;
 }
 
-void BM_ChatMessage_FullPrivatePage(benchmark::State& state)
+// Runs `body` with the chat window open on an application clock of its own, which steps one beat of the
+// screen's pace before each message, so that every page is due at once and the benchmark measures the work,
+// not the pace.
+template <class TBody>
+void WithChatOnManualClock(benchmark::State& state, TBody body)
 {
-    // The application clock steps one beat of the screen's pace before each message, so that every page
-    // is due at once and the benchmark measures the work, not the pace.
     TManualClock clock;
     clock.Ticks = 1000000;
     SetAppClock(&clock);
     {
         TChatStation chat(&clock);
-        if (!chat.Form || *chat.Road.Missing()) {
+        if (!chat.Form || *chat.Road.Missing())
             state.SkipWithError("the chat window did not open");
-            SetAppClock(nullptr);
-            return;
-        }
+        else
+            body(chat, clock);
+    }
+    SetAppClock(nullptr);
+}
+
+void BM_ChatMessage_FullPrivatePage(benchmark::State& state)
+{
+    WithChatOnManualClock(state, [&state](TChatStation& chat, TManualClock& clock) {
         auto message = [&chat, &clock] { return TimeMessage(chat, clock, [&chat] { chat.Private(); }); };
         bench::TThreadClock::duration fullTime {}, smallTime {};
         bool ok = true;
@@ -216,23 +224,13 @@ void BM_ChatMessage_FullPrivatePage(benchmark::State& state)
         state.counters["ratio_chat_full"] = small > 0 ? full / small : 0;
         state.counters["full_ms"] = full * 1000 / n;
         state.counters["small_ms"] = small * 1000 / n;
-    }
-    SetAppClock(nullptr);
+    });
 }
 BENCHMARK(BM_ChatMessage_FullPrivatePage)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_ChatRoomMessage_LongWord(benchmark::State& state)
 {
-    TManualClock clock;
-    clock.Ticks = 1000000;
-    SetAppClock(&clock);
-    {
-        TChatStation chat(&clock);
-        if (!chat.Form || *chat.Road.Missing()) {
-            state.SkipWithError("the chat window did not open");
-            SetAppClock(nullptr);
-            return;
-        }
+    WithChatOnManualClock(state, [&state](TChatStation& chat, TManualClock& clock) {
         auto message = [&chat, &clock] { return TimeMessage(chat, clock, [&chat] { chat.Room(); }); };
         bench::TThreadClock::duration longTime {}, plainTime {};
         bool ok = true;
@@ -250,8 +248,7 @@ void BM_ChatRoomMessage_LongWord(benchmark::State& state)
         const double plain = std::chrono::duration<double>(plainTime).count();
         state.counters["ratio_room_long_word"] = plain > 0 ? hostile / plain : 0;
         state.counters["long_ms"] = hostile * 1000 / static_cast<double>(state.iterations());
-    }
-    SetAppClock(nullptr);
+    });
 }
 BENCHMARK(BM_ChatRoomMessage_LongWord)->Unit(benchmark::kMillisecond)->Iterations(20);
 
