@@ -12,12 +12,8 @@ void PaintBox(const TVolumeBox& box, QPainter& p)
     p.fillRect(box.Body, box.Color);
 }
 
-void Paint(const TPanelFrame& f, const TPriceBars& bars, QPainter& p)
-{
-    PaintVolumeBoxes(f, bars, p, PaintBox);
-}
-
 } // namespace
 
 extern const TPriceStylePainter CandleVolumeStyle;
-const TPriceStylePainter CandleVolumeStyle {psCandleVolume, "Candle Volume", Paint, nullptr, VolumeSlots};
+const TPriceStylePainter CandleVolumeStyle {psCandleVolume, "Candle Volume",
+                                            PaintVolumeStyle<PaintBox>, nullptr, VolumeSlots};

@@ -10,12 +10,8 @@ void PaintBox(const TVolumeBox& box, QPainter& p)
     p.fillRect(box.Range, box.Color);
 }
 
-void Paint(const TPanelFrame& f, const TPriceBars& bars, QPainter& p)
-{
-    PaintVolumeBoxes(f, bars, p, PaintBox);
-}
-
 } // namespace
 
 extern const TPriceStylePainter EquiVolumeStyle;
-const TPriceStylePainter EquiVolumeStyle {psEquiVolume, "Equi Volume", Paint, nullptr, VolumeSlots};
+const TPriceStylePainter EquiVolumeStyle {psEquiVolume, "Equi Volume",
+                                          PaintVolumeStyle<PaintBox>, nullptr, VolumeSlots};

@@ -13,12 +13,8 @@ void PaintBox(const TVolumeBox& box, QPainter& p)
     p.fillRect(box.Body, box.Color);
 }
 
-void Paint(const TPanelFrame& f, const TPriceBars& bars, QPainter& p)
-{
-    PaintVolumeBoxes(f, bars, p, PaintBox);
-}
-
 } // namespace
 
 extern const TPriceStylePainter EquiVolumeShadowStyle;
-const TPriceStylePainter EquiVolumeShadowStyle {psEquiVolumeShadow, "Equi Volume Shadow", Paint, nullptr, VolumeSlots};
+const TPriceStylePainter EquiVolumeShadowStyle {psEquiVolumeShadow, "Equi Volume Shadow",
+                                                PaintVolumeStyle<PaintBox>, nullptr, VolumeSlots};

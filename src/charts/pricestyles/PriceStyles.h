@@ -133,6 +133,12 @@ struct TVolumeBox
 std::vector<TSlot> VolumeBoxes(const TChartModel& model, const TChartLayout& layout, const TChartSeries& volume);
 void PaintVolumeBoxes(const TPanelFrame& frame, const TPriceBars& bars, QPainter& painter,
                       void (*box)(const TVolumeBox& box, QPainter& painter));
+// The painter of a volume style, from how it draws one box.
+template <void (*PaintBox)(const TVolumeBox&, QPainter&)>
+void PaintVolumeStyle(const TPanelFrame& frame, const TPriceBars& bars, QPainter& painter)
+{
+    PaintVolumeBoxes(frame, bars, painter, PaintBox);
+}
 // The boxes of the chart's symbol.
 std::vector<TSlot> VolumeSlots(const TChartModel& model, const TChartLayout& layout);
 // The bars and candles of the records in view, where a volume style finds no volume.
