@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <tuple>
 
 namespace {
@@ -198,6 +199,9 @@ void PaintScale(const TPanelFrame& f, TPictureText& text, QPainter& p)
     const double step = scale.Step;
     const auto markers = Markers(f);
     const QPen gridPen(Col(m.GridColor), 1, Qt::DotLine);
+    // The row of the last label shown, from the bottom up: a short panel (a volume panel of a tiled chart)
+    // has grid lines closer than a line of text, and a label on top of the one below it reads as neither.
+    int lastLabel = std::numeric_limits<int>::max();
     for (double v = std::ceil(f.Min / step) * step; v <= f.Max && step > 0; v += step) {
         const int yy = f.Y(v);
         // A part of the picture draws only the lines, ticks and labels it crosses: a dotted line is dashed
@@ -217,11 +221,15 @@ void PaintScale(const TPanelFrame& f, TPictureText& text, QPainter& p)
             p.drawLine(l.Scale.left(), yy, l.Scale.left() + 3, yy);
         }
         const QRect labelRect(l.Scale.left() + 5, yy - 8, TChartRenderer::ScaleWidth - 6, 16);
-        // A label that would cross its panel's edge, or that a price marker would half hide, keeps its tick
-        // only.
+        // A label that would cross its panel's edge or the label below, or that a price marker would half
+        // hide, keeps its tick only. Which labels stand clear of each other does not depend on the markers:
+        // a marker then changes only the labels it covers.
+        if (!LabelFits(m, f.Panel, yy, text.Half) || lastLabel - yy <= 2 * text.Half)
+            continue;
+        lastLabel = yy;
         const bool covered = std::any_of(markers.begin(), markers.end(),
                                          [&](const auto& marker) { return Covered(yy, marker.first, text.Half); });
-        if (area.intersects(labelRect) && LabelFits(m, f.Panel, yy, text.Half) && !covered) {
+        if (area.intersects(labelRect) && !covered) {
             // Fewer decimals rather than a label cut at the window's edge.
             QString label = QString::number(v, 'f', scale.Digits);
             for (int d = scale.Digits - 1; d >= 0 && text.Texts.Advance(label) > TChartRenderer::ScaleWidth - 6; --d)

@@ -3,6 +3,7 @@
 #include "ChartWindowFixture.h"
 #include "charts/ChartControlWidget.h"
 #include "charts/StudyDB.h"
+#include "charts/drawings/DrawingTools.h"
 #include "support/ChartScaleRows.h"
 
 #include <QImage>
@@ -37,6 +38,30 @@ TEST(ChartScale, EveryPanelShowsFiguresInsideItAtEverySize)
             EXPECT_FALSE(ChartScaleLabels(rows, chart.PanelY1(panel) + 1, chart.PanelY2(panel) - 1).empty()) << "panel " << panel;
         }
         EXPECT_EQ(panels, 2) << "prices and volume";
+    }
+}
+
+// A volume panel of a tiled chart is about a line of text high: its grid lines stand closer than its labels,
+// and the labels were drawn over each other ("40" on "20"). Each panel height shows at least one label and
+// no two that touch.
+TEST(ChartScale, ShortPanelsShowOneLabelOrMoreNeverOverEachOther)
+{
+    TChartFixture fx;
+    auto form = fx.OpenShown();
+    TStockChartX& chart = *form->ChartWidget();
+    const int volume = chart.GetPanelBySeriesName("EURUSD.volume");
+    ASSERT_EQ(volume, 1);
+    const QFont font = TextAreaFont(chart, chart.font());
+    for (const int height : {120, 60, 40, 32, 28, 25, 22, 20, 18}) {
+        SCOPED_TRACE(height);
+        chart.CorrectPanelHeight(volume, static_cast<double>(height) / chart.CurrentLayout().Plot.height());
+        form->Redraw(true);
+        const int top = chart.PanelY1(volume), bottom = chart.PanelY2(volume);
+        ASSERT_NEAR(bottom - top, height, 1);
+        const TChartScaleRows rows = ScaleRows(chart);
+        EXPECT_FALSE(ChartScaleLabels(rows, top + 1, bottom - 1).empty()) << "no label";
+        for (const std::string& fault : ChartScaleOverlaps(rows, top + 1, bottom - 1, font))
+            ADD_FAILURE() << fault;
     }
 }
 

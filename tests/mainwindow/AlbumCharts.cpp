@@ -5,6 +5,7 @@
 #include "charts/ChartControl.h"
 #include "charts/ChartControlWidget.h"
 #include "charts/GraphForm.h"
+#include "charts/drawings/DrawingTools.h"
 #include "connection/MsgCodes.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationChartHost.h"
@@ -28,10 +29,14 @@ QStringList AlbumChartFaults(QWidget* window)
         const TChartScaleRows rows =
             ChartScaleRows(chart->grab().toImage(), chart->CurrentLayout(), ColorToQt(chart->ChartBackColor).rgb());
         for (int panel = 0; panel < chart->PanelCount(); ++panel) {
+            if (!chart->PanelShown(panel))
+                continue;
+            const int top = chart->PanelY1(panel) + 1, bottom = chart->PanelY2(panel) - 1;
             // A panel lower than a line of text has no room for a figure.
-            if (chart->PanelShown(panel) && chart->PanelY2(panel) - chart->PanelY1(panel) > chart->fontMetrics().height() + 4 &&
-                ChartScaleLabels(rows, chart->PanelY1(panel) + 1, chart->PanelY2(panel) - 1).empty())
+            if (bottom - top > chart->fontMetrics().height() + 2 && ChartScaleLabels(rows, top, bottom).empty())
                 faults << QStringLiteral("%1: panel %2 shows no figure on its scale").arg(AlbumWidgetName(chart)).arg(panel);
+            for (const std::string& overlap : ChartScaleOverlaps(rows, top, bottom, TextAreaFont(*chart, chart->font())))
+                faults << QStringLiteral("%1: panel %2 scale: %3").arg(AlbumWidgetName(chart)).arg(panel).arg(QString::fromStdString(overlap));
         }
     }
     return faults;

@@ -3,9 +3,12 @@
 // and the rows a price marker covers. Header only: for the chart and main window tests, which link the charts.
 #include "charts/ChartControlRender.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 
 #include <cstdlib>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -42,4 +45,24 @@ inline std::vector<std::pair<int, int>> ChartScaleLabels(const TChartScaleRows& 
                 runs.back().second = y;
         }
     return runs;
+}
+
+// Labels of a scale drawn over each other, between rows top and bottom: a run of text rows taller than one
+// label's figures (two labels run together), or two runs closer than a line of text. One line per fault.
+inline std::vector<std::string> ChartScaleOverlaps(const TChartScaleRows& rows, int top, int bottom, const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    // The figures' own rows, and one for the smoothing of their edges.
+    const int figures = metrics.tightBoundingRect(QStringLiteral("0123456789")).height() + 1;
+    std::vector<std::string> faults;
+    const auto labels = ChartScaleLabels(rows, top, bottom);
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const auto [from, to] = labels[i];
+        if (to - from + 1 > figures)
+            faults.push_back("rows " + std::to_string(from) + "-" + std::to_string(to) + " hold more than one label");
+        if (i > 0 && from - labels[i - 1].first < metrics.height())
+            faults.push_back("labels at rows " + std::to_string(labels[i - 1].first) + " and " + std::to_string(from) +
+                             " are closer than a line of text");
+    }
+    return faults;
 }
