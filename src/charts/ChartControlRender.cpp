@@ -388,6 +388,35 @@ void PaintMarkers(const TPanelFrame& f, TPictureText& text, QPainter& p)
     }
 }
 
+// The contrast ratio of two colours as the eye weighs them: 1 for the same colour, 21 for black on white.
+double ContrastRatio(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A legend in its line's colour, darkened on a light background (lightened on a dark one) until small
+// text reads on it: a pale yellow or pink line would leave its title hard to make out.
+QColor ReadableOn(const QColor& colour, const QColor& back)
+{
+    constexpr double Readable = 4.5;
+    if (ContrastRatio(colour, back) >= Readable)
+        return colour;
+    const QColor far = ContrastRatio(Qt::black, back) >= ContrastRatio(Qt::white, back) ? QColor(Qt::black) : QColor(Qt::white);
+    QColor mixed = colour;
+    for (int step = 1; step <= 20 && ContrastRatio(mixed, back) < Readable; ++step) {
+        const double t = step / 20.0;
+        mixed = QColor::fromRgbF(static_cast<float>(colour.redF() + (far.redF() - colour.redF()) * t),
+                                 static_cast<float>(colour.greenF() + (far.greenF() - colour.greenF()) * t),
+                                 static_cast<float>(colour.blueF() + (far.blueF() - colour.blueF()) * t));
+    }
+    return mixed;
+}
+
 // The titles of the panel's series, in a band along its top.
 void PaintTitles(const TPanelFrame& f, TPictureText& text, QPainter& p)
 {
@@ -408,7 +437,7 @@ void PaintTitles(const TPanelFrame& f, TPictureText& text, QPainter& p)
             // On the chart's background, so that bars reaching the panel's top do not run through it.
             p.fillRect(QRect(x - 1, y1 + 2, width + 2, 13), Col(m.ChartBackColor));
             // An indicator's title in its line's colour tells the lines of a panel apart.
-            p.setPen(s.Indicator >= 0 ? Col(s.Color) : text.Fore);
+            p.setPen(s.Indicator >= 0 ? ReadableOn(Col(s.Color), Col(m.ChartBackColor)) : text.Fore);
             text.Texts.Draw(p, QPoint(x, y1 + 12), title);
             if (m.DisplayTitleBorder)
                 p.drawRect(x - 2, y1 + 1, width + 4, 14);

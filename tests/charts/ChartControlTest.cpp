@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -554,5 +555,60 @@ TEST(ChartWidget, BandsAndDarvasStopsStayInThePricePanel)
         TChartRenderer::PanelRange(chart, 0, l, max, min);
         EXPECT_LE(min, boxes[0].Bottom * 0.9);
         EXPECT_EQ(PixelsBelowThePricePanel(image, chart, l, QColor(255, 0, 0)), 0);
+    }
+}
+
+// A legend in its line's colour stays readable on the chart's background: pale lines ("Bollinger Bottom"
+// in light yellow on white) get a darker title, dark ones on black a lighter one; a readable colour is kept.
+TEST(ChartWidget, IndicatorLegendsKeepAReadableContrast)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const auto contrast = [&](const QColor& a, const QColor& b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    struct TCase
+    {
+        const char* Name;
+        TColor Line;
+        TColor Back;
+        bool Kept; // a readable colour: the title is drawn in it exactly
+    };
+    const TCase cases[] = {
+        {"light yellow on white", 0x80FFFF, 0xFFFFFF, false},
+        {"pale pink on white", 0xD0C0FF, 0xFFFFFF, false},
+        {"light green on white", 0x80FF80, 0xFFFFFF, false},
+        {"dark blue on black", 0x400000, 0x000000, false},
+        {"dark red on white", 0x0000A0, 0xFFFFFF, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TStockChartX chart;
+        chart.resize(500, 400);
+        FillTwoSymbols(chart);
+        chart.ChartBackColor = c.Back;
+        const int panel = chart.AddChartPanel();
+        ASSERT_TRUE(chart.AddIndicatorSeries(0, "Bollinger Bottom", panel, 0));
+        chart.SetIndPropStr("Bollinger Bottom", 1, "EURUSD.close");
+        chart.SetIndPropInt("Bollinger Bottom", 2, 2);
+        chart.SetSeriesColor("Bollinger Bottom", c.Line);
+        const QImage image = chart.Picture();
+        const TChartLayout l = chart.CurrentLayout();
+        const QColor back = ColorToQt(c.Back);
+        double best = 1;
+        bool exact = false;
+        for (int y = chart.PanelY1(panel) + 2; y < chart.PanelY1(panel) + 15; ++y)
+            for (int x = l.Plot.left(); x < l.Plot.left() + 120; ++x) {
+                const QColor pixel(image.pixel(x, y));
+                best = std::max(best, contrast(pixel, back));
+                exact = exact || pixel == ColorToQt(c.Line);
+            }
+        EXPECT_GE(best, 4.5) << "the title's strongest pixel";
+        if (c.Kept) {
+            EXPECT_TRUE(exact);
+        }
     }
 }
