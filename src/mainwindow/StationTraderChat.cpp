@@ -79,6 +79,11 @@ void TStationTraderChat::OnTraderMessage(unsigned char code, TIPString& message)
             FStation->OpenForm(wkTraderChat, true);
             open = true;
         }
+        // The confirmation is taken as it comes: the page is shown at the screen's pace, and the desk's
+        // answer or another trader's line in the same read would have replaced it by then.
+        if (code != MsgTraderSupport)
+            if (TTraderChatForm* form = Window())
+                form->ConfirmationArrived();
         TFormRegistry& forms = FStation->Forms();
         if (forms.Desktop()->HasCurrentPage()) {
             if (open) {

@@ -71,6 +71,9 @@ public:
 
     // The input.
     void SendMessage(unsigned char priv);
+    // A message of the server carried a confirmation: the user's message counts as accepted now, whatever
+    // arrives after it before the page is shown next.
+    void ConfirmationArrived();
     void UnlockInput();
     void BtnAllClick();
     void BtnPrivateClick();

@@ -95,6 +95,13 @@ void TTraderChatForm::SendMessage(unsigned char priv)
     SetStatus(Txt(236), QString());
 }
 
+void TTraderChatForm::ConfirmationArrived()
+{
+    // A later message of the server replaces the store's confirmation id (a desk's answer sets it to 0).
+    if (PendingId != 0 && !FChatAlive.expired() && FChat->ConfirmedId == PendingId)
+        TakeConfirmation();
+}
+
 void TTraderChatForm::UnlockInput()
 {
     // A hidden window is unlocked too: its input must not stay dead when it is shown again.

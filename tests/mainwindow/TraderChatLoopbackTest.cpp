@@ -14,7 +14,10 @@
 #include "newschat/SlimBrowserForm.h"
 #include "newschat/TraderChatForm.h"
 #include "newschat/TraderChatManager.h"
+#include "platform/DateTime.h"
 #include "platform/FileUtil.h"
+#include "platform/PaintPacer.h"
+#include "support/PaceClock.h"
 #include "support/TempHome.h"
 #include "testbroker/BrokerTraderChat.h"
 #include "testbroker/BrokerLogin.h"
@@ -27,6 +30,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -87,7 +91,8 @@ TEST_F(TraderChatLoopback, RoomPrivateAndSupportMessagesGoOutAndAreConfirmed)
     ASSERT_TRUE(form->Locked());
     ASSERT_TRUE(WaitUnlocked(form));
     EXPECT_TRUE(form->Memo()->toPlainText().isEmpty()) << "confirmed, not timed out";
-    EXPECT_TRUE(form->RoomView()->toPlainText().contains(QStringLiteral("hello room")));
+    // The page follows at the screen's pace.
+    EXPECT_TRUE(WaitFor([form] { return form->RoomView()->toPlainText().contains(QStringLiteral("hello room")); }, WaitMs));
 
     // To a trader, chosen from the list.
     form->LBLoginsDblClick(0);
@@ -95,7 +100,7 @@ TEST_F(TraderChatLoopback, RoomPrivateAndSupportMessagesGoOutAndAreConfirmed)
     form->Memo()->setPlainText(QStringLiteral("just for you"));
     form->BtnPrivateClick();
     ASSERT_TRUE(WaitUnlocked(form));
-    EXPECT_TRUE(form->PrivateView()->toPlainText().contains(QStringLiteral("just for you")));
+    EXPECT_TRUE(WaitFor([form] { return form->PrivateView()->toPlainText().contains(QStringLiteral("just for you")); }, WaitMs));
     ASSERT_FALSE(BrokerChat(*Broker).Private.isEmpty());
     EXPECT_EQ(BrokerChat(*Broker).Private.last().To, "Anna");
 
@@ -108,7 +113,7 @@ TEST_F(TraderChatLoopback, RoomPrivateAndSupportMessagesGoOutAndAreConfirmed)
     ASSERT_TRUE(WaitFor([] { return TraderChatManager->PrivLast >= 2; }, WaitMs));
     const TTraderChatManager::TMsg& answer = TraderChatManager->Priv[static_cast<size_t>(TraderChatManager->PrivLast)];
     EXPECT_EQ(answer.Type, cmtFromAdmin);
-    EXPECT_TRUE(form->PrivateView()->toPlainText().contains(QStringLiteral("help please")));
+    EXPECT_TRUE(WaitFor([form] { return form->PrivateView()->toPlainText().contains(QStringLiteral("help please")); }, WaitMs));
     TIPString log;
     ASSERT_TRUE(log.LoadFromFile(Home.File("ChatLog.dat")));
     EXPECT_EQ(log.ReadString(), "demo");
@@ -120,6 +125,77 @@ TEST_F(TraderChatLoopback, RoomPrivateAndSupportMessagesGoOutAndAreConfirmed)
     form->Frame()->close();
     EXPECT_TRUE(WaitFor([this] { return Received(MsgTraderChatState) == 2; }, WaitMs));
     EXPECT_FALSE(QFile::exists(Home.File("comchat.html")));
+}
+
+// The server confirms the user's message and answers it at once: the desk's 110 after its 109, a trader's
+// line after the 108 that carried the key. The confirmation counts when it arrives, whether the answer came
+// in the same read or in one of its own, and however late the page is shown.
+TEST_F(TraderChatLoopback, AConfirmationCountsWhateverArrivesAfterItBeforeThePageShows)
+{
+    enum TTo { ToRoom, ToTrader, ToDesk };
+    struct TCase
+    {
+        const char* Name;
+        TTo To;
+        bool Apart;
+    } cases[] = {
+        {"room, answer in the same write", ToRoom, false},
+        {"room, answer in a write of its own", ToRoom, true},
+        {"private, answer in the same write", ToTrader, false},
+        {"private, answer in a write of its own", ToTrader, true},
+        {"support, answer in the same write", ToDesk, false},
+        {"support, answer in a write of its own", ToDesk, true},
+    };
+    TBrokerChat& chat = BrokerChat(*Broker);
+    Station->ChatMode = 0;
+    Station->Command("ChatItem")->trigger();
+    TTraderChatForm* form = Window();
+    ASSERT_TRUE(form);
+    // The pages come on the beats of a clock that only the test moves.
+    TPaceClock time;
+    time.Clock.NowValue = NowDateTime();
+    TPaintPacer* pacer = form->RenderPacer();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const AnsiString answer = AnsiString("Answer to ") + c.Name;
+        chat.TraderAnswer = answer;
+        chat.DeskAnswer = answer;
+        chat.AnswerApart = c.Apart;
+        form->SetMode(c.To == ToDesk ? 1 : 0);
+        if (c.To == ToTrader)
+            form->LBLoginsDblClick(0);
+        else if (c.To == ToRoom)
+            form->RecipientBox()->setCurrentIndex(0);
+        TWebView* page = c.To == ToDesk ? form->SupportView() : c.To == ToTrader ? form->PrivateView() : form->RoomView();
+        // A page shown on this beat: the next one waits for the clock.
+        time.Clock.AdvanceMs(TPaintPacer::PaceMs);
+        form->RenderCommonChatLater();
+        form->RenderPrivateChatLater();
+        ASSERT_TRUE(WaitFor([pacer] { return !pacer->Waiting(); }, WaitMs));
+
+        const int acks = Received(MsgTraderAck);
+        form->Memo()->setPlainText(QStringLiteral("message, ") + QString::fromLatin1(c.Name));
+        QPushButton* send = c.To == ToDesk ? form->SendButton() : c.To == ToTrader ? form->PrivateButton() : form->AllButton();
+        ASSERT_TRUE(send->isVisible() && send->isEnabled());
+        send->click();
+        ASSERT_TRUE(form->Locked());
+        // The confirmation and the answer were both taken (each is acknowledged once handled).
+        ASSERT_TRUE(WaitFor([&] { return Received(MsgTraderAck) == acks + 2; }, WaitMs)) << Received(MsgTraderAck);
+        EXPECT_TRUE(pacer->WaitingForBeat()) << "the page was shown in between";
+        EXPECT_FALSE(form->Locked());
+        EXPECT_TRUE(form->Memo()->toPlainText().isEmpty());
+        EXPECT_EQ(form->StatusText(0), QStringLiteral("OK"));
+        EXPECT_FALSE(form->SendTimer.Enabled());
+
+        // The page then shows both, and the input stays free.
+        time.Clock.AdvanceMs(TPaintPacer::PaceMs);
+        ASSERT_TRUE(WaitFor([&] { return page->toPlainText().contains(QString::fromLatin1(answer)); }, WaitMs));
+        EXPECT_TRUE(page->toPlainText().contains(QStringLiteral("message, ") + QString::fromLatin1(c.Name)));
+        EXPECT_FALSE(form->Locked());
+        EXPECT_TRUE(form->Memo()->isEnabled());
+        EXPECT_TRUE(form->Memo()->toPlainText().isEmpty());
+        EXPECT_EQ(form->StatusText(0), QStringLiteral("OK"));
+    }
 }
 
 TEST_F(TraderChatLoopback, MessagesOpenTheWindowOrMarkTheChatByMode)

@@ -59,7 +59,30 @@ TBrokerChat::TBrokerChat(TTestBroker* broker) : QObject(broker), FBroker(broker)
         line.Time = Now();
         if (const TBrokerTrader* sender = BySession(session))
             line.From = sender->Nick;
+        session.BeginWrite();
         Relay(line, &session, Confirm ? key : 0);
+        if (!TraderAnswer.isEmpty()) {
+            TBrokerChatLine answer;
+            answer.Type = line.Type;
+            answer.Color = "Navy";
+            answer.Text = TraderAnswer;
+            if (line.Type == 5) {
+                answer.From = line.To;
+                answer.To = line.From;
+            } else {
+                for (const TBrokerTrader& t : Traders)
+                    if (t.Nick != line.From) {
+                        answer.From = t.Nick;
+                        break;
+                    }
+            }
+            Answer(session, [this, answer]() mutable {
+                answer.Id = FNextId++;
+                answer.Time = Now();
+                Relay(answer, nullptr, 0);
+            });
+        }
+        session.EndWrite();
     });
     broker->OnMessage(MsgTraderSupport, [this](TBrokerSession& session, unsigned char, TIPString& m) {
         const AnsiString login = m.ReadString();
@@ -72,17 +95,23 @@ TBrokerChat::TBrokerChat(TTestBroker* broker) : QObject(broker), FBroker(broker)
         confirmed.AddByte(MsgTraderConfirmed);
         confirmed.AddInt(key);
         confirmed.AddDateTime(Now());
+        session.BeginWrite();
         session.Send(confirmed);
         if (!DeskAnswer.isEmpty()) {
-            TIPString answer;
-            answer.AddByte(MsgTraderSupport);
-            answer.AddByte(0);
-            answer.AddDateTime(Now());
-            answer.AddString("Blue");
-            answer.AddString("");
-            answer.AddString(DeskAnswer);
-            session.Send(answer);
+            Answer(session, [session = QPointer<TBrokerSession>(&session), text = DeskAnswer] {
+                if (!session)
+                    return;
+                TIPString answer;
+                answer.AddByte(MsgTraderSupport);
+                answer.AddByte(0);
+                answer.AddDateTime(Now());
+                answer.AddString("Blue");
+                answer.AddString("");
+                answer.AddString(text);
+                session->Send(answer);
+            });
         }
+        session.EndWrite();
         (void)login;
     });
     broker->OnMessage(MsgTraderProfile, [this](TBrokerSession& session, unsigned char, TIPString& m) {
@@ -111,9 +140,24 @@ TBrokerChat::TBrokerChat(TTestBroker* broker) : QObject(broker), FBroker(broker)
         }
         session.Send(reply);
     });
-    // The window's state (111) and the acknowledgements (109) are only recorded.
+    // The window's state (111) is only recorded; an acknowledgement (109) lets an answer held back go.
     broker->OnMessage(MsgTraderChatState, [](TBrokerSession&, unsigned char, TIPString&) {});
-    broker->OnMessage(MsgTraderAck, [](TBrokerSession&, unsigned char, TIPString&) {});
+    broker->OnMessage(MsgTraderAck, [this](TBrokerSession& session, unsigned char, TIPString&) {
+        for (qsizetype i = 0; i < FAnswers.size(); ++i)
+            if (FAnswers[i].first == &session) {
+                const std::function<void()> send = FAnswers.takeAt(i).second;
+                send();
+                return;
+            }
+    });
+}
+
+void TBrokerChat::Answer(TBrokerSession& session, std::function<void()> send)
+{
+    if (AnswerApart)
+        FAnswers.append({QPointer<TBrokerSession>(&session), std::move(send)});
+    else
+        send();
 }
 
 TBrokerTrader* TBrokerChat::BySession(const TBrokerSession& session)

@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class TBrokerSession;
 class TTestBroker;
 
@@ -78,6 +80,12 @@ public:
     QList<TBrokerChatLine> Private;
     // The desk's answer to every support message; empty: none.
     AnsiString DeskAnswer = "Thank you, the desk will answer shortly.";
+    // A trader's answer to every line of a terminal: the recipient answers a private line privately, the
+    // first other trader in the chat answers a room line; empty: none.
+    AnsiString TraderAnswer;
+    // Off: the answer leaves in the confirmation's write. On: in a write of its own, once the terminal has
+    // acknowledged the confirmation.
+    bool AnswerApart = false;
     // Off: messages 108 and 110 of the terminals are taken without a confirmation (time-out tests).
     bool Confirm = true;
     // The web password each terminal gets with its identity.
@@ -90,8 +98,11 @@ private:
     TBrokerTrader* BySession(const TBrokerSession& session);
     TBrokerTrader* ByNick(const AnsiString& nick);
     static TIPString MessageOf(const TBrokerChatLine& line, int confirmation);
+    // Sends the answer to a terminal's line now or after the terminal's next acknowledgement (AnswerApart).
+    void Answer(TBrokerSession& session, std::function<void()> send);
 
     TTestBroker* FBroker;
+    QList<QPair<QPointer<TBrokerSession>, std::function<void()>>> FAnswers;
     int FNextId = 1000;
 };
 

@@ -45,8 +45,25 @@ void TBrokerSession::Send(const TIPString& message)
 
 void TBrokerSession::SendRaw(const AnsiString& bytes)
 {
-    if (IsConnected())
+    if (FHolding)
+        FHeld += bytes;
+    else if (IsConnected())
         FSocket->write(bytes);
+}
+
+void TBrokerSession::BeginWrite()
+{
+    FHolding = true;
+}
+
+void TBrokerSession::EndWrite()
+{
+    FHolding = false;
+    if (!FHeld.isEmpty() && IsConnected()) {
+        FSocket->write(FHeld);
+        FSocket->flush();
+    }
+    FHeld.clear();
 }
 
 void TBrokerSession::Drop()

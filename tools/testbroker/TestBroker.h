@@ -45,6 +45,10 @@ public:
     // A message with the next sequence number (0..254, then 0 again).
     void Send(const TIPString& message);
     void SendRaw(const AnsiString& bytes);
+    // What is sent from BeginWrite to EndWrite leaves in one write of the socket, as a server's answer
+    // that the terminal then takes in one read.
+    void BeginWrite();
+    void EndWrite();
     void Drop();
     // Ends the connection with a reset instead of an orderly close.
     void Reset();
@@ -76,6 +80,8 @@ private:
     QPointer<QTcpSocket> FSocket;
     int FNumber;
     unsigned char FSequence = 0;
+    bool FHolding = false;
+    AnsiString FHeld;
     AnsiString FPending;
     AnsiString FBytesIn;
 };
