@@ -37,7 +37,16 @@ bool TChildForm::event(QEvent* event)
 {
     if (event->type() == QEvent::ParentChange)
         TrackFrame();
-    return QWidget::event(event);
+    if (event->type() != QEvent::Close)
+        return QWidget::event(event);
+    const bool done = QWidget::event(event);
+    // A form that closes itself (its own Close or OK button) takes its MDI window along, as the caption's
+    // close does; else an empty frame would stay behind and hold the kind's one window. When the MDI window
+    // closed the form, it is closing already and this adds nothing.
+    if (event->isAccepted())
+        if (QMdiSubWindow* sub = SubWindow())
+            sub->close();
+    return done;
 }
 
 void TChildForm::TrackFrame()
