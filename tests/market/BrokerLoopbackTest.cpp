@@ -1,6 +1,7 @@
 // The whole road on loopback: the test broker answers a login with the symbol tables and streams quotes,
 // the connection cuts the frames, the facade fills its tables, DDE items and files, and a local quote
-// client of the DBC Signal server receives the quotes.
+// client of the DBC Signal server receives the quotes. The broker's paced stream gives a minute as many
+// quotes as its history gives a bar volume.
 #include "connection/MsgCodes.h"
 #include "connection/ServerLink.h"
 #include "market/DBCSignal.h"
@@ -11,7 +12,9 @@
 #include "platform/QuotePacket.h"
 #include "support/MarketHostDouble.h"
 #include "support/TempHome.h"
+#include "testbroker/BrokerHistory.h"
 #include "testbroker/BrokerMarket.h"
+#include "testbroker/BrokerStream.h"
 #include "testbroker/TestBroker.h"
 #include "support/TestEnv.h"
 
@@ -19,7 +22,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -36,6 +41,7 @@ public:
     int Logins = 0;
     int Batches = 0;
     QList<AnsiString> Updated;
+    QList<TDateTime> Times; // the batch time of each updated item
 
     void OnLinkReadyToLogin() override
     {
@@ -56,7 +62,10 @@ public:
             ++Logins;
             break;
         case MsgQuoteBatch:
-            Quotes.ReadQuoteBatch(payload, [this](TQuote& q) { Updated.append(q.Symbol); });
+            Quotes.ReadQuoteBatch(payload, [this](TQuote& q) {
+                Updated.append(q.Symbol);
+                Times.append(q.Time);
+            });
             ++Batches;
             break;
         default: break;
@@ -134,6 +143,65 @@ TEST(BrokerLoopback, LoginBringsTheTablesAndStreamedQuotesReachEveryExport)
         EXPECT_EQ(QuotePacket::GetInt32(packet + 12), expectedSequence++);
         const TBrokerSymbol& s = BrokerSymbols()[p % BrokerSymbols().size()];
         EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(packet + 16)), s.DBCSymbol);
+    }
+}
+
+TEST(BrokerLoopback, AMinuteOfPacedQuotesAddsAHistoryBarsVolume)
+{
+    TTempHome home;
+    TMarketHostDouble host;
+    TQuoteManager quotes(nullptr, home.Path(), &host);
+    TTestBroker broker;
+    ASSERT_TRUE(broker.Listen());
+    const TDateTime serverTime = EncodeDateTime(2026, 12, 11, 10, 0, 0); // a Friday: the symbols trade
+    broker.LoginReply = {LoginAcceptedMessage("Trading;", serverTime)};
+    TQuoteTerminal terminal(quotes);
+    TLinkTarget target;
+    target.ServerHost = "127.0.0.1";
+    target.ServerPort = AnsiString::number(broker.Port());
+    ASSERT_TRUE(terminal.Link.Connect(target));
+    ASSERT_TRUE(WaitFor([&] { return terminal.Logins == 1; }, 5000));
+
+    // The volumes of the history's bars: the range a live bar's count of quotes belongs in.
+    int least = 1 << 30, most = 0;
+    for (int i = 0; i < 120; ++i) {
+        const int volume = TBrokerHistory::ScriptedBar(10852, i, 1).Volume;
+        least = std::min(least, volume);
+        most = std::max(most, volume);
+    }
+
+    TBrokerStream stream(&broker);
+    stream.PaceVolume = true;
+    constexpr TDateTime Second = 1.0 / 86400;
+    // One minute at the broker's own rate, one at four batches a second (the first of them price batches,
+    // which add no volume), then the first batch of the next minute.
+    struct TMinute
+    {
+        int BatchesPerSecond;
+        int PriceEvery;
+    };
+    const TMinute minutes[] = {{1, 0}, {4, 5}};
+    for (int m = 0; m < 2; ++m) {
+        stream.PriceEvery = minutes[m].PriceEvery;
+        const int batches = 60 * minutes[m].BatchesPerSecond;
+        for (int b = 0; b < batches; ++b)
+            stream.Step(serverTime + 60 * m * Second + b * 60 * Second / batches);
+    }
+    stream.PriceEvery = 0;
+    stream.Step(serverTime + 120 * Second);
+    ASSERT_TRUE(WaitFor([&] { return !terminal.Times.isEmpty() && terminal.Times.last() >= serverTime + 119.5 * Second; }, 5000));
+
+    for (int m = 0; m < 2; ++m) {
+        SCOPED_TRACE(m);
+        std::map<AnsiString, int> volume;
+        for (int i = 0; i < terminal.Updated.size(); ++i)
+            if (terminal.Times[i] >= serverTime + (60 * m - 0.5) * Second && terminal.Times[i] < serverTime + (60 * m + 59.5) * Second)
+                ++volume[terminal.Updated[i]];
+        ASSERT_EQ(volume.size(), static_cast<std::size_t>(BrokerSymbols().size()));
+        for (const auto& [symbol, count] : volume) {
+            EXPECT_GE(count, least) << symbol.constData();
+            EXPECT_LE(count, most) << symbol.constData();
+        }
     }
 }
 

@@ -76,8 +76,14 @@ TBrokerBar TBrokerHistory::ScriptedBar(Currency price, int index, Currency step)
     b.Close = base + ((index % 3) - 1) * step * 2;
     b.High = std::max(b.Open, b.Close) + step * (1 + index % 2);
     b.Low = std::min(b.Open, b.Close) - step * (1 + (index + 1) % 2);
-    b.Volume = 10 + (index * 7) % 40;
+    b.Volume = ScriptedVolume(index);
     return b;
+}
+
+int TBrokerHistory::ScriptedVolume(int index)
+{
+    const int i = (index % 40 + 40) % 40;
+    return 10 + i * 7 % 40;
 }
 
 AnsiString TBrokerHistory::PlainBody(TDateTime start, TDateTime step, const QList<TBrokerBar>& bars)

@@ -61,6 +61,8 @@ public:
     TIPString Reply(const TRequest& request) const;
     // The saw-tooth bars of a symbol around its table price.
     static TBrokerBar ScriptedBar(Currency price, int index, Currency step);
+    // The volume of bar `index`: 10 to 49.
+    static int ScriptedVolume(int index);
     // A body from the format byte on.
     static AnsiString PlainBody(TDateTime start, TDateTime step, const QList<TBrokerBar>& bars);
     static AnsiString CompactBody(TDateTime start, TDateTime step, const QList<TBrokerBar>& bars, int digits);

@@ -1,11 +1,13 @@
 #include "testbroker/BrokerStream.h"
 
+#include "testbroker/BrokerHistory.h"
 #include "testbroker/BrokerOptions.h"
 #include "testbroker/BrokerSessions.h"
 #include "testbroker/TestBroker.h"
 
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -102,11 +104,35 @@ void TBrokerStream::Step(TDateTime time)
                 return !BrokerSessionOpen(s, time, holidays);
         return false;
     });
+    const bool prices = PriceEvery > 0 && FStep % PriceEvery == 0;
+    // A price batch moves the tables only, not the bars' volume.
+    if (PaceVolume)
+        Pace(items, time, !prices);
     if (items.isEmpty())
         return;
-    const bool prices = PriceEvery > 0 && FStep % PriceEvery == 0;
     FollowQuotes(*FBroker, FSymbols, items);
     FBroker->Send(prices ? PriceBatchMessage(time, items) : QuoteBatchMessage(time, items));
+}
+
+void TBrokerStream::Pace(QList<TBrokerQuote>& items, TDateTime time, bool counted)
+{
+    const qint64 ms = std::llround(time * 86400000.0);
+    const qint64 minute = ms / 60000;
+    const qint64 intoMinute = ms % 60000;
+    items.removeIf([&](const TBrokerQuote& q) {
+        TPaced& paced = FPaced[q.Market * 256 + q.Id];
+        if (paced.Minute != minute)
+            paced = {minute, 0};
+        // The minute's volume as the history numbers its bars, shifted per symbol as the quotes are.
+        const int volume = TBrokerHistory::ScriptedVolume(static_cast<int>(minute % 40) + q.Market * 7 + q.Id);
+        // Its share due by this point of the minute: one at its start, all of it in its last second.
+        const qint64 due = std::min<qint64>(volume, volume * intoMinute / 60000 + 1);
+        if (paced.Sent >= due)
+            return true;
+        if (counted)
+            ++paced.Sent;
+        return false;
+    });
 }
 
 void TBrokerStream::Start(int batchesPerSecond)

@@ -4,6 +4,7 @@
 // (quotes, message 11; charts, message 10).
 #include "testbroker/BrokerMarket.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -46,6 +47,10 @@ class TBrokerStream : public QObject
 public:
     explicit TBrokerStream(TTestBroker* broker, const QList<TBrokerSymbol>& symbols = BrokerSymbols());
     int PriceEvery = 0;
+    // The terminal counts a live bar's volume in quotes: paced, a symbol quotes in each minute of the
+    // batches' time as often as a history bar of the broker holds volume, spread over the minute, whatever
+    // the rate. Off, every trading symbol is in every step (tests that follow each quote).
+    bool PaceVolume = false;
     // Only the symbols of the last quote subscription, when one is set.
     TBrokerSubscriptions* OnlySubscribed = nullptr;
 
@@ -58,8 +63,18 @@ public:
     QList<TBrokerQuote> Items(int step) const;
 
 private:
+    // Drops the items whose symbol has had its share of the minute; counts the rest when they make volume.
+    void Pace(QList<TBrokerQuote>& items, TDateTime time, bool counted);
+
     TTestBroker* FBroker;
     QList<TBrokerSymbol> FSymbols;
     QTimer* FTimer;
     int FStep = 0;
+    // Per symbol (market * 256 + id): the minute paced and the quotes sent in it.
+    struct TPaced
+    {
+        qint64 Minute = -1;
+        int Sent = 0;
+    };
+    QHash<int, TPaced> FPaced;
 };

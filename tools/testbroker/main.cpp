@@ -39,7 +39,7 @@ int main(int argc, char* argv[])
     }
     out << "testbroker listening on 127.0.0.1:" << broker.Port() << Qt::endl;
     // The scripted symbols' quotes, at the chosen rate, to whoever is connected; the subscriptions the
-    // terminal sends are recorded.
+    // terminal sends are recorded. Paced, so that a live bar's volume is the size of the history's.
     const int rate = parser.value(rateOption).toInt(&ok);
     if (!ok || rate < 1 || rate > 1000) {
         err << "testbroker: --rate wants a number from 1 to 1000\n";
@@ -53,6 +53,7 @@ int main(int argc, char* argv[])
     TBrokerSubscriptions subscriptions(&broker);
     TBrokerStream stream(&broker, AllBrokerSymbols());
     stream.PriceEvery = pricesEvery;
+    stream.PaceVolume = true;
     stream.Start(rate);
     return app.exec();
 }
