@@ -92,8 +92,9 @@ bool TFormRegistry::HasFormOfKind(int kind) const
 
 void TFormRegistry::ShowFormsOfKind(int kind)
 {
+    // Nothing is repainted here: a window brought forward paints what it uncovers, and a support flood
+    // brings the chat window forward with every message.
     for (TChildForm* form : Forms(kind)) {
-        form->update();
         QWidget* frame = form->Frame();
         if (frame->isMinimized() || frame->isMaximized())
             frame->showNormal();

@@ -142,6 +142,10 @@ void TStationTraderChat::SessionEnded()
 
 void TStationTraderChat::SetImage(int image)
 {
+    // A picture set again still tells every button and menu of the command, and the main window lays its
+    // toolbars out anew: the timer asks for the same picture every second while nothing is unread.
+    if (image == FImage)
+        return;
     FImage = image;
     if (QAction* action = FStation->Command("ChatItem"))
         action->setIcon(MainImage(image));
