@@ -4,6 +4,9 @@
 //   against one on a page of 10 rows (goal: at most 3).
 // chat_flood_stall_ms (BM_ChatSupportFlood): 120 support messages a second for 10 s onto a full private page;
 //   the longest time the event loop did not run (goal: at most 100 ms on an idle machine).
+// chat_even_flood_busy (BM_ChatEvenSupportFlood): 100 support messages a second, one at a time, from the test
+//   broker's desk over a loopback socket onto a full private page; the share of the GUI thread's time it is
+//   busy (goal: at most 0.15).
 // ratio_room_long_word (BM_ChatRoomMessage_LongWord): one room message on a room page of 40 rows whose
 //   middle row is one word of 60,000 characters, against the same page with ordinary words in that row.
 #include "RoadStation.h"
@@ -13,14 +16,18 @@
 #include "newschat/TraderChatManager.h"
 #include "platform/Clock.h"
 #include "platform/PaintPacer.h"
+#include "testbroker/BrokerTraderChat.h"
+#include "testbroker/TestBroker.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -303,6 +310,169 @@ void BM_ChatSupportFlood(benchmark::State& state)
     state.counters["messages"] = sent;
 }
 BENCHMARK(BM_ChatSupportFlood)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The test broker on a thread of its own, so that what it costs to build and send the desk's messages is not
+// counted on the terminal's GUI thread. It answers nothing: the terminal is brought online by hand, and the
+// broker's desk writes to the terminal's connection as to a trader who joined the chat.
+class TBrokerThread
+{
+public:
+    TBrokerThread()
+    {
+        FThread.start();
+        FContext.moveToThread(&FThread);
+        Run([this] {
+            Broker = std::make_unique<TTestBroker>();
+            Broker->Silent = true;
+            Listening = Broker->Listen(0);
+        });
+    }
+    ~TBrokerThread()
+    {
+        Run([this] {
+            Broker.reset();
+            FContext.moveToThread(QCoreApplication::instance()->thread());
+        });
+        FThread.quit();
+        FThread.wait();
+    }
+    template <class TFunction>
+    void Run(TFunction f)
+    {
+        QMetaObject::invokeMethod(&FContext, f, Qt::BlockingQueuedConnection);
+    }
+
+    std::unique_ptr<TTestBroker> Broker;
+    bool Listening = false;
+    QObject FContext;
+
+private:
+    QThread FThread;
+};
+
+void BM_ChatEvenSupportFlood(benchmark::State& state)
+{
+    constexpr int PerSecond = 100;
+    constexpr int Messages = 5 * PerSecond;
+    constexpr int TailMs = 3 * TPaintPacer::PaceMs;
+    TChatStation chat;
+    TBrokerThread broker;
+    if (!chat.Form || *chat.Road.Missing() || !broker.Listening) {
+        state.SkipWithError("the chat window or the broker did not open");
+        return;
+    }
+    TSession& session = chat.Road.Station->Session();
+    quint16 port = 0;
+    broker.Run([&] { port = broker.Broker->Port(); });
+    TLinkTarget target;
+    target.ServerHost = "127.0.0.1";
+    target.ServerPort = QByteArray::number(port);
+    if (!session.Client().Connect(target)) {
+        state.SkipWithError("the terminal did not connect");
+        return;
+    }
+    {
+        QEventLoop loop;
+        QTimer check;
+        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+            if (session.ConnectionState == csAuthorising)
+                loop.quit();
+        });
+        check.start(5);
+        loop.exec();
+    }
+    session.ConnectionState = csOnline;
+    bool joined = false;
+    broker.Run([&] {
+        if (TBrokerSession* s = broker.Broker->Session()) {
+            TBrokerTrader demo;
+            demo.Nick = "demo";
+            demo.Id = 7;
+            demo.Session = s;
+            demo.Terminal = true;
+            BrokerChat(*broker.Broker).Traders.append(demo);
+            joined = true;
+        }
+    });
+    if (!joined) {
+        state.SkipWithError("the broker did not take the terminal");
+        return;
+    }
+    int received = 0;
+    TMsgDispatcher& dispatcher = session.Dispatcher();
+    const std::function<void()> before = dispatcher.OnMessage;
+    dispatcher.OnMessage = [&received, &before] {
+        if (before)
+            before();
+        ++received;
+    };
+    // The paints of the private page's view: the flood is painted at the screen's pace, not per message.
+    struct TPaintCount : QObject
+    {
+        int Paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            Paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    chat.Form->PrivateView()->viewport()->installEventFilter(&paints);
+    double busy = 0, seconds = 0;
+    int paintsTimed = 0;
+    int next = 0;
+    for (auto _ : state) {
+        chat.Fill(FullPage);
+        chat.LaidOut();
+        const int first = next, expected = received + Messages;
+        next += Messages;
+        // The desk writes one message at a time on an even beat, each in a write of its own.
+        std::atomic<bool> sent {false};
+        auto flood = std::make_unique<QTimer>();
+        flood->setTimerType(Qt::PreciseTimer);
+        flood->setInterval(1000 / PerSecond);
+        flood->moveToThread(broker.FContext.thread());
+        QElapsedTimer wall;
+        int n = first;
+        QObject::connect(flood.get(), &QTimer::timeout, &broker.FContext, [&] {
+            BrokerChat(*broker.Broker).DeskSays("demo", "Support line " + AnsiString::number(n) + " about the margin of the account");
+            if (++n == first + Messages) {
+                flood->stop();
+                sent = true;
+            }
+        });
+        QEventLoop loop;
+        bool done = false;
+        QTimer check;
+        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+            if (!done && sent && received >= expected) {
+                done = true;
+                QTimer::singleShot(TailMs, &loop, [&loop] { loop.quit(); });
+            }
+        });
+        check.start(TPaintPacer::PaceMs);
+        const int paintsBefore = paints.Paints;
+        const auto start = bench::TThreadClock::now();
+        wall.start();
+        QMetaObject::invokeMethod(flood.get(), [&flood] { flood->start(); }, Qt::QueuedConnection);
+        loop.exec();
+        busy += std::chrono::duration<double>(bench::TThreadClock::now() - start).count();
+        paintsTimed += paints.Paints - paintsBefore;
+        seconds += static_cast<double>(wall.nsecsElapsed()) / 1e9;
+        check.stop();
+        broker.Run([&flood] { flood.reset(); });
+        chat.Settle();
+    }
+    dispatcher.OnMessage = before;
+    chat.Form->PrivateView()->viewport()->removeEventFilter(&paints);
+    if (!chat.Shows(QStringLiteral("Support line %1 ").arg(next - 1)) || chat.PageRows() != FullPage)
+        state.SkipWithError("the page does not show the flood");
+    state.counters["chat_even_flood_busy"] = seconds > 0 ? busy / seconds : 0;
+    state.counters["messages_per_s"] = seconds > 0 ? Messages * static_cast<double>(state.iterations()) / seconds : 0;
+    state.counters["page_paints_per_s"] = seconds > 0 ? paintsTimed / seconds : 0;
+    session.Client().CloseConnection();
+    QCoreApplication::processEvents();
+}
+BENCHMARK(BM_ChatEvenSupportFlood)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

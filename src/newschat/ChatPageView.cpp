@@ -58,9 +58,16 @@ void TChatPageView::Show(const QString& file, const std::vector<TPageRow>& rows,
     // Places in the view: the oldest row is at the bottom with order 0, at the top with 1.
     int count = static_cast<int>(FRows.size());
     auto place = [order](int index, int n) { return order == 1 ? index : n - 1 - index; };
-    for (size_t i = 0; i < gone; ++i) {
-        RemoveRow(place(0, count), count);
-        --count;
+    // The rows that left the ring lie together at one end: they go as one edit, so that a beat of a flood
+    // moves the page once for them, not once for each.
+    if (gone > 0) {
+        QTextCursor drop(FView->document());
+        drop.beginEditBlock();
+        for (size_t i = 0; i < gone; ++i) {
+            RemoveRow(place(0, count), count);
+            --count;
+        }
+        drop.endEditBlock();
     }
     // Each edit lays the page out and moves every row beyond it. The new rows and the rows that change next
     // to them (the last one loses its mark) go in as one edit, so a message moves the page once, not three

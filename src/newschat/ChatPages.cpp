@@ -252,22 +252,52 @@ bool PrivNickFromAddress(const QByteArray& encodedAddress, AnsiString& nick)
     return true;
 }
 
+namespace {
+
+const char* const PageHeadLines[] = {"<html>", "<head>", "<TITLE>Halvernost Corporation - Trader's Chat</TITLE>",
+                                     "<META http-equiv=\"Content-Language\" content=\"ru\">",
+                                     "<META http-equiv=Content-Type content=\"text/html; charset=windows-1251\">",
+                                     "</head>", "<body topmargin=\"1\" leftmargin=\"3\" bottommargin=\"0\">",
+                                     "<table width=\"100%\" border=\"0\">"};
+// Room for the head and the end around the rows.
+constexpr qsizetype PageFrameSize = 512;
+
+void AppendPageHead(AnsiString& page)
+{
+    for (const char* line : PageHeadLines) {
+        page += line;
+        page += CrLf;
+    }
+}
+
+void AppendPageEnd(AnsiString& page, bool room)
+{
+    page += "</table>";
+    page += CrLf;
+    page += room ? "</head>" : "</body>";
+    page += CrLf;
+    page += "</html>";
+    page += CrLf;
+}
+
+} // namespace
+
 AnsiString ChatPageHead()
 {
     AnsiString s;
-    for (const char* line : {"<html>", "<head>", "<TITLE>Halvernost Corporation - Trader's Chat</TITLE>",
-                             "<META http-equiv=\"Content-Language\" content=\"ru\">",
-                             "<META http-equiv=Content-Type content=\"text/html; charset=windows-1251\">", "</head>",
-                             "<body topmargin=\"1\" leftmargin=\"3\" bottommargin=\"0\">",
-                             "<table width=\"100%\" border=\"0\">"})
-        s += AnsiString(line) + CrLf;
+    AppendPageHead(s);
     return s;
 }
 
 AnsiString ChatPage(const AnsiString& rows, bool room)
 {
     // The view scrolls itself to the newest row: no script runs in it.
-    return ChatPageHead() + rows + "</table>" + CrLf + (room ? "</head>" : "</body>") + CrLf + "</html>" + CrLf;
+    AnsiString page;
+    page.reserve(rows.size() + PageFrameSize);
+    AppendPageHead(page);
+    page += rows;
+    AppendPageEnd(page, room);
+    return page;
 }
 
 AnsiString ChatLoadingPage()
@@ -363,16 +393,11 @@ AnsiString TTraderChatManager::MessageRow(const TMsg& entry, bool highlight) con
     return row;
 }
 
-AnsiString TTraderChatManager::PageRows(const std::vector<TPageRow>& rows) const
+void TTraderChatManager::AppendPageRows(AnsiString& page, const std::vector<TPageRow>& rows) const
 {
     const int order = FHost ? FHost->ChatSortBy() : 0;
-    AnsiString page;
     if (order != 0 && order != 1)
-        return page;
-    qsizetype size = 0;
-    for (const TPageRow& row : rows)
-        size += row.Style.size() + row.Cell.size() + 32;
-    page.reserve(size);
+        return;
     // Joined in one pass: putting each row before the page collected so far made a full private page
     // cost the square of its size.
     if (order == 0)
@@ -381,6 +406,37 @@ AnsiString TTraderChatManager::PageRows(const std::vector<TPageRow>& rows) const
     else
         for (const TPageRow& row : rows)
             AppendRow(page, row);
+}
+
+namespace {
+
+qsizetype RowsSize(const std::vector<TTraderChatManager::TPageRow>& rows)
+{
+    qsizetype size = 0;
+    for (const TTraderChatManager::TPageRow& row : rows)
+        size += row.Style.size() + row.Cell.size() + 32;
+    return size;
+}
+
+} // namespace
+
+AnsiString TTraderChatManager::PageRows(const std::vector<TPageRow>& rows) const
+{
+    AnsiString page;
+    page.reserve(RowsSize(rows));
+    AppendPageRows(page, rows);
+    return page;
+}
+
+AnsiString TTraderChatManager::PageFile(const std::vector<TPageRow>& rows, bool room) const
+{
+    // The file of a full private page is a fifth of a megabyte, written at the screen's pace during a flood:
+    // it is put together in one buffer, with no copy of the rows on the way.
+    AnsiString page;
+    page.reserve(RowsSize(rows) + PageFrameSize);
+    AppendPageHead(page);
+    AppendPageRows(page, rows);
+    AppendPageEnd(page, room);
     return page;
 }
 

@@ -484,7 +484,7 @@ void TTraderChatForm::ShowPage(TChatPageView& page, const QString& file,
                                const std::vector<TChatPageView::TPageRow>& rows, bool room)
 {
     const int order = FHost ? FHost->ChatSortBy() : 0;
-    WritePageFile(file, ChatPage(FChat->PageRows(rows), room));
+    WritePageFile(file, FChat->PageFile(rows, room));
     page.Show(file, rows, order);
     // The view scrolls to the newest row (the pages carry no script).
     TWebView* view = page.View();

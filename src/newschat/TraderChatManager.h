@@ -95,6 +95,8 @@ public:
     std::vector<TPageRow> PrivatePageRows(bool support) const;
     // The rows' markup in the sort order: newest first (0) or last (1); no rows for any other order.
     AnsiString PageRows(const std::vector<TPageRow>& rows) const;
+    // The page file: the head, the rows in the sort order and the end, as ChatPage makes it of PageRows.
+    AnsiString PageFile(const std::vector<TPageRow>& rows, bool room) const;
     AnsiString RoomRows() const { return PageRows(RoomPageRows()); }
     AnsiString PrivateRows(bool support) const { return PageRows(PrivatePageRows(support)); }
     AnsiString SmileysToImages(const AnsiString& text) const;
@@ -125,6 +127,7 @@ public:
     bool MissedMessages = false;
 
 private:
+    void AppendPageRows(AnsiString& page, const std::vector<TPageRow>& rows) const;
     // A row as last built from its slot, with what it was built from: the next build of a page takes it as
     // it is while the entry, the highlight and the look stay the same, so that a message costs the rows it
     // changes, not the 1,000 of a full page.

@@ -263,6 +263,12 @@ TEST_F(ChatPages, RowsFollowTheRingAndTheSortOrder)
     EXPECT_LT(rows.indexOf(">A<"), rows.indexOf(">B<"));
     Host.SortBy = 2;
     EXPECT_TRUE(Chat.RoomRows().isEmpty());
+    // The page file is the page of its rows, in each order and for either page.
+    for (const int order : {0, 1, 2}) {
+        Host.SortBy = order;
+        for (const bool room : {true, false})
+            EXPECT_EQ(Chat.PageFile(Chat.RoomPageRows(), room), ChatPage(Chat.RoomRows(), room)) << order << room;
+    }
     // An empty ring: the head, the table's end and the page's end.
     Chat.Reset();
     EXPECT_EQ(ChatPage(Chat.RoomRows(), true), ChatPageHead() + "</table>\r\n</head>\r\n</html>\r\n");
