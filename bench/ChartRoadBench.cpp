@@ -5,12 +5,13 @@
 // minutes and the charts open bars during the run. The reference is the faster of two bare decodes of the
 // same bytes: a minimal hand-written reader and the project's own codec. No event loop runs: what the
 // batches ask to be painted is not painted in these two (FlowBench measures that); the bar opening below
-// paints its chart.
+// draws and paints its chart.
 #include "RoadStation.h"
 #include "charts/ChartControlWidget.h"
+#include "platform/Clock.h"
+#include "platform/PaintPacer.h"
 
 #include <QApplication>
-#include <QImage>
 
 #include <vector>
 
@@ -74,11 +75,13 @@ BENCHMARK(BM_QuoteRoadCharts50)->Unit(benchmark::kMicrosecond)->Iterations(300);
 // A bar opened on a long series costs what it costs on a short one. The real main window holds one M1 chart
 // and nothing else, shown at one size, of 50,000 bars or of 500. Each batch carries one quote of the chart's
 // symbol a minute after the last, so every batch opens a bar, and the chart then paints as the window shown
-// does: the view moves on with the new bar and the whole picture is drawn anew. A series that must grow
-// copies itself whole, and the first bar after a history is where a series filled to the brim does so:
+// does: the application clock steps one beat of the screen's pace, the chart's paced repaint draws its
+// picture anew (the view moves on with the new bar) and the event loop paints the window. A series that must
+// grow copies itself whole, and the first bar after a history is where a series filled to the brim does so:
 // every iteration opens fresh charts and times their first `Rounds` bars from there. (A batch's time opens
 // the bars of every chart, so the two lengths never share a window.) `ratio_bar_open_scale` is the long
-// chart's time over the short one's.
+// chart's time over the short one's; `redraws_per_batch` counts the drawings of the picture in the timed
+// batches, which must be one each.
 void BM_BarOpenScale(benchmark::State& state)
 {
     constexpr int Rounds = 20;
@@ -88,11 +91,16 @@ void BM_BarOpenScale(benchmark::State& state)
         Clock::duration Time {};
         int Opened = 0;
         qint64 Paints = 0;
+        qint64 Redraws = 0;
         QSize Size;
         const char* Fault = "";
     };
+    TManualClock clock;
+    clock.Ticks = 1000000;
+    clock.NowValue = EncodeDateTime(2026, 12, bench::RoadDay, 10, 0, 0);
+    SetAppClock(&clock);
     // A fresh window with a chart of `bars`, its first `Rounds` bars opened and painted, timed.
-    const auto run = [](int bars) {
+    const auto run = [&clock](int bars) {
         TRun r;
         bench::TRoadStation::TOptions options;
         options.Charts = 1;
@@ -106,39 +114,54 @@ void BM_BarOpenScale(benchmark::State& state)
             return r;
         }
         TGraphForm* chart = road.Charts.front();
+        TStockChartX* control = chart->ChartWidget();
         TQuoteStation& window = *road.Station;
         window.showNormal();
         window.resize(1280, 800);
         chart->Frame()->resize(600, 400);
-        QApplication::processEvents();
-        QImage picture(chart->ChartWidget()->size(), QImage::Format_ARGB32_Premultiplied);
-        if (chart->ChartData.GetBarCount() != bars || picture.isNull()) {
-            r.Fault = "the chart did not take its history or has no size";
+        // The window as the shown one is between two batches: its picture drawn and painted, nothing waiting.
+        const auto settle = [&clock, control] {
+            for (int turn = 0; turn < 100 && control->RepaintWaiting(); ++turn) {
+                control->PacedRepaint();
+                if (control->RepaintWaiting())
+                    clock.AdvanceMs(TPaintPacer::PaceMs);
+            }
+            // The drawing asked for the paint of what it changed.
+            QApplication::processEvents();
+            QApplication::processEvents();
+        };
+        settle();
+        if (chart->ChartData.GetBarCount() != bars || !control->HasPicture()) {
+            r.Fault = "the chart did not take its history or has no picture";
             return r;
         }
-        r.Size = picture.size();
+        r.Size = control->size();
         std::vector<TIPString> batches;
         for (long n = 0; n <= Rounds; ++n)
             batches.push_back(bench::RoadBatch(n, 60.0, {road.ChartSymbols.front()}, 1));
         // The batch of the history's own minute opens no bar: it comes before the timing.
         road.Dispatch(MsgQuoteBatch, batches.front());
-        chart->ChartWidget()->render(&picture);
+        clock.AdvanceMs(TPaintPacer::PaceMs);
+        settle();
         const int before = chart->ChartData.GetBarCount();
-        const qint64 paintsBefore = chart->ChartWidget()->Paints;
+        const qint64 paintsBefore = control->Paints;
+        const qint64 redrawsBefore = control->Redraws;
         const auto start = Clock::now();
         for (size_t b = 1; b < batches.size(); ++b) {
+            clock.AdvanceMs(TPaintPacer::PaceMs);
             road.Dispatch(MsgQuoteBatch, batches[b]);
-            chart->ChartWidget()->render(&picture);
+            settle();
         }
         r.Time = Clock::now() - start;
         r.Opened = chart->ChartData.GetBarCount() - before;
-        r.Paints = chart->ChartWidget()->Paints - paintsBefore;
+        r.Paints = control->Paints - paintsBefore;
+        r.Redraws = control->Redraws - redrawsBefore;
         window.hide();
         return r;
     };
     Clock::duration longTime {}, shortTime {};
     int opened = 0;
-    qint64 paints = 0;
+    qint64 paints = 0, redraws = 0;
     bool longFirst = true;
     for (auto _ : state) {
         // Each length goes first in turn.
@@ -150,13 +173,16 @@ void BM_BarOpenScale(benchmark::State& state)
         for (const TRun& r : runs) {
             if (*r.Fault) {
                 state.SkipWithError(r.Fault);
+                SetAppClock(nullptr);
                 return;
             }
             opened += r.Opened;
             paints += r.Paints;
+            redraws += r.Redraws;
         }
         if (runs[0].Size != runs[1].Size) {
             state.SkipWithError("the charts are not of one size");
+            SetAppClock(nullptr);
             return;
         }
         longTime += runs[longAt].Time;
@@ -171,6 +197,8 @@ void BM_BarOpenScale(benchmark::State& state)
     // Every timed batch must have opened a bar and painted it, or the figure measured something else.
     state.counters["bars_per_batch"] = batches > 0 ? opened / batches : 0;
     state.counters["paints_per_batch"] = batches > 0 ? paints / batches : 0;
+    state.counters["redraws_per_batch"] = batches > 0 ? redraws / batches : 0;
+    SetAppClock(nullptr);
 }
 BENCHMARK(BM_BarOpenScale)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -177,7 +177,9 @@ private:
     int FNextId = 100000;
 };
 
-// One message timed from its dispatch to its page painted, one beat of the screen's pace after the last.
+// One message timed from its dispatch to its page painted and laid out whole, one beat of the screen's pace
+// after the last. The view lays out what a message moved in steps from the event loop after the paint, the
+// rows out of sight included: the user's window pays for those steps too, so they are timed.
 template <class TSend>
 bench::TThreadClock::duration TimeMessage(TChatStation& chat, TManualClock& clock, TSend send)
 {
@@ -185,6 +187,7 @@ bench::TThreadClock::duration TimeMessage(TChatStation& chat, TManualClock& cloc
     const auto start = bench::TThreadClock::now();
     send();
     chat.Settle();
+    chat.LaidOut();
     return bench::TThreadClock::now() - start;
 }
 
@@ -214,11 +217,14 @@ void BM_ChatMessage_FullPrivatePage(benchmark::State& state)
         bench::TThreadClock::duration fullTime {}, smallTime {};
         bool ok = true;
         for (auto _ : state) {
+            // Each page as a window shows it after a while: laid out whole.
             chat.Fill(FullPage);
+            chat.LaidOut();
             message(); // the first message after a history: the page is in its steady state from here on
             fullTime += message();
             ok = ok && chat.PageRows() == FullPage;
             chat.Fill(SmallPage);
+            chat.LaidOut();
             message();
             smallTime += message();
             ok = ok && chat.PageRows() == SmallPage + 2;

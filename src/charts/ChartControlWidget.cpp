@@ -151,6 +151,7 @@ QRegion TStockChartX::Refresh()
     std::vector<std::pair<double, double>> ranges;
     for (const TPanelDrawn& d : panels)
         ranges.emplace_back(d.Max, d.Min);
+    ++Redraws;
     QPainter p(&FPicture);
     for (auto it = areas.begin(); it != areas.end(); ++it) {
         const QRect a = it->intersected(rect());

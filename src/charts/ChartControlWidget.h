@@ -45,6 +45,8 @@ public:
     qint64 PaintedArea = 0;
     qint64 Paints = 0;
     qint64 DrawnArea = 0;
+    // Drawings into the kept picture that drew anything.
+    qint64 Redraws = 0;
 
     // Events.
     std::function<void()> OnZoom;                            // the user zoomed (visible range changed)
