@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the terminal (no sanitizers) in ./build and starts it with its home
-# folder in build/home. Without a display it runs under Xvfb, saves a picture of the main window and
+# Installs what is missing, builds the terminal and its tools (no sanitizers) in ./build and starts it with
+# its home folder in build/home. Without a display it runs under Xvfb, saves a picture of the main window and
 # says where it is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,7 +9,7 @@ BUILD=${BUILD_DIR:-build}
 # Configured once: the build re-runs the configuration by itself when a CMake file changes, so a start
 # does not repeat Qt's package checks (among them its "Could NOT find XKB" note, harmless here).
 [ -f "$BUILD/build.ninja" ] || cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTL_SANITIZE=OFF
-cmake --build "$BUILD" --target quotestation testbroker democonfig -j"$(nproc)"
+cmake --build "$BUILD" --target quotestation testbroker democonfig exportclient -j"$(nproc)"
 BIN="$PWD/$BUILD/src/quotestation"
 HOME_DIR="$PWD/$BUILD/home"
 mkdir -p "$HOME_DIR"
