@@ -271,6 +271,10 @@ TQuoteForm::TQuoteForm(unsigned char kind, TQuoteManager* manager, TSymbTable* t
     SGMain->horizontalHeader()->setMinimumSectionSize(1);
     layout->addWidget(SGMain);
     connect(SGMain->horizontalHeader(), &QHeaderView::sectionClicked, this, &TQuoteForm::HeaderClicked);
+    connect(SGMain->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (!FFitting)
+            FBaseWidths.clear();
+    });
     connect(SGMain, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { CellDoubleClicked(index.row(), index.column()); });
 
@@ -408,16 +412,21 @@ void TQuoteForm::FitColumns()
     if (height() < (FProps->RowHeight + 1) * (FTable->LastRow + 2) + 23 && FTable->LastRow > 0)
         available -= 16;
     const int columns = FTable->LastColumn + 1;
+    if (FBaseWidths.size() != static_cast<size_t>(columns)) {
+        FBaseWidths.resize(static_cast<size_t>(columns));
+        for (int c = 0; c < columns; ++c)
+            FBaseWidths[static_cast<size_t>(c)] = SGMain->columnWidth(c);
+    }
     qint64 sum = 0;
     for (int c = 0; c < columns; ++c)
-        sum += SGMain->columnWidth(c);
+        sum += FBaseWidths[static_cast<size_t>(c)];
     // A window too small for its grid lines, or columns all squeezed to nothing, keep their widths.
     if (available <= 0 || sum <= 0)
         return;
     int total = 0;
     std::vector<int> widths(static_cast<size_t>(columns));
     for (int c = 0; c < columns; ++c) {
-        widths[static_cast<size_t>(c)] = static_cast<int>(available * static_cast<qint64>(SGMain->columnWidth(c)) / sum);
+        widths[static_cast<size_t>(c)] = static_cast<int>(available * static_cast<qint64>(FBaseWidths[static_cast<size_t>(c)]) / sum);
         total += widths[static_cast<size_t>(c)];
     }
     // The leftover pixels go one at a time to successive columns, the counter shared by every quote table,
@@ -429,10 +438,12 @@ void TQuoteForm::FitColumns()
         ++widths[static_cast<size_t>(next)];
         next = next == columns - 1 ? 0 : next + 1;
     }
+    FFitting = true;
     for (int c = 0; c < columns; ++c) {
         FProps->ColWidths[static_cast<size_t>(c)] = widths[static_cast<size_t>(c)];
         SGMain->setColumnWidth(c, widths[static_cast<size_t>(c)]);
     }
+    FFitting = false;
     FProps->ClientWidth = width();
     FProps->ClientHeight = height();
 }

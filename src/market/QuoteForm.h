@@ -152,4 +152,9 @@ private:
     QMenu* FGraphMenu;
     int FPopupRow = -1;
     bool FReady = false;
+    // The widths every fit scales from: as measured, read from a layout or left by the user's drag. Scaled
+    // from the last fit instead, a window laid out at another size and back (fitted at the size it had
+    // before it took its saved one, or maximized and restored) lost a pixel here and there each time.
+    std::vector<int> FBaseWidths;
+    bool FFitting = false;
 };
