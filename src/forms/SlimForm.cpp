@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <cstdlib>
 
 QPointer<QWidget> TSlimForm::MainWindow;
@@ -356,10 +357,11 @@ void TSlimForm::HookWindow(QWidget* window)
     if (window != FOwner)
         window->installEventFilter(this);
     if (auto* sub = qobject_cast<QMdiSubWindow*>(window)) {
-        connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates oldState, Qt::WindowStates newState) {
-            if ((oldState ^ newState) & Qt::WindowActive)
-                SetCaptionColor(newState & Qt::WindowActive ? clNavy : clBackground);
-        });
+        connect(sub, &QMdiSubWindow::windowStateChanged, this, &TSlimForm::FollowActivation, Qt::UniqueConnection);
+        // A window of ours closing may leave no window active without telling the main window (X11 without
+        // a window manager): the MDI area's active window is the user's window again.
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, &TSlimForm::FollowActivation, Qt::UniqueConnection);
+        FollowActivation();
     }
     if (FTitleState != 2 && FTitleState != 3 && IsFormWindow(window) && !(window->windowFlags() & Qt::FramelessWindowHint))
         SetFrameless(true);
@@ -706,14 +708,30 @@ void TSlimForm::OwnerEvent(QWidget* /*window*/, QEvent* event)
         QMetaObject::invokeMethod(this, &TSlimForm::FollowWindowState, Qt::QueuedConnection);
         break;
     case QEvent::WindowActivate:
-        SetCaptionColor(clNavy);
-        break;
     case QEvent::WindowDeactivate:
-        SetCaptionColor(clBackground);
+        // Every window of the MDI area hears the main window's activation: their captions follow the area.
+        if (qobject_cast<QMdiSubWindow*>(OwnerWindow()))
+            FollowActivation();
+        else
+            SetCaptionColor(event->type() == QEvent::WindowActivate ? clNavy : clBackground);
         break;
     default:
         break;
     }
+}
+
+void TSlimForm::FollowActivation()
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(OwnerWindow());
+    if (!sub)
+        return;
+    // The MDI area's active window is the active child while the main window is active, and also while
+    // nothing of ours is (another program has the focus, or a closed dialog left none); a dialog of ours
+    // with its own caption shows that one as the active caption instead.
+    const QWidget* top = QApplication::activeWindow();
+    const bool active = (sub->windowState() & Qt::WindowActive) && (!top || top == sub->window() || !Of(top));
+    if (active != (FCaptionColor == clNavy))
+        SetCaptionColor(active ? clNavy : clBackground);
 }
 
 void TSlimForm::FollowWindowState()

@@ -183,6 +183,8 @@ private:
     void HookWindow(QWidget* window);
     void OwnerEvent(QWidget* window, QEvent* event);
     void FollowWindowState();
+    // An MDI window's caption shows whether it is the active child.
+    void FollowActivation();
     void ShowMaximizedButtons();
     void ApplyPositionRule();
     void ApplyConstraints();

@@ -1,5 +1,5 @@
 // Windows opened from the menus over a chart, on a terminal logged in to the test broker: each comes to
-// the front as the active window and stays there once its menu has closed.
+// the front as the active window and stays there once its menu has closed; its caption alone is drawn active.
 #include "charts/GraphForm.h"
 #include "connection/Session.h"
 #include "forms/ChildForm.h"
@@ -12,16 +12,21 @@
 #include "support/TestEnv.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProcess>
 #include <QToolButton>
 #include <QStyle>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -178,4 +183,70 @@ TEST_F(WindowFront, AWindowOpenedBesideAMaximisedChartOpensMaximisedWithItsCapti
     EXPECT_TRUE(skin->CaptionLabel->isVisible());
     EXPECT_TRUE(skin->BtnClose->isVisible());
     EXPECT_GT(orders->SubWindow()->height(), skin->CaptionLabel->height() * 3);
+}
+
+// The captions show which window the user works in: exactly the MDI area's active window is drawn active,
+// after a command opens a window and after a chart's dialog closes into no active window (X11 without a
+// window manager). Every window once took the main window's activation as its own: after Set Order the
+// table, the chart and the ticket were all drawn active, and after the Indicator Manager none was.
+TEST_F(WindowFront, ExactlyTheActiveWindowsCaptionIsDrawnActive)
+{
+    TGraphForm* chart = WorkspaceChart();
+    ASSERT_NE(chart, nullptr);
+    // The skinned windows whose caption is drawn active: MDI windows and windows of their own.
+    const auto activeCaptions = [] {
+        std::vector<QWidget*> active;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* skin = qobject_cast<TSlimForm*>(w); skin && skin->isVisible() && skin->CaptionColor() == clNavy)
+                active.push_back(skin->OwnerWindow());
+        return active;
+    };
+    const auto chartActive = [&] {
+        QTest::mouseClick(chart->Edit1, Qt::LeftButton);
+        return WaitFor([&] { return Area()->activeSubWindow() == chart->SubWindow(); }, WaitMs);
+    };
+    ASSERT_TRUE(chartActive());
+    EXPECT_EQ(activeCaptions(), std::vector<QWidget*> {chart->SubWindow()});
+
+    // Trading > Set Order: the ticket is the active window.
+    ASSERT_TRUE(ClickMenuItem("Trading1", "SetOrder"));
+    TChildForm* ticket = Station->Forms().FirstForm(wkSetOrder);
+    ASSERT_NE(ticket, nullptr);
+    ASSERT_EQ(Area()->activeSubWindow(), ticket->SubWindow());
+    EXPECT_EQ(activeCaptions(), std::vector<QWidget*> {ticket->SubWindow()});
+
+    // The chart's Indicator Manager: its own caption is the active one while it shows; closed, it leaves
+    // no window active, and the chart is the user's window again.
+    ASSERT_TRUE(chartActive());
+    TStationChartHost& host = Station->Charts();
+    host.PopupMenuChartPopup();
+    QAction* indicators = host.PopupMenuChart()->findChild<QAction*>(QStringLiteral("Indicators1"));
+    ASSERT_NE(indicators, nullptr);
+    ASSERT_TRUE(indicators->isEnabled());
+    // It runs its own loop: looked at and closed from inside it.
+    QPointer<QWidget> manager;
+    std::vector<QWidget*> whileShown;
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        QWidget* active = QApplication::activeWindow();
+        if (!active || active == Station.get() || manager)
+            return;
+        manager = active;
+        whileShown = activeCaptions();
+        active->close();
+    });
+    look.start();
+    indicators->trigger();
+    ASSERT_TRUE(WaitFor([&] { return manager && !manager->isVisible(); }, WaitMs));
+    look.stop();
+    QApplication::processEvents();
+    EXPECT_EQ(whileShown, std::vector<QWidget*> {manager.data()});
+    EXPECT_EQ(ActiveGraphForm, chart);
+    EXPECT_EQ(activeCaptions(), std::vector<QWidget*> {chart->SubWindow()});
+
+    // The main window activated again (a window manager does it) keeps exactly that one.
+    Station->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Station.get()));
+    EXPECT_EQ(activeCaptions(), std::vector<QWidget*> {chart->SubWindow()});
 }
