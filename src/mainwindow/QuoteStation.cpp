@@ -46,12 +46,14 @@
 #include "trading/TradeManager.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QResource>
 #include <QScreen>
 #include <QTimer>
@@ -195,6 +197,19 @@ void TQuoteStation::FormShow()
     QTimer::singleShot(2000, this, [this] { InstallShippedFiles(); });
     CreateManagers();
     Charts().Install();
+    // A modal window of ours closing leaves no window active where nothing hands the activation back (X11
+    // without a window manager): the menu shortcuts (Ctrl+O) did nothing until a click. The main window
+    // takes it back, as the window system does elsewhere. The window is still shown as it loses the focus.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        QWidget* left = old ? old->window() : nullptr;
+        if (now || !left || left == this || left->parentWidget() != this || !left->isModal())
+            return;
+        QMetaObject::invokeMethod(this, [this, gone = QPointer<QWidget>(left)] {
+            if ((!gone || !gone->isVisible()) && !QApplication::activeWindow() && !QApplication::activeModalWidget() &&
+                isVisible() && !QCoreApplication::closingDown())
+                activateWindow();
+        }, Qt::QueuedConnection);
+    });
     LoadSettings();
     Session().UserName = Settings().ReadString("User", "Login", "");
     if (BuildNumber >= 500 && Session().UserName.isEmpty())

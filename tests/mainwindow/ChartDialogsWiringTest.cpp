@@ -212,7 +212,8 @@ TEST_F(ChartDialogsWiring, AChartIsTheActiveChartAgainWhenItsDialogCloses)
         const TShown shown = TriggerAndClose(item);
         ASSERT_TRUE(shown.Closed) << "a window came up, took the focus and closed";
         EXPECT_EQ(shown.ActiveWhileShown, c.KeepsChart ? chart : nullptr);
-        EXPECT_EQ(QApplication::activeWindow(), nullptr);
+        // The window system activates nothing; the main window takes the keyboard back from a modal one.
+        EXPECT_TRUE(QApplication::activeWindow() == nullptr || QApplication::activeWindow() == Station.get());
         EXPECT_EQ(ActiveGraphForm, chart);
         for (const char* tool : {"ToolButton5", "ToolButton57", "TrendLine1", "Deletealllineobjects1"})
             EXPECT_TRUE(Enabled(tool)) << tool;

@@ -16,8 +16,11 @@
 #include "support/TempHome.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -355,6 +358,51 @@ TEST_F(ConfigFiles, WindowSizesScaledPastAnyScreenAreHeld)
     ASSERT_TRUE(Station->LoadConfig(QtToAnsi(Home.File("scaled.bv"))));
     EXPECT_EQ(WindowProps()[0].Height, 1000000);
     EXPECT_EQ(WindowProps()[0].Width, -1000000);
+}
+
+// Ctrl+O opens a damaged file: the main window's box says so and is closed. Nothing hands the activation
+// back where no window manager runs: the main window takes it back itself, so that the next Ctrl+O works
+// without a click. No window had the keyboard after the box.
+TEST_F(ConfigFiles, TheMainWindowHasTheKeyboardAgainWhenItsBoxCloses)
+{
+    ASSERT_TRUE(WriteFileWhole(Home.File("cut.bv"), "BV"));
+    Chosen = Home.File("cut.bv");
+    int asked = 0;
+    Station->FileDialogHook = [&](bool) {
+        ++asked;
+        return Chosen;
+    };
+    Station->MessageBoxHook = nullptr;
+    Station->show();
+    Station->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Station.get()));
+    // The user reads the box and presses Enter.
+    QStringList boxes;
+    QTimer reader;
+    reader.setInterval(0);
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && box->isVisible() && QApplication::activeWindow() == box) {
+            boxes << box->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    });
+    reader.start();
+    // Keys go to the window that has the keyboard, if any.
+    const auto pressCtrlO = [] {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        if (!target)
+            return false;
+        QTest::keyClick(target, Qt::Key_O, Qt::ControlModifier);
+        return true;
+    };
+    ASSERT_TRUE(pressCtrlO());
+    ASSERT_EQ(asked, 1);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(WaitFor([this] { return QApplication::activeWindow() == Station.get(); }, 5000));
+    ASSERT_TRUE(pressCtrlO()) << "no window has the keyboard";
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(boxes.size(), 2);
 }
 
 } // namespace
