@@ -14,6 +14,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProgressBar>
@@ -196,15 +197,39 @@ void TDownloadHelp::Finished()
     // Only a whole PDF becomes the help file: an error page, a cut transfer or a cancel leave none.
     Succeeded = reply->error() == QNetworkReply::NoError && status < 400 && FBytes.size() <= MaxBytes &&
                 FBytes.startsWith("%PDF");
+    QString reason;
+    if (reply->error() != QNetworkReply::NoError && status < 400)
+        reason = reply->errorString();
+    else if (status >= 400)
+        reason = QStringLiteral("HTTP %1").arg(status);
+    else if (FBytes.size() > MaxBytes)
+        reason = QStringLiteral("> %1 MB").arg(MaxBytes / (1024 * 1024));
+    else if (!Succeeded)
+        reason = QStringLiteral("not a PDF file");
+    const QString address = reply->url().toString();
     reply->deleteLater();
     FStation->SetStatusPanel(6, "");
     ProgressBar1->setValue(0);
     const QString target = FStation->HelpFilePath();
-    if (Succeeded && !Cancelled && WriteFileWhole(target, FBytes))
-        FStation->OpenLocalFile(target);
+    bool opened = false;
+    if (Succeeded && !Cancelled) {
+        if (WriteFileWhole(target, FBytes)) {
+            FStation->OpenLocalFile(target);
+            opened = true;
+        } else {
+            reason = target;
+        }
+    }
     FBytes.clear();
     if (isVisible())
         done(Accepted);
+    if (opened || Cancelled)
+        return;
+    // The user pressed "ok" and waited: a help file that does not come says so.
+    const QString failed = FStation->Text(953, "The help file could not be downloaded:");
+    FStation->AddSysLog(QtToAnsi(failed + QLatin1Char(' ') + address + QStringLiteral(" (") + reason + QLatin1Char(')')));
+    FStation->MessageBox(failed + QLatin1Char('\n') + address, FStation->Text(90, "Error"), QMessageBox::Critical,
+                         QMessageBox::Ok);
 }
 
 void TDownloadHelp::Button2Click()

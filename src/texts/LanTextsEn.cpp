@@ -695,6 +695,9 @@ const TLanText EnglishTexts[] = {
     {949, "CFD"},
     {950, "FUTURES"},
     {951, "INF"},
+    // The main window's background and the help file's download.
+    {952, "QuoteStation trading terminal"},
+    {953, "The help file could not be downloaded:"},
     // The chat log page over a long log.
     {969, "Earlier entries not shown: %1."},
     // Hostile input: a page cut at its bound, a configuration that cannot be read.

@@ -733,6 +733,9 @@ const TLanText RussianTexts[] = {
     {949, "CFD"},
     {950, "ФЬЮЧЕРСЫ"},
     {951, "ИНДЕКСЫ"},
+    // The main window's background and the help file's download.
+    {952, "Торговый терминал QuoteStation"},
+    {953, "Не удалось загрузить файл справки:"},
     // The chat log page over a long log.
     {969, "Более ранние записи не показаны: %1."},
     // Hostile input: a page cut at its bound, a configuration that cannot be read.

@@ -143,6 +143,56 @@ TEST_F(HelpWindowsTest, CancelDuringTheTransferLeavesNoFileAndOpensNothing)
     DownloadHelp->close();
 }
 
+// A download that brings no help file says why: a box and a line of the system log name the address. The
+// window once closed after "ok" without a word. A cancel is the user's own and says nothing.
+TEST_F(HelpWindowsTest, AFailedDownloadSaysSoInABoxAndTheSystemLog)
+{
+    QTcpServer gone; // a port nobody listens on
+    ASSERT_TRUE(gone.listen(QHostAddress::LocalHost));
+    const QString refused = QStringLiteral("http://127.0.0.1:%1/BVHelp.pdf").arg(gone.serverPort());
+    gone.close();
+    THttpFixture server;
+    server.Status = 404;
+    server.Page = "<html><body>Not Found</body></html>";
+    const QString missing = server.Url(QStringLiteral("/BVHelp.pdf"));
+    const struct
+    {
+        const char* Name;
+        QString Address;
+        const char* Reason;
+    } cases[] = {
+        {"ConnectionRefused", refused, "refused"},
+        {"NotFound", missing, "HTTP 404"},
+    };
+    QStringList boxes;
+    Station->MessageBoxHook = [&](const QString& text, const QString& caption, int icon, int) {
+        boxes << caption + QLatin1Char('|') + text + QLatin1Char('|') + QString::number(icon);
+        return int(QMessageBox::Ok);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        boxes.clear();
+        const size_t logged = Station->WinSysLog.Lines().size();
+        Download(c.Address);
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0], QStringLiteral("Error|The help file could not be downloaded:\n") + c.Address + QLatin1Char('|') +
+                                QString::number(QMessageBox::Critical));
+        QStringList told;
+        const auto& lines = Station->WinSysLog.Lines();
+        for (size_t i = logged; i < lines.size(); ++i)
+            if (AnsiToQt(lines[i]).contains(QStringLiteral("The help file could not be downloaded: ") + c.Address))
+                told << AnsiToQt(lines[i]);
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].contains(QLatin1String(c.Reason), Qt::CaseInsensitive)) << told[0].toStdString();
+        EXPECT_FALSE(QFile::exists(Station->HelpFilePath()));
+        EXPECT_TRUE(Opened.isEmpty());
+    }
+    boxes.clear();
+    Station->Command("Contents2")->trigger();
+    QTest::mouseClick(DownloadHelp->Button2, Qt::LeftButton);
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
 TEST_F(HelpWindowsTest, AddressesLeaveOnlyAsWebAddresses)
 {
     const struct
