@@ -12,17 +12,33 @@ namespace {
 // The margin panels hold the longer Russian labels and their figures in the bar's own font.
 constexpr std::array<int, StatusPanelCount> Preferred = {100, 140, 150, 180, 140, 140, 500, 110, 110};
 
-// A stage applies below its width: which panel stretches (taking the rest) and which keep their width.
+// From stage 1 on, one panel stretches (taking the rest) and the kept ones have their preferred width.
 struct TStage
 {
-    int Below;
     int Stretch;
     unsigned Kept; // bit n: panel n keeps its preferred width; the others (but Stretch) get 0
 };
-const TStage Stages[] = {
-    {1540, 6, 0b110111111}, {1040, 7, 0b100111111}, {930, 0, 0b100111110}, {830, 5, 0b100011110},
-    {690, 4, 0b100001110},  {550, 3, 0b100000110},  {390, 2, 0b100000010}, {250, 1, 0b100000000},
+constexpr TStage Stages[] = {
+    {6, 0b110111111}, {7, 0b100111111}, {0, 0b100111110}, {5, 0b100011110},
+    {4, 0b100001110}, {3, 0b100000110}, {2, 0b100000010}, {1, 0b100000000},
 };
+
+constexpr int KeptWidth(unsigned kept)
+{
+    int sum = 0;
+    for (int i = 0; i < StatusPanelCount; ++i)
+        if ((kept >> i) & 1)
+            sum += Preferred[i];
+    return sum;
+}
+
+// A stage applies below the width the stage before it keeps fixed: below that the stretching panel of the
+// stage before would have nothing, and the last panel would be cut. The widths decide the thresholds, so a
+// panel made wider moves them with it.
+constexpr int StageBelow(size_t stage)
+{
+    return KeptWidth(stage == 0 ? (1u << StatusPanelCount) - 1 : Stages[stage - 1].Kept);
+}
 
 const QColor DarkGreen(0, 69, 0);
 const QColor DarkBrown(81, 23, 0);
@@ -41,7 +57,7 @@ std::array<int, StatusPanelCount> StatusPanelWidths(int w)
         // than it needs goes with the next stage.
         const int before = s > 0 ? Stages[s - 1].Stretch : -1;
         const bool squeezed = before >= 1 && before <= 5 && widths[before] < Preferred[before];
-        if (w >= stage.Below && !squeezed)
+        if (w >= StageBelow(s) && !squeezed)
             break;
         int fixed = 0;
         for (int i = 0; i < StatusPanelCount; ++i) {
@@ -141,9 +157,9 @@ TStatusBar2::TStatusBar2(QWidget* parent) : QStatusBar(parent)
     });
 }
 
-void TStatusBar2::FitWidth(int outerWidth)
+void TStatusBar2::FitWidth(int barWidth)
 {
-    FWidths = StatusPanelWidths(outerWidth);
+    FWidths = StatusPanelWidths(barWidth);
     update();
 }
 
@@ -306,6 +322,8 @@ void TQuoteStation::PaintBackground(QWidget& viewport, const QRect& area)
 void TQuoteStation::FormResize()
 {
     if (auto* bar = qobject_cast<TStatusBar2*>(statusBar()))
-        bar->FitWidth(frameGeometry().width());
+        // The bar's own width, not the frame's: a stage that fits the frame would cut the last panel by the
+        // window's borders.
+        bar->FitWidth(width());
     UpdateShifts();
 }

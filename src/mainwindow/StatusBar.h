@@ -1,6 +1,6 @@
 #pragma once
 // TStatusBar2: the main window's status bar of nine owner-drawn panels. Their widths follow the window's
-// outer width in stages; their colours follow the panel, its text and the session state.
+// width in stages; their colours follow the panel, its text and the session state.
 #include <QColor>
 #include <QFont>
 #include <QRegion>
@@ -15,8 +15,8 @@ class TPaintPacer;
 
 inline constexpr int StatusPanelCount = 9;
 
-// The widths of panels 0..8 for a main window of the outer width.
-std::array<int, StatusPanelCount> StatusPanelWidths(int outerWidth);
+// The widths of panels 0..8 for a bar of the width.
+std::array<int, StatusPanelCount> StatusPanelWidths(int width);
 
 // How a panel is drawn: its text and colour, and the background filled behind it (when Filled).
 struct TStatusPanelLook
@@ -53,8 +53,8 @@ public:
     explicit TStatusBar2(QWidget* parent = nullptr);
     // Asked at every paint.
     std::function<TStatusState()> State;
-    // Sets the panel widths from the main window's outer width.
-    void FitWidth(int outerWidth);
+    // Sets the panel widths from the bar's width.
+    void FitWidth(int barWidth);
     const std::array<int, StatusPanelCount>& Widths() const { return FWidths; }
     // Repaints only that panel: its text changed.
     void UpdatePanel(int panel);

@@ -1,6 +1,7 @@
 // The status bar: panel widths by the window's width, how each panel is drawn, and what the connection's
 // reads draw of it.
 #include "mainwindow/StatusBar.h"
+#include "mainwindow/QuoteStation.h"
 #include "connection/MsgCodes.h"
 #include "connection/Session.h"
 #include "mainwindow/support/BrokerStation.h"
@@ -14,8 +15,10 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
+#include <QMdiArea>
 
 #include <array>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +166,47 @@ TEST(StatusBar, AChangedTextRepaintsAndLaysOutOnlyItsPanelAtTheScreensPace)
     bar.repaint();
     EXPECT_EQ(bar.TextsShaped, 0);
     EXPECT_GE(bar.PanelsDrawn, 8);
+}
+
+// The main window at, just below and just above each width where a stage begins, and inside the ranges
+// where panels made wider once outgrew their stage: every panel keeps its room and the last one (the ping
+// and traffic figure) shows whole inside the bar. It was cut by up to 30 pixels at 1,540-1,569,
+// 1,040-1,069, 930-959 and 830-859 pixels, and by the window's frame at every stage's first width.
+class StatusBarWindow : public TBrokerStationTest
+{
+};
+
+TEST_F(StatusBarWindow, TheLastPanelShowsWholeAtEveryWidth)
+{
+    ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), "[Translator]\r\nInterfaceLanguage=0\r\n"));
+    OpenStation();
+    Station->show();
+    auto* bar = qobject_cast<TStatusBar2*>(Station->statusBar());
+    ASSERT_NE(bar, nullptr);
+    std::vector<int> widths;
+    for (const int stage : {1570, 1070, 960, 860, 720, 580})
+        for (const int w : {stage - 1, stage, stage + 1})
+            widths.push_back(w);
+    for (const int w : {1540, 1555, 1569, 1040, 1055, 1069, 930, 945, 959, 830, 845, 859})
+        widths.push_back(w);
+    int checked = 0;
+    for (const int w : widths) {
+        Station->resize(w, 600);
+        QApplication::processEvents();
+        if (Station->width() != w)
+            continue; // wider than the screen takes, or narrower than the menus and bars allow
+        ++checked;
+        SCOPED_TRACE(w);
+        const std::array<int, StatusPanelCount> fitted = bar->Widths();
+        int left = 0;
+        for (int i = 0; i < StatusPanelCount - 1; ++i) {
+            EXPECT_GE(fitted[static_cast<size_t>(i)], 0);
+            left += fitted[static_cast<size_t>(i)];
+        }
+        EXPECT_EQ(fitted[StatusPanelCount - 1], 110);
+        EXPECT_LE(left + fitted[StatusPanelCount - 1], bar->width()) << "the last panel is cut";
+    }
+    EXPECT_GE(checked, 24);
 }
 
 // The socket's reads of messages that change no text draw no panel: the traffic figure reaches the bar with
