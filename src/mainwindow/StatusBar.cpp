@@ -317,6 +317,16 @@ void TQuoteStation::PaintBackground(QWidget& viewport, const QRect& area)
         const QRect band(shown.left(), top, shown.width(), qMin(Band, shown.bottom() + 1 - top));
         painter.drawImage(band.topLeft(), picture.copy(band.translated(-at)).convertToFormat(plain));
     }
+    // The subtitle under the name is a text of the interface, in the user's language, in the picture's
+    // own grey; the picture leaves its band free.
+    const QRect subtitle(place.left(), place.top() + 96, place.width(), 22);
+    if (!picture.isNull() && subtitle.intersects(area)) {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(15);
+        painter.setFont(font);
+        painter.setPen(QColor(0x60, 0x60, 0x60));
+        painter.drawText(subtitle, Qt::AlignHCenter | Qt::AlignVCenter, Text(952, "QuoteStation trading terminal"));
+    }
 }
 
 void TQuoteStation::FormResize()

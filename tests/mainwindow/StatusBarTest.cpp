@@ -209,6 +209,32 @@ TEST_F(StatusBarWindow, TheLastPanelShowsWholeAtEveryWidth)
     EXPECT_GE(checked, 24);
 }
 
+// The background's subtitle under the terminal's name speaks the user's language: the two languages draw
+// the same background but for one line of text. Drawn into the picture, it once stayed English in Russian.
+TEST_F(StatusBarWindow, TheBackgroundSubtitleSpeaksTheUsersLanguage)
+{
+    QImage shots[2];
+    for (const int language : {0, 1}) {
+        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"),
+                                   "[Translator]\r\nInterfaceLanguage=" + QByteArray::number(language) + "\r\n"));
+        OpenStation();
+        Station->resize(1000, 700);
+        Station->show();
+        QApplication::processEvents();
+        shots[language] = Station->MdiArea()->viewport()->grab().toImage();
+        Station.reset();
+    }
+    ASSERT_EQ(shots[0].size(), shots[1].size());
+    QRect differs;
+    for (int y = 0; y < shots[0].height(); ++y)
+        for (int x = 0; x < shots[0].width(); ++x)
+            if (shots[0].pixel(x, y) != shots[1].pixel(x, y))
+                differs |= QRect(x, y, 1, 1);
+    EXPECT_FALSE(differs.isEmpty()) << "the subtitle is the same in both languages";
+    EXPECT_LE(differs.height(), 22) << "one line of text";
+    EXPECT_GE(differs.width(), 150);
+}
+
 // The socket's reads of messages that change no text draw no panel: the traffic figure reaches the bar with
 // the heartbeat's text, on its own panel.
 class StatusBarLoopback : public TBrokerStationTest
