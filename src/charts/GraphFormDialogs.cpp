@@ -102,6 +102,11 @@ void TGraphForm::ShowSymbolAdder(unsigned char mode)
     } else {
         f.Template = TemplateImage();
     }
+    const auto& symbols = ChartData.GetSymbols();
+    f.Source = {};
+    if (!symbols.empty())
+        f.Source = {symbols[0].Market, symbols[0].Symbol};
+    f.SourcePeriod = Period;
     f.open();
 }
 

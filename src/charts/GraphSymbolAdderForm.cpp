@@ -14,6 +14,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <iterator>
+
 using namespace ChartDialogKit;
 
 namespace {
@@ -50,6 +52,16 @@ void TGraphSymbolAdderForm::showEvent(QShowEvent* event)
 void TGraphSymbolAdderForm::FormShow()
 {
     FillLists();
+    if (Mode == mdCopy && !Source.Symbol.isEmpty()) {
+        const int type = Source.Market >= 0 && Source.Market < int(std::size(MarketCodes))
+                             ? CBQuoteType->findText(QString::fromLatin1(MarketCodes[Source.Market]))
+                             : -1;
+        // Choosing the market fills its symbols.
+        CBQuoteType->setCurrentIndex(type);
+        if (type >= 0)
+            CBSymb->setCurrentIndex(CBSymb->findText(AnsiToQt(Source.Symbol)));
+        CBInterv->setCurrentIndex(SourcePeriod >= 0 && SourcePeriod < CBInterv->count() ? SourcePeriod : -1);
+    }
     Label3->setEnabled(Mode == mdCopy);
     CBInterv->setEnabled(Mode == mdCopy);
     QString caption;

@@ -35,6 +35,10 @@ public:
     int LastIndex = -1;
     unsigned char Mode = mdAdd;
     TIPString Template;
+    // The chart a copy is made of: its market, symbol and period are chosen as the dialog shows, so that
+    // the user changes only what the copy should differ in.
+    TChartID Source;
+    int SourcePeriod = -1;
     std::function<void(int market, const AnsiString& symbol)> OnAddSymbol;
     std::function<void(int market, const AnsiString& symbol)> OnReplaceSymbol;
     // Shows a message to the user; unset, a message box.

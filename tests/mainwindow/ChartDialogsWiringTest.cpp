@@ -252,3 +252,33 @@ TEST_F(ChartDialogsWiring, TheMainWindowActiveAgainBringsBackItsChart)
     EXPECT_EQ(ActiveGraphForm, chart);
     EXPECT_TRUE(properties->isVisible());
 }
+
+// Copy Chart from the chart's popup shows the chart's own market, symbol and period, so that the user changes
+// only what the copy should differ in. It showed three empty lists on this road.
+TEST_F(ChartDialogsWiring, CopyChartFromThePopupShowsTheChartsOwnChoices)
+{
+    TGraphForm* chart = FocusedMaximizedChart();
+    ASSERT_NE(chart, nullptr);
+    QAction* copy = Item("CopyChart1");
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(copy->isEnabled());
+    copy->trigger();
+    TGraphSymbolAdderForm& adder = *Station->Charts().ChartDialogs()->SymbolAdder;
+    ASSERT_TRUE(adder.isVisible());
+    EXPECT_EQ(adder.CBQuoteType->currentText(), QStringLiteral("FX"));
+    EXPECT_EQ(adder.CBSymb->currentText(), QStringLiteral("EURUSD"));
+    EXPECT_GT(adder.CBSymb->count(), 1) << "the market's other symbols to choose from";
+    EXPECT_EQ(adder.CBInterv->currentIndex(), int(itH1));
+    EXPECT_TRUE(adder.CBInterv->isEnabled());
+
+    // Another period, and the copy opens.
+    adder.CBInterv->setCurrentIndex(itD1);
+    const int before = Charts();
+    adder.BtnOk->click();
+    ASSERT_EQ(Charts(), before + 1);
+    auto* copied = dynamic_cast<TGraphForm*>(Station->Forms().Forms(wkChart).back());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->Period, itD1);
+    ASSERT_EQ(copied->ChartData.GetSymbolCount(), 1);
+    EXPECT_EQ(copied->ChartData.GetSymbols()[0].Symbol, "EURUSD");
+}
