@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <map>
@@ -306,6 +307,10 @@ void TGridForm::InitLayout()
             p.Height = (p.RowHeight + 1) * rows + 19 * StatusRows + 23;
         }
     }
+    // The buttons' texts may need more than the columns (in Russian they do), and the last window of the
+    // kind may have been left narrower (a tile): a window opens with its whole tool bar in sight, none of
+    // it behind the overflow arrow.
+    p.Width = std::max(p.Width, ToolBarsWidth());
     // The client area holds the tool bars besides the grid and the status bar.
     const int bars = BarsHeight();
     FClientWanted = QSize(p.Width, p.Height + bars) + SlimForm->FrameSize();
@@ -366,6 +371,14 @@ int TGridForm::ClientWidth() const
 int TGridForm::ClientHeight() const
 {
     return height() - SlimForm->FrameSize().height();
+}
+
+int TGridForm::ToolBarsWidth() const
+{
+    int need = 0;
+    for (const QToolBar* bar : findChildren<QToolBar*>())
+        need = std::max(need, bar->sizeHint().width());
+    return need;
 }
 
 int TGridForm::BarsHeight() const

@@ -127,6 +127,8 @@ protected:
     int ExtraHeight = 0;
     // The tool bars' height and ExtraHeight: the client height the properties hold leaves them out.
     int BarsHeight() const;
+    // The client width the widest tool bar needs to show all its buttons.
+    int ToolBarsWidth() const;
 
 private:
     TStringGrid* FGrid;

@@ -37,6 +37,8 @@ struct TAlbumRow
     std::function<void(TAlbumContext&, QWidget*)> Close = {};
     // The row's own rules, run on the opened window after the album's checks: one line per fault found.
     std::function<void(TAlbumContext&, QWidget*, QStringList&)> Check = {};
+    // The row lays the windows out itself (a tile): they are not at their own sizes.
+    bool Arranged = false;
 };
 
 // Every registered row, in registration order (the test sorts them by name).
@@ -58,8 +60,13 @@ QWidget* AlbumOpenForm(TAlbumContext& context, int kind);
 //  - a read-only text view at its newest line (scrolled to its end) shows its top line whole;
 //  - a list with data rows shows at least one whole row, and scrolls to the rest where they do not fit;
 //  - every tab of a tab bar is in sight, none behind the bar's scroll arrows;
-//  - every panel of a chart shows figures on its scale (AlbumChartFaults).
-QStringList AlbumFaults(QWidget* window);
+//  - every panel of a chart shows figures on its scale (AlbumChartFaults);
+//  - with `ownSizes` (windows at the sizes they opened with, not laid out by an arrangement): every tool
+//    bar of a window shows all its buttons, none behind its "»" button (AlbumToolbarFaults).
+QStringList AlbumFaults(QWidget* window, bool ownSizes = true);
+// Tool bars of the windows inside `window` (the main window's own bars aside) that put buttons behind
+// their "»" button.
+QStringList AlbumToolbarFaults(QWidget* window);
 // The charts of a window whose panels show no figure on their scale, outside the price markers.
 QStringList AlbumChartFaults(QWidget* window);
 // Windows of an MDI area that cover one another, for the layouts the terminal makes itself: with

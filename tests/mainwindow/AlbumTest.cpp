@@ -32,6 +32,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -514,10 +515,42 @@ QStringList AlbumTextFaults(QWidget* widget)
     return faults;
 }
 
-QStringList AlbumFaults(QWidget* window)
+QStringList AlbumToolbarFaults(QWidget* window)
+{
+    QStringList faults;
+    QList<QToolBar*> bars = window->findChildren<QToolBar*>();
+    if (auto* self = qobject_cast<QToolBar*>(window))
+        bars.prepend(self);
+    for (QToolBar* bar : bars) {
+        // The main window's own tool bars follow its width, not a window's first size.
+        if (!bar->isVisible() || qobject_cast<QMainWindow*>(bar->parentWidget()))
+            continue;
+        auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        if (!more || !more->isVisible())
+            continue;
+        QStringList hidden;
+        for (QAction* action : bar->actions()) {
+            QWidget* button = bar->widgetForAction(action);
+            if (action->isVisible() && !action->isSeparator() && (!button || !button->isVisible()))
+                hidden << Shown(action->text());
+        }
+        const QWidget* owner = bar->parentWidget();
+        while (owner && !qobject_cast<const TChildForm*>(owner) && !owner->isWindow())
+            owner = owner->parentWidget();
+        faults << QStringLiteral("%1 of %2 puts \"%3\" behind its \"»\" button at %4 pixels")
+                      .arg(AlbumWidgetName(bar), owner ? AlbumWidgetName(owner) : QStringLiteral("?"),
+                           hidden.join(QStringLiteral("\", \"")))
+                      .arg(bar->width());
+    }
+    return faults;
+}
+
+QStringList AlbumFaults(QWidget* window, bool ownSizes)
 {
     QStringList faults;
     PlaceFaults(window, faults);
+    if (ownSizes)
+        faults << AlbumToolbarFaults(window);
     CutFaults(window, faults);
     QList<QWidget*> widgets = window->findChildren<QWidget*>();
     widgets.prepend(window);
@@ -640,7 +673,7 @@ TEST_P(Album, EveryWindowIsPhotographed)
         EXPECT_GE(picture.height(), 20);
         const QString file = QStringLiteral("%1/%2_%3.png").arg(folder, QString::fromLatin1(row.Name), QLatin1String(suffix));
         EXPECT_TRUE(picture.save(file, "PNG")) << file.toStdString();
-        QStringList faults = AlbumFaults(window);
+        QStringList faults = AlbumFaults(window, !row.Arranged);
         if (row.Check)
             row.Check(context, window, faults);
         EXPECT_TRUE(faults.isEmpty()) << suffix << ": " << qPrintable(faults.join(QStringLiteral("\n    ")));

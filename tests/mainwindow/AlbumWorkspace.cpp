@@ -145,7 +145,8 @@ TAlbumRegistration DefaultTiledRow({"Workspace1DefaultTiled",
                                             faults << QStringLiteral("the tiled chart shows %1 bars where its width holds %2")
                                                           .arg(count)
                                                           .arg(qRound(expected));
-                                    }});
+                                    },
+                                    true});
 
 // Window > The vertically with the windows a trader keeps open, the traders' chat among them.
 TAlbumRegistration TiledRow({"Workspace2Tiled",
@@ -167,7 +168,8 @@ TAlbumRegistration TiledRow({"Workspace2Tiled",
                                                   form->Frame()->height() < skin->Constraints().MinHeight))
                                          faults << QStringLiteral("%1 is smaller than its skin allows").arg(AlbumWidgetName(form));
                                  }
-                             }});
+                             },
+                             true});
 
 // Open Positions, then Active Orders: the second opens on a cascade step, not on top of the first.
 TAlbumRegistration NewWindowsRow({"Workspace3NewWindows",

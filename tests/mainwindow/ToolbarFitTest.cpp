@@ -1,7 +1,12 @@
 // The main window at 1024 pixels wide, in English and in Russian: every command toolbar of the default
 // layout shows every button as a picture with its command's text as the hint, nothing goes behind an
-// overflow arrow, and the menu bar shows every menu.
+// overflow arrow, and the menu bar shows every menu. The windows with tool bars of their own show them
+// whole at their first size.
+#include "forms/ChildForm.h"
 #include "forms/StationIcons.h"
+#include "forms/WindowKind.h"
+#include "forms/WindowProps.h"
+#include "mainwindow/FormRegistry.h"
 #include "mainwindow/QuoteStation.h"
 #include "platform/FileUtil.h"
 #include "support/TempHome.h"
@@ -86,6 +91,54 @@ TEST_P(ToolbarFit, EveryButtonOfTheDefaultToolbarsAndEveryMenuShowAt1024Pixels)
         EXPECT_TRUE(place.isValid() && menus->rect().contains(place)) << menu->text().toStdString();
     }
     EXPECT_EQ(shownMenus, 12);
+}
+
+// A window opens with its whole tool bar in sight in both languages, also after the last window of its
+// kind was left narrower (a tile): the size it opened with came from the grid's columns or from that last
+// window alone, and in Russian Open Positions put "Открыть график" behind "»".
+TEST_P(ToolbarFit, EveryWindowsToolbarShowsWholeAtTheSizeItOpensWith)
+{
+    ResetWindowProps();
+    auto w = Start(GetParam(), 1024);
+    for (int kind : {int(wkOpenPositions), int(wkActiveOrders), int(wkActiveOptionTable)}) {
+        for (const bool leftNarrow : {false, true}) {
+            SCOPED_TRACE(kind);
+            SCOPED_TRACE(leftNarrow ? "the last one left narrow" : "the first one");
+            if (leftNarrow) {
+                TChildForm* last = w->Forms().FirstForm(kind);
+                ASSERT_TRUE(last);
+                last->Frame()->resize(260, last->Frame()->height());
+                QApplication::processEvents();
+                w->Forms().CloseChildForm(last);
+                QApplication::processEvents();
+            }
+            ASSERT_TRUE(w->Forms().OpenForm(kind, true));
+            TChildForm* form = w->Forms().FirstForm(kind);
+            ASSERT_TRUE(form);
+            QApplication::processEvents();
+            int shown = 0;
+            for (QToolBar* bar : form->findChildren<QToolBar*>()) {
+                if (!bar->isVisible())
+                    continue; // the if-done orders' bar shows with its pane
+                ++shown;
+                SCOPED_TRACE(bar->objectName().toStdString());
+                if (auto* more = bar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button"))) {
+                    EXPECT_FALSE(more->isVisible()) << "buttons behind the overflow arrow at " << form->width() << " pixels";
+                }
+                for (QAction* action : bar->actions()) {
+                    if (!action->isVisible())
+                        continue;
+                    SCOPED_TRACE(action->text().toStdString());
+                    QWidget* button = bar->widgetForAction(action);
+                    ASSERT_TRUE(button);
+                    EXPECT_TRUE(button->isVisible());
+                    EXPECT_TRUE(bar->rect().contains(button->geometry()));
+                }
+            }
+            EXPECT_GE(shown, 1);
+        }
+    }
+    ResetWindowProps();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ToolbarFit, ::testing::Values(0, 1),
