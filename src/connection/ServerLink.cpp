@@ -3,6 +3,11 @@
 #include "connection/FrameCoder.h"
 #include "platform/Base64.h"
 
+#include <QEvent>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QSocketNotifier>
+
 #include <algorithm>
 #include <cerrno>
 #include <sys/socket.h>
@@ -65,6 +70,7 @@ TServerLink::TServerLink(TServerLinkOwner* owner, TConnectionState& state, QObje
 TServerLink::~TServerLink()
 {
     // No reports to an owner that is going away.
+    AbortLookup();
     FSocket.disconnect(this);
     FSocket.abort();
 }
@@ -145,11 +151,19 @@ bool TServerLink::ShouldReconnect(TConnectionState stateBefore, bool byError, bo
 
 bool TServerLink::IsActive() const
 {
-    return FSocket.state() != QAbstractSocket::UnconnectedState;
+    return FSocket.state() != QAbstractSocket::UnconnectedState || FLookupId >= 0;
+}
+
+void TServerLink::AbortLookup()
+{
+    if (FLookupId >= 0)
+        QHostInfo::abortHostLookup(FLookupId);
+    FLookupId = -1;
 }
 
 bool TServerLink::Connect(const TLinkTarget& target, QString* error)
 {
+    AbortLookup();
     FSocket.abort();
     ++FGeneration;
     FTarget = target;
@@ -158,6 +172,7 @@ bool TServerLink::Connect(const TLinkTarget& target, QString* error)
     FHandshake.clear();
     FPending.clear();
     FWriteFailed = false;
+    FRefused = false;
 
     auto fail = [error](const QString& text) {
         if (error)
@@ -195,9 +210,62 @@ bool TServerLink::Connect(const TLinkTarget& target, QString* error)
             return fail(QStringLiteral("'%1' is not a valid integer value").arg(QString::fromLatin1(target.ProxyPort)));
     }
     FClosedReported = false;
+    const QString name = QString::fromLatin1(host);
+    const auto portNumber = static_cast<quint16>(port & 0xFFFF);
+    if (!QHostAddress(name).isNull()) {
+        OpenSocket(name, portNumber);
+        return true;
+    }
+    // A name is looked up here, so that the socket connects to one address whose answer is watched.
+    const unsigned generation = FGeneration;
+    FLookupId = QHostInfo::lookupHost(name, this, [this, generation, portNumber](const QHostInfo& info) {
+        if (generation != FGeneration)
+            return;
+        FLookupId = -1;
+        if (info.addresses().isEmpty())
+            EndByError();
+        else
+            OpenSocket(info.addresses().constFirst().toString(), portNumber);
+    });
+    return true;
+}
+
+void TServerLink::OpenSocket(const QString& address, quint16 port)
+{
     // Unbuffered: the read handler looks at the socket before Qt reads it, to tell a reset from a close.
-    FSocket.connectToHost(QString::fromLatin1(host), static_cast<quint16>(port & 0xFFFF),
-                          QIODevice::ReadWrite | QIODevice::Unbuffered);
+    FSocket.connectToHost(address, port, QIODevice::ReadWrite | QIODevice::Unbuffered);
+    // A dotted address is connected at once: the attempt's write notifier exists now.
+    if (FSocket.state() != QAbstractSocket::ConnectingState)
+        return;
+    for (QSocketNotifier* notifier : FSocket.findChildren<QSocketNotifier*>())
+        if (notifier->type() == QSocketNotifier::Write) {
+            notifier->removeEventFilter(this);
+            notifier->installEventFilter(this);
+        }
+}
+
+bool TServerLink::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::SockAct || FSocket.state() != QAbstractSocket::ConnectingState)
+        return QObject::eventFilter(watched, event);
+    // Taken already: Qt would try the same descriptor once more.
+    if (FRefused)
+        return true;
+    int error = 0;
+    socklen_t length = sizeof error;
+    const qintptr descriptor = static_cast<QSocketNotifier*>(watched)->socket();
+    if (::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error == 0)
+        return false; // connected, or not answered yet: Qt goes on as usual
+    // The attempt failed: it ends as a socket error, once the notifier's event has returned.
+    FRefused = true;
+    const unsigned generation = FGeneration;
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation] {
+            if (generation == FGeneration)
+                EndByError();
+        },
+        Qt::QueuedConnection);
     return true;
 }
 
@@ -206,8 +274,9 @@ void TServerLink::CloseConnection()
     FState = csOffline;
     // A socket still looking up or connecting reports no close of its own; an attempt called off is
     // cleaned up like a closed connection all the same.
-    const bool attempt = FSocket.state() == QAbstractSocket::HostLookupState ||
+    const bool attempt = FLookupId >= 0 || FSocket.state() == QAbstractSocket::HostLookupState ||
                          FSocket.state() == QAbstractSocket::ConnectingState;
+    AbortLookup();
     FSocket.abort();
     if (attempt)
         ReportClosed(false);

@@ -96,7 +96,14 @@ public:
     static bool DecimalToInt(const AnsiString& text, int& value);
     static bool DottedIPv4(const AnsiString& host, unsigned char (&parts)[4]);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Qt's socket answers a refused connect by connecting the same descriptor again, so that one attempt
+    // knocks two to ten times; the attempt's write notifier is watched here and its first answer taken.
+    void OpenSocket(const QString& address, quint16 port);
+    void AbortLookup();
     void OnHostFound();
     void OnConnected();
     void OnReadyRead();
@@ -124,5 +131,7 @@ private:
     AnsiString FPending;
     bool FClosedReported = true;
     bool FWriteFailed = false; // a write found the connection gone; its end is reported next
+    bool FRefused = false;     // the attempt's connect failed; its end is reported next
     unsigned FGeneration = 0;
+    int FLookupId = -1; // the server's or proxy's name being looked up
 };

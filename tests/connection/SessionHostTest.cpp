@@ -1,16 +1,22 @@
 // The session on its own, with a recording host in place of the main window, against the test broker
 // over loopback: the steps of a session reach the host in their order, a refusal is not retried, a
-// dropped line walks on to the next server, and a silent server is given up by the 22-second watch.
+// dropped line walks on to the next server, and a silent server is given up by the 22-second watch. Each
+// armed reconnection makes exactly one connect, directly and through a proxy.
 #include "connection/MsgCodes.h"
 #include "connection/Session.h"
 #include "connection/SessionHost.h"
+#include "ConnectCounter.h"
 #include "platform/IniFile.h"
 #include "support/TempHome.h"
 #include "support/TestEnv.h"
 #include "testbroker/BrokerLogin.h"
 #include "testbroker/TestBroker.h"
 
+#include <QTcpServer>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <algorithm>
 #include <string>
@@ -54,7 +60,13 @@ public:
     void SessionEnded() override { Steps.push_back("SessionEnded"); }
     void AttemptStarted() override { Steps.push_back("AttemptStarted"); }
     void AttemptFailed(const QString&) override { Steps.push_back("AttemptFailed"); }
-    void Reconnect() override { Steps.push_back("Reconnect"); }
+    void Reconnect() override
+    {
+        Steps.push_back("Reconnect");
+        if (OnReconnect)
+            OnReconnect();
+    }
+    std::function<void()> OnReconnect;
 
 private:
     QString FSettings;
@@ -158,4 +170,74 @@ TEST_F(SessionHostTest, AnAddressThatCannotBeReachedIsReportedNotAttempted)
     EXPECT_FALSE(Session.Connect(t));
     EXPECT_EQ(Host.Steps, std::vector<std::string>{"AttemptFailed"});
     EXPECT_EQ(Session.ConnectionState, csOffline);
+}
+
+TEST_F(SessionHostTest, EveryArmedReconnectionConnectsOnceOverTheSixRefusedChoices)
+{
+    // A port nothing listens on: every attempt there is refused.
+    quint16 refused = 0;
+    {
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+        refused = server.serverPort();
+    }
+    const AnsiString port = AnsiString::number(refused);
+    struct TRow
+    {
+        const char* Name;
+        unsigned char ProxyType;
+        const char* Host;
+    };
+    // Through a proxy the attempt goes to the proxy's port, refused here; a name is looked up first.
+    const TRow rows[] = {{"direct", ptDirect, "127.0.0.1"},
+                         {"named host", ptDirect, "localhost"},
+                         {"SOCKS5 proxy", ptSocks5, "127.0.0.1"},
+                         {"HTTP proxy", ptHttp, "127.0.0.1"}};
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        {
+            TIniFile ini(Host.SettingsPath());
+            const AnsiString server = row.ProxyType == ptDirect ? port : AnsiString::number(Broker.Port());
+            ini.WriteString("User", "LastConnect", AnsiString(row.Host) + ":" + server);
+            for (const char* key : {"Address1", "Address2", "Address3"})
+                ini.WriteString("User", key, row.Host);
+            for (const char* key : {"Port1", "Port2", "Port3"})
+                ini.WriteString("User", key, ":" + server);
+        }
+        Host.OnReconnect = [&] {
+            Session.ServerAddress = Session.ServerForChoice(Session.ServerChoice, false, Session.ServerAddress);
+            const qsizetype colon = Session.ServerAddress.indexOf(':');
+            TLinkTarget t;
+            t.ProxyType = row.ProxyType;
+            t.ProxyHost = row.Host;
+            t.ProxyPort = port;
+            t.ServerHost = Session.ServerAddress.left(colon);
+            t.ServerPort = Session.ServerAddress.mid(colon + 1);
+            ASSERT_TRUE(Session.Connect(t));
+        };
+        Host.Steps.clear();
+        Session.ServerChoice = 0;
+        CountConnectsTo(refused);
+        Session.StartReconnectTimer();
+        for (int attempt = 1; attempt <= 6; ++attempt) {
+            SCOPED_TRACE(attempt);
+            ASSERT_TRUE(Session.ReconnectTimer.Enabled());
+            Session.ReconnectTimerTimer();
+            EXPECT_EQ(Session.ServerChoice, attempt % 6);
+            // The attempt's failure arms the timer again.
+            ASSERT_TRUE(WaitFor([&] { return Session.ReconnectTimer.Enabled() && !Session.IsSocketActive(); }));
+            EXPECT_EQ(ConnectsCounted(), attempt);
+            if (attempt == 1) {
+                // The socket telling of the same failure once more, as an error and as a close, ends nothing
+                // more and starts nothing.
+                emit Session.Client().Socket().errorOccurred(QAbstractSocket::ConnectionRefusedError);
+                emit Session.Client().Socket().disconnected();
+            }
+        }
+        CountConnectsTo(0);
+        EXPECT_EQ(std::count(Host.Steps.begin(), Host.Steps.end(), "Reconnect"), 6);
+        EXPECT_EQ(std::count(Host.Steps.begin(), Host.Steps.end(), "SessionEnded"), 6);
+        EXPECT_EQ(std::count(Host.Steps.begin(), Host.Steps.end(), "AttemptStarted"), 6);
+        Session.ReconnectTimer.SetEnabled(false);
+    }
 }

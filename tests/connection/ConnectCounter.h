@@ -1,0 +1,8 @@
+#pragma once
+// Counts the TCP handshakes this test program starts towards one loopback port: every connect() of the
+// process passes through the counter on its way to the C library, and a call that starts a handshake (it
+// connects at once or is left in progress) counts. A call that only asks how an earlier one ended does not.
+#include <cstdint>
+
+void CountConnectsTo(std::uint16_t port); // 0: stop counting
+int ConnectsCounted();
