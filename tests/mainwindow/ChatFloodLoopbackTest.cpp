@@ -166,9 +166,9 @@ TEST_F(ChatFloodLoopback, TwoThousandSupportMessagesAreShownAcknowledgedAndRarel
     ASSERT_TRUE(WaitFor([this] { return Received(MsgTraderAck) == 2001; }, WaitMs));
     // Generous: the whole suite runs beside it on a loaded machine; the count of builds is the strict check.
     EXPECT_LT(AnswerMs(), 5000);
-    // The page follows the store: the newest message is on it.
+    // The page follows the store: the newest message comes onto it at the paint pacer's next beat.
     TWebView* page = form->Mode == 1 ? form->SupportView() : form->PrivateView();
-    EXPECT_TRUE(page->toPlainText().contains(QStringLiteral("Support line 1999")));
+    EXPECT_TRUE(WaitFor([page] { return page->toPlainText().contains(QStringLiteral("Support line 1999")); }, WaitMs));
     // Built whole only while the page is short (a whole short page is cheaper than row by row), never once
     // per message.
     EXPECT_LT(builds, 100);
