@@ -27,6 +27,9 @@ fi
 # The programs too: the whole terminal builds with clang.
 cmake --build "$BUILD" --target "${targets[@]}" quotestation testbroker exportclient -j"${FUZZ_JOBS:-4}"
 
+# The targets run in a home of their own, as the tests do: nothing of the user's is read or written.
+source "$ROOT/scripts/test-home.sh"
+enter_test_home "$BUILD/fuzz-home"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The main window's target keeps what the system libraries keep, as the tests do.

@@ -2,6 +2,10 @@
 # Installs what is missing, builds everything with the sanitizers, and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/test-home.sh
+# The user's settings and keyrings as they are before the run: the run must leave them so.
+USER_HOME=${HOME:-}
+[ -n "$USER_HOME" ] && before=$(user_home_listing "$USER_HOME")
 bash scripts/deps.sh
 BUILD=${BUILD_DIR:-build-ci}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTL_SANITIZE=ON -DTL_BUILD_TESTS=ON -DTL_BUILD_BENCH=ON
@@ -13,19 +17,32 @@ if [ -f fuzz/run.sh ] && { [ "${CI:-}" = true ] || [ -n "${FUZZ_SECONDS:-}" ]; }
   # 30 s a target keeps the whole CI run short; longer runs are a developer's, with FUZZ_SECONDS.
   if [ "${CI:-}" = true ]; then FUZZ_SEED=${FUZZ_SEED:-1} FUZZ_SECONDS=${FUZZ_SECONDS:-30} bash fuzz/run.sh; else bash fuzz/run.sh; fi
 fi
+# The tests and the keyring daemon run in a home of the run's own, made afresh each run; each test
+# program takes a folder of its own inside it (tests/support/TestMain.cpp).
+enter_test_home "$PWD/$BUILD/test-home"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The keyring tests need a session bus with an unlocked Secret Service; a keyring that does not start
-# (no writable HOME, for one) fails the run instead of leaving those tests on their memory-only path.
+# (no writable HOME, for one) fails the run instead of leaving those tests on their memory-only path. The
+# daemon makes and unlocks the login keyring of the run's home, never the user's.
+status=0
 dbus-run-session -- bash -c '
   set -e
-  # The daemon exits 0 even when it cannot start; only the control socket it prints tells.
-  control=$(printf PASS | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null || true)
-  if [[ "$control" != GNOME_KEYRING_CONTROL=* ]]; then
+  # The daemon exits 0 even when it cannot start; only its control socket tells. It prints the folder of
+  # the socket only when that is not keyring/ in the runtime folder.
+  printed=$(printf PASS | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null || true)
+  control=$(sed -n "s/^GNOME_KEYRING_CONTROL=//p" <<<"$printed")
+  if [ ! -S "${control:-$XDG_RUNTIME_DIR/keyring}/control" ]; then
     echo "test: gnome-keyring-daemon did not start (HOME=${HOME:-unset} must be a writable folder)" >&2
     exit 1
   fi
   cd "'"$BUILD"'" && ctest --output-on-failure -j"$(nproc)"
-'
+' || status=$?
+if [ -n "$USER_HOME" ] && [ "$before" != "$(user_home_listing "$USER_HOME")" ]; then
+  echo "test: the run changed the user's settings or keyrings ($USER_HOME/.config, $USER_HOME/.local/share/keyrings):" >&2
+  diff <(echo "$before") <(user_home_listing "$USER_HOME") | grep '^[<>]' >&2 || true
+  exit 1
+fi
+exit "$status"
