@@ -198,8 +198,9 @@ TEST_F(HistoryLoopbackTest, AHundredSymbolsInThreePeriodsDownloadWithoutBlocking
     // A second Load while the chain runs is not offered and starts nothing.
     EXPECT_FALSE(HistoryManagerForm->BtnLoad->isEnabled());
     HistoryManagerForm->BtnLoadClick(false);
-    // Three hundred requests, each written to its file: a loaded machine under the sanitizers takes minutes.
-    ASSERT_TRUE(WaitFor([this] { return Finished(); }, 300000));
+    // Three hundred requests, each written to its file: a loaded machine under the sanitizers takes minutes
+    // (over five with the suite running twice at once).
+    ASSERT_TRUE(WaitFor([this] { return Finished(); }, 540000));
     const auto& requests = BrokerHistory(*Broker)->Requests;
     QSet<QByteArray> pairs;
     for (const auto& r : requests)
