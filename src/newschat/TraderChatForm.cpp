@@ -38,9 +38,12 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrlQuery>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -288,6 +291,9 @@ void TTraderChatForm::BuildControls()
     FPrivatePage = std::make_unique<TChatPageView>(CppWebBrowser2);
     FSupportPage = std::make_unique<TChatPageView>(CppWebBrowser3);
     FRenderPacer = new TPaintPacer(this, [this] { RenderDue(); });
+    FPageFileTimer = new QTimer(this);
+    FPageFileTimer->setSingleShot(true);
+    connect(FPageFileTimer, &QTimer::timeout, this, &TTraderChatForm::WriteDuePageFiles);
 
     // Input panel, with the room's tools and recipients at its right.
     auto* bottom = new QHBoxLayout();
@@ -480,18 +486,67 @@ void TTraderChatForm::SendState(unsigned char state)
     FHost->SendToServer(m);
 }
 
-void TTraderChatForm::ShowPage(TChatPageView& page, const QString& file,
-                               const std::vector<TChatPageView::TPageRow>& rows, bool room)
+void TTraderChatForm::ShowPage(TChatPageView& page, const QString& file, std::vector<TChatPageView::TPageRow> rows,
+                               bool room)
 {
     const int order = FHost ? FHost->ChatSortBy() : 0;
-    WritePageFile(file, FChat->PageFile(rows, room));
-    page.Show(file, rows, order);
+    TPageFile& out = room ? FRoomFile : FPrivateFile;
+    if (FPacedRender && out.Written && AppClock().TickMs() - out.LastMs < PageFilePaceMs) {
+        page.Show(file, rows, order);
+        out.File = file;
+        out.Rows = std::move(rows);
+        if (!out.Due) {
+            out.Due = true;
+            ArmPageFileTimer();
+        }
+    } else {
+        WritePage(out, file, rows, room);
+        page.Show(file, rows, order);
+    }
     // The view scrolls to the newest row (the pages carry no script).
     TWebView* view = page.View();
     const bool bottom = order == 1;
     view->moveCursor(bottom ? QTextCursor::End : QTextCursor::Start);
     QScrollBar* bar = view->verticalScrollBar();
     bar->setValue(bottom ? bar->maximum() : 0);
+}
+
+void TTraderChatForm::WritePage(TPageFile& page, const QString& file,
+                                const std::vector<TChatPageView::TPageRow>& rows, bool room)
+{
+    WritePageFile(file, FChat->PageFile(rows, room));
+    page.Due = false;
+    page.Rows.clear();
+    page.Written = true;
+    page.LastMs = AppClock().TickMs();
+}
+
+void TTraderChatForm::ArmPageFileTimer()
+{
+    qint64 wait = PageFilePaceMs;
+    for (const TPageFile* page : {&FRoomFile, &FPrivateFile})
+        if (page->Due)
+            wait = std::min(wait, page->LastMs + PageFilePaceMs - AppClock().TickMs());
+    FPageFileTimer->start(static_cast<int>(std::clamp<qint64>(wait, 0, PageFilePaceMs)));
+}
+
+void TTraderChatForm::WriteDuePageFiles()
+{
+    for (TPageFile* page : {&FRoomFile, &FPrivateFile}) {
+        if (!page->Due || AppClock().TickMs() - page->LastMs < PageFilePaceMs)
+            continue;
+        const std::vector<TChatPageView::TPageRow> rows = std::move(page->Rows);
+        WritePage(*page, page->File, rows, page == &FRoomFile);
+    }
+    if (FRoomFile.Due || FPrivateFile.Due)
+        ArmPageFileTimer();
+    else
+        FPageFileTimer->stop();
+}
+
+bool TTraderChatForm::PageFileWaiting() const
+{
+    return FRoomFile.Due || FPrivateFile.Due;
 }
 
 void TTraderChatForm::FocusMemo()
@@ -532,10 +587,12 @@ void TTraderChatForm::RenderPrivateChatLater()
 
 void TTraderChatForm::RenderDue()
 {
+    FPacedRender = true;
     if (FRoomDue)
         RenderCommonChat();
     if (FPrivateDue)
         RenderPrivateChat();
+    FPacedRender = false;
     FRenderPacer->Done();
 }
 
@@ -573,6 +630,11 @@ void TTraderChatForm::ShowLoadingPages()
          {std::pair {FRoomPage.get(), "comchat.html"}, std::pair {FPrivatePage.get(), "privchat.html"}}) {
         const QString file = HomeFile(name);
         SaveTextToFile(file, ChatLoadingPage());
+        TPageFile& out = page == FRoomPage.get() ? FRoomFile : FPrivateFile;
+        out.Due = false;
+        out.Rows.clear();
+        out.Written = true;
+        out.LastMs = AppClock().TickMs();
         page->View()->Navigate2(file);
         page->Forget();
     }
@@ -766,6 +828,8 @@ void TTraderChatForm::closeEvent(QCloseEvent* event)
     SendTimer.SetEnabled(false);
     StorePlacement();
     SendState(11);
+    FRoomFile.Due = FPrivateFile.Due = false;
+    FPageFileTimer->stop();
     for (const char* name : {"comchat.html", "privchat.html", "logchat.html"})
         QFile::remove(HomeFile(name));
 }

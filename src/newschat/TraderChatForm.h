@@ -24,6 +24,7 @@ class QPushButton;
 class QRadioButton;
 class QSplitter;
 class QStatusBar;
+class QTimer;
 class QToolButton;
 class QUrl;
 class TChatSettingsForm;
@@ -127,6 +128,14 @@ public:
     QString StatusText(int panel) const;
     bool Locked() const { return FLocked; }
     TPaintPacer* RenderPacer() const { return FRenderPacer; }
+    // A page file follows its view at most once in this many ms of the application clock while messages
+    // come on the screen's beat: nothing reads the file between (the views are built from the rows), and a
+    // flood would otherwise rebuild and rewrite the whole page on every beat. A page shown for any other
+    // reason is written at once.
+    static constexpr qint64 PageFilePaceMs = 1000;
+    // The page files' timer lands here: the files whose time has come are written, the rest wait on.
+    void WriteDuePageFiles();
+    bool PageFileWaiting() const;
     TTraderChatAddLinkForm* LinkDialog() const;
     TChatSettingsForm* SettingsDialog() const;
 
@@ -144,8 +153,17 @@ private:
     void BuildControls();
     void ApplyTexts();
     void SendState(unsigned char state);
-    void ShowPage(TChatPageView& page, const QString& file, const std::vector<TChatPageView::TPageRow>& rows,
-                  bool room);
+    void ShowPage(TChatPageView& page, const QString& file, std::vector<TChatPageView::TPageRow> rows, bool room);
+    struct TPageFile
+    {
+        QString File;
+        std::vector<TChatPageView::TPageRow> Rows; // of the page last shown, when its file waits
+        bool Due = false;
+        bool Written = false;
+        qint64 LastMs = 0;
+    };
+    void WritePage(TPageFile& page, const QString& file, const std::vector<TChatPageView::TPageRow>& rows, bool room);
+    void ArmPageFileTimer();
     void SetStatus(const QString& panel0, const QString& panel1);
     void FocusMemo();
     // Once the message sent is confirmed, the memo is emptied and takes input again.
@@ -164,6 +182,10 @@ private:
     bool FRoomDue = false;
     bool FPrivateDue = false;
     TPaintPacer* FRenderPacer = nullptr;
+    bool FPacedRender = false;
+    TPageFile FRoomFile;
+    TPageFile FPrivateFile;
+    QTimer* FPageFileTimer = nullptr;
     bool FCreated = false;
     bool FPlacePending = false;
 

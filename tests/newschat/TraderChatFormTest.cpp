@@ -273,6 +273,56 @@ TEST_F(TraderChatWindow, AFloodOfMessagesIsShownAtTheScreensPace)
     EXPECT_FALSE(pacer->Waiting());
 }
 
+TEST_F(TraderChatWindow, APageFileFollowsAFloodOncePerSecond)
+{
+    TTraderChatForm& form = Open();
+    const QString file = Home.File("privchat.html");
+    auto support = [this, &form](int i) {
+        TIPString m;
+        m.AddByte(cmtFromAdmin);
+        m.AddDateTime(Clock.NowValue);
+        m.AddString("Blue");
+        m.AddString("");
+        m.AddString("Support line " + AnsiString::number(i));
+        Chat.OnAdminMessage(m);
+        Clock.AdvanceMs(TPaintPacer::PaceMs);
+        form.RenderPrivateChatLater();
+        QCoreApplication::processEvents();
+    };
+    auto written = [&file](int i) {
+        QByteArray page;
+        return ReadFileWhole(file, page) && AnsiToQt(page).contains(QStringLiteral("Support line %1<").arg(i));
+    };
+    ASSERT_TRUE(QFile::remove(file));
+    // The view follows every beat; the file, written when the window opened, waits for its second.
+    for (int i = 0; i < 5; ++i) {
+        support(i);
+        EXPECT_TRUE(form.PrivateView()->toPlainText().contains(QStringLiteral("Support line %1\n").arg(i))) << i;
+    }
+    EXPECT_FALSE(QFile::exists(file)) << "written on a beat of the flood";
+    EXPECT_TRUE(form.PageFileWaiting());
+    form.WriteDuePageFiles();
+    EXPECT_FALSE(QFile::exists(file)) << "written before its second";
+    // Its second come, the file holds the page the view shows.
+    Clock.AdvanceMs(TTraderChatForm::PageFilePaceMs);
+    form.WriteDuePageFiles();
+    EXPECT_TRUE(written(4));
+    EXPECT_FALSE(form.PageFileWaiting());
+    // A page shown for another reason than a message is written at once.
+    support(5);
+    EXPECT_FALSE(written(5));
+    form.RefreshContents();
+    EXPECT_TRUE(written(5));
+    EXPECT_FALSE(form.PageFileWaiting());
+    // A file that waits when the window closes is not written after it.
+    support(6);
+    ASSERT_TRUE(form.PageFileWaiting());
+    form.close();
+    Clock.AdvanceMs(TTraderChatForm::PageFilePaceMs);
+    form.WriteDuePageFiles();
+    EXPECT_FALSE(QFile::exists(file));
+}
+
 TEST_F(TraderChatWindow, AMessageOnAFullPageLaysOutOnlyTheRowsItMoves)
 {
     // The private ring full (1,000 rows) and the room's 40 rows, one of them a word of 60,000 characters:
@@ -355,6 +405,9 @@ TEST_F(TraderChatWindow, AMessageOnAFullPageLaysOutOnlyTheRowsItMoves)
                 w.Changed = 0;
             }
         }
+        // The files follow the views within a second.
+        Clock.AdvanceMs(TTraderChatForm::PageFilePaceMs);
+        form.WriteDuePageFiles();
         for (const TWatch& w : watches) {
             SCOPED_TRACE(w.File);
             const QStringList shown = shownRows(w.View);
