@@ -56,6 +56,19 @@ std::vector<TDarvasBox> DarvasInView(const TChartModel& m, const TChartLayout& l
     return shown;
 }
 
+// A Darvas box's top line is drawn whole and a title does not cover it: the scale rises until the highest
+// box top lies below the titles (bars reaching the top pass behind the titles instead).
+void BoxesBelowTitles(const TChartModel& m, int panel, double boxTop, double& max, double min)
+{
+    // Rows from the scale's top (4 rows into the panel) to the first row below the titles.
+    const double rows = TChartRenderer::TitleBand + 1 - 4;
+    const double span = (m.PanelY2(panel) - 4) - (m.PanelY1(panel) + 4);
+    if (!m.DisplayTitles || boxTop <= min || span <= 2 * rows)
+        return;
+    const double k = rows / span;
+    max = std::max(max, (boxTop - k * min) / (1 - k));
+}
+
 // The columns of the chart's symbol where its style places them (bricks, boxes of the volume styles);
 // empty where each record stands at its time.
 std::vector<TSlot> StyleSlots(const TChartModel& m, const TChartLayout& l)
@@ -367,6 +380,9 @@ void PaintPlot(const TPanelFrame& f, const std::vector<TSlot>& places, QPainter&
         }
         PaintObject(o, frame, p, o.Type == m.SelectedType && o.Key == m.SelectedKey);
     }
+    for (const TChartObject& o : m.Objects())
+        if (o.Panel == f.Panel)
+            PaintObjectLabels(o, frame, p);
     p.restore();
 }
 
@@ -529,10 +545,12 @@ void TChartRenderer::PanelRange(const TChartModel& m, int panel, const TChartLay
                     max = std::max(max, SlotVolume(s, slot));
         }
     }
+    double boxTop = -1e300;
     for (const TDarvasBox& b : DarvasInView(m, l, panel)) {
-        max = std::max(max, b.Top);
+        boxTop = std::max(boxTop, b.Top);
         min = std::min(min, b.Bottom * (1 - m.DarvasStopPercent));
     }
+    max = std::max(max, boxTop);
     // A panel of indicators shows their level lines (RSI's 30 and 70 with the line between 40 and 60).
     if (indicatorsOnly && max >= min)
         for (const TChartObject& o : m.Objects())
@@ -546,8 +564,10 @@ void TChartRenderer::PanelRange(const TChartModel& m, int panel, const TChartLay
     if (p.FixedScale && p.YMax > p.YMin) {
         max = std::max(max, p.YMax);
         min = std::min(min, p.YMin);
+        BoxesBelowTitles(m, panel, boxTop, max, min);
         return;
     }
+    BoxesBelowTitles(m, panel, boxTop, max, min);
     if (max < min) {
         max = 1;
         min = 0;

@@ -37,6 +37,8 @@ public:
     static constexpr int AxisHeight = 18;
     // A price marker on the scale stands this many rows above and below its price.
     static constexpr int MarkerHalf = 8;
+    // The series' titles take a panel's rows from its top to this many rows below it.
+    static constexpr int TitleBand = 16;
 
     // Lays the model out for a control of that size; sets the model's PlotHeight.
     static TChartLayout Layout(TChartModel& model, const QSize& size);

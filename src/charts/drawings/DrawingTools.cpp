@@ -1,5 +1,6 @@
 #include "charts/drawings/DrawingTools.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
 
@@ -186,6 +187,24 @@ TRegression RegressionOfBars(const TChartObject& o, const TDrawingFrame& f)
     return g;
 }
 
+QRectF LabelBox(const TDrawingLabel& label, const TDrawingFrame& f, const QFontMetrics& metrics)
+{
+    // The label of a line that leaves the panel (the fan's steep angles) goes with it.
+    if (label.At.y() < f.Top() || label.At.y() > f.Bottom() || label.At.x() < f.Layout.Plot.left() ||
+        label.At.x() > f.Layout.Plot.right())
+        return QRectF();
+    QRectF box(label.At.x() - 1, label.At.y() - metrics.ascent(), metrics.horizontalAdvance(label.Text) + 2,
+               metrics.height());
+    // Inside the plot, whole, and below the panel's titles, which would cover it.
+    const QRectF plot(f.Layout.Plot.left(), f.Top() + (f.Model.DisplayTitles ? TChartRenderer::TitleBand + 1 : 1),
+                      f.Layout.Plot.width(), f.Bottom() - f.Top());
+    box.moveRight(std::min(box.right(), plot.right() - 1));
+    box.moveLeft(std::max(box.left(), plot.left() + 1));
+    box.moveBottom(std::min(box.bottom(), f.Bottom() - 1));
+    box.moveTop(std::max(box.top(), plot.top()));
+    return box;
+}
+
 void PaintObject(const TChartObject& o, const TDrawingFrame& f, QPainter& p, bool selected)
 {
     if (o.Type == otSymbolObject || o.Type == otTextObject) {
@@ -203,9 +222,6 @@ void PaintObject(const TChartObject& o, const TDrawingFrame& f, QPainter& p, boo
         p.setBrush(Qt::NoBrush);
         for (const QPolygonF& line : shape.Lines)
             p.drawPolyline(line);
-        p.setPen(colour);
-        for (const TDrawingLabel& label : shape.Labels)
-            p.drawText(label.At, label.Text);
     }
     if (selected)
         for (int which = 1; which <= 2; ++which) {
@@ -213,6 +229,25 @@ void PaintObject(const TChartObject& o, const TDrawingFrame& f, QPainter& p, boo
             if (AnchorPoint(o, f, which, at))
                 p.fillRect(QRectF(at.x() - 3, at.y() - 3, 7, 7), colour);
         }
+}
+
+void PaintObjectLabels(const TChartObject& o, const TDrawingFrame& f, QPainter& p)
+{
+    // The plain lines (level lines, trade items, the price line) carry no labels.
+    const TDrawingTool* tool = o.Type == otLineStudy && o.StudyType >= 0 ? DrawingTool(o) : nullptr;
+    if (!tool || (o.Style & 0x0F) == 5)
+        return;
+    TDrawingShape shape;
+    tool->Build(o, f, shape);
+    p.setPen(ColorToQt(o.Color));
+    for (const TDrawingLabel& label : shape.Labels) {
+        const QRectF box = LabelBox(label, f, p.fontMetrics());
+        if (box.isNull())
+            continue;
+        // On the chart's background: bars and lines would cross the figures.
+        p.fillRect(box, ColorToQt(f.Model.ChartBackColor));
+        p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, label.Text);
+    }
 }
 
 bool ObjectTouches(const TChartObject& o, const TDrawingFrame& f, const QPointF& at)

@@ -9,10 +9,12 @@
 
 #include <cmath>
 #include <QPolygonF>
+#include <QRectF>
 #include <QString>
 
 #include <vector>
 
+class QFontMetrics;
 class QPainter;
 
 // Where the objects of one panel go: records to x, values to y, and back.
@@ -58,7 +60,12 @@ const TDrawingTool* StudyTool(int studyType);
 // The tool that draws an object: its study's, else the trend line's.
 const TDrawingTool* DrawingTool(const TChartObject& object);
 
+// The object's lines and marks; its labels are painted apart, over every object of the panel.
 void PaintObject(const TChartObject& object, const TDrawingFrame& frame, QPainter& painter, bool selected);
+void PaintObjectLabels(const TChartObject& object, const TDrawingFrame& frame, QPainter& painter);
+// Where a label's text goes: at its point, moved into the plot below the panel's titles; a null box for
+// a point outside the panel.
+QRectF LabelBox(const TDrawingLabel& label, const TDrawingFrame& frame, const QFontMetrics& metrics);
 // Within a few pixels of what PaintObject drew.
 bool ObjectTouches(const TChartObject& object, const TDrawingFrame& frame, const QPointF& at);
 // The pixel of anchor 1 or 2 of an object; false for the level lines, which have none to hold.
@@ -66,7 +73,6 @@ bool AnchorPoint(const TChartObject& object, const TDrawingFrame& frame, int whi
 
 // Symbol objects and texts (Marks.cpp): painted at their point, hit within their bounds.
 class QFont;
-class QRectF;
 QFont TextAreaFont(const TChartModel& model, const QFont& base);
 QRectF MarkBounds(const TChartObject& object, const TDrawingFrame& frame);
 void PaintMark(const TChartObject& object, const TDrawingFrame& frame, QPainter& painter, bool selected);
