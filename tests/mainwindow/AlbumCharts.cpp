@@ -9,6 +9,7 @@
 #include "connection/MsgCodes.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationChartHost.h"
+#include "platform/Codepage.h"
 #include "testbroker/BrokerMarket.h"
 #include "testbroker/BrokerTrading.h"
 #include "testbroker/TestBroker.h"
@@ -17,8 +18,47 @@
 #include "support/ChartScaleRows.h"
 #include "support/TestEnv.h"
 
+#include <QFontMetrics>
 #include <QMdiSubWindow>
 #include <QTest>
+
+namespace {
+
+// The texts of drawing objects (Fibonacci percentages, the fan's angles) where the chart puts them, against
+// the text of the panel's first title ("EURUSD" at its top left).
+QStringList ObjectTextOverTitleFaults(TStockChartX& chart)
+{
+    QStringList faults;
+    if (!chart.DisplayTitles)
+        return faults;
+    const TChartLayout l = chart.CurrentLayout();
+    const QFontMetrics metrics(TextAreaFont(chart, chart.font()));
+    for (const TChartObject& o : chart.Objects()) {
+        const TDrawingTool* tool = o.Type == otLineStudy ? StudyTool(o.StudyType) : nullptr;
+        if (!tool)
+            continue;
+        double max = 0, min = 0;
+        TChartRenderer::PanelRange(chart, o.Panel, l, max, min);
+        const TDrawingFrame frame {chart, l, o.Panel, max, min};
+        TDrawingShape shape;
+        tool->Build(o, frame, shape);
+        const AnsiString series = chart.PanelPriceSeries(o.Panel);
+        const QString title = QString::fromLatin1(series.left(series.lastIndexOf('.')));
+        // The title's text: four pixels in, its baseline twelve rows below the panel's top.
+        const int baseline = chart.PanelY1(o.Panel) + 12;
+        const QRectF titleBox(l.Plot.left() + 4, baseline - metrics.ascent(), metrics.horizontalAdvance(title),
+                              metrics.ascent() + metrics.descent());
+        for (const TDrawingLabel& label : shape.Labels) {
+            const QRectF box = LabelBox(label, frame, metrics);
+            if (!title.isEmpty() && !box.isNull() && box.intersects(titleBox))
+                faults << QStringLiteral("%1: the text \"%2\" of %3 crosses the title \"%4\"")
+                              .arg(AlbumWidgetName(&chart), label.Text, AnsiToQt(o.Key), title);
+        }
+    }
+    return faults;
+}
+
+} // namespace
 
 QStringList AlbumChartFaults(QWidget* window)
 {
@@ -38,6 +78,7 @@ QStringList AlbumChartFaults(QWidget* window)
             for (const std::string& overlap : ChartScaleOverlaps(rows, top, bottom, TextAreaFont(*chart, chart->font())))
                 faults << QStringLiteral("%1: panel %2 scale: %3").arg(AlbumWidgetName(chart)).arg(panel).arg(QString::fromStdString(overlap));
         }
+        faults << ObjectTextOverTitleFaults(*chart);
     }
     return faults;
 }

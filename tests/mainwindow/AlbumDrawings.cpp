@@ -88,6 +88,32 @@ TAlbumRegistration DrawingsRow({"Chart_30_Drawings",
                                 },
                                 CloseShot});
 
+// A Fibonacci retracement whose top level stands at the chart's top left, where the "EURUSD" title is: its
+// "0.0%" goes below the title.
+TAlbumRegistration TextUnderTitleRow({"Chart_34_TextUnderTitle",
+                                      [](TAlbumContext& c) -> QWidget* {
+                                          TGraphForm* chart = c.Station->Charts().OpenChart(1, "EURUSD", itM5);
+                                          if (!chart || !WaitFor([chart] { return chart->ChartData.IsComplete(); }, 10000))
+                                              return nullptr;
+                                          Shot = chart;
+                                          chart->Frame()->resize(660, 440);
+                                          QApplication::processEvents();
+                                          chart->Redraw(true);
+                                          TChartModel& m = chart->Chart();
+                                          const int first = m.FirstVisibleRecord();
+                                          TStockStudy* s = chart->StudyDB->AddStudy(7, chart->StudyDB->NewKey("Study ", 1000000),
+                                                                                     "EURUSD.close");
+                                          s->StartValue = m.GetVisibleMinValue("EURUSD.low");
+                                          s->EndValue = chart->Chart().Panels()[0].YMax;
+                                          s->StartDate = m.GetJDate(first);
+                                          s->EndDate = m.GetJDate(first + 12);
+                                          s->Color = 0xA000A0;
+                                          s->Draw();
+                                          chart->Redraw(true);
+                                          return chart->Frame();
+                                      },
+                                      CloseShot});
+
 TAlbumRegistration HorLineDialogRow({"Chart_31_HorLineDialog",
                                      [](TAlbumContext& c) -> QWidget* {
                                          if (!ChartWithDrawings(c))
