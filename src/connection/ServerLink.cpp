@@ -173,6 +173,8 @@ bool TServerLink::Connect(const TLinkTarget& target, QString* error)
     FPending.clear();
     FWriteFailed = false;
     FRefused = false;
+    FAddresses.clear();
+    FAddressIndex = 0;
 
     auto fail = [error](const QString& text) {
         if (error)
@@ -212,28 +214,52 @@ bool TServerLink::Connect(const TLinkTarget& target, QString* error)
     FClosedReported = false;
     const QString name = QString::fromLatin1(host);
     const auto portNumber = static_cast<quint16>(port & 0xFFFF);
-    if (!QHostAddress(name).isNull()) {
-        OpenSocket(name, portNumber);
+    FPort = portNumber;
+    if (const QHostAddress address(name); !address.isNull()) {
+        FAddresses = {address};
+        OpenSocket();
         return true;
     }
-    // A name is looked up here, so that the socket connects to one address whose answer is watched.
+    // A name is looked up here, so that each of its addresses is connected once and its answer watched.
     const unsigned generation = FGeneration;
-    FLookupId = QHostInfo::lookupHost(name, this, [this, generation, portNumber](const QHostInfo& info) {
+    FLookupId = QHostInfo::lookupHost(name, this, [this, generation](const QHostInfo& info) {
         if (generation != FGeneration)
             return;
         FLookupId = -1;
-        if (info.addresses().isEmpty())
+        FAddresses = info.addresses();
+        if (FAddresses.isEmpty())
             EndByError();
         else
-            OpenSocket(info.addresses().constFirst().toString(), portNumber);
+            OpenSocket();
     });
     return true;
 }
 
-void TServerLink::OpenSocket(const QString& address, quint16 port)
+bool TServerLink::TryNextAddress()
+{
+    // A name with an address that does not answer (an IPv6 one without a route, say) is still reached
+    // through its other addresses within the same attempt, as a plain connect to the name would.
+    if (FSocket.state() == QAbstractSocket::ConnectedState || FAddressIndex + 1 >= FAddresses.size())
+        return false;
+    ++FAddressIndex;
+    FRefused = false;
+    const unsigned generation = FGeneration;
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation] {
+            if (generation != FGeneration)
+                return;
+            FSocket.abort();
+            OpenSocket();
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+void TServerLink::OpenSocket()
 {
     // Unbuffered: the read handler looks at the socket before Qt reads it, to tell a reset from a close.
-    FSocket.connectToHost(address, port, QIODevice::ReadWrite | QIODevice::Unbuffered);
+    FSocket.connectToHost(FAddresses.at(FAddressIndex), FPort, QIODevice::ReadWrite | QIODevice::Unbuffered);
     // A dotted address is connected at once: the attempt's write notifier exists now.
     if (FSocket.state() != QAbstractSocket::ConnectingState)
         return;
@@ -262,7 +288,7 @@ bool TServerLink::eventFilter(QObject* watched, QEvent* event)
     QMetaObject::invokeMethod(
         this,
         [this, generation] {
-            if (generation == FGeneration)
+            if (generation == FGeneration && !TryNextAddress())
                 EndByError();
         },
         Qt::QueuedConnection);
@@ -525,6 +551,9 @@ void TServerLink::OnDisconnected()
 
 void TServerLink::OnErrorOccurred(QAbstractSocket::SocketError)
 {
+    if (!FClosedReported && FSocket.state() != QAbstractSocket::ConnectedState && FState == csOffline &&
+        TryNextAddress())
+        return;
     // The read handler sees the peer's orderly close itself; a "remote host closed" that still comes here
     // is a write into a reset connection, an error like any other. A connected socket whose error also disconnects it reports once, here.
     EndByError();

@@ -8,6 +8,8 @@
 #include "connection/IPString.h"
 #include "platform/Types.h"
 
+#include <QHostAddress>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTcpSocket>
@@ -102,7 +104,9 @@ protected:
 private:
     // Qt's socket answers a refused connect by connecting the same descriptor again, so that one attempt
     // knocks two to ten times; the attempt's write notifier is watched here and its first answer taken.
-    void OpenSocket(const QString& address, quint16 port);
+    void OpenSocket();
+    // The next address of the server's or proxy's name, tried within the same attempt; false at the last.
+    bool TryNextAddress();
     void AbortLookup();
     void OnHostFound();
     void OnConnected();
@@ -134,4 +138,7 @@ private:
     bool FRefused = false;     // the attempt's connect failed; its end is reported next
     unsigned FGeneration = 0;
     int FLookupId = -1; // the server's or proxy's name being looked up
+    QList<QHostAddress> FAddresses; // the addresses of this attempt's host, tried in turn
+    qsizetype FAddressIndex = 0;
+    quint16 FPort = 0;
 };
