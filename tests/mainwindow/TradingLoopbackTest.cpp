@@ -234,6 +234,45 @@ TEST_F(TradingLoopback, BidCellDoubleClickSellsAndThePositionIsListedAndValued)
     EXPECT_NE(positions->StatusText(4), equity) << "and so does the equity";
 }
 
+// A double-click prepares a market order at the clicked side's quote of that moment: a sell at the bid,
+// a buy at the ask, also when the ticket is already open on the other side or symbol.
+TEST_F(TradingLoopback, DoubleClicksOnBidAndAskPrepareTheirSideAtThatQuote)
+{
+    TQuoteForm* table = OpenQuoteTable({"EURUSD", "USDJPY"});
+    ASSERT_TRUE(table);
+    QTableView* cells = table->Grid();
+    struct Row
+    {
+        int Row;
+        int Column;
+        const char* Symbol;
+        int Digits;
+        bool Sell;
+    };
+    const Row rows[] = {{0, 2, "EURUSD", 4, false}, {0, 1, "EURUSD", 4, true}, {1, 2, "USDJPY", 2, false},
+                        {1, 1, "USDJPY", 2, true}, {0, 1, "EURUSD", 4, true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(r.Symbol, r.Sell ? "bid" : "ask").toStdString());
+        // The quote moves between clicks, so that a price kept from before would show.
+        const Currency before = QuoteManager->GetBid(1, r.Symbol);
+        Feed->Step(TradingDay);
+        (void)WaitFor([&] { return QuoteManager->GetBid(1, r.Symbol) != before; }, 2000);
+        const QPoint at = cells->visualRect(table->Model()->index(r.Row, r.Column)).center();
+        QTest::mouseClick(cells->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(cells->viewport(), Qt::LeftButton, {}, at);
+        TSetOrdForm* ticket = Ticket();
+        ASSERT_TRUE(ticket);
+        const Currency quote = r.Sell ? QuoteManager->GetBid(1, r.Symbol) : QuoteManager->GetAsk(1, r.Symbol);
+        EXPECT_EQ(ticket->SymbShow->text(), QLatin1String(r.Symbol));
+        EXPECT_TRUE(ticket->RBMarket->isChecked());
+        EXPECT_EQ(ticket->RBSell->isChecked(), r.Sell);
+        EXPECT_EQ(ticket->RBBuy->isChecked(), !r.Sell);
+        EXPECT_EQ(ticket->Price->text(), AnsiToQt(CurrToFixed(quote, r.Digits)));
+        EXPECT_EQ(table->Model()->index(r.Row, r.Column).data().toString(), ticket->Price->text())
+            << "the price is the clicked cell's";
+    }
+}
+
 TEST_F(TradingLoopback, SetOrderOfThePopupOrdersTheRightClickedSymbol)
 {
     // The current row stays EURUSD; the user right-clicks the ask of USDJPY and picks Set Order.
