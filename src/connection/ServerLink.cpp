@@ -156,8 +156,8 @@ bool TServerLink::IsActive() const
 
 void TServerLink::AbortLookup()
 {
-    if (FLookupId >= 0)
-        QHostInfo::abortHostLookup(FLookupId);
+    // Forgotten, not aborted: Qt leaks an aborted lookup's callback, and a late answer finds the generation
+    // moved on (or this link gone, which Qt checks itself).
     FLookupId = -1;
 }
 
