@@ -174,6 +174,9 @@ TEST(SymbolAdder, AnEmptyFieldKeepsTheDialogOpenWithSlot182)
             TDialogFixture::Choose(fx.Adder().CBQuoteType, t.Market);
         if (t.Symbol)
             TDialogFixture::Choose(fx.Adder().CBSymb, t.Symbol);
+        // A copy opens on the chart's own period; the check must still hold when none is chosen.
+        if (t.Mode == TGraphSymbolAdderForm::mdCopy)
+            fx.Adder().CBInterv->setCurrentIndex(-1);
         fx.Adder().BtnOk->click();
         ASSERT_EQ(fx.Messages.size(), 1u);
         EXPECT_EQ(fx.Messages[0], "All fields must be filled!");
