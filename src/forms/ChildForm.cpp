@@ -1,5 +1,8 @@
 #include "forms/ChildForm.h"
 
+#include "forms/WindowKind.h"
+#include "forms/WindowProps.h"
+
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -66,10 +69,34 @@ bool TChildForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == FTracked && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
         const QWidget* frame = FTracked;
-        if (!frame->isMinimized() && !frame->isMaximized())
+        if (!frame->isMinimized() && !frame->isMaximized()) {
             FNormalRect = frame->geometry().translated(ScrollOffset());
+            // Only while shown: a window being made or read for a desktop takes its place from there first.
+            if (KeepsPlaceInProps(Tag) && frame->isVisible()) {
+                TWindowProps& props = WindowProps()[Tag];
+                props.Left = FNormalRect.left();
+                props.Top = FNormalRect.top();
+                props.Width = FNormalRect.width();
+                props.Height = FNormalRect.height();
+            }
+        }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool TChildForm::KeepsPlaceInProps(int kind)
+{
+    const TWindowKindInfo* info = WindowKindInfo(kind);
+    return info && info->InDesktops && !info->HasLayout && kind < WindowPropsCount;
+}
+
+void TChildForm::ReadPlaceFromProps()
+{
+    if (!KeepsPlaceInProps(Tag))
+        return;
+    const TWindowProps& props = WindowProps()[Tag];
+    if (props.Width > 0 && props.Height > 0)
+        SetNormalRect(QRect(props.Left, props.Top, props.Width, props.Height));
 }
 
 QPoint TChildForm::ScrollOffset() const
@@ -225,14 +252,16 @@ void BringInStrays(const QList<QWidget*>& frames, const QRect& area)
     for (QWidget* frame : frames)
         if (Laid(frame))
             laid.append(frame);
-    QList<QRect> desktop {area};
+    // The layout's extent grows from the visible desktop by every window that reaches into it; a window
+    // anywhere inside the extent (a gap in a tile, a corner past the scrolled edge) is part of the layout.
+    QRect extent = area;
     QList<QWidget*> strays = laid;
     for (bool grew = true; grew;) {
         grew = false;
         for (qsizetype i = 0; i < strays.size();) {
             const QRect near = strays[i]->geometry().adjusted(-Reach, -Reach, Reach, Reach);
-            if (std::any_of(desktop.begin(), desktop.end(), [&](const QRect& r) { return r.intersects(near); })) {
-                desktop.append(strays[i]->geometry());
+            if (extent.intersects(near)) {
+                extent |= strays[i]->geometry();
                 strays.removeAt(i);
                 grew = true;
             } else {

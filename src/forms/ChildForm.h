@@ -76,6 +76,11 @@ public:
     void SetNormalRect(const QRect& rect);
     void WriteNormalRect(TIPString& msg) const;
     void ReadNormalRect(TIPString& msg);
+    // A kind kept in desktops without a layout record of its own (the trade report, the system log) keeps its
+    // window's place in its kind's window properties, which configurations carry: the window of a desktop
+    // being read takes it from there.
+    static bool KeepsPlaceInProps(int kind);
+    void ReadPlaceFromProps();
 
 signals:
     // Emitted from the close event; the main window takes the window off its page.

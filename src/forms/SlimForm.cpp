@@ -631,7 +631,10 @@ TSlimArea TSlimForm::Area() const
 void TSlimForm::ApplyPositionRule()
 {
     QWidget* w = OwnerWindow();
-    if (!w || FInRule || FTitleState != 1 || (w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+    // A hidden window is one a desktop or configuration is reading: the place it was saved with is part of its
+    // layout, also where the layout runs past the desktop's visible edge.
+    if (!w || FInRule || FTitleState != 1 || w->isHidden() ||
+        (w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
         return;
     const QRect g = w->geometry();
     const QPoint p = SlimPositionRule(g.x(), g.y(), g.width(), g.height(), Area());

@@ -198,8 +198,13 @@ void TFormRegistry::ChildActivated(TChildForm* form)
 void TFormRegistry::StreamFormLayout(unsigned char mode, int kind, TChildForm* form, TIPString& msg, int version)
 {
     const TWindowKindInfo* info = WindowKindInfo(kind);
-    if (!form || !info || !info->HasLayout)
+    if (!form || !info)
         return;
+    if (!info->HasLayout) {
+        if (mode == 1)
+            form->ReadPlaceFromProps();
+        return;
+    }
     form->StreamLayout(mode, msg, version);
 }
 

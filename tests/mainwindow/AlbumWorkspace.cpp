@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -283,6 +284,70 @@ TAlbumRegistration ReopenedRow({"Workspace6MaximizedChartReopened",
                                     if (!ReadFileWhole(SavedMaximizedFile, saved) || c.Station->BuildConfig().Body() != saved)
                                         faults << QStringLiteral("the configuration, unchanged, no longer saves as it was read");
                                 }});
+
+// The default workspace with the order ticket and the system log, tiled in an 800 x 600 main window (past
+// the desktop's bottom edge, where it scrolls), saved and read back: every window stands where it was saved.
+std::map<int, QRect> SavedTilePlaces;
+
+std::map<int, QRect> WindowPlaces(TAlbumContext& c)
+{
+    std::map<int, QRect> places;
+    for (TChildForm* form : c.Station->Forms().Forms())
+        places.emplace(form->Tag, form->NormalRect());
+    return places;
+}
+
+TAlbumRegistration ReopenedTileRow({"Workspace7TiledLayoutReopened800",
+                                    [](TAlbumContext& c) -> QWidget* {
+                                        c.Station->resize(800, 600);
+                                        QApplication::processEvents();
+                                        if (!OpenDefaultWorkspace(c))
+                                            return nullptr;
+                                        // The ticket runs past the bottom edge; the system log keeps its place
+                                        // without a layout record of its own.
+                                        for (int kind : {int(wkSetOrder), int(wkSysLog)})
+                                            if (!AlbumOpenForm(c, kind))
+                                                return nullptr;
+                                        c.Station->Command("Thevertically1")->trigger();
+                                        QApplication::processEvents();
+                                        SavedTilePlaces = WindowPlaces(c);
+                                        static QTemporaryDir folder;
+                                        const QString file = folder.filePath(QStringLiteral("tiled.bv"));
+                                        if (!c.Station->SaveConfig(QtToAnsi(file)) || !c.Station->LoadConfig(QtToAnsi(file)))
+                                            return nullptr;
+                                        if (!WaitFor([&c] { return FirstChart(c) && FirstChart(c)->ChartData.IsComplete(); },
+                                                     ChartWaitMs))
+                                            return nullptr;
+                                        QApplication::processEvents();
+                                        return c.Station;
+                                    },
+                                    [](TAlbumContext& c, QWidget* window) {
+                                        CloseEveryWindow(c, window);
+                                        c.Station->resize(1024, 700);
+                                        QApplication::processEvents();
+                                    },
+                                    [](TAlbumContext& c, QWidget*, QStringList& faults) {
+                                        const std::map<int, QRect> places = WindowPlaces(c);
+                                        if (places.size() != SavedTilePlaces.size())
+                                            faults << QStringLiteral("%1 windows came back of the %2 saved")
+                                                          .arg(places.size())
+                                                          .arg(SavedTilePlaces.size());
+                                        for (const auto& [kind, saved] : SavedTilePlaces) {
+                                            const auto found = places.find(kind);
+                                            if (found != places.end() && found->second != saved)
+                                                faults << QStringLiteral("window kind %1 came back at %2,%3 %4x%5, saved at %6,%7 %8x%9")
+                                                              .arg(kind)
+                                                              .arg(found->second.x())
+                                                              .arg(found->second.y())
+                                                              .arg(found->second.width())
+                                                              .arg(found->second.height())
+                                                              .arg(saved.x())
+                                                              .arg(saved.y())
+                                                              .arg(saved.width())
+                                                              .arg(saved.height());
+                                        }
+                                        faults << AlbumCoverFaults(c.Station->MdiArea(), true);
+                                    }});
 
 // The smallest main window the terminal is tried at: every menu title on the menu bar.
 TAlbumRegistration NarrowRow({"MainWindow800",

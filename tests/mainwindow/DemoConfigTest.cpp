@@ -32,7 +32,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -80,7 +83,8 @@ protected:
             Asked.append(text);
             return int(QMessageBox::Yes);
         });
-        Station->show();
+        // Not maximised: the main window of a home's first start takes the whole screen.
+        Station->showNormal();
         Station->move(0, 0);
         Station->resize(screen);
         QApplication::processEvents();
@@ -296,6 +300,80 @@ TEST_F(DemoConfig, AWorkspaceWithAMaximizedChartSavesAsItWasReadAtEveryOpen)
         const auto differs = std::mismatch(first.begin(), first.end(), again.begin(), again.end());
         ASSERT_TRUE(first == again) << "the files part at byte " << (differs.first - first.begin()) << " of "
                                     << first.size();
+    }
+}
+
+// The places of a workspace's windows by window: the first window of each kind (one chart, one table).
+std::map<int, QRect> Places(TQuoteStation& station)
+{
+    std::map<int, QRect> places;
+    for (TChildForm* form : station.Forms().Forms())
+        places.emplace(form->Tag, form->NormalRect());
+    return places;
+}
+
+std::string Described(const std::map<int, QRect>& places)
+{
+    std::string out;
+    for (const auto& [kind, r] : places)
+        out += QStringLiteral("\n  kind %1: %2,%3 %4x%5").arg(kind).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+    return out;
+}
+
+// The windows a trader keeps open, tiled from the Window menu, saved with File > Save and read back at the
+// next login: every window stands where it was saved, at 800 x 600 where the tile runs past the desktop's
+// right and bottom edges (and one window the user made larger than its slot covers its neighbours), and at
+// 1,920 x 1,080 with the trade report, which keeps no layout record of its own, in the top right slot.
+TEST_F(DemoConfig, ATiledLayoutSavedWithFileSaveComesBackAsSavedAtTheNextLogin)
+{
+    struct TCase
+    {
+        QSize Screen;
+        std::vector<const char*> Commands;
+    };
+    const std::vector<TCase> cases {
+        {QSize(800, 600),
+         {"SetOrder", "ActiveOrd", "OpenPos", "OrdStat", "TradesStat", "BalanceStat", "ChatItem", "ChatLogItem",
+          "ViewAlarms", "NewsItem"}},
+        {QSize(1920, 1080), {"ActiveOrd", "OpenPos", "OrdStat", "ViewAlarms", "NewsItem", "ChatLogItem", "TradeReport"}},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(test.Screen.width()).arg(test.Screen.height()).toStdString());
+        QString errors;
+        ASSERT_EQ(RunDemoConfig({QStringLiteral("--out"), Home.File("DefDesktop.bv")}, &errors), 0) << errors.toStdString();
+        StartAndLogIn(test.Screen);
+        for (const char* command : test.Commands) {
+            QAction* item = Station->Command(command);
+            ASSERT_TRUE(item && item->isEnabled()) << command;
+            item->trigger();
+            QApplication::processEvents();
+        }
+        ASSERT_EQ(Station->Forms().Forms().size(), test.Commands.size() + 2);
+        Station->Command("Thevertically1")->trigger();
+        QApplication::processEvents();
+        QMdiArea* area = Station->MdiArea();
+        if (test.Screen.width() == 800) {
+            ASSERT_TRUE(area->horizontalScrollBar()->isVisible() && area->verticalScrollBar()->isVisible())
+                << "the tile fits the desktop: nothing lies past its edges" << Described(Places(*Station)) << " in "
+                << area->viewport()->width() << "x" << area->viewport()->height();
+            TChildForm* orders = Station->Forms().FirstForm(wkActiveOrders);
+            const QRect slot = orders->NormalRect();
+            orders->SetNormalRect(slot.adjusted(0, 0, 120, 90));
+        } else {
+            const QRect report = Station->Forms().FirstForm(wkTradeReport)->NormalRect();
+            ASSERT_EQ(report.top(), 0);
+            ASSERT_GT(report.left(), test.Screen.width() / 2) << "the trade report in the top right slot";
+        }
+        QApplication::processEvents();
+        const std::map<int, QRect> saved = Places(*Station);
+        Station->Command("Save1")->trigger();
+        EXPECT_FALSE(CloseAsksToSave()) << "saved";
+
+        StartAndLogIn(test.Screen);
+        ASSERT_TRUE(WaitFor([this, &saved] { return Station->Forms().Forms().size() == saved.size(); }, WaitMs));
+        QApplication::processEvents();
+        EXPECT_EQ(Described(Places(*Station)), Described(saved));
+        Station.reset();
     }
 }
 
