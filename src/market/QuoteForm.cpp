@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // The column that gets the next leftover pixel when widths are scaled; shared by every quote table so that
@@ -356,8 +358,10 @@ void TQuoteForm::MeasureColumns()
 {
     const QFontMetrics metrics(SGMain->font());
     const int extra = metrics.horizontalAdvance(QStringLiteral("Xx"));
+    FNeededWidths.assign(static_cast<size_t>(std::max(0, FTable->LastColumn + 1)), 0);
     for (int c = 0; c <= FTable->LastColumn; ++c) {
         const int w = metrics.horizontalAdvance(AnsiToQt(TSymbTable::ColumnWidthText(FTable->Columns[c]))) + extra;
+        FNeededWidths[static_cast<size_t>(c)] = w;
         FProps->ColWidths[static_cast<size_t>(c)] = w;
         SGMain->setColumnWidth(c, w);
     }
@@ -438,6 +442,10 @@ void TQuoteForm::FitColumns()
         ++widths[static_cast<size_t>(next)];
         next = next == columns - 1 ? 0 : next + 1;
     }
+    // A price is never cut mid-figure: a column keeps what its widest figure needs, and a window too narrow
+    // for them all scrolls.
+    for (int c = 0; c < columns && static_cast<size_t>(c) < FNeededWidths.size(); ++c)
+        widths[static_cast<size_t>(c)] = std::max(widths[static_cast<size_t>(c)], FNeededWidths[static_cast<size_t>(c)]);
     FFitting = true;
     for (int c = 0; c < columns; ++c) {
         FProps->ColWidths[static_cast<size_t>(c)] = widths[static_cast<size_t>(c)];

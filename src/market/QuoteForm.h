@@ -157,4 +157,6 @@ private:
     // before it took its saved one, or maximized and restored) lost a pixel here and there each time.
     std::vector<int> FBaseWidths;
     bool FFitting = false;
+    // What each column's widest figure needs: scaled to the window, no column gets less (the grid scrolls).
+    std::vector<int> FNeededWidths;
 };

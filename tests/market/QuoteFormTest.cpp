@@ -664,8 +664,8 @@ TEST_F(QuoteFormTest, ColumnsShareTheClientWidthInWholePixels)
         int Width, Height;
         QList<int> Shares; // available × width div sum, before the leftover pixels
     } cases[] = {
-        {200, 400, {92, 55, 37}}, // 200 − (2 + 13) = 185 pixels for 50, 30, 20
-        {200, 100, {84, 50, 33}}, // the five rows do not fit: 16 fewer for the scroll bar
+        {400, 400, {192, 115, 77}}, // 400 − (2 + 13) = 385 pixels for 50, 30, 20
+        {400, 100, {184, 110, 73}}, // the five rows do not fit: 16 fewer for the scroll bar
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Height);
@@ -685,6 +685,19 @@ TEST_F(QuoteFormTest, ColumnsShareTheClientWidthInWholePixels)
         EXPECT_EQ(Props.ClientHeight, c.Height);
     }
 
+    // Too narrow for the figures: no column is cut below what its figures need, and the grid scrolls to them.
+    for (int col = 0; col < 3; ++col)
+        grid->setColumnWidth(col, QList<int>{50, 30, 20}[col]);
+    form->resize(200, 400);
+    QApplication::processEvents();
+    EXPECT_GT(widths()[0] + widths()[1] + widths()[2], 200 - 15);
+    EXPECT_GT(grid->horizontalScrollBar()->maximum(), 0);
+    for (int row = 0; row < 5; ++row)
+        for (int col = 1; col < 3; ++col) {
+            const QString text = grid->model()->index(row, col).data().toString();
+            EXPECT_GE(grid->columnWidth(col), grid->fontMetrics().horizontalAdvance(text) + 2) << text.toStdString();
+        }
+
     // A wider table leaves the shared counter past this table's columns: its pixels still stay here.
     TSymbTable wide(&Qm);
     Fill(wide, {{1, "EURUSD"}}, {"Symbol", "Bid", "Ask", "High", "Low"});
@@ -694,14 +707,14 @@ TEST_F(QuoteFormTest, ColumnsShareTheClientWidthInWholePixels)
     for (int w = 300; TQuoteForm::NextExtraColumn() < 3 && w < 340; ++w)
         other.resize(w, 200);
     ASSERT_GE(TQuoteForm::NextExtraColumn(), 3);
-    form->resize(211, 400);
-    EXPECT_EQ(widths()[0] + widths()[1] + widths()[2], 211 - 15);
+    form->resize(411, 400);
+    EXPECT_EQ(widths()[0] + widths()[1] + widths()[2], 411 - 15);
     EXPECT_LT(TQuoteForm::NextExtraColumn(), 3);
 
     // The next window of the kind opens as this one was left.
     form.reset();
     TQuoteForm again(wkQuoteTable, &Qm, &t, &Props, &TableHost);
-    EXPECT_EQ(again.size(), QSize(211, 400));
+    EXPECT_EQ(again.size(), QSize(411, 400));
 }
 
 TEST_F(QuoteFormTest, LayoutRecordKeepsTheSortByVersion)
