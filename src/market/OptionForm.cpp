@@ -1,5 +1,6 @@
 #include "market/OptionForm.h"
 
+#include "forms/ChildForm.h"
 #include "market/MarketHost.h"
 #include "market/OptionHost.h"
 #include "market/OptionManager.h"
@@ -10,6 +11,8 @@
 
 #include <QAction>
 #include <QFontMetrics>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QStatusBar>
 #include <QToolBar>
@@ -251,9 +254,16 @@ void TOptionForm::LoadTable(TIPString table)
     const QSize before = size();
     FillGrid(0);
     InitLayout();
-    // The window is on screen already: its frame takes the new size too.
-    if (grows && Frame() != this && !(Frame()->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+    // The window is on screen already: its frame takes the new size too. One that opened inside its
+    // desktop stays inside it; one placed in a scrolled layout keeps its place.
+    if (grows && Frame() != this && !(Frame()->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
+        const QMdiSubWindow* sub = SubWindow();
+        const QRect area = sub && sub->mdiArea() ? sub->mdiArea()->viewport()->rect() : QRect();
+        const bool inside = area.isValid() && area.contains(Frame()->geometry());
         Frame()->resize(Frame()->size() + (size() - before));
+        if (inside)
+            FitIntoArea(Frame(), area);
+    }
     Ready = true;
     FormResize();
 }

@@ -41,7 +41,11 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -92,6 +96,13 @@ TEST_F(OptionLoopback, ARequestedTableLoadsThenFillsFromTheBrokersParts)
     dialog->BtnRequest->click();
     EXPECT_EQ(Station->Forms().Forms(wkOptionTable).size(), 1u);
 
+    // Opened near the desktop's right edge, the window grows with its rows and stays inside the desktop.
+    QMdiSubWindow* sub = window->SubWindow();
+    ASSERT_TRUE(sub && sub->mdiArea());
+    const QRect area = sub->mdiArea()->viewport()->rect();
+    sub->move(std::max(0, area.right() - sub->width() - 4), 0);
+    ASSERT_TRUE(area.contains(sub->geometry()));
+
     // The broker answers a refresh in three push parts; the window fills with the whole chain.
     BrokerOptions(*Broker).Silent = false;
     window->Refresh1Click();
@@ -101,6 +112,7 @@ TEST_F(OptionLoopback, ARequestedTableLoadsThenFillsFromTheBrokersParts)
     EXPECT_EQ(window->Grid()->Cell(0, 1), "@ES0305C6000");
     // The window sized for its one loading row grows to show the rows.
     EXPECT_GT(window->Frame()->height(), loadingHeight + 15 * window->Grid()->DefaultRowHeight());
+    EXPECT_TRUE(area.contains(sub->geometry())) << "grown past the desktop's edge";
     EXPECT_EQ(window->Table()->Rows[0].MoneyValue, 1850000 * 50); // 185 at 50 a point
     // Each part is acknowledged, the last one too.
     EXPECT_TRUE(WaitFor([&] { return Broker->ReceivedWithCode(37).size() == 3; }, WaitMs));
