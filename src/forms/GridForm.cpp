@@ -307,6 +307,8 @@ void TGridForm::InitLayout()
             p.Height = (p.RowHeight + 1) * rows + 19 * StatusRows + 23;
         }
     }
+    // However short the last window of the kind was left (a tile), one opens with room for a row.
+    p.Height = std::max(p.Height, (p.RowHeight + 1) * 2 + 19 * StatusRows + 23);
     // The buttons' texts may need more than the columns (in Russian they do), and the last window of the
     // kind may have been left narrower (a tile): a window opens with its whole tool bar in sight, none of
     // it behind the overflow arrow.

@@ -3,6 +3,7 @@
 // overflow arrow, and the menu bar shows every menu. The windows with tool bars of their own show them
 // whole at their first size.
 #include "forms/ChildForm.h"
+#include "forms/GridForm.h"
 #include "forms/StationIcons.h"
 #include "forms/WindowKind.h"
 #include "forms/WindowProps.h"
@@ -94,7 +95,7 @@ TEST_P(ToolbarFit, EveryButtonOfTheDefaultToolbarsAndEveryMenuShowAt1024Pixels)
 }
 
 // A window opens with its whole tool bar in sight in both languages, also after the last window of its
-// kind was left narrower (a tile): the size it opened with came from the grid's columns or from that last
+// kind was left narrower and short (a tile): the size it opened with came from the grid's columns or from that last
 // window alone, and in Russian Open Positions put "Открыть график" behind "»".
 TEST_P(ToolbarFit, EveryWindowsToolbarShowsWholeAtTheSizeItOpensWith)
 {
@@ -103,11 +104,11 @@ TEST_P(ToolbarFit, EveryWindowsToolbarShowsWholeAtTheSizeItOpensWith)
     for (int kind : {int(wkOpenPositions), int(wkActiveOrders), int(wkActiveOptionTable)}) {
         for (const bool leftNarrow : {false, true}) {
             SCOPED_TRACE(kind);
-            SCOPED_TRACE(leftNarrow ? "the last one left narrow" : "the first one");
+            SCOPED_TRACE(leftNarrow ? "the last one left narrow and short" : "the first one");
             if (leftNarrow) {
                 TChildForm* last = w->Forms().FirstForm(kind);
                 ASSERT_TRUE(last);
-                last->Frame()->resize(260, last->Frame()->height());
+                last->Frame()->resize(260, 60);
                 QApplication::processEvents();
                 w->Forms().CloseChildForm(last);
                 QApplication::processEvents();
@@ -136,6 +137,9 @@ TEST_P(ToolbarFit, EveryWindowsToolbarShowsWholeAtTheSizeItOpensWith)
                 }
             }
             EXPECT_GE(shown, 1);
+            // And with room for a row, however short the last one was left.
+            auto* grid = static_cast<TGridForm*>(form)->Grid();
+            EXPECT_GE(grid->viewport()->height(), grid->DefaultRowHeight()) << "no room for a row";
         }
     }
     ResetWindowProps();
