@@ -1,6 +1,7 @@
 #include "trading/TradeReportForm.h"
 
 #include "connection/MsgCodes.h"
+#include "forms/SlimForm.h"
 #include "forms/WebView.h"
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
@@ -36,6 +37,19 @@ QDate DateOf(TDateTime value)
 }
 
 } // namespace
+
+void TTradeReportForm::FrameAttached()
+{
+    // Tiled or dragged, the window keeps its period and dates readable: its bar and a few lines of the
+    // report are its smallest size.
+    TSlimForm* skin = TSlimForm::Of(this);
+    const QWidget* bar = findChild<QWidget*>(QStringLiteral("Panel1"));
+    if (!skin || !bar)
+        return;
+    const QSize smallest = QSize(bar->minimumSizeHint().width(), bar->minimumSizeHint().height() + 3 * fontMetrics().height()) +
+                           skin->FrameSize();
+    skin->SetConstraints({smallest.width(), smallest.height(), 0, 0});
+}
 
 TTradeReportForm::TTradeReportForm(unsigned char kind, TLanManager* lang, TTradeManager* trades, TOrdManager* orders,
                                    TTradingHost* host, QWidget* parent)

@@ -47,6 +47,9 @@ public:
     QPushButton* BtnSave;
     TWebView* CppWebBrowser1;
 
+protected:
+    void FrameAttached() override;
+
 private:
     AnsiString Slot(int slot) const;
     QString Home(const char* name) const;

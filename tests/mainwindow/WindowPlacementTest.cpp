@@ -158,6 +158,34 @@ TEST_F(WindowPlacementOnline, TilingFitsEveryWindowInsideTheDesktopWhenTheirMini
     }
 }
 
+// Tiled among many windows, the trade report keeps its period and dates whole: "W", "14" and "15" were all
+// that a crowded tile left of them.
+TEST_F(WindowPlacementOnline, TilingLeavesTheTradeReportsPeriodAndDatesWhole)
+{
+    Station->resize(1024, 700);
+    QApplication::processEvents();
+    TFormRegistry& forms = Station->Forms();
+    for (int kind : {int(wkTradeReport), int(wkTrades), int(wkOrderStats), int(wkAccountOps), int(wkOpenPositions),
+                     int(wkActiveOrders), int(wkAlarms), int(wkTraderChat), int(wkNewsManager), int(wkSysLog),
+                     int(wkSetOrder)})
+        ASSERT_TRUE(forms.HasFormOfKind(kind) || forms.OpenForm(kind, true)) << kind;
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        Station->ArrangeWindows(mode);
+        QApplication::processEvents();
+        TChildForm* report = forms.FirstForm(wkTradeReport);
+        ASSERT_TRUE(report);
+        QWidget* frame = report->Frame();
+        for (const char* name : {"CBPeriod", "DateTimePicker1", "DateTimePicker2"}) {
+            SCOPED_TRACE(name);
+            auto* box = report->findChild<QWidget*>(QLatin1String(name));
+            ASSERT_TRUE(box);
+            EXPECT_GE(box->width(), box->minimumSizeHint().width());
+            EXPECT_TRUE(frame->rect().contains(QRect(box->mapTo(frame, QPoint(0, 0)), box->size())));
+        }
+    }
+}
+
 // Many windows tiled in 800 pixels run past the desktop's edge; saved while the user looks at the far end
 // and read back after a restart, every window stands where it stood, none pulled onto a neighbour. A
 // window saved far from the desktop (on a larger screen) comes into a free place of it.
