@@ -152,7 +152,19 @@ void TChildForm::ReadNormalRect(TIPString& msg)
     const int t = ScaleCoord(top, LayoutScale.HeightRatio);
     const int w = ScaleCoord(width, LayoutScale.WidthRatio);
     const int h = ScaleCoord(height, LayoutScale.HeightRatio);
-    SetNormalRect(QRect(l, t, w, h));
+    QRect r(l, t, w, h);
+    // Fitted to a smaller desktop, a window keeps the least it must show (a list its first row); one that
+    // grows for it past the desktop's edge, where the scaled one lay inside, moves back in.
+    if (LayoutScale.WidthRatio < 1.0f || LayoutScale.HeightRatio < 1.0f) {
+        const QRect desktop(QPoint(0, 0), LayoutScale.Desktop);
+        const bool inside = desktop.contains(r);
+        r.setSize(r.size().expandedTo(LeastScaledSize()));
+        if (inside) {
+            r.moveLeft(std::max(0, std::min(r.left(), desktop.right() + 1 - r.width())));
+            r.moveTop(std::max(0, std::min(r.top(), desktop.bottom() + 1 - r.height())));
+        }
+    }
+    SetNormalRect(r);
 }
 
 void TChildForm::StreamLayout(unsigned char mode, TIPString& msg, int /*version*/)

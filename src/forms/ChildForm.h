@@ -15,6 +15,8 @@ struct TLayoutScale
 {
     float WidthRatio = 1.0f;
     float HeightRatio = 1.0f;
+    // The desktop the layout is scaled to; empty when unknown.
+    QSize Desktop;
 };
 extern TLayoutScale LayoutScale;
 
@@ -89,6 +91,8 @@ signals:
 protected:
     // The form was put into (or taken out of) its MDI window.
     virtual void FrameAttached() {}
+    // The least size a layout scaled to a smaller desktop leaves the window; none by default.
+    virtual QSize LeastScaledSize() const { return {}; }
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;

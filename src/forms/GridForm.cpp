@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -322,6 +323,24 @@ void TGridForm::InitLayout()
     for (int i = 0; i <= LastCol; ++i)
         FGrid->SetColWidth(i, p.ColWidths[i]);
     ApplyStatusWidths();
+    HoldARow();
+}
+
+void TGridForm::HoldARow()
+{
+    // With room for the scroll bar of a grid narrower than its columns: a window that shows no row looks
+    // as if it held none.
+    const int oneRow = FGrid->horizontalHeader()->sizeHint().height() + Props().RowHeight + 1 + 2 * FGrid->frameWidth() +
+                       FGrid->horizontalScrollBar()->sizeHint().height();
+    FGrid->setMinimumHeight(oneRow);
+    TSizeConstraints limits = SlimForm->Constraints();
+    limits.MinHeight = FLayout->minimumSize().height() + SlimForm->FrameSize().height();
+    SlimForm->SetConstraints(limits);
+}
+
+QSize TGridForm::LeastScaledSize() const
+{
+    return QSize(0, SlimForm->Constraints().MinHeight);
 }
 
 void TGridForm::FormResize()
@@ -416,9 +435,12 @@ void TGridForm::ApplyProperties()
 {
     TWindowProps& p = Props();
     FGrid->setFont(p.Font);
+    // Another font needs other widths for the same texts.
+    MeasureColumns(p.Font, FMeasuredWidths.data());
     p.RowHeight = MeasureRowHeight(p.Font);
     FGrid->SetDefaultRowHeight(p.RowHeight);
     FGrid->SetGridLineWidth(p.ShowNet ? 1 : 0);
+    HoldARow();
     FillGrid(0);
 }
 

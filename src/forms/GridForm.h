@@ -129,6 +129,11 @@ protected:
     int BarsHeight() const;
     // The client width the widest tool bar needs to show all its buttons.
     int ToolBarsWidth() const;
+    // The header and one whole row are the least the window shows, however it is sized, tiled or scaled.
+    void HoldARow();
+    QSize LeastScaledSize() const override;
+    // The narrowest the columns get: fitted into less, they would cut their texts.
+    const std::array<int, 30>& MeasuredWidths() const { return FMeasuredWidths; }
 
 private:
     TStringGrid* FGrid;

@@ -141,6 +141,7 @@ bool TQuoteStation::ApplyConfig(TIPString& body, int version)
     LayoutScale.HeightRatio = savedHeight > 0 ? float(ClientAreaHeight()) / float(savedHeight) : 1.0f;
     if (version < 8600630)
         LayoutScale.HeightRatio = LayoutScale.HeightRatio + LayoutScale.HeightRatio * 0.2f;
+    LayoutScale.Desktop = QSize(ClientAreaWidth(), ClientAreaHeight());
     if (version >= 815) {
         for (int i = 0; i < 4; ++i)
             body.ReadInt(); // the saved rectangle is not applied

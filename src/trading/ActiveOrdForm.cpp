@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -122,14 +123,15 @@ TActiveOrdForm::TActiveOrdForm(unsigned char kind, TOrdManager* orders, TLanMana
     SGIfDoneOrd->SetDefaultRowHeight(Props().RowHeight);
     for (int i = 0; i <= LastCol; ++i)
         SGIfDoneOrd->SetColWidth(i, Props().ColWidths[i]);
-    // Neither pane gets smaller than its header and one whole row (the lower one with its tool bar too):
-    // an if-done order is never shown cut in half.
+    // Neither pane gets smaller than its header and one whole row (the lower one with its tool bar too),
+    // with room for the scroll bar a narrow window adds: an if-done order is never shown cut in half.
     const int oneRow = SGIfDoneOrd->horizontalHeader()->sizeHint().height() + Props().RowHeight + 1 +
-                       2 * SGIfDoneOrd->frameWidth();
+                       2 * SGIfDoneOrd->frameWidth() + SGIfDoneOrd->horizontalScrollBar()->sizeHint().height();
     SGIfDoneOrd->setMinimumHeight(oneRow);
     Grid()->setMinimumHeight(oneRow);
     Panel2->setMinimumHeight(TBToolbar2->sizeHint().height() + oneRow);
     LayoutPanes();
+    HoldARow();
     Ready = true;
     FormResize();
 }
@@ -525,6 +527,24 @@ void TActiveOrdForm::FormResize()
         FScrollBarTaken.fill(0);
     }
     const int available = ClientWidth() - (LastCol + 13);
+    // Narrower than the texts need (a tile): both grids keep the measured widths and scroll sideways, so
+    // that no price is cut.
+    long long measured = 0;
+    for (int i = 0; i <= LastCol; ++i)
+        measured += MeasuredWidths()[i];
+    if (measured > 0 && available < measured) {
+        for (int i = 0; i <= LastCol; ++i)
+            p.ColWidths[i] = MeasuredWidths()[i];
+        for (TStringGrid* g : {grid, SGIfDoneOrd})
+            for (int i = 0; i <= LastCol; ++i)
+                g->SetColWidth(i, p.ColWidths[i]);
+        FScrollBarTaken.fill(0);
+        p.Width = ClientWidth();
+        ApplyStatusWidths();
+        p.Height = ClientHeight() - BarsHeight();
+        LayoutPanes();
+        return;
+    }
     // The widths before the room for a scroll bar was taken: scaled from the fitted ones, every refill
     // would shrink the columns that gave two pixels against those that gave one.
     int basis[30];

@@ -15,6 +15,8 @@
 #include "mainwindow/BrokerLoginSupport.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationChartHost.h"
+#include "market/OptionForm.h"
+#include "market/OptionManager.h"
 #include "platform/Codepage.h"
 #include "platform/FileUtil.h"
 #include "support/TestEnv.h"
@@ -25,6 +27,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
@@ -348,6 +351,46 @@ TAlbumRegistration ReopenedTileRow({"Workspace7TiledLayoutReopened800",
                                         }
                                         faults << AlbumCoverFaults(c.Station->MdiArea(), true);
                                     }});
+
+// On a 1,024 x 768 screen, the default workspace, then Trading > Open Positions and Options > By Future > ES:
+// each opens wholly inside the desktop with its rows in sight, the option table grown to its chain.
+TAlbumRegistration NewWindows1024Row({"Workspace8NewWindows1024",
+                                      [](TAlbumContext& c) -> QWidget* {
+                                          c.Station->resize(1024, 768);
+                                          QApplication::processEvents();
+                                          if (!OpenDefaultWorkspace(c))
+                                              return nullptr;
+                                          QAction* positions = c.Station->Command("OpenPos");
+                                          if (!positions || !positions->isEnabled())
+                                              return nullptr;
+                                          positions->trigger();
+                                          QApplication::processEvents();
+                                          QMenu* futures = c.Station->findChild<QMenu*>(QStringLiteral("Byfuture1"));
+                                          QAction* es = nullptr;
+                                          for (QAction* item : futures ? futures->actions() : QList<QAction*>())
+                                              if (item->text() == QStringLiteral("ES"))
+                                                  es = item;
+                                          if (!es)
+                                              return nullptr;
+                                          es->trigger();
+                                          auto* table = dynamic_cast<TOptionForm*>(c.Station->Forms().FirstForm(wkOptionTable));
+                                          if (!table || !WaitFor([table] { return table->Table()->LastIndex >= 0; }, ChartWaitMs))
+                                              return nullptr;
+                                          for (int i = 0; i < 3; ++i)
+                                              QApplication::processEvents();
+                                          return c.Station;
+                                      },
+                                      [](TAlbumContext& c, QWidget* window) {
+                                          CloseEveryWindow(c, window);
+                                          c.Station->resize(1024, 700);
+                                          QApplication::processEvents();
+                                      },
+                                      [](TAlbumContext& c, QWidget*, QStringList& faults) {
+                                          faults << AlbumOutsideFaults(c.Station->MdiArea());
+                                          for (int kind : {int(wkOpenPositions), int(wkOptionTable)})
+                                              if (!c.Station->Forms().FirstForm(kind))
+                                                  faults << QStringLiteral("window kind %1 did not open").arg(kind);
+                                      }});
 
 // The smallest main window the terminal is tried at: every menu title on the menu bar.
 TAlbumRegistration NarrowRow({"MainWindow800",

@@ -8,6 +8,7 @@
 #include "connection/ConnectionState.h"
 #include "connection/Session.h"
 #include "forms/ChildForm.h"
+#include "forms/GridForm.h"
 #include "forms/WindowKind.h"
 #include "forms/WindowProps.h"
 #include "mainwindow/Album.h"
@@ -320,6 +321,17 @@ std::string Described(const std::map<int, QRect>& places)
     return out;
 }
 
+// The windows whose lists show no whole row below their headers.
+std::string RowlessLists(TQuoteStation& station)
+{
+    std::string out;
+    for (TChildForm* form : station.Forms().Forms())
+        for (const TStringGrid* grid : form->findChildren<TStringGrid*>())
+            if (grid->isVisible() && grid->viewport()->height() < grid->DefaultRowHeight())
+                out += "\n  " + form->windowTitle().toStdString() + ": " + std::to_string(grid->viewport()->height()) + " px";
+    return out;
+}
+
 // The windows a trader keeps open, tiled from the Window menu, saved with File > Save and read back at the
 // next login: every window stands where it was saved, at 800 x 600 where the tile runs past the desktop's
 // right and bottom edges (and one window the user made larger than its slot covers its neighbours), and at
@@ -351,6 +363,7 @@ TEST_F(DemoConfig, ATiledLayoutSavedWithFileSaveComesBackAsSavedAtTheNextLogin)
         ASSERT_EQ(Station->Forms().Forms().size(), test.Commands.size() + 2);
         Station->Command("Thevertically1")->trigger();
         QApplication::processEvents();
+        EXPECT_EQ(RowlessLists(*Station), "") << "the tile squeezed a list below its first row";
         QMdiArea* area = Station->MdiArea();
         if (test.Screen.width() == 800) {
             ASSERT_TRUE(area->horizontalScrollBar()->isVisible() && area->verticalScrollBar()->isVisible())
@@ -373,6 +386,44 @@ TEST_F(DemoConfig, ATiledLayoutSavedWithFileSaveComesBackAsSavedAtTheNextLogin)
         ASSERT_TRUE(WaitFor([this, &saved] { return Station->Forms().Forms().size() == saved.size(); }, WaitMs));
         QApplication::processEvents();
         EXPECT_EQ(Described(Places(*Station)), Described(saved));
+        Station.reset();
+    }
+}
+
+// A workspace saved on a large screen and opened on smaller ones: the layout is scaled to the desktop, no
+// list shrinks below its first row, and a window grown for it stays inside the desktop.
+TEST_F(DemoConfig, AWorkspaceFromALargerScreenOpensWhollyInsideTheDesktop)
+{
+    QString errors;
+    ASSERT_EQ(RunDemoConfig({QStringLiteral("--out"), Home.File("DefDesktop.bv")}, &errors), 0) << errors.toStdString();
+    StartAndLogIn(QSize(1920, 1080));
+    for (const char* command : {"ActiveOrd", "OpenPos"}) {
+        Station->Command(command)->trigger();
+        QApplication::processEvents();
+    }
+    const QRect desktop = Station->MdiArea()->viewport()->rect();
+    // Both along the right edge at the width they opened with.
+    for (int kind : {wkActiveOrders, wkOpenPositions}) {
+        TChildForm* form = Station->Forms().FirstForm(kind);
+        const QRect opened = form->NormalRect();
+        const int top = kind == wkActiveOrders ? 0 : desktop.height() - opened.height();
+        form->SetNormalRect(QRect(QPoint(desktop.right() + 1 - opened.width(), top), opened.size()));
+    }
+    QApplication::processEvents();
+    Station->Command("Save1")->trigger();
+    EXPECT_FALSE(CloseAsksToSave()) << "saved";
+
+    for (QSize screen : {QSize(1024, 768), QSize(800, 600)}) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(screen.width()).arg(screen.height()).toStdString());
+        StartAndLogIn(screen);
+        ASSERT_TRUE(WaitFor([this] { return Station->Forms().Forms().size() == 4; }, WaitMs));
+        QApplication::processEvents();
+        const QRect area = Station->MdiArea()->viewport()->rect();
+        for (TChildForm* form : Station->Forms().Forms())
+            EXPECT_TRUE(area.contains(form->Frame()->geometry()))
+                << form->windowTitle().toStdString() << " lies at " << Described(Places(*Station)) << " in "
+                << area.width() << "x" << area.height();
+        EXPECT_EQ(RowlessLists(*Station), "");
         Station.reset();
     }
 }

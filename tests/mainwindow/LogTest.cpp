@@ -151,13 +151,13 @@ TEST(DBCLog, LayoutRecordIsScaledToTheScreenItIsReadOn)
     };
     const TLayoutScale saved = LayoutScale;
     // Saved at half the client width: left and width come back doubled, top and height as they were.
-    LayoutScale = TLayoutScale{2.0f, 1.0f};
+    LayoutScale = TLayoutScale{2.0f, 1.0f, {}};
     EXPECT_EQ(read(40, 30, 200, 120), QRect(80, 30, 400, 120));
     // value x ratio truncated at full precision: 10 x 0.7 is just below 7.
-    LayoutScale = TLayoutScale{0.7f, 0.7f};
+    LayoutScale = TLayoutScale{0.7f, 0.7f, {}};
     EXPECT_EQ(read(10, 10, 100, 100), QRect(6, 6, 69, 69));
     // A damaged record still gives a rectangle that can be placed.
-    LayoutScale = TLayoutScale{1.0f, 1.0f};
+    LayoutScale = TLayoutScale{1.0f, 1.0f, {}};
     const QRect wild = read(-4000000000000LL, 4000000000000LL, 4000000000000LL, -4000000000000LL);
     EXPECT_EQ(wild.topLeft(), QPoint(-1000000, 1000000));
     EXPECT_EQ(wild.width(), 1000000);

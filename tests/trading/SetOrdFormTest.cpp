@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
@@ -791,6 +792,40 @@ TEST_F(TradingWindowsTest, RefillsKeepTheActiveOrdersColumnsAsTheyAre)
     for (int c = 0; c <= orders.LastCol; ++c)
         later.push_back(orders.SGActiveOrd()->ColWidth(c));
     EXPECT_EQ(later, first);
+    ResetWindowProps();
+}
+
+// A window narrower than its texts (a tile) keeps every column as wide as its header and figures need and
+// scrolls sideways to them, in both panes: a price cut to "1.08" would be misread.
+TEST_F(TradingWindowsTest, ANarrowActiveOrdersWindowScrollsRatherThanCutAPrice)
+{
+    TOrder waiting = MakeOrder(1004, otLimit, osWaiting, 10500);
+    waiting.IfDone = true;
+    waiting.ParentId = 1003;
+    Report({MakeOrder(1003, otLimit, osActive, 10800), waiting});
+    TActiveOrdForm orders(wkActiveOrders, &Orders, &Lang, &Host);
+    orders.show();
+    orders.resize(700, 400);
+    orders.FillGrid(0);
+    for (int width : {700, 420, 260}) {
+        SCOPED_TRACE(width);
+        orders.resize(width, 400);
+        QApplication::processEvents();
+        for (TStringGrid* grid : {orders.SGActiveOrd(), orders.SGIfDoneOrd}) {
+            ASSERT_TRUE(grid->isVisible());
+            int total = 0;
+            for (int c = 0; c <= orders.LastCol; ++c) {
+                total += grid->ColWidth(c);
+                const QString header = grid->model()->headerData(c, Qt::Horizontal).toString();
+                const QString cell = grid->model()->index(0, c).data().toString();
+                for (const QString& text : {header, cell})
+                    EXPECT_GE(grid->ColWidth(c), grid->fontMetrics().horizontalAdvance(text) + 2) << text.toStdString();
+            }
+            if (total > grid->viewport()->width()) {
+                EXPECT_GT(grid->horizontalScrollBar()->maximum(), 0) << "the columns past the edge are in reach";
+            }
+        }
+    }
     ResetWindowProps();
 }
 
