@@ -76,8 +76,14 @@ TTradeReportForm::TTradeReportForm(unsigned char kind, TLanManager* lang, TTrade
     BtnLoad->setObjectName(QStringLiteral("BtnLoad"));
     BtnSave = new QPushButton(bar);
     BtnSave->setObjectName(QStringLiteral("BtnSave"));
-    for (QDateEdit* picker : {DateTimePicker1, DateTimePicker2})
+    // The pickers' month names and calendar speak the interface language; the program's default locale
+    // stays English for its numbers.
+    const QLocale pickerLocale = FLang && FLang->Language == TLanManager::Russian ? QLocale(QLocale::Russian, QLocale::Russia)
+                                                                                   : QLocale();
+    for (QDateEdit* picker : {DateTimePicker1, DateTimePicker2}) {
+        picker->setLocale(pickerLocale);
         picker->setCalendarPopup(true);
+    }
     // The bar's controls keep their places around the middle of the window.
     row->addStretch(1);
     for (QWidget* w : std::initializer_list<QWidget*>{StaticText1, CBPeriod, StaticText2, DateTimePicker1, StaticText3,

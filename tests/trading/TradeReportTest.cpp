@@ -14,9 +14,11 @@
 #include "trading/TradeReport.h"
 #include "trading/TradeReportForm.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -194,6 +196,28 @@ TEST_F(TradeReport, ReplyWithoutFiguresHasNoSummaryAndCaptionsItsEmptyTables)
     const AnsiString whole = SmallReply().Body();
     for (int cut = 0; cut < whole.size(); cut += 7)
         EXPECT_TRUE(BuildTradeReportPage(TIPString(whole.left(cut)), Context()).endsWith("</html>")) << cut;
+}
+
+// In a Russian interface the period's days read in Russian, in the box and in its calendar.
+TEST_F(TradeReport, TheDayPickersSpeakTheInterfaceLanguage)
+{
+    for (unsigned char language : {TLanManager::English, TLanManager::Russian}) {
+        SCOPED_TRACE(int(language));
+        Lang.SetLanguage(language);
+        TTradeReportForm form(28, &Lang, Trades.get(), Orders.get(), &Host);
+        form.DateTimePicker1->setDate(QDate(2026, 12, 14));
+        const QString text = form.DateTimePicker1->text();
+        const auto* calendar = form.DateTimePicker1->calendarWidget();
+        ASSERT_TRUE(calendar);
+        if (language == TLanManager::Russian) {
+            EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << text.toStdString();
+            EXPECT_EQ(calendar->locale().language(), QLocale::Russian);
+        } else {
+            EXPECT_TRUE(text.contains(QStringLiteral("Dec")) || text.contains(QStringLiteral("12"))) << text.toStdString();
+            EXPECT_NE(calendar->locale().language(), QLocale::Russian);
+        }
+    }
+    Lang.SetLanguage(TLanManager::English);
 }
 
 TEST_F(TradeReport, WindowRequestsShowsAndSaves)
