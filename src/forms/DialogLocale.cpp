@@ -1,5 +1,6 @@
 #include "forms/DialogLocale.h"
 
+#include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
@@ -63,6 +64,11 @@ public:
     {
         if (event->type() != QEvent::Polish)
             return false;
+        // A date box's calendar (the holiday editor's) names its months and days in the same language.
+        if (auto* calendar = qobject_cast<QCalendarWidget*>(watched)) {
+            calendar->setLocale(FLocale);
+            return false;
+        }
         auto* dialog = qobject_cast<QDialog*>(watched);
         if (!dialog || dialog->metaObject() == &QDialog::staticMetaObject ||
             dialog->metaObject()->className()[0] != 'Q')

@@ -6,6 +6,8 @@
 #include "support/TestEnv.h"
 #include "texts/QtTexts.h"
 
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
@@ -89,6 +91,26 @@ TEST_F(DialogLocale, RussianFileListHasNoEnglishSizesTypesOrDates)
     field.setDecimals(2);
     field.setValue(1.5);
     EXPECT_EQ(field.findChild<QLineEdit*>()->text(), QStringLiteral("1.50"));
+}
+
+// A date box's calendar names its months and week days in Russian; the box's own date format, which the
+// terminal sets, and the program's locale stay.
+TEST_F(DialogLocale, ACalendarOfADateBoxSpeaksTheInterfaceLanguage)
+{
+    for (unsigned char language : {1, 0}) {
+        SCOPED_TRACE(int(language));
+        UseDialogLocale(language);
+        QDateEdit box;
+        box.setCalendarPopup(true);
+        box.setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        box.setDate(QDate(2026, 12, 14));
+        QCalendarWidget* calendar = box.calendarWidget();
+        ASSERT_TRUE(calendar);
+        calendar->ensurePolished();
+        EXPECT_EQ(calendar->locale().language() == QLocale::Russian, language == 1);
+        EXPECT_EQ(box.text(), QStringLiteral("14.12.2026"));
+    }
+    EXPECT_NE(QLocale().language(), QLocale::Russian);
 }
 
 TEST_F(DialogLocale, EnglishInterfaceLeavesTheFileListAsQtWordsIt)
