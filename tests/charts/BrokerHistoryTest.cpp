@@ -1,10 +1,16 @@
-// The test broker's history bodies: its compact coding decodes to the same bars as its plain one.
+// The test broker's history bodies: its compact coding decodes to the same bars as its plain one, and its
+// bars hold the volume the paced stream gives their span.
 #include "charts/ChartDataDecoder.h"
 #include "connection/IPString.h"
+#include "connection/MsgCodes.h"
+#include "platform/CandleTime.h"
 #include "platform/DateTime.h"
 #include "testbroker/BrokerHistory.h"
+#include "testbroker/TestBroker.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 TEST(BrokerHistory, CompactAndPlainBodiesGiveTheSameBars)
 {
@@ -35,5 +41,38 @@ TEST(BrokerHistory, CompactAndPlainBodiesGiveTheSameBars)
         }
         // The compact body is the smaller one.
         EXPECT_LT(b.Body().size(), a.Body().size());
+    }
+}
+
+// A bar of the broker's history holds a minute's volume (10 to 49 quotes, as the paced stream sends them)
+// for every minute it spans: an hour's live bar grows to the size of the hour bars before it.
+TEST(BrokerHistory, ABarsVolumeIsAMinutesForEveryMinuteItSpans)
+{
+    TTestBroker broker;
+    RegisterHistoryHandlers(broker);
+    TBrokerHistory* history = BrokerHistory(broker);
+    ASSERT_TRUE(history);
+    history->End = EncodeDateTime(2026, 12, 11, 10, 0, 0); // a Friday: EURUSD trades
+    for (const auto& [period, minutes] : {std::pair {itM1, 1}, {itM5, 5}, {itH1, 60}, {itD1, 1440}}) {
+        SCOPED_TRACE(period);
+        TBrokerHistory::TRequest request;
+        request.Code = MsgHistory;
+        request.Market = 1;
+        request.Symbol = "EURUSD";
+        request.Period = PeriodCode(period);
+        TIPString reply = history->Reply(request);
+        reply.ReadByte();
+        reply.ReadInt();
+        reply.ReadByte();
+        reply.ReadString();
+        reply.ReadString();
+        TChartDataDecoder decoder(nullptr);
+        TCandles bars;
+        ASSERT_TRUE(decoder.Decode(static_cast<TIntervType>(period), reply, bars, TChartInf(1, "EURUSD", "EURUSD", 1, 4)));
+        ASSERT_GT(bars.size(), 10u);
+        for (const auto& bar : bars) {
+            EXPECT_GE(bar.Volume, 10 * minutes);
+            EXPECT_LE(bar.Volume, 49 * minutes);
+        }
     }
 }

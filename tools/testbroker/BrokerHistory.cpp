@@ -58,6 +58,12 @@ void AddCompactPrice(TIPString& body, Currency price, int digits, int& d, qint64
     body.AddByte(static_cast<unsigned char>((lastTwo % 10) * 16 + (lastTwo / 10) + 1));
 }
 
+// The days one bar of a period spans; the month goes as days.
+double BarDays(int period)
+{
+    return period == itW1 ? 7.0 : period >= itD1 ? 1.0 : IntervMinutes(period) / 1440.0;
+}
+
 } // namespace
 
 TBrokerHistory::TBrokerHistory(TTestBroker* broker) : QObject(broker)
@@ -129,7 +135,7 @@ QList<TBrokerHistory::TSlot> TBrokerHistory::TradingSlots(const TBreakTimeInf& b
     // The terminal numbers the bars itself from the reply's start, moving each out of the breaks; the
     // bars are counted the same way from a start far enough back, and the last ones up to the end kept.
     const TCandleTime step(static_cast<TIntervType>(period));
-    const double stepDays = period == itW1 ? 7.0 : period >= itD1 ? 1.0 : IntervMinutes(period) / 1440.0;
+    const double stepDays = BarDays(period);
     TCandleTime end(last);
     end.TruncToPeriod(period == itW4 ? itD1 : period);
     double back = bars * stepDays * 2 + 10;
@@ -190,8 +196,12 @@ TIPString TBrokerHistory::Reply(const TRequest& request) const
     const QList<TSlot> found = TradingSlots(breaks, period, last, Bars, request.From);
     QList<TBrokerBar> bars;
     const Currency unit = symbol ? static_cast<Currency>(std::llround(std::pow(10.0, 4 - symbol->Digits))) : 1;
+    // A bar holds the volume of the minutes it spans, as the paced stream adds a minute's volume each minute:
+    // an hour's live bar grows to the size of the hour bars before it.
+    const int minutes = std::max(1, static_cast<int>(std::lround(BarDays(period) * 1440)));
     for (int i = 0; i < found.size(); ++i) {
         TBrokerBar bar = ScriptedBar(symbol ? symbol->Bid : 10000, i, unit);
+        bar.Volume *= minutes;
         // A holiday trades nothing: the terminal drops its records.
         if (holidays.IsBreak(found[i].Time) && !bars.isEmpty()) {
             const Currency close = bars.last().Close;

@@ -61,7 +61,7 @@ public:
     TIPString Reply(const TRequest& request) const;
     // The saw-tooth bars of a symbol around its table price.
     static TBrokerBar ScriptedBar(Currency price, int index, Currency step);
-    // The volume of bar `index`: 10 to 49.
+    // The volume of bar `index`: 10 to 49, a minute's; a reply's bar holds that for each minute it spans.
     static int ScriptedVolume(int index);
     // A body from the format byte on.
     static AnsiString PlainBody(TDateTime start, TDateTime step, const QList<TBrokerBar>& bars);
