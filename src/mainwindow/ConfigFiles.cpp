@@ -136,16 +136,22 @@ bool TQuoteStation::ApplyConfig(TIPString& body, int version)
     RebuildTableMenus();
     const int savedWidth = LowInt(body.ReadInt());
     const int savedHeight = LowInt(body.ReadInt());
-    // A saved client size of 0 or less cannot scale anything: the windows keep their sizes.
-    LayoutScale.WidthRatio = savedWidth > 0 ? float(ClientAreaWidth()) / float(savedWidth) : 1.0f;
-    LayoutScale.HeightRatio = savedHeight > 0 ? float(ClientAreaHeight()) / float(savedHeight) : 1.0f;
-    if (version < 8600630)
-        LayoutScale.HeightRatio = LayoutScale.HeightRatio + LayoutScale.HeightRatio * 0.2f;
-    LayoutScale.Desktop = QSize(ClientAreaWidth(), ClientAreaHeight());
+    int state = -1;
     if (version >= 815) {
         for (int i = 0; i < 4; ++i)
             body.ReadInt(); // the saved rectangle is not applied
-        const int state = LowInt(body.ReadInt());
+        state = LowInt(body.ReadInt());
+    }
+    // The windows are scaled to the client area of the state the file gives the main window: scaled to the
+    // maximised area and then shown in the normal one, they grew at every open of the file.
+    const QSize area = ClientAreaInState(state < 0 || state == 1 || state == 2 ? state : 0);
+    // A saved client size of 0 or less cannot scale anything: the windows keep their sizes.
+    LayoutScale.WidthRatio = savedWidth > 0 ? float(area.width()) / float(savedWidth) : 1.0f;
+    LayoutScale.HeightRatio = savedHeight > 0 ? float(area.height()) / float(savedHeight) : 1.0f;
+    if (version < 8600630)
+        LayoutScale.HeightRatio = LayoutScale.HeightRatio + LayoutScale.HeightRatio * 0.2f;
+    LayoutScale.Desktop = area;
+    if (version >= 815) {
         if (state == 2)
             setWindowState(windowState() | Qt::WindowMaximized);
         else if (state == 1)

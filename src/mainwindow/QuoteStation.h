@@ -380,6 +380,9 @@ public:
     void ArrangeWindows(int mode);
     int ClientAreaWidth() const;
     int ClientAreaHeight() const;
+    // The client area once the main window is in `state` (0 normal, 2 maximised, else as it is now), which
+    // a window manager may apply only later.
+    QSize ClientAreaInState(int state) const;
     void RebuildWindowMenu();
     void ApplyStudyDefaultsToCharts();
     void ResetOnDisconnect();

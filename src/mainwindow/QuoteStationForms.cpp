@@ -25,6 +25,7 @@
 
 #include <QMenu>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QToolBar>
@@ -153,6 +154,18 @@ int TQuoteStation::ClientAreaWidth() const
 int TQuoteStation::ClientAreaHeight() const
 {
     return MdiArea() ? MdiArea()->maximumViewportSize().height() : height() - 30;
+}
+
+QSize TQuoteStation::ClientAreaInState(int state) const
+{
+    const QSize now(ClientAreaWidth(), ClientAreaHeight());
+    const bool maximised = windowState() & Qt::WindowMaximized;
+    QSize outer = size();
+    if (state == 0 && maximised && FNormalRect.isValid())
+        outer = FNormalRect.size();
+    else if (state == 2 && !maximised && screen())
+        outer = screen()->availableGeometry().size() - (frameGeometry().size() - size());
+    return now + (outer - size());
 }
 
 void TQuoteStation::ArrangeWindows(int mode)

@@ -246,61 +246,74 @@ TEST_F(DemoConfig, TheWorkspacesChartKeepsItsBarsWidthThroughItsFirstResize)
     }
 }
 
-// The default workspace with its chart maximized, saved, then opened offline after a restart and saved
-// again, over and over: each file is the one read, byte for byte. The quote table once came back with
-// its columns a pixel apart at every open (it was laid out maximized beside the chart, then restored), and
-// the configuration was no longer the file it read.
-TEST_F(DemoConfig, AWorkspaceWithAMaximizedChartSavesAsItWasReadAtEveryOpen)
+// The default workspace saved, then opened offline after a restart and saved again, over and over: each
+// file is the one read, byte for byte. With its chart maximized in a maximized main window, the quote
+// table once came back with its columns a pixel apart at every open (it was laid out maximized beside the
+// chart, then restored). With the main window in its normal state, every open scaled the windows to the
+// maximized area a start opens in before the file restored the normal one: they grew at every open.
+TEST_F(DemoConfig, AWorkspaceSavesAsItWasReadAtEveryOpen)
 {
     QString errors;
     ASSERT_EQ(RunDemoConfig({QStringLiteral("--out"), Home.File("DefDesktop.bv")}, &errors), 0) << errors.toStdString();
-    // Every start alike: the main window where a start puts it, the default workspace loaded at the login.
-    ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"),
-                               BrokerSettings(Broker->Port()) + "LoadDefDesktop=1\r\nDefDesktop=DefDesktop.bv\r\n"));
-    OpenStation(AnswerWith(QMessageBox::Yes));
-    QApplication::processEvents();
-    ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
-    ASSERT_TRUE(WaitFor([this] { return Chart() && Chart()->ChartData.IsComplete(); }, WaitMs));
-    ASSERT_EQ(Station->Forms().Forms(wkQuoteTable).size(), 1u);
-    // The workspace left the terminal in its normal state; the user maximizes it again.
-    Station->showMaximized();
-    QApplication::processEvents();
-    Chart()->ApplyWindowCommand(1);
-    QApplication::processEvents();
-    ASSERT_TRUE(Chart()->Frame()->isMaximized());
-    QString file = Home.File("saved0.bv");
-    Station->FileDialogHook = [&file](bool) { return file; };
-    Station->Command("SaveAs1")->trigger();
-    // The session's services are kept for the offline start.
-    Station->Command("Disconnect")->trigger();
-    ASSERT_TRUE(WaitFor([this] { return Station->Session().ConnectionState == csOffline; }, WaitMs));
-    Station.reset();
-
-    // The first start placed the main window apart from the later ones (the workspace restored it, the
-    // user maximized it again): the file of the first reopening is the one the others must keep.
-    QByteArray first;
-    for (int open = 1; open <= 4; ++open) {
-        SCOPED_TRACE(open);
-        ResetWindowProps();
-        OpenStation(AnswerWith(QMessageBox::No));
-        Station->FileDialogHook = [&file](bool) { return file; };
+    for (const bool maximized : {true, false}) {
+        SCOPED_TRACE(maximized ? "main window maximized" : "main window normal");
+        const QString name = maximized ? QStringLiteral("max%1.bv") : QStringLiteral("normal%1.bv");
+        // Every start alike: the main window where a start puts it, the default workspace loaded at the login.
+        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"),
+                                   BrokerSettings(Broker->Port()) + "LoadDefDesktop=1\r\nDefDesktop=DefDesktop.bv\r\n"));
+        OpenStation(AnswerWith(QMessageBox::Yes));
         QApplication::processEvents();
-        Station->Command("Open1")->trigger();
+        ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
         ASSERT_TRUE(WaitFor([this] { return Chart() && Chart()->ChartData.IsComplete(); }, WaitMs));
-        QApplication::processEvents();
-        ASSERT_TRUE(Chart()->Frame()->isMaximized());
-        file = Home.File(QStringLiteral("saved%1.bv").arg(open));
-        Station->Command("SaveAs1")->trigger();
-        Station.reset();
-        QByteArray again;
-        ASSERT_TRUE(ReadFileWhole(file, again));
-        if (open == 1) {
-            first = again;
-            continue;
+        ASSERT_EQ(Station->Forms().Forms(wkQuoteTable).size(), 1u);
+        // The workspace left the terminal in its normal state; the user maximizes it and the chart again,
+        // or gives it a part of the screen.
+        if (maximized) {
+            Station->showMaximized();
+        } else {
+            Station->showNormal();
+            Station->resize(900, 640);
         }
-        const auto differs = std::mismatch(first.begin(), first.end(), again.begin(), again.end());
-        ASSERT_TRUE(first == again) << "the files part at byte " << (differs.first - first.begin()) << " of "
-                                    << first.size();
+        QApplication::processEvents();
+        if (maximized)
+            Chart()->ApplyWindowCommand(1);
+        QApplication::processEvents();
+        ASSERT_EQ(Chart()->Frame()->isMaximized(), maximized);
+        QString file = Home.File(name.arg(0));
+        Station->FileDialogHook = [&file](bool) { return file; };
+        Station->Command("SaveAs1")->trigger();
+        // The session's services are kept for the offline start.
+        Station->Command("Disconnect")->trigger();
+        ASSERT_TRUE(WaitFor([this] { return Station->Session().ConnectionState == csOffline; }, WaitMs));
+        Station.reset();
+
+        // The first start placed the main window apart from the later ones (the workspace restored it, the
+        // user maximized it again): the file of the first reopening is the one the others must keep.
+        QByteArray first;
+        for (int open = 1; open <= 4; ++open) {
+            SCOPED_TRACE(open);
+            ResetWindowProps();
+            OpenStation(AnswerWith(QMessageBox::No));
+            Station->FileDialogHook = [&file](bool) { return file; };
+            QApplication::processEvents();
+            Station->Command("Open1")->trigger();
+            ASSERT_TRUE(WaitFor([this] { return Chart() && Chart()->ChartData.IsComplete(); }, WaitMs));
+            QApplication::processEvents();
+            ASSERT_EQ(Chart()->Frame()->isMaximized(), maximized);
+            file = Home.File(name.arg(open));
+            Station->Command("SaveAs1")->trigger();
+            Station.reset();
+            QByteArray again;
+            ASSERT_TRUE(ReadFileWhole(file, again));
+            if (open == 1) {
+                first = again;
+                continue;
+            }
+            const auto differs = std::mismatch(first.begin(), first.end(), again.begin(), again.end());
+            ASSERT_TRUE(first == again) << "the files part at byte " << (differs.first - first.begin()) << " of "
+                                        << first.size();
+        }
+        ResetWindowProps();
     }
 }
 
