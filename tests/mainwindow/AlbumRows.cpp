@@ -9,9 +9,14 @@
 #include "mainwindow/PasswordDlg.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/SettingsDlg.h"
+#include "platform/Codepage.h"
 #include "platform/FileUtil.h"
+#include "support/TestEnv.h"
 
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTcpServer>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -41,6 +46,35 @@ TAlbumRegistration DownloadRow({"DownloadHelp", [](TAlbumContext& c) -> QWidget*
                                     c.Station->CreateHelpDialogs();
                                     return Shown(DownloadHelp);
                                 }});
+// Help > Contents with a help file that cannot be downloaded (a port nobody listens on): the box that says
+// so, as the terminal shows it.
+TAlbumRegistration DownloadFailedRow({"DownloadHelpFailed",
+                                      [](TAlbumContext& c) -> QWidget* {
+                                          QTcpServer gone;
+                                          if (!gone.listen(QHostAddress::LocalHost))
+                                              return nullptr;
+                                          const AnsiString saved = c.Station->HelpFileURL;
+                                          c.Station->HelpFileURL = QtToAnsi(QStringLiteral("http://127.0.0.1:%1/BVHelp.pdf").arg(gone.serverPort()));
+                                          gone.close();
+                                          QMessageBox* box = nullptr;
+                                          const auto hook = c.Station->MessageBoxHook;
+                                          c.Station->MessageBoxHook = [&](const QString& text, const QString& caption, int icon, int buttons) {
+                                              box = new QMessageBox(static_cast<QMessageBox::Icon>(icon), caption, text,
+                                                                    static_cast<QMessageBox::StandardButtons>(buttons), c.Station);
+                                              box->setAttribute(Qt::WA_DeleteOnClose);
+                                              box->show();
+                                              return int(QMessageBox::Ok);
+                                          };
+                                          c.Station->Command("Contents2")->trigger();
+                                          if (DownloadHelp && DownloadHelp->isVisible())
+                                              DownloadHelp->Button1->click();
+                                          const bool told = WaitFor([&box] { return box != nullptr; }, 10000);
+                                          c.Station->MessageBoxHook = hook;
+                                          c.Station->HelpFileURL = saved;
+                                          return told ? box : nullptr;
+                                      },
+                                      [](TAlbumContext&, QWidget* box) { box->close(); }});
+
 // As the order ticket shows it: its caption and one line.
 TAlbumRegistration HelpBoxRow({"HelpBoxForm",
                                [](TAlbumContext& c) -> QWidget* {
