@@ -17,8 +17,9 @@ if [ -f fuzz/run.sh ] && { [ "${CI:-}" = true ] || [ -n "${FUZZ_SECONDS:-}" ]; }
   # 30 s a target keeps the whole CI run short; longer runs are a developer's, with FUZZ_SECONDS.
   if [ "${CI:-}" = true ]; then FUZZ_SEED=${FUZZ_SEED:-1} FUZZ_SECONDS=${FUZZ_SECONDS:-30} bash fuzz/run.sh; else bash fuzz/run.sh; fi
 fi
-# The tests and the keyring daemon run in a home of the run's own, made afresh each run; each test
-# program takes a folder of its own inside it (tests/support/TestMain.cpp).
+# The tests and the keyring daemon run in a home of the run's own, made afresh each run: HOME,
+# XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME and XDG_RUNTIME_DIR all point into it (scripts/test-home.sh).
+# Each test program takes a folder of its own inside it (tests/support/TestMain.cpp).
 enter_test_home "$PWD/$BUILD/test-home"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1

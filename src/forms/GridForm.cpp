@@ -326,13 +326,24 @@ void TGridForm::InitLayout()
     HoldARow();
 }
 
+int TGridForm::OneRowHeight(const TStringGrid* grid) const
+{
+    return grid->horizontalHeader()->sizeHint().height() + Props().RowHeight + 1 + 2 * grid->frameWidth() +
+           grid->horizontalScrollBar()->sizeHint().height();
+}
+
+bool TGridForm::NarrowerThanTexts(int available) const
+{
+    long long measured = 0;
+    for (int i = 0; i <= LastCol; ++i)
+        measured += FMeasuredWidths[i];
+    return measured > 0 && available < measured;
+}
+
 void TGridForm::HoldARow()
 {
-    // With room for the scroll bar of a grid narrower than its columns: a window that shows no row looks
-    // as if it held none.
-    const int oneRow = FGrid->horizontalHeader()->sizeHint().height() + Props().RowHeight + 1 + 2 * FGrid->frameWidth() +
-                       FGrid->horizontalScrollBar()->sizeHint().height();
-    FGrid->setMinimumHeight(oneRow);
+    // A window that shows no row looks as if it held none.
+    FGrid->setMinimumHeight(OneRowHeight(FGrid));
     TSizeConstraints limits = SlimForm->Constraints();
     limits.MinHeight = FLayout->minimumSize().height() + SlimForm->FrameSize().height();
     SlimForm->SetConstraints(limits);
@@ -358,10 +369,7 @@ void TGridForm::FormResize()
     if (sum <= 0 || available <= 0)
         return;
     // Narrower than the texts need: the columns keep their measured widths and the grid scrolls sideways.
-    long long measured = 0;
-    for (int i = 0; i <= LastCol; ++i)
-        measured += FMeasuredWidths[i];
-    if (measured > 0 && available < measured) {
+    if (NarrowerThanTexts(available)) {
         for (int i = 0; i <= LastCol; ++i) {
             p.ColWidths[i] = FMeasuredWidths[i];
             FGrid->SetColWidth(i, p.ColWidths[i]);

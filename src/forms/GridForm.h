@@ -131,6 +131,11 @@ protected:
     int ToolBarsWidth() const;
     // The header and one whole row are the least the window shows, however it is sized, tiled or scaled.
     void HoldARow();
+    // A grid's header and one whole row of the kind's font, with room for the scroll bar of a grid narrower
+    // than its columns.
+    int OneRowHeight(const TStringGrid* grid) const;
+    // Narrower than the measured columns: they keep those widths and the grid scrolls sideways.
+    bool NarrowerThanTexts(int available) const;
     QSize LeastScaledSize() const override;
     // The narrowest the columns get: fitted into less, they would cut their texts.
     const std::array<int, 30>& MeasuredWidths() const { return FMeasuredWidths; }

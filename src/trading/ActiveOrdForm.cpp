@@ -123,12 +123,10 @@ TActiveOrdForm::TActiveOrdForm(unsigned char kind, TOrdManager* orders, TLanMana
     SGIfDoneOrd->SetDefaultRowHeight(Props().RowHeight);
     for (int i = 0; i <= LastCol; ++i)
         SGIfDoneOrd->SetColWidth(i, Props().ColWidths[i]);
-    // Neither pane gets smaller than its header and one whole row (the lower one with its tool bar too),
-    // with room for the scroll bar a narrow window adds: an if-done order is never shown cut in half.
-    const int oneRow = SGIfDoneOrd->horizontalHeader()->sizeHint().height() + Props().RowHeight + 1 +
-                       2 * SGIfDoneOrd->frameWidth() + SGIfDoneOrd->horizontalScrollBar()->sizeHint().height();
+    // Neither pane gets smaller than its header and one whole row (the lower one with its tool bar too): an
+    // if-done order is never shown cut in half.
+    const int oneRow = OneRowHeight(SGIfDoneOrd);
     SGIfDoneOrd->setMinimumHeight(oneRow);
-    Grid()->setMinimumHeight(oneRow);
     Panel2->setMinimumHeight(TBToolbar2->sizeHint().height() + oneRow);
     LayoutPanes();
     HoldARow();
@@ -529,10 +527,7 @@ void TActiveOrdForm::FormResize()
     const int available = ClientWidth() - (LastCol + 13);
     // Narrower than the texts need (a tile): both grids keep the measured widths and scroll sideways, so
     // that no price is cut.
-    long long measured = 0;
-    for (int i = 0; i <= LastCol; ++i)
-        measured += MeasuredWidths()[i];
-    if (measured > 0 && available < measured) {
+    if (NarrowerThanTexts(available)) {
         for (int i = 0; i <= LastCol; ++i)
             p.ColWidths[i] = MeasuredWidths()[i];
         for (TStringGrid* g : {grid, SGIfDoneOrd})

@@ -19,16 +19,25 @@ namespace {
 
 QPointer<TGraphForm> Shot;
 
-// Every tool on its own stretch of the chart, each in a colour of its own.
-TGraphForm* ChartWithDrawings(TAlbumContext& c)
+// An EURUSD M5 chart with its bars in, at a size of the picture's, drawn whole.
+TGraphForm* OpenShotChart(TAlbumContext& c, QSize size)
 {
     TGraphForm* chart = c.Station->Charts().OpenChart(1, "EURUSD", itM5);
     if (!chart || !WaitFor([chart] { return chart->ChartData.IsComplete(); }, 10000))
         return nullptr;
     Shot = chart;
-    chart->Frame()->resize(980, 580);
+    chart->Frame()->resize(size);
     QApplication::processEvents();
     chart->Redraw(true);
+    return chart;
+}
+
+// Every tool on its own stretch of the chart, each in a colour of its own.
+TGraphForm* ChartWithDrawings(TAlbumContext& c)
+{
+    TGraphForm* chart = OpenShotChart(c, QSize(980, 580));
+    if (!chart)
+        return nullptr;
     TChartModel& m = chart->Chart();
     const int first = m.FirstVisibleRecord(), last = std::max(first + 20, m.LastVisibleRecord() - 1);
     const double high = m.GetVisibleMaxValue("EURUSD.high"), low = m.GetVisibleMinValue("EURUSD.low");
@@ -92,13 +101,9 @@ TAlbumRegistration DrawingsRow({"Chart_30_Drawings",
 // "0.0%" goes below the title.
 TAlbumRegistration TextUnderTitleRow({"Chart_34_TextUnderTitle",
                                       [](TAlbumContext& c) -> QWidget* {
-                                          TGraphForm* chart = c.Station->Charts().OpenChart(1, "EURUSD", itM5);
-                                          if (!chart || !WaitFor([chart] { return chart->ChartData.IsComplete(); }, 10000))
+                                          TGraphForm* chart = OpenShotChart(c, QSize(660, 440));
+                                          if (!chart)
                                               return nullptr;
-                                          Shot = chart;
-                                          chart->Frame()->resize(660, 440);
-                                          QApplication::processEvents();
-                                          chart->Redraw(true);
                                           TChartModel& m = chart->Chart();
                                           const int first = m.FirstVisibleRecord();
                                           TStockStudy* s = chart->StudyDB->AddStudy(7, chart->StudyDB->NewKey("Study ", 1000000),

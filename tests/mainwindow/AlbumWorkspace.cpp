@@ -65,6 +65,14 @@ void CloseEveryWindow(TAlbumContext& c, QWidget*)
     QApplication::processEvents();
 }
 
+// For the rows that try a smaller main window: the album's size comes back with the empty desktop.
+void CloseEveryWindowAtAlbumSize(TAlbumContext& c, QWidget* window)
+{
+    CloseEveryWindow(c, window);
+    c.Station->resize(1024, 700);
+    QApplication::processEvents();
+}
+
 // The lists of the workspace's windows that hide some of their rows.
 void EveryRowShown(TAlbumContext& c, QStringList& faults)
 {
@@ -324,11 +332,7 @@ TAlbumRegistration ReopenedTileRow({"Workspace7TiledLayoutReopened800",
                                         QApplication::processEvents();
                                         return c.Station;
                                     },
-                                    [](TAlbumContext& c, QWidget* window) {
-                                        CloseEveryWindow(c, window);
-                                        c.Station->resize(1024, 700);
-                                        QApplication::processEvents();
-                                    },
+                                    CloseEveryWindowAtAlbumSize,
                                     [](TAlbumContext& c, QWidget*, QStringList& faults) {
                                         const std::map<int, QRect> places = WindowPlaces(c);
                                         if (places.size() != SavedTilePlaces.size())
@@ -352,7 +356,7 @@ TAlbumRegistration ReopenedTileRow({"Workspace7TiledLayoutReopened800",
                                         faults << AlbumCoverFaults(c.Station->MdiArea(), true);
                                     }});
 
-// On a 1,024 x 768 screen, the default workspace, then Trading > Open Positions and Options > By Future > ES:
+// On a 1,024 x 768 screen, the default workspace, then Trading > Open Positions and Options > List > ES:
 // each opens wholly inside the desktop with its rows in sight, the option table grown to its chain.
 TAlbumRegistration NewWindows1024Row({"Workspace8NewWindows1024",
                                       [](TAlbumContext& c) -> QWidget* {
@@ -380,11 +384,7 @@ TAlbumRegistration NewWindows1024Row({"Workspace8NewWindows1024",
                                               QApplication::processEvents();
                                           return c.Station;
                                       },
-                                      [](TAlbumContext& c, QWidget* window) {
-                                          CloseEveryWindow(c, window);
-                                          c.Station->resize(1024, 700);
-                                          QApplication::processEvents();
-                                      },
+                                      CloseEveryWindowAtAlbumSize,
                                       [](TAlbumContext& c, QWidget*, QStringList& faults) {
                                           faults << AlbumOutsideFaults(c.Station->MdiArea());
                                           for (int kind : {int(wkOpenPositions), int(wkOptionTable)})

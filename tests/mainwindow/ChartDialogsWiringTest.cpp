@@ -46,6 +46,18 @@ protected:
         OpenStation();
     }
     int Charts() const { return static_cast<int>(Station->Forms().Forms(wkChart).size()); }
+    // Ok of Copy Chart opens one more chart window, of that period and symbol.
+    void ExpectCopyOpens(TGraphSymbolAdderForm& adder, TIntervType period, const char* symbol)
+    {
+        const int before = Charts();
+        adder.BtnOk->click();
+        ASSERT_EQ(Charts(), before + 1);
+        auto* copy = dynamic_cast<TGraphForm*>(Station->Forms().Forms(wkChart).back());
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->Period, period);
+        ASSERT_EQ(copy->ChartData.GetSymbolCount(), 1);
+        EXPECT_EQ(copy->ChartData.GetSymbols()[0].Symbol, symbol);
+    }
     bool Enabled(const char* name) const
     {
         QAction* a = Station->Command(name);
@@ -168,14 +180,7 @@ TEST_F(ChartDialogsWiring, SettingsButtonAndPopupItemsOpenTheDialogsOfTheActiveC
     adder.CBQuoteType->setCurrentIndex(adder.CBQuoteType->findText("FX"));
     adder.CBSymb->setCurrentIndex(adder.CBSymb->findText("USDJPY"));
     adder.CBInterv->setCurrentIndex(itH4);
-    const int before = Charts();
-    adder.BtnOk->click();
-    ASSERT_EQ(Charts(), before + 1);
-    auto* copy = dynamic_cast<TGraphForm*>(Station->Forms().Forms(wkChart).back());
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->Period, itH4);
-    ASSERT_EQ(copy->ChartData.GetSymbolCount(), 1);
-    EXPECT_EQ(copy->ChartData.GetSymbols()[0].Symbol, "USDJPY");
+    ExpectCopyOpens(adder, itH4, "USDJPY");
 }
 
 // A chart's dialog takes the focus and with it the active chart (the template manager leaves it). Closed,
@@ -273,12 +278,5 @@ TEST_F(ChartDialogsWiring, CopyChartFromThePopupShowsTheChartsOwnChoices)
 
     // Another period, and the copy opens.
     adder.CBInterv->setCurrentIndex(itD1);
-    const int before = Charts();
-    adder.BtnOk->click();
-    ASSERT_EQ(Charts(), before + 1);
-    auto* copied = dynamic_cast<TGraphForm*>(Station->Forms().Forms(wkChart).back());
-    ASSERT_NE(copied, nullptr);
-    EXPECT_EQ(copied->Period, itD1);
-    ASSERT_EQ(copied->ChartData.GetSymbolCount(), 1);
-    EXPECT_EQ(copied->ChartData.GetSymbols()[0].Symbol, "EURUSD");
+    ExpectCopyOpens(adder, itD1, "EURUSD");
 }

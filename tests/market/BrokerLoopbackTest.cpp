@@ -74,6 +74,15 @@ public:
     void OnLinkClosed(TConnectionState, bool) override {}
 };
 
+// Connects to the broker over loopback and waits for the login's tables.
+bool LogIn(TQuoteTerminal& terminal, const TTestBroker& broker)
+{
+    TLinkTarget target;
+    target.ServerHost = "127.0.0.1";
+    target.ServerPort = AnsiString::number(broker.Port());
+    return terminal.Link.Connect(target) && WaitFor([&] { return terminal.Logins == 1; }, 5000);
+}
+
 TEST(BrokerLoopback, LoginBringsTheTablesAndStreamedQuotesReachEveryExport)
 {
     TTempHome home;
@@ -97,11 +106,7 @@ TEST(BrokerLoopback, LoginBringsTheTablesAndStreamedQuotesReachEveryExport)
     ASSERT_TRUE(WaitFor([&] { return dbc.GetClientCount() == 1; }, 5000));
 
     TQuoteTerminal terminal(quotes);
-    TLinkTarget target;
-    target.ServerHost = "127.0.0.1";
-    target.ServerPort = AnsiString::number(broker.Port());
-    ASSERT_TRUE(terminal.Link.Connect(target));
-    ASSERT_TRUE(WaitFor([&] { return terminal.Logins == 1; }, 5000));
+    ASSERT_TRUE(LogIn(terminal, broker));
     EXPECT_EQ(terminal.Services, "Trading;DDE;DBCSignal;");
     for (const TBrokerSymbol& s : BrokerSymbols())
         EXPECT_EQ(quotes.GetId(s.Market, s.Name), s.Id) << s.Name.constData();
@@ -156,11 +161,7 @@ TEST(BrokerLoopback, AMinuteOfPacedQuotesAddsAHistoryBarsVolume)
     const TDateTime serverTime = EncodeDateTime(2026, 12, 11, 10, 0, 0); // a Friday: the symbols trade
     broker.LoginReply = {LoginAcceptedMessage("Trading;", serverTime)};
     TQuoteTerminal terminal(quotes);
-    TLinkTarget target;
-    target.ServerHost = "127.0.0.1";
-    target.ServerPort = AnsiString::number(broker.Port());
-    ASSERT_TRUE(terminal.Link.Connect(target));
-    ASSERT_TRUE(WaitFor([&] { return terminal.Logins == 1; }, 5000));
+    ASSERT_TRUE(LogIn(terminal, broker));
 
     // The volumes of the history's bars: the range a live bar's count of quotes belongs in.
     int least = 1 << 30, most = 0;

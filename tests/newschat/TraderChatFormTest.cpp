@@ -81,6 +81,17 @@ protected:
         Form->show();
         return *Form;
     }
+    // The desk's numbered support line, as the server sends it now.
+    void SupportLine(int i)
+    {
+        TIPString m;
+        m.AddByte(cmtFromAdmin);
+        m.AddDateTime(Clock.NowValue);
+        m.AddString("Blue");
+        m.AddString("");
+        m.AddString("Support line " + AnsiString::number(i));
+        Chat.OnAdminMessage(m);
+    }
     TSent Last() const
     {
         TSent s;
@@ -239,15 +250,7 @@ TEST_F(TraderChatWindow, AFloodOfMessagesIsShownAtTheScreensPace)
 {
     TTraderChatForm& form = Open();
     TPaintPacer* pacer = form.RenderPacer();
-    auto support = [this](int i) {
-        TIPString m;
-        m.AddByte(cmtFromAdmin);
-        m.AddDateTime(Clock.NowValue);
-        m.AddString("Blue");
-        m.AddString("");
-        m.AddString("Support line " + AnsiString::number(i));
-        Chat.OnAdminMessage(m);
-    };
+    auto support = [this](int i) { SupportLine(i); };
     auto shown = [&form](int i) { return form.PrivateView()->toPlainText().contains(QStringLiteral("Support line %1\n").arg(i)); };
     // A page last shown on an earlier beat is shown in the next pass, however many messages asked for it.
     Clock.AdvanceMs(TPaintPacer::PaceMs);
@@ -278,13 +281,7 @@ TEST_F(TraderChatWindow, APageFileFollowsAFloodOncePerSecond)
     TTraderChatForm& form = Open();
     const QString file = Home.File("privchat.html");
     auto support = [this, &form](int i) {
-        TIPString m;
-        m.AddByte(cmtFromAdmin);
-        m.AddDateTime(Clock.NowValue);
-        m.AddString("Blue");
-        m.AddString("");
-        m.AddString("Support line " + AnsiString::number(i));
-        Chat.OnAdminMessage(m);
+        SupportLine(i);
         Clock.AdvanceMs(TPaintPacer::PaceMs);
         form.RenderPrivateChatLater();
         QCoreApplication::processEvents();

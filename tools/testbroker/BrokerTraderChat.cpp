@@ -15,6 +15,19 @@ TDateTime Now()
                           now.time().minute(), now.time().second());
 }
 
+// A line of the support desk to one trader, sent now.
+TIPString DeskLine(const AnsiString& text)
+{
+    TIPString m;
+    m.AddByte(MsgTraderSupport);
+    m.AddByte(0);
+    m.AddDateTime(Now());
+    m.AddString("Blue");
+    m.AddString("");
+    m.AddString(text);
+    return m;
+}
+
 void AddHistory(TIPString& m, const QList<TBrokerChatLine>& lines)
 {
     // Newest first.
@@ -99,16 +112,8 @@ TBrokerChat::TBrokerChat(TTestBroker* broker) : QObject(broker), FBroker(broker)
         session.Send(confirmed);
         if (!DeskAnswer.isEmpty()) {
             Answer(session, [session = QPointer<TBrokerSession>(&session), text = DeskAnswer] {
-                if (!session)
-                    return;
-                TIPString answer;
-                answer.AddByte(MsgTraderSupport);
-                answer.AddByte(0);
-                answer.AddDateTime(Now());
-                answer.AddString("Blue");
-                answer.AddString("");
-                answer.AddString(text);
-                session->Send(answer);
+                if (session)
+                    session->Send(DeskLine(text));
             });
         }
         session.EndWrite();
@@ -320,14 +325,7 @@ void TBrokerChat::DeskSays(const AnsiString& login, const AnsiString& text)
     for (const TBrokerTrader& t : Traders) {
         if (t.Nick != login || !t.Session)
             continue;
-        TIPString m;
-        m.AddByte(MsgTraderSupport);
-        m.AddByte(0);
-        m.AddDateTime(Now());
-        m.AddString("Blue");
-        m.AddString("");
-        m.AddString(text);
-        t.Session->Send(m);
+        t.Session->Send(DeskLine(text));
     }
 }
 
