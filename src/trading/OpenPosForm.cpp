@@ -138,6 +138,9 @@ void TOpenPosForm::FillGrid(int mode)
     }
     if (mode == 1)
         grid->viewport()->update();
+    // Without a position the three commands have nothing to act on: they show it.
+    for (QAction* command : {TBItem1, TBItem2, TBItem3})
+        command->setEnabled(last >= 0);
     ShowTotals();
 }
 

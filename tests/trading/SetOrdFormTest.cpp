@@ -724,6 +724,14 @@ TEST_F(TradingWindowsTest, PositionActionsFollowThePressedPositionThroughAResort
     ClickToolButton(&form, form.TBItem3);
     EXPECT_EQ(Host.TicketsOpened, 2);
     EXPECT_EQ(Host.Charts.size(), 1u);
+
+    // With no position left, the commands are off until one comes.
+    for (const bool any : {false, true}) {
+        Positions.SyncPositions(any ? PositionMessage(C(100000), 2000, {euro}) : PositionMessage(C(100000), 0, {}));
+        form.FillGrid(1);
+        for (QAction* command : {form.TBItem1, form.TBItem2, form.TBItem3})
+            EXPECT_EQ(command->isEnabled(), any) << command->text().toStdString();
+    }
 }
 
 // The balance line of Open Positions shortens the labels of its panels only where a panel is too narrow
