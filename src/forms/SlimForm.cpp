@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -386,6 +387,9 @@ void TSlimForm::SetCaption(const QString& value)
 {
     FCaption = value;
     UpdateCaptionText();
+    // A dialog of its own is named by its title in the window manager's task bar and window list.
+    if (auto* dialog = qobject_cast<QDialog*>(FOwner); dialog && dialog->isWindow() && dialog->windowTitle() != value)
+        dialog->setWindowTitle(value);
 }
 
 void TSlimForm::UpdateCaptionText()

@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -549,6 +550,9 @@ QStringList AlbumFaults(QWidget* window, bool ownSizes)
 {
     QStringList faults;
     PlaceFaults(window, faults);
+    // A dialog of its own is named in the window manager's task bar and window list by its title.
+    if (window->isWindow() && qobject_cast<QDialog*>(window) && window->windowTitle().trimmed().isEmpty())
+        faults << QStringLiteral("%1 has no window title").arg(AlbumWidgetName(window));
     if (ownSizes)
         faults << AlbumToolbarFaults(window);
     CutFaults(window, faults);
