@@ -6,10 +6,13 @@
 #include <QEvent>
 #include <QHostAddress>
 #include <QHostInfo>
+#include <QPointer>
 #include <QSocketNotifier>
 
 #include <algorithm>
 #include <cerrno>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 namespace {
@@ -43,6 +46,16 @@ TPeerEnd PeekPeer(qintptr descriptor)
         return TPeerEnd::Alive;
     // ECONNRESET, or EPIPE for a reset that came after the peer's close: the connection is gone either way.
     return TPeerEnd::Reset;
+}
+
+// A TCP descriptor whose connection has ended, as the system tells it; false when it does not tell.
+bool TcpClosed(qintptr descriptor)
+{
+    tcp_info info {};
+    socklen_t length = sizeof info;
+    if (::getsockopt(static_cast<int>(descriptor), IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
+        return false;
+    return info.tcpi_state == TCP_CLOSE;
 }
 
 // Most bytes taken in one read event; the rest wakes the socket again.
@@ -151,14 +164,14 @@ bool TServerLink::ShouldReconnect(TConnectionState stateBefore, bool byError, bo
 
 bool TServerLink::IsActive() const
 {
-    return FSocket.state() != QAbstractSocket::UnconnectedState || FLookupId >= 0;
+    return FSocket.state() != QAbstractSocket::UnconnectedState || FLookingUp;
 }
 
 void TServerLink::AbortLookup()
 {
     // Forgotten, not aborted: Qt leaks an aborted lookup's callback, and a late answer finds the generation
-    // moved on (or this link gone, which Qt checks itself).
-    FLookupId = -1;
+    // moved on (or this link gone).
+    FLookingUp = false;
 }
 
 bool TServerLink::Connect(const TLinkTarget& target, QString* error)
@@ -221,18 +234,31 @@ bool TServerLink::Connect(const TLinkTarget& target, QString* error)
         return true;
     }
     // A name is looked up here, so that each of its addresses is connected once and its answer watched.
-    const unsigned generation = FGeneration;
-    FLookupId = QHostInfo::lookupHost(name, this, [this, generation](const QHostInfo& info) {
-        if (generation != FGeneration)
-            return;
-        FLookupId = -1;
-        FAddresses = info.addresses();
+    FLookingUp = true;
+    LookUp(name, [this](const QList<QHostAddress>& addresses) {
+        FLookingUp = false;
+        FAddresses = addresses;
         if (FAddresses.isEmpty())
             EndByError();
         else
             OpenSocket();
     });
     return true;
+}
+
+void TServerLink::LookUp(const QString& name, TAnswer answer)
+{
+    const unsigned generation = FGeneration;
+    auto guarded = [self = QPointer<TServerLink>(this), generation, answer = std::move(answer)](
+                       const QList<QHostAddress>& addresses) {
+        if (self && generation == self->FGeneration)
+            answer(addresses);
+    };
+    if (FResolver) {
+        FResolver(name, std::move(guarded));
+        return;
+    }
+    QHostInfo::lookupHost(name, this, [guarded = std::move(guarded)](const QHostInfo& info) { guarded(info.addresses()); });
 }
 
 bool TServerLink::TryNextAddress()
@@ -280,8 +306,14 @@ bool TServerLink::eventFilter(QObject* watched, QEvent* event)
     int error = 0;
     socklen_t length = sizeof error;
     const qintptr descriptor = static_cast<QSocketNotifier*>(watched)->socket();
-    if (::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error == 0)
-        return false; // connected, or not answered yet: Qt goes on as usual
+    if (::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+        return false;
+    // Connected, or not answered yet: Qt goes on as usual, asking by a connect of its own. A reset that
+    // arrives just before that ask is taken by it and leaves Qt still connecting, with the descriptor
+    // closed and no error left to read: the next notice finds it so, and that ends the attempt, before Qt
+    // asks again and so connects the same descriptor once more.
+    if (error == 0 && !TcpClosed(descriptor))
+        return false;
     // The attempt failed: it ends as a socket error, once the notifier's event has returned.
     FRefused = true;
     const unsigned generation = FGeneration;
@@ -300,8 +332,12 @@ void TServerLink::CloseConnection()
     FState = csOffline;
     // A socket still looking up or connecting reports no close of its own; an attempt called off is
     // cleaned up like a closed connection all the same.
-    const bool attempt = FLookupId >= 0 || FSocket.state() == QAbstractSocket::HostLookupState ||
+    const bool attempt = FLookingUp || FSocket.state() == QAbstractSocket::HostLookupState ||
                          FSocket.state() == QAbstractSocket::ConnectingState;
+    // Whatever the ended connection still has under way (a lookup's answer, the try of a name's next
+    // address, a write's error) finds the generation moved on and does nothing: Disconnect must not log in
+    // when a slow lookup answers.
+    ++FGeneration;
     AbortLookup();
     FSocket.abort();
     if (attempt)

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QTcpSocket>
 
+#include <functional>
+
 // How the connection is made; any other value makes no attempt.
 enum TProxyType : unsigned char
 {
@@ -61,6 +63,10 @@ class TServerLink : public QObject
     Q_OBJECT
 
 public:
+    // Looks a host name up and answers once with its addresses (none when it has no address). The system's
+    // resolver unless another is set; tests set one that holds its answers back.
+    using TAnswer = std::function<void(const QList<QHostAddress>&)>;
+    using TResolver = std::function<void(const QString& name, TAnswer answer)>;
     // Longest proxy reply header taken before the tunnel is given up.
     static constexpr int MaxProxyReply = 16384;
 
@@ -73,6 +79,10 @@ public:
     bool Connect(const TLinkTarget& target, QString* error = nullptr);
     // State offline first, then the socket closed: the close that follows starts no reconnection.
     void CloseConnection();
+    void SetResolver(TResolver resolver) { FResolver = std::move(resolver); }
+    // A name looked up for the connection under way: the answer is dropped when that connection has ended
+    // or another has begun meanwhile.
+    void LookUp(const QString& name, TAnswer answer);
     // One frame with one write; dropped when the socket is not connected or the message is too long.
     void Send(const TIPString& message);
     void SendRaw(const AnsiString& bytes);
@@ -102,8 +112,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Qt's socket answers a refused connect by connecting the same descriptor again, so that one attempt
-    // knocks two to ten times; the attempt's write notifier is watched here and its first answer taken.
+    // Qt's socket answers a refused connect, or a reset that follows the connection at once, by connecting
+    // the same descriptor again, so that one attempt knocks two to ten times; the attempt's write notifier
+    // is watched here and its first answer taken.
     void OpenSocket();
     // The next address of the server's or proxy's name, tried within the same attempt; false at the last.
     bool TryNextAddress();
@@ -137,7 +148,8 @@ private:
     bool FWriteFailed = false; // a write found the connection gone; its end is reported next
     bool FRefused = false;     // the attempt's connect failed; its end is reported next
     unsigned FGeneration = 0;
-    int FLookupId = -1; // the server's or proxy's name being looked up
+    bool FLookingUp = false; // the server's or proxy's name is being looked up
+    TResolver FResolver;
     QList<QHostAddress> FAddresses; // the addresses of this attempt's host, tried in turn
     qsizetype FAddressIndex = 0;
     quint16 FPort = 0;

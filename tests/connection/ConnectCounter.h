@@ -6,3 +6,7 @@
 
 void CountConnectsTo(std::uint16_t port); // 0: stop counting
 int ConnectsCounted();
+// While set, a connect() to the counted port that only asks how a finished handshake ended waits until
+// the peer's reset has closed the descriptor (a second at most), as a busy machine may let it: the reset
+// then lands between the socket's notice and the socket's own check.
+void HoldChecksUntilReset(bool hold);

@@ -16,10 +16,17 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -70,6 +77,59 @@ public:
 
 private:
     QString FSettings;
+};
+
+// A server that takes every connection and resets it at once (SO_LINGER 0, then close), on its own thread
+// as another machine's would be.
+class TResettingServer
+{
+public:
+    TResettingServer()
+    {
+        FListen = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(FListen, reinterpret_cast<sockaddr*>(&address), length) == 0 && ::listen(FListen, 64) == 0 &&
+            ::getsockname(FListen, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            FPort = ntohs(address.sin_port);
+        FThread = std::thread([this] { Run(); });
+    }
+    ~TResettingServer()
+    {
+        FStop = true;
+        FThread.join();
+        ::close(FListen);
+    }
+    TResettingServer(const TResettingServer&) = delete;
+    TResettingServer& operator=(const TResettingServer&) = delete;
+
+    quint16 Port() const { return FPort; }
+    int Accepted() const { return FAccepted; }
+
+private:
+    void Run()
+    {
+        while (!FStop) {
+            pollfd wait {FListen, POLLIN, 0};
+            if (::poll(&wait, 1, 20) <= 0)
+                continue;
+            const int connection = ::accept(FListen, nullptr, nullptr);
+            if (connection < 0)
+                continue;
+            ++FAccepted;
+            const linger now {1, 0};
+            ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+            ::close(connection);
+        }
+    }
+
+    int FListen = -1;
+    quint16 FPort = 0;
+    std::atomic<bool> FStop {false};
+    std::atomic<int> FAccepted {0};
+    std::thread FThread;
 };
 
 class SessionHostTest : public ::testing::Test
@@ -240,4 +300,33 @@ TEST_F(SessionHostTest, EveryArmedReconnectionConnectsOnceOverTheSixRefusedChoic
         EXPECT_EQ(std::count(Host.Steps.begin(), Host.Steps.end(), "AttemptStarted"), 6);
         Session.ReconnectTimer.SetEnabled(false);
     }
+}
+
+TEST_F(SessionHostTest, EveryArmedReconnectionConnectsOnceToAServerThatResetsAtOnce)
+{
+    TResettingServer server;
+    ASSERT_NE(server.Port(), 0);
+    TLinkTarget target = Target();
+    target.ServerPort = AnsiString::number(server.Port());
+    Host.OnReconnect = [&] { ASSERT_TRUE(Session.Connect(target)); };
+    CountConnectsTo(server.Port());
+    // The reset lands before the socket's own check of the connection whenever the notice came first.
+    HoldChecksUntilReset(true);
+    Session.StartReconnectTimer();
+    constexpr int Steps = 60;
+    for (int step = 1; step <= Steps; ++step) {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(Session.ReconnectTimer.Enabled());
+        Session.ReconnectTimerTimer();
+        // The attempt's failure arms the timer again, and the step made exactly one connection.
+        ASSERT_TRUE(WaitFor([&] { return Session.ReconnectTimer.Enabled() && !Session.IsSocketActive(); }));
+        ASSERT_EQ(ConnectsCounted(), step);
+    }
+    HoldChecksUntilReset(false);
+    CountConnectsTo(0);
+    ASSERT_TRUE(WaitFor([&] { return server.Accepted() >= Steps; }));
+    QTest::qWait(50);
+    EXPECT_EQ(server.Accepted(), Steps);
+    EXPECT_EQ(std::count(Host.Steps.begin(), Host.Steps.end(), "AttemptStarted"), Steps);
+    Session.ReconnectTimer.SetEnabled(false);
 }

@@ -26,11 +26,14 @@
 #include <QSet>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -74,13 +77,14 @@ protected:
         Broker.reset();
     }
 
-    // Demo account: choice 0 and the third port text lead to the broker, the second port text nowhere.
-    void StartStation()
+    // Demo account: choice 0 and the third port text lead to the broker, the second port text nowhere. The
+    // servers may be given by a name, as brokers give them.
+    void StartStation(const QByteArray& host = "127.0.0.1")
     {
-        const QByteArray p = QByteArray::number(Port), d = QByteArray::number(Dead);
+        const QByteArray p = QByteArray::number(Port), d = QByteArray::number(Dead), h = host;
         ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"),
-                                   "[Translator]\r\nInterfaceLanguage=0\r\n[User]\r\nLogin=demo\r\nLastConnectDemo=127.0.0.1:" +
-                                       p + "\r\nAddress1=127.0.0.1\r\nAddress2=127.0.0.1\r\nAddress3=127.0.0.1\r\nPort2=:" + d +
+                                   "[Translator]\r\nInterfaceLanguage=0\r\n[User]\r\nLogin=demo\r\nLastConnectDemo=" + h + ":" +
+                                       p + "\r\nAddress1=" + h + "\r\nAddress2=" + h + "\r\nAddress3=" + h + "\r\nPort2=:" + d +
                                        "\r\nPort3=:" + p + "\r\n[Settings]\r\nDemoAccount=1\r\nAutoReconnect=1\r\nProxyType=0\r\n"));
         Station = std::make_unique<TQuoteStation>(Home.Path());
         Station->MessageBoxHook = [this](const QString& text, const QString&, int icon, int) {
@@ -183,6 +187,83 @@ TEST_F(SessionBrokerTest, UserLogsInAndServicesSwitchTheControls)
     QByteArray ini;
     ReadFileWhole(Home.File("KL_setup.ini"), ini);
     EXPECT_TRUE(ini.contains("LastConnectDemo=127.0.0.1:" + QByteArray::number(Port)));
+}
+
+// Stands in for the system's resolver: every name is answered only when the test lets it.
+struct THeldLookups
+{
+    QStringList Names;
+    QList<TServerLink::TAnswer> Answers;
+
+    void Install(TServerLink& link)
+    {
+        link.SetResolver([this](const QString& name, TServerLink::TAnswer answer) {
+            Names << name;
+            Answers << std::move(answer);
+        });
+    }
+    void Release()
+    {
+        const QList<TServerLink::TAnswer> answers = std::exchange(Answers, {});
+        for (const TServerLink::TAnswer& answer : answers)
+            answer({QHostAddress(QHostAddress::LocalHost)});
+    }
+};
+
+TEST_F(SessionBrokerTest, AnAttemptCalledOffWhileItsServerIsLookedUpNeverConnects)
+{
+    StartStation("quotes.broker.test");
+    THeldLookups lookups;
+    lookups.Install(Station->Session().Client());
+    // A session first, found through the same slow name, so that the automatic attempt has its password.
+    LogInByHand("demo123");
+    ASSERT_EQ(lookups.Names, QStringList {"quotes.broker.test"});
+    lookups.Release();
+    ASSERT_TRUE(WaitOnline());
+    Station->findChild<QAction*>("Disconnect")->trigger();
+    ASSERT_TRUE(WaitFor([this] { return !Station->Session().IsSocketActive(); }, WaitMs));
+    const int sessions = Broker->SessionCount();
+
+    struct TRow
+    {
+        const char* Name;
+        bool Automatic; // the attempt of the reconnect timer, else the login dialog's
+        std::function<void()> CallOff;
+    };
+    const TRow rows[] = {
+        {"Disconnect", false, [this] { Station->findChild<QAction*>("Disconnect")->trigger(); }},
+        {"the reconnect box's Cancel", true, [] { ConnectInfoForm->Button1->click(); }},
+        {"exit", false, [this] {
+             // Yes to "You are online! Exit anyway?", no desktop saved.
+             Station->MessageBoxHook = [](const QString& text, const QString&, int, int) {
+                 return int(text.contains("Exit anyway") ? QMessageBox::Yes : QMessageBox::No);
+             };
+             EXPECT_TRUE(Station->close());
+         }},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        lookups.Names.clear();
+        if (row.Automatic) {
+            Station->Session().ReconnectTimerTimer();
+            ASSERT_TRUE(ConnectInfoForm->isVisible());
+        } else {
+            LogInByHand("demo123");
+        }
+        ASSERT_EQ(lookups.Names, QStringList {"quotes.broker.test"});
+        ASSERT_TRUE(Station->Session().IsSocketActive());
+        row.CallOff();
+        EXPECT_EQ(Station->StatusPanel(8), "Offline");
+        // The name's answer comes late: nothing is connected to it and the terminal stays offline.
+        lookups.Release();
+        QTest::qWait(300);
+        EXPECT_EQ(Broker->SessionCount(), sessions);
+        EXPECT_EQ(BrokerLogin(*Broker).Seen.size(), 1);
+        EXPECT_FALSE(Station->Session().IsSocketActive());
+        EXPECT_EQ(Station->Session().ConnectionState, csOffline);
+        EXPECT_EQ(Station->StatusPanel(8), "Offline");
+        EXPECT_FALSE(Station->Session().ReconnectTimer.Enabled());
+    }
 }
 
 TEST_F(SessionBrokerTest, LoaderSendsItsRequestsAtTheirTicks)
