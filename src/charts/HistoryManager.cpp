@@ -343,6 +343,11 @@ void THistoryManager::OnRequestProgress(int done, int total)
              "\", update stopped");
 }
 
+void THistoryManager::ConnectionEnded()
+{
+    OnRequestProgress(-1, -1);
+}
+
 void THistoryManager::EndChain(const AnsiString& line)
 {
     FRunning = false;

@@ -73,6 +73,9 @@ public:
     bool RequestNext();
     // A chain runs while its request waits in the queue; a dropped or timed-out request ends it.
     bool IsRunning() const;
+    // The end of the connection empties the queue: the chain's request gets no reply, and the chain ends
+    // as if none had come, so that no reply of a later connection goes on with it.
+    void ConnectionEnded();
     // The chain stopped because the request queue was full: it did not finish.
     bool WasRefused() const { return FRefused; }
     // A reply 28 with request id 0, positioned after the id. Only the reply to the request under way is

@@ -1,5 +1,6 @@
 #include "mainwindow/StationSessionHost.h"
 
+#include "charts/HistoryManager.h"
 #include "connection/Session.h"
 #include "forms/FormSeams.h"
 #include "forms/WindowKind.h"
@@ -131,6 +132,8 @@ void TStationSessionHost::SessionReady()
 void TStationSessionHost::SessionEnded()
 {
     FStation->LastAdminText.clear();
+    if (HistoryManager)
+        HistoryManager->ConnectionEnded();
     HistoryConnectionChanged();
     FStation->TraderChat().SessionEnded();
     if (PosManager)

@@ -7,6 +7,7 @@
 #include "charts/HistoryManager.h"
 #include "charts/HistoryManagerForm.h"
 #include "charts/OmegaExport.h"
+#include "connection/MsgCodes.h"
 #include "connection/Session.h"
 #include "mainwindow/QuoteStation.h"
 #include "market/QuoteManager.h"
@@ -210,6 +211,46 @@ TEST_F(HistoryLoopbackTest, AHundredSymbolsInThreePeriodsDownloadWithoutBlocking
     EXPECT_GT(ticksWhileRunning, 30);
     EXPECT_EQ(FileBars(1, "S099", itD1).size(), 5u);
     EXPECT_EQ(HistoryManagerForm->SGSymb->rowCount(), 300);
+    EXPECT_TRUE(HistoryManagerForm->BtnLoad->isEnabled());
+}
+
+TEST_F(HistoryLoopbackTest, ADownloadCutByTheLinksEndIsNotTakenUpByALaterReply)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    HistoryManager->Clear();
+    HistoryManager->Add(1, "EURUSD");
+    HistoryManager->Add(2, "IBM");
+    HistoryManager->UseM5 = false;
+    HistoryManager->UseD1 = false;
+    HistoryManager->SaveSubscription();
+    // The server takes the first request and goes away before it answers.
+    Broker->Silent = true;
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_TRUE(WaitFor([this] { return !Broker->ReceivedWithCode(MsgRequest).isEmpty(); }, WaitMs));
+    Broker->DropLink();
+    ASSERT_TRUE(WaitFor([this] { return Station->Session().ConnectionState == csOffline; }, WaitMs));
+    EXPECT_TRUE(HistoryManagerForm->LogWin->toPlainText().contains(QStringLiteral(": No reply for \"EURUSD_M1\", update stopped")));
+
+    // Back online, the first pair's reply arrives all the same: it is no reply of this connection's.
+    Broker->Silent = false;
+    ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
+    BrokerHistory(*Broker)->Requests.clear();
+    TBrokerHistory::TRequest asked;
+    asked.Code = MsgDailyHistory;
+    asked.Market = 1;
+    asked.Symbol = "EURUSD";
+    asked.Period = "M1";
+    asked.Count = 1000;
+    Broker->SendPush(37, 5, {BrokerHistory(*Broker)->Reply(asked)}, 1);
+    ASSERT_TRUE(WaitFor([this] { return !Broker->ReceivedWithCode(37).isEmpty(); }, WaitMs));
+    // Anything the reply set off has reached the broker before a message sent after it.
+    constexpr unsigned char Marker = 250;
+    TIPString marker;
+    marker.AddByte(Marker);
+    Station->SendToServer(marker);
+    ASSERT_TRUE(WaitFor([this] { return !Broker->ReceivedWithCode(Marker).isEmpty(); }, WaitMs));
+    EXPECT_TRUE(FileBars(1, "EURUSD", itM1).empty());
+    EXPECT_TRUE(BrokerHistory(*Broker)->Requests.isEmpty()) << "the chain went on to the next pair";
     EXPECT_TRUE(HistoryManagerForm->BtnLoad->isEnabled());
 }
 
