@@ -13,6 +13,7 @@
 #include "testbroker/TestBroker.h"
 
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -329,4 +331,40 @@ TEST_F(SessionHostTest, EveryArmedReconnectionConnectsOnceToAServerThatResetsAtO
     EXPECT_EQ(server.Accepted(), Steps);
     EXPECT_EQ(std::count(Host.Steps.begin(), Host.Steps.end(), "AttemptStarted"), Steps);
     Session.ReconnectTimer.SetEnabled(false);
+}
+
+TEST_F(SessionHostTest, TheSideChannelTakesNoServerFromALookupThatAnswersAfterTheLinkEnded)
+{
+    // An HTTP proxy that opens the tunnel at once; the server behind it is given by a name, which the side
+    // channel looks up for the address its datagrams must come from.
+    QTcpServer proxy;
+    ASSERT_TRUE(proxy.listen(QHostAddress::LocalHost));
+    QObject::connect(&proxy, &QTcpServer::newConnection, [&proxy] {
+        QTcpSocket* socket = proxy.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, [socket] {
+            if (socket->readAll().contains("\r\n\r\n"))
+                socket->write("HTTP/1.0 200 Connection established\r\n\r\n");
+        });
+    });
+    QStringList names;
+    QList<TServerLink::TAnswer> held;
+    Session.Client().SetResolver([&](const QString& name, TServerLink::TAnswer answer) {
+        names << name;
+        held << std::move(answer);
+    });
+    TLinkTarget target;
+    target.ProxyType = ptHttp;
+    target.ProxyHost = "127.0.0.1";
+    target.ProxyPort = AnsiString::number(proxy.serverPort());
+    target.ServerHost = "udp.broker.test";
+    target.ServerPort = AnsiString::number(Broker.Port());
+    Session.UserName = "demo";
+    Session.Password = "demo123";
+    ASSERT_TRUE(Session.Connect(target));
+    ASSERT_TRUE(WaitFor([&] { return names.contains("udp.broker.test"); }));
+    Session.CloseConnection();
+    for (const TServerLink::TAnswer& answer : std::exchange(held, {}))
+        answer({QHostAddress(QHostAddress::LocalHost)});
+    EXPECT_TRUE(Session.Udp().Server().isEmpty());
+    EXPECT_FALSE(Session.IsSocketActive());
 }
