@@ -91,6 +91,13 @@ static TIPString TakePayload(TIPString& message, qint64 length)
     return TIPString(rest.left(static_cast<int>(qMin<qint64>(length, rest.size()))));
 }
 
+// A part that holds fewer bytes than its length field claims was cut or forged: its bytes would be read
+// as the start of other messages (a login refusal among them).
+static bool IsShortPart(const TIPString& message, qint64 length)
+{
+    return length > 0 && length > qint64(message.Length());
+}
+
 void TReceiver::OnReplyPart(TIPString message)
 {
     const int id = static_cast<int>(message.ReadInt());
@@ -102,6 +109,9 @@ void TReceiver::OnReplyPart(TIPString message)
         return;
     TReqBuf& head = Requests[0];
     if (id != head.Id || part < head.PartsReceived)
+        return;
+    // Not taken, as a lost part is not: the re-send asks for it again.
+    if (IsShortPart(message, length))
         return;
     TIPString payload = TakePayload(message, length);
     if (qsizetype(head.Reply.Length()) + payload.Length() > MaxAccumulated) {
@@ -157,7 +167,8 @@ void TReceiver::OnPushPart(unsigned char code, TIPString message)
     }
     if (part > PushHighest) {
         const TIPString payload = TakePayload(message, length);
-        if (qsizetype(PushAccumulator.Length()) + payload.Length() > MaxAccumulated) {
+        if (IsShortPart(message, length) ||
+            qsizetype(PushAccumulator.Length()) + payload.Length() > MaxAccumulated) {
             // The rest of this push is acknowledged and dropped; the next push id starts afresh.
             PushAccumulator.Clear();
             PushHighest = INT_MAX;

@@ -381,6 +381,58 @@ TEST_F(ReceiverFixture, ABlockThatDoesNotFitEndsTheReadingOfItsReply)
     EXPECT_EQ(Host.Dispatched[2].Code, 43);
 }
 
+TEST_F(ReceiverFixture, APartShorterThanItsLengthIsNotTaken)
+{
+    TIPString refusal, news;
+    refusal.AddByte(2);
+    news.AddByte(64);
+    news.AddString("news");
+    const AnsiString body = Nested({news, refusal});
+    const int half = static_cast<int>(body.size()) / 2;
+    // The part's length field claims more bytes than follow it.
+    auto cut = [](TIPString part, qint64 claimed, const AnsiString& payload) {
+        part.AddInt(claimed);
+        return part + TIPString(payload);
+    };
+    auto header = [](int id, int part, int total) {
+        TIPString m;
+        m.AddInt(id);
+        m.AddInt(part);
+        m.AddInt(total);
+        return m;
+    };
+
+    // The last part of a push cut short: neither it nor the parts before it are dispatched, and no later
+    // part of that push completes it.
+    Receiver.OnPushPart(37, PushPart(5, 0, 1, body.left(half)));
+    Receiver.OnPushPart(37, cut(header(5, 1, 1), 114931, body.mid(half)));
+    Receiver.OnPushPart(37, PushPart(5, 1, 1, body.mid(half)));
+    // A one-part push cut short, whose bytes begin with a refusal.
+    Receiver.OnPushPart(37, cut(header(6, 0, 0), 500, Nested({refusal})));
+    EXPECT_TRUE(Host.Dispatched.isEmpty());
+    // Every part is acknowledged, so that the server does not send the broken one again.
+    EXPECT_EQ(Host.Sent.size(), 4);
+    // The next push is taken whole.
+    Receiver.OnPushPart(37, PushPart(7, 0, 0, Nested({news})));
+    ASSERT_EQ(Host.Dispatched.size(), 1);
+    EXPECT_EQ(Host.Dispatched[0].Code, 64);
+
+    // A reply part cut short is not taken, as a lost one is not; the part sent again completes the reply.
+    Host.Dispatched.clear();
+    Receiver.AddRequest(39, Closure(), Request(42, "joe"));
+    const int id = Receiver.Slot(0).Id;
+    TIPString shortReply = header(id, 999, 0);
+    shortReply.AddInt(500);
+    shortReply.AddByte(0);
+    Receiver.OnReplyPart(shortReply + TIPString(Nested({refusal})));
+    EXPECT_TRUE(Host.Dispatched.isEmpty());
+    EXPECT_TRUE(Window.Calls.isEmpty());
+    ASSERT_EQ(Receiver.QueueLastIndex(), 0);
+    Receiver.OnReplyPart(ReplyPart(id, 999, 0, Nested({news})));
+    ASSERT_EQ(Host.Dispatched.size(), 1);
+    EXPECT_EQ(Host.Dispatched[0].Code, 64);
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // A hostile server: pushes nested inside pushes, through the real dispatcher.
 

@@ -371,6 +371,32 @@ TEST_F(SessionBrokerTest, ServerClosingWhileTheRefusalIsReadStartsNoReconnection
     EXPECT_FALSE(Station->Session().ReconnectTimer.Enabled()) << "a refusal is not retried";
 }
 
+TEST_F(SessionBrokerTest, APushCutShorterThanItsLengthIsDroppedAndTheSessionStays)
+{
+    StartStation();
+    LogInByHand("demo123");
+    ASSERT_TRUE(WaitOnline());
+    // The last part of a push whose length field claims far more than it holds; the bytes that are there
+    // are a refusal's.
+    TIPString refusal;
+    refusal.AddByte(2);
+    TIPString part;
+    part.AddByte(37);
+    part.AddInt(41);     // push id
+    part.AddInt(1);      // part
+    part.AddInt(1);      // total: the last part
+    part.AddInt(114931); // length
+    part += TIPString(TTestBroker::NestedBody({refusal, refusal, refusal}));
+    Broker->Send(part);
+    // A whole push after it: a desk notice, which opens the chat window.
+    Broker->SendPush(37, 42, {DeskLine(MsgAdminNotice, "after the cut push")}, 1);
+    ASSERT_TRUE(WaitFor([this] { return Station->Forms().HasFormOfKind(wkChat); }, WaitMs));
+    EXPECT_EQ(Station->Session().ConnectionState, csOnline);
+    EXPECT_TRUE(Station->Session().IsSocketActive());
+    for (const TBox& box : Boxes)
+        ADD_FAILURE() << "box: " << box.Text.toStdString();
+}
+
 TEST_F(SessionBrokerTest, TheVisitedWebPageIsNotDownloaded)
 {
     // The server's page is only visited; an endless answer must not pile up unread in memory.
