@@ -163,6 +163,7 @@ void TOmegaExport::OnNewConnection()
 {
     while (QLocalSocket* socket = FServer->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QObject::destroyed, this, [this, socket] { FOverlong.remove(socket); });
         if (!PeerIsThisUser(socket) || ClientCount() >= MaxClients) {
             socket->abort();
             continue;
@@ -213,12 +214,17 @@ void TOmegaExport::ServeOne(QLocalSocket* socket)
     if (socket->state() != QLocalSocket::ConnectedState || socket->bytesToWrite() > 0)
         return;
     if (!socket->canReadLine()) {
-        if (socket->bytesAvailable() > MaxRequestLine)
-            socket->abort();
+        if (socket->bytesAvailable() > MaxRequestLine) {
+            socket->read(socket->bytesAvailable());
+            FOverlong.insert(socket);
+        }
         return;
     }
-    const QByteArray line = socket->readLine(MaxRequestLine + 1).trimmed();
-    if (line == "FIRST" || line == "NEXT") {
+    // The whole line, however long: a client reads one answer per line it sent.
+    QByteArray line = socket->readLine();
+    const bool overlong = FOverlong.remove(socket) || line.size() > MaxRequestLine + 1;
+    line = line.trimmed();
+    if (!overlong && (line == "FIRST" || line == "NEXT")) {
         Export(line == "NEXT");
         socket->write(FAnswer + '\n');
     } else {

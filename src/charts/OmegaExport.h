@@ -104,6 +104,9 @@ private:
     QByteArray FAnswer;
     QList<QPointer<QLocalSocket>> FClients;
     QSet<QLocalSocket*> FQueued;
+    // Clients in the middle of a line longer than any request: its bytes are dropped as they come, and
+    // its end gets the one answer.
+    QSet<QLocalSocket*> FOverlong;
 };
 
 extern TOmegaExport* OmegaExport;

@@ -278,6 +278,50 @@ TEST(OmegaExport, OnlyThisUserReachesTheSocketAndTheBlock)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+TEST(OmegaExport, EveryRequestLineGetsOneAnswerHoweverLong)
+{
+    ExportFixture f;
+    ASSERT_TRUE(f.Export->Listen()) << f.Export->ListenError.toStdString();
+    QLocalSocket client;
+    client.connectToServer(f.Export->SocketName);
+    ASSERT_TRUE(WaitFor([&client] { return client.state() == QLocalSocket::ConnectedState; }, 5000));
+    const QByteArray end = "END " + f.Export->BlockName + "\n";
+    const QByteArray error = "ERROR unknown request\n";
+    struct Case
+    {
+        const char* Name;
+        QList<QByteArray> Writes; // each written once the terminal took the one before
+        QList<QByteArray> Answers;
+    };
+    const Case cases[] = {
+        {"a line past 64 bytes, then a request", {QByteArray(100, 'N') + "\nFIRST\n"}, {error, end}},
+        {"a request padded past 64 bytes", {"FIRST" + QByteArray(70, ' ') + "\nNEXT\n"}, {error, end}},
+        {"a long line that comes in pieces", {QByteArray(80, 'N'), QByteArray(300, 'N'), "\nNEXT\n"}, {error, end}},
+        {"exactly 64 bytes", {QByteArray(64, 'N') + "\nNEXT\n"}, {error, end}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const QByteArray& bytes : c.Writes) {
+            client.write(bytes);
+            ASSERT_TRUE(WaitFor([&client] { return client.bytesToWrite() == 0; }, 5000));
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        QList<QByteArray> answers;
+        for (qsizetype i = 0; i < c.Answers.size(); ++i) {
+            ASSERT_TRUE(WaitFor([&client] { return client.canReadLine(); }, 5000)) << i;
+            answers.append(client.readLine());
+        }
+        EXPECT_EQ(answers, c.Answers);
+        ASSERT_EQ(client.state(), QLocalSocket::ConnectedState);
+    }
+    // Nothing more was answered than the lines sent: the next answer is the next request's.
+    client.write("NEXT\n");
+    ASSERT_TRUE(WaitFor([&client] { return client.canReadLine(); }, 5000));
+    EXPECT_EQ(client.readLine(), end);
+    EXPECT_EQ(client.bytesAvailable(), 0);
+}
+
 TEST(OmegaExport, AClientThatFloodsWithoutReadingHoldsOnlyItself)
 {
     ExportFixture f;
