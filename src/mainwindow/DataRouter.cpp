@@ -450,6 +450,7 @@ void TDataRouter::OnOptionData(TIPString& msg)
     } catch (const EIPStringError&) {
         return;
     }
+    FOptionTablesOwed.remove(root);
     for (TChildForm* form : Forms->Forms(wkOptionTable))
         if (auto* option = dynamic_cast<TOptionFormSeam*>(form))
             if (option->UnderlyingName() == root) {
@@ -457,6 +458,31 @@ void TDataRouter::OnOptionData(TIPString& msg)
                 return;
             }
     CreateOptionTable("", msg);
+}
+
+void TDataRouter::AskOwedOptionTables()
+{
+    const QSet<AnsiString> owed = FOptionTablesOwed;
+    for (const AnsiString& root : owed) {
+        bool waiting = false;
+        for (TOptionFormSeam* option : Forms->SeamsOf<TOptionFormSeam>(wkOptionTable))
+            waiting = waiting || option->UnderlyingName() == root;
+        if (!waiting) {
+            FOptionTablesOwed.remove(root);
+            continue;
+        }
+        SendOptionRequest(root);
+    }
+}
+
+void TDataRouter::SendOptionRequest(const AnsiString& root)
+{
+    TIPString request;
+    request.AddByte(MsgOptionTable);
+    request.AddString(UserName ? UserName() : AnsiString());
+    request.AddString(root);
+    SendMessage(request);
+    FOptionTablesOwed.insert(root);
 }
 
 void TDataRouter::CreateOptionTable(const AnsiString& name, TIPString msg)
@@ -491,11 +517,7 @@ void TDataRouter::OpenOptionTable(const AnsiString& symbol, bool refresh)
         if (!refresh)
             return;
     }
-    TIPString request;
-    request.AddByte(MsgOptionTable);
-    request.AddString(UserName ? UserName() : AnsiString());
-    request.AddString(root);
-    SendMessage(request);
+    SendOptionRequest(root);
     if (!refresh && !found)
         CreateOptionTable(root, TIPString());
 }

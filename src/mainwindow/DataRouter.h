@@ -11,6 +11,7 @@
 #include "platform/Quote.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <array>
 #include <bitset>
@@ -81,6 +82,9 @@ public:
     void UpdateSubscriptions();
     void OpenOptionTable(const AnsiString& symbol, bool refresh);
     void CreateOptionTable(const AnsiString& name, TIPString msg);
+    // At the start of a session: the option tables asked for and not come are asked for again, for the
+    // windows still waiting on them.
+    void AskOwedOptionTables();
 
     // Fan-out of new data to the windows of a kind.
     void ReceiveReportTexts(TIPString& msg);
@@ -96,6 +100,8 @@ private:
     bool Online() const { return IsOnline && IsOnline(); }
     int LastQuoteTable() const { return QuoteTableLast ? QuoteTableLast() : 14; }
     void SendMessage(const TIPString& msg);
+    // Message 96 for one underlying root; owed until its table comes.
+    void SendOptionRequest(const AnsiString& root);
     // The quote table windows of tables 0 .. QuoteTableLast, in table order.
     std::vector<TQuoteFormSeam*> QuoteTables() const;
     std::vector<TQuoteFormSeam*> QuoteTables(const std::vector<TChildForm*>& forms) const;
@@ -141,4 +147,7 @@ private:
     TDateTime FChartTimeOf = 0;
     TCandleTime FChartTime;
     TBatchWindows FBatchWindows;
+    // Roots of the option tables asked for whose reply has not come: a request made while the link was
+    // down never went out, and one under way when it dropped is never answered.
+    QSet<AnsiString> FOptionTablesOwed;
 };

@@ -6,6 +6,7 @@
 #include "forms/WindowKind.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/ConnectInfoForm.h"
+#include "mainwindow/DataRouter.h"
 #include "mainwindow/PasswordDlg.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationHistory.h"
@@ -119,6 +120,7 @@ void TStationSessionHost::SessionReady()
     if (ConnectInfoForm)
         ConnectInfoForm->close();
     FStation->LoadDefaultConfig();
+    FStation->Data().AskOwedOptionTables();
     FStation->TraderChat().SessionReady();
     if (PasswordDlg) {
         // The server's own address, also when the session runs through a proxy.

@@ -118,6 +118,43 @@ TEST_F(OptionLoopback, ARequestedTableLoadsThenFillsFromTheBrokersParts)
     EXPECT_TRUE(WaitFor([&] { return Broker->ReceivedWithCode(37).size() == 3; }, WaitMs));
 }
 
+TEST_F(OptionLoopback, ATableAskedForWhileTheLinkIsDownIsAskedForOnceItIsBack)
+{
+    Station->findChild<QAction*>("Bysymbol1")->trigger();
+    auto* dialog = qobject_cast<TOptRequestForm*>(Shown);
+    ASSERT_TRUE(dialog);
+    dialog->FormActivate();
+    // The link drops while the dialog is open, and the user asks for a table.
+    Broker->DropLink();
+    ASSERT_TRUE(WaitFor([&] { return Station->Session().ConnectionState == csOffline && !Station->Session().IsSocketActive(); }, WaitMs));
+    dialog->BtnRequest->click();
+    TOptionForm* window = OptionWindow(wkOptionTable);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), "Option table ES   Loading... Please wait.");
+
+    // Back online, the request goes out and the window fills.
+    ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
+    ASSERT_TRUE(WaitFor([&] { return Broker->ReceivedWithCode(MsgOptionTable).size() == 1; }, WaitMs));
+    TIPString request = Broker->ReceivedWithCode(MsgOptionTable)[0].Body;
+    EXPECT_EQ(request.ReadString(), "demo");
+    EXPECT_EQ(request.ReadString(), "ES");
+    const int rows = BrokerOptionChain("ES", 46000).size();
+    ASSERT_TRUE(WaitFor([&] { return window->Table()->LastIndex == rows - 1; }, WaitMs));
+
+    // Answered, it is not asked for again by the next session.
+    Broker->DropLink();
+    ASSERT_TRUE(WaitFor([&] { return !Station->Session().IsSocketActive() && !Station->Session().LoadingTimer.Enabled(); }, WaitMs));
+    ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
+    // The session is ready: what it asks for at its start has gone out before the marker.
+    ASSERT_TRUE(WaitFor([&] { return Station->Session().LoadingTimer.Enabled(); }, WaitMs));
+    constexpr unsigned char Marker = 250;
+    TIPString marker;
+    marker.AddByte(Marker);
+    Station->SendToServer(marker);
+    ASSERT_TRUE(WaitFor([&] { return !Broker->ReceivedWithCode(Marker).isEmpty(); }, WaitMs));
+    EXPECT_EQ(Broker->ReceivedWithCode(MsgOptionTable).size(), 1);
+}
+
 TEST_F(OptionLoopback, TheSymbolTreeOpensTheTableOfAnUnderlying)
 {
     QAction* tree = Station->findChild<QAction*>("TBItem1");
