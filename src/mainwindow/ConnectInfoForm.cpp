@@ -4,6 +4,7 @@
 #include "connection/Session.h"
 #include "forms/SlimForm.h"
 
+#include <QApplication>
 #include <QLabel>
 
 #include <algorithm>
@@ -41,6 +42,15 @@ void TConnectInfoForm::LayOut()
     const QSize button = Button1->sizeHint().expandedTo(QSize(81, 25));
     Button1->setGeometry((width - button.width()) / 2, 12 + labelHeight, button.width(), button.height());
     resize(width, 12 + labelHeight + button.height() + 10 + 16 + 16);
+}
+
+void TConnectInfoForm::setVisible(bool visible)
+{
+    // Shown while another box waits for its answer (the exit question, the option request), a plain
+    // window would be blocked by it and its Cancel dead: the box then waits on top of that one instead.
+    if (visible && !isVisible())
+        setWindowModality(QApplication::activeModalWidget() ? Qt::ApplicationModal : Qt::NonModal);
+    QDialog::setVisible(visible);
 }
 
 void TConnectInfoForm::showEvent(QShowEvent* event)

@@ -24,6 +24,8 @@ public:
     void FormShow();
     void Button1Click();
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 

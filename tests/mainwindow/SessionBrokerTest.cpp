@@ -10,6 +10,7 @@
 #include "mainwindow/MainMenus.h"
 #include "mainwindow/PasswordDlg.h"
 #include "mainwindow/QuoteStation.h"
+#include "market/OptRequestForm.h"
 #include "forms/SlimForm.h"
 #include "forms/WindowKind.h"
 #include "platform/Base64.h"
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -38,6 +40,14 @@
 namespace {
 
 constexpr int WaitMs = 15000;
+
+// A click as the window system delivers it: a window that a modal box blocks never gets it.
+void ClickAsUser(QWidget* widget)
+{
+    QWidget* top = widget->window();
+    ASSERT_TRUE(top->windowHandle());
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, widget->rect().center()));
+}
 
 // A port nothing listens on.
 quint16 DeadPort()
@@ -395,6 +405,84 @@ TEST_F(SessionBrokerTest, APushCutShorterThanItsLengthIsDroppedAndTheSessionStay
     EXPECT_TRUE(Station->Session().IsSocketActive());
     for (const TBox& box : Boxes)
         ADD_FAILURE() << "box: " << box.Text.toStdString();
+}
+
+TEST_F(SessionBrokerTest, TheReconnectBoxCancelsOverABoxThatWaitsForItsAnswer)
+{
+    StartStation();
+    Station->show();
+    struct Case
+    {
+        const char* Name;
+        std::function<void()> Open;          // opens the box, and returns once it is answered
+        std::function<QWidget*(QWidget*)> No; // the box's button that answers it without effect
+    };
+    const Case cases[] = {
+        {"the exit question", [this] { Station->close(); },
+         [](QWidget* box) -> QWidget* {
+             auto* question = qobject_cast<QMessageBox*>(box);
+             EXPECT_TRUE(question && question->text() == "You are online! Exit anyway?");
+             return question ? question->button(QMessageBox::No) : nullptr;
+         }},
+        {"the option request",
+         [this] {
+             auto* request = Station->findChild<QAction*>("Bysymbol1");
+             ASSERT_TRUE(request && request->isEnabled());
+             request->trigger();
+         },
+         [](QWidget* box) -> QWidget* {
+             auto* request = qobject_cast<TOptRequestForm*>(box);
+             EXPECT_TRUE(request);
+             return request ? request->BtnCancel : nullptr;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (!Broker)
+            StartBroker(Port);
+        LogInByHand("demo123");
+        ASSERT_TRUE(WaitOnline());
+        // Real boxes, answered by clicks.
+        Station->MessageBoxHook = nullptr;
+        bool cancelled = false;
+        bool answered = false;
+        QTimer::singleShot(0, Station.get(), [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_TRUE(box);
+            QWidget* no = c.No(box);
+            // The server goes away while the box waits; the terminal starts reconnecting.
+            KillBroker();
+            if (WaitFor([this] { return Station->Session().ReconnectTimer.Enabled(); }, WaitMs)) {
+                Station->Session().ReconnectTimerTimer();
+                EXPECT_TRUE(ConnectInfoForm->isVisible());
+                ClickAsUser(ConnectInfoForm->Button1);
+                cancelled = !ConnectInfoForm->isVisible();
+            }
+            // The box is answered once the reconnect box has gone.
+            if (no && QApplication::activeModalWidget() == box) {
+                ClickAsUser(no);
+                answered = !box->isVisible();
+            }
+            // Whatever failed above, nothing is left waiting.
+            if (ConnectInfoForm->isVisible())
+                ConnectInfoForm->close();
+            if (auto* dialog = qobject_cast<QDialog*>(box); dialog && dialog->isVisible())
+                dialog->reject();
+        });
+        c.Open();
+        EXPECT_TRUE(cancelled) << "Cancel did nothing";
+        EXPECT_TRUE(answered);
+        EXPECT_TRUE(Station->isVisible());
+        EXPECT_TRUE(Station->Session().ReconnectCancelled);
+        EXPECT_EQ(Station->Session().ConnectionState, csOffline);
+        // Cancelled: the reconnect timer makes no further attempt.
+        Station->Session().ReconnectTimerTimer();
+        EXPECT_FALSE(ConnectInfoForm->isVisible());
+        Station->MessageBoxHook = [this](const QString& text, const QString&, int icon, int) {
+            Boxes.append({text, icon});
+            return int(QMessageBox::Ok);
+        };
+    }
 }
 
 TEST_F(SessionBrokerTest, TheVisitedWebPageIsNotDownloaded)
