@@ -81,6 +81,7 @@ bool TQuoteStation::LoadConfig(const AnsiString& fileName)
     TIPString before = BuildConfig();
     const AnsiString beforeName = ConfigName;
     const TIPString beforeSaved = SavedImage;
+    const std::vector<AnsiString> beforeRecent = RecentConfigs();
     CloseAllWindows();
     AddRecentConfig(fileName);
     TIPString body;
@@ -115,6 +116,9 @@ bool TQuoteStation::LoadConfig(const AnsiString& fileName)
         }
         ConfigName = beforeName;
         SavedImage = beforeSaved;
+        // Save writes the first recent entry: it names the file shown again, not the refused one.
+        WriteRecentConfigs(beforeRecent);
+        RebuildRecentMenu();
         MessageBox(Text(971, "The file is damaged or cut short and was not opened:") + QLatin1Char(' ') + AnsiToQt(fileName),
                    Text(90, "Error"), QMessageBox::Critical, QMessageBox::Ok);
         return false;
@@ -331,12 +335,16 @@ void TQuoteStation::CloseConfigClick()
 
 void TQuoteStation::SaveConfigClick()
 {
-    // The open configuration is saved under its own name; without one the user names it.
-    if (ConfigName.isEmpty()) {
+    // Save writes the first recent file, which every open puts on top, also one that could not be read:
+    // the page shown then is that file's new start, and the file open before it is never written.
+    const std::vector<AnsiString> recent = RecentConfigs();
+    AnsiString name = recent.empty() || recent.front().isEmpty() ? DefDesktop : recent.front();
+    // A default desktop setting left empty names the program folder: the user names the file instead.
+    if (name.isEmpty() || name.endsWith('/') || name.endsWith('\\')) {
         SaveAsConfigClick();
         return;
     }
-    SaveConfig(ConfigName);
+    SaveConfig(name);
 }
 
 void TQuoteStation::SaveAsConfigClick()

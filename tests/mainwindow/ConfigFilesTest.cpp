@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -266,12 +267,19 @@ TEST_F(ConfigFiles, RecentListKeepsFiveInOrder)
 
 TEST_F(ConfigFiles, SaveNamesAndFailures)
 {
-    // Without a name of its own, Save asks for one (never the first recent entry).
-    Station->AddRecentConfig(QtToAnsi(Home.File("other.bv")));
+    // With no recent file, Save writes the default desktop file and leaves the list as it is; with that
+    // setting left empty (the program folder), the user names the file.
+    Station->DefDesktop = QtToAnsi(Home.File("default.bv"));
+    Chosen = Home.File("never.bv");
+    Station->Command("Save1")->trigger();
+    EXPECT_TRUE(QFile::exists(Home.File("default.bv")));
+    EXPECT_FALSE(QFile::exists(Home.File("never.bv")));
+    EXPECT_TRUE(Station->RecentConfigs().empty());
+    Station->DefDesktop = QtToAnsi(Home.Path()) + '/';
     Chosen = Home.File("work");
-    Station->SaveConfigClick();
+    Station->Command("Save1")->trigger();
     EXPECT_TRUE(QFile::exists(Home.File("work.bv")));
-    EXPECT_FALSE(QFile::exists(Home.File("other.bv")));
+    EXPECT_EQ(Station->RecentConfigs(), std::vector<AnsiString>{QtToAnsi(Home.File("work.bv"))});
     struct TCase
     {
         const char* Chosen;
@@ -290,6 +298,65 @@ TEST_F(ConfigFiles, SaveNamesAndFailures)
     EXPECT_FALSE(Station->SaveConfig(QtToAnsi(Home.File("no/such/folder/x.bv"))));
     EXPECT_EQ(Asked.size(), 1);
     EXPECT_EQ(Station->ConfigName, name);
+}
+
+// The user's round: the default desktop open, saved as mine.bv, the default one opened again, mine.bv
+// deleted and clicked in the recent list (a standard page), then Save. Save once rewrote the default
+// desktop, the file every login opens, as an empty page.
+TEST_F(ConfigFiles, SaveAfterAFailedOpenWritesTheFileClickedNotTheOneBefore)
+{
+    const QString def = Home.File("DefDesktop.bv"), mine = Home.File("mine.bv");
+    ASSERT_TRUE(WriteFileWhole(def, HandWrittenConfig(8600630)));
+    Station->LoadDefDesktop = true;
+    Station->DefDesktop = QtToAnsi(def);
+    Station->LoadDefaultConfig();
+    ASSERT_EQ(Station->Forms().Forms(wkSysLog).size(), 1u);
+    const QByteArray defBytes = Bytes(def);
+    Chosen = mine;
+    Station->Command("SaveAs1")->trigger();
+    ASSERT_TRUE(QFile::exists(mine));
+    // The File menu's recent items, by their place in the list.
+    const auto clickRecent = [this](const QString& path) {
+        const std::vector<AnsiString> list = Station->RecentConfigs();
+        const auto at = std::find(list.begin(), list.end(), QtToAnsi(path));
+        ASSERT_NE(at, list.end()) << path.toStdString();
+        const int tag = int(at - list.begin()) + 2;
+        auto* file = Station->findChild<QMenu*>(QStringLiteral("File1"));
+        ASSERT_TRUE(file);
+        for (QAction* item : file->actions())
+            if (item->property("RecentTag").toInt() == tag)
+                return item->trigger();
+        FAIL() << "no recent item " << tag;
+    };
+    clickRecent(def);
+    ASSERT_EQ(Station->Forms().Forms(wkSysLog).size(), 1u);
+    ASSERT_TRUE(QFile::remove(mine));
+    Asked.clear();
+    clickRecent(mine);
+    EXPECT_TRUE(Asked.isEmpty()); // a missing file gives the standard page without a word
+    EXPECT_TRUE(Station->Forms().Forms(wkSysLog).empty());
+    ASSERT_EQ(Station->Desktop().PageCount(), 1);
+
+    Station->Command("Save1")->trigger();
+    EXPECT_TRUE(Bytes(def) == defBytes) << "the default desktop was written";
+    ASSERT_TRUE(QFile::exists(mine));
+    ASSERT_TRUE(Station->LoadConfig(QtToAnsi(mine)));
+    EXPECT_TRUE(Station->Forms().Forms(wkSysLog).empty());
+    EXPECT_EQ(Station->Desktop().PageCount(), 1);
+
+    // A damaged file refused brings back the desktop shown before, and Save writes that one's file.
+    ASSERT_TRUE(Station->LoadConfig(QtToAnsi(def)));
+    // Cut inside the first window kind's font name.
+    TIPString font;
+    font.AddString("Tahoma");
+    const QByteArray cut = HandWrittenConfig(8600630).left(HandWrittenConfig(8600630).indexOf(font.Body()) + 3);
+    ASSERT_TRUE(WriteFileWhole(Home.File("cut.bv"), cut));
+    EXPECT_FALSE(Station->LoadConfig(QtToAnsi(Home.File("cut.bv"))));
+    ASSERT_EQ(Station->Forms().Forms(wkSysLog).size(), 1u);
+    Station->Forms().Forms(wkSysLog).front()->Frame()->move(40, 30);
+    Station->Command("Save1")->trigger();
+    EXPECT_TRUE(Bytes(Home.File("cut.bv")) == cut) << "the refused file was written";
+    EXPECT_TRUE(Bytes(def) != defBytes) << "the file shown was not written";
 }
 
 } // namespace
