@@ -1,6 +1,7 @@
 #include "forms/ChildForm.h"
 
 #include "forms/WindowKind.h"
+#include "forms/SlimForm.h"
 #include "forms/WindowProps.h"
 
 #include <QCloseEvent>
@@ -107,6 +108,18 @@ QPoint TChildForm::ScrollOffset() const
     if (!area)
         return {};
     return QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
+}
+
+QSize TChildForm::ClientSize() const
+{
+    const TSlimForm* skin = TSlimForm::Of(this);
+    return skin ? size() - skin->FrameSize() : size();
+}
+
+void TChildForm::SetClientSize(const QSize& client)
+{
+    const TSlimForm* skin = TSlimForm::Of(this);
+    resize(skin ? client + skin->FrameSize() : client);
 }
 
 QRect TChildForm::NormalRect() const

@@ -72,6 +72,11 @@ public:
     // Shows the window; unless it is told otherwise, inside the visible part of its desktop.
     void ShowFrame(bool fitIntoDesktop = true);
 
+    // The form's size without its skin's caption and borders, which a window gets anew at every opening:
+    // the size a kind keeps for its next window. SetClientSize gives the form that size inside its skin.
+    QSize ClientSize() const;
+    void SetClientSize(const QSize& client);
+
     // The rectangle the window has in the normal state, also while minimised or maximised, on the desktop:
     // where it stands with the MDI area scrolled to its start.
     QRect NormalRect() const;

@@ -222,7 +222,7 @@ void TChatForm::ApplyProps()
     paint(FDialogWin, 0, 1);
     paint(FEditWin, 2, 3);
     if (props.Width > 0 && props.Height > 0)
-        resize(props.Width, props.Height);
+        SetClientSize(QSize(props.Width, props.Height));
     if (props.ColWidths[0] > 0) {
         const int total = FSplitter->height() > 0 ? FSplitter->height() : height() * 3 / 4;
         FSplitter->setSizes({props.ColWidths[0], std::max(1, total - props.ColWidths[0])});
@@ -369,8 +369,9 @@ void TChatForm::resizeEvent(QResizeEvent* event)
 {
     TChildForm::resizeEvent(event);
     if (FCreated) {
-        WindowProps()[wkChat].Width = width();
-        WindowProps()[wkChat].Height = height();
+        const QSize client = ClientSize();
+        WindowProps()[wkChat].Width = client.width();
+        WindowProps()[wkChat].Height = client.height();
     }
 }
 

@@ -99,7 +99,7 @@ TChatLogForm::TChatLogForm(TTraderChatManager* chat, int kind, QWidget* parent)
 
     setWindowTitle(SlotText(234, "Chat log"));
     const TWindowProps& props = WindowProps()[wkChatLog];
-    resize(props.Width > 0 ? props.Width : 560, props.Height > 0 ? props.Height : 400);
+    SetClientSize(QSize(props.Width > 0 ? props.Width : 560, props.Height > 0 ? props.Height : 400));
     FCreated = true;
 
     if (!FChat)
@@ -120,7 +120,8 @@ void TChatLogForm::resizeEvent(QResizeEvent* event)
 {
     TChildForm::resizeEvent(event);
     if (FCreated) {
-        WindowProps()[wkChatLog].Width = width();
-        WindowProps()[wkChatLog].Height = height();
+        const QSize client = ClientSize();
+        WindowProps()[wkChatLog].Width = client.width();
+        WindowProps()[wkChatLog].Height = client.height();
     }
 }
