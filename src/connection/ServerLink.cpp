@@ -285,7 +285,9 @@ bool TServerLink::TryNextAddress()
 void TServerLink::OpenSocket()
 {
     // Unbuffered: the read handler looks at the socket before Qt reads it, to tell a reset from a close.
+    FOpening = true;
     FSocket.connectToHost(FAddresses.at(FAddressIndex), FPort, QIODevice::ReadWrite | QIODevice::Unbuffered);
+    FOpening = false;
     // A dotted address is connected at once: the attempt's write notifier exists now.
     if (FSocket.state() != QAbstractSocket::ConnectingState)
         return;
@@ -585,8 +587,23 @@ void TServerLink::OnDisconnected()
     ReportClosed(false);
 }
 
-void TServerLink::OnErrorOccurred(QAbstractSocket::SocketError)
+void TServerLink::OnErrorOccurred(QAbstractSocket::SocketError error)
 {
+    if (FOpening) {
+        // The system failed the connect at once (no route while the network is down, say) and Qt said so
+        // inside connectToHost. Told later, like any other failure: an end reported inside Connect would
+        // come before the attempt's start, and the reconnect tick that made the attempt would then switch
+        // off the timer its failure had just armed, so that the terminal never tried again.
+        const unsigned generation = FGeneration;
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, error] {
+                if (generation == FGeneration)
+                    OnErrorOccurred(error);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     if (!FClosedReported && FSocket.state() != QAbstractSocket::ConnectedState && FState == csOffline &&
         TryNextAddress())
         return;

@@ -147,6 +147,7 @@ private:
     bool FClosedReported = true;
     bool FWriteFailed = false; // a write found the connection gone; its end is reported next
     bool FRefused = false;     // the attempt's connect failed; its end is reported next
+    bool FOpening = false;     // inside Qt's connectToHost
     unsigned FGeneration = 0;
     bool FLookingUp = false; // the server's or proxy's name is being looked up
     TResolver FResolver;

@@ -276,6 +276,25 @@ TEST_F(SessionBrokerTest, AnAttemptCalledOffWhileItsServerIsLookedUpNeverConnect
     }
 }
 
+TEST_F(SessionBrokerTest, AServerTheSystemFailsAtOnceIsTriedAgainAtEveryStep)
+{
+    // The system fails a connect to the broadcast address at once, before anything goes out, as it fails
+    // every address while the network is down: each failure still arms the next attempt.
+    StartStation("255.255.255.255");
+    SecretStore->Store(TSecretStore::AccountPassword, "demo123", false);
+    TSession& session = Station->Session();
+    session.StartReconnectTimer();
+    for (int step = 1; step <= 6; ++step) {
+        SCOPED_TRACE(step);
+        session.ReconnectTimerTimer();
+        EXPECT_TRUE(ConnectInfoForm->isVisible());
+        ASSERT_TRUE(WaitFor([&] { return session.ReconnectTimer.Enabled() && !session.IsSocketActive(); }, WaitMs));
+        EXPECT_EQ(session.ServerAddress.left(16), "255.255.255.255:");
+        EXPECT_EQ(Station->StatusPanel(8), "Offline");
+        EXPECT_FALSE(Station->findChild<QAction*>("Disconnect")->isEnabled());
+    }
+}
+
 TEST_F(SessionBrokerTest, LoaderSendsItsRequestsAtTheirTicks)
 {
     StartStation();
