@@ -249,16 +249,20 @@ bool TServerLink::Connect(const TLinkTarget& target, QString* error)
 void TServerLink::LookUp(const QString& name, TAnswer answer)
 {
     const unsigned generation = FGeneration;
-    auto guarded = [self = QPointer<TServerLink>(this), generation, answer = std::move(answer)](
-                       const QList<QHostAddress>& addresses) {
-        if (self && generation == self->FGeneration)
-            answer(addresses);
-    };
     if (FResolver) {
-        FResolver(name, std::move(guarded));
+        FResolver(name, [self = QPointer<TServerLink>(this), generation, answer = std::move(answer)](
+                            const QList<QHostAddress>& addresses) {
+            if (self && generation == self->FGeneration)
+                answer(addresses);
+        });
         return;
     }
-    QHostInfo::lookupHost(name, this, [guarded = std::move(guarded)](const QHostInfo& info) { guarded(info.addresses()); });
+    // Qt drops the answer itself once this link is gone; nothing here may allocate beside Qt's own
+    // callback, which Qt leaves behind when the program ends before the resolver answers.
+    QHostInfo::lookupHost(name, this, [this, generation, answer = std::move(answer)](const QHostInfo& info) {
+        if (generation == FGeneration)
+            answer(info.addresses());
+    });
 }
 
 bool TServerLink::TryNextAddress()
