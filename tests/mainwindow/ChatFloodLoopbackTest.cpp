@@ -1,7 +1,8 @@
 // Floods from the server over loopback: the administrator desk (33) and the support desk (110) send their
 // lines in bursts of thousands. Every line is shown, logged and acknowledged, the support page follows at the
 // screen's pace and takes the new rows instead of being built whole, and a server that goes away while the
-// terminal is still reading a burst is seen: the terminal goes offline and logs in again.
+// terminal is still reading a burst, or after a stream of garbage, is seen: the terminal goes offline and logs
+// in again.
 #include "connection/MsgCodes.h"
 #include "connection/MsgDispatcher.h"
 #include "connection/Session.h"
@@ -17,12 +18,14 @@
 #include "platform/FileUtil.h"
 #include "platform/Sound.h"
 #include "support/TempHome.h"
+#include "testbroker/BrokerFlood.h"
 #include "testbroker/BrokerTraderChat.h"
 #include "support/TestEnv.h"
 
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -201,6 +204,66 @@ TEST_F(ChatFloodLoopback, TwoThousandDeskLinesAreShownLoggedAndAcknowledged)
     ASSERT_EQ(logged.size(), 2000);
     EXPECT_TRUE(logged.first().endsWith(QStringLiteral("]: Desk line 0")));
     EXPECT_TRUE(logged.last().endsWith(QStringLiteral("]: Desk line 1999")));
+}
+
+TEST_F(ChatFloodLoopback, DropAfterGarbageOfEveryKindIsSeenAndTheTerminalLogsInAgain)
+{
+    // The hostile stream of the test broker, one of each kind at a time: garbage between the messages must
+    // leave nothing that keeps the next close or reset from being seen, nor the next login from getting through.
+    TBrokerFlood flood(Broker.get(), TFloodPlan());
+    int logins = 1;
+    const auto comeBack = [this, &logins] {
+        ASSERT_TRUE(WaitFor([this] {
+            return Station->Session().ConnectionState == csOffline && !Station->Session().IsSocketActive();
+        }, WaitMs));
+        ASSERT_TRUE(Station->Session().ReconnectTimer.Enabled());
+        Station->Session().ReconnectTimerTimer();
+        ASSERT_TRUE(WaitFor([this] { return Station->Session().ConnectionState == csOnline; }, WaitMs));
+        EXPECT_EQ(BrokerLogin(*Broker).Seen.size(), ++logins);
+        JoinChat();
+    };
+    // The flood follows the session that logs in after it started.
+    Broker->CloseLink();
+    comeBack();
+    // Read whole before the link ends: a reset throws away what the broker has not written yet.
+    const auto drained = [this] {
+        qint64 last = -1;
+        return WaitFor([this, &last] {
+            const qint64 now = Station->Session().TrafficBytes;
+            const bool still = now == last;
+            last = now;
+            QThread::msleep(50);
+            return still;
+        }, WaitMs);
+    };
+    for (const bool reset : {true, false}) {
+        SCOPED_TRACE(reset ? "reset" : "close");
+        for (int kind = 0; kind < 6; ++kind) {
+            flood.SendGarbage(kind);
+            flood.SendRoomLine();
+            flood.SendPrivateLine();
+            flood.SendAdminLine();
+            flood.SendSupportLine();
+            flood.SendNews();
+            flood.SendPush();
+            flood.SendHistory();
+            flood.SendTables();
+        }
+        ASSERT_TRUE(drained());
+        ASSERT_EQ(Station->Session().ConnectionState, csOnline);
+        flood.DropLink(reset);
+        comeBack();
+    }
+    EXPECT_EQ(flood.Counts.Garbage, 12);
+    EXPECT_EQ(flood.ReturnTimes.size(), 2);
+    // The fresh connection's stream is read from its first frame on.
+    BrokerChat(*Broker).Say("Anna", "", false, "Navy", "", "After the storm");
+    EXPECT_TRUE(WaitFor([] {
+        for (const TTraderChatManager::TMsg& m : TraderChatManager->Room)
+            if (m.Text == "After the storm")
+                return true;
+        return false;
+    }, WaitMs));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // testbroker --port N: the local test broker on its own, so that a person can try the terminal.
+#include "testbroker/BrokerFlood.h"
 #include "testbroker/BrokerLogin.h"
 #include "testbroker/BrokerMarket.h"
 #include "testbroker/BrokerStream.h"
@@ -7,6 +8,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
+
+#include <algorithm>
 
 int main(int argc, char* argv[])
 {
@@ -20,6 +23,17 @@ int main(int argc, char* argv[])
     parser.addOption(rateOption);
     QCommandLineOption pricesOption("prices-every", "Every N-th batch is a short price batch (0: never).", "N", "0");
     parser.addOption(pricesOption);
+    QCommandLineOption floodOption("flood", "A hostile stream for this many seconds (0: none): floods of chat, desk "
+                                   "and news lines, garbage, pushes, history replies, symbol tables, and the link "
+                                   "dropped at intervals.", "S", "0");
+    parser.addOption(floodOption);
+    QCommandLineOption seedOption("seed", "The hostile stream's seed.", "N", "1");
+    parser.addOption(seedOption);
+    QCommandLineOption paceOption("flood-pace", "The hostile stream's kinds go out this many times as often (1 to 100); "
+                                  "the drops keep their interval.", "N", "1");
+    parser.addOption(paceOption);
+    QCommandLineOption dropOption("drop-every", "Seconds between the hostile stream's link drops (0: none).", "S", "45");
+    parser.addOption(dropOption);
     parser.process(app);
 
     bool ok = false;
@@ -55,5 +69,35 @@ int main(int argc, char* argv[])
     stream.PriceEvery = pricesEvery;
     stream.PaceVolume = true;
     stream.Start(rate);
+
+    const int floodSeconds = parser.value(floodOption).toInt(&ok);
+    if (!ok || floodSeconds < 0 || floodSeconds > 24 * 3600) {
+        err << "testbroker: --flood wants seconds from 0 to 86400\n";
+        return 2;
+    }
+    TFloodPlan plan;
+    plan.Seconds = floodSeconds;
+    plan.Seed = parser.value(seedOption).toUInt(&ok);
+    if (!ok) {
+        err << "testbroker: --seed wants a number\n";
+        return 2;
+    }
+    const int dropEvery = parser.value(dropOption).toInt(&ok);
+    if (!ok || dropEvery < 0 || dropEvery > 24 * 3600) {
+        err << "testbroker: --drop-every wants seconds from 0 to 86400\n";
+        return 2;
+    }
+    const int pace = parser.value(paceOption).toInt(&ok);
+    if (!ok || pace < 1 || pace > 100) {
+        err << "testbroker: --flood-pace wants a number from 1 to 100\n";
+        return 2;
+    }
+    for (int* period : {&plan.RoomMs, &plan.PrivateMs, &plan.AdminMs, &plan.SupportMs, &plan.NewsMs, &plan.GarbageMs,
+                        &plan.PushMs, &plan.HistoryMs, &plan.TablesMs})
+        *period = std::max(1, *period / pace);
+    plan.DropMs = dropEvery * 1000;
+    TBrokerFlood flood(&broker, plan, &out);
+    if (floodSeconds > 0)
+        flood.Start();
     return app.exec();
 }
