@@ -304,7 +304,11 @@ void TQuoteStation::FastConnect1Click()
                 if (!FConnectWhenLoaded)
                     return;
                 FConnectWhenLoaded = false;
-                if (!Session().ReconnectCancelled && Session().ConnectionState == csOffline)
+                // The attempt waits in the reconnect box: its Cancel calls it off for good (Connect clears
+                // the flag again, and the login dialog may be cancelled after it), and an attempt the user
+                // started meanwhile is not replaced.
+                if (ConnectInfoForm && ConnectInfoForm->isVisible() && !Session().ReconnectCancelled &&
+                    !Session().IsSocketActive())
                     FastConnect1Click();
             }, Qt::SingleShotConnection);
         }

@@ -276,6 +276,32 @@ TEST_F(SessionBrokerTest, AnAttemptCalledOffWhileItsServerIsLookedUpNeverConnect
     }
 }
 
+TEST_F(SessionBrokerTest, AnAutomaticAttemptWaitingForTheKeyringStaysCalledOff)
+{
+    StartStation();
+    // The remembered password is still on its way from the keyring when the reconnect timer ticks.
+    SecretStore->Hold();
+    SecretStore->Load(TSecretStore::AccountPassword);
+    Station->Session().ReconnectTimerTimer();
+    ASSERT_TRUE(ConnectInfoForm->isVisible());
+    ASSERT_FALSE(Station->Session().IsSocketActive());
+    // The user cancels the reconnect box, then opens the login dialog and cancels it too.
+    ConnectInfoForm->Button1->click();
+    Station->findChild<QAction*>("Connect")->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(PasswordDlg->isVisible());
+    PasswordDlg->CancelBtn->click();
+    ASSERT_FALSE(PasswordDlg->isVisible());
+    // The keyring answers: the password is there now, and still nothing connects.
+    SecretStore->Store(TSecretStore::AccountPassword, "demo123", false);
+    SecretStore->Release();
+    ASSERT_TRUE(WaitFor([] { return !SecretStore->Loading(TSecretStore::AccountPassword); }, WaitMs));
+    QTest::qWait(300);
+    EXPECT_EQ(Broker->SessionCount(), 0);
+    EXPECT_FALSE(Station->Session().IsSocketActive());
+    EXPECT_FALSE(ConnectInfoForm->isVisible());
+}
+
 TEST_F(SessionBrokerTest, AServerTheSystemFailsAtOnceIsTriedAgainAtEveryStep)
 {
     // The system fails a connect to the broadcast address at once, before anything goes out, as it fails
