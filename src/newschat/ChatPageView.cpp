@@ -32,13 +32,16 @@ void TChatPageView::Show(const QString& file, const std::vector<TPageRow>& rows,
         ShowWhole(file, rows, order);
         return;
     }
-    // The rows shown line up with the new ones by their ring slots: the oldest shown may have left the
-    // ring, the rest must follow on in the same order, and the newest come after them.
+    // The rows shown line up with the new ones by their entries, not by their ring slots: a history after a
+    // reconnection puts the entries shown into other slots, and a page of a thousand rows built whole for it
+    // held the window for seconds. The oldest shown may have left the ring, the rest must follow on in the same
+    // order, and the newest come after them. Two equal entries that line up wrongly cost edits, never a wrong
+    // page: every row kept whose look differs is redone.
     size_t gone = 0;
-    while (gone < FRows.size() && FRows[gone].Slot != rows.front().Slot)
+    while (gone < FRows.size() && FRows[gone].Entry != rows.front().Entry)
         ++gone;
     size_t kept = 0;
-    while (gone + kept < FRows.size() && kept < rows.size() && FRows[gone + kept].Slot == rows[kept].Slot)
+    while (gone + kept < FRows.size() && kept < rows.size() && FRows[gone + kept].Entry == rows[kept].Entry)
         ++kept;
     if (gone + kept != FRows.size()) {
         // Rows left from the middle (the private page cleared, the ring refilled by a history).
@@ -47,7 +50,7 @@ void TChatPageView::Show(const QString& file, const std::vector<TPageRow>& rows,
     }
     std::vector<size_t> changed;
     for (size_t i = 0; i < kept; ++i)
-        if (!(FRows[gone + i] == rows[i]))
+        if (!FRows[gone + i].SameLook(rows[i]))
             changed.push_back(i);
     const size_t edits = gone + changed.size() + (rows.size() - kept);
     if (edits * 2 > rows.size()) {

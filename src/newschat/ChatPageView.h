@@ -2,7 +2,8 @@
 // TChatPageView: a traders' chat page in its web view, row by row. The page file keeps its table; the view
 // shows each of its rows as a paragraph of its own, so that the next build of the page only puts in the new
 // rows where the sort order wants them, takes out the ones that left the ring and redoes the rows whose
-// markup changed (the highlight moves on to the newest). The view lays out only those rows: a full private
+// markup changed (the highlight moves on to the newest); a history that brings the entries shown again (after
+// a reconnection) changes only what it brings new. The view lays out only those rows: a full private
 // page laid out again whole took a fifth of a second and more for every message.
 #include "newschat/TraderChatManager.h"
 

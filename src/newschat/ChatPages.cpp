@@ -9,6 +9,7 @@
 #include "texts/SmileyNames.h"
 
 #include <QBuffer>
+#include <QHashFunctions>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -450,6 +451,12 @@ bool SameEntry(const TTraderChatManager::TMsg& a, const TTraderChatManager::TMsg
 
 } // namespace
 
+size_t TTraderChatManager::EntryKey(const TMsg& entry)
+{
+    return qHashMulti(0, entry.Id, entry.Type, entry.Time, entry.From, entry.To, entry.Color, entry.Style,
+                      entry.Text);
+}
+
 void TTraderChatManager::KeepLook() const
 {
     TRowLook look;
@@ -478,6 +485,7 @@ const TTraderChatManager::TPageRow& TTraderChatManager::BuiltRow(std::vector<TBu
         b.Highlight = highlight;
         b.Row = PageRow(entry, highlight);
         b.Row.Slot = slot;
+        b.Row.Entry = EntryKey(entry);
     }
     return b.Row;
 }

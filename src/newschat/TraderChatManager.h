@@ -78,14 +78,20 @@ public:
     void PlaySound(unsigned char type, const AnsiString& fileName);
     void SortLogins();
 
-    // One row of a page: the ring slot of its entry, the style and the markup of its table cell.
+    // One row of a page: the ring slot of its entry, the entry's identity, the style and the markup of its
+    // table cell. The identity stays when a history puts the same entry into another slot (every history
+    // after a reconnection does), so that a page can tell the rows it already shows.
     struct TPageRow
     {
         int Slot = -1;
+        size_t Entry = 0;
         AnsiString Style;
         AnsiString Cell;
         bool operator==(const TPageRow&) const = default;
+        bool SameLook(const TPageRow& other) const { return Style == other.Style && Cell == other.Cell; }
     };
+    // The identity of an entry: a hash of every field of it.
+    static size_t EntryKey(const TMsg& entry);
 
     // The page rows (markup in ChatPages.cpp).
     TPageRow PageRow(const TMsg& entry, bool highlight) const;

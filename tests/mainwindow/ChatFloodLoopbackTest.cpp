@@ -266,4 +266,36 @@ TEST_F(ChatFloodLoopback, DropAfterGarbageOfEveryKindIsSeenAndTheTerminalLogsInA
     }, WaitMs));
 }
 
+TEST_F(ChatFloodLoopback, AHistoryAfterAReconnectionAddsOnlyItsNewRowsToThePrivatePage)
+{
+    // The server sends the private history again at every join; its entries land in other ring slots than the
+    // ones shown (here a desk line held the first one), and a page of a thousand rows built whole for it held
+    // the window for seconds after every reconnection.
+    JoinChat();
+    Station->OpenForm(wkTraderChat, true);
+    TTraderChatForm* form = Station->TraderChat().Window();
+    ASSERT_TRUE(form);
+    BrokerChat(*Broker).DeskSays("demo", "Desk line before");
+    for (int i = 0; i < 300; ++i)
+        BrokerChat(*Broker).Say("Anna", "demo", true, "Navy", "", "Private line " + AnsiString::number(i));
+    ASSERT_EQ(form->Mode, 0);
+    TWebView* page = form->PrivateView();
+    const auto shows = [page](const char* text) { return page->toPlainText().contains(QString::fromLatin1(text)); };
+    ASSERT_TRUE(WaitFor([&shows] { return shows("Private line 299"); }, WaitMs));
+    int builds = 0;
+    page->OnLoaded = [&builds](bool) { ++builds; };
+
+    Broker->CloseLink();
+    ASSERT_TRUE(WaitFor([this] { return !Station->Session().IsSocketActive(); }, WaitMs));
+    Station->Session().ReconnectTimerTimer();
+    ASSERT_TRUE(WaitFor([this] { return Station->Session().ConnectionState == csOnline; }, WaitMs));
+    JoinChat();
+    BrokerChat(*Broker).Say("Anna", "demo", true, "Navy", "", "Private line after");
+    ASSERT_TRUE(WaitFor([&shows] { return shows("Private line after"); }, WaitMs));
+    EXPECT_EQ(builds, 0);
+    // The page holds what the ring holds now: the desk line left with the history, every private line once.
+    EXPECT_FALSE(shows("Desk line before"));
+    EXPECT_EQ(page->toPlainText().count(QStringLiteral("Private line ")), 301);
+}
+
 } // namespace
