@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -64,6 +65,10 @@ TTemplateSaverForm::TTemplateSaverForm(TTemplateEnv env, QWidget* parent) : QDia
     CBTemplateName->setEditable(true);
     CBTemplateName->setInsertPolicy(QComboBox::NoInsert);
     CBTemplateName->setGeometry(12, 38, 227, 22);
+    // Names are kept as typed. The box's own completion ignores letter case and turned "a" into "A" (another
+    // file, which Save then overwrote) at Enter or when the box lost the focus; without it, the text is
+    // matched to the list only exactly.
+    CBTemplateName->setCompleter(nullptr);
     CommentLabel = new QLabel(GroupBox1);
     CommentLabel->setGeometry(12, 68, 227, 16);
     Comment = new QLineEdit(GroupBox1);
@@ -152,6 +157,12 @@ void TTemplateSaverForm::BtnSaveClick()
         accept();
         return;
     }
+    // A new name that is another template's file replaces that template: only when the user says so.
+    const QFileInfo target(TemplatePath(FEnv.Home, name));
+    if (name != EditName && target.exists() &&
+        target.canonicalFilePath() != QFileInfo(TemplatePath(FEnv.Home, EditName)).canonicalFilePath() && FEnv.Ask &&
+        !FEnv.Ask(SlotText(124, "File with such name already exist. Replace it?"), SlotText(84, "Verify")))
+        return;
     if (!RewriteTemplate(FEnv.Home, EditName, name, comment, ChBDefault->isChecked(), ProgramConfigVersion))
         return;
     EditName = name;
@@ -247,31 +258,41 @@ void TTemplateManagerForm::ReadList()
     ChBParam1->setChecked(ini.ReadBool("Settings", "TemplateFormCheckAndClose", false));
     SortType = ini.ReadInteger("Settings", "TemplateSortType", 0);
     SortField = ini.ReadInteger("Settings", "TemplateSortField", 0);
+    const AnsiString chosen = SelectedName();
     Templates = ReadTemplateList(FEnv.Home);
-    ShowList();
+    ShowList(chosen);
 }
 
-void TTemplateManagerForm::ShowList()
+void TTemplateManagerForm::ShowList(const AnsiString& chosen)
 {
     SortTemplates(Templates, SortField, SortType);
     const int hourOffset = TIniFile(FEnv.SettingsFile).ReadInteger("Settings", "HourOffset", 0);
-    const int selected = SGMain->currentRow();
+    SGMain->clearSelection();
     SGMain->clearContents();
     SGMain->setRowCount(Templates.empty() ? 1 : static_cast<int>(Templates.size()));
+    int chosenRow = -1;
     for (std::size_t i = 0; i < Templates.size(); ++i) {
         const TTemplateRow& t = Templates[i];
         const int row = static_cast<int>(i);
         SGMain->setItem(row, 0, new QTableWidgetItem(AnsiToQt(t.Name)));
         SGMain->setItem(row, 1, new QTableWidgetItem(AnsiToQt(t.Comment)));
         SGMain->setItem(row, 2, new QTableWidgetItem(AnsiToQt(TimeToText(8, t.Date, hourOffset))));
+        if (!chosen.isEmpty() && t.Name == chosen)
+            chosenRow = row;
     }
     QHeaderView* header = SGMain->horizontalHeader();
     const bool marked = SortField == 0 || SortField == 2;
     header->setSortIndicatorShown(marked);
+    // Ascending shows the upward mark, descending the downward one. Qt draws its ascending order's mark
+    // pointing down, so the orders are handed over the other way round.
     if (marked)
-        header->setSortIndicator(SortField, SortType == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
-    if (selected >= 0 && selected < SGMain->rowCount())
-        SGMain->selectRow(selected);
+        header->setSortIndicator(SortField, SortType == 0 ? Qt::DescendingOrder : Qt::AscendingOrder);
+    // The highlighted row is the template the buttons act on: the one chosen before the list was read or
+    // sorted again, wherever it stands now; none when it is gone.
+    if (chosenRow >= 0)
+        SGMain->selectRow(chosenRow);
+    else
+        SGMain->setCurrentItem(nullptr);
     UpdateButtons();
 }
 
@@ -283,6 +304,12 @@ void TTemplateManagerForm::UpdateButtons()
     BtnEdit->setEnabled(any);
     BtnDelete->setEnabled(any);
     BtnAsDefault->setEnabled(any);
+}
+
+AnsiString TTemplateManagerForm::SelectedName() const
+{
+    const TTemplateRow* row = Selected();
+    return row ? row->Name : AnsiString();
 }
 
 const TTemplateRow* TTemplateManagerForm::Selected() const
@@ -305,7 +332,7 @@ void TTemplateManagerForm::HeaderClick(int column)
     TIniFile ini(FEnv.SettingsFile);
     ini.WriteInteger("Settings", "TemplateSortType", SortType);
     ini.WriteInteger("Settings", "TemplateSortField", SortField);
-    ShowList();
+    ShowList(SelectedName());
 }
 
 void TTemplateManagerForm::BtnApplyClick()
@@ -332,16 +359,12 @@ void TTemplateManagerForm::BtnEditClick()
             FEnv.Error(SlotText(140, "Impossible to edit template version below 8.44"), SlotText(90, "Error"));
         return;
     }
-    const int at = SGMain->currentRow();
-    connect(FSaver, &QDialog::finished, this, [this, at](int) {
+    connect(FSaver, &QDialog::finished, this, [this](int) {
         disconnect(FSaver, &QDialog::finished, this, nullptr);
+        // Read again, the edited template is the highlighted row under its new name and comment, wherever
+        // the order puts it (the comment or the date may have moved it).
         Templates = ReadTemplateList(FEnv.Home);
-        ShowList();
-        // The edited row shows its new name and comment where it stood.
-        if (at >= 0 && at < static_cast<int>(Templates.size())) {
-            SGMain->item(at, 0)->setText(AnsiToQt(FSaver->EditName));
-            SGMain->item(at, 1)->setText(AnsiToQt(FSaver->EditComment));
-        }
+        ShowList(FSaver->EditName);
     });
     FSaver->OpenEdit(row->Name, row->Comment);
 }
@@ -360,7 +383,7 @@ void TTemplateManagerForm::BtnDeleteClick()
         FEnv.Menus->Remove(name);
     QFile::remove(TemplatePath(FEnv.Home, name));
     Templates = ReadTemplateList(FEnv.Home);
-    ShowList();
+    ShowList(AnsiString());
 }
 
 void TTemplateManagerForm::BtnAsDefaultClick()

@@ -77,9 +77,10 @@ class TTemplateManagerForm : public QDialog
 public:
     TTemplateManagerForm(TTemplateEnv env, TTemplateSaverForm* saver, QWidget* parent = nullptr);
 
-    // The list read again from the folder and shown sorted.
+    // The list read again from the folder and shown sorted; the template highlighted before stays so.
     void ReadList();
-    void ShowList();
+    // The list shown sorted, the row of the template named chosen highlighted (none when it is empty or gone).
+    void ShowList(const AnsiString& chosen);
     void ApplyTexts();
     // A click on a header cell: Name and Date sort (again: the other way), Comment does nothing.
     void HeaderClick(int column);
@@ -90,6 +91,7 @@ public:
     void ChBParam1Click();
     // The template of the selected row; null when the row holds none.
     const TTemplateRow* Selected() const;
+    AnsiString SelectedName() const;
 
     int SortType = 0;  // 0 ascending, 1 descending
     int SortField = 0; // 0 name, 2 date
