@@ -212,8 +212,9 @@ public:
     // The image: version, comment and five blocks (indicators, appearance, drawing objects, trade
     // items, panel heights).
     void StoreTemplate(TIPString& image, const AnsiString& comment, bool withObjects);
-    // Applies an image of any version; an empty one changes nothing. The image is consumed.
-    void ApplyTemplate(TIPString& image);
+    // Applies an image of any version; an empty one changes nothing. An image that does not hold its
+    // blocks whole (cut short, damaged) changes nothing either and gives false. The image is consumed.
+    bool ApplyTemplate(TIPString& image);
     void StoreAppearance(TIPString& block);
     void LoadAppearance(TIPString& block);
     void StorePanelHeights(TIPString& block);
@@ -226,8 +227,10 @@ public:
     // Template files under Templates/ and default.bvt of the program folder. SaveTemplateFile is false
     // when nothing was written (a refused name, No to the question, a file that cannot be written).
     bool SaveTemplateFile(const AnsiString& name, const AnsiString& comment, bool saveStudies, bool asDefault);
+    // A damaged file is refused with a message that names it.
     void ApplyTemplateFile(const AnsiString& name);
     void ApplyDefaultTemplate();
+    void RefuseDamagedTemplate(const QString& path);
     // The window's template menus follow the recent list.
     void UpdateTemplateMenu();
     TIPString OwnTemplate;

@@ -69,6 +69,31 @@ TIPString TakeInlineIndicators(TIPString& image)
     return TIPString(before.left(used));
 }
 
+// True when the image holds whole every block its version promises: a file cut short (or a block length
+// overwritten) is refused before any of it reaches the chart. The inline form of the oldest versions carries
+// no lengths; its reader stops where the image ends.
+bool ImageIsWhole(const TIPString& image)
+{
+    TIPString probe(image);
+    try {
+        const int v = LowInt(probe.ReadInt());
+        if (v > TemplateCommentVersion)
+            probe.ReadString();
+        if (v <= InlineFormLast)
+            return true;
+        const int blocks = v > PanelBlockFirst - 1 ? 5 : 4;
+        for (int i = 0; i < blocks; ++i) {
+            const qint64 n = probe.ReadInt();
+            if (n < 0 || n > probe.Length())
+                return false;
+            probe.Delete(1, static_cast<int>(n));
+        }
+    } catch (const EIPStringError&) {
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // ---- the image
@@ -100,10 +125,14 @@ void TGraphForm::StoreTemplate(TIPString& image, const AnsiString& comment, bool
     image += scratch.MakeBlock();
 }
 
-void TGraphForm::ApplyTemplate(TIPString& image)
+bool TGraphForm::ApplyTemplate(TIPString& image)
 {
     if (image.IsEmpty())
-        return;
+        return true;
+    if (!ImageIsWhole(image)) {
+        image.Clear();
+        return false;
+    }
     try {
         const int v = LowInt(image.ReadInt());
         TemplateVersion = v;
@@ -145,6 +174,7 @@ void TGraphForm::ApplyTemplate(TIPString& image)
     image.Clear();
     if (Complete())
         DrawTradeItems();
+    return true;
 }
 
 void TGraphForm::StoreAppearance(TIPString& m)
@@ -437,8 +467,15 @@ void TGraphForm::ApplyTemplateFile(const AnsiString& name)
         UpdateTemplateMenu();
     }
     TIPString image;
-    image.LoadFromFile(TemplatePath(Host->HomePath(), name));
-    ApplyTemplate(image);
+    const QString path = TemplatePath(Host->HomePath(), name);
+    image.LoadFromFile(path);
+    if (!ApplyTemplate(image))
+        RefuseDamagedTemplate(path);
+}
+
+void TGraphForm::RefuseDamagedTemplate(const QString& path)
+{
+    Host->ShowError(Host->Text(971) + QLatin1Char(' ') + QDir::toNativeSeparators(path), Host->Text(90));
 }
 
 void TGraphForm::ApplyDefaultTemplate()
@@ -446,8 +483,9 @@ void TGraphForm::ApplyDefaultTemplate()
     if (HasOwnTemplate)
         return;
     TIPString image;
-    if (image.LoadFromFile(DefaultTemplatePath(Host->HomePath())) && !image.IsEmpty())
-        ApplyTemplate(image);
+    const QString path = DefaultTemplatePath(Host->HomePath());
+    if (image.LoadFromFile(path) && !image.IsEmpty() && !ApplyTemplate(image))
+        RefuseDamagedTemplate(path);
 }
 
 void TGraphForm::UpdateTemplateMenu()

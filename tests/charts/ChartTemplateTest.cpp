@@ -4,6 +4,7 @@
 #include "ChartWindowFixture.h"
 #include "charts/StudyDB.h"
 #include "charts/TemplateFiles.h"
+#include "platform/FileUtil.h"
 
 #include <QDir>
 
@@ -480,27 +481,54 @@ TEST_F(ChartTemplate, AWindowWhoseBarsNeverCameKeepsTheTemplateItWasGiven)
     EXPECT_EQ(record.ReadBlock().Body(), image.Body());
 }
 
-TEST_F(ChartTemplate, DamagedImagesAndRecordsKeepWhatCameWhole)
+TEST_F(ChartTemplate, ADamagedImageIsRefusedWholeAndItsFileWithAMessage)
 {
     TGraphForm& f = Open("EURUSD");
+    TIPString own;
+    f.StoreTemplate(own, "", true);
+    const AnsiString look = own.Body();
     const AnsiString whole = WriteImage(8630120, TLook()).Body();
-    for (int cut : {1, 5, 20, 60, static_cast<int>(whole.size()) - 3}) {
+    ASSERT_TRUE(QDir().mkpath(Fx.Home.File("Templates")));
+    const int size = static_cast<int>(whole.size());
+    for (int cut : {12, 40, size / 2, size - 1}) {
         SCOPED_TRACE(cut);
         TIPString image(whole.left(cut));
-        f.ApplyTemplate(image);
+        EXPECT_FALSE(f.ApplyTemplate(image));
+        // Cut short as a file: nothing of it reaches the chart, and the user is told which file.
+        ASSERT_TRUE(WriteFileWhole(Fx.Home.File("Templates/cut.bvt"), whole.left(cut)));
+        const qsizetype errors = Fx.Host.Errors.size();
+        f.ApplyTemplateFile("cut");
+        ASSERT_EQ(Fx.Host.Errors.size(), errors + 1);
+        EXPECT_TRUE(Fx.Host.Errors.back().startsWith("971 "));
+        EXPECT_TRUE(Fx.Host.Errors.back().endsWith("Templates/cut.bvt"));
+        TIPString now;
+        f.StoreTemplate(now, "", true);
+        EXPECT_EQ(now.Body(), look);
+        // A desktop record cut there keeps what was read whole.
         TIPString record(whole.left(cut));
         auto g = std::make_unique<TGraphForm>(&Fx.Host, &Fx.Quotes, nullptr, nullptr, Fx.Env, &Fx.Counter, 0, "", itM1,
                                               new TRecordingChart);
         g->StoreDesktop(1, record, 8630120);
     }
+
+    // A default template cut short: a new chart keeps its own look and says why.
+    ASSERT_TRUE(WriteFileWhole(Fx.Home.File("default.bvt"), whole.left(40)));
+    const qsizetype errors = Fx.Host.Errors.size();
+    TGraphForm& fresh = Open("USDJPY");
+    ASSERT_EQ(Fx.Host.Errors.size(), errors + 1);
+    EXPECT_TRUE(Fx.Host.Errors.back().endsWith("default.bvt"));
+    EXPECT_NE(fresh.PriceStyle, psBar);
+
+    // Whole, the same file applies without a word; an empty image changes nothing.
+    ASSERT_TRUE(WriteFileWhole(Fx.Home.File("Templates/whole.bvt"), whole));
+    f.ApplyTemplateFile("whole");
+    EXPECT_EQ(Fx.Host.Errors.size(), errors + 1);
+    EXPECT_EQ(f.PriceStyle, psBar);
     TIPString empty;
-    const unsigned char style = f.PriceStyle;
-    f.ApplyTemplate(empty);
-    EXPECT_EQ(f.PriceStyle, style);
+    EXPECT_TRUE(f.ApplyTemplate(empty));
+    EXPECT_EQ(f.PriceStyle, psBar);
 }
 
-// A template keeps the lines of the symbol they were drawn on: EURUSD lines at 1.08 put on a USDJPY chart
-// stood far off its scale.
 TEST_F(ChartTemplate, DrawingObjectsStayWithTheirSymbol)
 {
     TGraphForm& a = Open("EURUSD");

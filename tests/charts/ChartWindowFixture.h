@@ -74,6 +74,9 @@ public:
     QString HomePath() const override { return Home; }
     QString Text(int slot) const override { return QString::number(slot); }
     void Beep() override { ++Beeps; }
+    // The errors shown, as the main window's message box would show them.
+    QStringList Errors;
+    void ShowError(const QString& text, const QString&) override { Errors << text; }
     // The indicator dialogs a test gives the windows; none by default.
     TIndicatorDialogs* Dialogs = nullptr;
     TIndicatorDialogs* IndicatorDialogs() override { return Dialogs; }
