@@ -624,12 +624,53 @@ void TStockChartX::mouseReleaseEvent(QMouseEvent* event)
     update();
 }
 
+namespace {
+
+// Which Control key an event is of: 1 the left one, 2 the right one, 0 when the platform does not tell.
+int ControlSide(const QKeyEvent* event)
+{
+    // X11 key symbols first, then Windows scan codes, where the right key is the extended one.
+    switch (event->nativeVirtualKey()) {
+    case 0xffe3: return 1;
+    case 0xffe4: return 2;
+    default: break;
+    }
+    switch (event->nativeScanCode()) {
+    case 0x1d: return 1;
+    case 0x11d: return 2;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+void TStockChartX::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Control)
+        FControlKeys |= ControlSide(event);
+    QWidget::keyPressEvent(event);
+}
+
 void TStockChartX::keyReleaseEvent(QKeyEvent* event)
 {
     if (event->isAutoRepeat())
         return;
+    if (event->key() == Qt::Key_Control)
+        FControlKeys &= ~ControlSide(event);
+    Qt::KeyboardModifiers modifiers = event->modifiers();
+    // Copy and paste of a drawing take the left Control key; the right one held alone does not count.
+    // A Control key pressed before the control had the focus is not known by side and counts.
+    if (FControlKeys == 2)
+        modifiers &= ~Qt::ControlModifier;
     if (OnKeyUp)
-        OnKeyUp(event->key(), event->modifiers());
+        OnKeyUp(event->key(), modifiers);
+}
+
+void TStockChartX::focusOutEvent(QFocusEvent* event)
+{
+    // Keys released while another widget has the focus are never seen here.
+    FControlKeys = 0;
+    QWidget::focusOutEvent(event);
 }
 
 QImage TStockChartX::Picture()

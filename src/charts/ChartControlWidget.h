@@ -72,6 +72,7 @@ public:
     std::function<void(const AnsiString& key, int type)> OnItemLeftClick;
     std::function<void(const AnsiString& key, int type)> OnObjectDoubleClick;
     std::function<void(const QPoint& at)> OnClick;
+    // Control counts in modifiers only for the left Control key: the right one alone is reported without it.
     std::function<void(int key, Qt::KeyboardModifiers modifiers)> OnKeyUp;
 
     // The price at a pixel row of a panel, on the scale as drawn.
@@ -92,7 +93,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -116,6 +119,8 @@ private:
             OnSettle();
     }
     void MoveDrag(const QPoint& at);
+    // The Control keys seen going down on the control and not up yet: 1 the left one, 2 the right one.
+    int FControlKeys = 0;
     void EditText(const AnsiString& key, const QPoint& at);
     void PaintCrossHair(QPainter& p, const TChartLayout& l);
     // Settles the owner's view and brings the kept picture up to the model; the area that changed.

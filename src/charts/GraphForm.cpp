@@ -21,6 +21,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 TGraphForm::TGraphForm(TChartHost* host, TQuoteManager* quotes, TOrdManager* orders, TPosManager* positions,
                        const TChartEnv& env, int* windowCounter, char market, const AnsiString& symbol,
@@ -558,11 +560,12 @@ void TGraphForm::StoreVolumeHeight()
     const int v = c.GetPanelBySeriesName(name);
     if (v < 0)
         return;
+    // The panels' own shares rather than their rounded pixel rows: put back, they give the same rows.
     double sum = 0;
     for (int i = 0; i <= v; ++i)
-        sum += c.PanelY2(i) - c.PanelY1(i);
+        sum += c.Panels()[static_cast<std::size_t>(i)].Fraction;
     if (sum > 0)
-        VolumeShare = (c.PanelY2(v) - c.PanelY1(v)) / sum;
+        VolumeShare = c.Panels()[static_cast<std::size_t>(v)].Fraction / sum;
 }
 
 void TGraphForm::ApplyVolumePanel()
@@ -570,8 +573,28 @@ void TGraphForm::ApplyVolumePanel()
     StoreVolumeHeight();
     TChartModel& c = *StockChartX1;
     c.VolumeVisible = ShowVolume;
-    if (ShowVolume && VolumeShare > 0)
-        c.CorrectPanelHeight(c.GetPanelBySeriesName(c.Symbol + ".volume"), VolumeShare);
+    const int v = c.GetPanelBySeriesName(c.Symbol + ".volume");
+    if (!ShowVolume || VolumeShare <= 0 || v <= 0)
+        return;
+    // The share was measured over the panels down to the volume panel, so it goes back among them: the
+    // panels below (further symbols, indicators) keep their heights, and the volume panel does not take
+    // theirs each time one of them goes.
+    double above = 0;
+    for (int i = 0; i < v; ++i)
+        above += c.Panels()[static_cast<std::size_t>(i)].Fraction;
+    if (above <= 0)
+        return;
+    const double share = std::clamp(VolumeShare, 0.02, 0.98);
+    // Shown again with the shares it was hidden with: nothing to put back.
+    const double now = c.Panels()[static_cast<std::size_t>(v)].Fraction / (above + c.Panels()[static_cast<std::size_t>(v)].Fraction);
+    if (std::abs(now - share) < 1e-9)
+        return;
+    constexpr double Scale = 1e6;
+    std::vector<int> shares;
+    for (int i = 0; i < v; ++i)
+        shares.push_back(static_cast<int>(std::lround(c.Panels()[static_cast<std::size_t>(i)].Fraction / above * (1 - share) * Scale)));
+    shares.push_back(static_cast<int>(std::lround(share * Scale)));
+    c.SetPanelShares(shares);
 }
 
 // ---- history and live bars

@@ -217,7 +217,7 @@ TGraphSettingForm::TGraphSettingForm(QWidget* parent) : QDialog(parent)
             GraphForm->SetVisibleCount(v);
     });
     connect(PriceStyleItems, &QButtonGroup::idClicked, this, [this](int item) { RGPriceStyleClick(item); });
-    connect(CBTemplate, &QListWidget::currentRowChanged, this, [this] { CBTemplateChange(); });
+    connect(CBTemplate, &QListWidget::itemSelectionChanged, this, [this] { CBTemplateChange(); });
     connect(CBTemplate, &QListWidget::itemDoubleClicked, this, [this] { BtnLoadTemplateClick(); });
     connect(BtnLoadTemplate, &QPushButton::clicked, this, [this] { BtnLoadTemplateClick(); });
     connect(BtnSaveTemplate, &QPushButton::clicked, this, [this] { BtnSaveTemplateClick(); });
@@ -554,9 +554,16 @@ void TGraphSettingForm::FillTemplates()
     BtnSaveTemplate->setEnabled(static_cast<bool>(ShowTemplateSaver));
 }
 
+QListWidgetItem* TGraphSettingForm::SelectedTemplate() const
+{
+    // The highlighted entry, never one the list makes current without showing it when it takes the focus.
+    const QList<QListWidgetItem*> chosen = CBTemplate->selectedItems();
+    return chosen.isEmpty() ? nullptr : chosen.front();
+}
+
 void TGraphSettingForm::CBTemplateChange()
 {
-    QListWidgetItem* item = CBTemplate->currentItem();
+    QListWidgetItem* item = SelectedTemplate();
     if (!item)
         return;
     QFile file(Home + QStringLiteral("/Templates/") + item->text() + QStringLiteral(".bvt"));
@@ -576,7 +583,7 @@ void TGraphSettingForm::CBTemplateChange()
 
 void TGraphSettingForm::BtnLoadTemplateClick()
 {
-    QListWidgetItem* item = CBTemplate->currentItem();
+    QListWidgetItem* item = SelectedTemplate();
     if (item && ApplyTemplateFile)
         ApplyTemplateFile(QtToAnsi(item->text()));
 }

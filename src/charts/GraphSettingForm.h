@@ -16,6 +16,7 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QRadioButton;
 class QSpinBox;
 class QStackedWidget;
@@ -62,6 +63,8 @@ public:
     void ChBGradientEnableClick();
     void CBTemplateChange();
     void BtnLoadTemplateClick();
+    // The highlighted template entry; null when none is.
+    QListWidgetItem* SelectedTemplate() const;
     void BtnSaveTemplateClick();
     void BtnTextFontClick();
     // The colour button of that object name: the colour dialog, then the button's action.

@@ -7,7 +7,6 @@
 #include "platform/Helpers.h"
 #include "texts/LanManager.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -193,11 +192,11 @@ bool THorLineParamForm::BtnOKClick()
     double price = 0;
     try {
         price = static_cast<double>(TextToFloat(QtToAnsi(Price->text())));
-    } catch (const EConvertError&) {
-        // Nothing changes; the text is marked for the user to correct.
+    } catch (const EConvertError& e) {
+        // Nothing changes; the user is told why, and the text is marked to be corrected.
         Price->selectAll();
         Price->setFocus();
-        QApplication::beep();
+        ShowMessage(this, QString::fromStdString(e.what()), windowTitle(), QMessageBox::Critical);
         return false;
     }
     if (Line) {
@@ -297,23 +296,34 @@ void THorlineManagerForm::CollectLines()
             Lines.push_back(line);
 }
 
-void THorlineManagerForm::FillGrid()
+void THorlineManagerForm::FillGrid(const AnsiString& chosen)
 {
+    SGHorlines->clearSelection();
     SGHorlines->clearContents();
     SGHorlines->setRowCount(std::max<int>(1, static_cast<int>(Lines.size())));
-    SGHorlines->setHorizontalHeaderLabels({SlotText(69, "Symbol"), SlotText(407, "Price")});
+    // These two words in every interface language.
+    SGHorlines->setHorizontalHeaderLabels({QStringLiteral("Symbol"), QStringLiteral("Price")});
+    int chosenRow = -1;
     for (std::size_t i = 0; i < Lines.size(); ++i) {
         AnsiString symbol = Lines[i]->Series;
         if (const int at = symbol.indexOf(".close"); at >= 0)
             symbol.remove(at, 6);
         SGHorlines->setItem(static_cast<int>(i), 0, new QTableWidgetItem(AnsiToQt(symbol)));
         SGHorlines->setItem(static_cast<int>(i), 1, new QTableWidgetItem(HorLinePriceText(Lines[i]->Price, Lines[i]->Digits)));
+        if (!chosen.isEmpty() && Lines[i]->Key == chosen)
+            chosenRow = static_cast<int>(i);
     }
+    if (chosenRow >= 0)
+        SGHorlines->selectRow(chosenRow);
+    else
+        SGHorlines->setCurrentItem(nullptr);
 }
 
 THorline* THorlineManagerForm::SelectedLine() const
 {
-    const int row = SGHorlines->currentRow();
+    // The highlighted row, never a current row the grid holds without showing it.
+    const QList<QTableWidgetSelectionRange> ranges = SGHorlines->selectedRanges();
+    const int row = ranges.isEmpty() ? -1 : ranges.front().topRow();
     return row >= 0 && row < static_cast<int>(Lines.size()) ? Lines[static_cast<std::size_t>(row)] : nullptr;
 }
 
@@ -326,10 +336,11 @@ void THorlineManagerForm::OpenLineDialog(THorline* line)
     LineDialog->setWindowModality(Qt::ApplicationModal);
     // The list follows the dialog's result once it closes.
     QObject::disconnect(LineDialog, &QDialog::finished, this, nullptr);
-    connect(LineDialog, &QDialog::finished, this, [this] {
+    const AnsiString key = line ? line->Key : AnsiString();
+    connect(LineDialog, &QDialog::finished, this, [this, key] {
         QObject::disconnect(LineDialog, &QDialog::finished, this, nullptr);
         CollectLines();
-        FillGrid();
+        FillGrid(key);
     });
     LineDialog->open();
 }

@@ -90,7 +90,8 @@ public:
     THorlineManagerForm(TChartHost* host, THorLineParamForm* lineDialog, QWidget* parent);
 
     void CollectLines();
-    void FillGrid();
+    // The rows of Lines; the row of the line whose key is chosen is the highlighted one (none without).
+    void FillGrid(const AnsiString& chosen = AnsiString());
     void BtnNewClick();
     void BtnEditClick();
     void BtnDeleteClick();

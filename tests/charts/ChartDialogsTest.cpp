@@ -586,6 +586,10 @@ TEST(ChartSettings, TemplatesListTheirFilesAndShowCommentsOfNewerVersions)
     ASSERT_TRUE(d.BtnLoadTemplate->isEnabled());
     const QList<QListWidgetItem*> found = d.CBTemplate->findItems("Line", Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1);
+    // Current without being highlighted (the list does that on taking the focus): nothing is chosen.
+    d.CBTemplate->setCurrentItem(found[0], QItemSelectionModel::NoUpdate);
+    d.BtnLoadTemplate->click();
+    EXPECT_EQ(form->PriceStyle, psBar);
     d.CBTemplate->setCurrentItem(found[0]);
     EXPECT_EQ(d.Label5->text(), "a line chart");
     d.BtnLoadTemplate->click();

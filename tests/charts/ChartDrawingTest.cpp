@@ -6,6 +6,7 @@
 #include "charts/drawings/DrawingTools.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -133,6 +134,29 @@ TEST(ChartDrawing, DeleteCopyAndPasteWorkOnTheSelectedLine)
         EXPECT_EQ(o->Record1, 10 + shift);
     }
     EXPECT_NE(f.StudyDB->Items()[1]->Key, f.StudyDB->Items()[2]->Key);
+
+    // Only the left Control key counts: with the right one held, C and P copy and paste nothing.
+    const struct
+    {
+        const char* Side;
+        quint32 Symbol; // the X11 key symbol of the Control key held
+        int Count;      // lines stored after Ctrl+C and Ctrl+P
+    } sides[] = {{"right", 0xffe4, 3}, {"left", 0xffe3, 4}};
+    for (const auto& side : sides) {
+        SCOPED_TRACE(side.Side);
+        w.Drag(w.At(20, 0.5), w.At(20, 0.5));
+        ASSERT_EQ(w.W().SelectedKey, key);
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier, 0, side.Symbol, 0);
+        QApplication::sendEvent(&w.W(), &down);
+        QTest::keyClick(&w.W(), Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(&w.W(), Qt::Key_P, Qt::ControlModifier);
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier, 0, side.Symbol, 0);
+        QApplication::sendEvent(&w.W(), &up);
+        EXPECT_EQ(f.StudyDB->Count(), side.Count);
+    }
+    // The copies made above go, so that the store holds the original and its two first copies again.
+    f.StudyDB->Remove(f.StudyDB->Items().back()->Key);
+    ASSERT_EQ(f.StudyDB->Count(), 3);
 
     // Delete takes the selected line off the chart and out of the store; with nothing selected, nothing.
     w.Drag(w.At(20, 0.5), w.At(20, 0.5));

@@ -321,6 +321,76 @@ TEST_F(ChartWindowIndicators, TheListEditsAndDeletesTheChartsIndicators)
     EXPECT_FALSE(list.isVisible());
 }
 
+TEST_F(ChartWindowIndicators, TheListActsOnTheHighlightedIndicatorOnly)
+{
+    AddFromList("RSI", {"5"});
+    AddFromList("RSI", {"7"});
+    InList = [this](TIndicatorForm& l) {
+        // The list made its first entry current on taking the focus, without highlighting it: Edit and
+        // Delete have nothing to act on.
+        l.LBSelectedIndicators->setFocus();
+        l.LBSelectedIndicators->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+        InEditor = [](TEditIndicatorForm&) { ADD_FAILURE() << "the editor opened without a chosen indicator"; };
+        l.BtnEdit->click();
+        l.BtnDelete->click();
+        EXPECT_EQ(Form->IndicatorManager->Last, 1);
+
+        // The second edited: the list is read again with none highlighted, so Delete does nothing until
+        // the user chooses again; then it takes the one chosen.
+        InEditor = [](TEditIndicatorForm& editor) {
+            editor.Rows[1].Edit->setText("9");
+            editor.BtnOK->click();
+        };
+        l.LBSelectedIndicators->setCurrentRow(1);
+        l.BtnEdit->click();
+        EXPECT_TRUE(l.LBSelectedIndicators->selectedItems().isEmpty());
+        l.BtnDelete->click();
+        EXPECT_EQ(Form->IndicatorManager->Last, 1);
+        l.LBSelectedIndicators->setCurrentRow(1);
+        l.BtnDelete->click();
+    };
+    Form->ShowIndicators();
+    ASSERT_EQ(Form->IndicatorManager->Last, 0);
+    EXPECT_EQ(Form->IndicatorManager->Items[0].Key, "RSI  ");
+}
+
+TEST_F(ChartWindowIndicators, TheVolumePanelKeepsItsHeightWhenPanelsGoOrItIsShownAgain)
+{
+    Form->resize(800, 560);
+    Form->show();
+    QApplication::processEvents();
+    AddFromList("RSI", {"5"});
+    AddFromList("MACD", {"8", "4", "3"});
+    TChartModel& c = Chart();
+    ASSERT_EQ(c.GetPanelBySeriesName("EURUSD.volume"), 1);
+    ASSERT_EQ(c.PanelCount(), 4);
+    const auto height = [&c](int panel) { return c.PanelY2(panel) - c.PanelY1(panel); };
+    const int price = height(0), volume = height(1), rsi = height(2);
+    ASSERT_GT(volume, 10);
+
+    // Off and on twice: every panel comes back with the rows it had.
+    for (int i = 0; i < 2; ++i) {
+        Form->ToggleVolume();
+        EXPECT_EQ(height(1), 0);
+        Form->ToggleVolume();
+        EXPECT_EQ(height(0), price);
+        EXPECT_EQ(height(1), volume);
+        EXPECT_EQ(height(2), rsi);
+    }
+
+    // RSI, then MACD deleted through the list: the rows they leave go to every panel left alike, so the
+    // volume panel keeps its height against the price panel's.
+    for (int left : {3, 2}) {
+        InList = [](TIndicatorForm& l) {
+            l.LBSelectedIndicators->setCurrentRow(0);
+            l.BtnDelete->click();
+        };
+        Form->ShowIndicators();
+        ASSERT_EQ(c.PanelCount(), left);
+        EXPECT_NEAR(static_cast<double>(height(1)) / height(0), static_cast<double>(volume) / price, 0.01) << left;
+    }
+}
+
 TEST_F(ChartWindowIndicators, TheColourDialogColoursLiveAndCancelGoesBack)
 {
     AddFromList("MACD", {"8", "4", "3"});

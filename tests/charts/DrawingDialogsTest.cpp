@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -124,9 +125,18 @@ TEST(HorLineDialog, ANewLineTakesTheChosenColourAndTheDefaultsLook)
     d.Price->setText("1.15");
     EXPECT_FALSE(d.BtnOKClick());
     d.CBSymb->setCurrentIndex(0);
-    d.Price->setText("1.1x5");
+    // A price that is not a number: the conversion error is shown and nothing changes.
+    d.Price->setText("abc");
     EXPECT_FALSE(d.BtnOKClick());
     EXPECT_EQ(t.Form->StudyDB->Count(), 0);
+    QStringList shown;
+    for (QMessageBox* box : d.findChildren<QMessageBox*>())
+        if (box->isVisible()) {
+            shown << box->text();
+            box->close();
+        }
+    EXPECT_EQ(shown, QStringList{"'abc' is not a valid floating point value"});
+    EXPECT_TRUE(d.isVisible());
     d.UDObjectWeight->setValue(9); // not the new line's: it takes the defaults
     d.BtnColor->click();
     d.Price->setText("1.15");
@@ -188,8 +198,6 @@ TEST(HorLineManager, GridListsTheLinesAndNewEditDeleteGoThroughTheDialog)
     t.Form->ShowHorLineManager();
     ASSERT_TRUE(m.isVisible());
     EXPECT_EQ(m.SGHorlines->rowCount(), 1);
-    EXPECT_EQ(m.SGHorlines->horizontalHeaderItem(0)->text(), SlotText(69, "Symbol"));
-    EXPECT_EQ(m.SGHorlines->horizontalHeaderItem(1)->text(), SlotText(407, "Price"));
     m.BtnEdit->click();
     m.BtnDelete->click();
     EXPECT_FALSE(m.LineDialog->isVisible());
@@ -230,6 +238,61 @@ TEST(HorLineManager, GridListsTheLinesAndNewEditDeleteGoThroughTheDialog)
     EXPECT_EQ(t.Form->StudyDB->Find(key), nullptr);
     EXPECT_EQ(t.Drawn(key), nullptr);
     m.BtnClose->click();
+}
+
+TEST(HorLineManager, EditAndDeleteActOnTheHighlightedLineOnly)
+{
+    TDialogFixture t;
+    const AnsiString first = t.Line(1.1)->Key;
+    const AnsiString second = t.Line(1.2)->Key;
+    THorlineManagerForm& m = *t.Form->HorLineManager();
+    m.ConfirmDelete = [] { return true; };
+    t.Form->ShowHorLineManager();
+    ASSERT_EQ(m.SGHorlines->rowCount(), 2);
+
+    // The grid made its first row current on taking the focus, without highlighting it: nothing to act on.
+    m.SGHorlines->setFocus();
+    m.SGHorlines->setCurrentCell(0, 0, QItemSelectionModel::NoUpdate);
+    m.BtnDelete->click();
+    m.BtnEdit->click();
+    EXPECT_FALSE(m.LineDialog->isVisible());
+    EXPECT_EQ(t.Form->StudyDB->Count(), 2);
+
+    // The second line edited stays the highlighted row; Delete then takes that one.
+    m.SGHorlines->selectRow(1);
+    m.BtnEdit->click();
+    ASSERT_TRUE(m.LineDialog->isVisible());
+    m.LineDialog->Price->setText("1.25");
+    m.LineDialog->BtnOK->click();
+    const QList<QTableWidgetSelectionRange> ranges = m.SGHorlines->selectedRanges();
+    ASSERT_EQ(ranges.size(), 1);
+    EXPECT_EQ(m.SGHorlines->item(ranges.front().topRow(), 1)->text(), "1.2500");
+    m.BtnDelete->click();
+    EXPECT_EQ(t.Form->StudyDB->Find(second), nullptr);
+    EXPECT_NE(t.Form->StudyDB->Find(first), nullptr);
+    EXPECT_TRUE(m.SGHorlines->selectedRanges().isEmpty());
+    m.BtnClose->click();
+}
+
+TEST(HorLineManager, TheHeadersReadSymbolAndPriceInEitherLanguage)
+{
+    TDialogFixture t;
+    t.Line(1.1);
+    TTempHome home; // no settings file: Russian
+    TLanManager russian(home.Path());
+    TLanManager* saved = LanManager;
+    for (TLanManager* lan : {saved, &russian}) {
+        LanManager = lan;
+        THorLineParamForm dialog(&t.Fx.Host, nullptr);
+        THorlineManagerForm m(&t.Fx.Host, &dialog, nullptr);
+        m.Store = t.Form->StudyDB.get();
+        m.show();
+        EXPECT_EQ(m.BtnDelete->text() == "Delete", lan != &russian); // the language in force
+        EXPECT_EQ(m.SGHorlines->horizontalHeaderItem(0)->text(), "Symbol");
+        EXPECT_EQ(m.SGHorlines->horizontalHeaderItem(1)->text(), "Price");
+        m.close();
+    }
+    LanManager = saved;
 }
 
 TEST(HorLineDialog, PriceTextFollowsTheLinesDigits)

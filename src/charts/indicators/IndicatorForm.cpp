@@ -139,9 +139,17 @@ void TIndicatorForm::BtnAddClick()
     RefreshSelected();
 }
 
+int TIndicatorForm::SelectedRow() const
+{
+    // The highlighted entry, never a current one the list holds without showing it (it makes its first
+    // entry current when it takes the focus).
+    const QListWidgetItem* item = LBSelectedIndicators->currentItem();
+    return item && item->isSelected() ? LBSelectedIndicators->row(item) : -1;
+}
+
 void TIndicatorForm::BtnEditClick()
 {
-    const int row = LBSelectedIndicators->currentRow();
+    const int row = SelectedRow();
     if (!Manager || row < 0 || row > Manager->Last)
         return;
     const TIndicator rec = Manager->Items[static_cast<std::size_t>(row)];
@@ -158,7 +166,7 @@ void TIndicatorForm::BtnEditClick()
 
 void TIndicatorForm::BtnDelClick()
 {
-    const int row = LBSelectedIndicators->currentRow();
+    const int row = SelectedRow();
     if (!Manager || row < 0 || row > Manager->Last)
         return;
     const AnsiString key = Manager->Items[static_cast<std::size_t>(row)].Key;

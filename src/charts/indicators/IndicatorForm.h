@@ -34,7 +34,10 @@ public:
     void BtnEditClick();
     void BtnDelClick();
     void BtnCloseClick();
+    // The chart's indicators listed again, none of them highlighted.
     void RefreshSelected();
+    // The row of the highlighted indicator; -1 when none is.
+    int SelectedRow() const;
 
     TSlimForm* Slim;
     QLabel* Label1;
