@@ -81,7 +81,10 @@ void TDesktopManager::FillList()
 
 int TDesktopManager::Selected() const
 {
-    return FList->currentRow();
+    // The selected line, not the current one: the list takes the focus at the opening and Qt then makes
+    // its first line current, though none is selected.
+    const QList<QListWidgetItem*> selected = FList->selectedItems();
+    return selected.isEmpty() ? -1 : FList->row(selected.first());
 }
 
 void TDesktopManager::RefreshTabs()

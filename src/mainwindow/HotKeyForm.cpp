@@ -19,6 +19,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 // ---- Key editor ------------------------------------------------------------------------------------
 
 THotKeyEditor::THotKeyEditor(THotKeyInfer* store, QWidget* parent) : QDialog(parent), FStore(store)
@@ -192,7 +194,7 @@ THotKeyForm::THotKeyForm(THotKeyInfer* store, QWidget* parent) : QDialog(parent)
 
 void THotKeyForm::FillGrid()
 {
-    const int selected = FGrid->currentRow();
+    const int selected = SelectedRow();
     FGrid->clearContents();
     FGrid->setRowCount(std::max(1, FStore->Count()));
     for (int i = 0; i < FStore->Count(); ++i) {
@@ -203,14 +205,21 @@ void THotKeyForm::FillGrid()
         FGrid->setItem(i, 1, new QTableWidgetItem(action ? AnsiToQt(action->Name) : QString::number(binding.Action)));
         FGrid->setItem(i, 2, new QTableWidgetItem(AnsiToQt(HotKeyToText(binding.Key))));
     }
-    if (selected >= 0 && selected < FGrid->rowCount())
-        FGrid->selectRow(selected);
+    // A row is always selected, the first one at the opening: Edit and Delete act on the row shown
+    // selected, never on a current row the focus alone gave the grid.
+    FGrid->selectRow(std::clamp(selected, 0, FGrid->rowCount() - 1));
     ShowDescription(SelectedIndex());
+}
+
+int THotKeyForm::SelectedRow() const
+{
+    const QModelIndexList rows = FGrid->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
 }
 
 int THotKeyForm::SelectedIndex() const
 {
-    const int row = FGrid->currentRow();
+    const int row = SelectedRow();
     return row >= 0 && row < FStore->Count() ? row : -1;
 }
 
@@ -266,7 +275,7 @@ void THotKeyForm::BtnEditClick()
 
 void THotKeyForm::BtnDeleteClick()
 {
-    const int index = FGrid->currentRow();
+    const int index = SelectedRow();
     if (index < 0)
         return;
     const QString text = SlotText(143, "Are you sure you want to delete current hot key?");

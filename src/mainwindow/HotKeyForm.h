@@ -85,6 +85,8 @@ protected:
     void done(int result) override;
 
 private:
+    // The selected grid row, -1 for none; the binding index of the selected row, -1 for none.
+    int SelectedRow() const;
     int SelectedIndex() const;
     void RunTheEditor();
 

@@ -636,9 +636,17 @@ void TSymbTableManagerForm::BtnNewClick()
         OpenForm(9 + FTables->LastIndex());
 }
 
+int TSymbTableManagerForm::SelectedTable() const
+{
+    // The selected line, not the current one: the list takes the focus at the opening and Qt then makes
+    // its first line current, though none is selected.
+    const QList<QListWidgetItem*> selected = LBSymbTable->selectedItems();
+    return selected.isEmpty() ? -1 : LBSymbTable->row(selected.first());
+}
+
 void TSymbTableManagerForm::BtnEditClick()
 {
-    const int index = LBSymbTable->currentRow();
+    const int index = SelectedTable();
     if (!FTables || !FEditor || index < 0 || index > FTables->LastIndex())
         return;
     FEditor->Mode = 1;
@@ -655,7 +663,7 @@ void TSymbTableManagerForm::BtnEditClick()
 
 void TSymbTableManagerForm::BtnDeleteClick()
 {
-    const int index = LBSymbTable->currentRow();
+    const int index = SelectedTable();
     if (!FTables || index < 0 || index > FTables->LastIndex())
         return;
     const QString text = SlotText(116, "Do you really want to delete symbol table ") +

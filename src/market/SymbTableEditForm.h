@@ -108,6 +108,9 @@ public:
     void BtnDeleteClick();
 
 private:
+    // The selected line's table index, -1 for none.
+    int SelectedTable() const;
+
     TSymbTableList* FTables;
     TSymbTableEditForm* FEditor;
 };
