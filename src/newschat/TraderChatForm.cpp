@@ -259,17 +259,19 @@ void TTraderChatForm::BuildControls()
     connect(LBLogins, &QListWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         // A press below the last row names no trader: the items then do nothing.
         QListWidgetItem* item = LBLogins->itemAt(pos);
-        FMenuRow = item ? LBLogins->row(item) : -1;
+        const int row = item ? LBLogins->row(item) : -1;
+        FMenuOnTrader = !FChatAlive.expired() && row >= 0 && row <= FChat->LoginLast;
+        FMenuNick = FMenuOnTrader ? FChat->Logins[static_cast<size_t>(row)].Nick : AnsiString();
         PopupMenu1->popup(LBLogins->viewport()->mapToGlobal(pos));
     });
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     QAction* info = PopupMenu1->addAction(QString());
     info->setObjectName(QStringLiteral("Userinfo1"));
-    connect(info, &QAction::triggered, this, [this] { Userinfo1Click(FMenuRow); });
+    connect(info, &QAction::triggered, this, [this] { Userinfo1Click(MenuRow()); });
     QAction* stat = PopupMenu1->addAction(QString());
     stat->setObjectName(QStringLiteral("Tradereport1"));
-    connect(stat, &QAction::triggered, this, [this] { Tradereport1Click(FMenuRow); });
+    connect(stat, &QAction::triggered, this, [this] { Tradereport1Click(MenuRow()); });
     loginColumn->addWidget(LBLogins, 1);
     pagesRow->addWidget(Splitter1, 1);
     pagesRow->addLayout(loginColumn);
@@ -725,6 +727,17 @@ void TTraderChatForm::RefreshLogins()
     if (top >= 0 && top < LBLogins->count())
         LBLogins->scrollToItem(LBLogins->item(top), QAbstractItemView::PositionAtTop);
     FocusMemo();
+}
+
+int TTraderChatForm::MenuRow() const
+{
+    // The row the pressed trader holds now; a trader gone since names no row.
+    if (!FMenuOnTrader || FChatAlive.expired())
+        return -1;
+    for (int i = 0; i <= FChat->LoginLast; ++i)
+        if (FChat->Logins[static_cast<size_t>(i)].Nick == FMenuNick)
+            return i;
+    return -1;
 }
 
 void TTraderChatForm::LBLoginsDblClick(int row)

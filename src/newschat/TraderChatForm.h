@@ -230,7 +230,10 @@ private:
     QLabel* FStatus0 = nullptr;
     QLabel* FStatus1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
-    int FMenuRow = -1;
+    // The trader the traders' menu opened on; a list refreshed meanwhile may have moved his row.
+    AnsiString FMenuNick;
+    bool FMenuOnTrader = false;
+    int MenuRow() const;
     QPointer<TTraderChatAddLinkForm> FLinkDialog;
     QPointer<TChatSettingsForm> FSettingsDialog;
 };

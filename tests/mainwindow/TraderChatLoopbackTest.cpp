@@ -27,7 +27,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -340,6 +342,36 @@ TEST_F(TraderChatLoopback, ProfilesOfTradersWithAndWithoutOne)
     form->Userinfo1Click(1);
     ASSERT_TRUE(WaitFor([browser] { return !browser->WebView()->toPlainText().contains(QStringLiteral("Riga")); }, WaitMs));
     EXPECT_FALSE(browser->WebView()->toPlainText().contains(QStringLiteral("Nick:")));
+}
+
+TEST_F(TraderChatLoopback, TheTradersMenuServesTheTraderPressedThoughTheListChangedMeanwhile)
+{
+    Station->ChatMode = 0;
+    Station->Command("ChatItem")->trigger();
+    TTraderChatForm* form = Window();
+    ASSERT_TRUE(form);
+    QListWidget* list = form->LoginList();
+    ASSERT_EQ(list->item(1)->text(), "boris");
+    const QPoint pressed = list->visualItemRect(list->item(1)).center();
+    QTest::mousePress(list->viewport(), Qt::RightButton, {}, pressed);
+    QContextMenuEvent context(QContextMenuEvent::Mouse, pressed, list->viewport()->mapToGlobal(pressed));
+    QApplication::sendEvent(list->viewport(), &context);
+    QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, pressed);
+    auto* menu = form->findChild<QMenu*>("PopupMenu1");
+    ASSERT_TRUE(menu && menu->isVisible());
+    // While the menu is open a trader logs in whose nick sorts before boris's.
+    TBrokerChat& chat = BrokerChat(*Broker);
+    chat.AddScriptedTrader("alex", 77, true);
+    chat.AnnounceLogins();
+    ASSERT_TRUE(WaitFor([list] { return list->count() == 4; }, WaitMs));
+    ASSERT_EQ(list->item(1)->text(), "alex");
+    EXPECT_EQ(list->currentItem()->text(), "boris") << "the pressed trader stays the one shown";
+    const int asked = Received(MsgTraderProfile);
+    menu->findChild<QAction*>("Userinfo1")->trigger();
+    menu->close();
+    ASSERT_TRUE(WaitFor([&] { return Received(MsgTraderProfile) == asked + 1; }, WaitMs));
+    TIPString body = Broker->ReceivedWithCode(MsgTraderProfile).last().Body;
+    EXPECT_EQ(body.ReadString(), "boris");
 }
 
 TEST_F(TraderChatLoopback, ChatButtonBlinksWhileUnreadAndAgainAfterReconnecting)
