@@ -40,12 +40,12 @@ TDateTime MorningAt(int second)
     return EncodeDateTime(2026, 12, bench::RoadDay, 9, 0, 0) + second / 86400.0;
 }
 
-// Message 106: `count` private messages between bob and the user, newest first.
-TIPString PrivateHistory(int count)
+// Message 106: `count` private messages between bob and the user with the ids from `first` on, newest first.
+TIPString PrivateHistory(int count, int first = 1)
 {
     TIPString m;
     m.AddInt(count);
-    for (int id = count; id >= 1; --id) {
+    for (int id = first + count - 1; id >= first; --id) {
         m.AddInt(id);
         m.AddDateTime(MorningAt(id));
         for (const char* s : {"bob", "demo", "Navy", ""})
@@ -107,9 +107,9 @@ public:
     }
 
     // The private ring refilled with `rows` messages and shown.
-    void Fill(int rows)
+    void Fill(int rows, int first = 1)
     {
-        Road.Dispatch(MsgTraderPrivateHistory, PrivateHistory(rows));
+        Road.Dispatch(MsgTraderPrivateHistory, PrivateHistory(rows, first));
         Settle();
     }
     void FillRoom(bool longWord)
@@ -240,6 +240,30 @@ void BM_ChatMessage_FullPrivatePage(benchmark::State& state)
     });
 }
 BENCHMARK(BM_ChatMessage_FullPrivatePage)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The history a server sends again at every join after a reconnection: the page shows its entries already,
+// one ring slot further on, and one more is new. Measured: the page taking the history.
+void BM_ChatHistoryAfterReconnection(benchmark::State& state)
+{
+    WithChatOnManualClock(state, [&state](TChatStation& chat, TManualClock& clock) {
+        bench::TThreadClock::duration time {};
+        bool ok = true;
+        int first = 1;
+        chat.Fill(FullPage, first);
+        chat.LaidOut();
+        for (auto _ : state) {
+            ++first;
+            time += TimeMessage(chat, clock, [&chat, first] { chat.Fill(FullPage, first); });
+            ok = ok && chat.PageRows() == FullPage &&
+                 chat.Shows(QStringLiteral("private row %1 ").arg(first + FullPage - 1)) &&
+                 !chat.Shows(QStringLiteral("private row %1 ").arg(first - 1));
+        }
+        if (!ok)
+            state.SkipWithError("the page does not hold the rows of the history");
+        state.counters["history_ms"] = std::chrono::duration<double>(time).count() * 1000 / static_cast<double>(state.iterations());
+    });
+}
+BENCHMARK(BM_ChatHistoryAfterReconnection)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_ChatRoomMessage_LongWord(benchmark::State& state)
 {
