@@ -31,9 +31,12 @@ TSlimBrowserForm::TSlimBrowserForm(const TBrowserLinks* links, int kind, QWidget
     splitter->setSizes({174, 466});
     splitter->setStretchFactor(1, 1);
     layout->addWidget(splitter);
-    connect(FTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        if (item)
-            NavigateToTitle(QtToAnsi(item->text(0)));
+    // A link is chosen by selecting it. The tree taking the focus makes its first item current without
+    // selecting it: that opens nothing, nor replaces the page shown.
+    connect(FTree, &QTreeWidget::itemSelectionChanged, this, [this] {
+        const QList<QTreeWidgetItem*> chosen = FTree->selectedItems();
+        if (!chosen.isEmpty())
+            NavigateToTitle(QtToAnsi(chosen.first()->text(0)));
     });
     BuildTree();
 }

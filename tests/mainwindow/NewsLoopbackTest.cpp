@@ -2,6 +2,7 @@
 // asks for a body (request 65) and for its section (66) through the queue, exactly as the broker expects.
 #include "connection/MsgCodes.h"
 #include "forms/StationIcons.h"
+#include "forms/WebView.h"
 #include "forms/WindowKind.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/PasswordDlg.h"
@@ -116,6 +117,27 @@ TEST_F(NewsLoopback, BodiesAndSectionsAreAskedForThroughTheQueue)
     EXPECT_EQ(Station->Links.BrowserLinkLast, 5);
     ASSERT_EQ(browser->Tree()->topLevelItemCount(), 3);
     EXPECT_EQ(browser->Tree()->topLevelItem(1)->childCount(), 2);
+}
+
+// The link tree takes the focus when its window opens, and Qt then makes its first item current: the
+// broker's first entry is a link, which must not open until the user chooses it.
+TEST_F(NewsLoopback, TheBrowserOpensALinkOnlyWhenTheUserChoosesIt)
+{
+    Station->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Station.get()));
+    ASSERT_TRUE(Station->Forms().OpenForm(wkBrowser, true));
+    auto* browser = qobject_cast<TSlimBrowserForm*>(Station->Forms().FirstForm(wkBrowser));
+    ASSERT_TRUE(browser);
+    QTreeWidget* tree = browser->Tree();
+    ASSERT_TRUE(WaitFor([tree] { return tree->hasFocus(); }, WaitMs));
+    QTest::qWait(50);
+    ASSERT_EQ(tree->topLevelItem(0)->text(0), "Broker home");
+    EXPECT_EQ(browser->CurrentLink(), AnsiString());
+    EXPECT_TRUE(browser->WebView()->Address().isEmpty());
+
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(0)).center());
+    EXPECT_EQ(browser->CurrentLink(), AnsiString("Broker home"));
+    EXPECT_EQ(browser->WebView()->Address().toString(), "https://broker.example.com/");
 }
 
 // A user who first selects a headline with one click and then double-clicks it: the body is asked for at
