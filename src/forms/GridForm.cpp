@@ -450,6 +450,9 @@ void TGridForm::ApplyProperties()
     FGrid->SetGridLineWidth(p.ShowNet ? 1 : 0);
     HoldARow();
     FillGrid(0);
+    // The refill sets the same texts again, which repaints nothing: the new colours show now, not at the
+    // next click.
+    FGrid->viewport()->update();
 }
 
 void TGridForm::resizeEvent(QResizeEvent* event)

@@ -80,7 +80,7 @@ THolydaysForm::THolydaysForm(TQuoteManager* quotes, TReceiver* receiver, QWidget
     layout->addLayout(lists, 1);
     layout->addLayout(buttons);
     layout->addWidget(StatusBar1);
-    connect(LBHolydays, &QListWidget::currentRowChanged, this, [this] { ShowSelected(); });
+    connect(LBHolydays, &QListWidget::itemSelectionChanged, this, [this] { ShowSelected(); });
     FEditor = new THolydaysEditForm(quotes, this, this);
     SetTexts();
     resize(560, 380);
@@ -209,13 +209,20 @@ void THolydaysForm::FillList()
         LBHolydays->addItem(AnsiToQt(List[i].Name));
 }
 
+int THolydaysForm::SelectedIndex() const
+{
+    const QList<QListWidgetItem*> selected = LBHolydays->selectedItems();
+    const int i = selected.isEmpty() ? -1 : LBHolydays->row(selected.first());
+    return i >= 0 && i <= LastIndex ? i : -1;
+}
+
 void THolydaysForm::ShowSelected()
 {
     From->clear();
     To->clear();
     LBQuotes->clear();
-    const int i = LBHolydays->currentRow();
-    if (i < 0 || i > LastIndex)
+    const int i = SelectedIndex();
+    if (i < 0)
         return;
     const int offset = QuoteManager && QuoteManager->Host() ? QuoteManager->Host()->HourOffset() : 0;
     From->setText(AnsiToQt(TimeToText(2, List[i].From, offset)));
@@ -290,8 +297,8 @@ void THolydaysForm::BtnNewClick()
 
 void THolydaysForm::BtnEditClick()
 {
-    const int i = LBHolydays->currentRow();
-    if (i < 0 || i > LastIndex)
+    const int i = SelectedIndex();
+    if (i < 0)
         return;
     FEditor->Prepare(1);
     FEditor->LoadHoliday(List[i].Id, List[i].Name, List[i].From, List[i].To, List[i].Symbols);
@@ -300,8 +307,8 @@ void THolydaysForm::BtnEditClick()
 
 void THolydaysForm::BtnDeleteClick()
 {
-    const int i = LBHolydays->currentRow();
-    if (i >= 0 && i <= LastIndex) {
+    const int i = SelectedIndex();
+    if (i >= 0) {
         const QString text = SlotText(117, "Do you really want to delete holyday ") + '"' + AnsiToQt(List[i].Name) +
                              QStringLiteral("\"?");
         if (!Confirm || !Confirm(text, SlotText(84, "Verify")))

@@ -61,6 +61,9 @@ public:
     void SortList();
     void FillList();
     void ShowSelected();
+    // The selected holiday's index, -1 when none is selected. The list's current row is no choice of the
+    // user's: the list makes its first row current when it takes the focus.
+    int SelectedIndex() const;
     // "Holydays.dat" in the program folder, written whole.
     bool SaveToFile();
     void OnLoadProgress(int done, int total);

@@ -17,6 +17,9 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <algorithm>
+#include <array>
+
 namespace {
 
 // One fixed header row in every language, for the grid and the printed page alike: the text table has
@@ -249,8 +252,19 @@ void TOptionForm::LoadTable(TIPString table)
     FTable->Load(std::move(table));
     // A window that opened loading is one row high: its first rows size it from their count.
     const bool grows = wasEmpty && FTable->LastIndex >= 0;
-    if (grows)
+    if (grows) {
         Props().Height = 0;
+        // The option names come with the rows and widen the name column: the window widens with it, as
+        // far as a first layout of these rows would make it.
+        std::array<int, 30> widths {};
+        MeasureColumns(Props().Font, widths.data());
+        int need = 12;
+        for (int c = 0; c <= LastCol; ++c)
+            need += widths[static_cast<size_t>(c)] + 1;
+        if (FTable->LastIndex > 20)
+            need += 16;
+        Props().Width = std::max(Props().Width, need);
+    }
     const QSize before = size();
     FillGrid(0);
     InitLayout();
@@ -382,8 +396,3 @@ void TOptionForm::Properties1Click()
         FHost->ShowProperties(Kind, [this] { ApplyProperties(); });
 }
 
-void TOptionForm::ApplyProperties()
-{
-    TGridForm::ApplyProperties();
-    Grid()->viewport()->update();
-}

@@ -52,7 +52,6 @@ public:
     void Properties1Click();
     // The table as the page "Options.html" (windows-1251 bytes).
     AnsiString BuildHtml() const;
-    void ApplyProperties() override;
 
     QMenu* PopupMenu1;
     QAction *Refresh1, *OptionCalculator1, *Alarm1, *Order1, *Preview1, *Print1, *Properties1;

@@ -479,7 +479,21 @@ void TQuoteForm::UpdateSymbols(const TQuoteBatch& batch)
             first = i;
         last = i;
     });
+    // The selected row and the row of an open popup menu keep their symbols when the rows move: the popup's
+    // commands act on the row it was opened for, and the selection stays on the row the user chose.
+    const QModelIndex current = SGMain->currentIndex();
+    const auto symbolOf = [this](int row) {
+        return row >= 0 && row <= FTable->LastRow ? std::make_pair(FTable->RowMarket(row), FTable->RowSymbol(row))
+                                                  : std::make_pair(static_cast<unsigned char>(0), AnsiString());
+    };
+    const auto selected = FTable->DynamicSort ? symbolOf(current.row()) : symbolOf(-1);
+    const auto popup = FTable->DynamicSort ? symbolOf(FPopupRow) : symbolOf(-1);
     if (FTable->DynamicSort && FTable->Sort()) {
+        if (!popup.second.isEmpty())
+            FPopupRow = RowOfSymbol(popup.first, popup.second);
+        if (const int row = selected.second.isEmpty() ? -1 : RowOfSymbol(selected.first, selected.second);
+            row >= 0 && row != current.row())
+            SGMain->setCurrentIndex(FModel->index(row, current.column()));
         RepaintRows(0, FTable->LastRow); // marked rows moved with their marks
     } else if (first >= 0) {
         if (QAccessible::isActive() || !SGMain->isVisible()) {
@@ -534,6 +548,14 @@ void TQuoteForm::RepaintRows(int first, int last)
     const QRect rows = QRect(0, top, viewport->width(), bottom - top) & viewport->rect();
     if (!rows.isEmpty())
         viewport->update(rows);
+}
+
+int TQuoteForm::RowOfSymbol(unsigned char market, const AnsiString& symbol) const
+{
+    for (int i = 0; i <= FTable->LastRow; ++i)
+        if (FTable->RowMarket(i) == market && FTable->RowSymbol(i) == symbol)
+            return i;
+    return -1;
 }
 
 void TQuoteForm::UpdateSymbol(unsigned char, const AnsiString& name)

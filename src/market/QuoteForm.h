@@ -137,6 +137,8 @@ private:
     // Repaints the cells of the quoted rows whose text or colours changed (at the pacer's time).
     void RepaintQuotedCells();
     void OpenOrder(int row, int gridColumn, bool doubleClick);
+    // The row that shows the symbol; -1 when the table has none.
+    int RowOfSymbol(unsigned char market, const AnsiString& symbol) const;
 
     TQuoteManager* FManager;
     TSymbTable* FTable;

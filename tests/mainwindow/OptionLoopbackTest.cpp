@@ -3,6 +3,7 @@
 // option follows the option quotes; the holiday calendar downloads the broker's holidays.
 #include "connection/MsgCodes.h"
 #include "connection/Session.h"
+#include "forms/WindowProps.h"
 #include "mainwindow/DataRouter.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/PasswordDlg.h"
@@ -31,6 +32,8 @@
 #include "support/TestEnv.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QScrollBar>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QTreeWidget>
@@ -153,6 +156,34 @@ TEST_F(OptionLoopback, ATableAskedForWhileTheLinkIsDownIsAskedForOnceItIsBack)
     Station->SendToServer(marker);
     ASSERT_TRUE(WaitFor([&] { return !Broker->ReceivedWithCode(Marker).isEmpty(); }, WaitMs));
     EXPECT_EQ(Broker->ReceivedWithCode(MsgOptionTable).size(), 1);
+}
+
+// A new option table opens while its rows load; once they came, the window is as wide as its columns with
+// the name column widened to the option names: no column hides behind a horizontal scroll bar.
+TEST_F(OptionLoopback, ANewTableWidensWithItsNameColumn)
+{
+    Station->resize(1200, 800);
+    Station->show();
+    // No option window was open before: the kind keeps no size yet.
+    WindowProps()[wkOptionTable].Width = 0;
+    WindowProps()[wkOptionTable].Height = 0;
+    Station->findChild<QAction*>("Bysymbol1")->trigger();
+    auto* dialog = qobject_cast<TOptRequestForm*>(Shown);
+    ASSERT_TRUE(dialog);
+    dialog->FormActivate();
+    ASSERT_EQ(dialog->CBSymb->currentText(), "ES");
+    dialog->BtnRequest->click();
+    TOptionForm* window = OptionWindow(wkOptionTable);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(WaitFor([&] { return window->Table()->LastIndex >= 0; }, WaitMs));
+    QApplication::processEvents();
+    const TStringGrid* grid = window->Grid();
+    int columns = 0;
+    for (int c = 0; c < grid->ColCount(); ++c)
+        columns += grid->ColWidth(c);
+    EXPECT_LE(columns, grid->viewport()->width());
+    EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GE(grid->ColWidth(0), grid->fontMetrics().horizontalAdvance(grid->Cell(0, 1)));
 }
 
 TEST_F(OptionLoopback, TheSymbolTreeOpensTheTableOfAnUnderlying)

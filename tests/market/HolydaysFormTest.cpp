@@ -17,9 +17,12 @@
 #include "platform/FileUtil.h"
 #include "testbroker/BrokerOptions.h"
 
+#include <QApplication>
 #include <QDateEdit>
+#include <QTest>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTimeEdit>
 #include <gtest/gtest.h>
 
@@ -250,6 +253,49 @@ TEST_F(HolydaysFormTest, NewEditAndDeleteGoThroughTheEditorToTheManagers)
 
 // A time from the server a hair below midnight is that midnight: its day was shown as the day before at
 // 23:59:59.999.
+// The calendar opens with no holiday chosen, although its list takes the focus and so a current row: Edit
+// and Delete do nothing until the user picks one, then act on the one picked.
+TEST_F(HolydaysFormTest, OpenedWithNothingChosenEditAndDeleteWaitForAChoice)
+{
+    const TDateTime d = EncodeDate(2026, 12, 24);
+    Form->ApplyHolydays(HolidayListBody({Holiday(7, "Eve", d, d + 1, "EURUSDCMP;"), Holiday(8, "New Year", d + 7, d + 8)}));
+    int editorShown = 0;
+    Form->ShowDialog = [&](QDialog*) { ++editorShown; };
+    Form->ClearSelection();
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    Form->LBHolydays->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(Form->LBHolydays->currentRow(), 0) << "the list made its first row current as it took the focus";
+    EXPECT_TRUE(Form->From->text().isEmpty());
+    EXPECT_EQ(Form->LBQuotes->count(), 0);
+    Form->BtnEdit->click();
+    Form->BtnDelete->click();
+    EXPECT_EQ(editorShown, 0);
+    EXPECT_TRUE(Questions.isEmpty());
+    EXPECT_EQ(Form->LastIndex, 1);
+
+    // A click on the second row chooses it: its dates show, and Edit and Delete take it.
+    const QRect second = Form->LBHolydays->visualItemRect(Form->LBHolydays->item(1));
+    QTest::mouseClick(Form->LBHolydays->viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_EQ(Form->LBQuotes->count(), 1);
+    EXPECT_FALSE(Form->From->text().isEmpty());
+    Form->ShowDialog = [&](QDialog*) {
+        ++editorShown;
+        EXPECT_EQ(Form->Editor()->HolidayId, 7);
+    };
+    Form->BtnEdit->click();
+    EXPECT_EQ(editorShown, 1);
+    Form->BtnDelete->click();
+    ASSERT_EQ(Questions.size(), 1);
+    EXPECT_EQ(Questions[0], "Do you really want to delete holyday \"Eve\"?");
+    EXPECT_EQ(Form->FindById(7), -1);
+    EXPECT_EQ(Form->FindById(8), 0);
+    Form->hide();
+}
+
 TEST_F(HolydaysFormTest, TheEditorShowsATimeJustShortOfMidnightAsThatMidnight)
 {
     const TDateTime d = EncodeDate(2024, 3, 1);

@@ -619,6 +619,28 @@ TEST_F(QuoteFormTest, PopupActsOnTheRowThatWasRightClicked)
     EXPECT_EQ(TableHost.Calls, (QStringList{"order 2 1 EURUSD 1"}));
 }
 
+// Rows moved by the dynamic sort while the popup menu is open: its commands act on the row it was opened
+// for, and the selection stays with the symbol it was on.
+TEST_F(QuoteFormTest, DynamicSortKeepsThePopupAndTheSelectionOnTheirSymbols)
+{
+    TSymbTable t(&Qm);
+    Fill(t, {{1, "USDJPY"}, {1, "EURUSD"}, {1, "GDUSD"}}, {"Symbol", "Bid", "Price"}, true);
+    TQuoteForm form(wkQuoteTable, &Qm, &t, &Props, &TableHost);
+    form.resize(500, 300);
+    form.show();
+    form.HeaderClicked(1); // by bid
+    ASSERT_EQ(Cell(form, 0, 0), "EURUSD");
+    QTableView* grid = form.Grid();
+    ASSERT_TRUE(form.PopupAt(grid->visualRect(form.Model()->index(0, 1)).center(), false));
+    Batch(form, {{1, 1, 99990000, 0, 0, 3}}); // EURUSD's bid jumps: its row goes to the end
+    ASSERT_EQ(Cell(form, 2, 0), "EURUSD");
+    EXPECT_EQ(grid->currentIndex().row(), 2);
+    EXPECT_EQ(grid->currentIndex().column(), 1);
+    form.Alarm1Click();
+    form.SetOrder1Click();
+    EXPECT_EQ(TableHost.Calls, (QStringList{"alarm 1 EURUSD", "order 2 1 EURUSD 1"}));
+}
+
 TEST_F(QuoteFormTest, GradientAndUsdPairsAndZeroSaturation)
 {
     TSymbTable t(&Qm);
