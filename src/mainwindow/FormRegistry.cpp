@@ -174,6 +174,17 @@ void TFormRegistry::AddChildForm(TChildForm* form, bool show)
 
 void TFormRegistry::ChildClosed(TChildForm* form)
 {
+    ForgetForm(form);
+    // A quote table or the open positions window counts in the quote subscription while it is on its
+    // page: once off the page, the subscription goes out again without its pairs. A chart counts while
+    // it exists, so its own going renews the subscription (ChartGone).
+    const TWindowKindInfo* info = form ? WindowKindInfo(form->Tag) : nullptr;
+    if (info && info->Subscribes && form->Tag != wkChart && OnSubscriptionsChanged)
+        OnSubscriptionsChanged();
+}
+
+void TFormRegistry::ForgetForm(TChildForm* form)
+{
     FDesktop->RemoveForm(form);
     if (form && form->Tag == wkChart && RemoveRequestCallback)
         if (TChartFormSeam* chart = dynamic_cast<TChartFormSeam*>(form))
@@ -231,7 +242,8 @@ void TFormRegistry::CloseChildForm(TChildForm* form)
 {
     if (!form)
         return;
-    ChildClosed(form);
+    // The callers (a page deleted, a desktop read) send the subscription once they are done.
+    ForgetForm(form);
     disconnect(form, &TChildForm::FormClosed, this, &TFormRegistry::ChildClosed);
     delete form->Frame();
 }

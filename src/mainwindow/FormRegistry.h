@@ -61,6 +61,7 @@ public:
     // The factory's last steps for a window made by a creator or elsewhere (an option table of one
     // underlying): the skin, the MDI window, the desktop settings of the skin, shown or hidden.
     void AddChildForm(TChildForm* form, bool show);
+    // The user closed the window.
     void ChildClosed(TChildForm* form);
     void ChildActivated(TChildForm* form);
     void StreamFormLayout(unsigned char mode, int kind, TChildForm* form, TIPString& msg, int version) override;
@@ -120,6 +121,8 @@ protected:
 private:
     void Activated(class QMdiSubWindow* sub);
     void WindowListChanged();
+    // The window leaves its page and the request queue.
+    void ForgetForm(TChildForm* form);
 
     QMdiArea* FArea;
     // Every quote batch asks for the windows: they are listed once per change of the area, not per call.

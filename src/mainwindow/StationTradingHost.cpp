@@ -122,11 +122,6 @@ std::array<AnsiString, 5> TStationTradingHost::ReportTexts() const
     return FStation->Data().ReportTexts;
 }
 
-void TStationTradingHost::UpdateSubscriptions()
-{
-    FStation->Data().UpdateSubscriptions();
-}
-
 AnsiString TStationTradingHost::AlarmEmailAddress() const
 {
     return FStation->Session().AlarmEmail;

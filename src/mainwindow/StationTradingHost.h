@@ -32,7 +32,6 @@ public:
     void OpenChart(unsigned char market, const AnsiString& symbol) override;
     int SelectedPositionId() override;
     void RefreshActiveOrders() override;
-    void UpdateSubscriptions() override;
     int IfDonePaneShare() const override { return PaneShare; }
     void SetIfDonePaneShare(int share) override { PaneShare = share; }
     std::array<AnsiString, 5> ReportTexts() const override;

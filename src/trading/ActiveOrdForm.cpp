@@ -309,7 +309,6 @@ void TActiveOrdForm::GridMouseDown(int grid, Qt::MouseButton button, int index, 
 {
     FocusGrid = static_cast<unsigned char>(grid);
     ClickedIndex = index;
-    FClickedGrid = grid;
     Grid()->viewport()->update();
     SGIfDoneOrd->viewport()->update();
     UpdateCommands();
@@ -444,15 +443,11 @@ void TActiveOrdForm::SetIfdoneOCO1Click()
 
 void TActiveOrdForm::OpenGraphic1Click()
 {
-    // The order under the last press, in the grid it was made in.
-    if (!FOrders || !FHost || ClickedIndex < 0)
-        return;
-    const int last = FClickedGrid == 0 ? FOrders->ActiveLast : FOrders->IfDoneLast;
-    if (ClickedIndex > last)
-        return;
-    const TOrder& o = FClickedGrid == 0 ? FOrders->ActiveOrders[ClickedIndex] : FOrders->IfDoneOrders[ClickedIndex];
-    if (o.Market != 5)
-        FHost->OpenChart(o.Market, o.Symbol);
+    // The selected order of the grid last pressed, as the other commands take it: the row under the last
+    // press is another one once the keys moved the selection or a refill re-sorted the list.
+    const TOrder* o = SelectedOrder(FocusGrid);
+    if (o && FHost && o->Market != 5)
+        FHost->OpenChart(o->Market, o->Symbol);
 }
 
 void TActiveOrdForm::Properties1Click()
@@ -599,4 +594,5 @@ void TActiveOrdForm::ApplyProperties()
     TGridForm::ApplyProperties();
     SGIfDoneOrd->SetDefaultRowHeight(Props().RowHeight);
     SGIfDoneOrd->SetGridLineWidth(Props().ShowNet ? 1 : 0);
+    SGIfDoneOrd->viewport()->update();
 }

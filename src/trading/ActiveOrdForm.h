@@ -102,8 +102,6 @@ private:
     TOrdManager* FOrders;
     TLanManager* FLang;
     TTradingHost* FHost;
-    // The order under the last mouse press: its list (0 active, 1 if-done) and index.
-    int FClickedGrid = 0;
     bool FLayingOut = false;
     // Pixels of each upper-grid column given up to a vertical scroll bar at the last resize.
     std::array<int, 30> FScrollBarTaken {};

@@ -8,7 +8,6 @@
 #include "trading/TradingHost.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QToolBar>
@@ -48,12 +47,12 @@ TOpenPosForm::TOpenPosForm(unsigned char kind, TPosManager* positions, TLanManag
         if (FHost)
             FHost->RefreshActiveOrders();
         ClickedIndex = index;
-        FClickedId = index >= 0 && FPositions && index <= FPositions->LastIndex ? FPositions->Items[index].Id : -1;
         if (button == Qt::RightButton && index > -1)
             PopupMenu1->popup(global);
     };
     Grid()->OnDblClick = [this] { SGMainDblClick(); };
     connect(Grid(), &QTableWidget::currentCellChanged, this, [this] {
+        FSelectedId = SelectedPositionId();
         if (FHost)
             FHost->RefreshActiveOrders();
     });
@@ -107,6 +106,8 @@ std::vector<int> TOpenPosForm::StatusWidths(int clientWidth) const
 void TOpenPosForm::FillGrid(int mode)
 {
     TStringGrid* grid = Grid();
+    // Rows taken away below move the grid's current row, and with it the selection: it is put back after.
+    const int selected = FSelectedId;
     if (mode == 0) {
         const QString caption = Txt(335);
         setWindowTitle(caption);
@@ -136,6 +137,14 @@ void TOpenPosForm::FillGrid(int mode)
         for (int c = 0; c <= LastCol; ++c)
             grid->SetCell(c, i + 1, AnsiToQt(row.ReadString()));
     }
+    // The selected position keeps its mark wherever the new order of the list put it.
+    for (int i = 0; selected >= 0 && i <= last; ++i)
+        if (FPositions->Items[i].Id == selected) {
+            if (grid->Row() != i + 1)
+                grid->SetRow(i + 1);
+            break;
+        }
+    FSelectedId = SelectedPositionId();
     if (mode == 1)
         grid->viewport()->update();
     // Without a position the three commands have nothing to act on: they show it.
@@ -179,19 +188,15 @@ int TOpenPosForm::SelectedPositionId() const
     return FPositions->Items[r - 1].Id;
 }
 
-int TOpenPosForm::ClickedPositionIndex() const
+int TOpenPosForm::SelectedPositionIndex() const
 {
-    if (!FPositions || FClickedId < 0)
-        return -1;
-    for (int i = 0; i <= FPositions->LastIndex; ++i)
-        if (FPositions->Items[i].Id == FClickedId)
-            return i;
-    return -1;
+    const int r = Grid()->Row();
+    return FPositions && r >= 1 && r - 1 <= FPositions->LastIndex ? r - 1 : -1;
 }
 
 void TOpenPosForm::OpenTicket(bool oco)
 {
-    const int index = ClickedPositionIndex();
+    const int index = SelectedPositionIndex();
     if (index < 0 || !FHost)
         return;
     const TPosManager::TPosBuf& p = FPositions->Items[index];
@@ -219,7 +224,7 @@ void TOpenPosForm::SetOCOorder1Click()
 
 void TOpenPosForm::Graph1Click()
 {
-    const int index = ClickedPositionIndex();
+    const int index = SelectedPositionIndex();
     if (index < 0 || !FHost)
         return;
     const TPosManager::TPosBuf& p = FPositions->Items[index];
@@ -241,10 +246,3 @@ void TOpenPosForm::ApplyProperties()
     TGridForm::ApplyProperties();
 }
 
-void TOpenPosForm::closeEvent(QCloseEvent* event)
-{
-    TGridForm::closeEvent(event);
-    // The window has left its page (FormClosed): its positions leave the subscription.
-    if (event->isAccepted() && FHost)
-        FHost->UpdateSubscriptions();
-}

@@ -26,14 +26,13 @@ public:
     void RefreshContents() override { FillGrid(0); }
     void RefreshOnShow() override { FillGrid(0); }
 
-    // The actions act on the position whose id was under the last press (the list is re-sorted by every
-    // message 48, so an index would point at another position by then).
+    // The actions act on the selected position, the one the grid marks. The list is re-sorted by every
+    // message 48: the selection stays with its position, not with its row number.
     void SGMainDblClick();
     void SetOCOorder1Click();
     void Graph1Click();
     // The kind's Properties dialog; its changes apply at once.
     void Properties1Click();
-    int ClickedPositionId() const { return FClickedId; }
 
     TColor BackColor = 0;
     TColor ProfitColor = 0;
@@ -50,10 +49,10 @@ protected:
     int DataCount() const override;
     std::vector<int> StatusWidths(int clientWidth) const override;
     void ApplyProperties() override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
-    int ClickedPositionIndex() const;
+    // The selected position's index, -1 when no position is selected.
+    int SelectedPositionIndex() const;
     void OpenTicket(bool oco);
     QString Txt(int slot) const;
     TCellColors CellColors(int col, int row) const;
@@ -61,5 +60,6 @@ private:
     TPosManager* FPositions;
     TLanManager* FLang;
     TTradingHost* FHost;
-    int FClickedId = -1;
+    // The position the user selected, followed through the refills.
+    int FSelectedId = -1;
 };

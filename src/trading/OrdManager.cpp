@@ -1,6 +1,7 @@
 #include "trading/OrdManager.h"
 
 #include "platform/Codepage.h"
+#include "platform/CurrencyText.h"
 #include "platform/Sound.h"
 #include "platform/TradeFormat.h"
 #include "trading/TradingEnv.h"
@@ -148,8 +149,9 @@ bool TOrdManager::ReadOrder(TIPString* body, TOrder* order)
 
 bool TOrdManager::SamePrice(const TOrder& a, const TOrder& b)
 {
-    // Compared as the currency values they are: any change of price makes a new record.
-    return a.Price == b.Price;
+    // The server's records of one order agree in the first six printed characters of their price, not in
+    // every digit: 123.4567 and 123.4589 are the same order, 1.2345 and 1.2346 are not.
+    return CurrToGeneral(a.Price).left(6) == CurrToGeneral(b.Price).left(6);
 }
 
 void TOrdManager::SyncOrders(TIPString body)

@@ -108,7 +108,7 @@ public:
     void SortStatistic(unsigned char key);
     void GetChartOrderMarks(unsigned char market, const AnsiString& symbol, TIPString* marks);
 
-    // Prices compared as currency values (see the .cpp).
+    // Two records of one order: their prices' first six printed characters are equal.
     static bool SamePrice(const TOrder& a, const TOrder& b);
 
     // The windows' refresh hooks: told once after the store took a message, with its code (40, 41 or 42).

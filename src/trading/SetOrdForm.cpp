@@ -74,7 +74,6 @@ TSetOrdForm::TSetOrdForm(TTradingHost* host, TLanManager* lang, TQuoteManager* q
     connect(&FSendTimer, &QTimer::timeout, this, &TSetOrdForm::SendTimerTimer);
     LoadTreeSortOrder();
     SetCaptions(Txt(417));
-    ReadPositionSettings();
     // The store may outlive the window, or the window the store: the handler holds only a guarded pointer.
     if (FOrders) {
         QPointer<TSetOrdForm> self(this);
@@ -799,9 +798,18 @@ void TSetOrdForm::OnOrderReply(unsigned char status, const AnsiString& text, int
     }
 }
 
+void TSetOrdForm::FrameAttached()
+{
+    FPlacePending = SubWindow() != nullptr;
+}
+
 void TSetOrdForm::showEvent(QShowEvent* event)
 {
     TChildForm::showEvent(event);
+    if (FPlacePending) {
+        FPlacePending = false;
+        ReadPositionSettings();
+    }
     BuildSymbolTree();
 }
 
@@ -841,5 +849,7 @@ void TSetOrdForm::WritePositionSettings()
 
 void TSetOrdForm::StreamLayout(unsigned char mode, TIPString& msg, int version)
 {
+    if (mode == 1)
+        FPlacePending = false;
     TChildForm::StreamLayout(mode, msg, version);
 }

@@ -172,6 +172,7 @@ public:
     QPushButton* BtnExit;
 
 protected:
+    void FrameAttached() override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -214,4 +215,7 @@ private:
     QButtonGroup* FTreeGroup;
     QTimer FSendTimer;
     bool FSendTimerOn = false;
+    // The place the settings file keeps waits for the MDI window's first showing: given earlier, the MDI
+    // area would place the window its own way. A desktop's layout record places it instead.
+    bool FPlacePending = false;
 };

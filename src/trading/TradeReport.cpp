@@ -326,28 +326,20 @@ void TReportWriter::OrderRow(const TReportOrder& o)
 
 void TReportWriter::Footer()
 {
+    // Every contact line is written, its value empty when the broker sent none (no message 14).
     const auto& t = C.ReportTexts;
     Page.Line("<hr>");
-    // Only the broker's contacts that it sent: a line with an empty value says nothing.
-    const bool any = std::any_of(t.begin(), t.end(), [](const AnsiString& text) { return !text.isEmpty(); });
-    if (any)
-        Page.Raw("<p><font size=\"1\">").Text(Slot(505)).Line(":");
-    if (!t[2].isEmpty())
-        Page.Raw("<br><font size=\"1\"> <b> ICQ: </b> ").Text(t[2]).EndLine();
-    if (!t[1].isEmpty())
-        Page.Raw("<br><font size=\"1\"> <b>Tel/Fax</b>: ").Text(t[1]).EndLine();
-    if (!t[0].isEmpty())
-        Page.Raw("<br><font size=\"1\"> <b>Tel</b>:</b> ").Text(t[0]).EndLine();
-    if (!t[3].isEmpty())
-        Page.Raw("<br><font size=\"1\"> <b> E-mail: </b> ")
-            .Link("<a style=\"color:#ffffff\" href=\"", "mailto:" + t[3], t[3])
-            .EndLine();
-    if (!t[4].isEmpty())
-        Page.Raw("<br><font size=\"1\"> <b> WEB: </b> ")
-            .Link("<a target=\"_blank\" style=\"color:#ffffff\" href=\"", "http://" + t[4], t[4])
-            .EndLine();
-    if (any)
-        Page.Line("</font></p>");
+    Page.Raw("<p><font size=\"1\">").Text(Slot(505)).Line(":");
+    Page.Raw("<br><font size=\"1\"> <b> ICQ: </b> ").Text(t[2]).EndLine();
+    Page.Raw("<br><font size=\"1\"> <b>Tel/Fax</b>: ").Text(t[1]).EndLine();
+    Page.Raw("<br><font size=\"1\"> <b>Tel</b>:</b> ").Text(t[0]).EndLine();
+    Page.Raw("<br><font size=\"1\"> <b> E-mail: </b> ")
+        .Link("<a style=\"color:#ffffff\" href=\"", "mailto:" + t[3], t[3])
+        .EndLine();
+    Page.Raw("<br><font size=\"1\"> <b> WEB: </b> ")
+        .Link("<a target=\"_blank\" style=\"color:#ffffff\" href=\"", "http://" + t[4], t[4])
+        .EndLine();
+    Page.Line("</font></p>");
     Page.Line("</center>").Line("</body>").Raw("</html>");
 }
 

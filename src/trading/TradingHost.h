@@ -49,8 +49,6 @@ public:
     // The position selected in the open positions window, -1 when none; repaints the active orders.
     virtual int SelectedPositionId() = 0;
     virtual void RefreshActiveOrders() = 0;
-    // The quote subscription again (the open positions window came or went).
-    virtual void UpdateSubscriptions() = 0;
     // Percent of the active orders window's height given to the if-done pane.
     virtual int IfDonePaneShare() const = 0;
     virtual void SetIfDonePaneShare(int share) = 0;

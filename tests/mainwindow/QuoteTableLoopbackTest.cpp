@@ -6,6 +6,7 @@
 #include "mainwindow/PasswordDlg.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationQuoteTables.h"
+#include "forms/SlimForm.h"
 #include "market/QuoteForm.h"
 #include "market/QuoteManager.h"
 #include "market/SymbTable.h"
@@ -20,6 +21,10 @@
 
 #include <QAction>
 #include <QFontMetrics>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QToolButton>
 #include <QPainter>
 #include <QTableView>
 #include <QLineEdit>
@@ -30,6 +35,30 @@
 namespace {
 
 constexpr int WaitMs = 15000;
+
+// A table of FX symbols named `name`, open on the desktop; its window kind, or -1.
+int OpenFxTable(TQuoteStation& station, const char* name, std::initializer_list<const char*> symbols)
+{
+    TSymbTable* table = station.SymbTables->Add();
+    if (!table)
+        return -1;
+    TIPString rows, columns, settings;
+    rows.AddInt(static_cast<int>(symbols.size()) - 1);
+    for (const char* symbol : symbols) {
+        rows.AddByte(1);
+        rows.AddString(symbol);
+    }
+    columns.AddInt(1);
+    for (const char* title : {"Symbol", "Bid"})
+        columns.AddString(title);
+    settings.AddString(name);
+    settings.AddByte(0);
+    settings.AddCurr(0);
+    settings.AddByte(0);
+    table->Apply(rows, columns, settings);
+    const int kind = wkQuoteTable + station.SymbTables->LastIndex();
+    return station.OpenForm(kind, true) ? kind : -1;
+}
 
 TEST(QuoteTableLoopback, LiveQuotesOfEveryMarketReachTheCells)
 {
@@ -159,6 +188,59 @@ TEST(QuoteTableLoopback, DeletingTheFirstTableKeepsEveryWindowOnItsOwnTable)
         seam->UpdateSymbol(1, "GDUSD");
     EXPECT_TRUE(c->Table()->IsRowChanged(0));
     EXPECT_EQ(b->Model()->data(b->Model()->index(0, 0), Qt::DisplayRole).toString(), "USDJPY");
+}
+
+// A closed table's symbols leave the quote subscription at once, whether the table was closed from its own
+// caption or maximised from the buttons on the menu bar; the other table's symbols stay.
+TEST(QuoteTableLoopback, AClosedTableLeavesTheQuoteSubscription)
+{
+    TSessionTimer::RealTime = false;
+    TTempHome home;
+    TTestBroker broker;
+    ASSERT_TRUE(broker.Listen(0));
+    BrokerLogin(broker).Accounts.append(TBrokerLogin::DemoAccount());
+    TBrokerSubscriptions subscriptions(&broker);
+    ASSERT_TRUE(WriteFileWhole(home.File("KL_setup.ini"), BrokerSettings(broker.Port())));
+    auto station = std::make_unique<TQuoteStation>(home.Path());
+    station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Ok); };
+    station->FormShow();
+    station->resize(1000, 700);
+    station->show();
+    ASSERT_TRUE(LogInAsUser(*station, WaitMs));
+
+    ASSERT_GE(OpenFxTable(*station, "Majors", {"EURUSD", "USDJPY"}), 0);
+    const TBrokerPairs majors = {{1, 1}, {1, 5}}; // the broker's ids of EURUSD and USDJPY
+    const TBrokerPairs withGold = majors + TBrokerPairs {{1, 7}};
+    const int kind = OpenFxTable(*station, "Gold", {"GDUSD"});
+    ASSERT_GE(kind, 0);
+    for (bool maximised : {false, true}) {
+        SCOPED_TRACE(maximised ? "maximised" : "caption");
+        if (maximised) {
+            ASSERT_TRUE(station->OpenForm(kind, true)); // the table's window again
+        }
+        ASSERT_TRUE(WaitFor([&] { return subscriptions.LastQuotes() == withGold; }, WaitMs));
+        TChildForm* gold = station->Forms().FirstForm(kind);
+        TSlimForm* skin = gold ? TSlimForm::Of(gold) : nullptr;
+        ASSERT_TRUE(skin);
+        const int sent = subscriptions.Quotes.size();
+        if (maximised) {
+            QTest::mouseClick(skin->BtnMaximize, Qt::LeftButton);
+            QApplication::processEvents();
+            ASSERT_TRUE(gold->Frame()->isMaximized());
+            // The maximised window's buttons sit on the right of the menu bar, close the last of them.
+            QWidget* buttons = station->menuBar()->cornerWidget(Qt::TopRightCorner);
+            ASSERT_TRUE(buttons && buttons->isVisible());
+            QTest::mouseClick(buttons, Qt::LeftButton, {}, QPoint(buttons->width() - 8, buttons->height() / 2));
+        } else {
+            QTest::mouseClick(skin->BtnClose, Qt::LeftButton);
+        }
+        ASSERT_TRUE(WaitFor([&] { return station->Forms().Forms(kind).empty(); }, WaitMs)) << "the table closed";
+        ASSERT_TRUE(WaitFor([&] { return subscriptions.Quotes.size() > sent && subscriptions.LastQuotes() == majors; }, WaitMs))
+            << subscriptions.LastQuotes().size() << " pairs subscribed";
+    }
+    EXPECT_EQ(subscriptions.Malformed, 0);
+    station.reset();
+    TSessionTimer::RealTime = true;
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "trading/AccountOpManager.h"
 #include "trading/OrdManager.h"
 #include "trading/OrdStatForm.h"
+#include "forms/PropForm.h"
 #include "forms/WebView.h"
 #include "trading/TradeManager.h"
 #include "trading/TradeReportForm.h"
@@ -32,6 +33,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QComboBox>
+#include <QScreen>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -152,6 +156,68 @@ TEST_F(TradeListsLoopback, LoaderFillsTheWindowsWhichSortRefreshAndWriteTheirPag
     EXPECT_EQ(tradesPage.count("<tr>"), 5); // the header and four trades
 }
 
+// A colour changed in Properties shows in the grid at once, without a click into it, and Cancel puts the
+// old one back on screen just as soon: in every grid window of the Trading menu.
+TEST_F(TradeListsLoopback, AColourChangedInPropertiesShowsAtOnce)
+{
+    Login();
+    RunLoader();
+    ASSERT_TRUE(WaitFor([] { return TradeManager->LastIndex == 2 && AccountOpManager->LastIndex == 2; }, WaitMs));
+    Station->resize(1000, 700);
+    Station->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Station.get()));
+    // A colour no window uses of its own.
+    const QColor ground(12, 34, 200);
+    // Pixels of that colour in the grid as the screen shows it.
+    const auto groundOnScreen = [&](const TGridForm* form) {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        const QWidget* viewport = form->Grid()->viewport();
+        const QRect rect(viewport->mapTo(Station.get(), QPoint(0, 0)), viewport->size());
+        const QImage shown = Station->screen()->grabWindow(Station->winId()).toImage().copy(rect);
+        int count = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                count += shown.pixelColor(x, y) == ground;
+        return count;
+    };
+    const std::pair<const char*, int> windows[] = {{"BalanceStat", wkAccountOps}, {"TradesStat", wkTrades},
+                                                   {"OrdStat", wkOrderStats},     {"ActiveOrd", wkActiveOrders},
+                                                   {"OpenPos", wkOpenPositions},  {"ViewAlarms", wkAlarms}};
+    for (const auto& [command, kind] : windows) {
+        SCOPED_TRACE(command);
+        auto* form = OpenFromMenu<TGridForm>(command, kind);
+        ASSERT_TRUE(form);
+        QAction* properties = nullptr;
+        for (QAction* action : form->findChildren<QAction*>())
+            if (!properties && action->text() == QLatin1String("Properties"))
+                properties = action;
+        ASSERT_TRUE(properties);
+        ASSERT_EQ(groundOnScreen(form), 0);
+        int changed = -1, cancelled = -1;
+        // The dialog is modal: it is answered from inside its own loop, or right after it opened.
+        QTimer::singleShot(0, Station.get(), [&] {
+            TPropForm* dialog = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<TPropForm*>(top); d && d->isVisible())
+                    dialog = d;
+            if (!dialog)
+                return;
+            dialog->Items()->setCurrentIndex(0); // "Background"
+            dialog->AskColor = [&](const QColor&) { return ground; };
+            dialog->BtnChangeColorClick();
+            changed = groundOnScreen(form);
+            dialog->BtnCancelClick();
+            cancelled = groundOnScreen(form);
+        });
+        properties->trigger();
+        ASSERT_TRUE(WaitFor([&] { return cancelled >= 0; }, WaitMs)) << "the Properties dialog was answered";
+        EXPECT_GT(changed, 100) << "the new background is on screen";
+        EXPECT_EQ(cancelled, 0) << "Cancel put the old background back on screen";
+        form->Frame()->close();
+    }
+}
+
 TEST_F(TradeListsLoopback, TradeReportIsRequestedAndShownInsideTheTerminal)
 {
     Login();
@@ -165,6 +231,9 @@ TEST_F(TradeListsLoopback, TradeReportIsRequestedAndShownInsideTheTerminal)
     EXPECT_EQ(page, report->ReportHtml);
     const QString shown = report->CppWebBrowser1->toPlainText();
     for (const char* text : {"GBPUSD", "BackOffice 01", "Margin", "Trades"})
+        EXPECT_TRUE(shown.contains(QLatin1String(text))) << text;
+    // The broker sent no contacts (message 14): the footer names each of them all the same.
+    for (const char* text : {"Technical support:", "ICQ:", "Tel/Fax:", "Tel:", "E-mail:", "WEB:"})
         EXPECT_TRUE(shown.contains(QLatin1String(text))) << text;
     EXPECT_TRUE(report->BtnSave->isEnabled());
 }

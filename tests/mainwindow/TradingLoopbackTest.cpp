@@ -22,11 +22,13 @@
 #include "platform/CurrencyText.h"
 #include "platform/DateTime.h"
 #include "platform/FileUtil.h"
+#include "platform/IniFile.h"
 #include "support/TempHome.h"
 #include "testbroker/BrokerLogin.h"
 #include "testbroker/BrokerMarket.h"
 #include "testbroker/BrokerTrading.h"
 #include "testbroker/TestBroker.h"
+#include "testbroker/TradingWire.h"
 #include "trading/ActiveOrdForm.h"
 #include "trading/OpenPosForm.h"
 #include "trading/OrdManager.h"
@@ -434,6 +436,68 @@ TEST_F(TradingLoopback, RestingLimitIsActivatedThenCancelled)
     ASSERT_TRUE(WaitFor([&] { return !Broker->ReceivedWithCode(45).isEmpty(); }, WaitMs));
     EXPECT_EQ(Broker->ReceivedWithCode(45).last().Body.Body(), CancelOrderMessage("demo", id).Body());
     ASSERT_TRUE(WaitFor([&] { return orders->SGActiveOrd()->Cell(7, 1) == QLatin1String("Deleted"); }, WaitMs));
+}
+
+// The ticket opens where it was closed, each time: the place the settings file keeps is given to the MDI
+// window, not to the form inside it before there is one.
+TEST_F(TradingLoopback, TheTicketOpensWhereItWasClosed)
+{
+    Station->resize(1000, 700);
+    Station->show();
+    const QPoint place(137, 61);
+    for (int opening = 0; opening < 3; ++opening) {
+        SCOPED_TRACE(opening);
+        OpenOrderTicket(*Station, 2, 1, "EURUSD", 0, 0);
+        TSetOrdForm* ticket = Ticket();
+        ASSERT_TRUE(ticket);
+        QApplication::processEvents();
+        if (opening == 0)
+            ticket->Frame()->move(place);
+        else
+            EXPECT_EQ(ticket->Frame()->pos(), place);
+        QTest::mouseClick(ticket->BtnExit, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return !Ticket(); }, WaitMs));
+    }
+    TIniFile ini(Home.File("KL_setup.ini"));
+    EXPECT_EQ(ini.ReadInteger("OrtForm", "Top", 7), place.y());
+    EXPECT_EQ(ini.ReadInteger("OrdForm", "Left", 7), place.x());
+}
+
+// The server's later record of an order is matched to its row by the first six printed characters of
+// the price: 123.4589 is the order listed at 123.4567, whose row takes the new status in place.
+TEST_F(TradingLoopback, AnOrdersLaterRecordUpdatesItsRowInPlace)
+{
+    auto* orders = Open<TActiveOrdForm>(wkActiveOrders);
+    ASSERT_TRUE(orders);
+    TOrder order;
+    order.Id = 9001;
+    order.Market = 1;
+    order.Symbol = "USDJPY";
+    order.Digits = 4;
+    order.Lots = 1;
+    order.Standard = true;
+    order.Type = otLimit;
+    order.Price = 1234567;
+    order.Status = osActive;
+    order.ActiveTime = TradingDay;
+    const auto push = [this](const TOrder& record) {
+        TIPString message;
+        message.AddByte(MsgSyncOrders);
+        AddOrderRecord(message, record);
+        Broker->Send(message);
+    };
+    push(order);
+    const TStringGrid* grid = orders->SGActiveOrd();
+    ASSERT_TRUE(WaitFor([&] { return grid->Cell(0, 1) == QLatin1String("9001"); }, WaitMs));
+    EXPECT_EQ(grid->Cell(7, 1), QStringLiteral("Active"));
+    order.Price = 1234589;
+    order.Status = osDeleted;
+    order.FinalTime = TradingDay + 1.0 / 24;
+    push(order);
+    ASSERT_TRUE(WaitFor([&] { return grid->Cell(7, 1) == QLatin1String("Deleted"); }, WaitMs));
+    EXPECT_EQ(grid->RowCount(), 2) << "one order, one row";
+    EXPECT_EQ(grid->Cell(6, 1), QStringLiteral("123.4567"));
+    EXPECT_EQ(OrdManager->ActiveLast, 0);
 }
 
 // An account without the FX trading service: its FX positions are listed and charted, but neither the

@@ -128,7 +128,7 @@ TEST_F(OrdManagerTest, OcoLegsStayApartAndAreMatchedByTheirOwnKey)
     EXPECT_FALSE(Store.StatOrders[1].RightLeg);
 }
 
-TEST_F(OrdManagerTest, RepricedOrderIsANewRecordAndSamePriceUpdatesInPlace)
+TEST_F(OrdManagerTest, ARecordWhosePriceKeepsItsFirstSixCharactersUpdatesInPlace)
 {
     Store.SyncOrders(OrderMessage({MakeOrder(10, 1, 10, C(123.4567))}));
     // Same price: in place (status and comment taken, other fields kept).
@@ -141,17 +141,27 @@ TEST_F(OrdManagerTest, RepricedOrderIsANewRecordAndSamePriceUpdatesInPlace)
     EXPECT_EQ(Store.ActiveOrders[0].Lots, 1);
     EXPECT_DOUBLE_EQ(Store.ActiveOrders[0].ActiveTime, T2);
 
-    // Prices that share their first printed characters are still different prices.
-    Store.SyncOrders(OrderMessage({MakeOrder(10, 1, 10, C(123.4589))}));
-    ASSERT_EQ(Store.ActiveLast, 1);
-    EXPECT_EQ(Store.ActiveOrders[0].Price, C(123.4567));
-    EXPECT_EQ(Store.ActiveOrders[1].Price, C(123.4589));
-
-    TOrder a = MakeOrder(1, 1, 10, C(1.2345)), b = a;
-    b.Price = C(1.2346);
-    EXPECT_FALSE(TOrdManager::SamePrice(a, b));
-    b.Price = a.Price;
-    EXPECT_TRUE(TOrdManager::SamePrice(a, b));
+    // The larger the price, the fewer of its decimals are compared.
+    struct TCase
+    {
+        double First, Then;
+        bool Same;
+    } cases[] = {
+        {123.4567, 123.4589, true}, // both "123.45"
+        {1.2345, 1.2346, false},
+        {1234.5678, 1234.5999, true}, // "1234.5"
+        {1.2, 1.2000, true},
+        {1.215, 1.216, false},
+        {99.9999, 100.0, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.First << " then " << c.Then);
+        Store.OnActiveOrders(OrderMessage({MakeOrder(20, 1, 10, C(c.First))}));
+        Store.SyncOrders(OrderMessage({MakeOrder(20, 1, 25, C(c.Then))}));
+        ASSERT_EQ(Store.ActiveLast, c.Same ? 0 : 1);
+        EXPECT_EQ(Store.ActiveOrders[0].Price, C(c.First)) << "the listed record keeps its price";
+        EXPECT_EQ(Store.ActiveOrders[0].Status, c.Same ? osDeleted : osActive);
+    }
 }
 
 TEST_F(OrdManagerTest, IfDoneOrderBecomesActiveWithBothLegs)

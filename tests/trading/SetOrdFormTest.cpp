@@ -645,9 +645,10 @@ TEST_F(TradingWindowsTest, SkinCaptionIsNavyWhileTheWindowIsActive)
     EXPECT_EQ(Ticket->findChild<TSlimForm*>()->Caption(), QStringLiteral("Order's ticket"));
 }
 
-// Open Graphic charts the order under the last press, in whichever grid it was made: a press in the
-// if-done grid does not chart the active order that happens to sit at the same index.
-TEST_F(TradingWindowsTest, OpenGraphicChartsTheOrderUnderTheMouse)
+// Open Graphic charts the selected order of the grid last pressed: a press in the if-done grid does not
+// chart the active order that happens to sit at the same index, and a selection moved by the keys is
+// the one charted.
+TEST_F(TradingWindowsTest, OpenGraphicChartsTheSelectedOrder)
 {
     TOrder option = MakeOrder(1007, otLimit, osActive, 18500);
     option.Market = 5;
@@ -675,11 +676,18 @@ TEST_F(TradingWindowsTest, OpenGraphicChartsTheOrderUnderTheMouse)
     ASSERT_EQ(Host.Charts.size(), 2u);
     EXPECT_EQ(Host.Charts[0], (std::pair<int, AnsiString> {1, "USDJPY"}));
     EXPECT_EQ(Host.Charts[1], (std::pair<int, AnsiString> {1, "GDUSD"}));
+    orders.SGActiveOrd()->setFocus();
+    QTest::keyClick(orders.SGActiveOrd(), Qt::Key_Down);
+    ASSERT_EQ(orders.SGActiveOrd()->Row(), 2);
+    ClickToolButton(&orders, orders.TBItem8);
+    ASSERT_EQ(Host.Charts.size(), 3u);
+    EXPECT_EQ(Host.Charts[2], (std::pair<int, AnsiString> {1, "USDJPY"}));
 }
 
-// Message 48 re-sorts the positions (newest first): the offset order, the offset OCO pair and the chart
-// act on the position pressed, wherever its row went, and on nothing once it is closed.
-TEST_F(TradingWindowsTest, PositionActionsFollowThePressedPositionThroughAResort)
+// Message 48 re-sorts the positions (newest first): the selection stays with the position pressed, wherever
+// its row went, and the offset order, the offset OCO pair and the chart act on the marked position; moved
+// by the keys, on the position the mark moved to.
+TEST_F(TradingWindowsTest, PositionActionsFollowTheSelectedPositionThroughAResort)
 {
     auto position = [](int id, const char* symbol, unsigned char side, int digits, TDateTime opened) {
         TWirePosition p;
@@ -704,6 +712,8 @@ TEST_F(TradingWindowsTest, PositionActionsFollowThePressedPositionThroughAResort
     Positions.SyncPositions(PositionMessage(C(100000), 3000, {euro, yen, gold}));
     form.FillGrid(0);
     ASSERT_EQ(form.Grid()->Cell(0, 3), QStringLiteral("EURUSD")) << "the pressed position moved down a row";
+    EXPECT_EQ(form.Grid()->Row(), 3) << "the mark went with it";
+    EXPECT_EQ(form.Grid()->CellColors(0, 3).Brush, ColorToQt(clNavy));
     ClickToolButton(&form, form.TBItem1);
     EXPECT_EQ(Ticket->SymbShow->text(), QStringLiteral("EURUSD"));
     EXPECT_EQ(Ticket->CBOpenPosID->currentText(), QStringLiteral("11"));
@@ -716,14 +726,14 @@ TEST_F(TradingWindowsTest, PositionActionsFollowThePressedPositionThroughAResort
     EXPECT_EQ(Host.Charts, (std::vector<std::pair<int, AnsiString>> {{1, "EURUSD"}}));
     EXPECT_EQ(Host.TicketsOpened, 2);
 
-    // Closed by the server: the actions find nothing to act on.
-    Positions.SyncPositions(PositionMessage(C(100000), 2000, {yen, gold}));
-    form.FillGrid(0);
-    ClickToolButton(&form, form.TBItem1);
-    ClickToolButton(&form, form.TBItem2);
+    // The keys move the mark up a row: the chart is the marked position's.
+    form.Grid()->setFocus();
+    QTest::keyClick(form.Grid(), Qt::Key_Up);
+    ASSERT_EQ(form.Grid()->Row(), 2);
     ClickToolButton(&form, form.TBItem3);
-    EXPECT_EQ(Host.TicketsOpened, 2);
-    EXPECT_EQ(Host.Charts.size(), 1u);
+    EXPECT_EQ(Host.Charts.back(), (std::pair<int, AnsiString> {1, form.Grid()->Cell(0, 2).toLatin1()}));
+    EXPECT_NE(form.Grid()->Cell(0, 2), QStringLiteral("EURUSD"));
+    EXPECT_EQ(Host.Charts.size(), 2u);
 
     // With no position left, the commands are off until one comes.
     for (const bool any : {false, true}) {

@@ -158,22 +158,26 @@ TEST_F(TradeReport, SmallReplyGivesTheGoldenPage)
     EXPECT_EQ(page.count("\n"), page.count("\r\n"));
 }
 
-// The footer lists only the contacts the broker sent; none sent leaves out the heading as well.
-TEST_F(TradeReport, FooterLeavesOutEveryContactWithoutAValue)
+// The footer writes its heading and every contact line, with an empty value where the broker sent none,
+// and without message 14 as well.
+TEST_F(TradeReport, FooterWritesEveryContactLineAlsoWhenItsTextIsEmpty)
 {
+    const AnsiString empty = "<hr>\r\n<p><font size=\"1\">Technical support:\r\n"
+                             "<br><font size=\"1\"> <b> ICQ: </b> \r\n"
+                             "<br><font size=\"1\"> <b>Tel/Fax</b>: \r\n"
+                             "<br><font size=\"1\"> <b>Tel</b>:</b> \r\n"
+                             "<br><font size=\"1\"> <b> E-mail: </b> <a style=\"color:#ffffff\" href=\"mailto:\"></a>\r\n"
+                             "<br><font size=\"1\"> <b> WEB: </b> \r\n"
+                             "</font></p>\r\n</center>\r\n</body>\r\n</html>";
     TTradeReportContext c = Context();
-    c.ReportTexts = {"+1 555 0100", "", "", "help@example.com", ""};
-    AnsiString page = BuildTradeReportPage(SmallReply(), c);
-    EXPECT_NE(page.indexOf("<b>Tel</b>:</b> +1 555 0100"), -1);
-    EXPECT_NE(page.indexOf("mailto:help@example.com"), -1);
-    for (const char* gone : {"ICQ:", "Tel/Fax", "WEB:"})
-        EXPECT_EQ(page.indexOf(gone), -1) << gone;
-    EXPECT_NE(page.indexOf("Technical support:"), -1);
     c.ReportTexts = {};
-    page = BuildTradeReportPage(SmallReply(), c);
-    for (const char* gone : {"Technical support:", "ICQ:", "Tel</b>", "E-mail:", "WEB:", "</font></p>\r\n</center>"})
-        EXPECT_EQ(page.indexOf(gone), -1) << gone;
-    EXPECT_TRUE(page.endsWith("</center>\r\n</body>\r\n</html>"));
+    EXPECT_TRUE(BuildTradeReportPage(SmallReply(), c).endsWith(empty));
+
+    c.ReportTexts = {"+1 555 0100", "", "", "help@example.com", ""};
+    const AnsiString page = BuildTradeReportPage(SmallReply(), c);
+    for (const char* line : {"<b>Tel</b>:</b> +1 555 0100\r\n", "<b> ICQ: </b> \r\n", "<b>Tel/Fax</b>: \r\n",
+                             "href=\"mailto:help@example.com\">help@example.com</a>\r\n", "<b> WEB: </b> \r\n"})
+        EXPECT_NE(page.indexOf(line), -1) << line;
 }
 
 TEST_F(TradeReport, ReplyWithoutFiguresHasNoSummaryAndCaptionsItsEmptyTables)

@@ -74,7 +74,6 @@ public:
     void OpenChart(unsigned char market, const AnsiString& symbol) override { Charts.emplace_back(market, symbol); }
     int SelectedPositionId() override { return SelectedPosition; }
     void RefreshActiveOrders() override { ++ActiveRepaints; }
-    void UpdateSubscriptions() override {}
     int IfDonePaneShare() const override { return PaneShare; }
     void SetIfDonePaneShare(int share) override { PaneShare = share; }
     AnsiString Email = "joe@example.com";
