@@ -73,13 +73,8 @@ bool TChildForm::eventFilter(QObject* watched, QEvent* event)
         if (!frame->isMinimized() && !frame->isMaximized()) {
             FNormalRect = frame->geometry().translated(ScrollOffset());
             // Only while shown: a window being made or read for a desktop takes its place from there first.
-            if (KeepsPlaceInProps(Tag) && frame->isVisible()) {
-                TWindowProps& props = WindowProps()[Tag];
-                props.Left = FNormalRect.left();
-                props.Top = FNormalRect.top();
-                props.Width = FNormalRect.width();
-                props.Height = FNormalRect.height();
-            }
+            if (frame->isVisible())
+                WritePlaceToProps();
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -89,6 +84,18 @@ bool TChildForm::KeepsPlaceInProps(int kind)
 {
     const TWindowKindInfo* info = WindowKindInfo(kind);
     return info && info->InDesktops && !info->HasLayout && kind < WindowPropsCount;
+}
+
+void TChildForm::WritePlaceToProps()
+{
+    if (!KeepsPlaceInProps(Tag))
+        return;
+    const QRect place = NormalRect();
+    TWindowProps& props = WindowProps()[Tag];
+    props.Left = place.left();
+    props.Top = place.top();
+    props.Width = place.width();
+    props.Height = place.height();
 }
 
 void TChildForm::ReadPlaceFromProps()

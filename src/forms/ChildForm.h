@@ -88,6 +88,8 @@ public:
     // being read takes it from there.
     static bool KeepsPlaceInProps(int kind);
     void ReadPlaceFromProps();
+    // The window's place into its kind's properties (for the kinds above), as a move or resize writes it.
+    void WritePlaceToProps();
 
 signals:
     // Emitted from the close event; the main window takes the window off its page.

@@ -165,6 +165,8 @@ void TFormRegistry::AddChildForm(TChildForm* form, bool show)
         for (QMdiSubWindow* other : FArea->subWindowList())
             others.append(other);
         CascadeFromTwins(sub, others, FArea->viewport()->rect());
+        // The place it opened at is the one a configuration saves, moved or not.
+        form->WritePlaceToProps();
         BringToFront(form);
     } else {
         form->show();

@@ -27,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -141,12 +142,13 @@ void TTraderChatForm::showEvent(QShowEvent* event)
         return;
     FPlacePending = false;
     const TWindowProps& props = WindowProps()[Tag];
-    if (props.Width <= 0 || props.Height <= 0)
-        return;
-    QSize outer = QSize(props.Width, props.Height) + (sub->size() - size());
-    if (const TSlimForm* skin = TSlimForm::Of(this))
-        outer += skin->FrameSize();
-    sub->setGeometry(QRect(QPoint(props.Left, props.Top), outer));
+    if (props.Width > 0 && props.Height > 0) {
+        QSize outer = QSize(props.Width, props.Height) + (sub->size() - size());
+        if (const TSlimForm* skin = TSlimForm::Of(this))
+            outer += skin->FrameSize();
+        sub->setGeometry(QRect(QPoint(props.Left, props.Top), outer));
+    }
+    StorePlacement();
 }
 
 void TTraderChatForm::StorePlacement()
@@ -551,9 +553,19 @@ bool TTraderChatForm::PageFileWaiting() const
     return FRoomFile.Due || FPrivateFile.Due;
 }
 
+bool TTraderChatForm::IsActiveChild() const
+{
+    const QMdiSubWindow* sub = SubWindow();
+    if (sub && sub->mdiArea())
+        return sub->mdiArea()->activeSubWindow() == sub;
+    return isActiveWindow();
+}
+
 void TTraderChatForm::FocusMemo()
 {
-    if (isVisible() && WinMsg->isEnabled())
+    // Only inside the window the user works in: the keyboard given to a control of another window makes
+    // that window active, and a message arriving took the user's window away and reordered the page.
+    if (isVisible() && WinMsg->isEnabled() && IsActiveChild())
         WinMsg->setFocus();
 }
 
@@ -605,7 +617,7 @@ void TTraderChatForm::RenderCommonChat()
         return;
     TakeConfirmation();
     ShowPage(*FRoomPage, HomeFile("comchat.html"), FChat->RoomPageRows(), true);
-    if (isVisible())
+    if (isVisible() && IsActiveChild())
         StatusBar1->setFocus();
     FocusMemo();
 }
@@ -849,6 +861,14 @@ void TTraderChatForm::closeEvent(QCloseEvent* event)
 
 bool TTraderChatForm::eventFilter(QObject* watched, QEvent* event)
 {
+    // The kind's record follows the window while it is open, as a desktop read gives it: a configuration
+    // saved with the window open reads back into the same record and saves again unchanged.
+    if (watched == SubWindow() && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        const bool done = TChildForm::eventFilter(watched, event);
+        if (FCreated && !FPlacePending && SubWindow()->isVisible())
+            StorePlacement();
+        return done;
+    }
     if (event->type() == QEvent::MouseButtonRelease && (watched == Label7 || watched == Label9)) {
         Label5Click(watched == Label7 ? 1 : 2);
         return true;

@@ -166,6 +166,8 @@ private:
     void ArmPageFileTimer();
     void SetStatus(const QString& panel0, const QString& panel1);
     void FocusMemo();
+    // The window is the MDI area's active one (or, outside it, the active window).
+    bool IsActiveChild() const;
     // Once the message sent is confirmed, the memo is emptied and takes input again.
     void TakeConfirmation();
     void SelectRecipient(const AnsiString& nick);

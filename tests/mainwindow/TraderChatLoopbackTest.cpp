@@ -10,6 +10,7 @@
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationTraderChat.h"
+#include "mainwindow/UserDesktop.h"
 #include "mainwindow/support/BrokerStation.h"
 #include "newschat/SlimBrowserForm.h"
 #include "newschat/TraderChatForm.h"
@@ -29,6 +30,8 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -402,6 +405,74 @@ TEST_F(TraderChatLoopback, ChatButtonBlinksWhileUnreadAndAgainAfterReconnecting)
     TraderChatManager->MissedMessages = true;
     side.ChatIconTimerTimer();
     EXPECT_EQ(side.ChatButtonImage(), TStationTraderChat::ChatNewImage);
+}
+
+// The kinds of the current page's windows, in its order (the last activated last).
+std::vector<int> PageOrder(TQuoteStation& station)
+{
+    std::vector<int> kinds;
+    for (const TUserForm& entry : station.Desktop().PageForms(station.Desktop().GetCurrent()))
+        kinds.push_back(entry.Kind);
+    return kinds;
+}
+
+// A workspace with the traders' chat, saved with another window active and opened at the next login. The
+// chat's histories and a room line arriving then gave the chat the keyboard, which made it the active window
+// and moved it to the end of its page's order: the untouched workspace asked to be saved at the exit.
+TEST_F(TraderChatLoopback, ARestoredWorkspaceKeepsItsActiveWindowAndAsksNothingWhenUntouched)
+{
+    TBrokerChat& chat = BrokerChat(*Broker);
+    chat.Say("Anna", "demo", true, "Navy", "", "private line"); // in the private history of the next join
+    Station->ChatMode = 0;
+    Station->Command("ChatItem")->trigger();
+    ASSERT_TRUE(Window());
+    ASSERT_TRUE(Station->Forms().OpenForm(wkSysLog, true));
+    QMdiSubWindow* log = Station->Forms().FirstForm(wkSysLog)->SubWindow();
+    ASSERT_TRUE(log);
+    Station->MdiArea()->setActiveSubWindow(log);
+    QApplication::processEvents();
+    const std::vector<int> order = PageOrder(*Station);
+    ASSERT_EQ(order.back(), int(wkSysLog));
+    const QRect logPlace = Station->Forms().FirstForm(wkSysLog)->NormalRect();
+    const QString file = Home.File("w.bv");
+    Station->FileDialogHook = [file](bool) { return file; };
+    Station->Command("SaveAs1")->trigger();
+    Station->close();
+    Station.reset();
+
+    ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"),
+                               BrokerSettings(Broker->Port()) + "LoadDefDesktop=1\r\nDefDesktop=w.bv\r\nChatMode=0\r\n"));
+    QStringList asked;
+    OpenStation([&asked](const QString& text, const QString&, int, int) {
+        asked << text;
+        return int(QMessageBox::Yes);
+    });
+    ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
+    ASSERT_TRUE(Window());
+    Join();
+    ASSERT_TRUE(WaitFor([this] { return Window()->PrivateView()->toPlainText().contains(QStringLiteral("private line")); },
+                        WaitMs));
+    chat.Say("Anna", "", false, "Navy", "", "room line");
+    ASSERT_TRUE(WaitFor([this] { return Window()->RoomView()->toPlainText().contains(QStringLiteral("room line")); },
+                        WaitMs));
+    QApplication::processEvents();
+    QMdiSubWindow* active = Station->MdiArea()->activeSubWindow();
+    EXPECT_TRUE(active && active == Station->Forms().FirstForm(wkSysLog)->SubWindow());
+    EXPECT_EQ(PageOrder(*Station), order);
+    // The log, opened and never moved, stands where it stood.
+    EXPECT_EQ(Station->Forms().FirstForm(wkSysLog)->NormalRect(), logPlace);
+    // Untouched: the exit asks nothing.
+    EXPECT_TRUE(Station->AskSaveConfig());
+    EXPECT_FALSE(asked.contains(QStringLiteral("Save desktop configuration?"))) << asked.join(" | ").toStdString();
+    // Saved again, the workspace is the file it was read from.
+    const QString again = Home.File("w2.bv");
+    Station->FileDialogHook = [again](bool) { return again; };
+    Station->Command("SaveAs1")->trigger();
+    QByteArray a, b;
+    ASSERT_TRUE(ReadFileWhole(file, a));
+    ASSERT_TRUE(ReadFileWhole(again, b));
+    const auto differs = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    EXPECT_TRUE(a == b) << "the files part at byte " << (differs.first - a.begin()) << " of " << a.size();
 }
 
 } // namespace
