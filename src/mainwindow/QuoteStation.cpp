@@ -153,7 +153,11 @@ void TQuoteStation::FormCreate()
 
     for (const char* folder : {"/ChatStatistics/", "/Templates/", "/ExtraParam"})
         ForceFolder(HomeFile(QString::fromLatin1(folder)));
-    SetSoundLog([this](const QString& line) { AddSysLog(QtToAnsi(line)); });
+    SetSoundLog([this](TSoundFault fault) {
+        AddSysLog(QtToAnsi(fault == TSoundFault::NoModule
+                               ? Text(967, "The sound module cannot be loaded: sounds are not played")
+                               : Text(968, "No audio output: sounds are not played")));
+    });
 
     // The locale stays as it is: numbers are formatted by our own helpers, never by the locale.
 

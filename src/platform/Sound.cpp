@@ -14,17 +14,20 @@ QString LastPath;
 int Requests = 0;
 bool Playback = true;
 bool NoOutputTold = false;
-std::function<void(const QString&)> LogLine;
+std::function<void(TSoundFault)> LogLine;
 
 constexpr const char* ShippedSounds[] = {"Alarm.wav", "OrdFilled.wav", "Error.wav", "MessageCome.wav",
                                          "StringCome.wav"};
 
-void Tell(const QString& line)
+void Tell(TSoundFault fault)
 {
+    if (NoOutputTold)
+        return;
+    NoOutputTold = true;
     if (LogLine)
-        LogLine(line);
+        LogLine(fault);
     else
-        qInfo("%s", qPrintable(line));
+        qInfo("%s", qPrintable(SoundFaultText(fault)));
 }
 
 // The player module (src/sound), loaded at the first sound and kept: Qt Multimedia is not loaded at the
@@ -59,16 +62,17 @@ void PlaySoundFile(const QString& path)
         return;
     const TPlayFunction play = Player();
     if (!play) {
-        if (!NoOutputTold)
-            Tell(QStringLiteral("The sound module cannot be loaded: sounds are not played"));
-        NoOutputTold = true;
+        Tell(TSoundFault::NoModule);
         return;
     }
-    if (play(&path) == 1) {
-        if (!NoOutputTold)
-            Tell(QStringLiteral("No audio output: sounds are not played"));
-        NoOutputTold = true;
-    }
+    if (play(&path) == 1)
+        Tell(TSoundFault::NoOutput);
+}
+
+QString SoundFaultText(TSoundFault fault)
+{
+    return fault == TSoundFault::NoModule ? QStringLiteral("The sound module cannot be loaded: sounds are not played")
+                                          : QStringLiteral("No audio output: sounds are not played");
 }
 
 QString LastSoundRequest()
@@ -87,7 +91,7 @@ void ResetSoundRequests()
     Requests = 0;
 }
 
-void SetSoundLog(std::function<void(const QString&)> log)
+void SetSoundLog(std::function<void(TSoundFault)> log)
 {
     LogLine = std::move(log);
     NoOutputTold = false;

@@ -14,8 +14,17 @@ QString LastSoundRequest();
 int SoundRequestCount();
 void ResetSoundRequests();
 
-// Where the one line about a missing audio output goes (the system log); unset: the console.
-void SetSoundLog(std::function<void(const QString&)> log);
+// Why sounds are not played, told once per log.
+enum class TSoundFault
+{
+    NoModule, // the player module cannot be loaded
+    NoOutput, // the machine has no audio output
+};
+// The fault's English line, what the console shows while no log is set.
+QString SoundFaultText(TSoundFault fault);
+// Where the one line about a missing audio output goes (the system log, in the interface language); unset:
+// the console.
+void SetSoundLog(std::function<void(TSoundFault)> log);
 // False: requests are only recorded (the terminal's sound setting off, or a test that must stay silent).
 void SetSoundPlayback(bool on);
 

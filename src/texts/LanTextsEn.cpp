@@ -698,6 +698,9 @@ const TLanText EnglishTexts[] = {
     // The main window's background and the help file's download.
     {952, "QuoteStation trading terminal"},
     {953, "The help file could not be downloaded:"},
+    // The sound player: why sounds are not played.
+    {967, "The sound module cannot be loaded: sounds are not played"},
+    {968, "No audio output: sounds are not played"},
     // The chat log page over a long log.
     {969, "Earlier entries not shown: %1."},
     // Hostile input: a page cut at its bound, a configuration that cannot be read.

@@ -736,6 +736,9 @@ const TLanText RussianTexts[] = {
     // The main window's background and the help file's download.
     {952, "Торговый терминал QuoteStation"},
     {953, "Не удалось загрузить файл справки:"},
+    // The sound player: why sounds are not played.
+    {967, "Не удалось загрузить модуль звука: звуки не воспроизводятся"},
+    {968, "Нет устройства вывода звука: звуки не воспроизводятся"},
     // The chat log page over a long log.
     {969, "Более ранние записи не показаны: %1."},
     // Hostile input: a page cut at its bound, a configuration that cannot be read.

@@ -11,7 +11,9 @@
 #include "newschat/NewsManager.h"
 #include "newschat/TraderChatManager.h"
 #include "platform/FileUtil.h"
+#include "platform/Codepage.h"
 #include "platform/HomeFolder.h"
+#include "platform/Sound.h"
 #include "support/TempHome.h"
 #include "texts/HotKeyInfer.h"
 #include "texts/LanManager.h"
@@ -24,6 +26,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMediaDevices>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -375,4 +378,29 @@ TEST_F(QuoteStationTest, QtsOwnTextsFollowTheInterfaceLanguage)
     PutSettings("[Translator]\r\nInterfaceLanguage=0\r\n");
     auto w = Start();
     EXPECT_EQ(yes(), QStringLiteral("Yes"));
+}
+
+// Sounds that cannot be played are told once in the system log, in the interface language: the line is the
+// terminal's own, and in Russian it stayed English.
+TEST_F(QuoteStationTest, SoundsThatCannotBePlayedAreToldOnceInTheInterfaceLanguage)
+{
+    const struct
+    {
+        const char* Language;
+        const char* Line;
+    } cases[] = {{"0", "No audio output: sounds are not played"},
+                 {"1", "Нет устройства вывода звука: звуки не воспроизводятся"}};
+    const bool silentMachine = QMediaDevices::audioOutputs().isEmpty();
+    InstallSoundFiles(Home.Path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Language);
+        PutSettings(QByteArray("[Translator]\r\nInterfaceLanguage=") + c.Language + "\r\n");
+        auto w = Start();
+        PlaySoundFile(Home.File("Alarm.wav"));
+        PlaySoundFile(Home.File("OrdFilled.wav"));
+        int told = 0;
+        for (const AnsiString& line : w->WinSysLog.Lines())
+            told += AnsiToQt(line).endsWith(QString::fromUtf8(c.Line));
+        EXPECT_EQ(told, silentMachine ? 1 : 0) << w->WinSysLog.Text().constData();
+    }
 }

@@ -4,8 +4,9 @@
 
 #include <QAudioDevice>
 #include <QMediaDevices>
-#include <QStringList>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -41,8 +42,8 @@ TEST(Sound, EveryRequestIsRecordedAndAMissingOutputIsToldOnce)
 {
     TTempHome home;
     InstallSoundFiles(home.Path());
-    QStringList lines;
-    SetSoundLog([&lines](const QString& line) { lines << line; });
+    std::vector<TSoundFault> faults;
+    SetSoundLog([&faults](TSoundFault fault) { faults.push_back(fault); });
     ResetSoundRequests();
     PlaySoundFile(home.File("OrdFilled.wav"));
     PlaySoundFile(home.File("Alarm.wav"));
@@ -50,9 +51,9 @@ TEST(Sound, EveryRequestIsRecordedAndAMissingOutputIsToldOnce)
     EXPECT_EQ(SoundRequestCount(), 2);
     EXPECT_EQ(LastSoundRequest(), home.File("Alarm.wav"));
     if (QMediaDevices::audioOutputs().isEmpty())
-        EXPECT_EQ(lines, QStringList {QStringLiteral("No audio output: sounds are not played")});
+        EXPECT_EQ(faults, std::vector<TSoundFault> {TSoundFault::NoOutput});
     else
-        EXPECT_TRUE(lines.isEmpty());
+        EXPECT_TRUE(faults.empty());
     SetSoundLog(nullptr);
     ResetSoundRequests();
 }
