@@ -161,7 +161,7 @@ bool TQuoteStation::ApplyConfig(TIPString& body, int version)
         else if (state == 1)
             setWindowState(windowState() | Qt::WindowMinimized);
         else
-            setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
+            LeaveMaximisedOnScreen();
     }
     for (TWindowProps& props : WindowProps())
         ReadWindowProps(body, props, version, LayoutScale.WidthRatio, LayoutScale.HeightRatio);

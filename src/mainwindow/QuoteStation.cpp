@@ -457,6 +457,8 @@ void TQuoteStation::moveEvent(QMoveEvent* event)
     QMainWindow::moveEvent(event);
     if (IsNormalState())
         FNormalRect.moveTopLeft(pos());
+    if (FKeepFrameOnScreen)
+        KeepFrameOnScreen();
 }
 
 void TQuoteStation::resizeEvent(QResizeEvent* event)
@@ -465,6 +467,51 @@ void TQuoteStation::resizeEvent(QResizeEvent* event)
     if (IsNormalState())
         FNormalRect.setSize(size());
     FormResize();
+    if (FKeepFrameOnScreen)
+        KeepFrameOnScreen();
+}
+
+QRect TQuoteStation::NormalRectOnScreen() const
+{
+    // The frame's margins as the window has them now; the normal rectangle holds the frame's place and the
+    // client's size.
+    const QRect frame = frameGeometry(), client = geometry();
+    const QSize margins = frame.size() - client.size();
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens.append(screen->availableGeometry());
+    const QRect fitted = FitWholeOnScreens(QRect(FNormalRect.topLeft(), FNormalRect.size() + margins), screens);
+    return QRect(fitted.topLeft(), fitted.size() - margins);
+}
+
+void TQuoteStation::LeaveMaximisedOnScreen()
+{
+    const bool wasMaximised = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
+    // Back in the normal state the window manager gives the window its normal size again, as a client size:
+    // a normal rectangle as large as the screen's free area (a fresh home) would put the title bar's height
+    // of the status bar below the screen. The manager's answer comes as a later move and resize, which are
+    // checked until the frame is seen whole on the screen.
+    if (wasMaximised && IsNormalState()) {
+        FKeepFrameOnScreen = true;
+        KeepFrameOnScreen();
+    }
+}
+
+void TQuoteStation::KeepFrameOnScreen()
+{
+    if (!IsNormalState() || !FNormalRect.isValid())
+        return;
+    const QRect fitted = NormalRectOnScreen();
+    if (fitted == FNormalRect && QRect(pos(), size()) == FNormalRect) {
+        FKeepFrameOnScreen = false;
+        return;
+    }
+    if (fitted == FNormalRect)
+        return; // the window manager has not placed the window yet
+    FNormalRect = fitted;
+    move(fitted.topLeft());
+    resize(fitted.size());
 }
 
 // ==================================================================================================

@@ -467,6 +467,13 @@ private:
     void ReadWindowRect();
     void WriteWindowRect();
     bool IsNormalState() const;
+    // The normal rectangle with its frame moved and shrunk whole into the screen's free area.
+    QRect NormalRectOnScreen() const;
+    void KeepFrameOnScreen();
+public:
+    // The normal state a configuration asks for, its frame whole on the screen.
+    void LeaveMaximisedOnScreen();
+private:
     void LoadHolidays();
 
     QString FHomePath;
@@ -485,6 +492,9 @@ private:
     mutable QHash<QByteArray, QPointer<QMenu>> FSubmenus;
     bool FManagersCreated = false;
     QRect FNormalRect; // the last rectangle of the window in its normal state
+    // Set when a configuration takes the window out of maximised, until its frame was seen whole on the
+    // screen.
+    bool FKeepFrameOnScreen = false;
     std::unique_ptr<TStationTradingEnv> FTradingEnv;
     std::unique_ptr<TStationTraderChat> FTraderChat;
     THotKeyDispatch* FHotKeys = nullptr;

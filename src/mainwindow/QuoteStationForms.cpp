@@ -162,7 +162,7 @@ QSize TQuoteStation::ClientAreaInState(int state) const
     const bool maximised = windowState() & Qt::WindowMaximized;
     QSize outer = size();
     if (state == 0 && maximised && FNormalRect.isValid())
-        outer = FNormalRect.size();
+        outer = NormalRectOnScreen().size(); // the size it takes back, whole on the screen
     else if (state == 2 && !maximised && screen())
         outer = screen()->availableGeometry().size() - (frameGeometry().size() - size());
     return now + (outer - size());

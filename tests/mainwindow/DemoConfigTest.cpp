@@ -30,6 +30,9 @@
 #include <QScrollBar>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -439,6 +442,46 @@ TEST_F(DemoConfig, AWorkspaceFromALargerScreenOpensWhollyInsideTheDesktop)
         EXPECT_EQ(RowlessLists(*Station), "");
         Station.reset();
     }
+}
+
+// A fresh home's main window takes the screen's free area and starts maximised; the default workspace, saved
+// in the normal state, sets it normal at the login. With a frame around the window (a window manager's title
+// bar) the normal rectangle of the free area's size put the status bar below the screen's edge: the window
+// stays whole in the free area and its workspace inside its desktop.
+TEST_F(DemoConfig, AtTheLoginTheMainWindowStaysWholeOnTheScreen)
+{
+    QString errors;
+    ASSERT_EQ(RunDemoConfig({QStringLiteral("--out"), Home.File("DefDesktop.bv")}, &errors), 0) << errors.toStdString();
+    ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"),
+                               BrokerSettings(Broker->Port()) + "LoadDefDesktop=1\r\nDefDesktop=DefDesktop.bv\r\n"));
+    OpenStation(AnswerWith(QMessageBox::No));
+    QApplication::processEvents();
+    const QRect screen = Station->screen()->availableGeometry();
+    ASSERT_TRUE(Station->isMaximized());
+    ASSERT_NE(Station->frameGeometry(), Station->geometry()) << "the platform draws no frame";
+    ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
+    ASSERT_TRUE(WaitFor([this] { return Chart() && Chart()->ChartData.IsComplete(); }, WaitMs));
+    QApplication::processEvents();
+
+    EXPECT_FALSE(Station->isMaximized()) << "the workspace was saved in the normal state";
+    const QRect frame = Station->frameGeometry();
+    EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                        << frame.height() << " on " << screen.width() << "x" << screen.height();
+    QWidget* bar = Station->statusBar();
+    EXPECT_TRUE(screen.contains(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size()))) << "the status bar is cut";
+    const QRect desktop = Station->MdiArea()->viewport()->rect();
+    for (TChildForm* form : Station->Forms().Forms())
+        EXPECT_TRUE(desktop.contains(form->Frame()->geometry()))
+            << form->windowTitle().toStdString() << " lies at " << Described(Places(*Station)) << " in "
+            << desktop.width() << "x" << desktop.height();
+
+    // The next start opens at the rectangle the window was left with, whole on the screen as well.
+    const QSize margins = frame.size() - Station->size();
+    Station->close();
+    Station.reset();
+    TIniFile ini(Home.File("KL_setup.ini"));
+    EXPECT_LE(ini.ReadInteger("Desktop", "Height", 0) + margins.height(), screen.height());
+    EXPECT_LE(ini.ReadInteger("Desktop", "Width", 0) + margins.width(), screen.width());
 }
 
 // start.sh runs democonfig --settings at every start: the servers follow BROKER_PORT, the user's own
