@@ -14,6 +14,7 @@
 #include "mainwindow/StationTradingHost.h"
 #include "mainwindow/SysLog.h"
 #include "forms/SlimForm.h"
+#include "forms/WindowProps.h"
 #include "market/DBCSignal.h"
 #include "platform/Clock.h"
 
@@ -73,7 +74,9 @@ TFormRegistry& TQuoteStation::Forms()
     forms->SetCreator(wkDBCLog, [this](int kind) -> TChildForm* {
         if (!DBCSignal)
             return nullptr;
-        return new TDBCLogForm(kind, Text(49, "DBC Log"), DBCSignal, &FDBCLogWidth, &FDBCLogHeight);
+        // The size lives in the kind's properties record, which configurations carry over a restart.
+        TWindowProps& props = WindowProps()[kind];
+        return new TDBCLogForm(kind, Text(49, "DBC Log"), DBCSignal, &props.Width, &props.Height);
     });
     RegisterNewsWindows(*this, *forms);
     RegisterAdminChatWindow(*this, *forms);

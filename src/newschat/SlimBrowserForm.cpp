@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMdiSubWindow>
 #include <QSplitter>
 #include <QTreeWidget>
 
@@ -43,9 +44,19 @@ TSlimBrowserForm::TSlimBrowserForm(const TBrowserLinks* links, int kind, QWidget
 
 bool TSlimBrowserForm::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate)
+    // Inside the MDI area every child hears the main window's activation: only a window of its own is
+    // activated by it.
+    if (event->type() == QEvent::WindowActivate && !SubWindow())
         BuildTree();
     return TChildForm::event(event);
+}
+
+void TSlimBrowserForm::FrameAttached()
+{
+    // An MDI window is activated through its area: a window restored before the login's link tree arrived
+    // shows the tree when the user turns to it.
+    if (QMdiSubWindow* sub = SubWindow())
+        connect(sub, &QMdiSubWindow::aboutToActivate, this, &TSlimBrowserForm::BuildTree, Qt::UniqueConnection);
 }
 
 void TSlimBrowserForm::BuildTree()

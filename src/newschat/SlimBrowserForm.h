@@ -34,6 +34,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void FrameAttached() override;
 
 private:
     void RevealTitle(const AnsiString& title);

@@ -378,6 +378,24 @@ TEST_F(ConfigFiles, DefaultConfigurationLoadsAtTheFirstLoginOnly)
     EXPECT_EQ(Station->Forms().Forms(wkDBCLog).size(), 1u);
 }
 
+// The DBC log's size is its kind's record, which the configuration carries over a restart.
+TEST_F(ConfigFiles, DBCLogSizeComesBackAfterARestart)
+{
+    ASSERT_TRUE(Station->Forms().OpenForm(wkDBCLog, true));
+    Station->Forms().FirstForm(wkDBCLog)->Frame()->resize(500, 300);
+    Station->Forms().CloseChildForm(Station->Forms().FirstForm(wkDBCLog));
+    QApplication::processEvents();
+    ASSERT_FALSE(Station->Forms().HasFormOfKind(wkDBCLog));
+    const QString file = Home.File("dbc.bv");
+    ASSERT_TRUE(Station->SaveConfig(QtToAnsi(file)));
+    // A new run: a new main window, and the kinds' records as at a start.
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(Station->LoadConfig(QtToAnsi(file)));
+    ASSERT_TRUE(Station->Forms().OpenForm(wkDBCLog, true));
+    EXPECT_EQ(Station->Forms().FirstForm(wkDBCLog)->Frame()->size(), QSize(500, 300));
+}
+
 TEST_F(ConfigFiles, SavedClientSizeOfZeroScalesNothing)
 {
     QByteArray bytes = HandWrittenConfig(8600630);

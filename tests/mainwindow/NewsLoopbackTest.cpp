@@ -278,4 +278,31 @@ TEST_F(NewsLoopback, ActivatingTheNewsWindowAfterReadingEverySectionRestoresTheN
     }
 }
 
+// A browser window on the desktop before the login: the link tree of message 70 comes after it was built,
+// and shows when the user turns to the window, which inside the MDI area is activated through the area.
+class BrowserLoopback : public TBrokerStationTest
+{
+};
+
+TEST_F(BrowserLoopback, ABrowserOpenBeforeTheLoginShowsTheLinkTreeWhenActivated)
+{
+    ASSERT_TRUE(StartBroker(true));
+    OpenStation();
+    ASSERT_TRUE(Station->Forms().OpenForm(wkBrowser, true));
+    auto* browser = qobject_cast<TSlimBrowserForm*>(Station->Forms().FirstForm(wkBrowser));
+    ASSERT_TRUE(browser && browser->SubWindow());
+    ASSERT_TRUE(Station->Forms().OpenForm(wkSysLog, true));
+    QMdiArea* area = Station->MdiArea();
+    area->setActiveSubWindow(Station->Forms().FirstForm(wkSysLog)->SubWindow());
+    ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
+    ASSERT_TRUE(WaitFor([this] { return Station->Links.BrowserLinkLast == 5; }, WaitMs));
+    ASSERT_NE(area->activeSubWindow(), browser->SubWindow());
+    EXPECT_EQ(browser->Tree()->topLevelItemCount(), 0) << "built before the links came";
+    // The user turns to the window: the area activates it.
+    area->setActiveSubWindow(browser->SubWindow());
+    ASSERT_EQ(area->activeSubWindow(), browser->SubWindow());
+    ASSERT_EQ(browser->Tree()->topLevelItemCount(), 3);
+    EXPECT_EQ(browser->Tree()->topLevelItem(1)->childCount(), 2);
+}
+
 } // namespace
