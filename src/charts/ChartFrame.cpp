@@ -63,12 +63,15 @@ bool TChartSaver::Load()
     if (body.IsEmpty() || FEnv->IsOnline())
         return false;
     TFieldReader r(body);
+    bool whole = true;
     try {
         const qint64 last = r.Int();
-        if (last < 0)
+        if (last < 0 && !body.ReadFailed())
             return false;
         r.Time(); // saved at
         FSeries->clear();
+        if (body.ReadFailed())
+            throw TBadReply {"head damaged"};
         // The last index only sizes the series; a corrupt one must not overflow or ask for the impossible.
         const qint64 room = body.Length() / 16 + 1;
         FSeries->reserve(static_cast<std::size_t>(last < room ? last + 1 : room));
@@ -80,12 +83,19 @@ bool TChartSaver::Load()
             c.Low = r.Curr();
             c.Close = r.Curr();
             c.Volume = static_cast<std::int32_t>(r.Int());
+            // A number not as written: the bytes from here on are no bars.
+            if (body.ReadFailed())
+                throw TBadReply {"bar damaged"};
             FSeries->push_back(c);
         }
     } catch (const TBadReply&) {
-        // A cut file keeps the bars read before the cut.
+        // A cut or damaged file keeps the bars read before the damage.
+        whole = false;
     } catch (const EIPStringError&) {
+        whole = false;
     }
+    if (!whole)
+        ReportDamagedFile(path, static_cast<int>(FSeries->size()));
     KeepGrowthRoom(*FSeries);
     return true;
 }

@@ -6,6 +6,7 @@
 #include "market/QuoteManager.h"
 #include "platform/CandleTime.h"
 #include "platform/Clock.h"
+#include "platform/FileUtil.h"
 #include "platform/Helpers.h"
 
 #include <QFile>
@@ -58,13 +59,30 @@ void THistoryManager::LoadSubscription()
         UseM1 = UseM5 = UseD1 = true;
         return;
     }
-    UseM1 = body.ReadByte() != 0;
-    UseM5 = body.ReadByte() != 0;
-    UseD1 = body.ReadByte() != 0;
+    const bool m1 = body.ReadByte() != 0;
+    const bool m5 = body.ReadByte() != 0;
+    const bool d1 = body.ReadByte() != 0;
+    if (body.ReadFailed()) {
+        UseM1 = UseM5 = UseD1 = true;
+        ReportDamagedFile(SubscriptionPath(), 0);
+        return;
+    }
+    UseM1 = m1;
+    UseM5 = m5;
+    UseD1 = d1;
     // Entries past the hundredth (never written here) are left unread.
     while (!body.IsEmpty() && LastIndex < MaxSymbols - 1) {
         const unsigned char market = body.ReadByte();
-        const AnsiString symbol = body.ReadString();
+        AnsiString symbol;
+        try {
+            symbol = body.ReadString();
+        } catch (const EIPStringError&) {
+        }
+        // An entry cut short or damaged ends the list: no row, and no request, for a symbol without a name.
+        if (body.ReadFailed() || symbol.isEmpty()) {
+            ReportDamagedFile(SubscriptionPath(), LastIndex + 1);
+            break;
+        }
         Symbs[++LastIndex].Market = market;
         Symbs[LastIndex].Symbol = symbol;
         Symbs[LastIndex].Ready = {};

@@ -1,6 +1,7 @@
 #include "charts/TemplateMenuMan.h"
 
 #include "platform/Codepage.h"
+#include "platform/FileUtil.h"
 #include "platform/IniFile.h"
 
 #include <QAction>
@@ -81,9 +82,15 @@ void TTemplateMenuMan::Load()
         return;
     const TIniFile ini(FSettingsFile);
     // The program writes at most ten names; a larger count reads the first ten.
-    LastIndex = std::clamp(ini.ReadInteger("Template", "Count", -1), -1, Capacity - 1);
-    for (int i = 0; i <= LastIndex; ++i)
-        Names[static_cast<std::size_t>(i)] = ini.ReadString("Template", AnsiString::number(i), AnsiString());
+    const int last = std::clamp(ini.ReadInteger("Template", "Count", -1), -1, Capacity - 1);
+    // A count beyond the names the section holds gives no blank items: only the names there are listed.
+    for (int i = 0; i <= last; ++i) {
+        const AnsiString name = ini.ReadString("Template", AnsiString::number(i), AnsiString());
+        if (!name.trimmed().isEmpty())
+            Names[static_cast<std::size_t>(++LastIndex)] = name;
+    }
+    if (LastIndex < last)
+        ReportDamagedFile(FSettingsFile, LastIndex + 1);
 }
 
 void TTemplateMenuMan::Save() const

@@ -217,6 +217,7 @@ void TIPString::CopyFrom(const TIPString& other)
         FSmallSize = -1;
     }
     FCursor.SetPosition(other.FCursor.Position());
+    FCursor.SetFailed(other.FCursor.Failed());
 }
 
 void TIPString::TakeFrom(TIPString& other) noexcept
@@ -231,8 +232,10 @@ void TIPString::TakeFrom(TIPString& other) noexcept
     }
     FSmallSize = other.FSmallSize;
     FCursor.SetPosition(other.FCursor.Position());
+    FCursor.SetFailed(other.FCursor.Failed());
     other.FSmallSize = -1;
     other.FCursor.SetPosition(0);
+    other.FCursor.SetFailed(false);
 }
 
 void TIPString::SetBytes(const char* data, qsizetype size)
@@ -320,6 +323,7 @@ void TIPString::Clear()
     FBody.clear();
     FSmallSize = -1;
     FCursor.SetPosition(0);
+    FCursor.SetFailed(false);
 }
 
 // Reading loops test IsEmpty before every field; erasing the prefix there would copy the rest of a long
@@ -455,20 +459,26 @@ qint64 TIPString::ReadPacked(bool currency)
     const int size = Size();
     const unsigned char* data = Data();
     int pos = FCursor.Position();
-    if (pos >= size)
+    if (pos >= size) {
+        FCursor.SetFailed(true);
         return 0;
+    }
     bool negative = false;
     if (data[pos] == SignByte) {
         negative = true;
         FCursor.PostIncrement();
-        if (++pos >= size)
+        if (++pos >= size) {
+            FCursor.SetFailed(true);
             return 0;
+        }
     }
     const int pairs = data[pos];
     qint64 value = 0;
     const bool ok = pos + 1 + pairs <= size && pairs >= 1 && pairs <= MaxPairs
         && DecodePacked(data + pos + 1, pairs, currency, negative, value);
     Skip(1 + pairs);
+    if (!ok)
+        FCursor.SetFailed(true);
     return ok ? value : 0;
 }
 
@@ -476,8 +486,10 @@ AnsiString TIPString::ReadString()
 {
     const qint64 n = ReadInt();
     const int pos = FCursor.Position();
-    if (n < 0 || n > Size() - pos)
+    if (n < 0 || n > Size() - pos) {
+        FCursor.SetFailed(true);
         throw EIPStringError("TIPString::ReadString: length past the end of the message");
+    }
     const int len = static_cast<int>(n);
     AnsiString out(len, Qt::Uninitialized);
     const unsigned char* src = Data() + pos;
@@ -495,6 +507,8 @@ TIPString TIPString::ReadBlock()
     const qint64 n = ReadInt();
     const int pos = FCursor.Position();
     const qsizetype take = n <= 0 ? 0 : qMin<qint64>(n, Size() - pos);
+    if (n < 0 || take < n)
+        FCursor.SetFailed(true);
     TIPString block;
     block.SetBytes(reinterpret_cast<const char*>(Data()) + pos, take);
     Skip(static_cast<int>(take));

@@ -47,10 +47,13 @@ public:
     void Advance(int n);
     void Compact();
     void SetPosition(int pos) { FPos = pos; }
+    bool Failed() const { return FFailed; }
+    void SetFailed(bool failed) { FFailed = failed; }
 
 private:
     AnsiString* FBody;
     int FPos = 0;
+    bool FFailed = false; // in the cursor's padding: the buffer does not grow
 };
 
 // The years a date field's year byte can name (byte 0 and 1: 1899, byte n: 1898 + n): the day number of the
@@ -103,8 +106,10 @@ public:
         // The whole buffer, whichever way the body is held: a fixed-size copy is quicker than a test.
         std::memcpy(FSmall, other.FSmall, sizeof FSmall);
         FCursor.SetPosition(other.FCursor.Position());
+        FCursor.SetFailed(other.FCursor.Failed());
         other.FSmallSize = -1;
         other.FCursor.SetPosition(0);
+        other.FCursor.SetFailed(false);
     }
     TIPString& operator=(TIPString&& other) noexcept;
     // Body = the text's bytes up to its first zero byte.
@@ -142,8 +147,10 @@ public:
     unsigned char ReadByte()
     {
         const int pos = FCursor.Position();
-        if (pos >= Size())
+        if (pos >= Size()) {
+            FCursor.SetFailed(true);
             return 255;
+        }
         FCursor.SetPosition(pos + 1);
         return static_cast<unsigned char>(Data()[pos] - 1);
     }
@@ -166,6 +173,7 @@ public:
         const int pos = FCursor.Position();
         if (Size() - pos < 6) {
             Skip(6);
+            FCursor.SetFailed(true);
             return false;
         }
         const auto* b = Data() + pos;
@@ -199,6 +207,10 @@ public:
     }
     TCandleTime ReadCandleTime();
     TIPString ReadBlock();
+    // True once a read found no whole field where it read: past the end, cut short, a length that runs
+    // past the end or a number no writer makes. It stays until Clear or a new body, so that a file's
+    // reader asks once per record whether what it read came whole.
+    bool ReadFailed() const { return FCursor.Failed(); }
 
     // Whole-body operations on the unread part.
     AnsiString AsString();

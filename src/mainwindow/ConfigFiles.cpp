@@ -8,11 +8,13 @@
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/UserDesktop.h"
 #include "platform/Codepage.h"
+#include "platform/FileUtil.h"
 #include "market/SymbTable.h"
 #include "platform/TradeFormat.h"
 
 #include <QAction>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 
@@ -82,22 +84,30 @@ bool TQuoteStation::LoadConfig(const AnsiString& fileName)
     const AnsiString beforeName = ConfigName;
     const TIPString beforeSaved = SavedImage;
     const std::vector<AnsiString> beforeRecent = RecentConfigs();
+    // The kinds' records as they are: reading adds font styles and never takes one away, so applying the
+    // open configuration again would keep what a damaged file added.
+    const auto beforeProps = WindowProps();
     CloseAllWindows();
     AddRecentConfig(fileName);
     TIPString body;
     if (!body.LoadFromFile(AnsiToQt(fileName)) || body.IsEmpty()) {
+        // A file that is there but empty was cut to nothing.
+        if (QFileInfo(AnsiToQt(fileName)).isFile() && QFileInfo(AnsiToQt(fileName)).size() == 0)
+            ReportDamagedFile(AnsiToQt(fileName), -1);
         ResetDesktop();
         return false;
     }
     ConfigName = fileName;
     SavedImage = body;
-    const int version = LowInt(body.ReadInt());
-    if (version < 801) {
-        MessageBox(Text(123, "This desktop is not provided by current version of Brinvaldex"), Text(90, "Error"),
-                   QMessageBox::Critical, QMessageBox::Ok);
-        return false;
-    }
     try {
+        const int version = LowInt(body.ReadInt());
+        if (body.ReadFailed())
+            throw EIPStringError("configuration cut short");
+        if (version < 801) {
+            MessageBox(Text(123, "This desktop is not provided by current version of Brinvaldex"), Text(90, "Error"),
+                       QMessageBox::Critical, QMessageBox::Ok);
+            return false;
+        }
         if (!ApplyConfig(body, version))
             return false;
         // What is saved is the configuration as this screen shows it: scaling the file's rectangles to the
@@ -106,7 +116,7 @@ bool TQuoteStation::LoadConfig(const AnsiString& fileName)
         SavedImage = BuildConfig(SavedPlacement);
         return true;
     } catch (const EIPStringError&) {
-        // Cut short inside a text: what the file began to open goes, and the desktop comes back.
+        // Cut short or damaged: what the file began to open goes, and the desktop comes back.
         CloseAllWindows();
         const int ownVersion = LowInt(before.ReadInt());
         try {
@@ -114,11 +124,17 @@ bool TQuoteStation::LoadConfig(const AnsiString& fileName)
         } catch (const EIPStringError&) {
             ResetDesktop(); // the terminal's own image always reads; should it not, an empty desktop
         }
+        if (Desktop().PageCount() == 0) {
+            ResetDesktop();
+            RebuildPageTabs();
+        }
+        WindowProps() = beforeProps;
         ConfigName = beforeName;
         SavedImage = beforeSaved;
         // Save writes the first recent entry: it names the file shown again, not the refused one.
         WriteRecentConfigs(beforeRecent);
         RebuildRecentMenu();
+        ReportDamagedFile(AnsiToQt(fileName), -1);
         MessageBox(Text(971, "The file is damaged or cut short and was not opened:") + QLatin1Char(' ') + AnsiToQt(fileName),
                    Text(90, "Error"), QMessageBox::Critical, QMessageBox::Ok);
         return false;
@@ -128,10 +144,9 @@ bool TQuoteStation::LoadConfig(const AnsiString& fileName)
 bool TQuoteStation::ApplyConfig(TIPString& body, int version)
 {
     if (SymbTables) {
-        if (!SymbTables->LoadFrom(&body)) {
-            ResetDesktop();
-            return false;
-        }
+        // Tables cut short or damaged: the rest of the body cannot be found.
+        if (!SymbTables->LoadFrom(&body))
+            throw EIPStringError("quote tables cut short");
     } else if (LowInt(body.ReadInt()) >= 0) {
         // Without the tables' store the rest of the body cannot be found.
         ResetDesktop();
@@ -165,7 +180,12 @@ bool TQuoteStation::ApplyConfig(TIPString& body, int version)
     }
     for (TWindowProps& props : WindowProps())
         ReadWindowProps(body, props, version, LayoutScale.WidthRatio, LayoutScale.HeightRatio);
-    Desktop().Load(body, version, &Forms());
+    // A field read past the end or not as written: the rest of the file read as zeros and blanks (a style
+    // byte past the end is bold italic). The pages' own ends are told by their counts.
+    if (body.ReadFailed())
+        throw EIPStringError("window properties cut short");
+    if (!Desktop().Load(body, version, &Forms()))
+        throw EIPStringError("pages cut short");
     RebuildPageTabs();
     Forms().SelectPage(Desktop().GetCurrent());
     return true;

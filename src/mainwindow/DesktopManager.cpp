@@ -1,5 +1,7 @@
 #include "mainwindow/DesktopManager.h"
 
+#include "platform/FileUtil.h"
+
 #include "forms/ChildForm.h"
 #include "forms/SlimForm.h"
 #include "mainwindow/FormRegistry.h"
@@ -251,15 +253,20 @@ void TDesktopManager::BtnLoadClick()
     TUserDesktop& desktop = FStation->Desktop();
     const int pages = desktop.PageCount();
     try {
-        desktop.LoadPage(body, version, &FStation->Forms());
+        if (body.ReadFailed())
+            throw EIPStringError("page cut short");
+        // A page that ends before the windows it counts.
+        if (!desktop.LoadPage(body, version, &FStation->Forms()))
+            throw EIPStringError("page cut short");
     } catch (const EIPStringError&) {
-        // Cut short inside a text: the page it began goes with its windows, the desktop stays as it was.
+        // Cut short or damaged: the page it began goes with its windows, the desktop stays as it was.
         if (desktop.PageCount() > pages) {
             for (const TUserForm& entry : desktop.PageForms(pages))
                 if (entry.Form)
                     FStation->Forms().CloseChildForm(entry.Form);
             desktop.DeletePage(pages);
         }
+        ReportDamagedFile(name, -1);
         const QString text = FStation->Text(971, "The file is damaged or cut short and was not opened:") +
                              QLatin1Char(' ') + name;
         if (Ask)

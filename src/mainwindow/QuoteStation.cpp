@@ -30,6 +30,7 @@
 #include "mainwindow/StationTraderChat.h"
 #include "platform/Codepage.h"
 #include "platform/DateTime.h"
+#include "platform/FileUtil.h"
 #include "platform/FontConfiguration.h"
 #include "platform/ProgramVersion.h"
 #include "platform/HomeFolder.h"
@@ -59,6 +60,7 @@
 #include <QTimer>
 
 #include <cstring>
+#include <utility>
 
 TQuoteStation* QuoteStation = nullptr;
 
@@ -158,6 +160,7 @@ void TQuoteStation::FormCreate()
                                ? Text(967, "The sound module cannot be loaded: sounds are not played")
                                : Text(968, "No audio output: sounds are not played")));
     });
+    SetDamagedFileLog([this](const QString& path, int kept) { DamagedFileRead(path, kept); });
 
     // The locale stays as it is: numbers are formatted by our own helpers, never by the locale.
 
@@ -225,6 +228,8 @@ void TQuoteStation::CreateManagers()
     // In this order: each global is set at once, as later managers are given the earlier ones.
     FrameCoder = new TFrameCoder();
     LanManager = new TLanManager(FHomePath);
+    for (const auto& [path, kept] : std::exchange(FDamagedWaiting, {}))
+        DamagedFileRead(path, kept);
     MsgReceiver = new TMsgReceiver();
     DBCSignal = new TDBCSignal(LanManager);
     QuoteManager = new TQuoteManager(DBCSignal, FHomePath);
@@ -320,6 +325,7 @@ TQuoteStation::~TQuoteStation()
     FSession = nullptr;
     WriteWindowRect();
     SetSoundLog(nullptr);
+    SetDamagedFileLog(nullptr);
     if (QuoteStation == this)
         QuoteStation = nullptr;
     if (FStartupScan.joinable())

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -175,6 +176,9 @@ public:
     // The login dialog's attempt: its proxy and server to the session.
     void ConnectServer(const TPasswordDlg& dialog);
     void AddSysLog(const AnsiString& text);
+    // A home file read only in part: named once a run in the system log, with what was kept. Files read
+    // before the interface texts exist are named when they do.
+    void DamagedFileRead(const QString& path, int kept);
     void ReadProxySettings();
     void UpdateControls();
     // The automatic attempt with the remembered login at the session's next server choice.
@@ -441,9 +445,9 @@ public:
     std::map<QString, std::function<void(int tag)>> FCommandHandlers;
     // The Window menu: its items with data 777 are fixed, the rest list the current page's windows.
     QMenu* Window1 = nullptr;
-    // The local feed log window's remembered size.
-    int FDBCLogWidth = 0;
-    int FDBCLogHeight = 0;
+    // The damaged files named in the system log this run, and those waiting for the interface texts.
+    QStringList FDamagedNamed;
+    std::vector<std::pair<QString, int>> FDamagedWaiting;
     TFormRegistry* FFormRegistry = nullptr;
     TStationChartHost* FChartHost = nullptr;
     QPointer<QLineEdit> FMarginBox;

@@ -7,12 +7,29 @@
 #include "platform/Codepage.h"
 #include "trading/PosManager.h"
 #include "platform/TradeFormat.h"
+#include "texts/LanManager.h"
 
+#include <QDir>
 #include <QStatusBar>
 
 void TQuoteStation::AddSysLog(const AnsiString& text)
 {
     AppendSysLog(WinSysLog, Forms(), text, AppClock().Now(), HourOffset);
+}
+
+void TQuoteStation::DamagedFileRead(const QString& path, int kept)
+{
+    if (FDamagedNamed.contains(path))
+        return;
+    if (!LanManager) {
+        FDamagedWaiting.emplace_back(path, kept);
+        return;
+    }
+    FDamagedNamed.append(path);
+    const QString name = QDir::toNativeSeparators(path);
+    const QString line = kept < 0 ? Text(971, "The file is damaged or cut short and was not opened:") + QLatin1Char(' ') + name
+                                  : Text(972, "%1 could not be read whole: %2 whole records were kept.").arg(name).arg(kept);
+    AddSysLog(QtToAnsi(line));
 }
 
 void TQuoteStation::DBCStatusChanged(const std::vector<AnsiString>& log, int clients, const AnsiString& names)

@@ -5,6 +5,7 @@
 
 #include "forms/StationIcons.h"
 #include "platform/Codepage.h"
+#include "platform/FileUtil.h"
 
 #include <QAction>
 #include <QEvent>
@@ -430,8 +431,9 @@ void TQuoteStation::SaveToolbarPositions()
 
 void TQuoteStation::LoadToolbarPositions()
 {
+    const QString path = HomeFile(QStringLiteral("/toolbar.dat"));
     TIPString message;
-    if (!message.LoadFromFile(HomeFile(QStringLiteral("/toolbar.dat"))) || message.IsEmpty())
+    if (!message.LoadFromFile(path) || message.IsEmpty())
         return;
     struct TEntry
     {
@@ -439,15 +441,28 @@ void TQuoteStation::LoadToolbarPositions()
         TToolbarPlace Place;
     };
     std::vector<TEntry> entries;
+    bool whole = true;
+    int kept = 0;
     for (QToolBar* toolbar : GetToolbars()) {
         TToolbarPlace place = StoredPlace(toolbar);
-        const unsigned char dock = message.ReadByte();
-        if (dock < 4)
-            place.Dock = dock;
-        // A file cut short reads 0 for the rest: the toolbar goes to the first row of its dock.
-        place.Row = int(qBound(qint64(0), message.ReadInt(), qint64(100)));
-        place.Pos = int(qBound(qint64(0), message.ReadInt(), qint64(100000)));
-        StorePlace(toolbar, place);
+        if (whole) {
+            // A dock byte past the end reads 255: the toolbar keeps its dock.
+            const unsigned char dock = message.ReadByte();
+            if (dock < 4)
+                place.Dock = dock;
+            const qint64 row = message.ReadInt();
+            const qint64 pos = message.ReadInt();
+            // A record cut short or damaged: its toolbar goes to the first row of its dock, and the ones
+            // after it keep the places they have.
+            whole = !message.ReadFailed();
+            place.Row = whole ? int(qBound(qint64(0), row, qint64(100))) : 0;
+            place.Pos = whole ? int(qBound(qint64(0), pos, qint64(100000))) : 0;
+            StorePlace(toolbar, place);
+            if (whole)
+                ++kept;
+            else
+                ReportDamagedFile(path, kept);
+        }
         entries.push_back({toolbar, place});
     }
     std::stable_sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) {

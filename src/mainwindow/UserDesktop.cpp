@@ -426,21 +426,24 @@ void TUserDesktop::SavePage(TIPString& msg, int index, TDesktopHost* host) const
         SavePageRecord(msg, Pages[index], true, host);
 }
 
-void TUserDesktop::Load(TIPString& msg, int version, TDesktopHost* host)
+bool TUserDesktop::Load(TIPString& msg, int version, TDesktopHost* host)
 {
     Clear();
     const qint32 last = static_cast<qint32>(msg.ReadInt());
     const unsigned char current = msg.ReadByte();
-    for (qint32 i = 0; i <= last; ++i) {
+    bool whole = true;
+    for (qint32 i = 0; i <= last && whole; ++i) {
         // A file cut short ends the pages here instead of making empty ones.
         if (msg.IsEmpty())
-            break;
-        LoadPage(msg, version, host);
+            whole = false;
+        else
+            whole = LoadPage(msg, version, host);
     }
     Current = static_cast<signed char>(current);
+    return whole;
 }
 
-void TUserDesktop::LoadPage(TIPString& msg, int version, TDesktopHost* host)
+bool TUserDesktop::LoadPage(TIPString& msg, int version, TDesktopHost* host)
 {
     TUserPage page;
     page.Name = msg.ReadString();
@@ -450,7 +453,7 @@ void TUserDesktop::LoadPage(TIPString& msg, int version, TDesktopHost* host)
     const qint32 last = static_cast<qint32>(msg.ReadInt());
     for (qint32 i = 0; i <= last; ++i) {
         if (msg.IsEmpty())
-            break;
+            return false;
         const unsigned char kind = msg.ReadByte();
         const unsigned char state = msg.ReadByte();
         TChildForm* form = host ? host->CreateChildForm(kind, false) : nullptr;
@@ -459,4 +462,5 @@ void TUserDesktop::LoadPage(TIPString& msg, int version, TDesktopHost* host)
         Pages[index].Forms.push_back(TUserForm{kind, form, state});
         host->StreamFormLayout(1, kind, form, msg, version);
     }
+    return true;
 }

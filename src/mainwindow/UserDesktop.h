@@ -84,10 +84,12 @@ public:
     void ShowCurrentPage(TDesktopHost* host);
 
     void Save(TIPString& msg, TDesktopHost* host) const;
-    void Load(TIPString& msg, int version, TDesktopHost* host);
+    // False when the body ends before the pages or windows it counts.
+    bool Load(TIPString& msg, int version, TDesktopHost* host);
     // One page with its chart windows only (desktop files).
     void SavePage(TIPString& msg, int index, TDesktopHost* host) const;
-    void LoadPage(TIPString& msg, int version, TDesktopHost* host);
+    // False when the body ends before the windows it counts.
+    bool LoadPage(TIPString& msg, int version, TDesktopHost* host);
 
 private:
     bool ValidPage(int index) const { return index >= 0 && index < PageCount(); }

@@ -7,6 +7,8 @@
 #include "platform/FileUtil.h"
 #include "platform/IniFile.h"
 
+#include <QFileInfo>
+
 TOPTManager::TOPTManager(TQuoteManager* owner, TDBCSignal* dbcSignal)
     : TRecordTable(owner, dbcSignal, mkOPT, HolidaySlots)
 {
@@ -144,13 +146,24 @@ void TOPTManager::LoadFromFile()
 {
     TIniFile ini(FilePath("Quotes.ini"));
     int last = ini.ReadInteger("OPT", "Count", -1);
+    // The terminal writes the count whenever it writes the file: a file without one is not its list.
+    if (!ini.ValueExists("OPT", "Count") && QFileInfo(FilePath("Quotes.ini")).size() > 0)
+        ReportDamagedFile(FilePath("Quotes.ini"), 0);
     if (last >= Capacity) {
         Log("Quotes.ini: options beyond " + AnsiString::number(Capacity) + " dropped");
         last = Capacity - 1;
     }
     LastIndex = last < -1 ? -1 : last;
-    for (int i = 0; i <= LastIndex; ++i)
+    for (int i = 0; i <= LastIndex; ++i) {
         Items[i].Name = ini.ReadString("OPT", "Symb" + AnsiString::number(i), AnsiString());
+        // A file cut short or damaged names fewer options than it counts: blank rows would ask for an
+        // option without a name. The list ends at the first one missing.
+        if (Items[i].Name.trimmed().isEmpty()) {
+            ReportDamagedFile(FilePath("Quotes.ini"), i);
+            LastIndex = i - 1;
+            break;
+        }
+    }
 }
 
 TIPString TOPTManager::GetSymbolList()

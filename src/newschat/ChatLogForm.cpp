@@ -4,6 +4,7 @@
 #include "forms/WindowProps.h"
 #include "newschat/TraderChatHost.h"
 #include "newschat/TraderChatManager.h"
+#include "platform/FileUtil.h"
 #include "platform/Helpers.h"
 #include "platform/HtmlPage.h"
 #include "texts/LanManager.h"
@@ -40,23 +41,20 @@ AnsiString ChatLogPage(const QString& logFile, const TTraderChatManager& chat)
     // "ChatLog.dat" only grows: the page keeps its newest entries, in file order.
     std::deque<TEntry> entries;
     qint64 earlier = 0;
-    while (!log.IsEmpty()) {
-        TEntry entry;
-        try {
-            log.ReadString(); // the login the entry was written under: the page names the one in use
-            entry.Type = log.ReadByte();
-            entry.Time = log.ReadDateTime();
-            entry.Color = log.ReadString();
-            entry.Text = log.ReadString();
-        } catch (const EIPStringError&) {
-            break; // a record cut short by a crash ends the log
-        }
-        entries.push_back(std::move(entry));
+    qint64 read = 0;
+    TChatLogEntry record;
+    while (ReadChatLogEntry(log, record)) {
+        // The login the entry was written under is not shown: the page names the one in use.
+        entries.push_back({record.Type, record.Time, record.Color, record.Text});
+        ++read;
         if (entries.size() > size_t(ChatLogPageEntries)) {
             entries.pop_front();
             ++earlier;
         }
     }
+    // A record cut short by a crash, or damaged, ends the log: what came whole before it is shown.
+    if (log.ReadFailed())
+        ReportDamagedFile(logFile, static_cast<int>(read));
     const AnsiString userName = host ? host->UserName() : AnsiString();
     const int hourOffset = host ? host->HourOffset() : 0;
     if (earlier > 0)

@@ -241,10 +241,49 @@ void TTraderChatManager::ClearPrivate()
         TIniFile(FHost->HomePath() + "/KL_setup.ini").WriteInteger("TraderChat", "LastPrivID", LastPrivID);
 }
 
+bool ReadChatLogEntry(TIPString& log, TChatLogEntry& entry)
+{
+    if (log.IsEmpty())
+        return false;
+    try {
+        entry.Login = log.ReadString();
+        entry.Type = log.ReadByte();
+        entry.Time = log.ReadDateTime();
+        entry.Color = log.ReadString();
+        entry.Text = log.ReadString();
+    } catch (const EIPStringError&) {
+        return false;
+    }
+    return !log.ReadFailed();
+}
+
+void TTraderChatManager::KeepWholeChatLog()
+{
+    QByteArray bytes;
+    if (!ReadFileWhole(ChatLogPath(), bytes) || bytes.isEmpty())
+        return;
+    TIPString log((AnsiString(bytes)));
+    const int total = log.Length();
+    int whole = 0, records = 0;
+    TChatLogEntry entry;
+    while (ReadChatLogEntry(log, entry)) {
+        whole = total - log.Length();
+        ++records;
+    }
+    if (whole == bytes.size())
+        return;
+    WriteFileWhole(ChatLogPath(), bytes.left(whole));
+    ReportDamagedFile(ChatLogPath(), records);
+}
+
 void TTraderChatManager::AppendChatLog(int index)
 {
     if (index < 0 || index >= PrivCapacity || !FHost)
         return;
+    if (!FChatLogChecked) {
+        FChatLogChecked = true;
+        KeepWholeChatLog();
+    }
     const TMsg& m = Priv[static_cast<size_t>(index)];
     TIPString record;
     record.AddString(FHost->UserName());

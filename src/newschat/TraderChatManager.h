@@ -27,6 +27,19 @@ enum TChatMsgType : unsigned char
     cmtTextLine = 6,
 };
 
+// One record of "ChatLog.dat" as the store appends it.
+struct TChatLogEntry
+{
+    AnsiString Login;
+    unsigned char Type = 0;
+    TDateTime Time = 0;
+    AnsiString Color;
+    AnsiString Text;
+};
+// The next record of the log; false when no whole record is left (the end, or a record cut short or
+// damaged, after which nothing can be told apart).
+bool ReadChatLogEntry(TIPString& log, TChatLogEntry& entry);
+
 class TTraderChatManager
 {
 public:
@@ -133,6 +146,10 @@ public:
     bool MissedMessages = false;
 
 private:
+    // Before the run's first append: a log whose last record was cut (a crash while writing) is cut back
+    // to its last whole record, so that the new records are not read as the torn one's rest.
+    void KeepWholeChatLog();
+    bool FChatLogChecked = false;
     void AppendPageRows(AnsiString& page, const std::vector<TPageRow>& rows) const;
     // A row as last built from its slot, with what it was built from: the next build of a page takes it as
     // it is while the entry, the highlight and the look stay the same, so that a message costs the rows it

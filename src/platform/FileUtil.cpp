@@ -7,6 +7,23 @@
 
 #include <cstdio>
 
+namespace {
+
+std::function<void(const QString&, int)> DamagedFileLog;
+
+} // namespace
+
+void ReportDamagedFile(const QString& path, int kept)
+{
+    if (DamagedFileLog)
+        DamagedFileLog(path, kept);
+}
+
+void SetDamagedFileLog(std::function<void(const QString& path, int kept)> log)
+{
+    DamagedFileLog = std::move(log);
+}
+
 bool WriteFileWhole(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);

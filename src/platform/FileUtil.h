@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 #include "platform/Types.h"
 
 bool WriteFileWhole(const QString& path, const QByteArray& bytes);
@@ -29,3 +31,8 @@ bool EnsureFolder(const QString& path);
 // found; every byte that could leave the folder or is not allowed in a file name ("/", "\\", ":", "%", ...)
 // as %XX.
 AnsiString SafeFileNamePart(const AnsiString& name);
+
+// A home file its reader could not read whole. kept: how many whole records the reader kept, or -1 when
+// nothing of the file was used. Goes to the log that SetDamagedFileLog set (the system log); unset, nowhere.
+void ReportDamagedFile(const QString& path, int kept);
+void SetDamagedFileLog(std::function<void(const QString& path, int kept)> log);

@@ -1,5 +1,7 @@
 #include "texts/HotKeyInfer.h"
 
+#include "platform/FileUtil.h"
+
 #include "connection/IPString.h"
 #include "texts/LanManager.h"
 
@@ -86,6 +88,11 @@ void THotKeyInfer::Load()
     while (file.Length() > 0) {
         const unsigned char action = file.ReadByte();
         const int key = static_cast<int>(static_cast<quint32>(static_cast<quint64>(file.ReadInt())));
+        // A binding cut short or not as written ends the file: what came before it is kept.
+        if (file.ReadFailed()) {
+            ReportDamagedFile(FilePath(), static_cast<int>(HotKeys.size()));
+            break;
+        }
         Add(action, key);
         ApplyToMainActions(action, key);
     }

@@ -706,5 +706,7 @@ const TLanText EnglishTexts[] = {
     // Hostile input: a page cut at its bound, a configuration that cannot be read.
     {970, "The page is longer than %1 KB: the rest is not shown."},
     {971, "The file is damaged or cut short and was not opened:"},
+    // A home file read only in part, in the system log.
+    {972, "%1 could not be read whole: %2 whole records were kept."},
 };
 const int EnglishTextCount = sizeof(EnglishTexts) / sizeof(EnglishTexts[0]);

@@ -744,5 +744,6 @@ const TLanText RussianTexts[] = {
     // Hostile input: a page cut at its bound, a configuration that cannot be read.
     {970, "Страница длиннее %1 КБ: остальное не показано."},
     {971, "Файл повреждён или обрезан и не открыт:"},
+    {972, "Файл %1 прочитан не целиком: сохранено целых записей: %2."},
 };
 const int RussianTextCount = sizeof(RussianTexts) / sizeof(RussianTexts[0]);

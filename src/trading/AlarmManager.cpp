@@ -85,6 +85,7 @@ void TAlarmManager::LoadFromFile()
     if (!body.LoadFromFile(FileName()))
         return;
     bool dropped = false;
+    int kept = 0;
     try {
         while (!body.IsEmpty()) {
             // A full list reads no more of the file: a file of any length costs no more than a full one.
@@ -98,12 +99,17 @@ void TAlarmManager::LoadFromFile()
             record.Cond = body.ReadByte();
             record.UseBid = body.ReadByte() != 0;
             record.Level = body.ReadCurr();
+            // Fields past the end read as zeros: an alarm of level 0 the user never set.
+            if (body.ReadFailed())
+                throw EIPStringError("alarm cut short");
             *slot = record;
             ++LastIndex;
+            ++kept;
         }
     } catch (const EIPStringError&) {
         // A file cut short keeps the alarms that came whole.
         Env->Log("Alarms: " + QtToAnsi(FileName()) + " ends inside a record");
+        ReportDamagedFile(FileName(), kept);
     }
 }
 

@@ -9,6 +9,8 @@
 #include <QDirIterator>
 #include <gtest/gtest.h>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -160,16 +162,45 @@ TEST_F(FrameTest, EmptySeriesFileAndCutFile)
     EXPECT_FALSE(saver.Load());
     EXPECT_EQ(series.size(), 3u); // a file of no bars leaves the series alone
 
-    // A file cut inside its last record keeps the bars before the cut.
+    // A file cut inside its last record keeps the bars before the cut, and says how many.
+    std::vector<std::pair<QString, int>> reported;
+    SetDamagedFileLog([&reported](const QString& path, int kept) { reported.emplace_back(path, kept); });
     series = M5Bars(3, EncodeDate(2024, 3, 6));
     ASSERT_TRUE(saver.Save());
     QByteArray bytes;
     ASSERT_TRUE(ReadFileWhole(CandleFile("EURUSD", "D1"), bytes));
+    series.clear();
+    EXPECT_TRUE(saver.Load());
+    EXPECT_TRUE(reported.empty()) << "a whole file";
     bytes.chop(3);
     ASSERT_TRUE(WriteFileWhole(CandleFile("EURUSD", "D1"), bytes));
     series.clear();
     EXPECT_TRUE(saver.Load());
     EXPECT_EQ(series.size(), 2u);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0], std::make_pair(CandleFile("EURUSD", "D1"), 2));
+
+    // A price of bytes no writer makes (a digit nibble of 0): the bars from there on are no bars.
+    TIPString damaged;
+    damaged.AddInt(2);
+    damaged.AddDateTime(Clock.NowValue);
+    damaged.AddDateTime(EncodeDate(2024, 3, 5));
+    for (int i = 0; i < 4; ++i)
+        damaged.AddCurr(11000);
+    damaged.AddInt(7);
+    damaged.AddDateTime(EncodeDate(2024, 3, 6));
+    QByteArray damagedBytes = damaged.Body() + QByteArray::fromHex("0110");
+    for (int i = 0; i < 4; ++i)
+        damagedBytes += TIP::EncodeInt(1);
+    ASSERT_TRUE(WriteFileWhole(CandleFile("EURUSD", "D1"), damagedBytes));
+    series.clear();
+    reported.clear();
+    EXPECT_TRUE(saver.Load());
+    ASSERT_EQ(series.size(), 1u);
+    EXPECT_EQ(series[0].Close, 11000);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].second, 1);
+    SetDamagedFileLog(nullptr);
 }
 
 TEST_F(FrameTest, WeeklyLastBarIsSavedAtItsMonday)

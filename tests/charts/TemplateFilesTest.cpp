@@ -190,10 +190,10 @@ TEST(TemplateMenuMan, CountBeyondTenAndMissingKeys)
     const QString ini = home.Path() + "/KL_setup.ini";
     ASSERT_TRUE(WriteFileWhole(ini, "[Template]\r\nCount=15\r\n0=a\r\n2=c\r\n"));
     TTemplateMenuMan menus(ini);
-    EXPECT_EQ(menus.LastIndex, 9);
+    // Only the names the section holds: no blank entries for the keys that are missing.
+    EXPECT_EQ(menus.LastIndex, 1);
     EXPECT_EQ(menus.Names[0], "a");
-    EXPECT_EQ(menus.Names[1], "");
-    EXPECT_EQ(menus.Names[2], "c");
+    EXPECT_EQ(menus.Names[1], "c");
 }
 
 TEST(TemplateMenuMan, MenuItemsTagged77FollowTheOthers)

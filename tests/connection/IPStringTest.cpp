@@ -6,6 +6,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <random>
 
@@ -417,6 +418,66 @@ TEST(IPStringReading, PastTheEnd)
     TIPString cut = block.ReadBlock();
     EXPECT_EQ(ToHex(cut.Body()), ToHex(Hex("0A0B")));
     EXPECT_TRUE(block.IsEmpty());
+}
+
+// A file's reader asks after each record whether every field of it came whole: the mark is set by every
+// read that found no whole field, stays until Clear, and travels with copies and moves.
+TEST(IPStringReading, FailedReadIsMarkedUntilClear)
+{
+    TIPString whole;
+    whole.AddByte(7);
+    whole.AddInt(-123456);
+    whole.AddCurr(12345678);
+    whole.AddDateTime(EncodeDateTime(2026, 12, 15, 1, 2, 3));
+    whole.AddString("text");
+    {
+        TIPString m = whole;
+        m.ReadByte();
+        m.ReadInt();
+        m.ReadCurr();
+        m.ReadDateTime();
+        m.ReadString();
+        EXPECT_TRUE(m.IsEmpty());
+        EXPECT_FALSE(m.ReadFailed()) << "fields read as written";
+    }
+    struct Case
+    {
+        const char* Name;
+        const char* Hex;
+        std::function<void(TIPString&)> Read;
+    } cases[] = {
+        {"Byte past the end", "", [](TIPString& m) { m.ReadByte(); }},
+        {"Int past the end", "", [](TIPString& m) { m.ReadInt(); }},
+        {"Int missing pairs", "0A9123", [](TIPString& m) { m.ReadInt(); }},
+        {"sign only", "FF", [](TIPString& m) { m.ReadInt(); }},
+        {"point in an Int", "02115B", [](TIPString& m) { m.ReadInt(); }},
+        {"nibble 0", "0110", [](TIPString& m) { m.ReadCurr(); }},
+        {"DateTime cut", "7E0C0F02", [](TIPString& m) { m.ReadDateTime(); }},
+        {"String past the end", "01419E9D9C", [](TIPString& m) { EXPECT_THROW(m.ReadString(), EIPStringError); }},
+        {"String length past the end", "", [](TIPString& m) { m.ReadString(); }},
+        {"Block cut", "0151 0A0B", [](TIPString& m) { m.ReadBlock(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TIPString m(Hex(c.Hex));
+        c.Read(m);
+        EXPECT_TRUE(m.ReadFailed());
+        TIPString copy = m;
+        EXPECT_TRUE(copy.ReadFailed());
+        TIPString moved = std::move(copy);
+        EXPECT_TRUE(moved.ReadFailed());
+        moved.Clear();
+        EXPECT_FALSE(moved.ReadFailed());
+    }
+    // A new body from a file starts unmarked.
+    TTempHome home;
+    const QString file = home.File("m.dat");
+    ASSERT_TRUE(whole.SaveToFile(file));
+    TIPString loaded;
+    loaded.ReadByte();
+    ASSERT_TRUE(loaded.ReadFailed());
+    ASSERT_TRUE(loaded.LoadFromFile(file));
+    EXPECT_FALSE(loaded.ReadFailed());
 }
 
 TEST(IPStringReading, StringPastTheEndThrows)

@@ -475,4 +475,55 @@ TEST_F(TraderChatLoopback, ARestoredWorkspaceKeepsItsActiveWindowAndAsksNothingW
     EXPECT_TRUE(a == b) << "the files part at byte " << (differs.first - a.begin()) << " of " << a.size();
 }
 
+// A log whose last record was torn by a crash: the next support lines start after the last whole record,
+// so that none is read as the torn record's rest, and the log is named once in the system log.
+TEST_F(TraderChatLoopback, SupportLinesFollowTheLastWholeRecordOfATornLog)
+{
+    TIPString earlier;
+    for (const char* text : {"first", "second", "torn"}) {
+        earlier.AddString("demo");
+        earlier.AddByte(cmtToAdmin);
+        earlier.AddDateTime(EncodeDateTime(2026, 12, 14, 10, 0, 0));
+        earlier.AddString("Navy");
+        earlier.AddString(text);
+    }
+    const QString path = Home.File("ChatLog.dat");
+    ASSERT_TRUE(WriteFileWhole(path, earlier.Body().chopped(3)));
+    Station->Command("ChatItem")->trigger();
+    TTraderChatForm* form = Window();
+    ASSERT_TRUE(form);
+    form->SetRoomAdminMode();
+    form->Memo()->setPlainText(QStringLiteral("help please"));
+    form->BtnAllClick();
+    ASSERT_TRUE(WaitUnlocked(form));
+    // The user's line and the desk's answer.
+    std::vector<AnsiString> texts;
+    ASSERT_TRUE(WaitFor([&] {
+        texts.clear();
+        TIPString log;
+        if (!log.LoadFromFile(path))
+            return false;
+        TChatLogEntry entry;
+        while (ReadChatLogEntry(log, entry))
+            texts.push_back(entry.Text);
+        return log.IsEmpty() && !log.ReadFailed() && texts.size() == 4;
+    }, WaitMs)) << texts.size();
+    EXPECT_EQ(texts[0], "first");
+    EXPECT_EQ(texts[1], "second");
+    EXPECT_EQ(texts[2], "help please");
+    int named = 0;
+    for (const AnsiString& line : Station->WinSysLog.Lines())
+        if (line.contains("ChatLog.dat")) {
+            ++named;
+            EXPECT_TRUE(line.contains(": 2 whole records were kept.")) << line.toStdString();
+        }
+    EXPECT_EQ(named, 1);
+    // The chat log window shows every line, none of zeros.
+    ASSERT_TRUE(Station->Forms().OpenForm(wkChatLog, true));
+    QByteArray page;
+    ASSERT_TRUE(ReadFileWhole(Home.File("logchat.html"), page));
+    EXPECT_TRUE(page.contains("help please"));
+    EXPECT_FALSE(page.contains("30/12/99"));
+}
+
 } // namespace

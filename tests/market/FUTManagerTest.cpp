@@ -462,14 +462,15 @@ TEST_F(FUTManagerTest, OptionTableOnlyGrowsAndStaysWithinItsCapacity)
     EXPECT_EQ(Qm.OPTManager->LastIndex, 255);
     EXPECT_TRUE(Host.LogLines.last().contains("dropped"));
 
-    // "Quotes.ini": Count bounds what is read back, and a count past the table is cut.
+    // "Quotes.ini": Count bounds what is read back, a count past the table is cut, and names that are not
+    // in the file make no rows.
     struct Case
     {
         const char* Text;
         int Last;
     } cases[] = {
         {"[OPT]\r\nCount=2\r\nSymb0=A\r\nSymb1=B\r\nSymb2=C\r\nSymb3=D\r\nSymb4=E\r\n", 2},
-        {"[OPT]\r\nCount=100000\r\nSymb0=A\r\n", 255},
+        {"[OPT]\r\nCount=100000\r\nSymb0=A\r\n", 0},
         {"[OPT]\r\nCount=-7\r\n", -1},
         {"", -1},
     };

@@ -122,15 +122,17 @@ TEST(HotKeyInfer, FileBytesAndRoundTrip)
     THotKeyInfer defaults(nullptr, home.Path());
     EXPECT_EQ(defaults.Count(), 40);
 
-    // A file cut inside its second record keeps the first one whole and never reads past its end: the
-    // cut key reads as 0, as every cut number does.
+    // A file cut inside its second record keeps the first one whole and drops the torn one: no binding of
+    // key 0 the user never made. The file is named with the one binding kept.
+    std::vector<std::pair<QString, int>> reported;
+    SetDamagedFileLog([&reported](const QString& path, int kept) { reported.emplace_back(path, kept); });
     ASSERT_TRUE(WriteFileWhole(home.File("hotkey.dat"), QByteArray::fromHex("12021231130212")));
     THotKeyInfer cut(nullptr, home.Path());
-    ASSERT_EQ(cut.Count(), 2);
+    SetDamagedFileLog(nullptr);
+    ASSERT_EQ(cut.Count(), 1);
     EXPECT_EQ(cut.HotKeys[0].Action, 17);
     EXPECT_EQ(cut.HotKeys[0].Key, 0x44F);
-    EXPECT_EQ(cut.HotKeys[1].Action, 18);
-    EXPECT_EQ(cut.HotKeys[1].Key, 0);
+    EXPECT_EQ(reported, (std::vector<std::pair<QString, int>>{{cut.FilePath(), 1}}));
 }
 
 } // namespace

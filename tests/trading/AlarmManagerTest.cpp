@@ -298,9 +298,14 @@ TEST_F(AlarmManagerTest, AFileCutShortKeepsTheAlarmsThatCameWhole)
     ASSERT_TRUE(Store.AddAlarm(1, "EURUSD", ">", C(1.2), true));
     const int first = FileBytes().size();
     ASSERT_TRUE(Store.AddAlarm(1, "GBPUSD", "<", C(1.5), false));
-    // Cut inside the second record's symbol.
-    ASSERT_TRUE(WriteFileWhole(Store.FileName(), FileBytes().left(first + 5)));
-    EXPECT_EQ(LocalAlarmsInFile(), 1);
+    const QByteArray whole = FileBytes();
+    // Cut inside the second record's symbol, and inside its level (after the symbol, where the fields
+    // left read as zeros: an alarm at 0 the user never set).
+    for (const qsizetype cut : {qsizetype(first + 5), whole.size() - 1}) {
+        SCOPED_TRACE(cut);
+        ASSERT_TRUE(WriteFileWhole(Store.FileName(), whole.left(cut)));
+        EXPECT_EQ(LocalAlarmsInFile(), 1);
+    }
 }
 
 TEST_F(AlarmManagerTest, AFileLongerThanTheListIsReadOnlyAsFarAsItHolds)

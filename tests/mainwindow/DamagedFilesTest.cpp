@@ -1,0 +1,284 @@
+// Home files cut short or filled with other bytes, read by a whole main window: each keeps its whole
+// records, drops what lies past them, and is named once in the system log with what was kept; a
+// configuration cut short is refused with a message and leaves the desktop, its page and the window
+// kinds' settings as they were.
+#include "charts/HistoryManager.h"
+#include "charts/HistoryManagerForm.h"
+#include "charts/TemplateMenuMan.h"
+#include "connection/IPString.h"
+#include "forms/WindowKind.h"
+#include "forms/WindowProps.h"
+#include "mainwindow/FormRegistry.h"
+#include "mainwindow/QuoteStation.h"
+#include "mainwindow/UserDesktop.h"
+#include "market/OPTManager.h"
+#include "market/QuoteManager.h"
+#include "platform/Codepage.h"
+#include "platform/DateTime.h"
+#include "platform/FileUtil.h"
+#include "support/TempHome.h"
+#include "texts/HotKeyInfer.h"
+
+#include <QDir>
+#include <QMessageBox>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <random>
+
+namespace {
+
+class DamagedFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetWindowProps();
+        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), "[Translator]\r\nInterfaceLanguage=0\r\n"));
+    }
+    void TearDown() override
+    {
+        Station.reset();
+        ResetWindowProps();
+    }
+    void Open()
+    {
+        Station = std::make_unique<TQuoteStation>(Home.Path());
+        Station->MessageBoxHook = [this](const QString& text, const QString&, int, int) {
+            Asked.append(text);
+            return int(QMessageBox::Ok);
+        };
+        Station->FormShow();
+    }
+    // The system log lines that name the file.
+    QStringList LinesNaming(const QString& name) const
+    {
+        QStringList found;
+        for (const AnsiString& line : Station->WinSysLog.Lines())
+            if (AnsiToQt(line).contains(QDir::toNativeSeparators(Home.File(name))))
+                found << AnsiToQt(line);
+        return found;
+    }
+
+    TTempHome Home;
+    std::unique_ptr<TQuoteStation> Station;
+    QStringList Asked;
+};
+
+QByteArray ChatLogRecords(int count)
+{
+    TIPString log;
+    for (int i = 0; i < count; ++i) {
+        log.AddString("demo");
+        log.AddByte(i % 2);
+        log.AddDateTime(EncodeDateTime(2026, 12, 14, 10, i, 0));
+        log.AddString("Navy");
+        log.AddString("line " + AnsiString::number(i));
+    }
+    return log.Body();
+}
+
+// Bytes of the given length that no writer made; the same at every run.
+QByteArray RandomBytes(qsizetype size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& b : bytes)
+        b = static_cast<char>(1 + random() % 255);
+    return bytes;
+}
+
+// One home file: its whole bytes, where the cut falls (inside the record after `Kept` whole ones) and what the
+// main window shows of the records that were kept.
+struct TDamagedFile
+{
+    const char* Name;
+    std::function<QByteArray()> Whole;
+    std::function<qsizetype(const QByteArray&)> CutAt;
+    int Kept;
+    // Reads the file where the terminal does after the start (nothing for those read at the start).
+    std::function<void(TQuoteStation&)> Read;
+    // What the window shows after the cut file was read.
+    std::function<void(TQuoteStation&)> CheckCut;
+};
+
+const TDamagedFile Files[] = {
+    {"toolbar.dat",
+     [] {
+         TIPString m; // all six toolbars on the right dock, one row each
+         for (int i = 0; i < 6; ++i) {
+             m.AddByte(2);
+             m.AddInt(i);
+             m.AddInt(0);
+         }
+         return m.Body();
+     },
+     [](const QByteArray& whole) { return whole.size() / 2 + 1; }, 3, nullptr,
+     [](TQuoteStation& s) {
+         const std::vector<QToolBar*> bars = s.GetToolbars();
+         ASSERT_EQ(bars.size(), 6u);
+         for (size_t i = 0; i < bars.size(); ++i) {
+             SCOPED_TRACE(i);
+             // The three whole records are applied, and the dock byte of the torn fourth; the others keep
+             // their places at the top.
+             EXPECT_EQ(s.toolBarArea(bars[i]), i < 4 ? Qt::RightToolBarArea : Qt::TopToolBarArea);
+         }
+     }},
+    {"hotkey.dat",
+     [] {
+         TIPString m;
+         for (int i = 0; i < 5; ++i) {
+             m.AddByte(static_cast<unsigned char>(i));
+             m.AddInt(0x470 + i);
+         }
+         return m.Body();
+     },
+     // Inside the fourth binding's key.
+     [](const QByteArray& whole) { return whole.size() * 3 / 5 + 2; }, 3, nullptr,
+     [](TQuoteStation&) {
+         ASSERT_TRUE(HotKeyInfer);
+         ASSERT_EQ(HotKeyInfer->Count(), 3);
+         EXPECT_EQ(HotKeyInfer->HotKeys[2].Key, 0x472);
+     }},
+    {"Quotes.ini", [] { return QByteArray("[OPT]\r\nCount=2\r\nSymb0=@ESH5C95\r\nSymb1=@ESH5P90\r\nSymb2=@NQH5C20\r\n"); },
+     [](const QByteArray& whole) { return whole.indexOf("Symb2"); }, 2, nullptr,
+     [](TQuoteStation&) {
+         ASSERT_TRUE(QuoteManager);
+         ASSERT_EQ(QuoteManager->OPTManager->LastIndex, 1);
+         EXPECT_EQ(QuoteManager->OPTManager->Items[1].Name, "@ESH5P90");
+     }},
+    {"hister.dat",
+     [] {
+         TIPString m;
+         for (int i = 0; i < 3; ++i)
+             m.AddByte(1);
+         for (const char* symbol : {"EURUSD", "GBPUSD", "USDJPY"}) {
+             m.AddByte(1);
+             m.AddString(symbol);
+         }
+         return m.Body();
+     },
+     [](const QByteArray& whole) { return whole.size() - 3; }, 2, nullptr,
+     [](TQuoteStation&) {
+         ASSERT_TRUE(HistoryManager && HistoryManagerForm);
+         ASSERT_EQ(HistoryManager->LastIndex, 1);
+         HistoryManagerForm->RefreshGrid();
+         QTableWidget* grid = HistoryManagerForm->SGSymb;
+         ASSERT_EQ(grid->rowCount(), 6); // two symbols in three periods
+         for (int r = 0; r < grid->rowCount(); ++r)
+             EXPECT_FALSE(grid->item(r, 1)->text().isEmpty()) << r; // the symbol
+     }},
+    {"ChatLog.dat", [] { return ChatLogRecords(3); },
+     [](const QByteArray& whole) { return whole.size() - 4; }, 2,
+     [](TQuoteStation& s) { s.Forms().OpenForm(wkChatLog, true); },
+     [](TQuoteStation& s) {
+         QByteArray page;
+         ASSERT_TRUE(ReadFileWhole(s.HomePath() + "/logchat.html", page));
+         EXPECT_TRUE(page.contains("line 1"));
+         EXPECT_FALSE(page.contains("line 2"));
+         EXPECT_FALSE(page.contains("30/12/99")) << "no entry of zeros for the torn record";
+     }},
+};
+
+TEST_F(DamagedFiles, CutFilesKeepTheirWholeRecordsAndAreNamedOnce)
+{
+    for (const TDamagedFile& f : Files) {
+        SCOPED_TRACE(f.Name);
+        const QByteArray whole = f.Whole();
+        ASSERT_TRUE(WriteFileWhole(Home.File(f.Name), whole.left(f.CutAt(whole))));
+        Open();
+        if (f.Read) {
+            // Read twice: still one line.
+            f.Read(*Station);
+            f.Read(*Station);
+        }
+        f.CheckCut(*Station);
+        const QStringList lines = LinesNaming(f.Name);
+        ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+        EXPECT_TRUE(lines[0].contains(QStringLiteral(": %1 whole records were kept.").arg(f.Kept)))
+            << lines[0].toStdString();
+        EXPECT_TRUE(Asked.isEmpty());
+        Station.reset();
+        // The whole file is read silently.
+        ASSERT_TRUE(WriteFileWhole(Home.File(f.Name), whole));
+        Open();
+        if (f.Read)
+            f.Read(*Station);
+        EXPECT_TRUE(LinesNaming(f.Name).isEmpty());
+        Station.reset();
+        ASSERT_TRUE(QFile::remove(Home.File(f.Name)));
+    }
+}
+
+TEST_F(DamagedFiles, FilesOfOtherBytesAreNamedOnce)
+{
+    unsigned seed = 59;
+    for (const TDamagedFile& f : Files) {
+        SCOPED_TRACE(f.Name);
+        ASSERT_TRUE(WriteFileWhole(Home.File(f.Name), RandomBytes(f.Whole().size(), ++seed)));
+        Open();
+        if (f.Read)
+            f.Read(*Station);
+        EXPECT_EQ(LinesNaming(f.Name).size(), 1);
+        EXPECT_TRUE(Asked.isEmpty());
+        Station.reset();
+        ASSERT_TRUE(QFile::remove(Home.File(f.Name)));
+    }
+}
+
+TEST_F(DamagedFiles, AConfigurationCutShortLeavesThePageAndTheSettings)
+{
+    Open();
+    ASSERT_TRUE(Station->SaveConfig(QtToAnsi(Home.File("whole.bv"))));
+    const AnsiString openName = Station->ConfigName;
+    QByteArray whole;
+    ASSERT_TRUE(ReadFileWhole(Home.File("whole.bv"), whole));
+    const QFont font = WindowProps()[wkChart].Font;
+    struct TCase
+    {
+        const char* Name;
+        QByteArray Bytes;
+        bool Told; // an empty file is opened as a missing one: the standard page, no message
+    } cases[] = {
+        // Past the quote tables, inside the window kinds' records: a read past the end gives bold italic.
+        {"half.bv", whole.left(whole.size() / 2), true},
+        {"tables.bv", whole.left(1), true},
+        {"empty.bv", QByteArray(), false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(WriteFileWhole(Home.File(c.Name), c.Bytes));
+        for (int open = 0; open < 2; ++open) {
+            Asked.clear();
+            EXPECT_FALSE(Station->LoadConfig(QtToAnsi(Home.File(c.Name))));
+            ASSERT_EQ(Asked.size(), c.Told ? 1 : 0);
+            if (c.Told) {
+                EXPECT_TRUE(Asked[0].contains("damaged or cut short"));
+                EXPECT_EQ(Station->ConfigName, openName);
+            }
+            // A page to open windows on, and the kinds' settings of before.
+            ASSERT_GE(Station->Desktop().PageCount(), 1);
+            EXPECT_EQ(Station->Forms().PageTabs()->count(), Station->Desktop().PageCount());
+            EXPECT_FALSE(WindowProps()[wkChart].Font.italic());
+            EXPECT_EQ(WindowProps()[wkChart].Font, font);
+        }
+        EXPECT_EQ(LinesNaming(c.Name).size(), 1);
+        // A window opened now belongs to the page and is saved with it.
+        ASSERT_TRUE(Station->Forms().OpenForm(wkSysLog, true));
+        const int page = Station->Desktop().GetCurrent();
+        ASSERT_GE(page, 0);
+        EXPECT_EQ(Station->Desktop().PageForms(page).size(), 1u);
+        Station->Forms().CloseAllForms();
+    }
+    // What is saved afterwards is the terminal's own: no style taken from past a file's end.
+    ASSERT_TRUE(Station->SaveConfig(QtToAnsi(Home.File("after.bv"))));
+    QByteArray after;
+    ASSERT_TRUE(ReadFileWhole(Home.File("after.bv"), after));
+    EXPECT_EQ(after, whole);
+}
+
+} // namespace
