@@ -285,7 +285,10 @@ void TGraphForm::UpdateScrollControls(bool setCount)
         if (UpDown1->value() != count)
             UpDown1->setValue(count);
         const QString text = QString::number(count);
-        if (complete && Edit1->text() != text)
+        // A count being typed stays until Enter or until the box loses the focus: a live chart comes here
+        // at every quote.
+        const bool typing = Edit1->hasFocus() && Edit1->isModified();
+        if (complete && Edit1->text() != text && !typing)
             Edit1->setText(text);
     }
     FUpDownLast = UpDown1->value();
@@ -326,6 +329,7 @@ void TGraphForm::ScrollBar1Change()
 bool TGraphForm::Edit1KeyPress(QChar& key)
 {
     if (key == QLatin1Char('\r')) {
+        Edit1->setModified(false);
         SetVisibleCount(Edit1->text().toInt());
         if (FWidget)
             FWidget->setFocus();

@@ -15,10 +15,12 @@
 #include "testbroker/TradingWire.h"
 #include "trading/OrdManager.h"
 
+#include <QApplication>
 #include <QBackingStore>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTest>
 #include <set>
 #include <gtest/gtest.h>
 
@@ -348,6 +350,52 @@ TEST(GraphForm, QuotesLeaveTheBarCountAloneAndMoveTheScrollBarWithNewBars)
     EXPECT_EQ(form->ScrollBar1->value(), form->ChartData.GetScrollPos());
     EXPECT_EQ(form->UpDown1->value(), 10);
     EXPECT_EQ(form->Edit1->selectedText(), "1");
+}
+
+// A live chart comes back to its controls at every new bar: a count being typed must survive that until
+// Enter, and give way to the chart's own count once the box is left without Enter.
+TEST(GraphForm, ACountBeingTypedStaysThroughNewBarsUntilEnterOrTheBoxIsLeft)
+{
+    TChartFixture fx;
+    TRecordingChart* c = nullptr;
+    auto form = fx.Open("EURUSD", itM5, &c);
+    TChartFixture::Answer(*form, fx.Host.Requests.back(), 400);
+    form->SetVisibleCount(60);
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    TQuote q;
+    q.Market = 1;
+    q.Symbol = "EURUSD";
+    q.Bid = q.Last = q.TickHigh = q.TickLow = 10900;
+    int minute = 0;
+    const auto newBar = [&] {
+        minute += 5;
+        q.Time = EncodeDateTime(2026, 12, 10, 10, minute, 0);
+        form->OnQuote(q);
+        form->SettleView();
+    };
+
+    form->Edit1->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Edit1->hasFocus(); }));
+    form->Edit1->selectAll();
+    QTest::keyClicks(form->Edit1, "42");
+    newBar();
+    EXPECT_EQ(form->Edit1->text(), "42") << "a new bar took the count being typed";
+    QTest::keyClick(form->Edit1, Qt::Key_Return);
+    EXPECT_EQ(form->ChartData.GetCount(), 42);
+    newBar();
+    EXPECT_EQ(form->Edit1->text(), "42");
+
+    // Typed, then left without Enter: the next bar shows the chart's count again.
+    form->Edit1->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Edit1->hasFocus(); }));
+    form->Edit1->selectAll();
+    QTest::keyClicks(form->Edit1, "77");
+    form->ScrollBar1->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Edit1->hasFocus(); }));
+    newBar();
+    EXPECT_EQ(form->Edit1->text(), "42");
+    EXPECT_EQ(form->ChartData.GetCount(), 42);
 }
 
 // The chart control counting what the window's view work asks of it.
