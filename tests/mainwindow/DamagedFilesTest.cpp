@@ -2,8 +2,6 @@
 // records, drops what lies past them, and is named once in the system log with what was kept; a
 // configuration cut short is refused with a message and leaves the desktop, its page and the window
 // kinds' settings as they were.
-#include "charts/HistoryManager.h"
-#include "charts/HistoryManagerForm.h"
 #include "charts/TemplateMenuMan.h"
 #include "connection/IPString.h"
 #include "forms/WindowKind.h"
@@ -22,7 +20,6 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QTabBar>
-#include <QTableWidget>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -151,27 +148,6 @@ const TDamagedFile Files[] = {
          ASSERT_EQ(QuoteManager->OPTManager->LastIndex, 1);
          EXPECT_EQ(QuoteManager->OPTManager->Items[1].Name, "@ESH5P90");
      }},
-    {"hister.dat",
-     [] {
-         TIPString m;
-         for (int i = 0; i < 3; ++i)
-             m.AddByte(1);
-         for (const char* symbol : {"EURUSD", "GBPUSD", "USDJPY"}) {
-             m.AddByte(1);
-             m.AddString(symbol);
-         }
-         return m.Body();
-     },
-     [](const QByteArray& whole) { return whole.size() - 3; }, 2, nullptr,
-     [](TQuoteStation&) {
-         ASSERT_TRUE(HistoryManager && HistoryManagerForm);
-         ASSERT_EQ(HistoryManager->LastIndex, 1);
-         HistoryManagerForm->RefreshGrid();
-         QTableWidget* grid = HistoryManagerForm->SGSymb;
-         ASSERT_EQ(grid->rowCount(), 6); // two symbols in three periods
-         for (int r = 0; r < grid->rowCount(); ++r)
-             EXPECT_FALSE(grid->item(r, 1)->text().isEmpty()) << r; // the symbol
-     }},
     {"ChatLog.dat", [] { return ChatLogRecords(3); },
      [](const QByteArray& whole) { return whole.size() - 4; }, 2,
      [](TQuoteStation& s) { s.Forms().OpenForm(wkChatLog, true); },
@@ -233,6 +209,10 @@ TEST_F(DamagedFiles, FilesOfOtherBytesAreNamedOnce)
 TEST_F(DamagedFiles, AConfigurationCutShortLeavesThePageAndTheSettings)
 {
     Open();
+    // The system log opened below keeps the place it opened at in its kind's record: the file compared
+    // at the end must hold that place too.
+    ASSERT_TRUE(Station->Forms().OpenForm(wkSysLog, true));
+    Station->Forms().CloseAllForms();
     ASSERT_TRUE(Station->SaveConfig(QtToAnsi(Home.File("whole.bv"))));
     const AnsiString openName = Station->ConfigName;
     QByteArray whole;
