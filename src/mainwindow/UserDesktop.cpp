@@ -461,6 +461,9 @@ bool TUserDesktop::LoadPage(TIPString& msg, int version, TDesktopHost* host)
             continue;
         Pages[index].Forms.push_back(TUserForm{kind, form, state});
         host->StreamFormLayout(1, kind, form, msg, version);
+        // A record cut inside its numbers reads as zeros: no later field tells, least of all after the last.
+        if (msg.ReadFailed())
+            return false;
     }
     return true;
 }

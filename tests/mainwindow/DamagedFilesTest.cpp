@@ -206,6 +206,30 @@ TEST_F(DamagedFiles, FilesOfOtherBytesAreNamedOnce)
     }
 }
 
+TEST_F(DamagedFiles, AConfigurationCutInsideItsLastWindowIsRefused)
+{
+    Open();
+    ASSERT_TRUE(Station->Forms().OpenForm(wkAlarms, true));
+    ASSERT_TRUE(Station->SaveConfig(QtToAnsi(Home.File("alarms.bv"))));
+    Station->Forms().CloseAllForms();
+    ASSERT_TRUE(Station->SaveConfig(QtToAnsi(Home.File("none.bv"))));
+    QByteArray whole;
+    ASSERT_TRUE(ReadFileWhole(Home.File("alarms.bv"), whole));
+    // The alarm list's record is its rectangle: cut inside its last number, or before its height.
+    for (const qsizetype cut : {qsizetype(1), qsizetype(3)}) {
+        SCOPED_TRACE(cut);
+        ASSERT_TRUE(WriteFileWhole(Home.File("cut.bv"), whole.left(whole.size() - cut)));
+        Asked.clear();
+        EXPECT_FALSE(Station->LoadConfig(QtToAnsi(Home.File("cut.bv"))));
+        ASSERT_EQ(Asked.size(), 1);
+        EXPECT_TRUE(Asked[0].contains("damaged or cut short"));
+        EXPECT_EQ(Station->ConfigName, QtToAnsi(Home.File("none.bv")));
+        EXPECT_TRUE(Station->Desktop().PageForms(Station->Desktop().GetCurrent()).empty());
+    }
+    EXPECT_TRUE(Station->LoadConfig(QtToAnsi(Home.File("alarms.bv"))));
+    EXPECT_EQ(Station->Desktop().PageForms(Station->Desktop().GetCurrent()).size(), 1u);
+}
+
 TEST_F(DamagedFiles, AConfigurationCutShortLeavesThePageAndTheSettings)
 {
     Open();

@@ -162,7 +162,7 @@ TEST_F(DesktopManager, DesktopFilesCarryThePageAndItsName)
 
 TEST_F(DesktopManager, ACutDesktopFileIsRefusedAndTheDesktopStays)
 {
-    // A page of two windows, the system log and the browser.
+    // A page of two windows, the system log (no record of its own) and the browser.
     TIPString page;
     page.AddInt(Station->ConfigVersion);
     page.AddString("Cut page");
@@ -170,8 +170,6 @@ TEST_F(DesktopManager, ACutDesktopFileIsRefusedAndTheDesktopStays)
     page.AddInt(1); // last window
     page.AddByte(wkSysLog);
     page.AddByte(0);
-    for (int v : {10, 20, 300, 200})
-        page.AddInt(v);
     page.AddByte(wkBrowser);
     page.AddByte(0);
     for (int v : {30, 40, 300, 200})
@@ -183,8 +181,13 @@ TEST_F(DesktopManager, ACutDesktopFileIsRefusedAndTheDesktopStays)
     const qsizetype inName = bytes.indexOf(name.Body()) + name.Body().size() - 3;
     ASSERT_GT(inName, 3);
     const size_t forms = Station->Forms().Forms().size();
-    // Cut inside the page's name.
-    for (const qsizetype cut : {inName, inName - 2}) {
+    // Cut inside the last window's rectangle, the address after it then reads as empty.
+    TIPString address;
+    address.AddString("https://broker.example.com/a/long/address");
+    const qsizetype inLast = bytes.indexOf(address.Body()) - 1;
+    ASSERT_GT(inLast, inName);
+    // Cut inside the page's name, and inside the last window's record.
+    for (const qsizetype cut : {inName, inName - 2, inLast}) {
         SCOPED_TRACE(cut);
         ASSERT_TRUE(WriteFileWhole(Home.File("cut.bvp"), bytes.left(cut)));
         Dialog->AskFile = [&](bool, const QString&) { return Home.File("cut.bvp"); };
