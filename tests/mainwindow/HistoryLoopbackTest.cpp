@@ -214,6 +214,44 @@ TEST_F(HistoryLoopbackTest, AHundredSymbolsInThreePeriodsDownloadWithoutBlocking
     EXPECT_TRUE(HistoryManagerForm->BtnLoad->isEnabled());
 }
 
+// A subscription file cut inside its third entry: the two whole entries are listed and downloaded, no
+// request goes out for a symbol without a name, and the system log names the file once.
+TEST_F(HistoryLoopbackTest, ACutSubscriptionFileKeepsItsWholeEntries)
+{
+    TIPString file;
+    file.AddByte(1);
+    file.AddByte(0);
+    file.AddByte(0);
+    file.AddByte(1);
+    file.AddString("EURUSD");
+    file.AddByte(2);
+    file.AddString("IBM");
+    file.AddByte(1);
+    file.AddString("GBPUSD");
+    const QByteArray bytes = file.Body();
+    ASSERT_TRUE(WriteFileWhole(Home.File("hister.dat"), bytes.left(bytes.size() - 3)));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_TRUE(WaitFor([this] { return Finished(); }, WaitMs));
+    QStringList asked;
+    for (const auto& r : BrokerHistory(*Broker)->Requests)
+        asked << QString::fromLatin1(r.Symbol + "_" + r.Period);
+    EXPECT_EQ(asked, (QStringList {"EURUSD_M1", "IBM_M1"}));
+    QStringList rows;
+    for (int r = 0; r < HistoryManagerForm->SGSymb->rowCount(); ++r)
+        for (int c = 0; c < HistoryManagerForm->SGSymb->columnCount(); ++c)
+            if (const QTableWidgetItem* item = HistoryManagerForm->SGSymb->item(r, c); item && !item->text().isEmpty())
+                rows << item->text();
+    EXPECT_TRUE(rows.contains(QStringLiteral("EURUSD"))) << rows.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("IBM"))) << rows.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(rows.join(QLatin1Char('|')).contains(QStringLiteral("GB"))) << rows.join(QLatin1Char('|')).toStdString();
+    int naming = 0;
+    for (const AnsiString& line : Station->WinSysLog.Lines())
+        naming += AnsiToQt(line).contains(QStringLiteral("hister.dat")) ? 1 : 0;
+    EXPECT_EQ(naming, 1);
+    EXPECT_TRUE(Boxes.isEmpty());
+}
+
 TEST_F(HistoryLoopbackTest, ADownloadCutByTheLinksEndIsNotTakenUpByALaterReply)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
