@@ -365,6 +365,9 @@ void TQuoteForm::MeasureColumns()
         FProps->ColWidths[static_cast<size_t>(c)] = w;
         SGMain->setColumnWidth(c, w);
     }
+    // The measured widths are the next fit's base, also where a column already had its width (the grid
+    // then says nothing of a resize).
+    FBaseWidths.clear();
 }
 
 void TQuoteForm::FillGrid()
@@ -750,6 +753,10 @@ void TQuoteForm::StreamLayout(unsigned char mode, TIPString& msg, int version)
         FTable->SortColumn = version <= 840 ? static_cast<unsigned char>(scSymbol) : static_cast<unsigned char>(msg.ReadInt());
         FTable->SortDirection = version < 8430123 ? static_cast<unsigned char>(soUnsorted) : msg.ReadByte();
         FillGrid();
+        // The widths read are the base of every fit from now on. Equal to those the window was fitted to
+        // before, they raise no resize signal, and the fit would scale the measured widths instead: a file
+        // re-saved came out with a pixel moved between columns, depending on the tables fitted before.
+        FBaseWidths.clear();
         FitColumns();
     }
 }

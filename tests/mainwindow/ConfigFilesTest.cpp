@@ -10,22 +10,26 @@
 #include "mainwindow/StationChartHost.h"
 #include "mainwindow/UserDesktop.h"
 #include "mainwindow/support/BrokerStation.h"
+#include "market/QuoteManager.h"
 #include "market/SymbTable.h"
 #include "platform/Codepage.h"
 #include "platform/FileUtil.h"
 #include "support/TempHome.h"
+#include "testbroker/BrokerMarket.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -172,6 +176,69 @@ TEST_F(ConfigFiles, BuiltSavedLoadedAndBuiltAgainIsTheSameBytes)
     Station->CloseAllWindows();
     EXPECT_EQ(Station->SymbTables->Count(), 0);
     EXPECT_EQ(Station->ConfigName, QtToAnsi(second));
+}
+
+// Quote tables in a normal main window, opened from the File menu and saved under a new name again and
+// again: every file holds the same bytes as the first, for a lone table and for five. A window's columns
+// were fitted once before the file's widths came; where that fit happened to give the file's widths, the
+// file's were not taken as the base, and the fit after the read moved a pixel between columns. Which open
+// met it depended on where the tables' shared leftover-pixel counter stood: six rounds let it come round.
+TEST_F(ConfigFiles, QuoteTablesSaveTheSameBytesAtEveryOpen)
+{
+    TIPString symbols = SymbolTablesMessage();
+    symbols.ReadByte();
+    QuoteManager->ReadSymbols(symbols);
+    Station->resize(1540, 930);
+    const std::vector<std::vector<const char*>> columnSets = {
+        {"Symbol", "Price", "Change", "High", "Low", "Time"}, // what Table Manager > New gives
+        {"Symbol", "Bid", "Ask", "High", "Low", "Change", "Time"},
+        {"Symbol", "Bid", "Ask"},
+        {"Symbol", "Last", "%Change", "Time"},
+        {"Symbol", "Price", "Low", "High", "Change"},
+    };
+    for (const int tables : {1, 5}) {
+        SCOPED_TRACE(tables);
+        Station->CloseAllWindows();
+        Station->ResetDesktop();
+        Station->RebuildPageTabs();
+        for (int t = 0; t < tables; ++t) {
+            TIPString rows, columns, settings;
+            rows.AddInt(2);
+            for (const char* pair : {"EURUSD", "GDUSD", "USDJPY"}) {
+                rows.AddByte(1);
+                rows.AddString(pair);
+            }
+            columns.AddInt(static_cast<int>(columnSets[t].size()) - 1);
+            for (const char* title : columnSets[t])
+                columns.AddString(title);
+            settings.AddString(AnsiString("T") + AnsiString::number(t));
+            settings.AddByte(0);
+            settings.AddCurr(0);
+            settings.AddByte(0);
+            TSymbTable* table = Station->SymbTables->Add();
+            ASSERT_TRUE(table);
+            table->Apply(rows, columns, settings);
+            ASSERT_TRUE(Station->OpenForm(wkQuoteTable + t, true));
+        }
+        QApplication::processEvents();
+        QString previous = Home.File(QStringLiteral("t%1-0.bv").arg(tables));
+        Chosen = previous;
+        Station->Command("SaveAs1")->trigger();
+        const QByteArray first = Bytes(previous);
+        for (int round = 1; round <= 6; ++round) {
+            const QPointer<TChildForm> before = Station->Forms().FirstForm(wkQuoteTable);
+            Chosen = previous;
+            Station->Command("Open1")->trigger();
+            QApplication::processEvents();
+            ASSERT_FALSE(before) << "the file was not opened";
+            for (int t = 0; t < tables; ++t)
+                ASSERT_EQ(Station->Forms().Forms(wkQuoteTable + t).size(), 1u);
+            previous = Home.File(QStringLiteral("t%1-%2.bv").arg(tables).arg(round));
+            Chosen = previous;
+            Station->Command("SaveAs1")->trigger();
+            EXPECT_TRUE(Bytes(previous) == first) << "open " << round;
+        }
+    }
 }
 
 TEST_F(ConfigFiles, ACutConfigurationIsRefusedAndTheDesktopStaysAsItWas)
