@@ -255,14 +255,12 @@ void TOptionForm::LoadTable(TIPString table)
     if (grows) {
         Props().Height = 0;
         // The option names come with the rows and widen the name column: the window widens with it, as
-        // far as a first layout of these rows would make it.
+        // far as a first layout of these rows would make it (the first layout adds the scroll bar's room).
         std::array<int, 30> widths {};
         MeasureColumns(Props().Font, widths.data());
         int need = 12;
         for (int c = 0; c <= LastCol; ++c)
             need += widths[static_cast<size_t>(c)] + 1;
-        if (FTable->LastIndex > 20)
-            need += 16;
         Props().Width = std::max(Props().Width, need);
     }
     const QSize before = size();

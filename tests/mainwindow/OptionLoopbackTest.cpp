@@ -158,32 +158,63 @@ TEST_F(OptionLoopback, ATableAskedForWhileTheLinkIsDownIsAskedForOnceItIsBack)
     EXPECT_EQ(Broker->ReceivedWithCode(MsgOptionTable).size(), 1);
 }
 
-// A new option table opens while its rows load; once they came, the window is as wide as its columns with
-// the name column widened to the option names: no column hides behind a horizontal scroll bar.
+// A new option table opens while its rows load; once they came, the window has the size of one opened with
+// those rows: as wide as its columns with the name column widened to the option names, no column behind a
+// horizontal scroll bar. A short table has no vertical scroll bar whose room could hide a shortfall.
 TEST_F(OptionLoopback, ANewTableWidensWithItsNameColumn)
 {
     Station->resize(1200, 800);
     Station->show();
-    // No option window was open before: the kind keeps no size yet.
-    WindowProps()[wkOptionTable].Width = 0;
-    WindowProps()[wkOptionTable].Height = 0;
-    Station->findChild<QAction*>("Bysymbol1")->trigger();
-    auto* dialog = qobject_cast<TOptRequestForm*>(Shown);
-    ASSERT_TRUE(dialog);
-    dialog->FormActivate();
-    ASSERT_EQ(dialog->CBSymb->currentText(), "ES");
-    dialog->BtnRequest->click();
-    TOptionForm* window = OptionWindow(wkOptionTable);
-    ASSERT_TRUE(window);
-    ASSERT_TRUE(WaitFor([&] { return window->Table()->LastIndex >= 0; }, WaitMs));
-    QApplication::processEvents();
-    const TStringGrid* grid = window->Grid();
-    int columns = 0;
-    for (int c = 0; c < grid->ColCount(); ++c)
-        columns += grid->ColWidth(c);
-    EXPECT_LE(columns, grid->viewport()->width());
-    EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
-    EXPECT_GE(grid->ColWidth(0), grid->fontMetrics().horizontalAdvance(grid->Cell(0, 1)));
+    const auto request = [&] {
+        Shown = nullptr;
+        Station->findChild<QAction*>("Bysymbol1")->trigger();
+        auto* dialog = qobject_cast<TOptRequestForm*>(Shown);
+        if (!dialog)
+            return false;
+        dialog->FormActivate();
+        dialog->BtnRequest->click();
+        return dialog->CBSymb->currentText() == "ES";
+    };
+    const auto forgetSize = [] {
+        WindowProps()[wkOptionTable].Width = 0;
+        WindowProps()[wkOptionTable].Height = 0;
+    };
+    for (const int rows : {12, 22}) {
+        SCOPED_TRACE(rows);
+        BrokerOptions(*Broker).ChainRows = rows;
+        // The loading window is closed before its reply: the reply opens a window with its rows, at the
+        // first size of those rows once the closed one's size is forgotten.
+        ASSERT_TRUE(request());
+        ASSERT_TRUE(OptionWindow(wkOptionTable));
+        OptionWindow(wkOptionTable)->Frame()->close();
+        forgetSize();
+        ASSERT_TRUE(WaitFor([&] { return OptionWindow(wkOptionTable) && OptionWindow(wkOptionTable)->Table()->LastIndex + 1 == rows; }, WaitMs));
+        TOptionForm* opened = OptionWindow(wkOptionTable);
+        QApplication::processEvents();
+        const QSize withRows = opened->Frame()->size();
+        opened->Frame()->close();
+        QApplication::processEvents();
+
+        // No option window was open before: the kind keeps no size yet.
+        forgetSize();
+        ASSERT_TRUE(request());
+        TOptionForm* window = OptionWindow(wkOptionTable);
+        ASSERT_TRUE(window);
+        ASSERT_EQ(window->Table()->LastIndex, -1);
+        ASSERT_TRUE(WaitFor([&] { return window->Table()->LastIndex + 1 == rows; }, WaitMs));
+        QApplication::processEvents();
+        EXPECT_EQ(window->Frame()->width(), withRows.width());
+        EXPECT_EQ(window->Frame()->height(), withRows.height());
+        const TStringGrid* grid = window->Grid();
+        int columns = 0;
+        for (int c = 0; c < grid->ColCount(); ++c)
+            columns += grid->ColWidth(c);
+        EXPECT_LE(columns, grid->viewport()->width());
+        EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
+        EXPECT_GE(grid->ColWidth(0), grid->fontMetrics().horizontalAdvance(grid->Cell(0, 1)));
+        window->Frame()->close();
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(OptionLoopback, TheSymbolTreeOpensTheTableOfAnUnderlying)

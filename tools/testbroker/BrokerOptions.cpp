@@ -140,7 +140,10 @@ void RegisterOptionHandlers(TTestBroker& broker)
         TDateTime time = options.TableTime;
         if (time == 0)
             time = QDateTime::currentDateTimeUtc().toMSecsSinceEpoch() / 86400000.0 + 25569.0;
-        const TIPString table = OptionTableMessage(root, time, root, BrokerOptionChain(root, time));
+        QList<TBrokerOptionRow> chain = BrokerOptionChain(root, time);
+        if (options.ChainRows > 0)
+            chain = chain.mid(0, options.ChainRows);
+        const TIPString table = OptionTableMessage(root, time, root, chain);
         broker.SendPush(37, options.FNextPush++, {table}, options.ReplyParts);
     });
     // Request 69: String (empty). The reply is one message 69 with the holiday list.

@@ -54,6 +54,8 @@ public:
     TDateTime TableTime = 0;
     // Takes requests but answers none (the terminal's window stays loading).
     bool Silent = false;
+    // 0: the whole chain; otherwise only its first rows (a short table).
+    int ChainRows = 0;
     QList<TBrokerHoliday> Holidays = BrokerHolidays();
     // Every (login, root) of message 96, in order.
     QList<QPair<AnsiString, AnsiString>> Requests;
