@@ -171,6 +171,9 @@ void TDesktopManager::BtnDelClick()
     if (current == row && desktop.GetCurrent() >= desktop.PageCount())
         desktop.SetCurrent(desktop.PageCount() - 1);
     delete FList->takeItem(row);
+    // Qt would select the line that moved up: a second Delete would take a page nobody chose.
+    FList->setCurrentRow(-1);
+    FList->clearSelection();
     RefreshTabs();
     FStation->Forms().SelectPage(desktop.GetCurrent());
 }

@@ -176,6 +176,11 @@ TEST_F(ListSelection, ManagersActOnTheSelectedLineOnly)
         EXPECT_EQ(d.Deleted, QStringList {"Two"});
         EXPECT_EQ(d.Stored(), QStringList({"One", "Three"}));
         EXPECT_EQ(Lines(d.List), QStringList({"One", "Three"}));
+        // The deleted line leaves no other selected: Delete again takes nothing.
+        EXPECT_TRUE(d.List->selectedItems().isEmpty());
+        QTest::mouseClick(remove, Qt::LeftButton);
+        EXPECT_EQ(d.Deleted, QStringList {"Two"});
+        EXPECT_EQ(d.Stored(), QStringList({"One", "Three"}));
     }
 }
 
