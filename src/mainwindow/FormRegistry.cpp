@@ -169,8 +169,18 @@ void TFormRegistry::AddChildForm(TChildForm* form, bool show)
         form->WritePlaceToProps();
         BringToFront(form);
     } else {
+        // Shown in its MDI window for a moment, the form activates that window, which gives one of its
+        // controls the focus; hidden again, the window hands the focus on to its next control (the chart's
+        // bar-count box) and would give it that one again when it is next activated. A window made hidden
+        // takes nothing of the focus: it stays where it was, and the window picks its control when shown.
+        const QPointer<QWidget> before = FArea->window()->focusWidget();
         form->show();
         sub->hide();
+        if (QWidget* taken = form->focusWidget()) {
+            taken->clearFocus();
+            if (before && !sub->isAncestorOf(before))
+                before->setFocus(Qt::OtherFocusReason);
+        }
     }
 }
 

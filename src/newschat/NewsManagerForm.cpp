@@ -93,6 +93,7 @@ TNewsManagerForm::TNewsManagerForm(TNewsHost* host, TMsgReceiver* receiver, TNew
     topLayout->addLayout(tabRow);
 
     FGrid = new QTableWidget(top);
+    FGrid->setObjectName(QStringLiteral("SGHeadlines"));
     FGrid->setColumnCount(2);
     FGrid->horizontalHeader()->setVisible(false);
     FGrid->verticalHeader()->setVisible(false);
@@ -158,6 +159,10 @@ TNewsManagerForm::TNewsManagerForm(TNewsHost* host, TMsgReceiver* receiver, TNew
     } else if (FNews) {
         FNews->OnShowPane = [this] { SGHeadlinesClick(); };
     }
+    // The headlines take the keyboard when the window is activated: the first control that takes the focus
+    // would be the body pane's hidden web page, and the keys would go nowhere.
+    setFocusPolicy(Qt::TabFocus);
+    setFocusProxy(FGrid);
     ApplyTexts();
     ApplyProps();
     FormActivate();
