@@ -260,6 +260,12 @@ void TSetAlarmForm::Setup(unsigned char mode, int index)
     } else {
         AlarmIndex = index;
         AlarmId = FAlarms && index >= 0 && index <= FAlarms->LastIndex ? FAlarms->Items[index].Id : 0;
+        LocalOrdinal = -1;
+        if (FAlarms && index >= 0 && index <= FAlarms->LastIndex && FAlarms->Items[index].AlertKind == akVoice) {
+            LocalOrdinal = 0;
+            for (int i = 0; i < index; ++i)
+                LocalOrdinal += FAlarms->Items[i].AlertKind == akVoice ? 1 : 0;
+        }
         LoadAlarm(index);
         // The alert kind of an existing alarm cannot change.
         RBAlarmType->setEnabled(false);
@@ -331,6 +337,15 @@ void TSetAlarmForm::ClearFields()
     SetAlertKind(0);
     AccompMessage->clear();
     ShowState(6);
+}
+
+int TSetAlarmForm::LocalAlarmIndex() const
+{
+    // Where the local alarm being changed stands now; -1 when it is gone.
+    for (int i = 0, local = 0; FAlarms && LocalOrdinal >= 0 && i <= FAlarms->LastIndex; ++i)
+        if (FAlarms->Items[i].AlertKind == akVoice && local++ == LocalOrdinal)
+            return i;
+    return -1;
 }
 
 void TSetAlarmForm::LoadAlarm(int index)
@@ -511,7 +526,7 @@ void TSetAlarmForm::OKClick()
             FAlarms->AddAlarm(market, symbol, cond, level, UseBid);
             ShowState(1);
         } else {
-            FAlarms->EditAlarm(AlarmIndex, market, symbol, cond, level, UseBid, QtToAnsi(AccompMessage->text()));
+            FAlarms->EditAlarm(LocalAlarmIndex(), market, symbol, cond, level, UseBid, QtToAnsi(AccompMessage->text()));
             ShowState(2);
         }
         if (FHost)

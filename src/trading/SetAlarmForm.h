@@ -60,10 +60,15 @@ public:
     void Timer1Timer();
     // The market the selected tab stores for the symbol text.
     int SelectedMarket() const;
+    // The list index of the local alarm being changed, wherever message 88 moved it; -1 when gone.
+    int LocalAlarmIndex() const;
 
     unsigned char Mode = 0;
     int AlarmIndex = 0;
     int AlarmId = 0;
+    // A local alarm being changed, counted among the local alarms: message 88 lists the server's alarms
+    // first and may move it meanwhile, but never among the local ones. -1 for a server alarm.
+    int LocalOrdinal = -1;
     unsigned char SortMode = 1;
     bool TreeBuilt = false;
     bool UseBid = false;

@@ -191,4 +191,59 @@ TEST_F(AlarmLoopback, DeletedServerAlarmStaysUntilTheServerListsItNoMore)
     EXPECT_EQ(list->Grid()->Cell(1, 1), "");
 }
 
+// The server's list may come while a local alarm is being changed, after a server alarm was asked off: the
+// local alarms move up, and the change goes to the alarm the editor showed, not the one now at its index.
+TEST_F(AlarmLoopback, ChangedLocalAlarmIsTheOneEditedWhenTheServerListMovesIt)
+{
+    TBrokerAlarms* server = TBrokerAlarms::Of(*Broker);
+    server->Alarms.append({301, akEmail, 1, "USDJPY", 0, 1500000, true, "m"});
+    Broker->Send(server->ListMessage());
+    ASSERT_TRUE(WaitFor([] { return AlarmManager->LastIndex == 0; }, WaitMs));
+    for (const char* symbol : {"EURUSD", "GBPUSD", "USDCHF"})
+        ASSERT_TRUE(AlarmManager->AddAlarm(1, symbol, ">", 10000, true));
+    Station->Forms().OpenForm(wkAlarms, true);
+    TViewAlarmForm* list = AlarmList();
+    ASSERT_TRUE(list);
+    list->FillGrid(0);
+    ASSERT_EQ(list->Grid()->Cell(1, 3), "GBPUSD");
+
+    // The server alarm is asked off; its answer is late.
+    server->Answer = false;
+    list->Grid()->SetRow(1);
+    list->Delete1Click();
+    ASSERT_TRUE(WaitForCode(89, 1));
+    list->Grid()->SetRow(3);
+    bool edited = false;
+    QTimer::singleShot(0, [&] {
+        auto* editor = qobject_cast<TSetAlarmForm*>(QApplication::activeModalWidget());
+        if (!editor)
+            return;
+        EXPECT_EQ(editor->CBSymb->text(), "GBPUSD");
+        // The server's list comes without the alarm asked off.
+        Broker->Send(server->ListMessage());
+        if (!WaitFor([] { return AlarmManager->LastIndex == 2; }, WaitMs)) {
+            editor->close();
+            return;
+        }
+        editor->Price->setText(QStringLiteral("1.25"));
+        QTest::mouseClick(editor->BtnOK, Qt::LeftButton);
+        edited = true;
+        QTest::mouseClick(editor->BtnExit, Qt::LeftButton);
+    });
+    list->Edit1Click();
+    ASSERT_TRUE(edited);
+    ASSERT_EQ(AlarmManager->LastIndex, 2);
+    const std::vector<std::pair<AnsiString, Currency>> expected = {{"EURUSD", 10000}, {"GBPUSD", 12500}, {"USDCHF", 10000}};
+    for (int i = 0; i <= AlarmManager->LastIndex; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(AlarmManager->Items[i].Symbol, expected[i].first);
+        EXPECT_EQ(AlarmManager->Items[i].Level, expected[i].second);
+    }
+    // The file holds the change too.
+    AlarmManager->LoadLoginAlarms();
+    ASSERT_EQ(AlarmManager->LastIndex, 2);
+    EXPECT_EQ(AlarmManager->Items[1].Level, 12500);
+    EXPECT_EQ(AlarmManager->Items[2].Level, 10000);
+}
+
 } // namespace
