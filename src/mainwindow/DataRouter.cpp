@@ -91,7 +91,9 @@ void TDataRouter::HookStores()
         Orders->ChangeHooks.Add([this](int code) {
             if (code == MsgSyncOrders || code == MsgActiveOrders)
                 Forms->RefreshForms(wkActiveOrders);
-            if (code == MsgSyncOrders || code == MsgOrderStatistic)
+            // The full lists (41) replace the statistic as well, in the store's own order: a window that
+            // kept its rows would show each with another order's state and comment.
+            if (code == MsgSyncOrders || code == MsgActiveOrders || code == MsgOrderStatistic)
                 Forms->RefreshForms(wkOrderStats);
             if (code == MsgSyncOrders || code == MsgActiveOrders)
                 RefreshChartTradeItems();

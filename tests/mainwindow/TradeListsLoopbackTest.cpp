@@ -17,6 +17,7 @@
 #include "testbroker/BrokerTrading.h"
 #include "testbroker/TestBroker.h"
 #include "trading/AccountOpForm.h"
+#include "trading/ActiveOrdForm.h"
 #include "trading/AccountOpManager.h"
 #include "trading/OrdManager.h"
 #include "trading/OrdStatForm.h"
@@ -154,6 +155,56 @@ TEST_F(TradeListsLoopback, LoaderFillsTheWindowsWhichSortRefreshAndWriteTheirPag
     AnsiString tradesPage;
     ASSERT_TRUE(ReadFileWhole(Opened[0].first, tradesPage));
     EXPECT_EQ(tradesPage.count("<tr>"), 5); // the header and four trades
+}
+
+// The full order lists (message 41, asked by the active orders window's Refresh) replace the statistic too;
+// a sorted statistic window shows the new list in its own order, each row with its own order's state and
+// comment, not another's.
+TEST_F(TradeListsLoopback, SortedStatisticKeepsEachOrderInItsRowAfterTheFullLists)
+{
+    TBrokerTrading* broker = TBrokerTrading::Of(*Broker);
+    broker->Finished[0].Comment = "c777";
+    TOrder executed = broker->Finished[0];
+    executed.Id = 778;
+    executed.Symbol = "USDCHF";
+    executed.Status = osExecuted;
+    executed.ExecPrice = 11000;
+    executed.Comment = "c778";
+    broker->Finished.append(executed);
+    // The server's full lists hold today's final orders and the active ones.
+    broker->Book = broker->Finished;
+    TOrder active = executed;
+    active.Id = 779;
+    active.Status = osActive;
+    active.Comment.clear();
+    broker->Book.append(active);
+    Login();
+    RunLoader();
+    ASSERT_TRUE(WaitFor([] { return OrdManager->StatLast == 1; }, WaitMs));
+    ASSERT_EQ(OrdManager->ActiveLast, -1);
+
+    auto* stat = OpenFromMenu<TOrdStatForm>("OrdStat", wkOrderStats);
+    ASSERT_TRUE(stat);
+    stat->HeaderClicked(3); // Symbol ascending
+    ASSERT_EQ(stat->Grid()->Cell(0, 1), QStringLiteral("777"));
+    ASSERT_EQ(stat->Grid()->Cell(0, 2), QStringLiteral("778"));
+
+    auto* orders = OpenFromMenu<TActiveOrdForm>("ActiveOrd", wkActiveOrders);
+    ASSERT_TRUE(orders);
+    orders->Refresh1Click();
+    // All three orders stand in the active list, the final ones as they ended.
+    ASSERT_TRUE(WaitFor([] { return OrdManager->ActiveLast == 2; }, WaitMs));
+    ASSERT_EQ(OrdManager->StatLast, 1);
+    for (int row = 1; row <= 2; ++row) {
+        SCOPED_TRACE(row);
+        const QString id = stat->Grid()->Cell(0, row);
+        EXPECT_EQ(id, QString::number(OrdManager->StatOrders[row - 1].Id));
+        // A click on the row shows that order's comment.
+        stat->Grid()->SetRow(row);
+        ASSERT_TRUE(stat->Grid()->OnMouseUp);
+        stat->Grid()->OnMouseUp();
+        EXPECT_EQ(stat->StatusText(2), QStringLiteral("c") + id);
+    }
 }
 
 // A colour changed in Properties shows in the grid at once, without a click into it, and Cancel puts the
