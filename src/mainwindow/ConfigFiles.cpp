@@ -4,6 +4,7 @@
 #include "mainwindow/QuoteStation.h"
 
 #include "forms/ChildForm.h"
+#include "forms/WindowKind.h"
 #include "forms/WindowProps.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/UserDesktop.h"
@@ -178,6 +179,7 @@ bool TQuoteStation::ApplyConfig(TIPString& body, int version)
         else
             LeaveMaximisedOnScreen();
     }
+    FLayoutAwaitsFrame = FKeepFrameOnScreen ? area : QSize();
     for (TWindowProps& props : WindowProps())
         ReadWindowProps(body, props, version, LayoutScale.WidthRatio, LayoutScale.HeightRatio);
     // A field read past the end or not as written: the rest of the file read as zeros and blanks (a style
@@ -189,6 +191,36 @@ bool TQuoteStation::ApplyConfig(TIPString& body, int version)
     RebuildPageTabs();
     Forms().SelectPage(Desktop().GetCurrent());
     return true;
+}
+
+void TQuoteStation::FollowLayoutToDesktop()
+{
+    if (!FLayoutAwaitsFrame.isValid() || !IsNormalState())
+        return;
+    const QSize area(ClientAreaWidth(), ClientAreaHeight());
+    if (area != FLayoutAwaitsFrame && !area.isEmpty() && !FLayoutAwaitsFrame.isEmpty()) {
+        // Untouched, the workspace stays untouched: exiting it asks nothing.
+        const bool untouched =
+            !SavedImage.IsEmpty() && BuildConfig(SavedPlacement).AsString() == TIPString(SavedImage).AsString();
+        const float wide = float(area.width()) / float(FLayoutAwaitsFrame.width());
+        const float high = float(area.height()) / float(FLayoutAwaitsFrame.height());
+        for (TChildForm* form : Forms().Forms()) {
+            const TWindowKindInfo* info = WindowKindInfo(form->Tag);
+            if (!info || !info->InDesktops)
+                continue;
+            const QRect r = form->NormalRect();
+            form->SetNormalRect(QRect(ScaleCoord(r.left(), wide), ScaleCoord(r.top(), high),
+                                      ScaleCoord(r.width(), wide), ScaleCoord(r.height(), high)));
+        }
+        LayoutScale.Desktop = area;
+        FLayoutAwaitsFrame = area;
+        if (untouched) {
+            SavedPlacement = MainPlacement();
+            SavedImage = BuildConfig(SavedPlacement);
+        }
+    }
+    if (!FKeepFrameOnScreen)
+        FLayoutAwaitsFrame = QSize();
 }
 
 bool TQuoteStation::AskSaveConfig()

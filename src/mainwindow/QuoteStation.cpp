@@ -475,6 +475,7 @@ void TQuoteStation::resizeEvent(QResizeEvent* event)
     FormResize();
     if (FKeepFrameOnScreen)
         KeepFrameOnScreen();
+    FollowLayoutToDesktop();
 }
 
 QRect TQuoteStation::NormalRectOnScreen() const

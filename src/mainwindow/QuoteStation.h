@@ -499,6 +499,10 @@ private:
     // Set when a configuration takes the window out of maximised, until its frame was seen whole on the
     // screen.
     bool FKeepFrameOnScreen = false;
+    // The desktop a configuration read while the window left maximised was laid out for: the window manager
+    // gives the normal frame only afterwards, and the windows follow the room it leaves.
+    QSize FLayoutAwaitsFrame;
+    void FollowLayoutToDesktop();
     std::unique_ptr<TStationTradingEnv> FTradingEnv;
     std::unique_ptr<TStationTraderChat> FTraderChat;
     THotKeyDispatch* FHotKeys = nullptr;

@@ -16,6 +16,7 @@
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/support/BrokerStation.h"
 #include "market/SymbTable.h"
+#include "platform/Codepage.h"
 #include "platform/FileUtil.h"
 #include "platform/IniFile.h"
 #include "support/TempHome.h"
@@ -482,6 +483,43 @@ TEST_F(DemoConfig, AtTheLoginTheMainWindowStaysWholeOnTheScreen)
     TIniFile ini(Home.File("KL_setup.ini"));
     EXPECT_LE(ini.ReadInteger("Desktop", "Height", 0) + margins.height(), screen.height());
     EXPECT_LE(ini.ReadInteger("Desktop", "Width", 0) + margins.width(), screen.width());
+}
+
+// A window manager frames a normal window more thickly than a maximised one, and says so only once the window
+// has left maximised, after the workspace was read for the room the maximised frame promised (openbox: 1,280 x
+// 781 promised, 1,278 x 775 given). Here a maximum size set after the read gives the window less room in the
+// same way: the workspace follows the room the window really gets, and exiting it untouched asks nothing.
+TEST_F(DemoConfig, TheWorkspaceFollowsTheRoomTheNormalWindowGetsAfterTheLogin)
+{
+    QString errors;
+    ASSERT_EQ(RunDemoConfig({QStringLiteral("--out"), Home.File("DefDesktop.bv")}, &errors), 0) << errors.toStdString();
+    OpenStation([this](const QString& text, const QString&, int, int) {
+        Asked.append(text);
+        return int(QMessageBox::No);
+    });
+    QApplication::processEvents();
+    ASSERT_TRUE(Station->isMaximized());
+    const QSize room = Station->size() - QSize(3, 7);
+    ASSERT_TRUE(Station->LoadConfig(QtToAnsi(Home.File("DefDesktop.bv"))));
+    // The window manager's answer comes after the workspace was read.
+    Station->setMaximumSize(room);
+    QApplication::processEvents();
+    QApplication::processEvents();
+
+    ASSERT_FALSE(Station->isMaximized());
+    ASSERT_LE(Station->height(), room.height());
+    const QRect desktop = Station->MdiArea()->viewport()->rect();
+    ASSERT_EQ(Station->Forms().Forms().size(), 2u);
+    int bottom = 0;
+    for (TChildForm* form : Station->Forms().Forms()) {
+        EXPECT_TRUE(desktop.contains(form->Frame()->geometry()))
+            << form->windowTitle().toStdString() << " lies at " << Described(Places(*Station)) << " in "
+            << desktop.width() << "x" << desktop.height();
+        bottom = std::max(bottom, form->Frame()->geometry().bottom());
+    }
+    EXPECT_GE(bottom, desktop.bottom() - 8) << "the workspace still fills its desktop";
+    EXPECT_FALSE(Station->MdiArea()->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(CloseAsksToSave());
 }
 
 // start.sh runs democonfig --settings at every start: the servers follow BROKER_PORT, the user's own
