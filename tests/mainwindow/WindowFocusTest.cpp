@@ -33,17 +33,7 @@ protected:
     {
         ASSERT_TRUE(StartBroker());
         ServeHistory(120);
-        // The demo's default workspace, as the start script writes it, opens at the login.
-        QProcess tool;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        tool.setProcessEnvironment(env);
-        tool.start(QString::fromUtf8(TL_DEMOCONFIG_BIN), {QStringLiteral("--out"), Home.File("DefDesktop.bv")});
-        ASSERT_TRUE(tool.waitForFinished(60000)) << tool.errorString().toStdString();
-        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-        QByteArray settings;
-        ASSERT_TRUE(ReadFileWhole(Home.File("KL_setup.ini"), settings));
-        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), settings + "LoadDefDesktop=1\r\n"));
+        ASSERT_NO_FATAL_FAILURE(InstallDemoWorkspace());
         // Shown and active before the login, as the user meets it.
         OpenStation();
         Station->resize(1000, 700);

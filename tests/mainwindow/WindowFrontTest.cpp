@@ -39,18 +39,7 @@ protected:
     {
         ASSERT_TRUE(StartBroker());
         ServeHistory(120);
-        // A fresh home as the start script leaves it: the demo's default workspace, a quote table above
-        // a chart, opens at the login.
-        QProcess tool;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        tool.setProcessEnvironment(env);
-        tool.start(QString::fromUtf8(TL_DEMOCONFIG_BIN), {QStringLiteral("--out"), Home.File("DefDesktop.bv")});
-        ASSERT_TRUE(tool.waitForFinished(60000)) << tool.errorString().toStdString();
-        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-        QByteArray settings;
-        ASSERT_TRUE(ReadFileWhole(Home.File("KL_setup.ini"), settings));
-        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), settings + "LoadDefDesktop=1\r\n"));
+        ASSERT_NO_FATAL_FAILURE(InstallDemoWorkspace());
         OpenStation();
         Station->resize(800, 600);
         ASSERT_TRUE(LogInAsUser(*Station, WaitMs));

@@ -12,6 +12,8 @@
 #include "testbroker/TestBroker.h"
 
 #include <QMessageBox>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -45,6 +47,22 @@ protected:
         BrokerLogin(*Broker).ServerTime = EncodeDateTime(2026, 12, 10, 10, 2, 0);
         BrokerHistory(*Broker)->End = EncodeDateTime(2026, 12, 10, 10, 0, 0);
         BrokerHistory(*Broker)->Bars = bars;
+    }
+
+    // The demo's default workspace, a quote table above a chart, as the start script writes it into a fresh
+    // home: it opens at the login.
+    void InstallDemoWorkspace()
+    {
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        tool.setProcessEnvironment(env);
+        tool.start(QString::fromUtf8(TL_DEMOCONFIG_BIN), {QStringLiteral("--out"), Home.File("DefDesktop.bv")});
+        ASSERT_TRUE(tool.waitForFinished(60000)) << tool.errorString().toStdString();
+        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+        QByteArray settings;
+        ASSERT_TRUE(ReadFileWhole(Home.File("KL_setup.ini"), settings));
+        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), settings + "LoadDefDesktop=1\r\n"));
     }
 
     // The main window on the home, shown as the program shows it.
