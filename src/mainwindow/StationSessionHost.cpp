@@ -17,6 +17,7 @@
 #include "trading/AlarmManager.h"
 #include "trading/OrdManager.h"
 #include "trading/PosManager.h"
+#include "trading/SetOrdForm.h"
 #include "trading/TradeManager.h"
 
 #include <QAction>
@@ -138,6 +139,8 @@ void TStationSessionHost::SessionEnded()
         HistoryManager->ConnectionEnded();
     HistoryConnectionChanged();
     FStation->TraderChat().SessionEnded();
+    if (auto* ticket = qobject_cast<TSetOrdForm*>(FStation->Forms().FirstForm(wkSetOrder)))
+        ticket->ConnectionEnded();
     if (PosManager)
         PosManager->ClearFigures();
     if (QuoteManager)

@@ -722,10 +722,7 @@ void TSetOrdForm::SendTimerTimer()
     if (!FSendTimerOn)
         return;
     if (SendTimerTag > 14) {
-        SendTimerTag = 0;
-        SetMessage(Txt(174), Red);
-        BtnSend->setEnabled(true);
-        StopSendTimer();
+        GiveUpWaiting();
         if (FHost)
             FHost->CloseConnection();
         if (FLang && FLang->Language == TLanManager::Russian)
@@ -737,6 +734,22 @@ void TSetOrdForm::SendTimerTimer()
     if ((SendTimerTag == 5 || SendTimerTag == 10) && FHost)
         FHost->QueueRequest(ActiveOrdersRequest(FHost->UserName()));
     ++SendTimerTag;
+}
+
+void TSetOrdForm::GiveUpWaiting()
+{
+    SendTimerTag = 0;
+    SetMessage(Txt(174), Red);
+    BtnSend->setEnabled(true);
+    StopSendTimer();
+}
+
+void TSetOrdForm::ConnectionEnded()
+{
+    // Given up as at the time-out, but quietly: left running, the watch would close the next connection
+    // at its sixteenth tick, and the user who ended this one needs no box about it.
+    if (FSendTimerOn)
+        GiveUpWaiting();
 }
 
 void TSetOrdForm::OnOrderReply(unsigned char status, const AnsiString& text, int id)

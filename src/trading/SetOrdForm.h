@@ -106,6 +106,8 @@ public:
     int SendTimerTag = 0;
     bool SendTimerEnabled() const { return FSendTimerOn; }
     void SendTimerTimer();
+    // The connection ended: a send still waiting can get no answer over it.
+    void ConnectionEnded();
 
     // Event handlers the set-ups and tests use.
     void BtnSendClick();
@@ -184,6 +186,8 @@ private:
     void SetMessage(const QString& text, const QColor& color);
     void StartSendTimer();
     void StopSendTimer();
+    // The time-out's end of a wait: the message in red, Send enabled again, the watch stopped.
+    void GiveUpWaiting();
     void HelpBox(const QString& caption, const QStringList& lines);
     // The controls of a field the order lacks get the focus and a red ground until the user fills them.
     void MarkMissingField(TTicketField field);

@@ -438,6 +438,39 @@ TEST_F(TradingLoopback, RestingLimitIsActivatedThenCancelled)
     ASSERT_TRUE(WaitFor([&] { return orders->SGActiveOrd()->Cell(7, 1) == QLatin1String("Deleted"); }, WaitMs));
 }
 
+// A send whose connection is ended by Disconnect can get no answer over it: the ticket stops waiting and
+// says so, and its 16-second watch never closes the connection the user makes next.
+TEST_F(TradingLoopback, DisconnectWhileAnOrderAwaitsItsAnswerEndsTheTicketsWait)
+{
+    OpenOrderTicket(*Station, 2, 1, "EURUSD", 0, 0);
+    TSetOrdForm* ticket = Ticket();
+    ASSERT_TRUE(ticket);
+    ClickRadio(ticket->RBStandard);
+    Broker->Silent = true; // the order is taken and never answered
+    QTest::mouseClick(ticket->BtnSend, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !Broker->ReceivedWithCode(MsgNewOrder).isEmpty(); }, WaitMs));
+    ASSERT_TRUE(ticket->SendTimerEnabled());
+    for (int tick = 0; tick < 3; ++tick)
+        ticket->SendTimerTimer();
+
+    Station->Command("Disconnect")->trigger();
+    ASSERT_TRUE(WaitFor([this] { return !Station->Session().IsSocketActive(); }, WaitMs));
+    ASSERT_EQ(Ticket(), ticket);
+    EXPECT_FALSE(ticket->SendTimerEnabled());
+    EXPECT_EQ(ticket->Message->text(), QStringLiteral("Error! Use hot telephone."));
+    EXPECT_TRUE(ticket->BtnSend->isEnabled());
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join('|').toStdString();
+
+    Broker->Silent = false;
+    ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
+    const int sessions = Broker->SessionCount();
+    for (int tick = 0; tick < 20; ++tick)
+        ticket->SendTimerTimer();
+    QTest::qWait(100);
+    EXPECT_EQ(Station->Session().ConnectionState, csOnline);
+    EXPECT_EQ(Broker->SessionCount(), sessions);
+}
+
 // The ticket opens where it was closed, each time: the place the settings file keeps is given to the MDI
 // window, not to the form inside it before there is one.
 TEST_F(TradingLoopback, TheTicketOpensWhereItWasClosed)
