@@ -1,6 +1,7 @@
 // News over loopback: after a login the broker's sections, headlines and link tree arrive; the news window
 // asks for a body (request 65) and for its section (66) through the queue, exactly as the broker expects.
 #include "connection/MsgCodes.h"
+#include "connection/MsgReceiver.h"
 #include "forms/StationIcons.h"
 #include "forms/WebView.h"
 #include "forms/WindowKind.h"
@@ -24,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -117,6 +119,54 @@ TEST_F(NewsLoopback, BodiesAndSectionsAreAskedForThroughTheQueue)
     EXPECT_EQ(Station->Links.BrowserLinkLast, 5);
     ASSERT_EQ(browser->Tree()->topLevelItemCount(), 3);
     EXPECT_EQ(browser->Tree()->topLevelItem(1)->childCount(), 2);
+}
+
+// News and body windows closed while their requests' answers come in parts: the store takes the answers,
+// no window comes back by itself and nothing reaches the closed ones (the sanitizer build sees a use of
+// one); a news window opened again shows no progress of the old request as its own.
+TEST_F(NewsLoopback, WindowsClosedWhileTheirAnswersArePendingAreLeftAlone)
+{
+    Broker->ReplyParts = 3;
+    for (const int bodyType : {0, 1}) {
+        SCOPED_TRACE(bodyType);
+        Station->NewsBodyType = static_cast<unsigned char>(bodyType);
+        ASSERT_TRUE(Station->Forms().OpenForm(wkNewsManager, true));
+        QPointer<TNewsManagerForm> form = qobject_cast<TNewsManagerForm*>(Station->Forms().FirstForm(wkNewsManager));
+        ASSERT_TRUE(form);
+        const int id = bodyType == 0 ? 101 : 102;
+        const int row = NewsManager->FindHeadline(0, id);
+        ASSERT_GE(row, 0);
+        ASSERT_FALSE(NewsManager->Headline(0, row).BodyLoaded);
+        form->Tabs()->setCurrentIndex(0);
+        form->Grid()->setCurrentCell(row, 1);
+        form->SGHeadlinesDblClick(row);
+        form->Refresh1Click();
+        EXPECT_EQ(Station->Forms().HasFormOfKind(wkNewsBody), bodyType == 1);
+        for (int kind : {int(wkNewsBody), int(wkNewsManager)})
+            if (TChildForm* open = Station->Forms().FirstForm(kind))
+                open->SubWindow()->close();
+        ASSERT_TRUE(WaitFor([&] { return !form; }, WaitMs));
+        ASSERT_TRUE(WaitFor([&] { return NewsManager->Headline(0, row).BodyLoaded; }, WaitMs));
+        ASSERT_TRUE(WaitFor([&] { return MsgReceiver->QueueLastIndex() < 0; }, WaitMs));
+        QTest::qWait(50);
+        EXPECT_FALSE(Station->Forms().HasFormOfKind(wkNewsManager));
+        EXPECT_FALSE(Station->Forms().HasFormOfKind(wkNewsBody));
+
+        // Opened again while a refresh is under way: the old one's progress is not shown as its own.
+        ASSERT_TRUE(Station->Forms().OpenForm(wkNewsManager, true));
+        auto* again = qobject_cast<TNewsManagerForm*>(Station->Forms().FirstForm(wkNewsManager));
+        ASSERT_TRUE(again);
+        again->Refresh1Click();
+        again->SubWindow()->close();
+        ASSERT_TRUE(Station->Forms().OpenForm(wkNewsManager, true));
+        auto* third = qobject_cast<TNewsManagerForm*>(Station->Forms().FirstForm(wkNewsManager));
+        ASSERT_TRUE(third);
+        ASSERT_TRUE(WaitFor([&] { return MsgReceiver->QueueLastIndex() < 0; }, WaitMs));
+        QTest::qWait(50);
+        EXPECT_EQ(third->StatusText(), QString());
+        third->SubWindow()->close();
+        ASSERT_TRUE(WaitFor([&] { return !Station->Forms().HasFormOfKind(wkNewsManager); }, WaitMs));
+    }
 }
 
 // The link tree takes the focus when its window opens, and Qt then makes its first item current: the
