@@ -6,6 +6,7 @@
 #include "charts/GraphForm.h"
 #include "charts/indicators/IndicatorForm.h"
 #include "connection/MsgCodes.h"
+#include "connection/MsgReceiver.h"
 #include "connection/ServiceFlags.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/HotKeyDispatch.h"
@@ -25,8 +26,10 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -137,6 +140,54 @@ TEST_F(ChartRoadTest, OpenFromTheMenuDrawFollowCloseAndReopenOffline)
     EXPECT_EQ(TCandleTime(history.Requests[1].From), TCandleTime(EncodeDateTime(2026, 12, 10, 10, 5, 0)));
     ASSERT_TRUE(WaitFor([offline] { return offline->ChartData.IsComplete(); }, WaitMs));
     EXPECT_EQ(offline->Chart().RecordCount(), 82); // 10:05 replaced, 10:10 added
+}
+
+// Bars asked for and then called off while their answer comes in parts: the answer of a replaced symbol or
+// an earlier period does not land in the chart's current series, and that of a closed chart reaches no
+// window and opens none (the sanitizer build sees a use of the closed one).
+TEST_F(ChartRoadTest, BarsCalledOffWhileTheyLoadLandNowhereElse)
+{
+    LogIn();
+    Broker->ReplyParts = 3;
+    TBrokerHistory& history = *BrokerHistory(*Broker);
+    auto settled = [&](int requests) {
+        return WaitFor([&] { return history.Requests.size() == requests && MsgReceiver->QueueLastIndex() < 0; },
+                       WaitMs);
+    };
+
+    // The symbol replaced before its bars came.
+    TGraphForm* chart = Station->Charts().OpenChart(1, "EURUSD", itM5);
+    ASSERT_NE(chart, nullptr);
+    chart->ReplaceSymbol(1, "USDJPY");
+    ASSERT_TRUE(settled(2));
+    ASSERT_TRUE(WaitFor([chart] { return chart->ChartData.IsComplete(); }, WaitMs));
+    ASSERT_EQ(chart->ChartData.GetSymbolCount(), 1);
+    EXPECT_EQ(chart->ChartData.GetSymbols().front().Symbol, AnsiString("USDJPY"));
+    EXPECT_EQ(chart->ChartData.GetCandles(1, "EURUSD"), nullptr);
+    EXPECT_EQ(chart->Chart().RecordCount(), 80);
+    const double jpy = static_cast<double>(chart->ChartData.GetLastCandle(1, "USDJPY").Close) / 10000.0;
+    EXPECT_GT(jpy, 100.0) << "the USDJPY series holds another symbol's prices";
+    EXPECT_DOUBLE_EQ(chart->Chart().Value("USDJPY.close", 79), jpy);
+
+    // The period changed before its bars came: the chart shows the new period's.
+    TGraphForm* second = Station->Charts().OpenChart(1, "EURUSD", itM5);
+    ASSERT_NE(second, nullptr);
+    second->SetPeriod(itH1);
+    ASSERT_TRUE(settled(4));
+    ASSERT_TRUE(WaitFor([second] { return second->ChartData.IsComplete(); }, WaitMs));
+    EXPECT_EQ(history.Requests[3].Period, "H1");
+    EXPECT_EQ(second->Period, itH1);
+    EXPECT_EQ(second->Chart().RecordCount(), 80);
+
+    // Closed before its bars came.
+    QPointer<TGraphForm> closed = Station->Charts().OpenChart(1, "EURUSD", itM15);
+    ASSERT_TRUE(closed);
+    const int charts = static_cast<int>(Station->Forms().Forms(wkChart).size());
+    closed->SubWindow()->close();
+    ASSERT_TRUE(WaitFor([&] { return !closed; }, WaitMs));
+    ASSERT_TRUE(settled(5));
+    QTest::qWait(50);
+    EXPECT_EQ(static_cast<int>(Station->Forms().Forms(wkChart).size()), charts - 1);
 }
 
 TEST_F(ChartRoadTest, ActiveChartDrivesTheChartCommands)
