@@ -9,7 +9,6 @@
 #include "trading/PosManager.h"
 
 #include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -174,26 +173,32 @@ void TGraphForm::LoadStyleParams()
 {
     TIPString body;
     const QString file = StyleParamFile();
-    if (Complete() && !file.isEmpty()) {
-        QFile f(file);
-        if (f.open(QIODevice::ReadOnly))
-            body = TIPString(f.readAll());
-    }
-    if (body.IsEmpty()) {
-        for (int mode = 0; mode < 5; ++mode)
-            for (int period = 0; period < 8; ++period)
-                DefaultStyleParam(mode, period, &StyleParams[mode][period].Param1, &StyleParams[mode][period].Param2);
-        return;
-    }
+    if (Complete() && !file.isEmpty())
+        body.LoadFromFile(file);
     for (int mode = 0; mode < 5; ++mode)
         for (int period = 0; period < 8; ++period)
-            for (double* v : {&StyleParams[mode][period].Param1, &StyleParams[mode][period].Param2}) {
-                try {
-                    *v = static_cast<double>(TextToFloat(body.ReadString()));
-                } catch (const EConvertError&) {
-                    // A damaged file keeps the value the window had.
+            DefaultStyleParam(mode, period, &StyleParams[mode][period].Param1, &StyleParams[mode][period].Param2);
+    if (body.IsEmpty())
+        return;
+    // A value that is not a number, and every value past the last whole one of a file cut short, keeps its
+    // default.
+    int whole = 0;
+    try {
+        for (int mode = 0; mode < 5; ++mode)
+            for (int period = 0; period < 8; ++period)
+                for (double* v : {&StyleParams[mode][period].Param1, &StyleParams[mode][period].Param2}) {
+                    const AnsiString text = body.ReadString();
+                    if (body.ReadFailed())
+                        throw EIPStringError("style parameters cut short");
+                    ++whole;
+                    try {
+                        *v = static_cast<double>(TextToFloat(text));
+                    } catch (const EConvertError&) {
+                    }
                 }
-            }
+    } catch (const EIPStringError&) {
+        ReportDamagedFile(file, whole);
+    }
 }
 
 bool TGraphForm::SaveStyleParams()

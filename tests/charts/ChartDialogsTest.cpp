@@ -386,6 +386,64 @@ TEST(ExtraParam, AMonthChartStaysWithinTheEightPairs)
     EXPECT_EQ(form->StyleParams[4][0].Param1, kagiM1);
 }
 
+TEST(ExtraParam, ADamagedFileKeepsItsWholeValuesAndDefaultsTheRest)
+{
+    TDialogFixture fx;
+    TRecordingChart* c = nullptr;
+    TGraphForm::TStyleParam defaults[5][8];
+    {
+        auto form = fx.Complete("EURUSD", itH1, &c);
+        std::copy(&form->StyleParams[0][0], &form->StyleParams[0][0] + 40, &defaults[0][0]);
+    }
+    // The values 100, 101, ... written as the window writes them; the second is text, which keeps its default.
+    TIPString whole;
+    qsizetype thirdEnds = 0;
+    for (int i = 0; i < 80; ++i) {
+        whole.AddString(i == 1 ? AnsiString("box") : AnsiString::number(i + 100));
+        if (i == 2)
+            thirdEnds = whole.Body().size();
+    }
+    const QByteArray bytes = whole.Body();
+    std::vector<std::pair<QString, int>> damaged;
+    SetDamagedFileLog([&damaged](const QString& path, int kept) { damaged.emplace_back(path, kept); });
+    struct TCase
+    {
+        const char* Name;
+        QByteArray Bytes;
+        int Read; // values read whole, -1 for a whole file
+    } cases[] = {
+        {"whole", bytes, -1},
+        {"cut inside the fourth value", bytes.left(thirdEnds + 2), 3},
+        {"cut after the third value", bytes.left(thirdEnds), 3},
+        {"cut inside the first value", bytes.left(1), 0},
+    };
+    const QString file = fx.Home.Path() + "/ExtraParam/EURUSD.dat";
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.Name);
+        ASSERT_TRUE(QDir().mkpath(fx.Home.Path() + "/ExtraParam"));
+        ASSERT_TRUE(WriteFileWhole(file, k.Bytes));
+        damaged.clear();
+        auto form = fx.Complete("EURUSD", itH1, &c);
+        const int read = k.Read < 0 ? 80 : k.Read;
+        for (int i = 0; i < 80; ++i) {
+            SCOPED_TRACE(i);
+            const TGraphForm::TStyleParam& p = form->StyleParams[i / 16][i / 2 % 8];
+            const TGraphForm::TStyleParam& d = defaults[i / 16][i / 2 % 8];
+            const double got = i % 2 == 0 ? p.Param1 : p.Param2;
+            const double expected = i < read && i != 1 ? i + 100 : (i % 2 == 0 ? d.Param1 : d.Param2);
+            ASSERT_EQ(got, expected);
+        }
+        if (k.Read < 0) {
+            EXPECT_TRUE(damaged.empty());
+        } else {
+            ASSERT_EQ(damaged.size(), 1u);
+            EXPECT_EQ(damaged[0].first, file);
+            EXPECT_EQ(damaged[0].second, k.Read);
+        }
+    }
+    SetDamagedFileLog(nullptr);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Chart settings
 
