@@ -617,10 +617,12 @@ void TQuoteStation::LoadSettings()
 void TQuoteStation::LoadHolidays()
 {
     TIPString holidays;
-    if (!holidays.LoadFromFile(HomeFile(QStringLiteral("/Holydays.dat"))) || holidays.IsEmpty())
+    const QString path = HomeFile(QStringLiteral("/Holydays.dat"));
+    if (!holidays.LoadFromFile(path) || holidays.IsEmpty())
         return;
-    if (QuoteManager)
-        QuoteManager->UpdateHolidays(holidays);
+    int kept = 0;
+    if (QuoteManager && !QuoteManager->UpdateHolidays(holidays, &kept))
+        ReportDamagedFile(path, kept);
     if (HolydaysForm)
         HolydaysForm->ApplyHolydays(holidays);
 }

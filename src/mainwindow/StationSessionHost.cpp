@@ -13,6 +13,7 @@
 #include "mainwindow/StationTraderChat.h"
 #include "market/DBCSignal.h"
 #include "market/QuoteManager.h"
+#include "platform/FileUtil.h"
 #include "trading/AccountOpManager.h"
 #include "trading/AlarmManager.h"
 #include "trading/OrdManager.h"
@@ -112,9 +113,11 @@ void TStationSessionHost::SessionReady()
     if (session.HasService(sfDBCSignal) && DBCSignal)
         DBCSignal->Open();
     TIPString holidays;
-    if (holidays.LoadFromFile(FStation->HomeFile(QStringLiteral("/Holydays.dat"))) && !holidays.IsEmpty() &&
-        QuoteManager)
-        QuoteManager->UpdateHolidays(holidays);
+    const QString holidayFile = FStation->HomeFile(QStringLiteral("/Holydays.dat"));
+    int kept = 0;
+    if (holidays.LoadFromFile(holidayFile) && !holidays.IsEmpty() && QuoteManager &&
+        !QuoteManager->UpdateHolidays(holidays, &kept))
+        ReportDamagedFile(holidayFile, kept);
     // The login's local alarms are tested from the first quote on, before any message 88.
     if (AlarmManager)
         AlarmManager->LoadLoginAlarms();

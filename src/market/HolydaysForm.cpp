@@ -169,7 +169,9 @@ void THolydaysForm::ApplyHolydays(TIPString list)
     ClearSelection();
     try {
         const int last = static_cast<int>(list.ReadInt());
-        for (int n = 0; n <= last && !list.IsEmpty(); ++n) {
+        for (int n = 0; n <= last; ++n) {
+            if (list.IsEmpty())
+                throw EIPStringError("holiday list cut short");
             THolydaysBuf read;
             read.Id = static_cast<int>(list.ReadInt());
             read.Name = list.ReadString();
@@ -177,6 +179,9 @@ void THolydaysForm::ApplyHolydays(TIPString list)
             read.To = list.ReadDateTime();
             for (const char* prefix : HolidayMarketPrefixes)
                 AddSymbols(read.Symbols, prefix, list.ReadString());
+            // A torn holiday is not listed, nor saved back.
+            if (list.ReadFailed())
+                throw EIPStringError("holiday cut short");
             const int found = FindById(read.Id);
             if (found >= 0) {
                 List[found] = std::move(read);

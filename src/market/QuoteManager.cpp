@@ -464,33 +464,47 @@ void TQuoteManager::WriteSubscription(TIPString* msg)
     }
 }
 
-void TQuoteManager::UpdateHolidays(TIPString list)
+bool TQuoteManager::UpdateHolidays(TIPString list, int* kept)
 {
     // The list also comes from the holiday file: a damaged one applies what it holds before the damage.
+    int whole = 0;
+    bool cut = false;
     try {
-        ApplyHolidayList(list);
+        ApplyHolidayList(list, whole);
     } catch (const EIPStringError&) {
+        cut = true;
         if (FHost)
             FHost->LogLine("Holiday list cut short");
     }
+    if (kept)
+        *kept = whole;
     ChangeHooks.Notify(MsgHolidays);
+    return !cut;
 }
 
-void TQuoteManager::ApplyHolidayList(TIPString& list)
+void TQuoteManager::ApplyHolidayList(TIPString& list, int& kept)
 {
     const int last = static_cast<int>(list.ReadInt());
-    for (int i = 0; i <= last && !list.IsEmpty(); ++i) {
+    for (int i = 0; i <= last; ++i) {
+        // A holiday is applied once it came whole: a torn one would give its symbols a zero period.
+        if (list.IsEmpty())
+            throw EIPStringError("holiday list cut short");
         const int id = static_cast<int>(list.ReadInt());
         const AnsiString name = list.ReadString();
         const TDateTime from = list.ReadDateTime();
         const TDateTime to = list.ReadDateTime();
-        CMPManager->UpdateHolidays(id, name, from, to, list.ReadString());
-        FXManager->UpdateHolidays(id, name, from, to, list.ReadString());
-        CFDManager->UpdateHolidays(id, name, from, to, list.ReadString());
-        const AnsiString futures = list.ReadString();
-        FUTManager->UpdateHolidays(id, name, from, to, futures);
-        OPTManager->UpdateHolidays(id, name, from, to, futures);
-        INFManager->UpdateHolidays(id, name, from, to, list.ReadString());
+        AnsiString lists[5];
+        for (AnsiString& symbols : lists)
+            symbols = list.ReadString();
+        if (list.ReadFailed())
+            throw EIPStringError("holiday cut short");
+        CMPManager->UpdateHolidays(id, name, from, to, lists[0]);
+        FXManager->UpdateHolidays(id, name, from, to, lists[1]);
+        CFDManager->UpdateHolidays(id, name, from, to, lists[2]);
+        FUTManager->UpdateHolidays(id, name, from, to, lists[3]);
+        OPTManager->UpdateHolidays(id, name, from, to, lists[3]);
+        INFManager->UpdateHolidays(id, name, from, to, lists[4]);
+        ++kept;
     }
 }
 

@@ -127,8 +127,9 @@ public:
     // Every symbol of every market as (market, id) pairs: CMP, FX, FUT, CFD, INF, OPT.
     void WriteSubscription(TIPString* msg);
     void FreeDdeItems();
-    // Holiday list of message 69 and of the holiday file.
-    void UpdateHolidays(TIPString list);
+    // Holiday list of message 69 and of the holiday file. False when the list was cut short: it applies the
+    // holidays that came whole, and their number goes to kept.
+    bool UpdateHolidays(TIPString list, int* kept = nullptr);
     void Clear();
 
     // Futures attributes (messages 43, 97, 98, 99) and option underlyings.
@@ -156,7 +157,7 @@ public:
     TMarketTable* Manager(unsigned char market) const;
 
 private:
-    void ApplyHolidayList(TIPString& list);
+    void ApplyHolidayList(TIPString& list, int& kept);
 
     TDBCSignal* FDBCSignal;
     QString FProgramFolder;

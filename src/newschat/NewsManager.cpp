@@ -1,5 +1,6 @@
 #include "newschat/NewsManager.h"
 
+#include "platform/FileUtil.h"
 #include "platform/HomeFolder.h"
 
 #include <algorithm>
@@ -40,24 +41,35 @@ void TNewsManager::LoadFromFile()
     TIPString file;
     if (!file.LoadFromFile(NewsFolder() + "data01.hdl"))
         return;
+    int headlines = 0;
     try {
         // The file's own counts lead the reading; what is beyond the store's arrays (a file of another
         // build, or a damaged one) is read past, so that the records after it are still found.
         // Counts are the last index: +1 in 64 bits, so that 2^31 - 1 does not wrap.
         const qint64 fileSections = std::max<qint64>(static_cast<qint64>(static_cast<int>(file.ReadInt())) + 1, 0);
-        for (qint64 s = 0; s < fileSections && !file.IsEmpty(); ++s) {
+        // The counts are the writer's own: a file that ends before them was cut short.
+        const auto more = [&file] {
+            if (file.IsEmpty())
+                throw EIPStringError("news store cut short");
+        };
+        for (qint64 s = 0; s < fileSections; ++s) {
+            more();
             const AnsiString name = file.ReadString();
+            if (file.ReadFailed())
+                throw EIPStringError("section name cut short");
             if (s < MaxSections) {
                 SectionNames[s] = name;
                 LastSection = static_cast<int>(s);
             }
         }
         TNewsBuf skipped;
-        for (qint64 s = 0; s < fileSections && !file.IsEmpty(); ++s) {
+        for (qint64 s = 0; s < fileSections; ++s) {
             if (s < MaxSections)
                 LastHeadline[s] = -1;
+            more();
             const qint64 count = std::max<qint64>(static_cast<qint64>(static_cast<int>(file.ReadInt())) + 1, 0);
-            for (qint64 i = 0; i < count && !file.IsEmpty(); ++i) {
+            for (qint64 i = 0; i < count; ++i) {
+                more();
                 const bool kept = s <= LastSection && i <= MaxLastHeadline;
                 TNewsBuf& slot = kept ? Section(static_cast<int>(s))[i] : skipped;
                 slot.Id = static_cast<int>(file.ReadInt());
@@ -66,12 +78,18 @@ void TNewsManager::LoadFromFile()
                 slot.Body = file.ReadString();
                 slot.Time = file.ReadDateTime();
                 slot.BodyLoaded = file.ReadByte() != 0;
-                if (kept)
+                // A headline cut short is not one: it ends the file.
+                if (file.ReadFailed())
+                    throw EIPStringError("headline cut short");
+                if (kept) {
                     LastHeadline[s] = static_cast<int>(i);
+                    ++headlines;
+                }
             }
         }
     } catch (const EIPStringError&) {
-        // A cut string ends the file: what was read before it stays.
+        // What was read whole before the damage stays.
+        ReportDamagedFile(NewsFolder() + "data01.hdl", headlines);
     }
 }
 

@@ -8,8 +8,11 @@
 #include "forms/WindowProps.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/QuoteStation.h"
+#include "mainwindow/StationOptions.h"
 #include "mainwindow/UserDesktop.h"
+#include "market/HolydaysForm.h"
 #include "market/OPTManager.h"
+#include "newschat/NewsManager.h"
 #include "market/QuoteManager.h"
 #include "platform/Codepage.h"
 #include "platform/DateTime.h"
@@ -18,6 +21,8 @@
 #include "texts/HotKeyInfer.h"
 
 #include <QDir>
+#include <QListWidget>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTabBar>
 #include <QToolBar>
@@ -158,6 +163,59 @@ const TDamagedFile Files[] = {
          EXPECT_FALSE(page.contains("line 2"));
          EXPECT_FALSE(page.contains("30/12/99")) << "no entry of zeros for the torn record";
      }},
+    {"News/data01.hdl",
+     [] {
+         TIPString m; // one section of three headlines
+         m.AddInt(0);
+         m.AddString("Markets");
+         m.AddInt(2);
+         for (int i = 0; i < 3; ++i) {
+             m.AddInt(70 + i);
+             m.AddString("title " + AnsiString::number(i));
+             m.AddByte(0);
+             m.AddString("");
+             m.AddDateTime(EncodeDateTime(2026, 12, 14, 10, i, 0));
+             m.AddByte(0);
+         }
+         return m.Body();
+     },
+     // Before the last headline's last byte: every field but one is there.
+     [](const QByteArray& whole) { return whole.size() - 1; }, 2, nullptr,
+     [](TQuoteStation&) {
+         ASSERT_TRUE(NewsManager);
+         EXPECT_EQ(NewsManager->LastSection, 0);
+         ASSERT_EQ(NewsManager->LastHeadline[0], 1);
+         EXPECT_EQ(NewsManager->Headline(0, 1).Title, "title 1");
+     }},
+    {"Holydays.dat",
+     [] {
+         TIPString m; // three holidays of one CMP symbol
+         m.AddInt(2);
+         for (int i = 0; i < 3; ++i) {
+             m.AddInt(40 + i);
+             m.AddString("holiday " + AnsiString::number(i));
+             m.AddDateTime(EncodeDateTime(2026, 12, 20 + i, 0, 0, 0));
+             m.AddDateTime(EncodeDateTime(2026, 12, 20 + i, 23, 0, 0));
+             m.AddString("MSFT;");
+             for (int list = 0; list < 4; ++list)
+                 m.AddString("");
+         }
+         return m.Body();
+     },
+     // Before the last holiday's INF list: the CMP list of a torn record came whole.
+     [](const QByteArray& whole) { return whole.size() - 1; }, 2,
+     [](TQuoteStation& s) { HolidayCalendar(s); },
+     [](TQuoteStation& s) {
+         ASSERT_TRUE(s.HolydaysForm);
+         const QListWidget* list = s.HolydaysForm->LBHolydays;
+         ASSERT_EQ(list->count(), 2);
+         for (int i = 0; i < list->count(); ++i)
+             EXPECT_FALSE(list->item(i)->text().contains("holiday 2")) << list->item(i)->text().toStdString();
+         // Saved back with the whole ones only.
+         TIPString saved;
+         ASSERT_TRUE(saved.LoadFromFile(s.HomePath() + "/Holydays.dat"));
+         EXPECT_EQ(saved.ReadInt(), 1);
+     }},
 };
 
 TEST_F(DamagedFiles, CutFilesKeepTheirWholeRecordsAndAreNamedOnce)
@@ -165,6 +223,7 @@ TEST_F(DamagedFiles, CutFilesKeepTheirWholeRecordsAndAreNamedOnce)
     for (const TDamagedFile& f : Files) {
         SCOPED_TRACE(f.Name);
         const QByteArray whole = f.Whole();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(Home.File(f.Name)).absolutePath()));
         ASSERT_TRUE(WriteFileWhole(Home.File(f.Name), whole.left(f.CutAt(whole))));
         Open();
         if (f.Read) {
@@ -195,6 +254,7 @@ TEST_F(DamagedFiles, FilesOfOtherBytesAreNamedOnce)
     unsigned seed = 59;
     for (const TDamagedFile& f : Files) {
         SCOPED_TRACE(f.Name);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(Home.File(f.Name)).absolutePath()));
         ASSERT_TRUE(WriteFileWhole(Home.File(f.Name), RandomBytes(f.Whole().size(), ++seed)));
         Open();
         if (f.Read)
