@@ -166,6 +166,31 @@ TEST_F(AlarmLoopback, EmailAlarmIsConfirmedByTheServerOrReportedUnsent)
     editor->close();
 }
 
+// The editor closed while the server's answer is held: the late answer only fills the store and the list,
+// and the editor opened again for the next alarm does not take it as its own.
+TEST_F(AlarmLoopback, AnAnswerForAClosedEditorIsNotTheNextAlarmsAnswer)
+{
+    TBrokerAlarms& alarms = *TBrokerAlarms::Of(*Broker);
+    alarms.Answer = false;
+    TSetAlarmForm* editor = NewAlarm(&TSetAlarmForm::RBEmail);
+    QTest::mouseClick(editor->BtnOK, Qt::LeftButton);
+    ASSERT_TRUE(WaitForCode(88, 1));
+    EXPECT_EQ(editor->Message->text(), "Sending alarm...");
+    editor->BtnExit->click();
+    ASSERT_FALSE(editor->isVisible());
+    EXPECT_FALSE(editor->Timer1.Enabled());
+
+    editor = NewAlarm(&TSetAlarmForm::RBSms);
+    const QString prepared = editor->Message->text();
+    Broker->Send(alarms.ListMessage());
+    ASSERT_TRUE(WaitFor([] { return AlarmManager->LastIndex == 0; }, WaitMs));
+    QTest::qWait(50);
+    EXPECT_EQ(AlarmManager->Items[0].Id, 301);
+    EXPECT_EQ(editor->Message->text(), prepared);
+    EXPECT_FALSE(editor->Timer1.Enabled());
+    editor->close();
+}
+
 TEST_F(AlarmLoopback, DeletedServerAlarmStaysUntilTheServerListsItNoMore)
 {
     TSetAlarmForm* editor = NewAlarm(&TSetAlarmForm::RBEmail);
