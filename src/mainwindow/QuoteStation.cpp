@@ -59,6 +59,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -421,11 +422,14 @@ void TQuoteStation::ReadWindowRect()
         FNormalRect = QRect(pos(), size());
         return;
     }
-    // Each key defaults to the current value and is applied at once, in this order.
-    move(x(), Settings().ReadInteger("Desktop", "Top", y()));
-    move(Settings().ReadInteger("Desktop", "Left", x()), y());
-    resize(Settings().ReadInteger("Desktop", "Width", width()), height());
-    resize(width(), Settings().ReadInteger("Desktop", "Height", height()));
+    // Each key defaults to the current value and is applied at once, in this order. A value no window can
+    // have (a damaged file) is held to the largest one, so that the rectangle's edges stay in range.
+    const auto edge = [](int v) { return std::clamp(v, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX); };
+    const auto extent = [](int v) { return std::clamp(v, 0, QWIDGETSIZE_MAX); };
+    move(x(), edge(Settings().ReadInteger("Desktop", "Top", y())));
+    move(edge(Settings().ReadInteger("Desktop", "Left", x())), y());
+    resize(extent(Settings().ReadInteger("Desktop", "Width", width())), height());
+    resize(width(), extent(Settings().ReadInteger("Desktop", "Height", height())));
     // A rectangle saved on a monitor that is no longer attached would put the window out of reach.
     QList<QRect> screens;
     for (const QScreen* screen : QGuiApplication::screens())

@@ -292,6 +292,21 @@ TEST_F(QuoteStationTest, ARectangleFromAMonitorNoLongerAttachedComesBackOnScreen
     EXPECT_EQ(w->size(), QSize(500, 400));
 }
 
+// A damaged settings file: edges and sizes at the ends of the number range, which no rectangle can hold.
+TEST_F(QuoteStationTest, ARectangleAtTheEndsOfTheNumberRangeComesBackOnScreen)
+{
+    {
+        TIniFile ini(Home.File("KL_setup.ini"));
+        ini.WriteInteger("Desktop", "Top", -2147483647 - 1);
+        ini.WriteInteger("Desktop", "Left", 2147483647);
+        ini.WriteInteger("Desktop", "Width", 2147483647);
+        ini.WriteInteger("Desktop", "Height", 2147483647);
+    }
+    auto w = Start(false);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(QRect(w->pos(), w->size()), screen) << w->x() << "," << w->y() << " " << w->width() << "x" << w->height();
+}
+
 // Without a window manager nobody maximises the first window and the user cannot enlarge it: the first
 // start takes the screen's free area, the next one the placement the first left behind.
 TEST_F(QuoteStationTest, FirstStartTakesTheScreensFreeAreaAndTheNextOneItsSavedPlacement)
