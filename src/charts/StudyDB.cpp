@@ -31,6 +31,13 @@ double FromCurr(Currency value)
     return static_cast<double>(value) / static_cast<double>(CurrencyScale);
 }
 
+// A line weight read from a file, held to what the weight boxes offer: a damaged value would give a pen
+// no chart can draw.
+int LineWeight(qint64 value)
+{
+    return static_cast<int>(std::clamp<qint64>(value, 0, 20));
+}
+
 } // namespace
 
 AnsiString StudyDateText(double date)
@@ -106,7 +113,7 @@ void TStockStudy::LoadFrom(TIPString& block)
     Need(block);
     Style = static_cast<int>(block.ReadInt());
     Need(block);
-    Weight = static_cast<int>(block.ReadInt());
+    Weight = LineWeight(block.ReadInt());
     Need(block);
     Color = static_cast<TColor>(block.ReadInt());
 }
@@ -164,7 +171,7 @@ void THorline::LoadFrom(TIPString& block)
     Need(block);
     Style = static_cast<int>(block.ReadInt());
     Need(block);
-    Weight = static_cast<int>(block.ReadInt());
+    Weight = LineWeight(block.ReadInt());
     Need(block);
     Color = static_cast<TColor>(block.ReadInt());
     Need(block);
@@ -450,7 +457,7 @@ void TStudyDB::LoadHorLineDefaults()
 {
     const TIniFile ini(SettingsFile);
     HorLineDefaults.Style = ini.ReadInteger("HorLineDef", "Style", 0);
-    HorLineDefaults.Weight = ini.ReadInteger("HorLineDef", "Weight", 1);
+    HorLineDefaults.Weight = LineWeight(ini.ReadInteger("HorLineDef", "Weight", 1));
     HorLineDefaults.Color = static_cast<TColor>(ini.ReadInteger("HorLineDef", "Color", 0xFFFF));
     HorLineDefaults.ShowPrice = ini.ReadBool("HorLineDef", "ShowPrice", false);
 }
@@ -468,7 +475,7 @@ void TStudyDB::LoadStudyDefaults()
 {
     const TIniFile ini(SettingsFile);
     StudyDefaults.Style = ini.ReadInteger("StockStudyDef", "Style", 0);
-    StudyDefaults.Weight = ini.ReadInteger("StockStudyDef", "Weight", 1);
+    StudyDefaults.Weight = LineWeight(ini.ReadInteger("StockStudyDef", "Weight", 1));
     StudyDefaults.Color = static_cast<TColor>(ini.ReadInteger("StockStudyDef", "Color", 255));
     Chart->LineColor = StudyDefaults.Color;
 }

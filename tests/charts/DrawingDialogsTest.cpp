@@ -104,6 +104,43 @@ TEST(HorLineDialog, EditsShowAtOnceAndCancelPutsTheLineBack)
     EXPECT_EQ(t.Open("EURUSD")->StudyDB->HorLineDefaults.Weight, 3);
 }
 
+// Weights from a damaged settings file or drawing block are held to the weight box's 0 to 20: a pen of
+// any width would overflow the strip the chart redraws around a line.
+TEST(HorLineDialog, WeightsFromFilesAreHeldToTheWeightBox)
+{
+    TDialogFixture t;
+    const struct
+    {
+        qint64 Value;
+        int Weight;
+    } cases[] = {{2147483647, 20}, {-2147483647 - 1, 0}, {7, 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Value);
+        {
+            TIniFile ini(t.Fx.Home.File("KL_setup.ini"));
+            ini.WriteInteger("HorLineDef", "Weight", static_cast<int>(c.Value));
+            ini.WriteInteger("StockStudyDef", "Weight", static_cast<int>(c.Value));
+        }
+        auto form = t.Open("EURUSD");
+        EXPECT_EQ(form->StudyDB->HorLineDefaults.Weight, c.Weight);
+        EXPECT_EQ(form->StudyDB->StudyDefaults.Weight, c.Weight);
+        THorline* line = form->StudyDB->AddHorLine("EURUSD.close", 4, 1.2);
+        line->Draw();
+        form->Redraw(true);
+        EXPECT_FALSE(form->grab().isNull());
+
+        // The same weight in a chart's drawing block.
+        line->Weight = static_cast<int>(c.Value);
+        TIPString block;
+        form->StudyDB->SaveTo(block);
+        form->StudyDB->LoadFrom(block);
+        ASSERT_EQ(form->StudyDB->Count(), 1);
+        EXPECT_EQ(form->StudyDB->Items().front()->Weight, c.Weight);
+        form->Redraw(true);
+        EXPECT_FALSE(form->grab().isNull());
+    }
+}
+
 TEST(HorLineDialog, ANewLineTakesTheChosenColourAndTheDefaultsLook)
 {
     TDialogFixture t;
