@@ -44,6 +44,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -469,6 +470,49 @@ TEST_F(TradingLoopback, DisconnectWhileAnOrderAwaitsItsAnswerEndsTheTicketsWait)
     QTest::qWait(100);
     EXPECT_EQ(Station->Session().ConnectionState, csOnline);
     EXPECT_EQ(Broker->SessionCount(), sessions);
+}
+
+// A ticket closed while its order awaits the answer, and opened again: the late answer fills the lists,
+// and the new ticket, which sent nothing, does not show it as its own.
+TEST_F(TradingLoopback, AnAnswerForAClosedTicketIsNotTheNewTicketsAnswer)
+{
+    OpenOrderTicket(*Station, 2, 1, "EURUSD", 0, 0);
+    QPointer<TSetOrdForm> first = Ticket();
+    ASSERT_TRUE(first);
+    ClickRadio(first->RBStandard);
+    Broker->Silent = true;
+    QTest::mouseClick(first->BtnSend, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !Broker->ReceivedWithCode(MsgNewOrder).isEmpty(); }, WaitMs));
+    QTest::mouseClick(first->BtnExit, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !first; }, WaitMs));
+
+    OpenOrderTicket(*Station, 2, 1, "EURUSD", 0, 0);
+    TSetOrdForm* ticket = Ticket();
+    ASSERT_TRUE(ticket);
+    const QString message = ticket->Message->text();
+    const QString caption = ticket->windowTitle();
+    Broker->Silent = false;
+    TOrder executed;
+    executed.Id = 1001;
+    executed.Standard = true;
+    executed.Type = otMarket;
+    executed.Market = 1;
+    executed.Digits = 4;
+    executed.Symbol = "EURUSD";
+    executed.Lots = 1;
+    executed.Side = sdBuy;
+    executed.Status = osExecuted;
+    executed.ExecPrice = 10852;
+    TIPString late;
+    late.AddByte(MsgSyncOrders);
+    AddOrderRecord(late, executed);
+    Broker->Send(late);
+    ASSERT_TRUE(WaitFor([] { return OrdManager->StatLast >= 0; }, WaitMs));
+    QTest::qWait(50);
+    EXPECT_EQ(ticket->Message->text(), message);
+    EXPECT_EQ(ticket->windowTitle(), caption);
+    EXPECT_TRUE(ticket->BtnSend->isEnabled());
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join('|').toStdString();
 }
 
 // The ticket opens where it was closed, each time: the place the settings file keeps is given to the MDI
