@@ -581,7 +581,8 @@ void TQuoteStation::LoadSettings()
     YellOrdExe = ini.ReadBool("Settings", "YellOrdExe", false);
     Session().AutoReconnect = ini.ReadBool("Settings", "AutoReconnect", true);
     HideBottomChartPanel = ini.ReadBool("Settings", "HideBottomChartPanel", false);
-    ChartWinCountInc = ini.ReadInteger("Settings", "ChartWinCountInc", 20);
+    // The step the settings dialog offers: a damaged value would overflow the chart's count.
+    ChartWinCountInc = std::clamp(ini.ReadInteger("Settings", "ChartWinCountInc", 20), 1, 100);
     HourOffset = ini.ReadInteger("Settings", "HourOffset", 0);
     NewsBodyType = static_cast<unsigned char>(ini.ReadInteger("Settings", "NewsBodyType", 0));
     ChatSortBy = static_cast<unsigned char>(ini.ReadInteger("Settings", "ChatSortBy", 0));

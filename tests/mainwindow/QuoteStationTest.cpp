@@ -252,6 +252,22 @@ TEST_F(QuoteStationTest, MalformedValuesFallBackToTheirDefaults)
     EXPECT_EQ(w->DefOrdType, 2);
 }
 
+// A step at the ends of the number range would overflow a chart's count at the first + or -.
+TEST_F(QuoteStationTest, TheChartStepIsHeldToTheSettingsDialogsRange)
+{
+    const struct
+    {
+        const char* Stored;
+        int Step;
+    } cases[] = {{"2147483647", 100}, {"-2147483648", 1}, {"0", 1}, {"35", 35}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Stored);
+        PutSettings(QByteArray("[Settings]\r\nChartWinCountInc=") + c.Stored + "\r\n");
+        auto w = Start();
+        EXPECT_EQ(w->ChartWinCountInc, c.Step);
+    }
+}
+
 TEST_F(QuoteStationTest, WindowRectangleSurvivesARestart)
 {
     {
