@@ -35,6 +35,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QColor Navy(0, 0, 128);
@@ -845,8 +847,11 @@ void TSetOrdForm::ReadPositionSettings()
         return;
     TIniFile ini(FHost->SettingsPath());
     // The section names are those the settings file has always had.
-    const int top = ini.ReadInteger("OrtForm", "Top", 7);
-    const int left = ini.ReadInteger("OrdForm", "Left", 7);
+    // A place no window can have (a damaged file) is held to the largest one, so that the frame's edges
+    // stay in range; the desktop then brings it back into sight.
+    const auto edge = [](int v) { return std::clamp(v, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX); };
+    const int top = edge(ini.ReadInteger("OrtForm", "Top", 7));
+    const int left = edge(ini.ReadInteger("OrdForm", "Left", 7));
     if (top != 7 || left != 7)
         Frame()->move(left, top);
 }

@@ -43,6 +43,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -538,6 +539,32 @@ TEST_F(TradingLoopback, TheTicketOpensWhereItWasClosed)
     TIniFile ini(Home.File("KL_setup.ini"));
     EXPECT_EQ(ini.ReadInteger("OrtForm", "Top", 7), place.y());
     EXPECT_EQ(ini.ReadInteger("OrdForm", "Left", 7), place.x());
+}
+
+// A place at the ends of the number range, from a damaged settings file, would overflow the window's
+// rectangle: the ticket opens inside the desktop instead.
+TEST_F(TradingLoopback, ATicketPlaceOutOfEveryRangeOpensInsideTheDesktop)
+{
+    Station->resize(1000, 700);
+    Station->show();
+    auto* desktop = Station->findChild<QMdiArea*>();
+    ASSERT_TRUE(desktop);
+    for (const int edge : {2147483647, -2147483647 - 1}) {
+        SCOPED_TRACE(edge);
+        {
+            TIniFile ini(Home.File("KL_setup.ini"));
+            ini.WriteInteger("OrtForm", "Top", edge);
+            ini.WriteInteger("OrdForm", "Left", edge);
+        }
+        OpenOrderTicket(*Station, 2, 1, "EURUSD", 0, 0);
+        TSetOrdForm* ticket = Ticket();
+        ASSERT_TRUE(ticket);
+        QApplication::processEvents();
+        EXPECT_TRUE(desktop->viewport()->rect().contains(ticket->Frame()->geometry()))
+            << ticket->Frame()->x() << "," << ticket->Frame()->y();
+        QTest::mouseClick(ticket->BtnExit, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return !Ticket(); }, WaitMs));
+    }
 }
 
 // The server's later record of an order is matched to its row by the first six printed characters of
