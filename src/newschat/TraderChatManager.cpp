@@ -7,8 +7,20 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 TTraderChatManager* TraderChatManager = nullptr;
+
+namespace {
+
+// The id of a support entry: just above the private-view mark. A mark at the top of the range (a damaged
+// settings file, or a server id) has nothing above it: the entry takes the mark itself.
+int AboveMark(int mark)
+{
+    return mark < std::numeric_limits<int>::max() ? mark + 1 : mark;
+}
+
+} // namespace
 
 TTraderChatManager::TTraderChatManager(TTraderChatHost* host)
     : FHost(host)
@@ -205,7 +217,7 @@ void TTraderChatManager::OnOwnMessageConfirmed(TIPString message)
     const TDateTime time = message.ReadDateTime();
     Advance(PrivLast, PrivCapacity);
     TMsg& m = Priv[static_cast<size_t>(PrivLast)];
-    m.Id = LastPrivID + 1;
+    m.Id = AboveMark(LastPrivID);
     m.Type = cmtToAdmin;
     m.Time = time;
     m.From.clear();
@@ -219,7 +231,7 @@ void TTraderChatManager::OnOwnMessageConfirmed(TIPString message)
 void TTraderChatManager::OnAdminMessage(TIPString message)
 {
     TMsg m;
-    m.Id = LastPrivID + 1;
+    m.Id = AboveMark(LastPrivID);
     m.Type = message.ReadByte();
     m.Time = message.ReadDateTime();
     m.Color = message.ReadString();

@@ -17,6 +17,7 @@
 #include "newschat/TraderChatManager.h"
 #include "platform/DateTime.h"
 #include "platform/FileUtil.h"
+#include "platform/IniFile.h"
 #include "platform/PaintPacer.h"
 #include "support/PaceClock.h"
 #include "support/TempHome.h"
@@ -524,6 +525,31 @@ TEST_F(TraderChatLoopback, SupportLinesFollowTheLastWholeRecordOfATornLog)
     ASSERT_TRUE(ReadFileWhole(Home.File("logchat.html"), page));
     EXPECT_TRUE(page.contains("help please"));
     EXPECT_FALSE(page.contains("30/12/99"));
+}
+
+// A private-view mark at the top of the number range, as a damaged settings file gives it: the support
+// line and the desk's answer take the mark itself as their id instead of running past the range.
+TEST_F(TraderChatLoopback, SupportLinesAtAMarkAtTheTopOfTheRange)
+{
+    Station.reset();
+    TIniFile(Home.File("KL_setup.ini")).WriteInteger("TraderChat", "LastPrivID", 2147483647);
+    OpenStation(AnswerWith(QMessageBox::Yes));
+    ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
+    Join();
+    ASSERT_EQ(TraderChatManager->LastPrivID, 2147483647);
+    Station->Command("ChatItem")->trigger();
+    TTraderChatForm* form = Window();
+    ASSERT_TRUE(form);
+    form->SetRoomAdminMode();
+    const int before = TraderChatManager->PrivLast;
+    form->Memo()->setPlainText(QStringLiteral("help please"));
+    form->BtnAllClick();
+    ASSERT_TRUE(WaitUnlocked(form));
+    // The user's line, then the desk's answer.
+    ASSERT_TRUE(WaitFor([before] { return TraderChatManager->PrivLast >= before + 2; }, WaitMs));
+    for (int i = before + 1; i <= before + 2; ++i)
+        EXPECT_EQ(TraderChatManager->Priv[static_cast<size_t>(i)].Id, 2147483647) << i;
+    EXPECT_EQ(TraderChatManager->Priv[static_cast<size_t>(before + 1)].Text, "help please");
 }
 
 } // namespace
