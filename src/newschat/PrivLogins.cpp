@@ -1,6 +1,7 @@
 #include "newschat/PrivLogins.h"
 
 #include "connection/IPString.h"
+#include "platform/FileUtil.h"
 
 #include <cmath>
 
@@ -16,11 +17,14 @@ void TPrivLoginList::Load(const QString& fileName, TDateTime now)
             TPrivLogins& entry = PrivLogins[static_cast<size_t>(PrivLoginLast + 1)];
             entry.Login = file.ReadString();
             entry.Used = file.ReadDateTime();
+            if (file.ReadFailed())
+                throw EIPStringError("recipient cut short");
             if (today - std::floor(entry.Used) < 3)
                 ++PrivLoginLast;
         }
     } catch (const EIPStringError&) {
         // A cut record ends the file.
+        ReportDamagedFile(fileName, PrivLoginLast + 1);
     }
 }
 

@@ -504,6 +504,37 @@ TEST_F(TraderChatWindow, RecipientsLiveThreeDaysAndFifty)
     EXPECT_EQ(form.RecipientBox()->itemText(1), QStringLiteral("Admin"));
 }
 
+// A recipient list cut inside a record, or past its login: the whole records are offered, and the file
+// is named with what was kept.
+TEST_F(TraderChatWindow, ACutRecipientListOffersItsWholeRecords)
+{
+    TIPString whole;
+    qsizetype secondEnds = 0;
+    for (const char* login : {"ann", "bob", "cy"}) {
+        whole.AddString(login);
+        whole.AddDateTime(Clock.NowValue);
+        if (AnsiString(login) == "bob")
+            secondEnds = whole.Body().size();
+    }
+    const QByteArray bytes = whole.Body();
+    std::vector<int> damaged;
+    SetDamagedFileLog([&damaged](const QString&, int kept) { damaged.push_back(kept); });
+    for (const qsizetype cut : {bytes.size() - 2, secondEnds + 4, bytes.size()}) {
+        SCOPED_TRACE(cut);
+        ASSERT_TRUE(WriteFileWhole(Home.File("PrivLogins.dat"), bytes.left(cut)));
+        damaged.clear();
+        Form.reset();
+        TTraderChatForm& form = Open();
+        const bool cutShort = cut < bytes.size();
+        QStringList offered;
+        for (int i = 2; i < form.RecipientBox()->count(); ++i)
+            offered << form.RecipientBox()->itemText(i);
+        EXPECT_EQ(offered, cutShort ? QStringList({"ann", "bob"}) : QStringList({"ann", "bob", "cy"}));
+        EXPECT_EQ(damaged, cutShort ? std::vector<int>{2} : std::vector<int>{});
+    }
+    SetDamagedFileLog(nullptr);
+}
+
 TEST_F(TraderChatWindow, PrivNickLinksChooseTheRecipient)
 {
     TTraderChatForm& form = Open();
