@@ -419,7 +419,8 @@ void TSettingsForm::BtnOKClick()
     s.YellOrdExe = ChBYellOrdExe->isChecked();
     s.Session().AutoReconnect = ChBAutoReconnect->isChecked();
     s.HideBottomChartPanel = ChBHideBottomChartPanel->isChecked();
-    const int hourOffset = CBHourOffset->currentIndex() - 12;
+    // An offset the list does not offer (a damaged settings file) selects no entry and is kept as it is.
+    const int hourOffset = CBHourOffset->currentIndex() >= 0 ? CBHourOffset->currentIndex() - 12 : s.HourOffset;
     if (hourOffset != s.HourOffset)
         restart = true;
     const int newsBody = Choice(RGNewsBodyType) >= 0 ? Choice(RGNewsBodyType) : s.NewsBodyType;

@@ -107,6 +107,30 @@ TEST_F(SettingsDlgTest, UnchangedOkRewritesTheKeysWithoutANotice)
         EXPECT_TRUE(Ini().contains(key)) << key;
 }
 
+// Values the dialog does not offer, from a damaged settings file, select nothing: OK keeps them and asks
+// for no restart.
+TEST_F(SettingsDlgTest, OkKeepsValuesTheDialogDoesNotOffer)
+{
+    Station.reset();
+    ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"),
+                               "[Translator]\r\nInterfaceLanguage=0\r\n[Settings]\r\nHourOffset=100\r\nDefOrdType=9\r\n"
+                               "NewsBodyType=7\r\n"));
+    Station = std::make_unique<TQuoteStation>(Home.Path());
+    Station->MessageBoxHook = [this](const QString& text, const QString&, int, int) {
+        Boxes << text;
+        return int(QMessageBox::Ok);
+    };
+    Station->FormShow();
+    Station->CreateHelpDialogs();
+    Open();
+    EXPECT_EQ(SettingsForm->CBHourOffset->currentIndex(), -1);
+    Click(SettingsForm->BtnOK);
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join('|').toStdString();
+    EXPECT_EQ(Station->HourOffset, 100);
+    for (const char* key : {"HourOffset=100", "DefOrdType=9", "NewsBodyType=7"})
+        EXPECT_TRUE(Ini().contains(key)) << key;
+}
+
 TEST_F(SettingsDlgTest, ProxyFieldsFollowTheTypeAndTheAuthenticationBox)
 {
     Open();
