@@ -8,7 +8,7 @@
 std::vector<TStyleBrick> RenkoBricks(const std::vector<double>& closes, double box)
 {
     std::vector<TStyleBrick> out;
-    if (box <= 0)
+    if (!(box > 0) || !std::isfinite(box))
         return out;
     bool started = false;
     double lo = 0;
@@ -24,11 +24,15 @@ std::vector<TStyleBrick> RenkoBricks(const std::vector<double>& closes, double b
             continue;
         }
         while (c >= hi + box - eps) {
+            if (out.size() >= MaxStyleBoxes)
+                return out;
             out.push_back({hi, hi + box, true, i});
             lo = hi;
             hi += box;
         }
         while (c <= lo - box + eps) {
+            if (out.size() >= MaxStyleBoxes)
+                return out;
             out.push_back({lo - box, lo, false, i});
             hi = lo;
             lo -= box;
@@ -81,7 +85,21 @@ std::vector<TStyleBrick> LineBreaks(const std::vector<double>& closes, int lines
 std::vector<TPnFColumn> PointFigureColumns(const std::vector<double>& closes, double box, int reversal)
 {
     std::vector<TPnFColumn> out;
-    if (box <= 0)
+    if (!(box > 0) || !std::isfinite(box))
+        return out;
+    // Every box of a column is drawn, and a box's number must be a whole number: prices that span more
+    // boxes than that build no columns.
+    double least = 0;
+    double most = 0;
+    bool any = false;
+    for (const double c : closes)
+        if (c != ChartEmptyValue) {
+            least = any ? std::min(least, c) : c;
+            most = any ? std::max(most, c) : c;
+            any = true;
+        }
+    if (!any || (most - least) / box > double(MaxStyleBoxes) ||
+        std::max(std::abs(least), std::abs(most)) / box > 1e9)
         return out;
     reversal = std::max(1, reversal);
     // An X goes into a box when the price reaches its level, an O when the price falls to it: going up

@@ -2,6 +2,7 @@
 // The chart control's price styles that do not follow time: Renko bricks, Point and Figure columns, Kagi
 // lines and three-line breaks, built from the closes of a series; and Darvas boxes from highs and lows.
 // Empty values (ChartEmptyValue) are skipped.
+#include <cstddef>
 #include <vector>
 
 struct TStyleBrick
@@ -12,8 +13,12 @@ struct TStyleBrick
     int Record = 0; // the record whose close made it
 };
 
+// The most bricks or boxes a style builds: a box size typed or read far too small for the prices would
+// otherwise build bricks without end (or none at all once a brick is below the prices' precision).
+constexpr std::size_t MaxStyleBoxes = 100000;
+
 // Renko: a brick of box size each time the close moves a full box past the last brick; a reversal needs
-// a full box beyond the far side of the last brick.
+// a full box beyond the far side of the last brick. It stops at MaxStyleBoxes bricks.
 std::vector<TStyleBrick> RenkoBricks(const std::vector<double>& closes, double box);
 
 // Three line break: a new line when the close passes the last line, a reversal line only when the close
@@ -21,7 +26,7 @@ std::vector<TStyleBrick> RenkoBricks(const std::vector<double>& closes, double b
 std::vector<TStyleBrick> LineBreaks(const std::vector<double>& closes, int lines);
 
 // Point and Figure: columns of X (up) and O (down) in whole boxes; a new column after `reversal` boxes
-// against the current one.
+// against the current one. None when the prices span more than MaxStyleBoxes boxes.
 struct TPnFColumn
 {
     bool Up = true;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -384,6 +385,23 @@ TEST(ChartWidget, TheParabolicStopIsDrawnAsDots)
 
 // Renko bricks spread over the plot up to its right side, and the volume panel puts one bar under each
 // brick, holding the volume of the records the brick stands for, instead of a bar per record.
+// A box size far too small for the prices, typed into the style dialog or read from a damaged style file:
+// Renko stops at its most bricks instead of building without end (below the prices' precision a brick
+// never moved its top), and Point and Figure builds no columns instead of box numbers past an int.
+TEST(ChartStyles, ABoxFarTooSmallForThePricesBuildsABoundedChart)
+{
+    const std::vector<double> closes = {1.0850, 1.0920, 1.0790, 1.0880};
+    for (const double box : {1e-300, 1e-17, 1e-9, std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity(), -0.01}) {
+        SCOPED_TRACE(box);
+        EXPECT_LE(RenkoBricks(closes, box).size(), MaxStyleBoxes);
+        EXPECT_TRUE(PointFigureColumns(closes, box, 3).empty());
+    }
+    // A box that fits the prices still draws.
+    EXPECT_FALSE(RenkoBricks(closes, 0.001).empty());
+    EXPECT_FALSE(PointFigureColumns(closes, 0.001, 3).empty());
+}
+
 TEST(ChartWidget, RenkoBricksSpreadOverThePlotWithTheirVolumeUnderThem)
 {
     TStockChartX chart;
