@@ -411,11 +411,15 @@ void TQuoteStation::Dispatch(int message, qintptr wParam, qintptr lParam)
 void TQuoteStation::ReadWindowRect()
 {
     // The first start has no placement of its own: the window takes the screen's free area. Without a window
-    // manager nobody maximises it, and the user could not make the designed rectangle any larger.
+    // manager nobody maximises it, and the user could not make the designed rectangle any larger. A size no
+    // one could use the window at (a damaged file) counts as none.
     const TIniFile ini = Settings();
+    constexpr int LeastSide = 100;
+    const bool usable = ini.ReadInteger("Desktop", "Width", width()) >= LeastSide &&
+                        ini.ReadInteger("Desktop", "Height", height()) >= LeastSide;
     if (const QScreen* screen = QGuiApplication::primaryScreen();
-        screen && !ini.ValueExists("Desktop", "Top") && !ini.ValueExists("Desktop", "Left") &&
-        !ini.ValueExists("Desktop", "Width") && !ini.ValueExists("Desktop", "Height")) {
+        screen && (!usable || (!ini.ValueExists("Desktop", "Top") && !ini.ValueExists("Desktop", "Left") &&
+                               !ini.ValueExists("Desktop", "Width") && !ini.ValueExists("Desktop", "Height")))) {
         const QRect area = screen->availableGeometry();
         move(area.topLeft());
         resize(area.size());

@@ -323,6 +323,25 @@ TEST_F(QuoteStationTest, ARectangleAtTheEndsOfTheNumberRangeComesBackOnScreen)
     EXPECT_EQ(QRect(w->pos(), w->size()), screen) << w->x() << "," << w->y() << " " << w->width() << "x" << w->height();
 }
 
+// A damaged settings file: a width or height no one could use the window at. The window takes the screen's
+// free area as at a first start, instead of opening too narrow or too low to be seen or grabbed.
+TEST_F(QuoteStationTest, ARectangleTooSmallToUseTakesTheScreensFreeArea)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const QSize size : {QSize(-100, 400), QSize(500, 0), QSize(3, 2)}) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+        {
+            TIniFile ini(Home.File("KL_setup.ini"));
+            ini.WriteInteger("Desktop", "Left", 20);
+            ini.WriteInteger("Desktop", "Top", 30);
+            ini.WriteInteger("Desktop", "Width", size.width());
+            ini.WriteInteger("Desktop", "Height", size.height());
+        }
+        auto w = Start(false);
+        EXPECT_EQ(QRect(w->pos(), w->size()), screen) << w->x() << "," << w->y() << " " << w->width() << "x" << w->height();
+    }
+}
+
 // Without a window manager nobody maximises the first window and the user cannot enlarge it: the first
 // start takes the screen's free area, the next one the placement the first left behind.
 TEST_F(QuoteStationTest, FirstStartTakesTheScreensFreeAreaAndTheNextOneItsSavedPlacement)
