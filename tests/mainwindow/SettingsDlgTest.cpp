@@ -34,7 +34,13 @@ class SettingsDlgTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), "[Translator]\r\nInterfaceLanguage=0\r\n[Settings]\r\nProxyType=0\r\n"));
+        ASSERT_NO_FATAL_FAILURE(Start("[Translator]\r\nInterfaceLanguage=0\r\n[Settings]\r\nProxyType=0\r\n"));
+    }
+    // A main window on a home whose settings file holds `settings`, its help dialogs made.
+    void Start(const QByteArray& settings)
+    {
+        Station.reset();
+        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), settings));
         Station = std::make_unique<TQuoteStation>(Home.Path());
         Station->MessageBoxHook = [this](const QString& text, const QString&, int, int) {
             Boxes << text;
@@ -111,17 +117,8 @@ TEST_F(SettingsDlgTest, UnchangedOkRewritesTheKeysWithoutANotice)
 // for no restart.
 TEST_F(SettingsDlgTest, OkKeepsValuesTheDialogDoesNotOffer)
 {
-    Station.reset();
-    ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"),
-                               "[Translator]\r\nInterfaceLanguage=0\r\n[Settings]\r\nHourOffset=100\r\nDefOrdType=9\r\n"
-                               "NewsBodyType=7\r\n"));
-    Station = std::make_unique<TQuoteStation>(Home.Path());
-    Station->MessageBoxHook = [this](const QString& text, const QString&, int, int) {
-        Boxes << text;
-        return int(QMessageBox::Ok);
-    };
-    Station->FormShow();
-    Station->CreateHelpDialogs();
+    ASSERT_NO_FATAL_FAILURE(Start("[Translator]\r\nInterfaceLanguage=0\r\n[Settings]\r\nHourOffset=100\r\nDefOrdType=9\r\n"
+                                  "NewsBodyType=7\r\n"));
     Open();
     EXPECT_EQ(SettingsForm->CBHourOffset->currentIndex(), -1);
     Click(SettingsForm->BtnOK);
