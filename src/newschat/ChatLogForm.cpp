@@ -29,8 +29,8 @@ AnsiString ChatLogPage(const QString& logFile, const TTraderChatManager& chat)
         .Line("<META http-equiv=Content-Type content=\"text/html; charset=windows-1251\">")
         .Line("</head>")
         .Line("<body topmargin=\"1\" leftmargin=\"3\" bottommargin=\"0\">");
-    TIPString log;
-    if (!QFileInfo::exists(logFile) || !log.LoadFromFile(logFile))
+    QByteArray bytes;
+    if (!QFileInfo::exists(logFile) || !ReadFileWhole(logFile, bytes))
         return page.Bytes();
     struct TEntry
     {
@@ -41,20 +41,17 @@ AnsiString ChatLogPage(const QString& logFile, const TTraderChatManager& chat)
     // "ChatLog.dat" only grows: the page keeps its newest entries, in file order.
     std::deque<TEntry> entries;
     qint64 earlier = 0;
-    qint64 read = 0;
-    TChatLogEntry record;
-    while (ReadChatLogEntry(log, record)) {
+    const TChatLogScan scan = ScanChatLog(bytes, [&](const TChatLogEntry& record) {
         // The login the entry was written under is not shown: the page names the one in use.
         entries.push_back({record.Type, record.Time, record.Color, record.Text});
-        ++read;
         if (entries.size() > size_t(ChatLogPageEntries)) {
             entries.pop_front();
             ++earlier;
         }
-    }
-    // A record cut short by a crash, or damaged, ends the log: what came whole before it is shown.
-    if (log.ReadFailed())
-        ReportDamagedFile(logFile, static_cast<int>(read));
+    });
+    // A record cut short by a crash, or damaged bytes: the whole records before and behind them are shown.
+    if (scan.Damaged)
+        ReportDamagedFile(logFile, scan.Records);
     const AnsiString userName = host ? host->UserName() : AnsiString();
     const int hourOffset = host ? host->HourOffset() : 0;
     if (earlier > 0)

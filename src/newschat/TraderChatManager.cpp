@@ -253,39 +253,17 @@ void TTraderChatManager::ClearPrivate()
         TIniFile(FHost->HomePath() + "/KL_setup.ini").WriteInteger("TraderChat", "LastPrivID", LastPrivID);
 }
 
-bool ReadChatLogEntry(TIPString& log, TChatLogEntry& entry)
-{
-    if (log.IsEmpty())
-        return false;
-    try {
-        entry.Login = log.ReadString();
-        entry.Type = log.ReadByte();
-        entry.Time = log.ReadDateTime();
-        entry.Color = log.ReadString();
-        entry.Text = log.ReadString();
-    } catch (const EIPStringError&) {
-        return false;
-    }
-    return !log.ReadFailed();
-}
-
 void TTraderChatManager::KeepWholeChatLog()
 {
     QByteArray bytes;
     if (!ReadFileWhole(ChatLogPath(), bytes) || bytes.isEmpty())
         return;
-    TIPString log((AnsiString(bytes)));
-    const int total = log.Length();
-    int whole = 0, records = 0;
-    TChatLogEntry entry;
-    while (ReadChatLogEntry(log, entry)) {
-        whole = total - log.Length();
-        ++records;
-    }
-    if (whole == bytes.size())
-        return;
-    WriteFileWhole(ChatLogPath(), bytes.left(whole));
-    ReportDamagedFile(ChatLogPath(), records);
+    const TChatLogScan scan = ScanChatLog(bytes, nullptr);
+    if (scan.Damaged)
+        ReportDamagedFile(ChatLogPath(), scan.Records);
+    // Only a torn tail goes: whole records behind damaged bytes stay where they are.
+    if (scan.KeepEnd < bytes.size())
+        WriteFileWhole(ChatLogPath(), bytes.left(scan.KeepEnd));
 }
 
 void TTraderChatManager::AppendChatLog(int index)

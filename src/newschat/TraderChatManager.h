@@ -6,6 +6,7 @@
 // rows are built here from the rings (ChatPages.h holds the markup); nothing is drawn.
 // Created once by the main window, reachable through the global `TraderChatManager`.
 #include "connection/IPString.h"
+#include "newschat/ChatLogFile.h"
 #include "platform/SlotArray.h"
 #include "platform/Types.h"
 
@@ -27,18 +28,6 @@ enum TChatMsgType : unsigned char
     cmtTextLine = 6,
 };
 
-// One record of "ChatLog.dat" as the store appends it.
-struct TChatLogEntry
-{
-    AnsiString Login;
-    unsigned char Type = 0;
-    TDateTime Time = 0;
-    AnsiString Color;
-    AnsiString Text;
-};
-// The next record of the log; false when no whole record is left (the end, or a record cut short or
-// damaged, after which nothing can be told apart).
-bool ReadChatLogEntry(TIPString& log, TChatLogEntry& entry);
 
 class TTraderChatManager
 {

@@ -501,13 +501,12 @@ TEST_F(TraderChatLoopback, SupportLinesFollowTheLastWholeRecordOfATornLog)
     std::vector<AnsiString> texts;
     ASSERT_TRUE(WaitFor([&] {
         texts.clear();
-        TIPString log;
-        if (!log.LoadFromFile(path))
+        QByteArray bytes;
+        if (!ReadFileWhole(path, bytes))
             return false;
-        TChatLogEntry entry;
-        while (ReadChatLogEntry(log, entry))
-            texts.push_back(entry.Text);
-        return log.IsEmpty() && !log.ReadFailed() && texts.size() == 4;
+        const TChatLogScan scan =
+            ScanChatLog(bytes, [&texts](const TChatLogEntry& entry) { texts.push_back(entry.Text); });
+        return !scan.Damaged && texts.size() == 4;
     }, WaitMs)) << texts.size();
     EXPECT_EQ(texts[0], "first");
     EXPECT_EQ(texts[1], "second");

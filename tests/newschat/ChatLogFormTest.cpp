@@ -91,6 +91,22 @@ TEST_F(ChatLogFormTest, RecordCutShortEndsTheLogWithTheWholeOnesShown)
     EXPECT_FALSE(page.contains("second"));
 }
 
+TEST_F(ChatLogFormTest, RecordsBehindADamagedOneAreShown)
+{
+    Append("a", cmtFromAdmin, "blue", "first");
+    Append("a", cmtFromAdmin, "blue", "second");
+    Append("a", cmtFromAdmin, "blue", "third");
+    QByteArray bytes;
+    ASSERT_TRUE(ReadFileWhole(Chat.ChatLogPath(), bytes));
+    // A zero byte inside the second record's text.
+    bytes[bytes.indexOf(TIP::EncodeString("second")) + 3] = '\0';
+    ASSERT_TRUE(WriteFileWhole(Chat.ChatLogPath(), bytes));
+    const AnsiString page = Page();
+    EXPECT_TRUE(page.contains("first"));
+    EXPECT_FALSE(page.contains("sec"));
+    EXPECT_TRUE(page.contains("third"));
+}
+
 TEST_F(ChatLogFormTest, WindowWritesTheSamePageEachTimeItOpens)
 {
     Append("a", cmtFromAdmin, "blue", "hello");

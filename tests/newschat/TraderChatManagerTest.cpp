@@ -4,6 +4,7 @@
 
 #include "newschat/ChatHostDouble.h"
 #include "platform/DateTime.h"
+#include "platform/FileUtil.h"
 #include "platform/IniFile.h"
 #include "platform/Sound.h"
 #include "support/TempHome.h"
@@ -301,3 +302,62 @@ TEST_F(TraderChatStore, SoundsFollowTheirSwitches)
 }
 
 } // namespace
+
+namespace {
+
+AnsiString LogRecord(const AnsiString& text)
+{
+    TIPString r;
+    r.AddString("demo");
+    r.AddByte(cmtFromAdmin);
+    r.AddDateTime(EncodeDateTime(2026, 3, 2, 9, 0, 0));
+    r.AddString("Blue");
+    r.AddString(text);
+    return r.Body();
+}
+
+} // namespace
+
+// The first support line of a run cuts a torn tail off the log, and nothing else: records behind a damaged
+// one, left by a zero byte or by an older terminal that appended behind a torn record, stay on disk.
+TEST_F(TraderChatStore, TheFirstSupportLineCutsOnlyATornTail)
+{
+    const AnsiString a = LogRecord("first"), b = LogRecord("second"), c = LogRecord("third");
+    AnsiString zeroInB = b;
+    zeroInB[zeroInB.size() - 2] = '\0';
+    const struct
+    {
+        const char* Name;
+        QByteArray Before;
+        QByteArray Kept;
+    } cases[] = {
+        {"whole", a + b + c, a + b + c},
+        {"torn tail", a + b + c.left(c.size() - 3), a + b},
+        {"zero byte in a middle record", a + zeroInB + c, a + zeroInB + c},
+        {"a zero byte as the tail", a + b + c + '\0', a + b + c},
+        {"records behind a torn one", a + b.left(b.size() / 2) + c, a + b.left(b.size() / 2) + c},
+        {"records behind a torn one and a torn tail", a + b.left(9) + c + a.left(7), a + b.left(9) + c},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Name);
+        ASSERT_TRUE(WriteFileWhole(Chat.ChatLogPath(), k.Before));
+        TTraderChatManager chat(&Host);
+        TIPString admin;
+        admin.AddByte(cmtFromAdmin);
+        admin.AddDateTime(EncodeDateTime(2026, 3, 2, 12, 1, 0));
+        admin.AddString("Blue");
+        admin.AddString("");
+        admin.AddString("answer");
+        chat.OnAdminMessage(admin);
+        chat.OnAdminMessage(admin);
+        QByteArray after;
+        ASSERT_TRUE(ReadFileWhole(Chat.ChatLogPath(), after));
+        const QByteArray added = after.mid(k.Kept.size());
+        EXPECT_EQ(after.left(k.Kept.size()), k.Kept);
+        // Both new records read back whole after what was kept.
+        std::vector<AnsiString> texts;
+        ScanChatLog(added, [&texts](const TChatLogEntry& e) { texts.push_back(e.Text); });
+        EXPECT_EQ(texts, (std::vector<AnsiString> {"answer", "answer"}));
+        EXPECT_EQ(added.size(), 2 * (LogRecord("answer").size()));
+    }
+}
