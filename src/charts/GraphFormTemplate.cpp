@@ -8,6 +8,7 @@
 #include "forms/SlimForm.h"
 #include "market/QuoteManager.h"
 #include "platform/Codepage.h"
+#include "platform/FileUtil.h"
 #include "platform/ProgramVersion.h"
 #include "platform/TradeFormat.h"
 
@@ -17,6 +18,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -42,55 +45,198 @@ TColor ReadColor(TIPString& m)
     return static_cast<TColor>(m.ReadInt());
 }
 
-// The inline indicator records of images up to 8430118: the same fields as block 1, taken off the image.
+// The indicator records of block 1 (or inline, up to 8430118): Int last, then per indicator Int id, String
+// name and its parameters as its kind says. False unless every record the count promises is there whole.
+bool SkipIndicators(TIPString& m)
+{
+    const qint64 last = m.ReadInt();
+    if (m.ReadFailed() || last < -1)
+        return false;
+    for (qint64 item = 0; item <= last; ++item) {
+        if (m.IsEmpty())
+            return false;
+        const TIndicatorInfo* info = FindIndicatorInfo(static_cast<int>(m.ReadInt()));
+        m.ReadString();
+        for (int i = 0; info && i <= info->LastParam; ++i) {
+            switch (info->Params[static_cast<std::size_t>(i)].ValueKind) {
+            case pvText: m.ReadString(); break;
+            case pvFraction: m.ReadCurr(); break;
+            case pvLevelFlag: m.ReadByte(); break;
+            case pvInteger:
+            case pvLineColor:
+            case pvLevelColor: m.ReadInt(); break;
+            default: break;
+            }
+        }
+        if (m.ReadFailed())
+            return false;
+    }
+    return true;
+}
+
+// The inline indicator records of images up to 8430118, taken off the image.
 TIPString TakeInlineIndicators(TIPString& image)
 {
     const AnsiString before = image.AsString();
     TIPString probe(before);
-    const qint64 n = probe.ReadInt();
-    for (qint64 item = 0; item <= n && !probe.IsEmpty(); ++item) {
-        const int id = static_cast<int>(probe.ReadInt());
-        probe.ReadString();
-        const TIndicatorInfo* info = FindIndicatorInfo(id);
-        for (int i = 0; info && i <= info->LastParam; ++i) {
-            switch (info->Params[static_cast<std::size_t>(i)].ValueKind) {
-            case pvText: probe.ReadString(); break;
-            case pvFraction: probe.ReadCurr(); break;
-            case pvLevelFlag: probe.ReadByte(); break;
-            case pvInteger:
-            case pvLineColor:
-            case pvLevelColor: probe.ReadInt(); break;
-            default: break;
-            }
-        }
+    try {
+        SkipIndicators(probe);
+    } catch (const EIPStringError&) {
     }
     const int used = static_cast<int>(before.size() - probe.AsString().size());
     image = TIPString(before.mid(used));
     return TIPString(before.left(used));
 }
 
-// True when the image holds whole every block its version promises: a file cut short (or a block length
-// overwritten) is refused before any of it reaches the chart. The inline form of the oldest versions carries
-// no lengths; its reader stops where the image ends.
+void SkipInts(TIPString& m, int count)
+{
+    for (int i = 0; i < count; ++i)
+        m.ReadInt();
+}
+
+// The fields LoadAppearance reads for an image of version v, read and dropped.
+void SkipAppearance(TIPString& m, int v)
+{
+    m.ReadByte();
+    SkipInts(m, 2);
+    m.ReadByte();
+    SkipInts(m, 3);
+    for (int i = 0; i < 4; ++i)
+        m.ReadByte();
+    SkipInts(m, 6);
+    if (v >= InvisibleOutlineFirst)
+        m.ReadByte();
+    SkipInts(m, 4);
+    m.ReadByte();
+    m.ReadInt();
+    m.ReadString();
+    SkipInts(m, 2);
+    m.ReadByte();
+    m.ReadInt();
+    m.ReadByte();
+    m.ReadByte();
+    if (v == PanelBlockFirst) {
+        m.ReadInt();
+    } else if (v < PanelBlockFirst) {
+        const qint64 t = m.ReadInt();
+        for (qint64 i = 0; i <= t && !m.ReadFailed(); ++i)
+            m.ReadInt();
+    }
+    if (v > InlineTradeItemsFirst && v <= PanelBlockFirst) {
+        m.ReadByte();
+        SkipInts(m, 2);
+    }
+    if (v > PanelBlockFirst && v <= ExtraByteLast)
+        m.ReadByte();
+}
+
+bool SkipStudies(TIPString& m)
+{
+    // The last index as an unsigned 32-bit value: 4294967295 for none.
+    const qint64 stored = m.ReadInt();
+    const qint64 last = stored == 0xFFFFFFFF ? -1 : stored;
+    if (last < -1)
+        return false;
+    for (qint64 i = 0; i <= last; ++i) {
+        if (m.IsEmpty())
+            return false;
+        const unsigned char kind = m.ReadByte();
+        if (kind == 0) { // TStockStudy::SaveTo
+            m.ReadInt();
+            m.ReadString();
+            m.ReadCurr();
+            m.ReadCurr();
+            m.ReadString();
+            m.ReadString();
+            SkipInts(m, 3);
+        } else if (kind == 1) { // THorline::SaveTo
+            m.ReadString();
+            m.ReadCurr();
+            SkipInts(m, 3);
+            m.ReadByte();
+        } else {
+            return false;
+        }
+        if (m.ReadFailed())
+            return false;
+    }
+    return true;
+}
+
+// A block is whole when it is empty (it changes nothing) or its reader takes every byte of it and no more.
+bool BlockIsWhole(const TIPString& block, const std::function<bool(TIPString&)>& skip)
+{
+    if (block.IsEmpty())
+        return true;
+    TIPString m(block);
+    return skip(m) && !m.ReadFailed() && m.IsEmpty();
+}
+
+// True when the image reads whole as its version lays it out: every block whole in the image and every
+// field whole in its block, nothing after the last. An image cut short anywhere, even where a block ends,
+// or made of other bytes is refused before any of it reaches the chart.
 bool ImageIsWhole(const TIPString& image)
 {
     TIPString probe(image);
     try {
-        const int v = LowInt(probe.ReadInt());
+        const qint64 version = probe.ReadInt();
+        if (probe.ReadFailed() || version <= 0 || version > std::numeric_limits<int>::max())
+            return false;
+        const int v = static_cast<int>(version);
         if (v > TemplateCommentVersion)
             probe.ReadString();
-        if (v <= InlineFormLast)
-            return true;
-        const int blocks = v > PanelBlockFirst - 1 ? 5 : 4;
-        for (int i = 0; i < blocks; ++i) {
-            const qint64 n = probe.ReadInt();
-            if (n < 0 || n > probe.Length())
+        if (v <= InlineFormLast) {
+            // No lengths: the fields themselves must run exactly to the end, with a last set of trade items.
+            if (!SkipIndicators(probe))
                 return false;
-            probe.Delete(1, static_cast<int>(n));
+            SkipAppearance(probe, v);
+            if (probe.ReadFailed())
+                return false;
+            return BlockIsWhole(TIPString(probe.AsString()), [](TIPString& m) {
+                m.ReadByte();
+                SkipInts(m, 2);
+                return true;
+            });
         }
+        const int count = v > PanelBlockFirst - 1 ? 5 : 4;
+        std::vector<TIPString> blocks;
+        for (int i = 0; i < count; ++i)
+            blocks.push_back(probe.ReadBlock());
+        if (probe.ReadFailed() || !probe.IsEmpty())
+            return false;
+        return BlockIsWhole(blocks[0], SkipIndicators)
+            && BlockIsWhole(blocks[1], [v](TIPString& m) {
+                   SkipAppearance(m, v);
+                   return true;
+               })
+            && BlockIsWhole(blocks[2], SkipStudies)
+            && BlockIsWhole(blocks[3], [v](TIPString& m) {
+                   m.ReadByte();
+                   SkipInts(m, v > ShortLongColors ? 4 : 2);
+                   return true;
+               })
+            && (count < 5 || BlockIsWhole(blocks[4], [](TIPString& m) {
+                   const qint64 last = m.ReadInt();
+                   for (qint64 i = 0; i <= last && !m.ReadFailed(); ++i)
+                       m.ReadInt();
+                   return true;
+               }));
     } catch (const EIPStringError&) {
         return false;
     }
+}
+
+// A template file's image; a missing file gives an empty one. False for a file that holds no image or bytes
+// no writer makes: the image would be read up to a zero byte and the rest dropped unseen.
+bool ReadImageFile(const QString& path, TIPString& image)
+{
+    image.Clear();
+    QByteArray bytes;
+    if (!QFileInfo::exists(path))
+        return true;
+    if (!ReadFileWhole(path, bytes) || bytes.isEmpty() || bytes.contains('\0'))
+        return false;
+    image = TIPString(bytes);
     return true;
 }
 
@@ -468,8 +614,7 @@ void TGraphForm::ApplyTemplateFile(const AnsiString& name)
     }
     TIPString image;
     const QString path = TemplatePath(Host->HomePath(), name);
-    image.LoadFromFile(path);
-    if (!ApplyTemplate(image))
+    if (!ReadImageFile(path, image) || !ApplyTemplate(image))
         RefuseDamagedTemplate(path);
 }
 
@@ -484,7 +629,7 @@ void TGraphForm::ApplyDefaultTemplate()
         return;
     TIPString image;
     const QString path = DefaultTemplatePath(Host->HomePath());
-    if (image.LoadFromFile(path) && !image.IsEmpty() && !ApplyTemplate(image))
+    if (!ReadImageFile(path, image) || !ApplyTemplate(image))
         RefuseDamagedTemplate(path);
 }
 

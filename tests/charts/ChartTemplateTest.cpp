@@ -8,6 +8,8 @@
 
 #include <QDir>
 
+#include <random>
+
 namespace {
 
 // The look every golden image carries; each field differs from the chart window's defaults.
@@ -483,19 +485,74 @@ TEST_F(ChartTemplate, AWindowWhoseBarsNeverCameKeepsTheTemplateItWasGiven)
 
 TEST_F(ChartTemplate, ADamagedImageIsRefusedWholeAndItsFileWithAMessage)
 {
+    // The chart to keep: a look, an indicator and a drawing of its own.
     TGraphForm& f = Open("EURUSD");
+    TIPString mine = WriteImage(8630120, TLook());
+    ASSERT_TRUE(f.ApplyTemplate(mine));
+    f.StudyDB->AddHorLine("EURUSD.close", 4, 1.0855)->Draw();
     TIPString own;
     f.StoreTemplate(own, "", true);
     const AnsiString look = own.Body();
-    const AnsiString whole = WriteImage(8630120, TLook()).Body();
+    ASSERT_EQ(f.StudyDB->Count(), 1);
+
+    // The image offered: another chart's, with a trend line, so that every block holds something.
+    TGraphForm& other = Open("EURUSD");
+    TStockStudy* trend = other.StudyDB->AddStudy(stTrendLine, "Study 1", "EURUSD.close");
+    trend->StartDate = other.Chart().GetJDate(5);
+    trend->EndDate = other.Chart().GetJDate(30);
+    trend->Draw();
+    TIPString offered;
+    other.StoreTemplate(offered, "comment", true);
+    const AnsiString whole = offered.Body();
+    const qsizetype size = whole.size();
+
+    // Where each field of the head and each block ends.
+    std::vector<qsizetype> boundaries;
+    {
+        TIPString read(whole);
+        read.ReadInt();
+        boundaries.push_back(size - read.Length());
+        read.ReadString();
+        boundaries.push_back(size - read.Length());
+        for (int block = 0; block < 4; ++block) {
+            read.ReadBlock();
+            boundaries.push_back(size - read.Length());
+        }
+        ASSERT_FALSE(read.ReadBlock().IsEmpty());
+        ASSERT_TRUE(read.IsEmpty());
+    }
+    struct TCase
+    {
+        std::string Name;
+        QByteArray Bytes;
+    };
+    std::vector<TCase> cases;
+    for (qsizetype cut = 1; cut <= 12; ++cut)
+        cases.push_back({"cut to " + std::to_string(cut) + " bytes", whole.left(cut)});
+    for (qsizetype cut : boundaries)
+        cases.push_back({"cut where a field or block ends at " + std::to_string(cut), whole.left(cut)});
+    for (qsizetype cut : {size / 2, size - 1})
+        cases.push_back({"cut to " + std::to_string(cut) + " bytes", whole.left(cut)});
+    cases.push_back({"a byte past the last block", whole + "\x01"});
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        std::mt19937 random(seed);
+        QByteArray bytes(300, Qt::Uninitialized);
+        for (char& b : bytes)
+            b = static_cast<char>(1 + random() % 255);
+        cases.push_back({"other bytes, seed " + std::to_string(seed), bytes});
+        // Other bytes behind a version that promises blocks, and behind one of the inline form.
+        cases.push_back({"other bytes after this version, seed " + std::to_string(seed), whole.left(boundaries[0]) + bytes});
+        TIPString old;
+        old.AddInt(8430110);
+        cases.push_back({"other bytes after an old version, seed " + std::to_string(seed), old.Body() + bytes});
+    }
     ASSERT_TRUE(QDir().mkpath(Fx.Home.File("Templates")));
-    const int size = static_cast<int>(whole.size());
-    for (int cut : {12, 40, size / 2, size - 1}) {
-        SCOPED_TRACE(cut);
-        TIPString image(whole.left(cut));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TIPString image(c.Bytes);
         EXPECT_FALSE(f.ApplyTemplate(image));
-        // Cut short as a file: nothing of it reaches the chart, and the user is told which file.
-        ASSERT_TRUE(WriteFileWhole(Fx.Home.File("Templates/cut.bvt"), whole.left(cut)));
+        // As a file: nothing of it reaches the chart, and the user is told which file.
+        ASSERT_TRUE(WriteFileWhole(Fx.Home.File("Templates/cut.bvt"), c.Bytes));
         const qsizetype errors = Fx.Host.Errors.size();
         f.ApplyTemplateFile("cut");
         ASSERT_EQ(Fx.Host.Errors.size(), errors + 1);
@@ -503,16 +560,38 @@ TEST_F(ChartTemplate, ADamagedImageIsRefusedWholeAndItsFileWithAMessage)
         EXPECT_TRUE(Fx.Host.Errors.back().endsWith("Templates/cut.bvt"));
         TIPString now;
         f.StoreTemplate(now, "", true);
-        EXPECT_EQ(now.Body(), look);
+        ASSERT_EQ(now.Body(), look);
+        ASSERT_EQ(f.StudyDB->Count(), 1);
         // A desktop record cut there keeps what was read whole.
-        TIPString record(whole.left(cut));
+        TIPString record(c.Bytes);
         auto g = std::make_unique<TGraphForm>(&Fx.Host, &Fx.Quotes, nullptr, nullptr, Fx.Env, &Fx.Counter, 0, "", itM1,
                                               new TRecordingChart);
         g->StoreDesktop(1, record, 8630120);
     }
 
+    // Files that hold no image, or a zero byte that would end it early, are refused as well.
+    for (const QByteArray& bytes : {QByteArray(), QByteArray(whole).insert(size / 2, '\0'), whole + '\0'}) {
+        SCOPED_TRACE(bytes.size());
+        ASSERT_TRUE(WriteFileWhole(Fx.Home.File("Templates/cut.bvt"), bytes));
+        const qsizetype errors = Fx.Host.Errors.size();
+        f.ApplyTemplateFile("cut");
+        ASSERT_EQ(Fx.Host.Errors.size(), errors + 1);
+        EXPECT_TRUE(Fx.Host.Errors.back().endsWith("Templates/cut.bvt"));
+        TIPString now;
+        f.StoreTemplate(now, "", true);
+        EXPECT_EQ(now.Body(), look);
+    }
+
+    // The offered image itself applies: its trend line takes the place of the level line.
+    TIPString applied(whole);
+    EXPECT_TRUE(f.ApplyTemplate(applied));
+    ASSERT_EQ(f.StudyDB->Count(), 1);
+    EXPECT_EQ(f.StudyDB->Items().front()->Series, "EURUSD.close");
+    EXPECT_EQ(dynamic_cast<const THorline*>(f.StudyDB->Items().front().get()), nullptr);
+
     // A default template cut short: a new chart keeps its own look and says why.
-    ASSERT_TRUE(WriteFileWhole(Fx.Home.File("default.bvt"), whole.left(40)));
+    const AnsiString golden = WriteImage(8630120, TLook()).Body();
+    ASSERT_TRUE(WriteFileWhole(Fx.Home.File("default.bvt"), golden.left(40)));
     const qsizetype errors = Fx.Host.Errors.size();
     TGraphForm& fresh = Open("USDJPY");
     ASSERT_EQ(Fx.Host.Errors.size(), errors + 1);
@@ -520,7 +599,7 @@ TEST_F(ChartTemplate, ADamagedImageIsRefusedWholeAndItsFileWithAMessage)
     EXPECT_NE(fresh.PriceStyle, psBar);
 
     // Whole, the same file applies without a word; an empty image changes nothing.
-    ASSERT_TRUE(WriteFileWhole(Fx.Home.File("Templates/whole.bvt"), whole));
+    ASSERT_TRUE(WriteFileWhole(Fx.Home.File("Templates/whole.bvt"), golden));
     f.ApplyTemplateFile("whole");
     EXPECT_EQ(Fx.Host.Errors.size(), errors + 1);
     EXPECT_EQ(f.PriceStyle, psBar);
