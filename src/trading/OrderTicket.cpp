@@ -112,17 +112,18 @@ TTicketError BuildOrderBody(const TTicketFields& f, const AnsiString& login, TIP
     bool parentRight = false;
     ParseParentEntry(f.ParentText, &parent, &parentRight);
     qint64 position = 0;
-    if (f.PositionText != "-" && !f.PositionText.isEmpty())
+    // An order hangs on a parent order or closes a position, never both: the server would do either.
+    if (parent == 0 && f.PositionText != "-" && !f.PositionText.isEmpty())
         ParseIntText(f.PositionText, &position);
     qint64 lots = 0;
-    if (!ParseIntText(f.LotsText, &lots))
+    if (!ParseIntText(f.LotsText, &lots) || lots < 1 || lots > std::numeric_limits<int>::max())
         return TTicketError::Lots;
     const bool oco = f.Oco && f.Type != 0;
     Currency price = 0, dprice = 0;
     qint64 dlots = 0;
     if (f.Type != 0 && !ParsePriceText(f.PriceText, &price))
         return TTicketError::Price;
-    if (oco && !ParseIntText(f.DLotsText, &dlots))
+    if (oco && (!ParseIntText(f.DLotsText, &dlots) || dlots < 1 || dlots > f.DLotsMax))
         return TTicketError::DLots;
     if (oco && !ParsePriceText(f.DPriceText, &dprice))
         return TTicketError::DPrice;

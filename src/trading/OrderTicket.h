@@ -20,6 +20,7 @@ struct TTicketFields
     AnsiString PriceText;
     bool Oco = false;            // the OCO box is ticked and enabled
     AnsiString DLotsText = "1";
+    int DLotsMax = 20;           // the top of the second leg's lots box
     int DSide = -1;
     int DType = -1;              // 1 Limit, 2 Stop
     AnsiString DPriceText;
@@ -46,7 +47,8 @@ TTicketField MissingTicketField(const TTicketFields& f);
 // marks the field).
 bool ValidateTicket(const TTicketFields& f);
 
-// Why a complete ticket cannot become a message: the field whose text is not a number.
+// Why a complete ticket cannot become a message: the field whose text is not a number, or lots out of
+// their box's range (the wire's Int would wrap a larger count).
 enum class TTicketError
 {
     None,

@@ -122,7 +122,7 @@ void TSetOrdForm::BuildControls()
     auto updown = [this](const char* name, QLineEdit* target) {
         auto* s = new QSpinBox(this);
         s->setObjectName(QString::fromLatin1(name));
-        s->setRange(1, 20);
+        s->setRange(1, LotsBoxMax);
         s->setFixedWidth(18);
         s->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
         connect(s, &QSpinBox::valueChanged, this, [target](int v) { target->setText(QString::number(v)); });
@@ -413,7 +413,8 @@ TTicketFields TSetOrdForm::Fields() const
 {
     TTicketFields f;
     f.ParentText = QtToAnsi(CBOrdID->currentText());
-    f.PositionText = QtToAnsi(CBOpenPosID->currentText());
+    // A greyed position list is not part of the order: it shows what a parent order excludes.
+    f.PositionText = CBOpenPosID->isEnabledTo(this) ? QtToAnsi(CBOpenPosID->currentText()) : AnsiString("-");
     f.Market = TabMarket();
     f.Symbol = QtToAnsi(CBSymb->currentText());
     const int tab = TabControl1->currentIndex();
@@ -426,6 +427,7 @@ TTicketFields TSetOrdForm::Fields() const
     f.PriceText = QtToAnsi(Price->text());
     f.Oco = ChBOCO->isChecked() && ChBOCO->isEnabled();
     f.DLotsText = QtToAnsi(DLots->text());
+    f.DLotsMax = UpDown2->maximum();
     f.DSide = RBDBuy->isChecked() ? 0 : RBDSell->isChecked() ? 1 : -1;
     f.DType = RBDLimit->isChecked() ? 1 : RBDStop->isChecked() ? 2 : -1;
     f.DPriceText = QtToAnsi(DPrice->text());
@@ -435,6 +437,10 @@ TTicketFields TSetOrdForm::Fields() const
 void TSetOrdForm::ClearEntry()
 {
     Lots->setText(QStringLiteral("1"));
+    {
+        const QSignalBlocker block(UpDown2);
+        UpDown2->setMaximum(LotsBoxMax);
+    }
     DLots->setText(QStringLiteral("1"));
     Price->clear();
     DPrice->clear();

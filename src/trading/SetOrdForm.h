@@ -198,9 +198,15 @@ private:
     void SetComboEntries(QComboBox* combo, const QStringList& entries, const QString& keep);
     void SelectEntry(QComboBox* combo, const QString& text);
     void ApplyPreamble(unsigned char market, const AnsiString& symbol);
+    // Empties the parent order and position lists, so that their next fill selects "-".
+    void ForgetLinks();
     void RebuildTabs(unsigned char market);
     void ApplyPositionMode(const AnsiString& symbol, int lots, bool standard, int positionId);
     void EmptySymbolListToCurrent();
+    // The second leg's lots from a set-up.
+    void SetDLots(int lots);
+    // The top of the lots boxes' up-downs.
+    static constexpr int LotsBoxMax = 20;
     void ReadPositionSettings();
     void WritePositionSettings();
     QString Txt(int slot) const;

@@ -12,7 +12,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabBar>
+
+#include <algorithm>
 
 void TSetOrdForm::RebuildTabs(unsigned char market)
 {
@@ -53,8 +56,19 @@ void TSetOrdForm::ApplyPreamble(unsigned char market, const AnsiString& symbol)
         RBStandard->setEnabled(sized);
         RBMini->setEnabled(sized);
     }
+    ForgetLinks();
     FillOrderIdCombo();
     FillPositionCombo();
+}
+
+void TSetOrdForm::ForgetLinks()
+{
+    // A refill keeps the entry it finds selected: a new ticket would carry the parent order or the
+    // position of the one before it, and close a position of another symbol.
+    const QSignalBlocker blockOrders(CBOrdID);
+    const QSignalBlocker blockPositions(CBOpenPosID);
+    CBOrdID->clear();
+    CBOpenPosID->clear();
 }
 
 void TSetOrdForm::ApplyPositionMode(const AnsiString& /*symbol*/, int lots, bool standard, int positionId)
@@ -63,6 +77,14 @@ void TSetOrdForm::ApplyPositionMode(const AnsiString& /*symbol*/, int lots, bool
     RBStandard->setChecked(standard);
     RBMini->setChecked(!standard);
     Lots->setText(QString::number(lots));
+    SetDLots(lots);
+}
+
+void TSetOrdForm::SetDLots(int lots)
+{
+    // The lots a set-up brings (a position's, a listed leg's) are within the box's range, however large.
+    const QSignalBlocker block(UpDown2);
+    UpDown2->setMaximum(std::max(LotsBoxMax, lots));
     DLots->setText(QString::number(lots));
 }
 
@@ -195,7 +217,7 @@ void TSetOrdForm::SetupFromOrder(unsigned char mode, const TListedOrder& o)
             r->setChecked(true);
         if (o.Oco) {
             ChBOCO->setChecked(true);
-            DLots->setText(QString::number(o.Leg2.Lots));
+            SetDLots(o.Leg2.Lots);
             DPrice->setText(AnsiToQt(CurrToFixed(o.Leg2.Price, o.Digits)));
             (o.Leg2.Side == 1 ? RBDSell : RBDBuy)->setChecked(true);
             if (QRadioButton* r = TypeRadio(o.Leg2.Type, RBDLimit, RBDStop, nullptr))
@@ -208,14 +230,16 @@ void TSetOrdForm::SetupFromOrder(unsigned char mode, const TListedOrder& o)
 // The common end of both set-ups from a listed order: its order and position lists and the shown symbol.
 void TSetOrdForm::EndSetupFrom(unsigned char mode, const TListedOrder& o)
 {
+    ForgetLinks();
     FillOrderIdCombo();
     FillPositionCombo();
-    if (o.PositionId != 0)
-        SelectEntry(CBOpenPosID, QString::number(o.PositionId));
     if (mode == 0)
         SelectEntry(CBOrdID, o.IfDone ? ParentEntry(o.ParentId, o.ParentRightLeg) : QStringLiteral("-"));
     else if (mode == 1)
         SelectEntry(CBOrdID, o.Id == 0 ? QStringLiteral("-") : ParentEntry(o.Id, o.SelectedRightLeg));
+    // An if-done order hangs on its parent: the parent's position is not its own.
+    if (o.PositionId != 0 && CBOrdID->currentText() == QLatin1String("-"))
+        SelectEntry(CBOpenPosID, QString::number(o.PositionId));
     UpdateTypeControls();
     SymbShow->setText(CBSymb->currentText());
 }
@@ -230,7 +254,7 @@ void TSetOrdForm::SetupIfDoneOco(unsigned char mode, const TListedOrder& o)
     (o.Leg1.Side == 0 ? RBSell : RBBuy)->setChecked(true);
     (o.Leg1.Side == 0 ? RBDSell : RBDBuy)->setChecked(true);
     ChBOCO->setChecked(true);
-    DLots->setText(QString::number(o.Leg1.Lots));
+    SetDLots(o.Leg1.Lots);
     RBDStop->setChecked(true);
     RBLimit->setChecked(true);
     EndSetupFrom(mode, o);

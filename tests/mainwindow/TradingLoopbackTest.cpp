@@ -352,6 +352,51 @@ TEST_F(TradingLoopback, OffsetOrderFromThePositionsWindowClosesThePosition)
     EXPECT_EQ(positions->Grid()->RowCount(), 2) << "the header and one empty row";
 }
 
+// A ticket left open on a position's offset order, then a double-click on another symbol's ask: the
+// ticket is a plain buy of that symbol, and the order the broker reads closes no position, so the
+// position stays open.
+TEST_F(TradingLoopback, AnOrderFromTheQuoteTableClosesNoPositionOfAnEarlierTicket)
+{
+    const int positionId = BuyPosition();
+    ASSERT_GT(positionId, 0);
+    auto* positions = Open<TOpenPosForm>(wkOpenPositions);
+    ASSERT_TRUE(positions);
+    ASSERT_TRUE(WaitFor([&] { return positions->Grid()->Cell(0, 1) == QLatin1String("EURUSD"); }, WaitMs));
+    QTest::mouseClick(positions->Grid()->viewport(), Qt::LeftButton, {}, RowCenter(positions->Grid(), 0));
+    ClickToolButton(positions, positions->TBItem1);
+    TSetOrdForm* ticket = Ticket();
+    ASSERT_TRUE(ticket);
+    ASSERT_EQ(ticket->CBOpenPosID->currentText(), QString::number(positionId));
+
+    TQuoteForm* table = OpenQuoteTable({"EURUSD", "USDJPY"});
+    ASSERT_TRUE(table);
+    QTableView* cells = table->Grid();
+    const QPoint ask = cells->visualRect(table->Model()->index(1, 2)).center();
+    QTest::mouseClick(cells->viewport(), Qt::LeftButton, {}, ask);
+    QTest::mouseDClick(cells->viewport(), Qt::LeftButton, {}, ask);
+    ASSERT_EQ(Ticket(), ticket);
+    EXPECT_EQ(ticket->SymbShow->text(), QStringLiteral("USDJPY"));
+    EXPECT_EQ(ticket->CBOpenPosID->currentText(), QStringLiteral("-"));
+    EXPECT_TRUE(ticket->RBBuy->isChecked());
+    ClickRadio(ticket->RBStandard);
+    Broker->Received.clear();
+    QTest::mouseClick(ticket->BtnSend, Qt::LeftButton);
+
+    ASSERT_TRUE(WaitFor([&] { return !Broker->ReceivedWithCode(40).isEmpty(); }, WaitMs));
+    TTicketFields f;
+    f.Symbol = "USDJPY";
+    f.SizeClass = 1;
+    f.Side = 0;
+    f.Type = 0;
+    EXPECT_EQ(Broker->ReceivedWithCode(40).last().Body.Body().toHex().toStdString(), OrderBytes(f));
+    ASSERT_TRUE(WaitForMessage(QStringLiteral("Executed by price")));
+    ASSERT_TRUE(WaitFor([] { return PosManager->LastIndex == 1; }, WaitMs)) << "a second position";
+    bool stillOpen = false;
+    for (int i = 0; i <= PosManager->LastIndex; ++i)
+        stillOpen = stillOpen || (PosManager->Items[i].Id == positionId && PosManager->Items[i].Symbol == "EURUSD");
+    EXPECT_TRUE(stillOpen) << "the EURUSD position was not closed";
+}
+
 // The offset OCO pair protects the position: a take-profit limit and a stop-loss 2 % either side of the
 // bid, both linked to it; when the market reaches the limit the position is closed and the stop goes.
 TEST_F(TradingLoopback, OffsetOcoProtectsThePositionUntilALegFills)

@@ -182,6 +182,13 @@ TEST(OrderTicket, TextsThatAreNotNumbersBuildNothing)
         {"SignOnly", [](TTicketFields& f) { f.PriceText = "-"; }, TTicketError::Price},
         {"LettersInSecondLots", [](TTicketFields& f) { f.Oco = true; f.DLotsText = "2x"; }, TTicketError::DLots},
         {"SecondPriceSeparatorOnly", [](TTicketFields& f) { f.Oco = true; f.DPriceText = "."; }, TTicketError::DPrice},
+        // The wire's Int would wrap these: 99999999999 lots would be listed as 1215752191.
+        {"SecondLotsBeyondTheBox", [](TTicketFields& f) { f.Oco = true; f.DLotsText = "99999999999"; }, TTicketError::DLots},
+        {"SecondLotsOneOverTheBox", [](TTicketFields& f) { f.Oco = true; f.DLotsText = "21"; }, TTicketError::DLots},
+        {"SecondLotsZero", [](TTicketFields& f) { f.Oco = true; f.DLotsText = "0"; }, TTicketError::DLots},
+        {"SecondLotsNegative", [](TTicketFields& f) { f.Oco = true; f.DLotsText = "-3"; }, TTicketError::DLots},
+        {"LotsBeyondTheWire", [](TTicketFields& f) { f.LotsText = "2147483648"; }, TTicketError::Lots},
+        {"LotsZero", [](TTicketFields& f) { f.LotsText = "0"; }, TTicketError::Lots},
     };
     for (auto& row : rows) {
         SCOPED_TRACE(row.Name);
@@ -195,6 +202,43 @@ TEST(OrderTicket, TextsThatAreNotNumbersBuildNothing)
         TIPString body;
         EXPECT_EQ(BuildOrderBody(f, "joe", body), row.Error);
         EXPECT_TRUE(body.Body().isEmpty());
+    }
+}
+
+// The second leg's box takes the lots a set-up widened it to, and no more.
+TEST(OrderTicket, SecondLotsUpToTheTopOfTheirBox)
+{
+    TTicketFields f = Base();
+    f.Type = 1;
+    f.PriceText = "1.1";
+    f.Oco = true;
+    f.DSide = 0;
+    f.DType = 2;
+    f.DPriceText = "1";
+    f.DLotsText = "20";
+    TIPString body;
+    EXPECT_EQ(BuildOrderBody(f, "joe", body), TTicketError::None);
+    f.DLotsText = "50";
+    EXPECT_EQ(BuildOrderBody(f, "joe", body), TTicketError::DLots);
+    f.DLotsMax = 50;
+    EXPECT_EQ(BuildOrderBody(f, "joe", body), TTicketError::None);
+}
+
+// An order hangs on a parent order or closes a position, never both: with a parent, no position goes out.
+TEST(OrderTicket, AParentOrderLeavesNoPositionInTheBody)
+{
+    for (const char* parent : {"1234", "1234 (Right)", "-"}) {
+        SCOPED_TRACE(parent);
+        TTicketFields f = Base();
+        f.Type = 1;
+        f.PriceText = "1.1";
+        f.ParentText = parent;
+        f.PositionText = "77";
+        TIPString m = Body(f);
+        m.ReadString();
+        const int parentId = static_cast<int>(m.ReadInt());
+        m.ReadByte();
+        EXPECT_EQ(m.ReadInt(), parentId == 0 ? 77 : 0);
     }
 }
 

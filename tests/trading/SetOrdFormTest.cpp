@@ -32,11 +32,13 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -179,6 +181,67 @@ TEST_F(SetOrdFormTest, UnreadablePriceIsRefusedBeforeAnythingGoesOut)
     EXPECT_EQ(Host.Closes, 0);
 }
 
+// The second leg's lots box takes typed keys: a count beyond its up-down's range is refused with the
+// ticket's own question, as an unreadable one is, before anything goes out (the wire's Int would wrap it);
+// the lots a set-up brings (a position's 50) are sent as they are.
+TEST_F(SetOrdFormTest, SecondLegLotsAreHeldToTheirBox)
+{
+    const struct
+    {
+        const char* Typed;
+        bool Sent;
+    } rows[] = {{"99999999999", false}, {"21", false}, {"0", false}, {"20", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Typed);
+        Host.Sent.clear();
+        LimitTicket();
+        QTest::mouseClick(Ticket->ChBOCO, Qt::LeftButton, {}, QPoint(6, Ticket->ChBOCO->height() / 2));
+        ASSERT_TRUE(Ticket->DLots->isEnabled());
+        ClickRadio(Ticket->RBDStop);
+        ClickRadio(Ticket->RBDSell);
+        Ticket->DPrice->setText(QStringLiteral("1.0700"));
+        Ticket->DLots->clear();
+        QTest::keyClicks(Ticket->DLots, QLatin1String(row.Typed));
+        ASSERT_EQ(Ticket->DLots->text(), QLatin1String(row.Typed));
+        Send();
+        EXPECT_EQ(Host.Sent.size(), row.Sent ? 1u : 0u);
+        EXPECT_EQ(Ticket->SendTimerEnabled(), row.Sent);
+        if (!row.Sent) {
+            EXPECT_EQ(Ticket->Message->text(), QStringLiteral("Lots: \"%1\"?").arg(QLatin1String(row.Typed)));
+            EXPECT_EQ(Ticket->Message->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        }
+        Ticket->OnOrderReply(osDeleted, "x", 0);
+    }
+
+    TWirePosition big;
+    big.Lots = 50;
+    Positions.SyncPositions(PositionMessage(C(100000), 1000, {big}));
+    Host.Sent.clear();
+    Ticket->SetupOcoForPosition(3, 1, "EURUSD", 1, 50, true, 1, 0);
+    EXPECT_EQ(Ticket->DLots->text(), QStringLiteral("50"));
+    Send();
+    ASSERT_EQ(Host.Sent.size(), 1u);
+    TIPString m = Host.Sent[0];
+    m.ReadByte();
+    m.ReadString();
+    m.ReadInt();
+    m.ReadByte();
+    EXPECT_EQ(m.ReadInt(), 1); // the position
+    m.ReadByte();
+    m.ReadString();
+    m.ReadByte();
+    EXPECT_EQ(m.ReadInt(), 50);
+    m.ReadByte();
+    ASSERT_EQ(m.ReadByte(), 3);
+    m.ReadCurr();
+    m.ReadByte();
+    EXPECT_EQ(m.ReadInt(), 50) << "the second leg";
+    // The next ticket's box is back to its own range.
+    Ticket->OnOrderReply(osDeleted, "x", 0);
+    Ticket->SetupOrder(2, 1, "EURUSD", 1, 1, true, 0, 0);
+    EXPECT_EQ(Ticket->UpDown2->maximum(), 20);
+}
+
 TEST_F(SetOrdFormTest, NoAnswerRequestsTheListsAtSixAndElevenSecondsAndGivesUpAtSixteen)
 {
     LimitTicket();
@@ -308,6 +371,82 @@ TEST_F(SetOrdFormTest, ParentListAndPositionListExcludeEachOther)
     EXPECT_EQ(Ticket->CBOrdID->currentText(), QStringLiteral("-"));
     EXPECT_FALSE(Ticket->CBOrdID->isEnabled());
     EXPECT_TRUE(Ticket->CBOpenPosID->isEnabled());
+}
+
+// A ticket left open on a position or a parent order lends neither to the next one: every set-up starts
+// with no position and no parent unless it passes one, an if-done order hangs on its parent and not on the
+// parent's position, and what goes out carries what the ticket shows.
+TEST_F(SetOrdFormTest, ASetUpTakesNoPositionOrParentFromTheTicketBefore)
+{
+    TWirePosition yen;
+    yen.Id = 12;
+    yen.Symbol = "USDJPY";
+    yen.Digits = 2;
+    yen.Lots = 2;
+    Positions.SyncPositions(PositionMessage(C(100000), 1000, {yen}));
+    Report({MakeOrder(1234, otLimit, osActive, 10800), MakeOrder(1240, otLimit, osActive, 10700)});
+    TListedOrder listed;
+    listed.Id = 1234;
+    listed.Symbol = "EURUSD";
+    listed.Standard = true;
+    listed.Leg1 = {otLimit, 0, 1, 10800};
+    TListedOrder closing = listed; // an order that closes the position
+    closing.Id = 1240;
+    closing.PositionId = 12;
+    closing.Leg1.Price = 10700;
+
+    struct Before
+    {
+        const char* Name;
+        std::function<void()> Run;
+    };
+    const Before befores[] = {
+        {"offset order", [&] { Ticket->SetupOrder(3, 1, "USDJPY", 1, 2, true, 12, 0); }},
+        {"offset OCO", [&] { Ticket->SetupOcoForPosition(3, 1, "USDJPY", 1, 2, true, 12, 0); }},
+        {"if-done", [&] { Ticket->SetupFromOrder(1, listed); }},
+        {"replacing an order that closes the position", [&] { Ticket->SetupFromOrder(0, closing); }},
+    };
+    struct Next
+    {
+        const char* Name;
+        std::function<void()> Run;
+        const char* Parent;
+        const char* Position;
+    };
+    const Next nexts[] = {
+        {"ask cell", [&] { Ticket->SetupOrder(2, 1, "EURUSD", 0, 1, true, 0, 0); }, "-", "-"},
+        {"last cell", [&] { Ticket->SetupOrder(1, 1, "EURUSD", 0, 1, true, 0, 0); }, "-", "-"},
+        {"menu", [&] { Ticket->SetupOrder(0, 1, "", 0, 1, true, 0, 0); }, "-", "-"},
+        {"if-done OCO", [&] { Ticket->SetupIfDoneOco(1, listed); }, "1234", "-"},
+        {"if-done OCO on an order that closes a position", [&] { Ticket->SetupIfDoneOco(1, closing); }, "1240", "-"},
+        {"if-done on an order that closes a position", [&] { Ticket->SetupFromOrder(1, closing); }, "1240", "-"},
+        {"replacing an order that closes a position", [&] { Ticket->SetupFromOrder(0, closing); }, "-", "12"},
+    };
+    for (const Before& before : befores)
+        for (const Next& next : nexts) {
+            SCOPED_TRACE(std::string(before.Name) + ", then " + next.Name);
+            before.Run();
+            ASSERT_TRUE(Ticket->CBOpenPosID->currentText() == QLatin1String("12")
+                        || Ticket->CBOrdID->currentText() == QLatin1String("1234"));
+            next.Run();
+            EXPECT_EQ(Ticket->CBOrdID->currentText(), QLatin1String(next.Parent));
+            EXPECT_EQ(Ticket->CBOpenPosID->currentText(), QLatin1String(next.Position));
+            if (!Ticket->Validate())
+                continue; // the menu's blank ticket
+            Host.Sent.clear();
+            Send();
+            ASSERT_EQ(Host.Sent.size(), 1u);
+            TIPString m = Host.Sent[0];
+            if (m.ReadByte() == MsgModifyOrder) {
+                m.ReadString();
+                m.ReadInt();
+            }
+            m.ReadString();
+            EXPECT_EQ(m.ReadInt(), QByteArray(next.Parent).toInt());
+            m.ReadByte();
+            EXPECT_EQ(m.ReadInt(), QByteArray(next.Position).toInt());
+            Ticket->OnOrderReply(osDeleted, "x", 0); // the wait ends
+        }
 }
 
 TEST_F(SetOrdFormTest, OcoForALongPositionAndIfDoneOcoPrices)
