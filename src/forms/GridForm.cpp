@@ -68,6 +68,10 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent)
     setItemDelegate(new TGridDelegate(this));
     setWordWrap(false);
     setRowCount(1);
+    connect(this, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (row >= 0)
+            FNoRow = false;
+    });
 }
 
 void TStringGrid::SetRowCount(int rows)
@@ -116,7 +120,15 @@ QString TStringGrid::Cell(int col, int row) const
 
 int TStringGrid::Row() const
 {
-    return currentRow() < 0 ? 1 : currentRow() + 1;
+    if (currentRow() >= 0)
+        return currentRow() + 1;
+    return FNoRow ? 0 : 1;
+}
+
+void TStringGrid::ClearRow()
+{
+    FNoRow = true;
+    setCurrentCell(-1, -1);
 }
 
 void TStringGrid::SetRow(int row)

@@ -44,9 +44,12 @@ public:
     // Row 0 sets a header text.
     void SetCell(int col, int row, const QString& text);
     QString Cell(int col, int row) const;
-    // The selected row in the windows' numbering (1 for the first data row); 0 when none.
+    // The selected row in the windows' numbering (1 for the first data row). A grid nobody has touched
+    // marks its first row; one whose selected record the server took away marks none (0) until the user
+    // chooses again.
     int Row() const;
     void SetRow(int row);
+    void ClearRow();
     // Row under a point of the viewport in the windows' numbering less one: the list index, or -1.
     int IndexAt(int y) const;
     int DefaultRowHeight() const;
@@ -67,6 +70,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool FNoRow = false;
 };
 
 class TGridForm : public TChildForm

@@ -109,10 +109,17 @@ TOptionForm::TOptionForm(unsigned char kind, TQuoteManager* quotes, TOptionHost*
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     Refresh1 = PopupMenu1->addAction(QString(), this, [this] { Refresh1Click(); });
     PopupMenu1->addSeparator();
+    // A popup whose option left the table acts on nothing.
     OptionCalculator1 = PopupMenu1->addAction(QString(), this, [this] { OptionCalculator1Click(FPopupRow); });
     PopupMenu1->addSeparator();
-    Alarm1 = PopupMenu1->addAction(QString(), this, [this] { Alarm1Click(FPopupRow); });
-    Order1 = PopupMenu1->addAction(QString(), this, [this] { Order1Click(FPopupRow); });
+    Alarm1 = PopupMenu1->addAction(QString(), this, [this] {
+        if (FPopupRow >= 0)
+            Alarm1Click(FPopupRow);
+    });
+    Order1 = PopupMenu1->addAction(QString(), this, [this] {
+        if (FPopupRow >= 0)
+            Order1Click(FPopupRow);
+    });
     PopupMenu1->addSeparator();
     Preview1 = PopupMenu1->addAction(QString(), this, [this] { Preview1Click(1); });
     Print1 = PopupMenu1->addAction(QString(), this, [this] { Preview1Click(2); });
@@ -123,8 +130,15 @@ TOptionForm::TOptionForm(unsigned char kind, TQuoteManager* quotes, TOptionHost*
     bar->setObjectName(QStringLiteral("TBToolbar1"));
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     TBItem1 = bar->addAction(QString(), this, [this] { Refresh1Click(); });
-    TBItem4 = bar->addAction(QString(), this, [this] { Order1Click(GridIndex()); });
-    TBItem3 = bar->addAction(QString(), this, [this] { Alarm1Click(GridIndex()); });
+    // No marked row (its option left the table): nothing to act on until the user chooses one.
+    TBItem4 = bar->addAction(QString(), this, [this] {
+        if (GridIndex() >= 0)
+            Order1Click(GridIndex());
+    });
+    TBItem3 = bar->addAction(QString(), this, [this] {
+        if (GridIndex() >= 0)
+            Alarm1Click(GridIndex());
+    });
     TBItem6 = bar->addAction(QString(), this, [this] { Preview1Click(0); });
     TBItem7 = bar->addAction(QString(), this, [this] { Properties1Click(); });
     const char* names[] = {"TBItem1", "TBItem4", "TBItem3", "TBItem6", "TBItem7"};
@@ -142,10 +156,13 @@ TOptionForm::TOptionForm(unsigned char kind, TQuoteManager* quotes, TOptionHost*
         ClickedIndex = index;
         if (button == Qt::RightButton && index >= 0) {
             FPopupRow = index;
+            FPopupSymbol = FTable->GetSymbol(index);
             PopupMenu1->popup(global);
         }
     };
     Grid()->OnDblClick = [this] { Order1Click(ClickedIndex); };
+    connect(Grid(), &QTableWidget::currentCellChanged, this,
+            [this] { FMarkedSymbol = FTable->GetSymbol(GridIndex()); });
 
     FillGrid(0);
     InitLayout();
@@ -202,6 +219,7 @@ void TOptionForm::SetCaption(const QString& caption)
 void TOptionForm::FillGrid(int)
 {
     // The window of every option counts the rows of this refill, not of the one before.
+    const AnsiString marked = FMarkedSymbol;
     if (Kind == wkActiveOptionTable && FQuotes)
         FTable->Load(FQuotes->GetQuoteRows(mkOPT));
     const int last = FTable->LastIndex;
@@ -241,8 +259,26 @@ void TOptionForm::FillGrid(int)
     if (last < 0)
         for (int c = 0; c <= LastCol; ++c)
             grid->SetCell(c, 1, QString());
+    if (!marked.isEmpty()) {
+        const int at = RowOf(marked);
+        if (at < 0)
+            grid->ClearRow();
+        else if (grid->Row() != at + 1)
+            grid->SetRow(at + 1);
+    }
+    FMarkedSymbol = FTable->GetSymbol(GridIndex());
+    if (!FPopupSymbol.isEmpty())
+        FPopupRow = RowOf(FPopupSymbol);
     grid->viewport()->update();
     FormResize();
+}
+
+int TOptionForm::RowOf(const AnsiString& symbol) const
+{
+    for (int i = 0; !symbol.isEmpty() && i <= FTable->LastIndex; ++i)
+        if (FTable->GetSymbol(i) == symbol)
+            return i;
+    return -1;
 }
 
 void TOptionForm::LoadTable(TIPString table)
@@ -294,6 +330,7 @@ bool TOptionForm::PopupAt(const QPoint& pos, bool exec)
     if (index < 0)
         return false;
     FPopupRow = index;
+    FPopupSymbol = FTable->GetSymbol(index);
     ClickedIndex = index;
     if (exec)
         PopupMenu1->popup(Grid()->viewport()->mapToGlobal(pos));

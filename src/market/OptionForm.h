@@ -72,6 +72,12 @@ private:
     TOptionHost* FHost;
     std::unique_ptr<TOptionManager> FTable;
     int FPopupRow = -1;
+    // The options of the grid's mark and of the open popup, followed through refills by name: the active
+    // option table is loaded anew with every option quote, and its rows move under the user's choice.
+    AnsiString FMarkedSymbol;
+    AnsiString FPopupSymbol;
+    // The row of an option now; -1 when the table no longer holds it (or for an empty name).
+    int RowOf(const AnsiString& symbol) const;
 };
 
 // The option calculator's page of a symbol: http or https on the web host, "/opt/option.php" and the

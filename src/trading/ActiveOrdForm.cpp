@@ -108,11 +108,15 @@ TActiveOrdForm::TActiveOrdForm(unsigned char kind, TOrdManager* orders, TLanMana
     Grid()->OnMouseUp = [this] { ShowOrderTimes(Grid()->Row()); };
     Grid()->OnDblClick = [this] { Setifdone1Click(); };
     connect(Grid(), &QTableWidget::currentCellChanged, this, [this] {
+        RememberMarked(0);
         ShowOrderTimes(Grid()->Row());
         UpdateCommands();
         SGIfDoneOrd->viewport()->update();
     });
-    connect(SGIfDoneOrd, &QTableWidget::currentCellChanged, this, [this] { UpdateCommands(); });
+    connect(SGIfDoneOrd, &QTableWidget::currentCellChanged, this, [this] {
+        RememberMarked(1);
+        UpdateCommands();
+    });
 
     std::copy_n(Props().Colors.begin(), Colors.size(), Colors.begin());
     FillGrid(0);
@@ -214,13 +218,41 @@ void TActiveOrdForm::FillOrderGrid(TStringGrid* grid, int last, void (TOrdManage
 
 void TActiveOrdForm::FillActiveGrid()
 {
+    const TMarked marked = FMarked[0];
     FillOrderGrid(Grid(), FOrders ? FOrders->ActiveLast : -1, &TOrdManager::GetActiveRow);
+    RestoreMarked(0, marked);
 }
 
 void TActiveOrdForm::FillIfDoneGrid()
 {
+    const TMarked marked = FMarked[1];
     FillOrderGrid(SGIfDoneOrd, FOrders ? FOrders->IfDoneLast : -1, &TOrdManager::GetIfDoneRow);
+    RestoreMarked(1, marked);
     LayoutPanes();
+}
+
+void TActiveOrdForm::RememberMarked(int grid)
+{
+    const TOrder* o = SelectedOrder(grid);
+    FMarked[grid] = o ? TMarked {o->Id, o->RightLeg} : TMarked {};
+}
+
+void TActiveOrdForm::RestoreMarked(int grid, TMarked marked)
+{
+    TStringGrid* g = grid == 0 ? Grid() : SGIfDoneOrd;
+    if (FOrders && marked.Id >= 0) {
+        const auto* list = grid == 0 ? FOrders->ActiveOrders.data() : FOrders->IfDoneOrders.data();
+        const int last = grid == 0 ? FOrders->ActiveLast : FOrders->IfDoneLast;
+        int at = -1;
+        for (int i = 0; i <= last && at < 0; ++i)
+            if (list[i].Id == marked.Id && list[i].RightLeg == marked.RightLeg)
+                at = i;
+        if (at < 0)
+            g->ClearRow();
+        else if (g->Row() != at + 1)
+            g->SetRow(at + 1);
+    }
+    RememberMarked(grid);
 }
 
 const TOrder* TActiveOrdForm::SelectedOrder(int grid) const
@@ -318,11 +350,9 @@ void TActiveOrdForm::GridMouseDown(int grid, Qt::MouseButton button, int index, 
 
 void TActiveOrdForm::ShowOrderTimes(int row)
 {
-    if (row < 1)
-        return;
     for (int i = 0; i < 3; ++i)
         SetStatusText(i, QString());
-    if (!FOrders || row - 1 > FOrders->ActiveLast)
+    if (!FOrders || row < 1 || row - 1 > FOrders->ActiveLast)
         return;
     const TOrder& o = FOrders->ActiveOrders[row - 1];
     const int offset = DefaultTradingEnv().HourOffset();

@@ -98,6 +98,17 @@ private:
     bool BuildListed(int source, struct TListedOrder* listed) const;
     void GridMouseDown(int grid, Qt::MouseButton button, int index, QPoint global);
     void SplitterMoved();
+    // The record each grid marks (0 active, 1 if-done), followed through refills by its id and leg: new
+    // orders come in at the top and filled ones leave, so a row number soon holds another order.
+    struct TMarked
+    {
+        int Id = -1;
+        bool RightLeg = false;
+    };
+    std::array<TMarked, 2> FMarked;
+    void RememberMarked(int grid);
+    // The mark back on its record after a refill, or on no row once the server took the record away.
+    void RestoreMarked(int grid, TMarked marked);
 
     TOrdManager* FOrders;
     TLanManager* FLang;

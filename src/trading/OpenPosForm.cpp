@@ -137,13 +137,17 @@ void TOpenPosForm::FillGrid(int mode)
         for (int c = 0; c <= LastCol; ++c)
             grid->SetCell(c, i + 1, AnsiToQt(row.ReadString()));
     }
-    // The selected position keeps its mark wherever the new order of the list put it.
-    for (int i = 0; selected >= 0 && i <= last; ++i)
+    // The selected position keeps its mark wherever the new order of the list put it. Once the server has
+    // closed it, nothing is marked: the row it left holds a position the user never chose.
+    bool found = selected < 0;
+    for (int i = 0; !found && i <= last; ++i)
         if (FPositions->Items[i].Id == selected) {
             if (grid->Row() != i + 1)
                 grid->SetRow(i + 1);
-            break;
+            found = true;
         }
+    if (!found)
+        grid->ClearRow();
     FSelectedId = SelectedPositionId();
     if (mode == 1)
         grid->viewport()->update();

@@ -43,6 +43,7 @@ TViewAlarmForm::TViewAlarmForm(unsigned char kind, TAlarmManager* alarms, TLanMa
         if (button == Qt::RightButton && index > -1)
             PopupMenu1->popup(global);
     };
+    connect(Grid(), &QTableWidget::currentCellChanged, this, [this] { FMarked = MarkOf(SelectedIndex()); });
 
     FillGrid(0);
     InitLayout();
@@ -94,6 +95,7 @@ void TViewAlarmForm::FillGrid(int mode)
         Delete1->setText(Txt(415));
         Properties2->setText(Txt(83));
     }
+    const TMarked marked = FMarked;
     const int last = FAlarms ? FAlarms->LastIndex : -1;
     grid->SetColCount(LastCol + 1);
     grid->SetRowCount(std::max(last + 2, 2));
@@ -109,7 +111,34 @@ void TViewAlarmForm::FillGrid(int mode)
     if (last < 0)
         for (int c = 0; c <= LastCol; ++c)
             grid->SetCell(c, 1, QString());
+    // The mark stays with its alarm; an alarm gone takes the mark with it.
+    if (marked.Any) {
+        int at = -1;
+        for (int i = 0; i <= last && at < 0; ++i) {
+            const TMarked m = MarkOf(i);
+            if (m.Local == marked.Local && m.Key == marked.Key)
+                at = i;
+        }
+        if (at < 0)
+            grid->ClearRow();
+        else if (grid->Row() != at + 1)
+            grid->SetRow(at + 1);
+    }
+    FMarked = MarkOf(SelectedIndex());
     grid->viewport()->update();
+}
+
+TViewAlarmForm::TMarked TViewAlarmForm::MarkOf(int index) const
+{
+    if (!FAlarms || index < 0 || index > FAlarms->LastIndex)
+        return {};
+    const TAlarmBuf& a = FAlarms->Items[index];
+    if (a.AlertKind != akVoice)
+        return {true, false, a.Id};
+    int ordinal = 0;
+    for (int i = 0; i < index; ++i)
+        ordinal += FAlarms->Items[i].AlertKind == akVoice ? 1 : 0;
+    return {true, true, ordinal};
 }
 
 TCellColors TViewAlarmForm::CellColors(int, int row) const

@@ -52,6 +52,17 @@ private:
     TCellColors CellColors(int col, int row) const;
     // The alarm of the grid's selected row, -1 when none.
     int SelectedIndex() const;
+    // The selected alarm, followed through refills: message 88 lists the server's alarms anew, which moves
+    // the local ones below them. A server alarm is known by its number, a local one by its place among the
+    // local ones (only the user changes those).
+    struct TMarked
+    {
+        bool Any = false;
+        bool Local = false;
+        int Key = 0;
+    };
+    TMarked MarkOf(int index) const;
+    TMarked FMarked;
 
     TAlarmManager* FAlarms;
     TLanManager* FLang;

@@ -206,6 +206,40 @@ TEST_F(OptionFormTest, PopupCommandsActOnTheRowUnderTheMouse)
     EXPECT_FALSE(form.PopupAt(QPoint(5, -3), false));
 }
 
+// A refreshed table moves its rows: the grid's mark and an open popup stay with their options, and once
+// the table no longer holds them the tool bar's and the popup's commands act on nothing.
+TEST_F(OptionFormTest, CommandsFollowTheirOptionThroughARefreshOrActOnNothing)
+{
+    const QList<TBrokerOptionRow> chain = BrokerOptionChain("ES", TableTime);
+    ASSERT_GE(chain.size(), 4);
+    TOptionForm form(wkOptionTable, &Qm, &Host, Reply(chain, TableTime), "");
+    form.resize(700, 400);
+    form.show();
+    form.Grid()->SetRow(3);
+    ASSERT_TRUE(form.PopupAt(RowPoint(form, 1), false));
+
+    // The first option is gone from the reply: both move up a row with their options.
+    form.LoadTable(Reply(chain.mid(1), TableTime));
+    EXPECT_EQ(form.Grid()->Row(), 2);
+    form.TBItem4->trigger();
+    form.Order1->trigger();
+    ASSERT_EQ(Host.Orders.size(), 2);
+    EXPECT_EQ(Host.Orders[0].first, chain[2].Symbol);
+    EXPECT_EQ(Host.Orders[1].first, chain[1].Symbol);
+
+    // Both options gone: the rows they left hold options the user never chose.
+    form.LoadTable(Reply(chain.mid(3), TableTime));
+    EXPECT_EQ(form.Grid()->Row(), 0);
+    form.TBItem4->trigger();
+    form.TBItem3->trigger();
+    form.Order1->trigger();
+    form.Alarm1->trigger();
+    form.OptionCalculator1->trigger();
+    EXPECT_EQ(Host.Orders.size(), 2);
+    EXPECT_TRUE(Host.Alarms.isEmpty());
+    EXPECT_TRUE(Host.Opened.isEmpty());
+}
+
 TEST(OptionCalculatorUrl, OnlyAPlainWebHostMakesAnAddress)
 {
     const struct

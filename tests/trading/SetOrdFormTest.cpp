@@ -883,6 +883,131 @@ TEST_F(TradingWindowsTest, PositionActionsFollowTheSelectedPositionThroughAResor
     }
 }
 
+// Message 48 takes positions away and re-sorts the rest (newest first). The mark stays with the position
+// the user selected; once the server has closed that one, no row is marked, wherever the closed position
+// stood, and Set Offset Order, Set Offset OCO Order and Open Graphic act on nothing until the user chooses
+// a row again.
+TEST_F(TradingWindowsTest, PositionActionsActOnNothingOnceTheSelectedPositionIsClosed)
+{
+    auto position = [](int id, const char* symbol, TDateTime opened) {
+        TWirePosition p;
+        p.Id = id;
+        p.Symbol = symbol;
+        p.Lots = 2;
+        p.OpenPrice = 10850;
+        p.OpenTime = opened;
+        return p;
+    };
+    // Listed as GDUSD, USDJPY, EURUSD.
+    const TWirePosition euro = position(11, "EURUSD", 46000.1);
+    const TWirePosition yen = position(12, "USDJPY", 46000.2);
+    const TWirePosition gold = position(13, "GDUSD", 46000.3);
+    const TWirePosition silver = position(14, "SLUSD", 46000.4);
+    const struct
+    {
+        const char* Name;
+        int Pressed; // row pressed before the message; 0 for none
+        std::vector<TWirePosition> After;
+        int Marked;
+        const char* ActedOn; // null: nothing
+    } rows[] = {
+        {"a newer position moves the selected one down", 2, {euro, yen, gold, silver}, 3, "USDJPY"},
+        {"the selected middle one closed", 2, {euro, gold}, 0, nullptr},
+        {"the selected last one closed", 3, {yen, gold}, 0, nullptr},
+        {"the first one closed in a window never pressed", 0, {euro, yen}, 0, nullptr},
+        {"every position closed", 2, {}, 0, nullptr},
+    };
+    auto message = [](const std::vector<TWirePosition>& list) {
+        TIPString m;
+        m.AddCurr(C(100000));
+        m.AddInt(2000);
+        for (const TWirePosition& p : list)
+            AddPositionRecord(m, p);
+        return m;
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Positions.SyncPositions(message({euro, yen, gold}));
+        TOpenPosForm form(wkOpenPositions, &Positions, &Lang, &Host);
+        form.show();
+        ASSERT_EQ(form.Grid()->Cell(0, 2), QStringLiteral("USDJPY"));
+        if (row.Pressed)
+            QTest::mouseClick(form.Grid()->viewport(), Qt::LeftButton, {}, RowCenter(form.Grid(), row.Pressed - 1));
+        Positions.SyncPositions(message(row.After));
+        form.FillGrid(0);
+        EXPECT_EQ(form.Grid()->Row(), row.Marked);
+        for (int r = 1; r <= static_cast<int>(row.After.size()); ++r)
+            EXPECT_EQ(form.Grid()->CellColors(0, r).Brush == ColorToQt(clNavy), r == row.Marked) << "row " << r;
+        const int tickets = Host.TicketsOpened;
+        const size_t charts = Host.Charts.size();
+        Ticket->SetupOrder(0, 1, "", 0, 1, true, 0, 0);
+        for (QAction* command : {form.TBItem1, form.TBItem2, form.TBItem3})
+            command->trigger();
+        if (!row.ActedOn) {
+            EXPECT_EQ(Host.TicketsOpened, tickets);
+            EXPECT_EQ(Host.Charts.size(), charts);
+            EXPECT_EQ(Ticket->CBOpenPosID->currentText(), QStringLiteral("-"));
+            EXPECT_EQ(form.SelectedPositionId(), -1);
+        } else {
+            EXPECT_EQ(Host.TicketsOpened, tickets + 2);
+            ASSERT_EQ(Host.Charts.size(), charts + 1);
+            EXPECT_EQ(Host.Charts.back().second, AnsiString(row.ActedOn));
+        }
+        if (row.After.empty())
+            continue;
+        // The user chooses again: the commands act on the row chosen.
+        QTest::mouseClick(form.Grid()->viewport(), Qt::LeftButton, {}, RowCenter(form.Grid(), 0));
+        form.TBItem3->trigger();
+        ASSERT_FALSE(Host.Charts.empty());
+        EXPECT_EQ(AnsiToQt(Host.Charts.back().second), form.Grid()->Cell(0, 1));
+    }
+}
+
+// New orders come in at the top of Active Orders and filled or cancelled ones leave: the mark stays with
+// the order the user selected, and once the server has taken that one away no row is marked and the
+// commands that act on the selected order are off and do nothing.
+TEST_F(TradingWindowsTest, ActiveOrdersCommandsActOnNothingOnceTheSelectedOrderLeaves)
+{
+    TOrder older = MakeOrder(1003, otLimit, osActive, 10800);
+    TOrder yen = MakeOrder(1005, otLimit, osActive, 1500000);
+    yen.Symbol = "USDJPY";
+    Orders.OnActiveOrders(OrderMessage({older, yen}));
+    TActiveOrdForm orders(wkActiveOrders, &Orders, &Lang, &Host);
+    orders.show();
+    ASSERT_EQ(orders.SGActiveOrd()->Cell(0, 2), QStringLiteral("1003"));
+    QTest::mouseClick(orders.SGActiveOrd()->viewport(), Qt::LeftButton, {}, RowCenter(orders.SGActiveOrd(), 1));
+
+    // A newer order is listed above it.
+    Report({MakeOrder(1009, otLimit, osActive, 10700)});
+    orders.FillGrid(1);
+    EXPECT_EQ(orders.SGActiveOrd()->Row(), 3);
+    orders.CancelOrder1Click(0);
+    ASSERT_EQ(Host.Sent.size(), 1u);
+    EXPECT_EQ(Host.Sent[0].Body(), CancelOrderMessage("joe", 1003).Body());
+
+    // The server's full list no longer holds it.
+    Host.Sent.clear();
+    Orders.OnActiveOrders(OrderMessage({MakeOrder(1009, otLimit, osActive, 10700), yen}));
+    orders.FillGrid(1);
+    EXPECT_EQ(orders.SGActiveOrd()->Row(), 0);
+    for (QAction* command : {orders.CancelOrder1, orders.ReplaceOrder1, orders.Setifdone1, orders.SetIfdoneOCO1,
+                             orders.OpenGraphic1})
+        EXPECT_FALSE(command->isEnabled()) << command->text().toStdString();
+    orders.CancelOrder1Click(0);
+    orders.OpenOrderWindow(0);
+    orders.OpenGraphic1Click();
+    EXPECT_TRUE(Host.Sent.empty());
+    EXPECT_EQ(Host.TicketsOpened, 0);
+    EXPECT_TRUE(Host.Charts.empty());
+    EXPECT_EQ(orders.StatusText(0), QString());
+
+    // Chosen again by the user.
+    QTest::mouseClick(orders.SGActiveOrd()->viewport(), Qt::LeftButton, {}, RowCenter(orders.SGActiveOrd(), 1));
+    orders.CancelOrder1Click(0);
+    ASSERT_EQ(Host.Sent.size(), 1u);
+    EXPECT_EQ(Host.Sent[0].Body(), CancelOrderMessage("joe", 1005).Body());
+}
+
 // The balance line of Open Positions shortens the labels of its panels only where a panel is too narrow
 // for its whole text, never its figures, and fits its texts again at every size: the whole text in every
 // panel that has room for it, else a shortened caption with the whole figure and the full text as its tip.

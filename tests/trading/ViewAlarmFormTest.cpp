@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 TEST(ViewAlarmForm, RowsFollowTheStoreAndFiredAlarmsTakeTheActivationColour)
@@ -58,6 +60,59 @@ TEST(ViewAlarmForm, RowsFollowTheStoreAndFiredAlarmsTakeTheActivationColour)
     EXPECT_EQ(store.LastIndex, 0);
     EXPECT_EQ(form.Grid()->RowCount(), 2);
     EXPECT_EQ(form.Grid()->Cell(1, 1), "EURUSD");
+}
+
+// Message 88 lists the server's alarms anew, with the local ones below them: the mark stays with the alarm
+// the user selected, and once the server has dropped that one no row is marked and Edit and Delete act on
+// nothing until the user chooses again.
+TEST(ViewAlarmForm, TheMarkFollowsItsAlarmAndGoesWithIt)
+{
+    TTempHome home;
+    TTradingTestEnv env;
+    env.Home = home.Path();
+    TAlarmManager store;
+    store.SetEnv(&env);
+    TTradingHostDouble host;
+    TViewAlarmForm form(0, &store, nullptr, &host);
+    std::vector<int> edited;
+    form.OpenEditor = [&edited](unsigned char, int index) { edited.push_back(index); };
+    auto serverAlarms = [](std::initializer_list<int> ids) {
+        TIPString m;
+        for (const int id : ids) {
+            m.AddInt(id);
+            m.AddByte(akEmail);
+            m.AddByte(1);
+            m.AddString("GBPUSD");
+            m.AddByte(acLess);
+            m.AddCurr(15000 + id);
+            m.AddByte(0);
+        }
+        return m;
+    };
+    ASSERT_TRUE(store.AddAlarm(1, "EURUSD", ">", 12000, true)); // local
+    store.SyncAlarms(serverAlarms({501, 502}));
+    form.FillGrid(0);
+    ASSERT_EQ(form.Grid()->RowCount(), 4);
+    ASSERT_EQ(form.Grid()->Cell(1, 3), "EURUSD");
+
+    // The local alarm selected; the server drops 501: the local alarm moves up a row with its mark.
+    form.Grid()->SetRow(3);
+    store.SyncAlarms(serverAlarms({502}));
+    form.FillGrid(0);
+    EXPECT_EQ(form.Grid()->Row(), 2);
+    form.Edit1Click();
+    EXPECT_EQ(edited, (std::vector<int> {1}));
+
+    // Server alarm 502 selected, then dropped: nothing is marked, and nothing is edited or deleted.
+    form.Grid()->SetRow(1);
+    store.SyncAlarms(serverAlarms({}));
+    form.FillGrid(0);
+    EXPECT_EQ(form.Grid()->Row(), 0);
+    form.Edit1Click();
+    form.Delete1Click();
+    EXPECT_EQ(edited.size(), 1u);
+    EXPECT_EQ(store.LastIndex, 0) << "the local alarm that moved into the row is kept";
+    EXPECT_TRUE(env.Sent.empty());
 }
 
 } // namespace
