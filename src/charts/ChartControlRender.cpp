@@ -441,27 +441,34 @@ void PaintTitles(const TPanelFrame& f, TPictureText& text, QPainter& p)
     if (!m.DisplayTitles || !f.Area.intersects(QRect(0, y1 - 4, text.Width, 28)))
         return;
     int x = f.Layout.Plot.left() + 4;
-    p.setPen(text.Fore);
-    for (const TChartSeries& s : m.Series())
-        if (s.Panel == f.Panel && s.Visible && (IsPrice(s) || s.Type == stVolume || s.Indicator >= 0)) {
-            const QString title = QString::fromLatin1(IsPrice(s) ? SymbolOf(s.Name) : s.Name);
-            const int width = text.Texts.Advance(title);
-            if (!f.Area.intersects(QRect(x - 4, y1 - 4, width + 8, 24))) {
-                x += width + 12;
-                continue;
-            }
-            // On the chart's background, so that bars reaching the panel's top do not run through it.
-            p.fillRect(QRect(x - 1, y1 + 2, width + 2, 13), Col(m.ChartBackColor));
-            // An indicator's title in its line's colour tells the lines of a panel apart.
-            p.setPen(s.Indicator >= 0 ? ReadableOn(Col(s.Color), Col(m.ChartBackColor)) : text.Fore);
-            text.Texts.Draw(p, QPoint(x, y1 + 12), title);
-            if (m.DisplayTitleBorder)
-                p.drawRect(x - 2, y1 + 1, width + 4, 14);
-            x += width + 12;
+    for (const auto& [series, title] : TChartRenderer::PanelTitles(m, f.Panel)) {
+        const TChartSeries& s = *series;
+        const int width = text.Texts.Advance(title);
+        if (!f.Area.intersects(QRect(x - 4, y1 - 4, width + 8, 24))) {
+            x += width + TChartRenderer::TitleGap;
+            continue;
         }
+        // On the chart's background, so that bars reaching the panel's top do not run through it.
+        p.fillRect(QRect(x - 1, y1 + 2, width + 2, 13), Col(m.ChartBackColor));
+        // An indicator's title in its line's colour tells the lines of a panel apart.
+        p.setPen(s.Indicator >= 0 ? ReadableOn(Col(s.Color), Col(m.ChartBackColor)) : text.Fore);
+        text.Texts.Draw(p, QPoint(x, y1 + 12), title);
+        if (m.DisplayTitleBorder)
+            p.drawRect(x - 2, y1 + 1, width + 4, 14);
+        x += width + TChartRenderer::TitleGap;
+    }
 }
 
 } // namespace
+
+std::vector<TChartRenderer::TTitle> TChartRenderer::PanelTitles(const TChartModel& m, int panel)
+{
+    std::vector<TTitle> titles;
+    for (const TChartSeries& s : m.Series())
+        if (s.Panel == panel && s.Visible && (IsPrice(s) || s.Type == stVolume || s.Indicator >= 0))
+            titles.push_back({&s, QString::fromLatin1(IsPrice(s) ? SymbolOf(s.Name) : s.Name)});
+    return titles;
+}
 
 QString TChartRenderer::TimeLabel(const TChartModel& m, int record)
 {

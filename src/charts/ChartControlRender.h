@@ -39,6 +39,14 @@ public:
     static constexpr int MarkerHalf = 8;
     // The series' titles take a panel's rows from its top to this many rows below it.
     static constexpr int TitleBand = 16;
+    // The titles a panel shows along its top, left to right, each TitleGap pixels after the one before.
+    static constexpr int TitleGap = 12;
+    struct TTitle
+    {
+        const TChartSeries* Series;
+        QString Text;
+    };
+    static std::vector<TTitle> PanelTitles(const TChartModel& model, int panel);
 
     // Lays the model out for a control of that size; sets the model's PlotHeight.
     static TChartLayout Layout(TChartModel& model, const QSize& size);

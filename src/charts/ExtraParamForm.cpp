@@ -68,6 +68,7 @@ TExtraParamForm::TExtraParamForm(QWidget* parent) : QDialog(parent)
     connect(BtnExit, &QPushButton::clicked, this, [this] { BtnExitClick(); });
     setWindowModality(Qt::ApplicationModal);
     resize(268, 222);
+    FitLabels();
 }
 
 void TExtraParamForm::showEvent(QShowEvent* event)
@@ -97,7 +98,27 @@ void TExtraParamForm::FormActivate()
     Param1Label->setText(SlotText(row.Param1Slot, row.Param1));
     Param2Label->setVisible(row.Param2);
     Param2->setVisible(row.Param2);
+    FitLabels();
     ShowValues();
+}
+
+void TExtraParamForm::FitLabels()
+{
+    // The labels' column is as wide as its widest text ("Размер разворота" is wider than the English), and
+    // the fields move right of it; the fields narrow down to a figure's width, and past that the dialog grows.
+    constexpr int LabelX = 10, Gap = 4, FieldRight = 240, LeastField = 80;
+    int widest = 110;
+    for (const QLabel* label : {Label1, Label2, Param1Label, Param2Label})
+        widest = std::max(widest, label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->margin() + 2);
+    const int fieldX = LabelX + widest + Gap;
+    const int fieldWidth = std::max(LeastField, FieldRight - fieldX);
+    const int grow = fieldX + fieldWidth - FieldRight;
+    for (QLabel* label : {Label1, Label2, Param1Label, Param2Label})
+        label->resize(widest, label->height());
+    for (QWidget* field : std::initializer_list<QWidget*>{Symbol, CBInterv, Param1, Param2})
+        field->setGeometry(fieldX, field->y(), fieldWidth, field->height());
+    GroupBox1->resize(250 + grow, GroupBox1->height());
+    resize(268 + grow, height());
 }
 
 void TExtraParamForm::ShowValues()

@@ -63,5 +63,6 @@ protected:
 
 private:
     void StoreEdit(QLineEdit* edit, bool first);
+    void FitLabels();
     bool FShowing = false;
 };

@@ -8,6 +8,7 @@
 #include "charts/GraphSettingForm.h"
 #include "charts/GraphSymbolAdderForm.h"
 #include "platform/FileUtil.h"
+#include "texts/LanManager.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -653,4 +654,37 @@ TEST(ChartSettings, TemplatesListTheirFilesAndShowCommentsOfNewerVersions)
     d.BtnLoadTemplate->click();
     EXPECT_EQ(form->PriceStyle, psLine);
     d.BtnOK->click();
+}
+
+// In Russian "Размер разворота" (Point and Figure) ran under its edit box: every label of every style shows
+// whole, left of its field, in both languages, and the fields stay inside the group.
+TEST(ExtraParam, LabelsShowWholeBesideTheirFieldsInEitherLanguage)
+{
+    TTempHome home; // no settings file: Russian
+    TLanManager russian(home.Path());
+    TLanManager* saved = LanManager;
+    for (TLanManager* lan : {saved, &russian}) {
+        LanManager = lan;
+        TExtraParamForm d;
+        EXPECT_EQ(d.Param2Label->text(), lan == &russian ? QString::fromUtf8("Размер разворота") : QString("Reversal Size"));
+        for (unsigned char mode = 0; mode < 5; ++mode) {
+            SCOPED_TRACE(QString("language %1 mode %2").arg(lan == &russian).arg(mode).toStdString());
+            d.Mode = mode;
+            d.show();
+            QApplication::processEvents();
+            const std::pair<QLabel*, QWidget*> rows[] = {
+                {d.Label1, d.Symbol}, {d.Label2, d.CBInterv}, {d.Param1Label, d.Param1}, {d.Param2Label, d.Param2}};
+            for (const auto& [label, field] : rows) {
+                SCOPED_TRACE(label->text().toStdString());
+                EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+                EXPECT_LT(label->geometry().right(), field->x());
+                EXPECT_GE(field->width(), 80);
+                EXPECT_TRUE(d.GroupBox1->contentsRect().contains(field->geometry())) << field->x() << "+" << field->width();
+                EXPECT_TRUE(d.GroupBox1->parentWidget()->rect().contains(d.GroupBox1->geometry()))
+                    << d.GroupBox1->width() << " in " << d.GroupBox1->parentWidget()->width();
+            }
+            d.hide();
+        }
+    }
+    LanManager = saved;
 }

@@ -136,3 +136,50 @@ TEST(ChartPictures, DrawingLabelsAreNotCrossedByBarsOrLines)
     }
     EXPECT_GE(labels, 8) << "six percentages and the fan's lower angles";
 }
+
+// A retracement whose top level lies at the panel's top, where the "EURUSD" title stands: its "0.0%" was
+// pushed below the title, 20 rows under its line. It stays on its line, beside the title.
+TEST(ChartPictures, ALevelsTextUnderTheTitleStaysOnItsLineBesideTheTitle)
+{
+    TChartFixture fx;
+    auto form = fx.OpenShown();
+    form->resize(660, 440);
+    QApplication::processEvents();
+    TStockChartX& chart = *form->ChartWidget();
+    ASSERT_TRUE(chart.DisplayTitles);
+    TChartLayout l = chart.CurrentLayout();
+    double max = 0, min = 0;
+    TChartRenderer::PanelRange(chart, 0, l, max, min);
+    const TColor purple = 0x800080;
+    Study(*form, 7, l.First, min, l.First + 12, max, purple);
+    form->Redraw(true);
+    l = chart.CurrentLayout();
+    TChartRenderer::PanelRange(chart, 0, l, max, min);
+    const TDrawingFrame frame {chart, l, 0, max, min};
+    const QFontMetrics metrics(TextAreaFont(chart, chart.font()));
+    const QRectF title(l.Plot.left() + 4, chart.PanelY1(0) + 12 - metrics.ascent(), metrics.horizontalAdvance("EURUSD"),
+                       metrics.ascent() + metrics.descent());
+    const QImage image = chart.grab().toImage();
+    int checked = 0;
+    for (const TChartObject& o : chart.Objects()) {
+        if (o.StudyType != 7)
+            continue;
+        TDrawingShape shape;
+        StudyTool(7)->Build(o, frame, shape);
+        for (const TDrawingLabel& label : shape.Labels) {
+            if (label.Text != "0.0%")
+                continue;
+            ++checked;
+            const double line = frame.Y(o.Value2);
+            ASSERT_LT(line, title.bottom()) << "the level lies in the title's rows";
+            const QRectF box = LabelBox(label, frame, metrics);
+            EXPECT_FALSE(box.intersects(title));
+            EXPECT_LE(box.top(), line);
+            EXPECT_GE(box.bottom(), line - 3) << "the text sits " << box.bottom() - line << " rows off its line";
+            int text = 0;
+            ForeignPixels(image, box.toRect().adjusted(1, 1, -1, -1), ColorToQt(chart.ChartBackColor), ColorToQt(purple), text);
+            EXPECT_GT(text, 5) << "the text is drawn there";
+        }
+    }
+    EXPECT_EQ(checked, 1);
+}

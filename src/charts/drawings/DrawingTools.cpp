@@ -195,13 +195,26 @@ QRectF LabelBox(const TDrawingLabel& label, const TDrawingFrame& f, const QFontM
         return QRectF();
     QRectF box(label.At.x() - 1, label.At.y() - metrics.ascent(), metrics.horizontalAdvance(label.Text) + 2,
                metrics.height());
-    // Inside the plot, whole, and below the panel's titles, which would cover it.
-    const QRectF plot(f.Layout.Plot.left(), f.Top() + (f.Model.DisplayTitles ? TChartRenderer::TitleBand + 1 : 1),
-                      f.Layout.Plot.width(), f.Bottom() - f.Top());
+    // Inside the plot and whole.
+    const QRectF plot(f.Layout.Plot.left(), f.Top() + 1, f.Layout.Plot.width(), f.Bottom() - f.Top());
     box.moveRight(std::min(box.right(), plot.right() - 1));
     box.moveLeft(std::max(box.left(), plot.left() + 1));
     box.moveBottom(std::min(box.bottom(), f.Bottom() - 1));
     box.moveTop(std::max(box.top(), plot.top()));
+    if (!f.Model.DisplayTitles)
+        return box;
+    // The panel's titles would cover it: it goes beside them on its own line, and below them only where
+    // the plot has no room beside them.
+    double titlesRight = f.Layout.Plot.left() + 4 - TChartRenderer::TitleGap;
+    for (const TChartRenderer::TTitle& title : TChartRenderer::PanelTitles(f.Model, f.Panel))
+        titlesRight += TChartRenderer::TitleGap + metrics.horizontalAdvance(title.Text);
+    const QRectF titles(QPointF(f.Layout.Plot.left() + 2, f.Top() + 1), QPointF(titlesRight + 2, f.Top() + TChartRenderer::TitleBand));
+    if (titlesRight <= f.Layout.Plot.left() + 4 - TChartRenderer::TitleGap || !box.intersects(titles))
+        return box;
+    if (titles.right() + 3 + box.width() <= plot.right() - 1)
+        box.moveLeft(titles.right() + 3);
+    else
+        box.moveTop(titles.bottom() + 1);
     return box;
 }
 
