@@ -10,7 +10,13 @@
 #include <QLocale>
 #include <QMimeDatabase>
 
+#include <QListView>
+#include <QScrollBar>
+#include <QSplitter>
+
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -53,34 +59,60 @@ private:
     QLocale FLocale;
 };
 
+// A file dialog's side bar opens as wide as its places' names ("Компьютер" is wider than the width Qt
+// gives it, and a width saved narrower cuts more); the user may still drag it narrower while it is open.
+void FitSideBar(QFileDialog* dialog)
+{
+    auto* sideBar = dialog->findChild<QListView*>(QStringLiteral("sidebar"));
+    auto* splitter = dialog->findChild<QSplitter*>(QStringLiteral("splitter"));
+    if (!sideBar || !splitter || splitter->count() < 2 || splitter->indexOf(sideBar) != 0)
+        return;
+    const int need = sideBar->sizeHintForColumn(0) + 2 * sideBar->frameWidth() +
+                     (sideBar->verticalScrollBar()->isVisible() ? sideBar->verticalScrollBar()->width() : 0);
+    QList<int> sizes = splitter->sizes();
+    const int total = sizes[0] + sizes[1];
+    if (need <= sizes[0] || total <= 0)
+        return;
+    // Never so wide that the file list goes.
+    const int given = std::min(need, total / 2);
+    sizes[1] = total - given;
+    sizes[0] = given;
+    splitter->setSizes(sizes);
+}
+
 // Watches every widget's first polish for Qt's dialogs; the terminal's own dialogs (T...) and bare
-// QDialogs built as its windows are left alone.
+// QDialogs built as its windows are left alone. Without a locale (English) only the side bar is fitted.
 class TDialogLocale : public QObject
 {
 public:
-    explicit TDialogLocale(const QLocale& locale) : FLocale(locale) {}
+    explicit TDialogLocale(std::optional<QLocale> locale) : FLocale(std::move(locale)) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Polish)
+        if (event->type() == QEvent::Show) {
+            if (auto* files = qobject_cast<QFileDialog*>(watched))
+                FitSideBar(files);
+            return false;
+        }
+        if (event->type() != QEvent::Polish || !FLocale)
             return false;
         // A date box's calendar (the holiday editor's) names its months and days in the same language.
         if (auto* calendar = qobject_cast<QCalendarWidget*>(watched)) {
-            calendar->setLocale(FLocale);
+            calendar->setLocale(*FLocale);
             return false;
         }
         auto* dialog = qobject_cast<QDialog*>(watched);
         if (!dialog || dialog->metaObject() == &QDialog::staticMetaObject ||
             dialog->metaObject()->className()[0] != 'Q')
             return false;
-        dialog->setLocale(FLocale);
+        dialog->setLocale(*FLocale);
         if (auto* files = qobject_cast<QFileDialog*>(dialog); files && !files->proxyModel())
-            files->setProxyModel(new TFileListLocale(FLocale, files));
+            files->setProxyModel(new TFileListLocale(*FLocale, files));
         return false;
     }
 
 private:
-    QLocale FLocale;
+    std::optional<QLocale> FLocale;
 };
 
 } // namespace
@@ -93,8 +125,9 @@ void UseDialogLocale(unsigned char language)
     if (installed && app)
         app->removeEventFilter(installed.get());
     installed.reset();
-    if (language != 1 || !app)
+    if (!app)
         return;
-    installed = std::make_unique<TDialogLocale>(QLocale(QLocale::Russian, QLocale::Russia));
+    installed = std::make_unique<TDialogLocale>(language == 1 ? std::optional(QLocale(QLocale::Russian, QLocale::Russia))
+                                                              : std::nullopt);
     app->installEventFilter(installed.get());
 }

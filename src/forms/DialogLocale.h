@@ -5,4 +5,5 @@
 // as they are, so the terminal's own numbers and the widgets that edit them keep their form.
 
 // Russian (1) gives every Qt dialog shown from now on the Russian locale; any other language takes it away.
+// In either language a file dialog's side bar opens wide enough for its places' names.
 void UseDialogLocale(unsigned char language);

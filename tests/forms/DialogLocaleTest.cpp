@@ -6,6 +6,7 @@
 #include "support/TestEnv.h"
 #include "texts/QtTexts.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListView>
+#include <QSettings>
 #include <QRegularExpression>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -121,6 +124,53 @@ TEST_F(DialogLocale, EnglishInterfaceLeavesTheFileListAsQtWordsIt)
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts.at("Quotes.dat")[0], QLocale::system().formattedDataSize(5000));
     EXPECT_EQ(texts.at("Desktops")[1], QStringLiteral("Folder"));
+}
+
+// The side bar cut "Компьютер", and more when a narrower width was saved from an earlier dialog: it opens
+// showing its places' names whole, in either language.
+TEST_F(DialogLocale, TheFileDialogsSideBarShowsItsPlacesWhole)
+{
+    ASSERT_TRUE(UseQtTexts(1)) << "Qt's Russian texts are not installed";
+    const struct
+    {
+        unsigned char Language;
+        int SavedWidth; // -1: none saved
+    } cases[] = {{1, -1}, {1, 40}, {0, 40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString("language %1 saved %2").arg(c.Language).arg(c.SavedWidth).toStdString());
+        UseQtTexts(c.Language);
+        UseDialogLocale(c.Language);
+        QSettings(QSettings::UserScope, QStringLiteral("QtProject")).remove(QStringLiteral("FileDialog"));
+        if (c.SavedWidth >= 0) {
+            {
+                // A dialog closed saves its side bar (its places and its width).
+                QFileDialog earlier(nullptr, QString(), Home.Path());
+                earlier.setOption(QFileDialog::DontUseNativeDialog);
+                earlier.show();
+                QApplication::processEvents();
+            }
+            QSettings(QSettings::UserScope, QStringLiteral("QtProject")).setValue(QStringLiteral("FileDialog/sidebarWidth"), c.SavedWidth);
+        }
+        QFileDialog dialog(nullptr, QString(), Home.Path());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.resize(720, 420);
+        dialog.show();
+        QApplication::processEvents();
+        auto* sideBar = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+        ASSERT_TRUE(sideBar);
+        QAbstractItemModel* places = sideBar->model();
+        ASSERT_GE(places->rowCount(), 2);
+        EXPECT_EQ(places->index(0, 0).data().toString(),
+                  c.Language == 1 ? QStringLiteral("Компьютер") : QStringLiteral("Computer"));
+        for (int r = 0; r < places->rowCount(); ++r) {
+            SCOPED_TRACE(places->index(r, 0).data().toString().toStdString());
+            EXPECT_LE(sideBar->sizeHintForIndex(places->index(r, 0)).width(), sideBar->viewport()->width());
+        }
+        // The file list keeps the larger part.
+        auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
+        ASSERT_TRUE(list);
+        EXPECT_GT(list->parentWidget()->width(), sideBar->width());
+    }
 }
 
 } // namespace
