@@ -247,6 +247,11 @@ void TGridForm::SetStatusText(int panel, const QString& text)
     ShowStatusText(panel);
 }
 
+bool TGridForm::StatusTextCut(int panel) const
+{
+    return panel >= 0 && panel < int(FPanels.size()) && FPanels[size_t(panel)]->text() != StatusText(panel);
+}
+
 // A text too long for its panel keeps its figure whole and shortens its caption ("Used Mar…: 1 000"),
 // the whole text in the panel's tip: a figure cut at the panel's edge would be read as another figure.
 void TGridForm::ShowStatusText(int panel)
@@ -359,6 +364,20 @@ void TGridForm::HoldARow()
     TSizeConstraints limits = SlimForm->Constraints();
     limits.MinHeight = FLayout->minimumSize().height() + SlimForm->FrameSize().height();
     SlimForm->SetConstraints(limits);
+    HoldToolBars();
+}
+
+void TGridForm::HoldToolBars()
+{
+    // No narrower than its tool bars, however tiled or dragged: a button behind the overflow arrow is a
+    // command the user does not see.
+    const int bars = ToolBarsWidth();
+    TSizeConstraints limits = SlimForm->Constraints();
+    const int least = bars > 0 ? bars + SlimForm->FrameSize().width() : 0;
+    if (limits.MinWidth == least)
+        return;
+    limits.MinWidth = least;
+    SlimForm->SetConstraints(limits);
 }
 
 QSize TGridForm::LeastScaledSize() const
@@ -370,6 +389,8 @@ void TGridForm::FormResize()
 {
     if (!Ready)
         return;
+    // The buttons' texts change with the language.
+    HoldToolBars();
     TWindowProps& p = Props();
     int available = ClientWidth() - (LastCol + 13);
     const int last = DataCount() - 1;

@@ -96,6 +96,8 @@ public:
     TStringGrid* Grid() const { return FGrid; }
     QString StatusText(int panel) const;
     void SetStatusText(int panel, const QString& text);
+    // The panel shows its text shortened: it does not fit the panel's width.
+    bool StatusTextCut(int panel) const;
     QStatusBar* StatusBar() const { return FStatusBar; }
 
     // First layout from the kind's properties.
@@ -135,6 +137,8 @@ protected:
     int BarsHeight() const;
     // The client width the widest tool bar needs to show all its buttons.
     int ToolBarsWidth() const;
+    // The window is kept at least as wide as its tool bars.
+    void HoldToolBars();
     // The header and one whole row are the least the window shows, however it is sized, tiled or scaled.
     void HoldARow();
     // A grid's header and one whole row of the kind's font, with room for the scroll bar of a grid narrower

@@ -535,6 +535,7 @@ void TActiveOrdForm::FormResize()
 {
     if (!Ready)
         return;
+    HoldToolBars();
     TWindowProps& p = Props();
     TStringGrid* grid = Grid();
     int narrow = grid->ColWidth(0), wide = grid->ColWidth(0);

@@ -10,7 +10,10 @@
 #include <QAction>
 #include <QFontMetrics>
 #include <QMenu>
+#include <QStatusBar>
 #include <QToolBar>
+
+#include <numeric>
 
 namespace {
 
@@ -100,7 +103,42 @@ std::vector<int> TOpenPosForm::StatusWidths(int clientWidth) const
         return {fifth, fifth, fifth, fifth, clientWidth - 4 * fifth};
     }
     const int a = clientWidth * 19 / 100, c = clientWidth * 28 / 100, d = clientWidth * 15 / 100;
-    return {a, a, c, d, clientWidth - 2 * a - c - d};
+    const std::vector<int> shares {a, a, c, d, clientWidth - 2 * a - c - d};
+    // The fixed shares cut the balance and equity labels below about 700 pixels (to "…: 100 000.00")
+    // while the margin's panel had room to spare: where a text does not fit its share, the panels share
+    // the width by what their texts need.
+    const QFontMetrics metrics(StatusBar()->font());
+    constexpr int Pad = 10; // the panel's frame and the label's margins
+    std::vector<int> whole, least;
+    bool fit = true;
+    for (int i = 0; i < 5; ++i) {
+        const QString text = StatusText(i);
+        const int colon = int(text.lastIndexOf(QLatin1Char(':')));
+        whole.push_back(metrics.horizontalAdvance(text) + Pad);
+        // The figure whole and the first letters of its label.
+        least.push_back(colon < 0 ? whole.back()
+                                  : metrics.horizontalAdvance(text.left(2) + QChar(0x2026) + text.mid(colon)) + Pad);
+        fit = fit && whole.back() <= shares[size_t(i)];
+    }
+    if (fit)
+        return shares;
+    const auto sum = [](const std::vector<int>& v) { return std::accumulate(v.begin(), v.end(), 0); };
+    std::vector<int> widths;
+    if (sum(whole) <= clientWidth) {
+        // Every text whole; the room left over goes by the shares.
+        const int spare = clientWidth - sum(whole);
+        for (size_t i = 0; i < 5; ++i)
+            widths.push_back(whole[i] + int(static_cast<long long>(spare) * shares[i] / std::max(1, clientWidth)));
+    } else if (sum(least) <= clientWidth) {
+        // Every figure whole; each label keeps of itself what the room left over allows, by its length.
+        const int spare = clientWidth - sum(least), cut = sum(whole) - sum(least);
+        for (size_t i = 0; i < 5; ++i)
+            widths.push_back(least[i] + int(static_cast<long long>(spare) * (whole[i] - least[i]) / std::max(1, cut)));
+    } else {
+        return shares;
+    }
+    widths.back() += clientWidth - sum(widths);
+    return widths;
 }
 
 void TOpenPosForm::FillGrid(int mode)
@@ -167,6 +205,12 @@ void TOpenPosForm::ShowTotals()
     SetStatusText(2, Txt(338) + AnsiToQt(FigureGrouped(FPositions->FreeMargin, 2)));
     SetStatusText(3, Txt(339) + AnsiToQt(FigureGrouped(FPositions->ProfitLoss, 2)));
     SetStatusText(4, Txt(340) + AnsiToQt(FigureGrouped(FPositions->Equity, 2)));
+    // A figure grown longer may need the panels shared again.
+    for (int i = 0; i < 5; ++i)
+        if (StatusTextCut(i)) {
+            ApplyStatusWidths();
+            break;
+        }
 }
 
 TCellColors TOpenPosForm::CellColors(int col, int row) const

@@ -1150,3 +1150,83 @@ TEST_F(TradingWindowsTest, IfDonePaneAppearsAtItsShareAndTheSplitterKeepsBothPan
 }
 
 } // namespace
+
+namespace {
+
+// Tiled narrow, the windows hid "Open Graphic" ("Открыть график") behind the tool bar's overflow arrow: in
+// either language a window is never narrower than its tool bars, and every button stays in sight.
+TEST_F(TradingWindowsTest, TheListWindowsKeepEveryToolButtonInSight)
+{
+    for (const unsigned char language : {TLanManager::English, TLanManager::Russian}) {
+        Lang.SetLanguage(language);
+        TActiveOrdForm orders(wkActiveOrders, &Orders, &Lang, &Host);
+        TOpenPosForm positions(wkOpenPositions, &Positions, &Lang, &Host);
+        for (QWidget* form : std::initializer_list<QWidget*>{&orders, &positions}) {
+            SCOPED_TRACE(QString("%1 language %2").arg(form->objectName()).arg(language).toStdString());
+            form->show();
+            form->resize(240, form->height());
+            QApplication::processEvents();
+            int buttons = 0;
+            for (QToolBar* bar : form->findChildren<QToolBar*>()) {
+                if (!bar->isVisibleTo(form))
+                    continue; // the if-done pane's, while there is no if-done order
+                const QRect inForm(bar->mapTo(form, QPoint(0, 0)), bar->size());
+                for (QAction* action : bar->actions()) {
+                    SCOPED_TRACE(action->text().toStdString());
+                    QWidget* button = bar->widgetForAction(action);
+                    ASSERT_TRUE(button);
+                    EXPECT_TRUE(button->isVisible());
+                    EXPECT_TRUE(form->rect().contains(QRect(button->mapTo(form, QPoint(0, 0)), button->size())));
+                    ++buttons;
+                }
+                if (auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
+                    EXPECT_FALSE(more->isVisible());
+                }
+                EXPECT_TRUE(form->rect().contains(inForm));
+            }
+            EXPECT_GE(buttons, 3);
+            form->hide();
+        }
+    }
+}
+
+// The account figures of a narrow open positions window: below about 700 pixels the balance and the equity
+// lost their whole labels ("…: 100 000.00") while the margin's panel had room to spare.
+TEST_F(TradingWindowsTest, OpenPositionsStatusBarKeepsItsLabelsAsItNarrows)
+{
+    Positions.SyncPositions(PositionMessage(C(100000), 3000, {}));
+    const struct
+    {
+        unsigned char Language;
+        int Width;
+        bool Whole; // every text whole; else every figure whole with the first letters of its label
+    } cases[] = {{TLanManager::English, 1000, true}, {TLanManager::English, 700, true}, {TLanManager::English, 520, false},
+                 {TLanManager::Russian, 1000, true}, {TLanManager::Russian, 780, true}, {TLanManager::Russian, 560, false}};
+    for (const auto& c : cases) {
+        Lang.SetLanguage(c.Language);
+        TOpenPosForm form(wkOpenPositions, &Positions, &Lang, &Host);
+        form.show();
+        {
+            SCOPED_TRACE(QString("language %1 width %2").arg(c.Language).arg(c.Width).toStdString());
+            form.resize(c.Width, form.height());
+            QApplication::processEvents();
+            ASSERT_EQ(form.width(), c.Width);
+            for (int panel = 0; panel < 5; ++panel) {
+                const QString full = form.StatusText(panel);
+                const auto* label = form.findChild<QLabel*>(QStringLiteral("Panel%1").arg(panel));
+                ASSERT_TRUE(label);
+                SCOPED_TRACE(full.toStdString());
+                ASSERT_TRUE(full.contains(QLatin1Char(':')));
+                if (c.Whole) {
+                    EXPECT_EQ(label->text(), full);
+                } else {
+                    EXPECT_TRUE(label->text().startsWith(full.left(2))) << label->text().toStdString();
+                    EXPECT_TRUE(label->text().endsWith(full.mid(full.lastIndexOf(QLatin1Char(':'))))) << label->text().toStdString();
+                }
+                EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+            }
+        }
+    }
+}
+
+} // namespace
