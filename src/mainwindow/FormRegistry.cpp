@@ -149,6 +149,8 @@ void TFormRegistry::AddChildForm(TChildForm* form, bool show)
         sub = FArea->addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     connect(form, &TChildForm::FormClosed, this, &TFormRegistry::ChildClosed, Qt::UniqueConnection);
+    // The Window menu lists the captions: one that changes (an option table once loaded) is listed anew.
+    connect(form, &QWidget::windowTitleChanged, this, &TFormRegistry::WindowListChanged, Qt::UniqueConnection);
     connect(form, &QObject::destroyed, this, [this]() {
         // A window that went without closing (deleted with its page) leaves no entry behind.
         FDesktop->RemoveDeadForms();

@@ -246,6 +246,34 @@ TEST_F(OptionLoopback, TheSymbolTreeOpensTheTableOfAnUnderlying)
     EXPECT_TRUE(listed);
 }
 
+// The Window menu lists a table by the caption it has now: the loading caption goes once the table came,
+// and the item still brings the window forward.
+TEST_F(OptionLoopback, TheWindowMenuListsATableByItsCaptionOnceLoaded)
+{
+    Station->Forms().OpenForm(wkActiveOrders, true);
+    Station->Data().OpenOptionTable("ES", false);
+    TOptionForm* window = OptionWindow(wkOptionTable);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(WaitFor([&] { return window->Table()->LastIndex >= 0; }, WaitMs));
+    ASSERT_FALSE(window->windowTitle().contains(QStringLiteral("Loading")));
+    const auto item = [this](const QString& caption) -> QAction* {
+        for (QAction* action : Station->findChild<QMenu*>("Window1")->actions())
+            if (action->text() == caption)
+                return action;
+        return nullptr;
+    };
+    for (QAction* action : Station->findChild<QMenu*>("Window1")->actions())
+        EXPECT_FALSE(action->text().contains(QStringLiteral("Loading"))) << action->text().toStdString();
+    ASSERT_TRUE(item(window->windowTitle()));
+    Station->Forms().FirstForm(wkActiveOrders)->activateWindow();
+    Station->MdiArea()->setActiveSubWindow(Station->Forms().FirstForm(wkActiveOrders)->SubWindow());
+    ASSERT_NE(Station->MdiArea()->activeSubWindow(), window->SubWindow());
+    QAction* shown = item(window->windowTitle());
+    ASSERT_TRUE(shown);
+    shown->trigger();
+    EXPECT_EQ(Station->MdiArea()->activeSubWindow(), window->SubWindow());
+}
+
 TEST_F(OptionLoopback, OrderOnAnOptionRowOpensTheTicketAtItsLastPrice)
 {
     SetService(Station->Session().Services, sfOPTTrading);
