@@ -314,8 +314,11 @@ void TQuoteStation::FastConnect1Click()
         }
         return;
     }
-    if (session.UserName.isEmpty() || session.Password.isEmpty())
+    if (session.UserName.isEmpty() || session.Password.isEmpty()) {
+        // Nothing to log in with: no attempt comes, so the box does not say one does.
+        ConnectInfoForm->close();
         return;
+    }
     const AnsiString& address = session.ServerAddress;
     const qsizetype colon = address.indexOf(':');
     PasswordDlg->ServerHost = colon < 0 ? AnsiString() : address.left(colon);

@@ -1,6 +1,7 @@
 #include "mainwindow/StationOptions.h"
 #include "mainwindow/StationAlarms.h"
 
+#include "connection/MsgCodes.h"
 #include "connection/Session.h"
 #include "forms/PropForm.h"
 #include "mainwindow/DataRouter.h"
@@ -18,6 +19,8 @@
 
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QPointer>
+#include <QComboBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTextDocument>
@@ -120,8 +123,19 @@ void RegisterOptionWindows(TQuoteStation& station, TFormRegistry& forms)
     // The request dialog lives as long as the main window; made on first use.
     auto dialog = std::make_shared<TOptRequestForm*>(nullptr);
     station.SetCommandHandler("Bysymbol1", [&station, host, dialog](int) {
-        if (!*dialog)
+        if (!*dialog) {
             *dialog = new TOptRequestForm(QuoteManager, host.get(), &station);
+            // Open while a new session comes in, it offers the underlyings of that session, not the last one's.
+            if (QuoteManager)
+                QuoteManager->ChangeHooks.Add([shown = QPointer<TOptRequestForm>(*dialog)](int code) {
+                    if (code != MsgOptionSymbols || !shown || !shown->isVisible())
+                        return;
+                    const QString chosen = shown->CBSymb->currentText();
+                    shown->FormActivate();
+                    if (const int at = shown->CBSymb->findText(chosen); at >= 0)
+                        shown->CBSymb->setCurrentIndex(at);
+                });
+        }
         if (station.ShowDialogHook)
             station.ShowDialogHook(*dialog);
         else

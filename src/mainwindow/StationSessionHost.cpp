@@ -12,13 +12,17 @@
 #include "mainwindow/StationHistory.h"
 #include "mainwindow/StationTraderChat.h"
 #include "market/DBCSignal.h"
+#include "market/QuoteForm.h"
 #include "market/QuoteManager.h"
 #include "platform/FileUtil.h"
 #include "trading/AccountOpManager.h"
 #include "trading/AlarmManager.h"
 #include "trading/OrdManager.h"
 #include "trading/PosManager.h"
+#include "trading/SetAlarmForm.h"
 #include "trading/SetOrdForm.h"
+#include "trading/TradeReportForm.h"
+#include "newschat/ChatForm.h"
 #include "trading/TradeManager.h"
 
 #include <QAction>
@@ -63,6 +67,14 @@ TSessionHost::TLoginDetails TStationSessionHost::LoginDetails() const
 
 void TStationSessionHost::SessionBegins()
 {
+    TSession& session = FStation->Session();
+    FOtherAccount = session.UserName != FSessionUser;
+    FSessionUser = session.UserName;
+    if (FOtherAccount) {
+        // The alarm contacts of the last account would be offered until the new one's arrive.
+        session.AlarmEmail.clear();
+        session.AlarmSmsNumber.clear();
+    }
     if (OrdManager)
         OrdManager->Clear();
     if (PosManager)
@@ -82,6 +94,35 @@ void TStationSessionHost::LoginSymbols(TIPString& message)
     // Open charts take the session times of the new tables.
     for (TChartFormSeam* chart : FStation->Forms().SeamsOf<TChartFormSeam>(wkChart))
         chart->OnSymbolTables();
+    // The stores are emptied, the services and tables of the new session read.
+    ShowNewSession();
+}
+
+void TStationSessionHost::ShowNewSession()
+{
+    TFormRegistry& forms = FStation->Forms();
+    // The lists show their emptied stores: the header and one empty row, no command and no panel of an
+    // order that is gone, until the server lists the new session's.
+    for (int kind : {wkActiveOrders, wkOrderStats, wkOpenPositions, wkTrades, wkAccountOps})
+        forms.RefreshForms(kind);
+    FStation->Data().RefreshChartTradeItems();
+    // The quote tables show the new tables' figures: a row that no quote updates (a market the new session
+    // does not serve) would keep the last session's prices.
+    for (int kind = wkQuoteTable; kind <= wkQuoteTableLast; ++kind)
+        for (TChildForm* form : forms.Forms(kind))
+            if (auto* table = qobject_cast<TQuoteForm*>(form))
+                table->FillGrid();
+    if (auto* ticket = qobject_cast<TSetOrdForm*>(forms.FirstForm(wkSetOrder)))
+        ticket->SessionStarted();
+    if (auto* editor = FStation->findChild<TSetAlarmForm*>(QString(), Qt::FindDirectChildrenOnly))
+        editor->SessionStarted(FOtherAccount);
+    FStation->TraderChat().SessionBegins(FOtherAccount);
+    if (!FOtherAccount)
+        return;
+    if (CurrentChatForm)
+        CurrentChatForm->ForgetAccount();
+    if (auto* report = qobject_cast<TTradeReportForm*>(forms.FirstForm(wkTradeReport)))
+        report->ForgetAccount();
 }
 
 void TStationSessionHost::LoginRefused(unsigned char code)
@@ -119,8 +160,13 @@ void TStationSessionHost::SessionReady()
         !QuoteManager->UpdateHolidays(holidays, &kept))
         ReportDamagedFile(holidayFile, kept);
     // The login's local alarms are tested from the first quote on, before any message 88.
-    if (AlarmManager)
+    if (AlarmManager) {
+        // The server alarms of another account are not this one's; message 88 lists this one's.
+        if (FOtherAccount)
+            AlarmManager->LastIndex = -1;
         AlarmManager->LoadLoginAlarms();
+        FStation->Forms().RefreshForms(wkAlarms);
+    }
     if (ConnectInfoForm)
         ConnectInfoForm->close();
     FStation->LoadDefaultConfig();
@@ -148,6 +194,15 @@ void TStationSessionHost::SessionEnded()
         PosManager->ClearFigures();
     if (QuoteManager)
         QuoteManager->FreeDdeItems();
+    CloseIdleReconnectBox();
+}
+
+void TStationSessionHost::CloseIdleReconnectBox()
+{
+    // A refused login, the Disconnect action or the server's own close arm no attempt: the box would
+    // promise one that never comes.
+    if (ConnectInfoForm && ConnectInfoForm->isVisible() && !FStation->Session().ReconnectTimer.Enabled())
+        ConnectInfoForm->close();
 }
 
 void TStationSessionHost::AttemptStarted()
@@ -159,6 +214,7 @@ void TStationSessionHost::AttemptStarted()
 
 void TStationSessionHost::AttemptFailed(const QString& error)
 {
+    CloseIdleReconnectBox();
     // The conversion error is shown without waiting: Connect runs inside dialogs and timer ticks.
     const QString caption = QString::fromLatin1(ApplicationTitle);
     if (FStation->MessageBoxHook) {

@@ -3,6 +3,7 @@
 // controls, the login dialog's details and the window's part of each step of the session (the stores
 // emptied and filled, the dialogs shown and closed, the automatic attempt with the remembered login).
 #include "connection/SessionHost.h"
+#include "platform/Types.h"
 
 class TQuoteStation;
 
@@ -27,5 +28,14 @@ public:
     void Reconnect() override;
 
 private:
+    // At a new session every window drops what it showed of the last one; with another account also
+    // what belongs to that account alone (its conversation, its report, its server alarms).
+    void ShowNewSession();
+    // Closes the reconnect box when no automatic attempt is armed.
+    void CloseIdleReconnectBox();
+
     TQuoteStation* FStation;
+    // The login of the last session begun, and whether the session now begun is another account's.
+    AnsiString FSessionUser;
+    bool FOtherAccount = false;
 };

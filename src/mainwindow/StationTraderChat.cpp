@@ -132,6 +132,22 @@ void TStationTraderChat::SessionReady()
     ChatIconTimer.SetEnabled(true);
 }
 
+void TStationTraderChat::SessionBegins(bool otherAccount)
+{
+    if (TraderChatManager) {
+        if (otherAccount)
+            TraderChatManager->ForgetAccount();
+        // Who was logged in is the last session's word; the new one lists them again.
+        TraderChatManager->LoginLast = -1;
+    }
+    // The same account's room and private lines come again with the history at the join, each row added
+    // as it comes; another account's pages go at once.
+    if (otherAccount)
+        FStation->Forms().RefreshForms(wkTraderChat);
+    if (TTraderChatForm* window = Window())
+        window->RefreshLogins();
+}
+
 void TStationTraderChat::SessionEnded()
 {
     if (TraderChatManager)

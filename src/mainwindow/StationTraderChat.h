@@ -29,6 +29,9 @@ public:
     // blinking stops).
     void SessionReady();
     void SessionEnded();
+    // A new session is in: the list of traders waits for the new session's; another account's identity
+    // and pages go.
+    void SessionBegins(bool otherAccount);
     // Every second: the chat button alternates its pictures while messages are unread.
     void ChatIconTimerTimer();
     int ChatButtonImage() const { return FImage; }

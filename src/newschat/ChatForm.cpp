@@ -335,6 +335,21 @@ void TChatForm::OnAdminMessage(TIPString msg)
         PlaySoundFile(FHost->HomeFolder() + QStringLiteral("/MessageCome.wav"));
 }
 
+void TChatForm::ForgetAccount()
+{
+    FDialogWin->clear();
+    FEditWin->clear();
+    // An echo still owed would be shown and logged as the new account's line.
+    FSentText.clear();
+    FSendTimer->stop();
+    FTicks = 0;
+    SetReady(true);
+    FStatus->Panels[0].clear();
+    FStatus->Panels[1].clear();
+    FStatus->Error = false;
+    FStatus->update();
+}
+
 void TChatForm::SendTimerTimer()
 {
     if (++FTicks < EchoTimeoutTicks)

@@ -40,6 +40,9 @@ public:
     void OnMessageSent();
     // Messages 33 and 35: a line of the administrator (its first character is the wire's filler).
     void OnAdminMessage(TIPString msg);
+    // Another account logged in: the conversation, the unsent line and the state of a send belong to the
+    // last one (its log keeps them).
+    void ForgetAccount();
 
     // Send button and Enter in the input box.
     void BtnSendClick();

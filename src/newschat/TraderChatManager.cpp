@@ -57,6 +57,19 @@ void TTraderChatManager::Reset()
     HistoryLoaded = false;
 }
 
+void TTraderChatManager::ForgetAccount()
+{
+    Reset();
+    TraderId = 0;
+    Nick.clear();
+    WebPassword.clear();
+    ConfirmedId = 0;
+    LoginLast = -1;
+    PendingColor.clear();
+    PendingText.clear();
+    MissedMessages = false;
+}
+
 void TTraderChatManager::Advance(int& last, int capacity)
 {
     last = last >= capacity - 1 ? 0 : last + 1;

@@ -65,6 +65,9 @@ public:
 
     // Empties both rings (the ids only); the logins, the identity, the mark and the pending message stay.
     void Reset();
+    // Another account logged in: its trader identity (the card's password with it), its pending message
+    // and the list of traders its session saw go too.
+    void ForgetAccount();
 
     void OnLoginInfo(TIPString message);      // 107
     void OnLoginList(TIPString message);      // 104

@@ -269,15 +269,18 @@ const TOrder* TActiveOrdForm::SelectedOrder(int grid) const
 
 void TActiveOrdForm::UpdateCommands()
 {
-    if (FocusGrid == 0) {
-        const TOrder* o = SelectedOrder(0);
-        const bool on = o && o->Status == osActive;
+    // A grid whose selected row holds no order (an emptied list) offers nothing, whichever grid was
+    // pressed last: its commands would act on an order that is gone.
+    const TOrder* active = SelectedOrder(0);
+    if (FocusGrid == 0 || !active) {
+        const bool on = active && active->Status == osActive;
         for (QAction* a : {Setifdone1, CancelOrder1, ReplaceOrder1, SetIfdoneOCO1, OpenGraphic1, TBItem3, TBItem1,
                            TBItem4, TBItem7, TBItem8})
             a->setEnabled(on);
-    } else {
-        const TOrder* o = SelectedOrder(1);
-        const bool on = o && o->Status == osWaiting;
+    }
+    const TOrder* ifDone = SelectedOrder(1);
+    if (FocusGrid == 1 || !ifDone) {
+        const bool on = ifDone && ifDone->Status == osWaiting;
         CancelOrder2->setEnabled(on);
         ReplaceOrder2->setEnabled(on);
     }

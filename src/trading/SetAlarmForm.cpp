@@ -473,6 +473,16 @@ void TSetAlarmForm::OnAlarmModified()
     ShowState(2);
 }
 
+void TSetAlarmForm::SessionStarted(bool otherAccount)
+{
+    if (FAlarms)
+        FAlarms->OnChange = nullptr;
+    Timer1.SetEnabled(false);
+    ShowState(255);
+    if (otherAccount && Mode != 0 && isVisible())
+        reject();
+}
+
 void TSetAlarmForm::RBAlarmTypeClick()
 {
     const int kind = AlertKind();

@@ -46,6 +46,9 @@ public:
     void ShowState(unsigned char state);
     void OnAlarmAdded();
     void OnAlarmModified();
+    // A new session is in: an answer owed to the last one never comes. With another account the alarm
+    // being changed is not this account's, and the editor closes.
+    void SessionStarted(bool otherAccount);
 
     // Symbol tree.
     void BuildTree();

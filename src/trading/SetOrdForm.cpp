@@ -760,6 +760,29 @@ void TSetOrdForm::ConnectionEnded()
         GiveUpWaiting();
 }
 
+void TSetOrdForm::SessionStarted()
+{
+    // Left as it was, a ticket set to change order 8001 of the last session would send that change under
+    // the new one, and its caption and answer would tell of an order this session never listed.
+    StopSendTimer();
+    SendTimerTag = 0;
+    AwaitingReply = false;
+    EditMode = 2;
+    EditOrderId = 0;
+    if (FOrders) {
+        FOrders->WatchedId = 0;
+        FOrders->WatchMatch = nullptr;
+        FOrders->WatchReplacement = false;
+    }
+    Panel1->setEnabled(true);
+    ClearEntry();
+    FillOrderIdCombo();
+    FillPositionCombo();
+    SetCaptions(Txt(417));
+    TabControl1Change();
+    UpdateTypeControls();
+}
+
 void TSetOrdForm::OnOrderReply(unsigned char status, const AnsiString& text, int id)
 {
     if (BtnSend->isEnabled())

@@ -108,6 +108,9 @@ public:
     void SendTimerTimer();
     // The connection ended: a send still waiting can get no answer over it.
     void ConnectionEnded();
+    // A new session is in: the ticket becomes a fresh one, with nothing of the order it followed or was
+    // about to change, and the send and trailing stop follow the new session's services.
+    void SessionStarted();
 
     // Event handlers the set-ups and tests use.
     void BtnSendClick();

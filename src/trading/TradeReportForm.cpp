@@ -183,6 +183,16 @@ void TTradeReportForm::BuildReport(unsigned char, TIPString msg)
     BtnSave->setEnabled(true);
 }
 
+void TTradeReportForm::ForgetAccount()
+{
+    ReportHtml.clear();
+    BtnSave->setEnabled(false);
+    if (QFile::exists(Home("Start.html")))
+        CppWebBrowser1->Navigate2(Home("Start.html"));
+    else
+        CppWebBrowser1->ShowBuilt(QString(), QString());
+}
+
 QString TTradeReportForm::ReportFileName(const QString& chosen)
 {
     return chosen.contains(QLatin1String(".html")) ? chosen : chosen + QLatin1String(".html");

@@ -30,6 +30,8 @@ public:
     void CBPeriodChange();
     void BtnLoadClick();
     void BtnSaveClick();
+    // Another account logged in: the last account's report is no longer shown or offered for saving.
+    void ForgetAccount();
     // The file name a save goes to: ".html" is added unless the name holds it already.
     static QString ReportFileName(const QString& chosen);
 

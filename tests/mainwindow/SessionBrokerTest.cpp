@@ -404,6 +404,49 @@ TEST_F(SessionBrokerTest, RefusalsShowTheirTextAndStayOffline)
     EXPECT_EQ(Station->Session().ConnectionState, csOffline);
 }
 
+// The reconnect box says an attempt is under way: it goes as soon as none is, and none follows.
+TEST_F(SessionBrokerTest, TheReconnectBoxGoesWhenNoAttemptFollows)
+{
+    StartStation();
+    ASSERT_TRUE(WaitFor([] { return !SecretStore->Loading(TSecretStore::AccountPassword); }, WaitMs));
+    struct TRow
+    {
+        const char* Name;
+        std::function<void()> Prepare;
+        std::function<void()> EndAttempt;
+    };
+    const TRow rows[] = {
+        {"no password to log in with", [] {}, [] {}},
+        {"a refused login", [this] {
+             SecretStore->Store(TSecretStore::AccountPassword, "wrong", false);
+             BrokerLogin(*Broker).Silent = false;
+         },
+         [this] {
+             ASSERT_TRUE(WaitFor([this] { return !Boxes.isEmpty(); }, WaitMs));
+             EXPECT_EQ(Boxes[0].Text, "Your password is wrong");
+         }},
+        {"the Disconnect action", [this] {
+             SecretStore->Store(TSecretStore::AccountPassword, "demo123", false);
+             BrokerLogin(*Broker).Silent = true;
+         },
+         [this] {
+             ASSERT_TRUE(WaitFor([this] { return BrokerLogin(*Broker).Seen.size() == 2; }, WaitMs));
+             Station->findChild<QAction*>("Disconnect")->trigger();
+         }},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Boxes.clear();
+        row.Prepare();
+        // The automatic attempt, as at start-up or after a lost session.
+        Station->FastConnect1Click();
+        row.EndAttempt();
+        ASSERT_TRUE(WaitFor([this] { return !Station->Session().IsSocketActive(); }, WaitMs));
+        EXPECT_FALSE(ConnectInfoForm->isVisible());
+        EXPECT_FALSE(Station->Session().ReconnectTimer.Enabled());
+    }
+}
+
 TEST_F(SessionBrokerTest, ServerClosingWhileTheRefusalIsReadStartsNoReconnection)
 {
     StartStation();
