@@ -94,7 +94,8 @@ bool TChartSaver::Load()
     } catch (const EIPStringError&) {
         whole = false;
     }
-    if (!whole)
+    // Bars after a zero byte (which no writer makes) were not read.
+    if (!whole || bytes.contains('\0'))
         ReportDamagedFile(path, static_cast<int>(FSeries->size()));
     KeepGrowthRoom(*FSeries);
     return true;

@@ -54,9 +54,15 @@ QString THistoryManager::SubscriptionPath() const
 void THistoryManager::LoadSubscription()
 {
     LastIndex = -1;
-    TIPString body;
-    if (!body.LoadFromFile(SubscriptionPath()) || body.IsEmpty()) {
+    QByteArray bytes;
+    ReadFileWhole(SubscriptionPath(), bytes);
+    // A zero byte ends the body; no writer makes one.
+    const bool zero = bytes.contains('\0');
+    TIPString body(bytes);
+    if (body.IsEmpty()) {
         UseM1 = UseM5 = UseD1 = true;
+        if (zero)
+            ReportDamagedFile(SubscriptionPath(), 0);
         return;
     }
     const bool m1 = body.ReadByte() != 0;
@@ -87,6 +93,9 @@ void THistoryManager::LoadSubscription()
         Symbs[LastIndex].Symbol = symbol;
         Symbs[LastIndex].Ready = {};
     }
+    // The entries after a zero byte were not read.
+    if (zero && body.IsEmpty())
+        ReportDamagedFile(SubscriptionPath(), LastIndex + 1);
 }
 
 bool THistoryManager::SaveSubscription()

@@ -432,9 +432,16 @@ void TQuoteStation::SaveToolbarPositions()
 void TQuoteStation::LoadToolbarPositions()
 {
     const QString path = HomeFile(QStringLiteral("/toolbar.dat"));
-    TIPString message;
-    if (!message.LoadFromFile(path) || message.IsEmpty())
+    QByteArray bytes;
+    ReadFileWhole(path, bytes);
+    // A zero byte ends the body; no writer makes one.
+    const bool zero = bytes.contains('\0');
+    TIPString message(bytes);
+    if (message.IsEmpty()) {
+        if (zero)
+            ReportDamagedFile(path, 0);
         return;
+    }
     struct TEntry
     {
         QToolBar* Toolbar;
@@ -465,6 +472,8 @@ void TQuoteStation::LoadToolbarPositions()
         }
         entries.push_back({toolbar, place});
     }
+    if (whole && zero)
+        ReportDamagedFile(path, kept);
     std::stable_sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) {
         if (a.Place.Dock != b.Place.Dock)
             return a.Place.Dock < b.Place.Dock;

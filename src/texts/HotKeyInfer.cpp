@@ -83,19 +83,24 @@ THotKeyInfer::~THotKeyInfer()
 
 void THotKeyInfer::Load()
 {
-    TIPString file;
-    file.LoadFromFile(FilePath());
+    QByteArray bytes;
+    ReadFileWhole(FilePath(), bytes);
+    // A zero byte ends the body; no writer makes one, so the bindings behind it are damaged, not absent.
+    bool damaged = bytes.contains('\0');
+    TIPString file(bytes);
     while (file.Length() > 0) {
         const unsigned char action = file.ReadByte();
         const int key = static_cast<int>(static_cast<quint32>(static_cast<quint64>(file.ReadInt())));
         // A binding cut short or not as written ends the file: what came before it is kept.
         if (file.ReadFailed()) {
-            ReportDamagedFile(FilePath(), static_cast<int>(HotKeys.size()));
+            damaged = true;
             break;
         }
         Add(action, key);
         ApplyToMainActions(action, key);
     }
+    if (damaged)
+        ReportDamagedFile(FilePath(), static_cast<int>(HotKeys.size()));
     if (HotKeys.empty())
         SetDefaults();
 }

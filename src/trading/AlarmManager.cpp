@@ -81,9 +81,12 @@ void TAlarmManager::ReadServerAlarms(TIPString& body)
 
 void TAlarmManager::LoadFromFile()
 {
-    TIPString body;
-    if (!body.LoadFromFile(FileName()))
+    QByteArray bytes;
+    if (!ReadFileWhole(FileName(), bytes) || bytes.isEmpty())
         return;
+    // A zero byte ends the body; no writer makes one.
+    const bool zero = bytes.contains('\0');
+    TIPString body(bytes);
     bool dropped = false;
     int kept = 0;
     try {
@@ -105,6 +108,11 @@ void TAlarmManager::LoadFromFile()
             *slot = record;
             ++LastIndex;
             ++kept;
+        }
+        // The alarms after a zero byte were not read.
+        if (zero && body.IsEmpty()) {
+            Env->Log("Alarms: " + QtToAnsi(FileName()) + " holds a zero byte");
+            ReportDamagedFile(FileName(), kept);
         }
     } catch (const EIPStringError&) {
         // A file cut short keeps the alarms that came whole.

@@ -200,6 +200,29 @@ TEST_F(FrameTest, EmptySeriesFileAndCutFile)
     EXPECT_EQ(series[0].Close, 11000);
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported[0].second, 1);
+
+    // A zero byte, which no writer makes, where a bar ends: the bars before it are kept and the file is
+    // told damaged, not taken for a whole file of fewer bars.
+    series = M5Bars(3, EncodeDate(2024, 3, 6));
+    ASSERT_TRUE(saver.Save());
+    ASSERT_TRUE(ReadFileWhole(CandleFile("EURUSD", "D1"), bytes));
+    TIPString read(bytes);
+    read.ReadInt();
+    read.ReadDateTime();
+    for (int i = 0; i < 2; ++i) {
+        read.ReadDateTime();
+        for (int price = 0; price < 4; ++price)
+            read.ReadCurr();
+        read.ReadInt();
+    }
+    ASSERT_FALSE(read.IsEmpty());
+    ASSERT_TRUE(WriteFileWhole(CandleFile("EURUSD", "D1"), bytes.insert(bytes.size() - read.Length(), '\0')));
+    series.clear();
+    reported.clear();
+    EXPECT_TRUE(saver.Load());
+    EXPECT_EQ(series.size(), 2u);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].second, 2);
     SetDamagedFileLog(nullptr);
 }
 

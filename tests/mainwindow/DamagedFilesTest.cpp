@@ -2,6 +2,7 @@
 // records, drops what lies past them, and is named once in the system log with what was kept; a
 // configuration cut short is refused with a message and leaves the desktop, its page and the window
 // kinds' settings as they were.
+#include "charts/HistoryManager.h"
 #include "charts/TemplateMenuMan.h"
 #include "connection/IPString.h"
 #include "forms/WindowKind.h"
@@ -13,6 +14,7 @@
 #include "market/HolydaysForm.h"
 #include "market/OPTManager.h"
 #include "newschat/NewsManager.h"
+#include "newschat/TraderChatManager.h"
 #include "market/QuoteManager.h"
 #include "platform/Codepage.h"
 #include "platform/DateTime.h"
@@ -28,6 +30,7 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -343,6 +346,205 @@ TEST_F(DamagedFiles, AConfigurationCutShortLeavesThePageAndTheSettings)
     QByteArray after;
     ASSERT_TRUE(ReadFileWhole(Home.File("after.bv"), after));
     EXPECT_EQ(after, whole);
+}
+
+// A record file for the walk below: its head, its records and what the main window holds of them.
+struct TRecordFile
+{
+    const char* Name;
+    QByteArray Head;
+    std::vector<QByteArray> Records;
+    // The head counts the records: a file that ends between two of them is told from a whole one.
+    bool Counted;
+    // The reader steps over damaged bytes and keeps the whole records behind them.
+    bool ReadsPastDamage;
+    std::function<void(TQuoteStation&)> Read;
+    // The names of the records the window holds, in order.
+    std::function<std::vector<AnsiString>(TQuoteStation&)> Kept;
+};
+
+QByteArray Fields(const std::function<void(TIPString&)>& write)
+{
+    TIPString m;
+    write(m);
+    return m.Body();
+}
+
+std::vector<TRecordFile> RecordFiles()
+{
+    std::vector<TRecordFile> files;
+    {
+        TRecordFile f {"hotkey.dat", {}, {}, false, false, nullptr, [](TQuoteStation&) {
+                           // The file's keys: with none read whole, the defaults (other keys) come instead.
+                           std::vector<AnsiString> keys;
+                           for (const TAppHotKey& k : HotKeyInfer->HotKeys)
+                               if (k.Key >= 0x470 && k.Key < 0x474)
+                                   keys.push_back(AnsiString::number(k.Key));
+                           return keys;
+                       }};
+        for (int i = 0; i < 4; ++i)
+            f.Records.push_back(Fields([i](TIPString& m) {
+                m.AddByte(static_cast<unsigned char>(i));
+                m.AddInt(0x470 + i);
+            }));
+        files.push_back(f);
+    }
+    {
+        TRecordFile f {"hister.dat", Fields([](TIPString& m) {
+                           for (int i = 0; i < 3; ++i)
+                               m.AddByte(1);
+                       }),
+                       {}, false, false, nullptr, [](TQuoteStation&) {
+                           std::vector<AnsiString> symbols;
+                           for (int i = 0; i <= HistoryManager->LastIndex; ++i)
+                               symbols.push_back(HistoryManager->Symbs[static_cast<size_t>(i)].Symbol);
+                           return symbols;
+                       }};
+        for (const char* symbol : {"EURUSD", "USDJPY", "GBPUSD", "MSFT"})
+            f.Records.push_back(Fields([symbol](TIPString& m) {
+                m.AddByte(1);
+                m.AddString(symbol);
+            }));
+        files.push_back(f);
+    }
+    {
+        TRecordFile f {"News/data01.hdl", Fields([](TIPString& m) {
+                           m.AddInt(0);
+                           m.AddString("Markets");
+                           m.AddInt(3);
+                       }),
+                       {}, true, false, nullptr, [](TQuoteStation&) {
+                           std::vector<AnsiString> titles;
+                           for (int i = 0; NewsManager->LastSection >= 0 && i <= NewsManager->LastHeadline[0]; ++i)
+                               titles.push_back(NewsManager->Headline(0, i).Title);
+                           return titles;
+                       }};
+        for (int i = 0; i < 4; ++i)
+            f.Records.push_back(Fields([i](TIPString& m) {
+                m.AddInt(70 + i);
+                m.AddString("title " + AnsiString::number(i));
+                m.AddByte(0);
+                m.AddString("");
+                m.AddDateTime(EncodeDateTime(2026, 12, 14, 10, i, 0));
+                m.AddByte(0);
+            }));
+        files.push_back(f);
+    }
+    {
+        TRecordFile f {"Holydays.dat", Fields([](TIPString& m) { m.AddInt(3); }), {}, true, false,
+                       [](TQuoteStation& s) { HolidayCalendar(s); },
+                       [](TQuoteStation& s) {
+                           // The list shows them in its own order.
+                           std::vector<AnsiString> names;
+                           const QListWidget* list = s.HolydaysForm->LBHolydays;
+                           for (int i = 0; i < list->count(); ++i)
+                               for (int h = 0; h < 4; ++h)
+                                   if (list->item(i)->text().contains(QStringLiteral("holiday %1").arg(h)))
+                                       names.push_back("holiday " + AnsiString::number(h));
+                           std::sort(names.begin(), names.end());
+                           return names;
+                       }};
+        for (int i = 0; i < 4; ++i)
+            f.Records.push_back(Fields([i](TIPString& m) {
+                m.AddInt(40 + i);
+                m.AddString("holiday " + AnsiString::number(i));
+                m.AddDateTime(EncodeDateTime(2026, 12, 20 + i, 0, 0, 0));
+                m.AddDateTime(EncodeDateTime(2026, 12, 20 + i, 23, 0, 0));
+                m.AddString("MSFT;");
+                for (int list = 0; list < 4; ++list)
+                    m.AddString("");
+            }));
+        files.push_back(f);
+    }
+    {
+        TRecordFile f {"ChatLog.dat", {}, {}, false, true,
+                       [](TQuoteStation& s) { s.Forms().OpenForm(wkChatLog, true); },
+                       [](TQuoteStation& s) {
+                           std::vector<AnsiString> lines;
+                           QByteArray page;
+                           EXPECT_TRUE(ReadFileWhole(s.HomePath() + "/logchat.html", page));
+                           // Each line once, in order, and no entry of zeros.
+                           EXPECT_FALSE(page.contains("30/12/99"));
+                           for (int from = 0, at; (at = page.indexOf("chat line ", from)) >= 0; from = at + 1)
+                               lines.push_back(page.mid(at, 11));
+                           return lines;
+                       }};
+        for (int i = 0; i < 4; ++i)
+            f.Records.push_back(Fields([i](TIPString& m) {
+                m.AddString("demo");
+                m.AddByte(cmtFromAdmin);
+                m.AddDateTime(EncodeDateTime(2026, 12, 14, 10, i, 0));
+                m.AddString("Navy");
+                m.AddString("chat line " + AnsiString::number(i));
+            }));
+        files.push_back(f);
+    }
+    return files;
+}
+
+// Every file cut where each record ends, and given a zero byte (which no writer makes) where each record
+// ends and inside each record: the window holds every whole record before the damage (and, where the
+// reader steps over damage, behind it) and nothing else, and names the file once whenever the damage can
+// be told.
+TEST_F(DamagedFiles, EveryRecordBoundaryAndZeroByteKeepsTheWholeRecordsBeforeIt)
+{
+    const std::vector<AnsiString> names[] = {
+        {"1136", "1137", "1138", "1139"},
+        {"EURUSD", "USDJPY", "GBPUSD", "MSFT"},
+        {"title 0", "title 1", "title 2", "title 3"},
+        {"holiday 0", "holiday 1", "holiday 2", "holiday 3"},
+        {"chat line 0", "chat line 1", "chat line 2", "chat line 3"},
+    };
+    const std::vector<TRecordFile> files = RecordFiles();
+    ASSERT_EQ(files.size(), std::size(names));
+    for (size_t file = 0; file < files.size(); ++file) {
+        const TRecordFile& f = files[file];
+        const std::vector<AnsiString>& all = names[file];
+        std::vector<qsizetype> ends {f.Head.size()};
+        QByteArray whole = f.Head;
+        for (const QByteArray& r : f.Records) {
+            whole += r;
+            ends.push_back(whole.size());
+        }
+        struct TCase
+        {
+            std::string Name;
+            QByteArray Bytes;
+            std::vector<AnsiString> Kept;
+            bool Named;
+        };
+        std::vector<TCase> cases;
+        const auto before = [&all](size_t k) { return std::vector<AnsiString>(all.begin(), all.begin() + qsizetype(k)); };
+        for (size_t k = 1; k < f.Records.size(); ++k) {
+            cases.push_back({"cut after record " + std::to_string(k), whole.left(ends[k]), before(k), f.Counted});
+            QByteArray zero = whole;
+            zero.insert(ends[k], '\0');
+            cases.push_back({"zero byte after record " + std::to_string(k), zero, f.ReadsPastDamage ? all : before(k), true});
+        }
+        // Past the records its head counts, a reader has nothing more to read: nothing is lost.
+        cases.push_back({"zero byte after the last record", whole + '\0', all, !f.Counted});
+        for (size_t k = 0; k < f.Records.size(); ++k) {
+            QByteArray zero = whole;
+            zero[(ends[k] + ends[k + 1]) / 2] = '\0';
+            std::vector<AnsiString> kept = before(k);
+            if (f.ReadsPastDamage)
+                kept.insert(kept.end(), all.begin() + qsizetype(k) + 1, all.end());
+            cases.push_back({"zero byte inside record " + std::to_string(k), zero, kept, true});
+        }
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(Home.File(f.Name)).absolutePath()));
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(f.Name) + ", " + c.Name);
+            ASSERT_TRUE(WriteFileWhole(Home.File(f.Name), c.Bytes));
+            Open();
+            if (f.Read)
+                f.Read(*Station);
+            EXPECT_EQ(f.Kept(*Station), c.Kept);
+            EXPECT_EQ(LinesNaming(f.Name).size(), c.Named ? 1u : 0u);
+            EXPECT_TRUE(Asked.isEmpty());
+            Station.reset();
+        }
+        ASSERT_TRUE(QFile::remove(Home.File(f.Name)));
+    }
 }
 
 } // namespace

@@ -306,6 +306,15 @@ TEST_F(AlarmManagerTest, AFileCutShortKeepsTheAlarmsThatCameWhole)
         ASSERT_TRUE(WriteFileWhole(Store.FileName(), whole.left(cut)));
         EXPECT_EQ(LocalAlarmsInFile(), 1);
     }
+    // A zero byte, which no writer makes, between the two records or after the last: the alarms before it
+    // are kept and the file is told damaged, never taken for a whole file of fewer alarms.
+    for (const qsizetype at : {qsizetype(first), whole.size()}) {
+        SCOPED_TRACE(at);
+        ASSERT_TRUE(WriteFileWhole(Store.FileName(), QByteArray(whole).insert(at, '\0')));
+        Env.Logs.clear();
+        EXPECT_EQ(LocalAlarmsInFile(), at == first ? 1 : 2);
+        EXPECT_EQ(Env.Logs.size(), 1u);
+    }
 }
 
 TEST_F(AlarmManagerTest, AFileLongerThanTheListIsReadOnlyAsFarAsItHolds)
