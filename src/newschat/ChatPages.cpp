@@ -17,6 +17,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -52,11 +53,28 @@ bool StartsWithAt(const AnsiString& text, int pos, const char* prefix, bool case
 }
 
 // A character reference passes as it is: it cannot open markup, and the sender's "&lt;" must show as "<".
+// The length of the one at `pos`: "&", a letter and 1 to 9 letters or digits, "&#" and 1 to 7 digits, or
+// "&#x" and 1 to 6 hex digits, then ";"; 0 when there is none.
 int EntityLength(const AnsiString& text, int pos)
 {
-    static const QRegularExpression entity(QStringLiteral("^&(?:[A-Za-z][A-Za-z0-9]{1,9}|#[0-9]{1,7}|#[xX][0-9A-Fa-f]{1,6});"));
-    const QRegularExpressionMatch m = entity.match(QString::fromLatin1(text.mid(pos, 16)));
-    return m.hasMatch() ? static_cast<int>(m.capturedLength()) : 0;
+    const int n = static_cast<int>(text.size());
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    const auto hex = [&digit](char c) { return digit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); };
+    const auto run = [&text, n, pos](int from, int most, auto part) {
+        int i = from;
+        while (i < n && i - from < most && part(text[i]))
+            ++i;
+        return i > from && i < n && text[i] == ';' ? i + 1 - pos : 0;
+    };
+    const int i = pos + 1;
+    if (i < n && letter(text[i]))
+        return run(i + 1, 9, [&](char c) { return letter(c) || digit(c); });
+    if (i + 1 < n && text[i] == '#' && (text[i + 1] == 'x' || text[i + 1] == 'X'))
+        return run(i + 2, 6, hex);
+    if (i < n && text[i] == '#')
+        return run(i + 1, 7, digit);
+    return 0;
 }
 
 } // namespace
@@ -89,38 +107,68 @@ AnsiString ChatTextToHtml(const AnsiString& text, const QString& homePath)
         QRegularExpression::CaseInsensitiveOption);
     AnsiString out;
     out.reserve(text.size() + 16);
-    std::vector<char> open; // 'b', 'i', 'u', 'a'
+    // The tags open, innermost last. A tag opened again inside itself looks no different, so it is kept
+    // only to be matched by its close, never written: a line of thousands of "<b>" nested that deep held
+    // the page's parser for seconds.
+    struct TOpen
+    {
+        char Tag; // 'b', 'i', 'u', 'a'
+        bool Written;
+        qsizetype At; // where its tag begins in `out`
+    };
+    std::vector<TOpen> open;
+    std::array<int, 4> openCount {}; // of each tag in `open`
+    auto slot = [](char tag) { return tag == 'b' ? 0 : tag == 'i' ? 1 : tag == 'u' ? 2 : 3; };
     const int n = static_cast<int>(text.size());
     int i = 0;
-    auto isOpen = [&open](char tag) { return std::find(open.begin(), open.end(), tag) != open.end(); };
+    auto isOpen = [&](char tag) { return openCount[slot(tag)] > 0; };
+    auto push = [&](char tag) {
+        const bool written = !isOpen(tag);
+        open.push_back({tag, written, out.size()});
+        ++openCount[slot(tag)];
+        return written;
+    };
+    // A tag closed with nothing in it is taken out again: thousands of "<b></b>" cost the page's parser
+    // as many elements, and show nothing.
     auto closeTo = [&](char tag) {
         while (!open.empty()) {
-            const char t = open.back();
+            const TOpen t = open.back();
             open.pop_back();
-            out += AnsiString("</") + t + ">";
-            if (t == tag)
+            --openCount[slot(t.Tag)];
+            if (t.Written && out.indexOf('>', t.At) == out.size() - 1)
+                out.truncate(t.At);
+            else if (t.Written)
+                out.append("</").append(t.Tag).append('>');
+            if (t.Tag == tag)
                 break;
         }
     };
+    // Each smiley's token, and its picture once this text shows it.
+    static const std::array<AnsiString, SmileyCount> smileyTokens = [] {
+        std::array<AnsiString, SmileyCount> tokens;
+        for (int s = 0; s < SmileyCount; ++s)
+            tokens[s] = AnsiString("<smiley ") + SmileyNames[s] + ">";
+        return tokens;
+    }();
+    std::array<AnsiString, SmileyCount> pictures;
     while (i < n) {
         const char c = text[i];
         if (c == '<') {
             bool taken = false;
-            for (const char tag : {'b', 'i', 'u'}) {
-                const AnsiString openTag = AnsiString("<") + tag + ">";
-                const AnsiString closeTag = AnsiString("</") + tag + ">";
-                if (StartsWithAt(text, i, openTag.constData(), false)) {
-                    open.push_back(tag);
-                    out += openTag;
+            static const char* const openTags[] = {"<b>", "<i>", "<u>"};
+            static const char* const closeTags[] = {"</b>", "</i>", "</u>"};
+            for (int t = 0; t < 3 && !taken; ++t) {
+                const char tag = openTags[t][1];
+                if (StartsWithAt(text, i, openTags[t], false)) {
+                    if (push(tag))
+                        out += openTags[t];
                     i += 3;
                     taken = true;
-                } else if (StartsWithAt(text, i, closeTag.constData(), false) && isOpen(tag)) {
+                } else if (StartsWithAt(text, i, closeTags[t], false) && isOpen(tag)) {
                     closeTo(tag);
                     i += 4;
                     taken = true;
                 }
-                if (taken)
-                    break;
             }
             if (!taken) {
                 for (const char* br : {"<br>", "<br/>", "<br />"})
@@ -138,22 +186,28 @@ AnsiString ChatTextToHtml(const AnsiString& text, const QString& homePath)
             }
             if (!taken && StartsWithAt(text, i, "<smiley ")) {
                 for (int s = 0; s < SmileyCount && !taken; ++s) {
-                    const AnsiString token = AnsiString("<smiley ") + SmileyNames[s] + ">";
-                    if (StartsWithAt(text, i, token.constData())) {
-                        const AnsiString name = Esc(SmileyNames[s]);
-                        out += "<img title=\"" + name + "\" alt=\"" + name + "\" src=\"" +
-                               Esc(QtToAnsi(homePath + SmileyFileName(SmileyNames[s]))) + "\">";
-                        i += static_cast<int>(token.size());
+                    if (StartsWithAt(text, i, smileyTokens[s].constData())) {
+                        if (pictures[s].isEmpty()) {
+                            const AnsiString name = Esc(SmileyNames[s]);
+                            pictures[s] = "<img title=\"" + name + "\" alt=\"" + name + "\" src=\"" +
+                                          Esc(QtToAnsi(homePath + SmileyFileName(SmileyNames[s]))) + "\">";
+                        }
+                        out += pictures[s];
+                        i += static_cast<int>(smileyTokens[s].size());
                         taken = true;
                     }
                 }
             }
             if (!taken && StartsWithAt(text, i, "<a", false) && !isOpen('a')) {
-                const int end = static_cast<int>(text.indexOf('>', i));
-                if (end > i) {
+                // A link tag holds no other "<": the search ends there, or a line of "<a" would search
+                // the rest of the line for each.
+                int end = i + 1;
+                while (end < n && text[end] != '>' && text[end] != '<')
+                    ++end;
+                if (end < n && text[end] == '>') {
                     const QRegularExpressionMatch m = link.match(QString::fromLatin1(text.mid(i, end - i + 1)));
                     if (m.hasMatch()) {
-                        open.push_back('a');
+                        push('a');
                         out += "<a target=\"_blank\" href=\"" + Esc(m.captured(1).toLatin1()) + "\">";
                         i = end + 1;
                         taken = true;
@@ -188,7 +242,7 @@ AnsiString ChatTextToHtml(const AnsiString& text, const QString& homePath)
         ++i;
     }
     while (!open.empty())
-        closeTo(open.back());
+        closeTo(open.back().Tag);
     return out;
 }
 

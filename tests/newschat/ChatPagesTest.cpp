@@ -174,11 +174,23 @@ TEST_F(ChatPages, AllowedMarkupPassesNormalised)
         {"<b>left open", "<b>left open</b>"},
         {"<b><i>crossed</b></i>", "<b><i>crossed</i></b>&lt;/i&gt;"},
         {"&lt;3 &amp; & co", "&lt;3 &amp; &amp; co"},
+        {"&#x41; &#65; &#12x; &abcdefghij; &abcdefghijk; &#;", "&#x41; &#65; &amp;#12x; &abcdefghij; &amp;abcdefghijk; &amp;#;"},
+        {"<a <a href=\"http://x\">y</a>", "&lt;a <a target=\"_blank\" href=\"http://x\">y</a>"},
         {"<a href=\"http://a\"><a href=\"http://b\">x</a></a>", "<a target=\"_blank\" href=\"http://a\">&lt;a href=&quot;http://b&quot;&gt;x</a>&lt;/a&gt;"},
         {"no markup at all, smiley", "no markup at all, smiley"},
+        // A tag inside itself looks no different: written once, its inner close matched, not written.
+        {"<b><B>twice</b> still</b> not", "<b>twice still</b> not"},
+        {"<b><i><b>x</i>y</b>z", "<b><i>x</i>y</b>z"},
+        {"<u><b><u><b>x</b>y</u>z", "<u><b>xyz</b></u>"},
+        // A tag with nothing in it shows nothing and is left out.
+        {"<b></b><i><u></u></i>x<b> </b><i></I>", "x<b> </b>"},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(ChatTextToHtml(c.In, "/h"), c.Out) << c.In;
+    // A line of 60 KB of tags opened inside each other nests no deeper than the tags it names.
+    EXPECT_EQ(ChatTextToHtml(AnsiString("<b>").repeated(20000) + "x", "/h"), "<b>x</b>");
+    EXPECT_EQ(ChatTextToHtml(AnsiString("<i><u><b>").repeated(6000) + "x" + AnsiString("</b>").repeated(6001), "/h"),
+              "<i><u><b>x</b>&lt;/b&gt;</u></i>");
 }
 
 TEST_F(ChatPages, SmileyTokensBecomePictures)
