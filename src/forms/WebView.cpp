@@ -49,6 +49,148 @@ QByteArray MetaCharset(const QByteArray& bytes)
     return QByteArray();
 }
 
+// The elements open at each point of a page, as the rich-text parser nests them, so that those past
+// TWebView::MaxNesting are left out: the parser pays for every element by the depth it stands at, and a
+// line of thousands of "<b>" held the window for seconds. The parser closes some elements on its own (a
+// paragraph ends the inline ones of the paragraph before it, a cell the cell before it, a list item the
+// item before it); that is mirrored here, or a page of such elements would count as deep as it is long.
+// Where the two might part, this side counts deeper: it may leave out formatting, never let a page be dear.
+class TNesting
+{
+public:
+    // Whether the opening tag is written.
+    bool Open(const QString& name, bool selfClosed)
+    {
+        if (name.isEmpty() || name.startsWith(QLatin1Char('!')))
+            return true;
+        static const QSet<QString> empty = {QStringLiteral("img"), QStringLiteral("hr"), QStringLiteral("br"),
+                                            QStringLiteral("meta")};
+        if (empty.contains(name))
+            return true;
+        int implied = 0; // a cell or a row outside a table brings the parser's own table and row
+        if (name == QLatin1String("p")) {
+            int at = FWritten - 1;
+            while (at >= 0 && Inline(FOpen[at].Name))
+                --at;
+            if (at >= 0 && FOpen[at].Name == QLatin1String("p"))
+                PopTo(at);
+        } else if (name == QLatin1String("li")) {
+            if (FWritten > 0 && FOpen[FWritten - 1].Name == QLatin1String("li"))
+                PopTo(FWritten - 1);
+        } else if (const QStringList* context = Context(name)) {
+            int at = FWritten - 1;
+            while (at >= 0 && !context->contains(FOpen[at].Name))
+                --at;
+            if (at >= 0)
+                PopTo(at + 1);
+            else if (name == QLatin1String("td") || name == QLatin1String("th"))
+                implied = 2;
+            else if (name == QLatin1String("tr"))
+                implied = 1;
+        }
+        const bool written = FOpen.size() == size_t(FWritten) && FWritten + implied < TWebView::MaxNesting;
+        if (written && implied >= 2)
+            Push(QStringLiteral("table"), true);
+        if (written && implied >= 1)
+            Push(implied == 2 ? QStringLiteral("tr") : QStringLiteral("table"), true);
+        if (!selfClosed)
+            Push(name, written);
+        return written;
+    }
+
+    // Whether the closing tag is written: the close of an element left out is left out too, and it closes
+    // what was opened inside it, as the parser does.
+    bool Close(const QString& name)
+    {
+        if (FCount.value(name) == 0)
+            return true;
+        size_t at = FOpen.size() - 1;
+        while (FOpen[at].Name != name)
+            --at;
+        const bool written = FOpen[at].Written;
+        PopTo(static_cast<int>(at));
+        return written;
+    }
+
+private:
+    struct TOpen
+    {
+        QString Name;
+        bool Written;
+    };
+
+    static bool Inline(const QString& name)
+    {
+        static const QSet<QString> inlines = {
+            QStringLiteral("a"),   QStringLiteral("abbr"), QStringLiteral("acronym"), QStringLiteral("b"),
+            QStringLiteral("big"), QStringLiteral("cite"), QStringLiteral("code"),    QStringLiteral("dfn"),
+            QStringLiteral("em"),  QStringLiteral("font"), QStringLiteral("i"),       QStringLiteral("kbd"),
+            QStringLiteral("nobr"), QStringLiteral("q"),   QStringLiteral("s"),       QStringLiteral("samp"),
+            QStringLiteral("small"), QStringLiteral("span"), QStringLiteral("strike"), QStringLiteral("strong"),
+            QStringLiteral("sub"), QStringLiteral("sup"),  QStringLiteral("tt"),      QStringLiteral("u"),
+            QStringLiteral("var")};
+        return inlines.contains(name);
+    }
+
+    // The elements a table part or a definition part must stand in: the parser closes what lies between.
+    static const QStringList* Context(const QString& name)
+    {
+        static const QHash<QString, QStringList> contexts = {
+            {QStringLiteral("td"), {QStringLiteral("tr")}},
+            {QStringLiteral("th"), {QStringLiteral("tr")}},
+            {QStringLiteral("tr"), {QStringLiteral("table"), QStringLiteral("thead"), QStringLiteral("tbody"),
+                                    QStringLiteral("tfoot")}},
+            {QStringLiteral("thead"), {QStringLiteral("table")}},
+            {QStringLiteral("tbody"), {QStringLiteral("table")}},
+            {QStringLiteral("tfoot"), {QStringLiteral("table")}},
+            {QStringLiteral("caption"), {QStringLiteral("table")}},
+            {QStringLiteral("dd"), {QStringLiteral("dt"), QStringLiteral("dl")}},
+            {QStringLiteral("dt"), {QStringLiteral("dl")}},
+        };
+        const auto found = contexts.constFind(name);
+        return found == contexts.constEnd() ? nullptr : &*found;
+    }
+
+    void Push(const QString& name, bool written)
+    {
+        FOpen.push_back({name, written});
+        ++FCount[name];
+        FWritten += written;
+    }
+
+    // Closes the element at `at` and everything inside it. The elements left out lie above the written
+    // ones: the parser never saw them, and a depth past the bound ends only when they are closed.
+    void PopTo(int at)
+    {
+        while (FOpen.size() > size_t(at)) {
+            --FCount[FOpen.back().Name];
+            FWritten -= FOpen.back().Written;
+            FOpen.pop_back();
+        }
+    }
+
+    std::vector<TOpen> FOpen;
+    QHash<QString, int> FCount;
+    int FWritten = 0;
+};
+
+// A tag's name as the rich-text parser reads it: lower case, up to a blank, "=", "<", ">" or "/>".
+QString ParserTagName(QStringView tag, bool closing)
+{
+    qsizetype i = closing ? 2 : 1;
+    if (!closing)
+        while (i < tag.size() && tag.at(i).isSpace())
+            ++i;
+    const qsizetype start = i;
+    for (; i < tag.size(); ++i) {
+        const QChar c = tag.at(i);
+        if (c == QLatin1Char('>') || c == QLatin1Char('<') || c == QLatin1Char('=') || c.isSpace() ||
+            (c == QLatin1Char('/') && i + 1 < tag.size() && tag.at(i + 1) == QLatin1Char('>')))
+            break;
+    }
+    return tag.mid(start, i - start).toString().toLower();
+}
+
 } // namespace
 
 // The pictures of a page come only through the view's loadResource. For a name that it leaves empty, the
@@ -185,6 +327,7 @@ QString TWebView::BoundLayout(const QString& html)
     out.reserve(html.size() + html.size() / MaxWordChars);
     const qsizetype n = html.size();
     int depth = 0;      // tables open here
+    TNesting nesting;
     int word = 0;       // characters of the word being copied
     bool inCode = false; // inside a script or a style sheet, whose words are not text
     qsizetype i = 0;
@@ -245,16 +388,23 @@ QString TWebView::BoundLayout(const QString& html)
             word = 0;
         if (tag == QLatin1String("script") || tag == QLatin1String("style"))
             inCode = !closing;
+        // Written when the nesting bound lets it through.
+        const auto write = [&out, &nesting, whole, closing] {
+            const QString name = ParserTagName(whole, closing);
+            const bool selfClosed = whole.endsWith(QLatin1String("/>"));
+            if (closing ? nesting.Close(name) : nesting.Open(name, selfClosed))
+                out += whole;
+        };
         if (tag == QLatin1String("table")) {
             if (!closing) {
                 ++depth;
                 if (depth <= MaxTableDepth)
-                    out += whole;
+                    write();
             } else if (depth > 0) {
                 if (depth > MaxTableDepth)
                     out += QStringLiteral("<br>");
                 else
-                    out += whole;
+                    write();
                 --depth;
             }
         } else if (depth > MaxTableDepth && tableParts.contains(tag)) {
@@ -264,7 +414,7 @@ QString TWebView::BoundLayout(const QString& html)
             else if (!closing && (tag == QLatin1String("td") || tag == QLatin1String("th")))
                 out += QLatin1Char(' ');
         } else {
-            out += whole;
+            write();
         }
         i = end;
     }

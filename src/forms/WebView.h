@@ -5,9 +5,9 @@
 // that relative pictures resolve. Pictures come over http and https, a few and small ones per page; a web
 // page never reaches a local file. No script runs. A page is read with a cap and never from a device; a
 // longer one is cut with a note, unless it is one of the terminal's own pages, which its stores bound. What a
-// page may cost to lay out is bounded too: tables nested past a few levels are laid flat and a word too
-// long for a line is broken. A view that shows the server's pages (news, chat, report, profile) reaches
-// no local file through a page but the pictures of the folder it names.
+// page may cost to lay out is bounded too: tables nested past a few levels are laid flat, elements nested
+// past a bound are left out and a word too long for a line is broken. A view that shows the server's pages
+// (news, chat, report, profile) reaches no local file through a page but the pictures of the folder it names.
 // A link clicked in a page is offered to OnBeforeNavigate first (chat links are the terminal's own); an
 // http or https link is then opened in the desktop's browser, a link to a local page in the view itself,
 // and any other scheme is ignored with a log line.
@@ -97,9 +97,13 @@ public:
     // thousands of characters made every layout of its page (and a table cell as wide as the word) dear.
     static constexpr int MaxWordChars = 64;
     static constexpr char16_t ZeroWidthSpace = 0x200B;
+    // Elements nested deeper than this are left out (their text stays): the rich-text parser pays for each
+    // element by its depth, and a line of thousands of "<b>" held the window for seconds.
+    static constexpr int MaxNesting = 64;
     // The page as it is laid out: tables nested past MaxTableDepth laid flat (their rows become lines and
-    // their cells run on in the line, their text kept), and a zero-width space after every MaxWordChars
-    // characters of a longer word of the text (not of tags, scripts or style sheets).
+    // their cells run on in the line, their text kept), elements nested past MaxNesting left out with
+    // their closes, and a zero-width space after every MaxWordChars characters of a longer word of the
+    // text (not of tags, scripts or style sheets).
     static QString BoundLayout(const QString& html);
     // A path or an address as a URL: a path without a scheme is a local file.
     static QUrl ToUrl(const QString& address);

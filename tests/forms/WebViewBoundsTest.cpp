@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
@@ -293,6 +294,45 @@ TEST(WebViewBounds, AServerPageCostsABoundedLayout)
             ASSERT_LE(layout->lineAt(i).naturalTextWidth(), width) << "line " << i;
         EXPECT_LE(view.document()->size().width(), width + 1) << "nothing wider than the view";
     }
+}
+
+TEST(WebViewBounds, ElementsNestedPastTheBoundAreLeftOut)
+{
+    const int bound = TWebView::MaxNesting;
+    const auto times = [](const char* s, int n) { return QString::fromLatin1(s).repeated(n); };
+    struct
+    {
+        const char* Name;
+        QString In;
+        QString Out; // empty: as it came
+    } cases[] = {
+        {"bold nested a thousand deep", times("<b>", 1000) + "x" + times("</b>", 1000),
+         times("<b>", bound) + "x" + times("</b>", bound)},
+        {"blocks keep their text", times("<div>a", 200), times("<div>a", bound) + times("a", 200 - bound)},
+        {"the close of an element left out closes what it holds", times("<i>", bound) + "<b><u>y</b>z</i>",
+         times("<i>", bound) + "yz</i>"},
+        // Elements the parser closes itself never count deep: none of them is left out.
+        {"paragraphs with their bold left open", times("<p><b>x", 300), {}},
+        {"list items", "<ul>" + times("<li>x", 300) + "</ul>", {}},
+        {"cells and rows left open", "<table>" + times("<tr><td><i>x<td><font>y", 300) + "</table>", {}},
+        {"cells without a table", times("<td><b>x", 300), {}},
+        {"empty and closed tags", times("<img src=\"a.png\"><br><hr>", 300) + times("<b/>", 300), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(TWebView::BoundLayout(c.In), c.Out.isEmpty() ? c.In : c.Out);
+    }
+
+    // A server page of 60 KB of "<b>" shows its text, still bold.
+    TTempHome home;
+    WriteFile(home.File("bold.html"), "<html><body><p>" + QByteArray("<b>").repeated(20000) + "the end</p></body></html>");
+    TWebView view;
+    view.SetServerPages();
+    view.Navigate2(home.File("bold.html"));
+    QTextCursor end(view.document());
+    end.movePosition(QTextCursor::End);
+    EXPECT_TRUE(view.toPlainText().endsWith(QStringLiteral("the end")));
+    EXPECT_EQ(end.charFormat().fontWeight(), QFont::Bold);
 }
 
 } // namespace
