@@ -56,20 +56,29 @@ TIPString PriceBatchMessage(TDateTime time, const QList<TBrokerQuote>& prices)
 
 TBrokerSubscriptions::TBrokerSubscriptions(TTestBroker* broker) : QObject(broker)
 {
-    broker->OnMessage(MsgSubscribe, [this](TBrokerSession&, unsigned char, TIPString& msg) {
+    broker->OnMessage(MsgSubscribe, [this](TBrokerSession& session, unsigned char, TIPString& msg) {
         TBrokerPairs pairs;
         if (!ReadPairs(msg, msg.ReadInt() + 1, pairs))
             ++Malformed;
         Quotes.append(pairs);
+        QuoteSessions.append(session.Number());
         emit Subscribed();
     });
-    broker->OnMessage(MsgChartSubscribe, [this](TBrokerSession&, unsigned char, TIPString& msg) {
+    broker->OnMessage(MsgChartSubscribe, [this](TBrokerSession& session, unsigned char, TIPString& msg) {
         TBrokerPairs pairs;
         if (!ReadPairs(msg, msg.ReadByte(), pairs))
             ++Malformed;
         Charts.append(pairs);
+        ChartSessions.append(session.Number());
         emit Subscribed();
     });
+}
+
+bool TBrokerSubscriptions::LastQuotesOf(int session, TBrokerPairs& pairs) const
+{
+    const qsizetype at = QuoteSessions.lastIndexOf(session);
+    pairs = at < 0 ? TBrokerPairs() : Quotes[at];
+    return at >= 0;
 }
 
 TBrokerStream::TBrokerStream(TTestBroker* broker, const QList<TBrokerSymbol>& symbols)
@@ -81,7 +90,12 @@ TBrokerStream::TBrokerStream(TTestBroker* broker, const QList<TBrokerSymbol>& sy
 QList<TBrokerQuote> TBrokerStream::Items(int step) const
 {
     QList<TBrokerQuote> items;
-    const TBrokerPairs only = OnlySubscribed ? OnlySubscribed->LastQuotes() : TBrokerPairs();
+    TBrokerPairs only = OnlySubscribed ? OnlySubscribed->LastQuotes() : TBrokerPairs();
+    if (OnlySubscribed && PerConnection) {
+        const TBrokerSession* session = FBroker->Session();
+        if (!session || !OnlySubscribed->LastQuotesOf(session->Number(), only))
+            return items;
+    }
     int k = 0;
     for (const TBrokerSymbol& s : FSymbols) {
         ++k;

@@ -28,8 +28,13 @@ public:
     explicit TBrokerSubscriptions(TTestBroker* broker);
     QList<TBrokerPairs> Quotes; // message 11: Int last index, pairs
     QList<TBrokerPairs> Charts; // message 10: Byte count, pairs
+    // The number of the connection (TBrokerMessage::Session) each of them came on.
+    QList<int> QuoteSessions;
+    QList<int> ChartSessions;
     // The pairs of the last quote subscription (empty before the first).
     TBrokerPairs LastQuotes() const { return Quotes.isEmpty() ? TBrokerPairs() : Quotes.last(); }
+    // The pairs of the last quote subscription of one connection; false when it sent none.
+    bool LastQuotesOf(int session, TBrokerPairs& pairs) const;
     // Malformed subscriptions (the count disagrees with the pairs that follow).
     int Malformed = 0;
 
@@ -53,6 +58,9 @@ public:
     bool PaceVolume = false;
     // Only the symbols of the last quote subscription, when one is set.
     TBrokerSubscriptions* OnlySubscribed = nullptr;
+    // With OnlySubscribed: only what the current connection subscribed, nothing before its first message 11,
+    // as a server that keeps a subscription per connection.
+    bool PerConnection = false;
 
     void Step(TDateTime time);
     // batchesPerSecond from 1 to 1000.

@@ -23,6 +23,9 @@ int main(int argc, char* argv[])
     parser.addOption(rateOption);
     QCommandLineOption pricesOption("prices-every", "Every N-th batch is a short price batch (0: never).", "N", "0");
     parser.addOption(pricesOption);
+    QCommandLineOption perConnectionOption("per-connection", "Stream to each connection only the symbols it subscribed "
+                                           "(message 11), none before its first subscription.");
+    parser.addOption(perConnectionOption);
     QCommandLineOption floodOption("flood", "A hostile stream for this many seconds (0: none): floods of chat, desk "
                                    "and news lines, garbage, pushes, history replies, symbol tables, and the link "
                                    "dropped at intervals.", "S", "0");
@@ -68,6 +71,10 @@ int main(int argc, char* argv[])
     TBrokerStream stream(&broker, AllBrokerSymbols());
     stream.PriceEvery = pricesEvery;
     stream.PaceVolume = true;
+    if (parser.isSet(perConnectionOption)) {
+        stream.OnlySubscribed = &subscriptions;
+        stream.PerConnection = true;
+    }
     stream.Start(rate);
 
     const int floodSeconds = parser.value(floodOption).toInt(&ok);
