@@ -268,6 +268,13 @@ void TExtGraph::ClearSeries()
         g->ClearSeries();
 }
 
+void TExtGraph::AskNewerBars()
+{
+    ++FSeriesRevision;
+    for (auto& g : Graphs)
+        g.second->AskNewerBars();
+}
+
 void TExtGraph::GetSeries(TSeriesList& list)
 {
     if (TGraph* g = CurrentGraph())

@@ -88,6 +88,8 @@ public:
     void OnQuotes(const TCandleTime& time, const TQuote* const* quotes, std::size_t count);
     void OnMinute(const TCandleTime& t);
     void ClearSeries();
+    // Every period's series wait for the server's bars after their last one (TGraph::AskNewerBars).
+    void AskNewerBars();
     void GetSeries(TSeriesList& list);
     TCandles* GetCandles(unsigned char market, const AnsiString& symbol);
     TCandle GetLastCandle(unsigned char market, const AnsiString& symbol);

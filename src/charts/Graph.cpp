@@ -96,6 +96,26 @@ void TGraph::ClearSeries()
         f->ClearAndWait();
 }
 
+void TGraph::AskNewerBars()
+{
+    for (auto& f : Frames) {
+        TExtChartInf* ext = f->Info.Ext;
+        if (ext->Waiting || !FEnv->IsChartMarketAllowed(f->Info.Market))
+            continue;
+        // Written now: a waiting series is not written when its window closes.
+        if (!f->Candles.empty())
+            f->Save();
+        if (f->Candles.size() < MinCachedBars || f->Candles.front().Open == 0) {
+            f->ClearAndWait();
+            continue;
+        }
+        // The live bar carries the time of its last quote; the server's bar of its period, the period's start.
+        f->Candles.back().Time.TruncToPeriod(Period);
+        ext->LastTime = f->Candles.back().Time.GetDateTime();
+        ext->Waiting = true;
+    }
+}
+
 void TGraph::GetSeries(TSeriesList& list)
 {
     for (auto& f : Frames)

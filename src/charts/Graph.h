@@ -28,6 +28,9 @@ public:
     // False: the block did not connect to the cache; the series is empty and waits, request it anew.
     bool OnHistoryReply(TIntervType period, TIPString& reply, const TChartInf& header);
     void ClearSeries();
+    // Each series of a market the charts may show waits for the server's bars from its last bar on, its
+    // bars kept until they come; one too short to be worth it waits for the whole history.
+    void AskNewerBars();
     void GetSeries(TSeriesList& list);
     int GetBarCount() const;
     TCandles* GetCandles(unsigned char market, const AnsiString& symbol);

@@ -124,7 +124,6 @@ TGraphForm::TGraphForm(TChartHost* host, TQuoteManager* quotes, TOrdManager* ord
     LoadStyleParams();
     Panel2->setVisible(!Host->HideBottomChartPanel());
     StockChartX1->Symbol = "no symbol";
-    FWasOnline = Host->Online();
 }
 
 TGraphForm::~TGraphForm()
@@ -452,29 +451,6 @@ void TGraphForm::UpdateCaption()
 
 void TGraphForm::SpecCaptTimerTimer()
 {
-    // A chart drawn from its candle files while offline asks for the bars after its last cached one as
-    // soon as the connection is up.
-    // One that holds too few bars of a symbol (opened offline without a cache, or cut short) asks for
-    // that symbol's whole history.
-    const bool online = Host->Online();
-    if (online && !FWasOnline) {
-        bool ask = false;
-        for (const TChartInf& s : ChartData.GetSymbols()) {
-            if (!s.Ext)
-                continue;
-            const TCandles* bars = ChartData.GetCandles(s.Market, s.Symbol);
-            const bool few = !bars || bars->size() <= 5;
-            if (few)
-                s.Ext->LastTime = 0;
-            if (few || s.Ext->LastTime != 0) {
-                s.Ext->Waiting = true;
-                ask = true;
-            }
-        }
-        if (ask)
-            RequestHistory();
-    }
-    FWasOnline = online;
     if (RequestPending)
         RequestHistory();
     if (CaptionTicks == 10) {
@@ -877,6 +853,20 @@ void TGraphForm::PrintChart(QPrinter& printer)
 QString TGraphForm::BitmapFileName(const QString& chosen)
 {
     return chosen.contains(QLatin1String(".bmp")) ? chosen : chosen + QStringLiteral(".bmp");
+}
+
+void TGraphForm::OnSessionReady()
+{
+    // Another server or account may number its symbols otherwise; the chart subscription carries the ids.
+    for (TChartInf& s : ChartData.Symbols) {
+        const unsigned char market = static_cast<unsigned char>(s.Market);
+        if (Quotes && Quotes->IsSymbol(market, s.Symbol))
+            s.Id = Quotes->GetId(market, s.Symbol);
+    }
+    // The bars of the time without a session come from the server. Until they do, the chart shows what it
+    // had and takes no quotes, which would open flat bars over the gap.
+    ChartData.AskNewerBars();
+    RequestHistory();
 }
 
 void TGraphForm::OnSymbolTables()

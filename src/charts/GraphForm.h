@@ -70,6 +70,7 @@ public:
     void DrawTradeItems() override;
     void ReloadStudyDefaults() override;
     void OnSymbolTables() override;
+    void OnSessionReady() override;
     TProgressClosure HistoryCallback() override;
     bool HasServiceRights() const override;
     void RefreshOnShow() override;
@@ -378,7 +379,6 @@ private:
     int FRequestId = 0;
     int FUpDownLast = 60;
     int FTradeItemCounter = 0;
-    bool FWasOnline = false;
     TChartModel* StockChartX1 = nullptr;
     TStockChartX* FWidget = nullptr;
     std::unique_ptr<TChartModel> FOwnedControl;

@@ -44,6 +44,9 @@ public:
     // The symbol tables arrived with the session times, or the holidays changed: the live bars take their
     // breaks anew.
     virtual void OnSymbolTables() {}
+    // A new session is ready (after a reconnection, another login or the first one): the chart asks for
+    // the bars it missed while no session was up.
+    virtual void OnSessionReady() {}
     // The progress callback its history requests were queued with, removed when the window closes.
     virtual TProgressClosure HistoryCallback() = 0;
 };

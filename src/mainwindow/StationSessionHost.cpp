@@ -169,7 +169,14 @@ void TStationSessionHost::SessionReady()
     }
     if (ConnectInfoForm)
         ConnectInfoForm->close();
+    // Charts that stayed open ask for what they missed; those the configuration opens ask by themselves.
+    for (TChartFormSeam* chart : FStation->Forms().SeamsOf<TChartFormSeam>(wkChart))
+        chart->OnSessionReady();
     FStation->LoadDefaultConfig();
+    // The server keeps the subscriptions of one connection only: every session is sent the whole of both,
+    // whether or not a configuration opened windows just now.
+    FStation->Data().SubscribeCharts();
+    FStation->Data().UpdateSubscriptions();
     FStation->Data().AskOwedOptionTables();
     FStation->TraderChat().SessionReady();
     if (PasswordDlg) {

@@ -321,17 +321,13 @@ TEST_F(ChartKeysTest, AChartWithTooFewBarsAsksWhenTheConnectionComesUpAndReloadA
     // Offline, a chart of a symbol without cached bars opens empty.
     Station->DisconnectExecute();
     ASSERT_TRUE(WaitFor([this] { return !Station->Session().IsSocketActive(); }, WaitMs));
-    chart->SpecCaptTimerTimer();
     TGraphForm* empty = Station->Charts().OpenChart(1, "USDJPY", itH1);
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->Chart().RecordCount(), 0);
-    empty->SpecCaptTimerTimer();
 
     // Online again, both ask for their whole history and become complete.
     history.Bars = 80;
     ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
-    chart->SpecCaptTimerTimer();
-    empty->SpecCaptTimerTimer();
     ASSERT_TRUE(WaitFor([&] { return chart->ChartData.IsComplete() && empty->ChartData.IsComplete(); }, WaitMs));
     EXPECT_EQ(chart->Chart().RecordCount(), 80);
     EXPECT_EQ(empty->Chart().RecordCount(), 80);

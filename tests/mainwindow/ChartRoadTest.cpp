@@ -135,7 +135,6 @@ TEST_F(ChartRoadTest, OpenFromTheMenuDrawFollowCloseAndReopenOffline)
     history.End = EncodeDateTime(2026, 12, 10, 10, 10, 0);
     history.Compact = true; // the newer bars come in the compact coding
     LogIn();
-    offline->SpecCaptTimerTimer();
     ASSERT_TRUE(WaitFor([&] { return history.Requests.size() == 2; }, WaitMs));
     EXPECT_EQ(TCandleTime(history.Requests[1].From), TCandleTime(EncodeDateTime(2026, 12, 10, 10, 5, 0)));
     ASSERT_TRUE(WaitFor([offline] { return offline->ChartData.IsComplete(); }, WaitMs));

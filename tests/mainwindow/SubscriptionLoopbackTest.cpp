@@ -1,0 +1,231 @@
+// Every new session is sent the whole subscription against a broker that keeps one per connection: after
+// an automatic reconnection, a Disconnect and Connect, and a login with another account, the new connection
+// carries the quote subscription (message 11) and the charts' (message 10) of the windows open, the quotes
+// reach the demo workspace's table and chart again, and the chart fills the hours it missed with the
+// server's bars instead of flat ones.
+#include "charts/ChartControl.h"
+#include "charts/GraphForm.h"
+#include "connection/Session.h"
+#include "forms/WindowKind.h"
+#include "mainwindow/FormRegistry.h"
+#include "mainwindow/PasswordDlg.h"
+#include "mainwindow/support/BrokerStation.h"
+#include "market/QuoteForm.h"
+#include "platform/Codepage.h"
+#include "platform/CurrencyText.h"
+#include "platform/DateTime.h"
+#include "support/TestEnv.h"
+#include "testbroker/BrokerHistory.h"
+#include "testbroker/BrokerLogin.h"
+#include "testbroker/BrokerStream.h"
+#include "testbroker/TestBroker.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+constexpr int WaitMs = 30000;
+
+const TBrokerSymbol& Eurusd()
+{
+    for (const TBrokerSymbol& s : AllBrokerSymbols())
+        if (s.Market == 1 && s.Name == "EURUSD")
+            return s;
+    return AllBrokerSymbols().front();
+}
+
+class SubscriptionLoopbackTest : public TBrokerStationTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(StartBroker());
+        ServeHistory(80);
+        // Automatic reconnection on, and the demo workspace (an FX table and an hourly EURUSD chart).
+        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), BrokerSettings(Broker->Port(), true)));
+        ASSERT_NO_FATAL_FAILURE(InstallDemoWorkspace());
+        TBrokerAccount other = TBrokerLogin::DemoAccount();
+        other.Login = "trader2";
+        other.Password = "second";
+        BrokerLogin(*Broker).Accounts.append(other);
+        Subscriptions = new TBrokerSubscriptions(Broker.get());
+        Stream = new TBrokerStream(Broker.get(), AllBrokerSymbols());
+        Stream->OnlySubscribed = Subscriptions;
+        Stream->PerConnection = true;
+    }
+
+    TGraphForm* Chart() const
+    {
+        const auto charts = Station->Forms().Forms(wkChart);
+        return charts.empty() ? nullptr : dynamic_cast<TGraphForm*>(charts.front());
+    }
+    TQuoteForm* Table() const
+    {
+        for (TChildForm* form : Station->Forms().Forms())
+            if (auto* table = dynamic_cast<TQuoteForm*>(form))
+                return table;
+        return nullptr;
+    }
+    QString EurusdBidCell() const
+    {
+        const auto* model = Table()->Model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->data(model->index(row, 0), Qt::DisplayRole).toString() == QStringLiteral("EURUSD"))
+                return model->data(model->index(row, 1), Qt::DisplayRole).toString();
+        return QString();
+    }
+
+    // Login through the dialog as `login`.
+    [[nodiscard]] bool LogInAs(const QString& login, const QString& password)
+    {
+        Station->findChild<QAction*>(QStringLiteral("Connect"))->trigger();
+        QApplication::processEvents();
+        if (!PasswordDlg || !PasswordDlg->isVisible())
+            return false;
+        PasswordDlg->Login->setText(login);
+        PasswordDlg->Passw->clear();
+        QTest::keyClicks(PasswordDlg->Passw, password);
+        QTest::keyClick(PasswordDlg->Passw, Qt::Key_Return);
+        return WaitFor([this] { return Station->Session().ConnectionState == csOnline; }, WaitMs);
+    }
+    [[nodiscard]] bool WaitOffline()
+    {
+        return WaitFor([this] {
+            return Station->Session().ConnectionState == csOffline && !Station->Session().IsSocketActive();
+        }, WaitMs);
+    }
+
+    // Connection `session` got both subscriptions as the first one did, the table and the chart take its
+    // quotes at `time`, and the chart's bars run without a gap to the history's end.
+    void ExpectServed(int session, TDateTime time)
+    {
+        // The table holds every FX symbol, the chart EURUSD.
+        const QPair<unsigned char, unsigned char> eurusd(1, Eurusd().Id);
+        TBrokerPairs fx;
+        for (const TBrokerSymbol& s : AllBrokerSymbols())
+            if (s.Market == 1)
+                fx.append({s.Market, s.Id});
+        std::sort(fx.begin(), fx.end());
+        TBrokerPairs quotes;
+        ASSERT_TRUE(WaitFor([&] {
+            if (!Subscriptions->LastQuotesOf(session, quotes))
+                return false;
+            std::sort(quotes.begin(), quotes.end());
+            return quotes == fx;
+        }, WaitMs)) << "message 11 of connection " << session << " holds " << quotes.size() << " pairs";
+        auto chartsOf = [this](int n) {
+            const qsizetype at = Subscriptions->ChartSessions.lastIndexOf(n);
+            return at < 0 ? TBrokerPairs() : Subscriptions->Charts[at];
+        };
+        ASSERT_TRUE(WaitFor([&] { return chartsOf(session) == TBrokerPairs {eurusd}; }, WaitMs))
+            << "no message 10 of the chart on connection " << session;
+        EXPECT_EQ(Subscriptions->Malformed, 0);
+
+        TGraphForm* chart = Chart();
+        ASSERT_TRUE(chart);
+        ASSERT_TRUE(WaitFor([chart] { return chart->ChartData.IsComplete(); }, WaitMs));
+        // Two batches in a row: their prices differ, so each one is seen arriving.
+        for (int k = 0; k < 2; ++k) {
+            const int step = Stream->Steps();
+            const TDateTime at = time + k * 10 / 86400.0;
+            Stream->Step(at);
+            Currency bid = 0;
+            for (const TBrokerQuote& q : Stream->Items(step))
+                if (q.Market == 1 && q.Id == Eurusd().Id)
+                    bid = q.Bid;
+            ASSERT_NE(bid, 0) << "the broker streamed no EURUSD to connection " << session;
+            const QString shown = AnsiToQt(CurrToFixed(bid, Eurusd().Digits));
+            ASSERT_TRUE(WaitFor([&] { return EurusdBidCell() == shown; }, WaitMs))
+                << "the table shows " << EurusdBidCell().toStdString() << ", not " << shown.toStdString();
+            ASSERT_TRUE(WaitFor([&] { return chart->ChartData.GetLastCandle(1, "EURUSD").Close == bid; }, WaitMs));
+            const TChartModel& c = chart->Chart();
+            EXPECT_DOUBLE_EQ(c.Value("EURUSD.close", c.RecordCount() - 1), static_cast<double>(bid) / 10000.0);
+        }
+        // Every hour up to the history's end is a bar of the server's: the terminal's own bars over a gap
+        // would be flat.
+        const TCandles* bars = chart->ChartData.GetCandles(1, "EURUSD");
+        ASSERT_TRUE(bars && bars->size() > 10);
+        const TCandleTime end(BrokerHistory(*Broker)->End);
+        for (std::size_t i = bars->size() - 8; i < bars->size(); ++i) {
+            const TCandle& bar = (*bars)[i];
+            // The live bar carries the time of its last quote.
+            EXPECT_NEAR(bar.Time.PeriodStart(itH1).GetDateTime() - (*bars)[i - 1].Time.GetDateTime(), 1.0 / 24, 1e-6) << i;
+            if (bar.Time < end || bar.Time == end) {
+                EXPECT_GT(bar.High, bar.Low) << "a flat bar at " << bar.Time.GetDateTime();
+            }
+        }
+        EXPECT_TRUE(chart->ChartData.GetLastCandle(1, "EURUSD").Time.GetDateTime() >= end.GetDateTime());
+    }
+
+    TBrokerSubscriptions* Subscriptions = nullptr;
+    TBrokerStream* Stream = nullptr;
+};
+
+TEST_F(SubscriptionLoopbackTest, EveryNewSessionIsSentTheWholeSubscriptionAndTheChartFillsTheOutage)
+{
+    OpenStation();
+    ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
+    ASSERT_TRUE(WaitFor([this] { return Chart() && Table(); }, WaitMs)) << "the workspace did not open";
+    ASSERT_NO_FATAL_FAILURE(ExpectServed(1, EncodeDateTime(2026, 12, 10, 10, 2, 30)));
+
+    struct TCase
+    {
+        const char* Name;
+        std::function<bool()> NewSession;
+    };
+    const TCase cases[] = {
+        {"automatic reconnection after the server dropped the link",
+         [this] {
+             Broker->DropLink();
+             // The reconnection walks the server choices until one of them is the broker's.
+             auto& session = Station->Session();
+             if (!WaitFor([&session] { return session.ConnectionState != csOnline; }, WaitMs))
+                 return false;
+             for (int attempt = 0; attempt < 8; ++attempt) {
+                 if (!WaitFor([&session] { return session.ReconnectTimer.Enabled() || session.ConnectionState == csOnline; },
+                              WaitMs))
+                     return false;
+                 if (session.ConnectionState == csOnline)
+                     return true;
+                 session.ReconnectTimerTimer();
+             }
+             return WaitFor([&session] { return session.ConnectionState == csOnline; }, WaitMs);
+         }},
+        {"Disconnect and Connect",
+         [this] {
+             Station->DisconnectExecute();
+             return WaitOffline() && LogInAs(QStringLiteral("demo"), QStringLiteral("demo123"));
+         }},
+        {"a login with another account",
+         [this] {
+             Station->DisconnectExecute();
+             return WaitOffline() && LogInAs(QStringLiteral("trader2"), QStringLiteral("second"));
+         }},
+    };
+    int session = 1;
+    int hour = 10;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // The server's history goes on by three hours while no session is up.
+        const TCandleTime lastBar = Chart()->ChartData.GetLastCandle(1, "EURUSD").Time.PeriodStart(itH1);
+        const int requests = BrokerHistory(*Broker)->Requests.size();
+        hour += 3;
+        BrokerHistory(*Broker)->End = EncodeDateTime(2026, 12, 10, hour, 0, 0);
+        ASSERT_TRUE(c.NewSession());
+        ++session;
+        ASSERT_EQ(Broker->SessionCount(), session);
+        ASSERT_NO_FATAL_FAILURE(ExpectServed(session, EncodeDateTime(2026, 12, 10, hour, 2, 30)));
+        // Asked from the last bar it had, not for the whole history again.
+        ASSERT_EQ(BrokerHistory(*Broker)->Requests.size(), requests + 1);
+        EXPECT_EQ(TCandleTime(BrokerHistory(*Broker)->Requests.last().From).GetDateTime(), lastBar.GetDateTime());
+    }
+    EXPECT_EQ(BrokerLogin(*Broker).Seen.last().Login, "trader2");
+}
+
+} // namespace
