@@ -646,6 +646,23 @@ void TWebView::ShowText(const QUrl& base, const QString& text)
     FitTopLine();
 }
 
+void TWebView::Blank()
+{
+    // A late answer of the page under way would bring it back.
+    if (FReply) {
+        FReply->disconnect(this);
+        FReply->abort();
+        FReply->deleteLater();
+        FReply = nullptr;
+    }
+    FLastWasPost = false;
+    FPostData.clear();
+    FAddress = QUrl();
+    DropPictures();
+    FPageText.clear();
+    clear();
+}
+
 void TWebView::ShowBuilt(const QString& file, const QString& html)
 {
     FLastWasPost = false;

@@ -42,6 +42,8 @@ public:
     // read from there (the file is its address, its links and pictures resolve against it), without reading
     // the file back. The markup may differ from the file's where the file's is dear to lay out.
     void ShowBuilt(const QString& file, const QString& html);
+    // Shows nothing: the page, its address and a load still under way are dropped.
+    void Blank();
 
     // The address shown or being loaded.
     QUrl Address() const { return FAddress; }

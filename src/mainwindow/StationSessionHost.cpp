@@ -23,6 +23,7 @@
 #include "trading/SetOrdForm.h"
 #include "trading/TradeReportForm.h"
 #include "newschat/ChatForm.h"
+#include "newschat/SlimBrowserForm.h"
 #include "trading/TradeManager.h"
 
 #include <QAction>
@@ -123,6 +124,8 @@ void TStationSessionHost::ShowNewSession()
         CurrentChatForm->ForgetAccount();
     if (auto* report = qobject_cast<TTradeReportForm*>(forms.FirstForm(wkTradeReport)))
         report->ForgetAccount();
+    if (auto* browser = qobject_cast<TSlimBrowserForm*>(forms.FirstForm(wkBrowser)))
+        browser->ForgetAccount();
 }
 
 void TStationSessionHost::LoginRefused(unsigned char code)

@@ -134,6 +134,12 @@ void TSlimBrowserForm::NavigateTo(const AnsiString& address, const AnsiString& t
     FCurrentLink = address;
 }
 
+void TSlimBrowserForm::ForgetAccount()
+{
+    FWebView->Blank();
+    FCurrentLink.clear();
+}
+
 void TSlimBrowserForm::StreamLayout(unsigned char mode, TIPString& msg, int version)
 {
     if (mode == 0) {

@@ -25,6 +25,8 @@ public:
     void NavigateTo(const AnsiString& address, const AnsiString& title);
     // The tree rebuilt from the link table (every activation).
     void BuildTree();
+    // Another account logged in: the page shown may be the last account's own (its trader card).
+    void ForgetAccount();
 
     void StreamLayout(unsigned char mode, TIPString& msg, int version) override;
 

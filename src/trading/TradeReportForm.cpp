@@ -190,7 +190,7 @@ void TTradeReportForm::ForgetAccount()
     if (QFile::exists(Home("Start.html")))
         CppWebBrowser1->Navigate2(Home("Start.html"));
     else
-        CppWebBrowser1->ShowBuilt(QString(), QString());
+        CppWebBrowser1->Blank();
 }
 
 QString TTradeReportForm::ReportFileName(const QString& chosen)

@@ -42,6 +42,24 @@ TEST(WebView, WebPagesAreFetchedAndDecodedFromWindows1251)
     EXPECT_FALSE(ok);
 }
 
+// A view blanked while its page loads stays blank: the page's late answer does not bring it back.
+TEST(WebView, ABlankedViewStaysBlankWhenTheLoadUnderWayAnswers)
+{
+    THttpFixture http;
+    http.Page = "<html><body><p>Card of the account</p></body></html>";
+    TWebView view;
+    view.ShowBuilt(QStringLiteral("/tmp/shown.html"), QStringLiteral("<p>Shown before</p>"));
+    int loads = 0;
+    view.OnLoaded = [&](bool) { ++loads; };
+    view.Navigate2(http.Url("/card"));
+    view.Blank();
+    QTest::qWait(500);
+    EXPECT_EQ(loads, 0);
+    EXPECT_EQ(view.toPlainText(), QString());
+    EXPECT_EQ(view.PageText(), QString());
+    EXPECT_TRUE(view.Address().isEmpty());
+}
+
 TEST(WebView, PagesAreDecodedByTheirCharset)
 {
     const QByteArray utf8 = QString::fromUtf8("Привет").toUtf8();

@@ -2,8 +2,8 @@
 // reconnection, after Disconnect and Connect, and after a login with another account, the lists are empty
 // until the server lists the new session's rows, the quote tables show the new tables' figures, the order
 // ticket is a fresh one, the alarm editor waits for nothing, and what belongs to one account alone (the
-// administrator conversation, the trade report, the server's alarms, the trader identity) goes when
-// another account logs in.
+// administrator conversation, the trade report, the browser's page, the server's alarms, the trader
+// identity) goes when another account logs in.
 #include "connection/MsgCodes.h"
 #include "connection/Session.h"
 #include "forms/WindowKind.h"
@@ -17,6 +17,8 @@
 #include "market/QuoteForm.h"
 #include "market/SymbTable.h"
 #include "newschat/ChatForm.h"
+#include "newschat/SlimBrowserForm.h"
+#include "forms/WebView.h"
 #include "newschat/TraderChatManager.h"
 #include "platform/Codepage.h"
 #include "platform/CurrencyText.h"
@@ -212,8 +214,12 @@ TEST_F(NewSessionLoopback, EveryWindowStartsTheNewSessionWithNothingOfTheLastOne
     auto* trades = Open<TListGridForm>(wkTrades);
     auto* operations = Open<TListGridForm>(wkAccountOps);
     auto* report = Open<TTradeReportForm>(wkTradeReport);
+    auto* statistic = Open<TListGridForm>(wkOrderStats);
+    auto* browser = Open<TSlimBrowserForm>(wkBrowser);
     TQuoteForm* quotes = OpenQuoteTable("USDJPY");
-    ASSERT_TRUE(orders && trades && operations && report && quotes);
+    ASSERT_TRUE(orders && trades && operations && statistic && report && browser && quotes);
+    // A page of the account's own, as its trader card or profile is shown.
+    ASSERT_TRUE(WriteFileWhole(Home.File("card.html"), "<html><body>Card of the account</body></html>"));
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Name);
         // The last session: an order the ticket followed, listed and selected with its times; the lists of
@@ -228,9 +234,15 @@ TEST_F(NewSessionLoopback, EveryWindowStartsTheNewSessionWithNothingOfTheLastOne
         orders->SGActiveOrd()->SetRow(1);
         ASSERT_TRUE(orders->StatusText(0).startsWith(QStringLiteral("Act: ")));
         ASSERT_TRUE(orders->TBItem4->isEnabled());
+        // Filled, the order reaches the statistic too.
+        ASSERT_TRUE(TBrokerTrading::Of(*Broker)->FillOrder(id));
         RunLoader();
-        ASSERT_TRUE(WaitFor([&] { return !trades->Grid()->Cell(0, 1).isEmpty() && !operations->Grid()->Cell(0, 1).isEmpty(); },
-                            WaitMs));
+        ASSERT_TRUE(WaitFor([&] {
+            return !trades->Grid()->Cell(0, 1).isEmpty() && !operations->Grid()->Cell(0, 1).isEmpty() &&
+                   !statistic->Grid()->Cell(0, 1).isEmpty();
+        }, WaitMs));
+        browser->NavigateTo(QtToAnsi(Home.File("card.html")), AnsiString());
+        ASSERT_TRUE(browser->WebView()->PageText().contains(QStringLiteral("Card of the account")));
         // The loader's tick 6 joined the traders' chat: the identity and the list of traders came.
         ASSERT_TRUE(WaitFor([] { return TraderChatManager->Nick == "demo" && TraderChatManager->LoginLast >= 0; }, WaitMs));
         Broker->Send(DeskLine(MsgAdminChat, "Hello from the desk"));
@@ -266,7 +278,7 @@ TEST_F(NewSessionLoopback, EveryWindowStartsTheNewSessionWithNothingOfTheLastOne
             EXPECT_FALSE(command->isEnabled()) << command->text().toStdString();
         for (int panel = 0; panel < 3; ++panel)
             EXPECT_EQ(orders->StatusText(panel), QString()) << panel;
-        for (TListGridForm* list : {trades, operations}) {
+        for (TListGridForm* list : {trades, operations, statistic}) {
             EXPECT_EQ(list->Grid()->RowCount(), 2) << list->windowTitle().toStdString();
             EXPECT_EQ(list->Grid()->Cell(0, 1), QString()) << list->windowTitle().toStdString();
         }
@@ -289,6 +301,7 @@ TEST_F(NewSessionLoopback, EveryWindowStartsTheNewSessionWithNothingOfTheLastOne
         EXPECT_EQ(CurrentChatForm->DialogWin()->toPlainText().isEmpty(), row.OtherAccount);
         EXPECT_EQ(report->ReportHtml.isEmpty(), row.OtherAccount);
         EXPECT_EQ(report->BtnSave->isEnabled(), !row.OtherAccount);
+        EXPECT_EQ(browser->WebView()->PageText().isEmpty(), row.OtherAccount);
         EXPECT_EQ(TraderChatManager->Nick.isEmpty(), row.OtherAccount);
         EXPECT_EQ(TraderChatManager->WebPassword.isEmpty(), row.OtherAccount);
         EXPECT_EQ(TraderChatManager->LoginLast, -1) << "the list of traders of the last session";
