@@ -8,9 +8,12 @@
 void TPrivLoginList::Load(const QString& fileName, TDateTime now)
 {
     PrivLoginLast = -1;
-    TIPString file;
-    if (!file.LoadFromFile(fileName))
+    QByteArray bytes;
+    if (!ReadFileWhole(fileName, bytes) || bytes.isEmpty())
         return;
+    // A zero byte ends the body; no writer makes one, so the logins behind it are damaged, not absent.
+    const bool zero = bytes.contains('\0');
+    TIPString file(bytes);
     const double today = std::floor(now);
     try {
         while (!file.IsEmpty() && PrivLoginLast < Capacity - 1) {
@@ -22,6 +25,8 @@ void TPrivLoginList::Load(const QString& fileName, TDateTime now)
             if (today - std::floor(entry.Used) < 3)
                 ++PrivLoginLast;
         }
+        if (zero && file.IsEmpty())
+            ReportDamagedFile(fileName, PrivLoginLast + 1);
     } catch (const EIPStringError&) {
         // A cut record ends the file.
         ReportDamagedFile(fileName, PrivLoginLast + 1);

@@ -519,13 +519,17 @@ TEST_F(TraderChatWindow, ACutRecipientListOffersItsWholeRecords)
     const QByteArray bytes = whole.Body();
     std::vector<int> damaged;
     SetDamagedFileLog([&damaged](const QString&, int kept) { damaged.push_back(kept); });
-    for (const qsizetype cut : {bytes.size() - 2, secondEnds + 4, bytes.size()}) {
+    // Cut at two places inside the last record, not at all, and given a zero byte (which no
+    // writer makes) where the second record ends.
+    const qsizetype zeroAfterSecond = bytes.size() + 1;
+    for (const qsizetype cut : {bytes.size() - 2, secondEnds + 4, bytes.size(), zeroAfterSecond}) {
         SCOPED_TRACE(cut);
-        ASSERT_TRUE(WriteFileWhole(Home.File("PrivLogins.dat"), bytes.left(cut)));
+        ASSERT_TRUE(WriteFileWhole(Home.File("PrivLogins.dat"),
+                                   cut == zeroAfterSecond ? QByteArray(bytes).insert(secondEnds, '\0') : bytes.left(cut)));
         damaged.clear();
         Form.reset();
         TTraderChatForm& form = Open();
-        const bool cutShort = cut < bytes.size();
+        const bool cutShort = cut != bytes.size();
         QStringList offered;
         for (int i = 2; i < form.RecipientBox()->count(); ++i)
             offered << form.RecipientBox()->itemText(i);
