@@ -370,9 +370,12 @@ bool TSymbTable::Reorder(const std::vector<int>& order)
 
 void TSymbTable::WriteSubscription(TIPString* msg) const
 {
+    // The ids of the session's symbol tables: a table read before the login, or kept from a session with
+    // another server or account, holds none or other ones.
     for (int i = 0; i <= LastRow; ++i) {
-        msg->AddByte(Rows[i].Market);
-        msg->AddByte(Rows[i].Id);
+        const TSymb& r = Rows[i];
+        msg->AddByte(r.Market);
+        msg->AddByte(Manager && Manager->IsSymbol(r.Market, r.Symbol) ? Manager->GetId(r.Market, r.Symbol) : r.Id);
     }
 }
 

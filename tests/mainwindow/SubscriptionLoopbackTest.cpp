@@ -228,4 +228,16 @@ TEST_F(SubscriptionLoopbackTest, EveryNewSessionIsSentTheWholeSubscriptionAndThe
     EXPECT_EQ(BrokerLogin(*Broker).Seen.last().Login, "trader2");
 }
 
+// A workspace opened before the first login holds no ids yet: its tables and charts are subscribed with the
+// ids of the session's symbol tables.
+TEST_F(SubscriptionLoopbackTest, AWorkspaceOpenedOfflineIsSubscribedWithTheSessionsIds)
+{
+    ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), BrokerSettings(Broker->Port(), true)));
+    OpenStation();
+    ASSERT_TRUE(Station->LoadConfig(QtToAnsi(Home.File("DefDesktop.bv"))));
+    ASSERT_TRUE(Chart() && Table());
+    ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
+    ASSERT_NO_FATAL_FAILURE(ExpectServed(1, EncodeDateTime(2026, 12, 10, 10, 2, 30)));
+}
+
 } // namespace
