@@ -242,6 +242,15 @@ bool ReadImageFile(const QString& path, TIPString& image)
 
 } // namespace
 
+bool ReadTemplateImage(const QString& path, TIPString& image)
+{
+    if (!ReadImageFile(path, image) || (!image.IsEmpty() && !ImageIsWhole(image))) {
+        image.Clear();
+        return false;
+    }
+    return true;
+}
+
 // ---- the image
 
 void TGraphForm::StoreTemplate(TIPString& image, const AnsiString& comment, bool withObjects)

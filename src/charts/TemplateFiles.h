@@ -24,6 +24,9 @@ bool IsTemplateName(const AnsiString& name);
 QString TemplatesFolder(const QString& home);
 QString TemplatePath(const QString& home, const AnsiString& name);
 QString DefaultTemplatePath(const QString& home);
+// A template file's image, read whole: false for a file that is empty, holds a zero byte or does not read
+// whole as an image of its version. A missing file gives an empty image.
+bool ReadTemplateImage(const QString& path, TIPString& image);
 
 struct TTemplateRow
 {

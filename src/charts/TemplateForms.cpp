@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -396,8 +397,17 @@ void TTemplateManagerForm::BtnAsDefaultClick()
     question.replace(QStringLiteral("%template%"), AnsiToQt(name));
     if (FEnv.Ask && !FEnv.Ask(question, SlotText(84, "Verify")))
         return;
+    // A damaged template would become every new chart's: refused, and the default stays as it was.
     TIPString body;
-    if (body.LoadFromFile(TemplatePath(FEnv.Home, name)))
+    const QString path = TemplatePath(FEnv.Home, name);
+    if (!ReadTemplateImage(path, body)) {
+        if (FEnv.Error)
+            FEnv.Error(SlotText(971, "The file is damaged or cut short and was not opened:") + QLatin1Char(' ')
+                           + QDir::toNativeSeparators(path),
+                       SlotText(90, "Error"));
+        return;
+    }
+    if (!body.IsEmpty())
         body.SaveToFile(DefaultTemplatePath(FEnv.Home));
 }
 

@@ -4,6 +4,7 @@
 #include "charts/TemplateFiles.h"
 #include "charts/TemplateForms.h"
 #include "platform/Codepage.h"
+#include "platform/FileUtil.h"
 #include "platform/ProgramVersion.h"
 #include "support/TempHome.h"
 
@@ -242,4 +243,46 @@ TEST_F(TemplateManager, TheSortColumnsMarkPointsUpForAscending)
         // The other column shows none.
         EXPECT_TRUE(rows(c.Column == 0 ? 2 : 0).empty());
     }
+}
+
+TEST_F(TemplateManager, ADamagedTemplateIsNotMadeTheDefault)
+{
+    // A whole image of this program: version, comment and five empty blocks.
+    TIPString image;
+    image.AddInt(ProgramConfigVersion);
+    image.AddString("whole");
+    for (int block = 0; block < 5; ++block)
+        image += TIPString().MakeBlock();
+    const QByteArray whole = image.Body();
+    ASSERT_TRUE(WriteFileWhole(Home.File("Templates/good.bvt"), whole));
+    const struct
+    {
+        const char* Name;
+        QByteArray Bytes;
+    } damaged[] = {
+        {"cut", whole.chopped(1)},
+        {"zero", QByteArray(whole).insert(whole.size() - 2, '\0')},
+        {"empty", QByteArray()},
+    };
+    for (const auto& d : damaged)
+        ASSERT_TRUE(WriteFileWhole(Home.File(QStringLiteral("Templates/%1.bvt").arg(d.Name)), d.Bytes));
+    Manager->show();
+    Manager->ReadList();
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.Name);
+        Select(d.Name);
+        Questions.clear();
+        Manager->BtnAsDefault->click();
+        ASSERT_EQ(Questions.size(), 2u); // asked, then told
+        EXPECT_TRUE(Questions.back().contains("damaged or cut short")) << Questions.back().toStdString();
+        EXPECT_TRUE(Questions.back().endsWith(QDir::toNativeSeparators(Home.File(QStringLiteral("Templates/%1.bvt").arg(d.Name)))));
+        EXPECT_FALSE(QFileInfo::exists(Home.File("default.bvt")));
+    }
+    Select("good");
+    Questions.clear();
+    Manager->BtnAsDefault->click();
+    EXPECT_EQ(Questions.size(), 1u);
+    QByteArray def;
+    ASSERT_TRUE(ReadFileWhole(Home.File("default.bvt"), def));
+    EXPECT_EQ(def, whole);
 }
