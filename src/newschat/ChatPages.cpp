@@ -151,6 +151,7 @@ AnsiString ChatTextToHtml(const AnsiString& text, const QString& homePath)
         return tokens;
     }();
     std::array<AnsiString, SmileyCount> pictures;
+    int breaks = 0;
     while (i < n) {
         const char c = text[i];
         if (c == '<') {
@@ -173,7 +174,7 @@ AnsiString ChatTextToHtml(const AnsiString& text, const QString& homePath)
             if (!taken) {
                 for (const char* br : {"<br>", "<br/>", "<br />"})
                     if (StartsWithAt(text, i, br, false)) {
-                        out += "<br>";
+                        out += breaks++ < MaxChatLineBreaks ? "<br>" : " ";
                         i += static_cast<int>(std::strlen(br));
                         taken = true;
                         break;

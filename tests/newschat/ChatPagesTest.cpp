@@ -187,6 +187,9 @@ TEST_F(ChatPages, AllowedMarkupPassesNormalised)
     };
     for (const TCase& c : cases)
         EXPECT_EQ(ChatTextToHtml(c.In, "/h"), c.Out) << c.In;
+    // Line breaks past the bound run on as blanks, the text all there.
+    EXPECT_EQ(ChatTextToHtml(AnsiString("x<br>").repeated(MaxChatLineBreaks + 2), "/h"),
+              AnsiString("x<br>").repeated(MaxChatLineBreaks) + "x x ");
     // A line of 60 KB of tags opened inside each other nests no deeper than the tags it names.
     EXPECT_EQ(ChatTextToHtml(AnsiString("<b>").repeated(20000) + "x", "/h"), "<b>x</b>");
     EXPECT_EQ(ChatTextToHtml(AnsiString("<i><u><b>").repeated(6000) + "x" + AnsiString("</b>").repeated(6001), "/h"),
