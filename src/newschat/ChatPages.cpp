@@ -151,7 +151,7 @@ AnsiString ChatTextToHtml(const AnsiString& text, const QString& homePath)
         return tokens;
     }();
     std::array<AnsiString, SmileyCount> pictures;
-    int breaks = 0;
+    int breaks = 0, smileys = 0;
     while (i < n) {
         const char c = text[i];
         if (c == '<') {
@@ -185,7 +185,7 @@ AnsiString ChatTextToHtml(const AnsiString& text, const QString& homePath)
                 i += 4;
                 taken = true;
             }
-            if (!taken && StartsWithAt(text, i, "<smiley ")) {
+            if (!taken && smileys < MaxChatSmileys && StartsWithAt(text, i, "<smiley ")) {
                 for (int s = 0; s < SmileyCount && !taken; ++s) {
                     if (StartsWithAt(text, i, smileyTokens[s].constData())) {
                         if (pictures[s].isEmpty()) {
@@ -194,6 +194,7 @@ AnsiString ChatTextToHtml(const AnsiString& text, const QString& homePath)
                                           Esc(QtToAnsi(homePath + SmileyFileName(SmileyNames[s]))) + "\">";
                         }
                         out += pictures[s];
+                        ++smileys;
                         i += static_cast<int>(smileyTokens[s].size());
                         taken = true;
                     }

@@ -15,12 +15,15 @@ int ChatFontSize(int setting);
 
 // The received text as page markup: allowed tags normalised, "<smiley NAME>" as the picture
 // homePath + "/smiley/smiley - NAME.bmp", everything else escaped; tags left open are closed. Line
-// breaks past MaxChatLineBreaks are blanks.
+// breaks past MaxChatLineBreaks are blanks, and smiley tokens past MaxChatSmileys stay as typed.
 AnsiString ChatTextToHtml(const AnsiString& text, const QString& homePath);
 // A row's paragraph lays out in time that grows faster than its lines: a line of 15,000 "<br>" held the
 // window for a quarter of a second, a page of them for minutes. A message typed in the chat (1,000
 // characters) rarely has more than a few dozen.
 constexpr int MaxChatLineBreaks = 200;
+// Pictures cost a page more the more it holds: a line of 4,600 smileys took seconds; a typed message holds
+// a few dozen at most.
+constexpr int MaxChatSmileys = 50;
 // The picture file of a smiley name, relative to the program folder.
 QString SmileyFileName(const char* name);
 

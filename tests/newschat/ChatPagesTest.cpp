@@ -203,6 +203,9 @@ TEST_F(ChatPages, SmileyTokensBecomePictures)
     EXPECT_EQ(ChatTextToHtml("<smiley old man>", "/h"),
               "<img title=\"old man\" alt=\"old man\" src=\"/h/smiley/smiley - old man.bmp\">");
     EXPECT_EQ(ChatTextToHtml("<smiley WINK> <smiley nosuch>", "/h"), "&lt;smiley WINK&gt; &lt;smiley nosuch&gt;");
+    // Past the bound a token stays as typed.
+    EXPECT_EQ(ChatTextToHtml(AnsiString("<smiley wink>").repeated(MaxChatSmileys + 1), "/h"),
+              wink.repeated(MaxChatSmileys) + "&lt;smiley wink&gt;");
     // The pictures are there for the pages to show.
     EXPECT_EQ(InstallSmileyFiles(Home.Path()), 47);
     EXPECT_TRUE(QImage(Home.Path() + SmileyFileName("old man")).width() > 0);
