@@ -9,6 +9,8 @@
 //   busy (goal: at most 0.15).
 // ratio_room_long_word (BM_ChatRoomMessage_LongWord): one room message on a room page of 40 rows whose
 //   middle row is one word of 60,000 characters, against the same page with ordinary words in that row.
+// markup_line_ms, markup_page_ms (BM_ChatMarkupLines): a room line of 60 KB of markup characters arriving
+//   on a room page, and a private page of 50 such lines rebuilt whole by a history (goal: each within 1 s).
 #include "RoadStation.h"
 #include "forms/WebView.h"
 #include "mainwindow/StationTraderChat.h"
@@ -28,6 +30,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -71,6 +74,42 @@ TIPString RoomHistory(bool longWord)
             m.AddString("room row " + AnsiString::number(id) + " about the market this morning");
         else
             m.AddString(longWord ? AnsiString(60000, 'W') : AnsiString("plain room words ").repeated(60000 / 17));
+    }
+    return m;
+}
+
+// Lines of 60 KB that a sender fills with markup characters, one kind each: the tags nested thousands
+// deep, as many tags opened and closed at once, line breaks, smileys, and the tags as a user typed them
+// (which arrive escaped).
+struct TMarkupKind
+{
+    const char* Name;
+    const char* Unit;
+};
+constexpr TMarkupKind MarkupKinds[] = {
+    {"nested <b>", "<b>"},     {"<b></b>", "<b></b>"},       {"<br>", "<br>"},
+    {"smileys", "<smiley wink>"}, {"typed <b>", "&lt;b>"},
+};
+constexpr int MarkupBytes = 60000;
+constexpr int MarkupPageLines = 50;
+
+AnsiString MarkupLine(const TMarkupKind& kind)
+{
+    const AnsiString unit(kind.Unit);
+    return unit.repeated(MarkupBytes / unit.size());
+}
+
+// Message 106: `count` private messages of bob to the user with the ids from `first` on, each the text.
+TIPString PrivateHistoryOf(int count, int first, const AnsiString& text)
+{
+    TIPString m;
+    m.AddInt(count);
+    for (int id = first + count - 1; id >= first; --id) {
+        m.AddInt(id);
+        m.AddDateTime(MorningAt(id));
+        for (const char* s : {"bob", "demo", "Navy", ""})
+            m.AddString(s);
+        m.AddString(AnsiString::number(id) + " " + text);
     }
     return m;
 }
@@ -119,7 +158,7 @@ public:
     }
     // A message from bob with a new id (108), to the user or to the room.
     void Private() { Message(cmtPrivate, "demo"); }
-    void Room() { Message(cmtRoom, ""); }
+    void Room(const AnsiString& text = AnsiString()) { Message(cmtRoom, "", text); }
     // A message of the support desk (110).
     void Support(int n)
     {
@@ -160,7 +199,7 @@ public:
     TTraderChatForm* Form = nullptr;
 
 private:
-    void Message(unsigned char type, const char* to)
+    void Message(unsigned char type, const char* to, const AnsiString& text = AnsiString())
     {
         TIPString m;
         m.AddByte(type);
@@ -169,7 +208,8 @@ private:
         m.AddDateTime(MorningAt(FNextId % 3600));
         for (const char* s : {"bob", to, "Navy", ""})
             m.AddString(s);
-        m.AddString("news " + AnsiString::number(FNextId) + " about the order that was filled just now");
+        m.AddString(text.isEmpty() ? "news " + AnsiString::number(FNextId) + " about the order that was filled just now"
+                                   : text);
         Road.Dispatch(MsgTraderMessage, m);
     }
 
@@ -288,6 +328,35 @@ void BM_ChatRoomMessage_LongWord(benchmark::State& state)
     });
 }
 BENCHMARK(BM_ChatRoomMessage_LongWord)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_ChatMarkupLines(benchmark::State& state)
+{
+    const TMarkupKind& kind = MarkupKinds[state.range(0)];
+    state.SetLabel(kind.Name);
+    const AnsiString line = MarkupLine(kind);
+    WithChatOnManualClock(state, [&](TChatStation& chat, TManualClock& clock) {
+        bench::TThreadClock::duration lineTime {}, pageTime {};
+        bool ok = true;
+        int first = 1;
+        chat.FillRoom(false);
+        for (auto _ : state) {
+            lineTime += TimeMessage(chat, clock, [&chat, &line] { chat.Room(line); });
+            // A history of other entries each time: the page is built whole.
+            first += MarkupPageLines;
+            pageTime += TimeMessage(chat, clock, [&chat, &line, first] {
+                chat.Road.Dispatch(MsgTraderPrivateHistory, PrivateHistoryOf(MarkupPageLines, first, line));
+            });
+            ok = ok && chat.PageRows() == MarkupPageLines &&
+                 chat.Form->PrivateView()->toPlainText().contains(QStringLiteral("%1 ").arg(first + MarkupPageLines - 1));
+        }
+        if (!ok)
+            state.SkipWithError("the private page does not hold the lines of the history");
+        const double n = static_cast<double>(state.iterations());
+        state.counters["markup_line_ms"] = std::chrono::duration<double>(lineTime).count() * 1000 / n;
+        state.counters["markup_page_ms"] = std::chrono::duration<double>(pageTime).count() * 1000 / n;
+    });
+}
+BENCHMARK(BM_ChatMarkupLines)->DenseRange(0, std::size(MarkupKinds) - 1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ChatSupportFlood(benchmark::State& state)
 {

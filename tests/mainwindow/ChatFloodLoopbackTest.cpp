@@ -206,6 +206,45 @@ TEST_F(ChatFloodLoopback, TwoThousandDeskLinesAreShownLoggedAndAcknowledged)
     EXPECT_TRUE(logged.last().endsWith(QStringLiteral("]: Desk line 1999")));
 }
 
+TEST_F(ChatFloodLoopback, BulkyMarkupLinesReachEveryChatWindow)
+{
+    // The hostile stream's lines of 60 KB of markup, one to each of the room, the private page, the
+    // administrator desk and the support desk: each is shown where it belongs.
+    // The flood follows the session that logs in after it started.
+    TBrokerFlood flood(Broker.get(), TFloodPlan());
+    Broker->CloseLink();
+    ASSERT_TRUE(WaitFor([this] {
+        return Station->Session().ConnectionState == csOffline && !Station->Session().IsSocketActive();
+    }, WaitMs));
+    Station->Session().ReconnectTimerTimer();
+    ASSERT_TRUE(WaitFor([this] { return Station->Session().ConnectionState == csOnline; }, WaitMs));
+    JoinChat();
+    for (int i = 0; i < 4; ++i)
+        flood.SendBulkyLine();
+    EXPECT_EQ(flood.Counts.Bulky, 4);
+    ASSERT_TRUE(WaitFor([] { return CurrentChatForm; }, WaitMs));
+    ASSERT_TRUE(WaitFor([this] { return Station->TraderChat().Window(); }, WaitMs));
+    TTraderChatForm* form = Station->TraderChat().Window();
+    TWebView* page = form->Mode == 1 ? form->SupportView() : form->PrivateView();
+    const struct
+    {
+        const char* Head;
+        std::function<QString()> Shown;
+    } windows[] = {
+        {"Bulky line 1: ", [form] { return form->RoomView()->toPlainText(); }},
+        {"Bulky line 2: ", [page] { return page->toPlainText(); }},
+        {"Bulky line 3: ", [] { return CurrentChatForm->DialogWin()->toPlainText(); }},
+        {"Bulky line 4: ", [page] { return page->toPlainText(); }},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.Head);
+        EXPECT_TRUE(WaitFor([&w] { return w.Shown().contains(QLatin1String(w.Head)); }, WaitMs));
+    }
+    // The desk's line is plain text: its markup shows as it came, all of it.
+    const QString desk = CurrentChatForm->DialogWin()->toPlainText();
+    EXPECT_GE(desk.size() - desk.indexOf(QLatin1String("Bulky line 3: ")), TBrokerFlood::BulkyBytes - 16);
+}
+
 TEST_F(ChatFloodLoopback, DropAfterGarbageOfEveryKindIsSeenAndTheTerminalLogsInAgain)
 {
     // The hostile stream of the test broker, one of each kind at a time: garbage between the messages must

@@ -35,6 +35,8 @@ const char* const Words[] = {"EURUSD", "gold", "bid",  "ask", "long",   "short",
 const char* const Nicks[] = {"Anna", "boris", "trader17", "Mike_FX", "\xc8\xe2\xe0\xed"};
 const char* const Colors[] = {"Navy", "Green", "Maroon", "Red", "Blue", "#00FF00", "\"><b>"};
 const char* const Periods[] = {"M1", "M5", "M15", "M30", "H1", "H4", "D1"};
+// What a bulky line is made of.
+const char* const BulkyUnits[] = {"<b>", "<b></b>", "<i><u>", "<br>", "<smiley wink>", "&lt;b>"};
 
 } // namespace
 
@@ -63,6 +65,7 @@ TBrokerFlood::TBrokerFlood(TTestBroker* broker, const TFloodPlan& plan, QTextStr
     FDue = {
         {plan.RoomMs, 0, [this] { SendRoomLine(); }},     {plan.PrivateMs, 0, [this] { SendPrivateLine(); }},
         {plan.AdminMs, 0, [this] { SendAdminLine(); }},   {plan.SupportMs, 0, [this] { SendSupportLine(); }},
+        {plan.BulkyMs, 0, [this] { SendBulkyLine(); }},
         {plan.NewsMs, 0, [this] { SendNews(); }},         {plan.GarbageMs, 0, [this] { SendGarbage(); }},
         {plan.PushMs, 0, [this] { SendPush(); }},         {plan.HistoryMs, 0, [this] { SendHistory(); }},
         {plan.TablesMs, 0, [this] { SendTables(); }},
@@ -105,8 +108,8 @@ void TBrokerFlood::Stop()
         return;
     FTimer->stop();
     const qint64 longest = ReturnTimes.isEmpty() ? 0 : *std::max_element(ReturnTimes.begin(), ReturnTimes.end());
-    Log(QStringLiteral("done: room %1, private %2, admin %3, support %4, news %5 (%6 headlines), garbage %7, "
-                       "pushes %8, histories %9, tables %10, closes %11, resets %12, logins %13, "
+    Log(QStringLiteral("done: room %1, private %2, admin %3, support %4, bulky %15, news %5 (%6 headlines), "
+                       "garbage %7, pushes %8, histories %9, tables %10, closes %11, resets %12, logins %13, "
                        "longest return %14 ms")
             .arg(Counts.Room)
             .arg(Counts.Private)
@@ -121,7 +124,8 @@ void TBrokerFlood::Stop()
             .arg(Counts.Closes)
             .arg(Counts.Resets)
             .arg(Counts.Logins)
-            .arg(longest));
+            .arg(longest)
+            .arg(Counts.Bulky));
     emit Finished();
 }
 
@@ -266,6 +270,36 @@ void TBrokerFlood::SendSupportLine()
         return;
     BrokerChat(*FBroker).DeskSays(nick, RandomText(20));
     ++Counts.Support;
+}
+
+void TBrokerFlood::SendBulkyLine()
+{
+    TBrokerSession* session = Target();
+    if (!session)
+        return;
+    const AnsiString unit = BulkyUnits[FRandom.bounded(static_cast<int>(std::size(BulkyUnits)))];
+    const AnsiString head = "Bulky line " + AnsiString::number(++FBulky) + ": ";
+    const AnsiString text = head + unit.repeated((BulkyBytes - head.size()) / unit.size());
+    const AnsiString nick = TerminalNick();
+    switch ((FBulky - 1) % 4) {
+    case 0:
+        BrokerChat(*FBroker).Say("Anna", "", false, "Navy", "", text);
+        break;
+    case 1:
+        if (nick.isEmpty())
+            return;
+        BrokerChat(*FBroker).Say("Anna", nick, true, "Navy", "", text);
+        break;
+    case 2:
+        session->Send(DeskLine(MsgAdminChat, text));
+        break;
+    default:
+        if (nick.isEmpty())
+            return;
+        BrokerChat(*FBroker).DeskSays(nick, text);
+        break;
+    }
+    ++Counts.Bulky;
 }
 
 void TBrokerFlood::SendNews()

@@ -1,10 +1,11 @@
 #pragma once
 // A hostile server for trying the terminal under a long stream: floods of room and private chat lines,
-// administrator and support desk lines and news messages of 20 headlines, with garbage between them (raw
-// bytes, mutated frames, frames of random fields, frames cut short), pushes of messages and garbage,
-// history replies nobody asked for, the symbol tables again and again, and the link dropped at intervals,
-// by an orderly close and by a reset in turn. Bounded: it floods for the plan's time and then stops, while
-// the broker goes on serving. Seeded, so that a run can be repeated byte for byte.
+// administrator and support desk lines, lines of 60 KB of markup among them, and news messages of 20
+// headlines, with garbage between them (raw bytes, mutated frames, frames of random fields, frames cut
+// short), pushes of messages and garbage, history replies nobody asked for, the symbol tables again and
+// again, and the link dropped at intervals, by an orderly close and by a reset in turn. Bounded: it floods
+// for the plan's time and then stops, while the broker goes on serving. Seeded, so that a run can be
+// repeated byte for byte.
 //
 // It floods only the session that has logged in, so that every login after a drop gets through and the
 // time the terminal takes to come back can be told: each drop, session and login is written to the log with
@@ -32,6 +33,7 @@ struct TFloodPlan
     int PrivateMs = 400;   // a private line to the terminal's trader
     int AdminMs = 6000;    // an administrator desk line (33) or notice (35)
     int SupportMs = 9000;  // a support desk line (110)
+    int BulkyMs = 7000;    // a room, private, desk or support line of 60 KB of markup characters, in turn
     int NewsMs = 3000;     // a news message of 20 headlines
     int GarbageMs = 600;   // garbage of one kind
     int PushMs = 2500;     // a push of one to three parts
@@ -59,6 +61,11 @@ public:
     void SendPrivateLine();
     void SendAdminLine();
     void SendSupportLine();
+    // 60 KB of one kind of markup ("<b>" nested, tags opened and closed, line breaks, smileys) after a
+    // numbered head "Bulky line N: ", to the room, the terminal's trader, the administrator desk and the
+    // support desk in turn.
+    void SendBulkyLine();
+    static constexpr int BulkyBytes = 60000;
     void SendNews();
     // Kinds 0 to 5: raw bytes, a mutated frame, a frame of random fields, a frame cut short, a garbled
     // frame, a frame whose header claims the largest length and then stops; -1: one at random.
@@ -71,7 +78,7 @@ public:
 
     struct TCounts
     {
-        int Room = 0, Private = 0, Admin = 0, Support = 0, News = 0, Headlines = 0, Garbage = 0, Pushes = 0,
+        int Room = 0, Private = 0, Admin = 0, Support = 0, Bulky = 0, News = 0, Headlines = 0, Garbage = 0, Pushes = 0,
             Histories = 0, Tables = 0, Closes = 0, Resets = 0, Logins = 0;
     } Counts;
     // From a drop to the next login, in milliseconds.
@@ -104,6 +111,7 @@ private:
     int FNextNews = 100000;
     int FNextPush = 77000;
     int FLine = 0;
+    int FBulky = 0;
     bool FResetNext = false;
     struct TDue
     {

@@ -27,8 +27,8 @@ int main(int argc, char* argv[])
                                            "(message 11), none before its first subscription.");
     parser.addOption(perConnectionOption);
     QCommandLineOption floodOption("flood", "A hostile stream for this many seconds (0: none): floods of chat, desk "
-                                   "and news lines, garbage, pushes, history replies, symbol tables, and the link "
-                                   "dropped at intervals.", "S", "0");
+                                   "and news lines, chat and desk lines of 60 KB of markup, garbage, pushes, history "
+                                   "replies, symbol tables, and the link dropped at intervals.", "S", "0");
     parser.addOption(floodOption);
     QCommandLineOption seedOption("seed", "The hostile stream's seed.", "N", "1");
     parser.addOption(seedOption);
