@@ -75,9 +75,38 @@ bool TChildForm::eventFilter(QObject* watched, QEvent* event)
             // Only while shown: a window being made or read for a desktop takes its place from there first.
             if (frame->isVisible())
                 WritePlaceToProps();
+            if (FKeptSizeApplied && frame->isVisible() && event->type() == QEvent::Resize) {
+                *FKeptWidth = frame->width();
+                *FKeptHeight = frame->height();
+            }
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TChildForm::KeepSizeIn(int* width, int* height)
+{
+    FKeptWidth = width;
+    FKeptHeight = height;
+    FKeptSizeApplied = false;
+}
+
+void TChildForm::KeepSizeInProps()
+{
+    if (Tag < WindowPropsCount)
+        KeepSizeIn(&WindowProps()[Tag].Width, &WindowProps()[Tag].Height);
+}
+
+void TChildForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    QWidget* frame = Frame();
+    // A window shown maximised or minimised takes the size when it is restored, which shows it again.
+    if (!FKeptWidth || !FKeptHeight || FKeptSizeApplied || (frame->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+        return;
+    // The MDI window takes its final size when it is first shown; the kept size goes on top of it.
+    FKeptSizeApplied = true;
+    frame->resize(*FKeptWidth > 0 ? *FKeptWidth : frame->width(), *FKeptHeight > 0 ? *FKeptHeight : frame->height());
 }
 
 bool TChildForm::KeepsPlaceInProps(int kind)

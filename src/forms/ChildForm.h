@@ -90,6 +90,12 @@ public:
     void ReadPlaceFromProps();
     // The window's place into its kind's properties (for the kinds above), as a move or resize writes it.
     void WritePlaceToProps();
+    // The window's size (its MDI window's) lives in `width` and `height`, 0 while none is kept: the window
+    // takes it when it is first shown, and every resize while it is shown in the normal state writes it, so
+    // that the kind's next window opens at the size this one was closed at.
+    void KeepSizeIn(int* width, int* height);
+    // The same in the kind's window properties, which configurations carry over a restart.
+    void KeepSizeInProps();
 
 signals:
     // Emitted from the close event; the main window takes the window off its page.
@@ -101,6 +107,7 @@ protected:
     // The least size a layout scaled to a smaller desktop leaves the window; none by default.
     virtual QSize LeastScaledSize() const { return {}; }
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
 
@@ -110,4 +117,7 @@ private:
     QPoint ScrollOffset() const;
     QWidget* FTracked = nullptr;
     QRect FNormalRect;
+    int* FKeptWidth = nullptr;
+    int* FKeptHeight = nullptr;
+    bool FKeptSizeApplied = false;
 };

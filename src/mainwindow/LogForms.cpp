@@ -26,6 +26,7 @@ TSysLogForm::TSysLogForm(int kind, const TSysLog* log, std::function<AnsiString(
 {
     setWindowTitle("System log");
     resize(434, 282);
+    KeepSizeInProps();
     setFocusPolicy(Qt::StrongFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -64,11 +65,12 @@ QTextEdit* TSysLogForm::LogView() const
 
 TDBCLogForm::TDBCLogForm(int kind, const QString& caption, TDBCSignal* feed, int* rememberedWidth,
                          int* rememberedHeight, QWidget* parent)
-    : TChildForm(static_cast<unsigned char>(kind), parent), FFeed(feed), FRememberedWidth(rememberedWidth),
-      FRememberedHeight(rememberedHeight)
+    : TChildForm(static_cast<unsigned char>(kind), parent), FFeed(feed)
 {
     setWindowTitle(caption);
     resize(437, 170);
+    if (rememberedWidth && rememberedHeight)
+        KeepSizeIn(rememberedWidth, rememberedHeight);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -87,37 +89,10 @@ TDBCLogForm::TDBCLogForm(int kind, const QString& caption, TDBCSignal* feed, int
     layout->addWidget(FStatusBar);
 }
 
-void TDBCLogForm::showEvent(QShowEvent* event)
-{
-    TChildForm::showEvent(event);
-    QWidget* frame = Frame();
-    // A window shown maximised takes its size when it is restored, which shows it again.
-    if (FSizeApplied || (frame->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
-        return;
-    // The MDI window takes its final size when it is first shown; the remembered size goes on top of it.
-    FSizeApplied = true;
-    FSizeTracking = false;
-    const int w = FRememberedWidth && *FRememberedWidth ? *FRememberedWidth : frame->width();
-    const int h = FRememberedHeight && *FRememberedHeight ? *FRememberedHeight : frame->height();
-    frame->resize(w, h);
-    FSizeTracking = true;
-}
-
 void TDBCLogForm::FrameAttached()
 {
     if (QMdiSubWindow* sub = SubWindow())
         connect(sub, &QMdiSubWindow::aboutToActivate, this, &TDBCLogForm::FormActivate, Qt::UniqueConnection);
-}
-
-bool TDBCLogForm::eventFilter(QObject* watched, QEvent* event)
-{
-    if (FSizeTracking && watched == Frame() && event->type() == QEvent::Resize) {
-        if (FRememberedWidth)
-            *FRememberedWidth = Frame()->width();
-        if (FRememberedHeight)
-            *FRememberedHeight = Frame()->height();
-    }
-    return TChildForm::eventFilter(watched, event);
 }
 
 void TDBCLogForm::FormActivate()

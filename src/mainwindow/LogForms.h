@@ -53,8 +53,6 @@ public:
 
 protected:
     void FrameAttached() override;
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormActivate();
@@ -63,10 +61,6 @@ private:
     TLogView* FView;
     QStatusBar* FStatusBar;
     QLabel* FPanels[2];
-    int* FRememberedWidth;
-    int* FRememberedHeight;
-    bool FSizeTracking = false;
-    bool FSizeApplied = false;
 };
 
 // One system log line: stored with its time stamp, and appended to every open system log window.

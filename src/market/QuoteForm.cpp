@@ -318,6 +318,12 @@ void TQuoteForm::InitLayout()
     // The first window of a kind sizes itself to its columns and up to 21 rows; later ones open as the
     // last one of the kind was left.
     MeasureColumns();
+    // A table read from a configuration opens at the size its kind's record kept.
+    if (FProps->ClientWidth == 0 && FProps->ClientHeight == 0 && Tag < WindowPropsCount &&
+        WindowProps()[Tag].Width > 0 && WindowProps()[Tag].Height > 0) {
+        FProps->ClientWidth = WindowProps()[Tag].Width;
+        FProps->ClientHeight = WindowProps()[Tag].Height;
+    }
     if (FProps->ClientWidth == 0) {
         int width = 12;
         for (int c = 0; c <= FTable->LastColumn; ++c)
@@ -411,7 +417,18 @@ int TQuoteForm::NextExtraColumn()
 
 void TQuoteForm::FitColumns()
 {
-    if (!FReady || FTable->LastColumn < 0)
+    if (!FReady)
+        return;
+    // The size inside the skin: the next window of the kind takes it before it is dressed in its skin,
+    // which adds its caption and borders again. The kind's record carries it in configurations.
+    const QSize client = ClientSize();
+    FProps->ClientWidth = client.width();
+    FProps->ClientHeight = client.height();
+    if (Tag < WindowPropsCount) {
+        WindowProps()[Tag].Width = client.width();
+        WindowProps()[Tag].Height = client.height();
+    }
+    if (FTable->LastColumn < 0)
         return;
     // The columns share the client width less one pixel per grid line and the borders, less the vertical
     // scroll bar when the rows do not fit, in proportion to their widths, in whole pixels.
@@ -455,8 +472,6 @@ void TQuoteForm::FitColumns()
         SGMain->setColumnWidth(c, widths[static_cast<size_t>(c)]);
     }
     FFitting = false;
-    FProps->ClientWidth = width();
-    FProps->ClientHeight = height();
 }
 
 void TQuoteForm::StartBlink()

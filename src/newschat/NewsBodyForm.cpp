@@ -71,6 +71,7 @@ TNewsBodyForm::TNewsBodyForm(TNewsHost* host, TNewsManager* news, int kind, QWid
 {
     setWindowTitle(QStringLiteral("Loading..."));
     resize(500, 400);
+    KeepSizeInProps();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     FWebView = new TWebView(this);

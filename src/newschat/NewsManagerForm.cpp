@@ -66,6 +66,7 @@ TNewsManagerForm::TNewsManagerForm(TNewsHost* host, TMsgReceiver* receiver, TNew
       FNewsAlive(news ? news->Alive() : std::weak_ptr<void>())
 {
     resize(520, 420);
+    KeepSizeInProps();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -18,6 +18,7 @@ TSlimBrowserForm::TSlimBrowserForm(const TBrowserLinks* links, int kind, QWidget
     const AnsiString caption = LanManager ? LanManager->Text(48) : AnsiString();
     setWindowTitle(caption.isEmpty() ? QStringLiteral("Slim Browser") : AnsiToQt(caption));
     resize(640, 460);
+    KeepSizeInProps();
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* splitter = new QSplitter(Qt::Horizontal, this);

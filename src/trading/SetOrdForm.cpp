@@ -306,6 +306,7 @@ void TSetOrdForm::BuildControls()
     const QSize wanted = root->sizeHint().expandedTo(QSize(390, 420)) + SlimForm->FrameSize();
     SlimForm->SetConstraints({wanted.width(), wanted.height(), 0, 0});
     resize(wanted);
+    KeepSizeInProps();
 
     // A marked field loses its mark as soon as the user fills something in.
     for (QButtonGroup* g : {FTypeGroup, FSideGroup, FDTypeGroup, FDSideGroup, FSizeGroup})

@@ -132,6 +132,7 @@ TTradeReportForm::TTradeReportForm(unsigned char kind, TLanManager* lang, TTrade
     if (QFile::exists(Home("Start.html")))
         CppWebBrowser1->Navigate2(Home("Start.html"));
     resize(860, 560);
+    KeepSizeInProps();
 }
 
 AnsiString TTradeReportForm::Slot(int slot) const
