@@ -18,6 +18,7 @@
 #include "connection/ServerLink.h"
 #include "mainwindow/ConnectInfoForm.h"
 #include "mainwindow/PasswordDlg.h"
+#include "forms/DialogPlacement.h"
 #include "forms/SlimForm.h"
 #include "platform/Codepage.h"
 #include "platform/SecretStore.h"
@@ -54,6 +55,8 @@ void TQuoteStation::CreateSessionBasics()
 {
     // Skinned windows keep to this window's client area.
     TSlimForm::MainWindow = this;
+    if (!findChild<TDialogPlacement*>(QString(), Qt::FindDirectChildrenOnly))
+        new TDialogPlacement(this);
     if (!SecretStore) {
         SecretStore = new TSecretStore(HomePath(), this);
         connect(SecretStore, &QObject::destroyed, [] { SecretStore = nullptr; });

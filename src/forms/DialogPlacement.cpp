@@ -1,0 +1,98 @@
+#include "forms/DialogPlacement.h"
+
+#include "forms/SlimForm.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+TDialogPlacement::TDialogPlacement(QWidget* mainWindow) : QObject(mainWindow), FMainWindow(mainWindow)
+{
+    qApp->installEventFilter(this);
+}
+
+TDialogPlacement::~TDialogPlacement()
+{
+    qApp->removeEventFilter(this);
+}
+
+QPoint TDialogPlacement::CentredPlace(const QSize& size, const QRect& mainFrame, const QRect& screenArea)
+{
+    QPoint place(mainFrame.left() + (mainFrame.width() - size.width()) / 2,
+                 mainFrame.top() + (mainFrame.height() - size.height()) / 2);
+    if (screenArea.isValid()) {
+        // The caption first: a dialog larger than the screen keeps its caption bar within reach.
+        place.setX(std::max(screenArea.left(), std::min(place.x(), screenArea.right() + 1 - size.width())));
+        place.setY(std::max(screenArea.top(), std::min(place.y(), screenArea.bottom() + 1 - size.height())));
+    }
+    return place;
+}
+
+bool TDialogPlacement::eventFilter(QObject* watched, QEvent* event)
+{
+    // Every event of the application passes here: the type is told first.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::MouseButtonPress || type == QEvent::KeyPress) && watched->isWidgetType()) {
+        QWidget* window = static_cast<QWidget*>(watched)->window();
+        // A menu opened from a window hands its items' dialogs to that window.
+        if (window->windowType() != Qt::Popup && window->windowType() != Qt::ToolTip)
+            FLastInput = window;
+    } else if (type == QEvent::Show && !event->spontaneous() && watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
+        if (w->isWindow() && w->windowType() == Qt::Dialog)
+            Opening(w);
+    }
+    return false;
+}
+
+namespace {
+
+// True when `window` is `of` or one of the windows `of` is kept over: naming it the owner would close a loop.
+bool InOwnerChain(const QWindow* window, const QWindow* of)
+{
+    for (const QWindow* w = of; w; w = w->transientParent())
+        if (w == window)
+            return true;
+    return false;
+}
+
+bool CanOwn(const QWidget* window, const QWidget* dialog)
+{
+    return window && window != dialog && window->isVisible() && window->windowHandle() &&
+           !(dialog->windowHandle() && InOwnerChain(dialog->windowHandle(), window->windowHandle()));
+}
+
+} // namespace
+
+QWidget* TDialogPlacement::Opener(QWidget* dialog) const
+{
+    // The window the user last pressed a button or key in; the activation alone comes too late on X11,
+    // where the window manager hands it over after the click that opens the dialog.
+    QWidget* opener = CanOwn(FLastInput, dialog) ? FLastInput.data() : nullptr;
+    // A modal dialog opened since then, from code, blocks that window: the new one goes over the modal one.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (CanOwn(modal, dialog) && (!opener || !InOwnerChain(modal->windowHandle(), opener->windowHandle())))
+        opener = modal;
+    if (!opener && CanOwn(QApplication::activeWindow(), dialog))
+        opener = QApplication::activeWindow();
+    return opener;
+}
+
+void TDialogPlacement::Opening(QWidget* dialog)
+{
+    // The show event comes before the window is mapped: what is set here holds from its first appearance.
+    if (QWidget* opener = Opener(dialog); opener && dialog->windowHandle())
+        dialog->windowHandle()->setTransientParent(opener->windowHandle());
+
+    // A dialog of the skin has no frame of the window manager's; Qt's own centring takes the main window's
+    // caption for the dialog's and puts it that much too high, and a window manager may leave a dialog where
+    // it was unmapped.
+    if (!FMainWindow || !FMainWindow->isVisible() || FMainWindow->isMinimized() || !TSlimForm::Of(dialog))
+        return;
+    QScreen* screen = FMainWindow->screen();
+    dialog->move(CentredPlace(dialog->size(), FMainWindow->frameGeometry(), screen ? screen->availableGeometry() : QRect()));
+}

@@ -1,0 +1,35 @@
+#pragma once
+// TDialogPlacement: where the terminal's dialogs and message boxes open. Each opens over the window it is
+// opened from (the active one, or the modal dialog running): the window manager keeps a window over the one
+// it names as its owner, also where that one stays on top of the others; owned by the main window alone, a
+// dialog of a manager that stays on top opened behind it. A dialog in the terminal's skin opens centred on
+// the main window at every opening, wherever it was when it closed.
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+
+class TDialogPlacement : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Watches every window of the application being shown; one per main window.
+    explicit TDialogPlacement(QWidget* mainWindow);
+    ~TDialogPlacement() override;
+
+    // Where a window of `size` opens centred on a main window with the frame `mainFrame`, kept on the
+    // screen's free area.
+    static QPoint CentredPlace(const QSize& size, const QRect& mainFrame, const QRect& screenArea);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The window a dialog being shown is opened from; null when none is shown.
+    QWidget* Opener(QWidget* dialog) const;
+    void Opening(QWidget* dialog);
+
+    QPointer<QWidget> FMainWindow;
+    QPointer<QWidget> FLastInput;
+};
