@@ -56,10 +56,14 @@ int main(int argc, char* argv[])
         return 1;
     }
     // One screen of 1280 x 800, the size the terminal is tried at under Xvfb: a main window of 1024 pixels
-    // fits it whole (the platform's own screen is 800 x 800).
+    // fits it whole (the platform's own screen is 800 x 800). The window checks on a real display
+    // (tests/scripts/real-display.sh) keep the platform they are given.
+    const QByteArray realDisplay = qgetenv("TL_TEST_PLATFORM");
     const QString screens = QDir::tempPath() + QStringLiteral("/quotestation-test-screen-%1.json").arg(::getpid());
     QFile config(screens);
-    if (config.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!realDisplay.isEmpty()) {
+        qputenv("QT_QPA_PLATFORM", realDisplay);
+    } else if (config.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         config.write(R"({"synchronousWindowSystemEvents": false, "windowFrameMargins": true, "screens": [)"
                      R"({"name": "Test", "x": 0, "y": 0, "width": 1280, "height": 800, "logicalDpi": 96,)"
                      R"( "logicalBaseDpi": 96, "dpr": 1}]})");

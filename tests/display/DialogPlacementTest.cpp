@@ -1,0 +1,171 @@
+// Dialogs and message boxes on a real display, opened from the windows that open them, at their first and
+// their later openings: each opens in front of the window it came from (the screen shows it, and the keyboard
+// goes to it), also over the managers that stay on top of the others, and centred on the main window.
+#include "charts/GraphForm.h"
+#include "charts/TemplateForms.h"
+#include "charts/indicators/IndicatorForm.h"
+#include "display/DialogWatch.h"
+#include "display/DisplayStation.h"
+#include "mainwindow/QuoteStation.h"
+#include "mainwindow/StationChartHost.h"
+#include "market/SymbTableEditForm.h"
+#include "platform/Sound.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <vector>
+
+namespace {
+
+std::string Names(const QWidgetList& windows)
+{
+    std::string names;
+    for (const QWidget* w : windows)
+        names += std::string(names.empty() ? "" : ", ") + w->windowTitle().toStdString();
+    return names;
+}
+
+class DialogPlacement : public TDisplayStationTest
+{
+protected:
+    void SetUp() override
+    {
+        SetSoundPlayback(false);
+        TDisplayStationTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ServeHistory(80);
+        // Message boxes really show here.
+        Station->MessageBoxHook = nullptr;
+    }
+    void TearDown() override
+    {
+        // Nothing asks on the way out.
+        if (Station)
+            Station->MessageBoxHook = AnswerWith(QMessageBox::No);
+        TBrokerStationTest::TearDown();
+        SetSoundPlayback(true);
+    }
+
+    TGraphForm* Chart()
+    {
+        if (!FChart) {
+            FChart = Station->Charts().OpenChart(1, "EURUSD", itH1);
+            if (!FChart || !WaitFor([this] { return FChart->ChartData.IsComplete(); }, DisplayWaitMs))
+                return nullptr;
+        }
+        return FChart;
+    }
+
+    // The opener in front and active, as the user's click on it leaves it.
+    static bool Activate(QWidget* window)
+    {
+        window->raise();
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window, DisplayWaitMs);
+    }
+
+    // The centre of the main window as the user sees it, caption and all: where the dialogs open.
+    QPoint MainCentre() const { return Station->frameGeometry().center(); }
+
+    // A dialog that `open` opens from a window shows in front of it with the keyboard, centred on the main
+    // window when `centred`; `then` goes on with it before it is closed. Each opening is one trace.
+    void ExpectInFront(const char* what, const std::function<void()>& open, bool centred,
+                       const std::function<void(QWidget*)>& then = nullptr)
+    {
+        SCOPED_TRACE(what);
+        const bool came = WhileShown(
+            open,
+            [&](QWidget* dialog) {
+                const TDialogSeen seen = SeeDialog(dialog, DisplayWaitMs);
+                EXPECT_TRUE(seen.InFront) << "covered by " << Names(WindowsOver(dialog));
+                EXPECT_TRUE(seen.Active) << "the keyboard goes elsewhere";
+                if (centred) {
+                    const QPoint off = seen.Centre - MainCentre();
+                    EXPECT_LE(std::abs(off.x()), 1) << "at " << seen.Geometry.x() << "," << seen.Geometry.y();
+                    EXPECT_LE(std::abs(off.y()), 1) << "at " << seen.Geometry.x() << "," << seen.Geometry.y();
+                }
+                if (then)
+                    then(dialog);
+                if (dialog->isVisible()) {
+                    EXPECT_TRUE(CloseDialog(dialog, DisplayWaitMs));
+                }
+            },
+            DisplayWaitMs);
+        EXPECT_TRUE(came) << "nothing opened";
+    }
+
+    TGraphForm* FChart = nullptr;
+};
+
+// The indicator manager stays on top: the parameter editor it opens (New, ">", Edit) came up behind it.
+TEST_P(DialogPlacement, IndicatorEditorOpensInFrontOfTheIndicatorManager)
+{
+    TGraphForm* chart = Chart();
+    ASSERT_TRUE(chart);
+    TIndicatorDialogs* dialogs = Station->Charts().IndicatorDialogs();
+    ASSERT_TRUE(dialogs);
+    TIndicatorForm* manager = dialogs->List;
+    ExpectInFront("the indicator manager", [chart] { chart->ShowIndicators(); }, true,
+                  [&](QWidget*) {
+                      manager->LBAvailableIndicators->setCurrentRow(0);
+                      for (int opening = 1; opening <= 3; ++opening) {
+                          SCOPED_TRACE(opening);
+                          QPushButton* button = opening == 2 ? manager->BtnAdd : manager->BtnNew;
+                          ExpectInFront("the parameter editor", [button] { QTest::mouseClick(button, Qt::LeftButton); }, true);
+                      }
+                      manager->BtnClose->click();
+                  });
+}
+
+// The template manager stays on top: the template saver (Edit) and its questions came up behind it.
+TEST_P(DialogPlacement, TemplateSaverAndQuestionsOpenInFrontOfTheTemplateManager)
+{
+    TGraphForm* chart = Chart();
+    ASSERT_TRUE(chart);
+    ASSERT_TRUE(chart->SaveTemplateFile("Plain", "one", false, false));
+    TTemplateManagerForm* manager = Station->Charts().TemplateManager();
+    ExpectInFront("the template manager", [this, chart] { Station->Charts().ShowTemplateManager(*chart); },
+                  true, [&](QWidget*) {
+                      ASSERT_TRUE(manager->SGMain->item(0, 0));
+                      ASSERT_EQ(manager->SGMain->item(0, 0)->text(), QStringLiteral("Plain"));
+                      manager->SGMain->selectRow(0);
+                      for (int opening = 1; opening <= 3; ++opening) {
+                          SCOPED_TRACE(opening);
+                          ASSERT_TRUE(Activate(manager));
+                          ExpectInFront("the template saver", [manager] { QTest::mouseClick(manager->BtnEdit, Qt::LeftButton); }, true);
+                          ASSERT_TRUE(Activate(manager));
+                          ExpectInFront("the delete question", [manager] { QTest::mouseClick(manager->BtnDelete, Qt::LeftButton); }, false);
+                          ASSERT_TRUE(Activate(manager));
+                          ExpectInFront("the default question", [manager] { QTest::mouseClick(manager->BtnAsDefault, Qt::LeftButton); },
+                                        false);
+                      }
+                      manager->close();
+                  });
+}
+
+// The watch-list editor (Table Manager > New) and the alarm editor opened centred the first time and at the
+// screen's corner at every later opening.
+TEST_P(DialogPlacement, EditorsOpenCentredOnTheMainWindowAtEveryOpening)
+{
+    QAction* tables = Station->Command("TableManagerOpen");
+    ASSERT_TRUE(tables && tables->isEnabled());
+    for (int opening = 1; opening <= 3; ++opening) {
+        SCOPED_TRACE(opening);
+        ExpectInFront("the table manager", [tables] { tables->trigger(); }, true, [&](QWidget* dialog) {
+            auto* manager = qobject_cast<TSymbTableManagerForm*>(dialog);
+            ASSERT_TRUE(manager);
+            ExpectInFront("the watch-list editor", [manager] { QTest::mouseClick(manager->BtnNew, Qt::LeftButton); }, true);
+        });
+        QAction* alarm = Station->Command("SetAlarmFX");
+        ASSERT_TRUE(alarm && alarm->isEnabled());
+        ExpectInFront("the alarm editor", [alarm] { alarm->trigger(); }, true);
+    }
+}
+
+INSTANTIATE_LANGUAGES(DialogPlacement);
+
+} // namespace

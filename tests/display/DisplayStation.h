@@ -1,0 +1,67 @@
+#pragma once
+// The terminal logged in to the test broker on a real X display (tests/scripts/real-display.sh): the main
+// window shown at 1,280 x 800 as a user has it, in the language of the test's parameter.
+#include "mainwindow/support/BrokerStation.h"
+#include "support/TestEnv.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+constexpr int DisplayWaitMs = 15000;
+
+// "openbox" or "none": the window manager of the display (real-display.sh).
+inline QByteArray DisplayWindowManager()
+{
+    return qgetenv("TL_TEST_WM");
+}
+
+class TDisplayStationTest : public TBrokerStationTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        // Run alone, on the offscreen platform, every check here would pass whatever the windows do.
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
+            << "run by tests/scripts/real-display.sh, on an X display";
+        Language = GetParam();
+        ASSERT_TRUE(StartBroker());
+        ASSERT_NO_FATAL_FAILURE(StartStation());
+    }
+
+    // The main window shown, placed and active, logged in.
+    void StartStation()
+    {
+        OpenStation();
+        Station->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Station.get(), DisplayWaitMs));
+        Station->showNormal();
+        Station->setGeometry(QRect(QPoint(0, 0), QSize(1280, 800)) - FrameMargins(Station.get()));
+        // A window manager activates a new window itself; without one the program asks for it.
+        ASSERT_TRUE(ActivateStation());
+        ASSERT_TRUE(LogInAsUser(*Station, DisplayWaitMs));
+    }
+
+    bool ActivateStation()
+    {
+        Station->activateWindow();
+        return QTest::qWaitForWindowActive(Station.get(), DisplayWaitMs);
+    }
+
+    // What the window manager's frame adds around a window; nothing without one.
+    static QMargins FrameMargins(const QWidget* window)
+    {
+        const QRect frame = window->frameGeometry(), inner = window->geometry();
+        return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                        frame.bottom() - inner.bottom());
+    }
+};
+
+// Both languages: the Russian texts are longer and have laid windows out differently.
+#define INSTANTIATE_LANGUAGES(Fixture)                                                                             \
+    INSTANTIATE_TEST_SUITE_P(Languages, Fixture, ::testing::Values(0, 1),                                          \
+                             [](const ::testing::TestParamInfo<int>& info) {                                       \
+                                 return std::string(info.param == 0 ? "English" : "Russian");                     \
+                             })

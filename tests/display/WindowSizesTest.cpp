@@ -1,0 +1,168 @@
+// Every window kind on a real display, resized and moved by the user, closed and opened again: it comes back
+// at the size it was closed at, to the pixel, however often, whichever close the user took, and again after
+// a restart of the terminal.
+#include "display/DisplayStation.h"
+#include "forms/ChildForm.h"
+#include "forms/SlimForm.h"
+#include "forms/WindowKind.h"
+#include "forms/WindowProps.h"
+#include "mainwindow/FormRegistry.h"
+#include "market/QuoteManager.h"
+#include "market/SymbTable.h"
+#include "platform/Codepage.h"
+#include "platform/Sound.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QToolButton>
+
+#include <map>
+
+namespace {
+
+class WindowSizes : public TDisplayStationTest
+{
+protected:
+    void SetUp() override
+    {
+        SetSoundPlayback(false);
+        ResetWindowProps();
+        TDisplayStationTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(AddQuoteTables());
+    }
+    void TearDown() override
+    {
+        TBrokerStationTest::TearDown();
+        ResetWindowProps();
+        SetSoundPlayback(true);
+    }
+
+    // One watch list per quote table kind, of a few symbols each: the kinds differ in rows and columns.
+    void AddQuoteTables()
+    {
+        TSymbTableList* tables = Station->SymbTables;
+        ASSERT_TRUE(tables && QuoteManager);
+        std::vector<AnsiString> names;
+        QuoteManager->GetNames(1, names);
+        ASSERT_FALSE(names.empty());
+        while (tables->Count() < TSymbTableList::MaxTables) {
+            const int index = tables->Count();
+            TSymbTable* table = tables->Add();
+            ASSERT_TRUE(table);
+            TIPString rows, fields, settings;
+            const int count = 1 + index % static_cast<int>(names.size());
+            rows.AddInt(count - 1);
+            for (int i = 0; i < count; ++i) {
+                rows.AddByte(1);
+                rows.AddString(names[static_cast<size_t>(i)]);
+            }
+            const std::vector<const char*> columns = {"Symbol", "Bid", "Ask", "High", "Low", "Time"};
+            const int columnCount = 2 + index % 5;
+            fields.AddInt(columnCount - 1);
+            for (int c = 0; c < columnCount; ++c)
+                fields.AddString(columns[static_cast<size_t>(c)]);
+            settings.AddString(AnsiString("Table ") + AnsiString::number(index + 1));
+            settings.AddByte(0);
+            settings.AddCurr(70000);
+            settings.AddByte(0);
+            table->Apply(rows, fields, settings);
+        }
+    }
+
+    TFormRegistry& Forms() { return Station->Forms(); }
+
+    // The kind's window, opened and shown on the screen.
+    TChildForm* Open(int kind)
+    {
+        if (!Forms().HasFormOfKind(kind) && !Forms().OpenForm(kind, true))
+            return nullptr;
+        TChildForm* form = Forms().FirstForm(kind);
+        if (!form)
+            return nullptr;
+        form->ShowFrame();
+        // Shown, laid out and painted once: what a user sees before touching it.
+        QTest::qWait(0);
+        if (!WaitFor([form] { return form->Frame()->isVisible() && form->isVisible(); }, DisplayWaitMs))
+            return nullptr;
+        QApplication::processEvents();
+        return form;
+    }
+
+    // Closed as the user closes it: the caption's close button, or the window's own close (its Close or OK).
+    bool Close(TChildForm* form, bool byCaption, int kind)
+    {
+        if (byCaption) {
+            TSlimForm* skin = TSlimForm::Of(form);
+            if (!skin || !skin->BtnClose->isVisible())
+                return false;
+            QTest::mouseClick(skin->BtnClose, Qt::LeftButton);
+        } else {
+            form->close();
+        }
+        return WaitFor([this, kind] { return !Forms().HasFormOfKind(kind); }, DisplayWaitMs);
+    }
+
+    // Kinds a user opens from the menus (charts open by symbol).
+    static std::vector<int> Kinds()
+    {
+        std::vector<int> kinds;
+        for (int kind = 0; kind < WindowKindCount; ++kind)
+            if (kind != wkChart)
+                kinds.push_back(kind);
+        return kinds;
+    }
+};
+
+TEST_P(WindowSizes, EveryWindowComesBackAtTheSizeItWasClosedAt)
+{
+    std::map<int, QSize> closedAt;
+    for (int kind : Kinds()) {
+        SCOPED_TRACE(testing::Message() << "kind " << kind);
+        if (!Forms().CanCreate(kind))
+            continue;
+        TChildForm* form = Open(kind);
+        if (!form)
+            continue; // not for this account
+        QWidget* frame = form->Frame();
+        // The user's own size and place, unlike the first ones.
+        const QRect area = Station->MdiArea()->viewport()->rect();
+        const QSize size = (frame->size() + QSize(37, 23)).boundedTo(area.size() - QSize(40, 40));
+        frame->setGeometry(QRect(QPoint(11 + kind * 3, 7 + kind * 2), size));
+        QApplication::processEvents();
+        QSize expected = frame->size();
+        for (int opening = 1; opening <= 3; ++opening) {
+            SCOPED_TRACE(testing::Message() << "opening " << opening);
+            ASSERT_TRUE(Close(form, opening % 2 == 1, kind));
+            form = Open(kind);
+            ASSERT_TRUE(form);
+            frame = form->Frame();
+            EXPECT_EQ(frame->size(), expected) << frame->width() << " x " << frame->height() << ", closed at "
+                                               << expected.width() << " x " << expected.height();
+            expected = frame->size();
+        }
+        closedAt[kind] = expected;
+        ASSERT_TRUE(Close(form, false, kind));
+    }
+    EXPECT_GE(closedAt.size(), 25u);
+
+    // A restart: the configuration saved, the terminal closed and started again, the configuration read.
+    const AnsiString file = QtToAnsi(Home.File("sizes.bv"));
+    ASSERT_TRUE(Station->SaveConfig(file));
+    Station.reset();
+    ASSERT_NO_FATAL_FAILURE(StartStation());
+    ASSERT_TRUE(Station->LoadConfig(file));
+    for (const auto& [kind, size] : closedAt) {
+        SCOPED_TRACE(testing::Message() << "kind " << kind << " after a restart");
+        TChildForm* form = Open(kind);
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->Frame()->size(), size) << form->Frame()->width() << " x " << form->Frame()->height();
+        ASSERT_TRUE(Close(form, true, kind));
+    }
+}
+
+INSTANTIATE_LANGUAGES(WindowSizes);
+
+} // namespace
