@@ -75,7 +75,7 @@ bool TChildForm::eventFilter(QObject* watched, QEvent* event)
             // Only while shown: a window being made or read for a desktop takes its place from there first.
             if (frame->isVisible())
                 WritePlaceToProps();
-            if (FKeptSizeApplied && frame->isVisible() && event->type() == QEvent::Resize) {
+            if (FKeptWidth && FKeptHeight && FKeptSizeApplied && frame->isVisible() && event->type() == QEvent::Resize) {
                 *FKeptWidth = frame->width();
                 *FKeptHeight = frame->height();
             }
@@ -168,6 +168,10 @@ QRect TChildForm::NormalRect() const
 
 void TChildForm::SetNormalRect(const QRect& rect)
 {
+    // A rectangle given before the first show (a desktop's or configuration's) is the window's, not the
+    // size the kind kept for a new window.
+    if (!Frame()->isVisible())
+        FKeptSizeApplied = true;
     FNormalRect = rect;
     QWidget* frame = Frame();
     if (!frame->isMinimized() && !frame->isMaximized())

@@ -8,10 +8,15 @@
 #include "display/DisplayStation.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationChartHost.h"
+#include "forms/WindowKind.h"
+#include "mainwindow/FormRegistry.h"
+#include "market/QuoteForm.h"
+#include "market/SymbTable.h"
 #include "market/SymbTableEditForm.h"
 #include "platform/Sound.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
@@ -163,6 +168,34 @@ TEST_P(DialogPlacement, EditorsOpenCentredOnTheMainWindowAtEveryOpening)
         QAction* alarm = Station->Command("SetAlarmFX");
         ASSERT_TRUE(alarm && alarm->isEnabled());
         ExpectInFront("the alarm editor", [alarm] { alarm->trigger(); }, true);
+    }
+}
+
+// The chart's dialogs and a quote table's display properties: in front of the window they come from, the
+// symbol adder and the properties centred on the main window, at every opening.
+TEST_P(DialogPlacement, ChartAndTableDialogsOpenInFrontOfTheirWindows)
+{
+    TGraphForm* chart = Chart();
+    ASSERT_TRUE(chart);
+    TSymbTable* table = Station->SymbTables->Add();
+    ASSERT_TRUE(table);
+    table->Name = "Majors";
+    ASSERT_TRUE(Station->Forms().OpenForm(wkQuoteTable, true));
+    auto* quotes = dynamic_cast<TQuoteForm*>(Station->Forms().FirstForm(wkQuoteTable));
+    ASSERT_TRUE(quotes);
+    QAction* settings = Station->findChild<QAction*>(QStringLiteral("ToolButton5"));
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        ASSERT_TRUE(Activate(Station.get()));
+        // The chart the user clicked last.
+        Station->Charts().SetActiveChart(chart, chart->Period, chart->PriceStyle);
+        ASSERT_TRUE(settings && settings->isEnabled());
+        ExpectInFront("the chart settings", [settings] { settings->trigger(); }, false);
+        Station->Charts().PopupMenuChartPopup();
+        QAction* adder = Station->Charts().PopupMenuChart()->findChild<QAction*>(QStringLiteral("AddChart1"));
+        ASSERT_TRUE(adder && adder->isEnabled());
+        ExpectInFront("the symbol adder", [adder] { adder->trigger(); }, true);
+        ExpectInFront("the display properties", [quotes] { quotes->Properties2Click(); }, true);
     }
 }
 
