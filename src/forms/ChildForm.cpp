@@ -72,8 +72,9 @@ bool TChildForm::eventFilter(QObject* watched, QEvent* event)
         const QWidget* frame = FTracked;
         if (!frame->isMinimized() && !frame->isMaximized()) {
             FNormalRect = frame->geometry().translated(ScrollOffset());
-            // Only while shown: a window being made or read for a desktop takes its place from there first.
-            if (frame->isVisible())
+            // Only while shown: a window being made or read for a desktop takes its place from there first. The
+            // kept size put on a window as it is first shown is no place of the user's.
+            if (frame->isVisible() && !FApplyingKeptSize)
                 WritePlaceToProps();
             if (FKeptWidth && FKeptHeight && FKeptSizeApplied && frame->isVisible() && event->type() == QEvent::Resize) {
                 *FKeptWidth = frame->width();
@@ -106,7 +107,9 @@ void TChildForm::showEvent(QShowEvent* event)
         return;
     // The MDI window takes its final size when it is first shown; the kept size goes on top of it.
     FKeptSizeApplied = true;
+    FApplyingKeptSize = true;
     frame->resize(*FKeptWidth > 0 ? *FKeptWidth : frame->width(), *FKeptHeight > 0 ? *FKeptHeight : frame->height());
+    FApplyingKeptSize = false;
 }
 
 bool TChildForm::KeepsPlaceInProps(int kind)

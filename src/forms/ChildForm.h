@@ -120,4 +120,5 @@ private:
     int* FKeptWidth = nullptr;
     int* FKeptHeight = nullptr;
     bool FKeptSizeApplied = false;
+    bool FApplyingKeptSize = false;
 };
