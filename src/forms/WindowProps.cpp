@@ -86,11 +86,9 @@ void ReadWindowProps(TIPString& msg, TWindowProps& props, int version, float wid
         props.Font.setPointSize(points);
     props.ShowNet = version >= 843 ? msg.ReadInt() != 0 : true;
     const unsigned char style = msg.ReadByte();
-    // Styles are added, never taken away.
-    if (style & 1)
-        props.Font.setBold(true);
-    if (style & 2)
-        props.Font.setItalic(true);
+    // The style as saved: a style only ever added kept the bold of the configuration open before.
+    props.Font.setBold((style & 1) != 0);
+    props.Font.setItalic((style & 2) != 0);
     for (TColor& color : props.Colors)
         color = static_cast<TColor>(static_cast<quint32>(LowInt(msg.ReadInt())));
 }

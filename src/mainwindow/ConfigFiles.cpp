@@ -10,6 +10,7 @@
 #include "mainwindow/UserDesktop.h"
 #include "platform/Codepage.h"
 #include "platform/FileUtil.h"
+#include "market/QuoteForm.h"
 #include "market/SymbTable.h"
 #include "platform/TradeFormat.h"
 
@@ -56,8 +57,17 @@ TIPString TQuoteStation::BuildConfig(const TMainPlacement& placement)
     body.AddInt(placement.Normal.width());
     body.AddInt(placement.Normal.height());
     body.AddInt(placement.State);
-    for (const TWindowProps& props : WindowProps())
-        WriteWindowProps(body, props);
+    for (int kind = 0; kind < WindowPropsCount; ++kind) {
+        // A quote table draws with its table's copy of its kind's look, which may have moved with the table.
+        const int table = kind - wkQuoteTable;
+        if (SymbTables && kind <= wkQuoteTableLast && table >= 0 && table <= SymbTables->LastIndex()) {
+            TWindowProps props = WindowProps()[kind];
+            QuoteTableLookToKind(SymbTables->Props(table), props);
+            WriteWindowProps(body, props);
+        } else {
+            WriteWindowProps(body, WindowProps()[kind]);
+        }
+    }
     Desktop().Save(body, &Forms());
     return body;
 }
@@ -85,8 +95,7 @@ bool TQuoteStation::LoadConfig(const AnsiString& fileName)
     const AnsiString beforeName = ConfigName;
     const TIPString beforeSaved = SavedImage;
     const std::vector<AnsiString> beforeRecent = RecentConfigs();
-    // The kinds' records as they are: reading adds font styles and never takes one away, so applying the
-    // open configuration again would keep what a damaged file added.
+    // The kinds' records as they are: a damaged file has changed them up to where it broke.
     const auto beforeProps = WindowProps();
     CloseAllWindows();
     AddRecentConfig(fileName);
@@ -186,6 +195,9 @@ bool TQuoteStation::ApplyConfig(TIPString& body, int version)
     // byte past the end is bold italic). The pages' own ends are told by their counts.
     if (body.ReadFailed())
         throw EIPStringError("window properties cut short");
+    if (SymbTables)
+        for (int table = 0; table <= SymbTables->LastIndex(); ++table)
+            QuoteTableLookFromKind(WindowProps()[wkQuoteTable + table], SymbTables->Props(table));
     if (!Desktop().Load(body, version, &Forms()))
         throw EIPStringError("pages cut short");
     RebuildPageTabs();

@@ -343,10 +343,36 @@ void TQuoteForm::InitLayout()
 
 TQuoteForm::~TQuoteForm() = default;
 
+void QuoteTableLookToKind(const TQuoteTableProps& table, TWindowProps& kind)
+{
+    QFont font(AnsiToQt(table.FontName));
+    font.setPointSize(table.FontSize);
+    font.setBold(table.Bold);
+    font.setItalic(table.Italic);
+    kind.Font = font;
+    for (size_t i = 0; i < table.Colors.size(); ++i)
+        kind.Colors[i] = table.Colors[i];
+    kind.ShowNet = table.GridLineWidth > 0;
+}
+
+void QuoteTableLookFromKind(const TWindowProps& kind, TQuoteTableProps& table)
+{
+    table.FontName = QtToAnsi(kind.Font.family());
+    if (kind.Font.pointSize() > 0)
+        table.FontSize = kind.Font.pointSize();
+    table.Bold = kind.Font.bold();
+    table.Italic = kind.Font.italic();
+    for (size_t i = 0; i < table.Colors.size(); ++i)
+        table.Colors[i] = kind.Colors[i];
+    table.GridLineWidth = kind.ShowNet ? 1 : 0;
+}
+
 void TQuoteForm::ApplyProps()
 {
     QFont font(AnsiToQt(FProps->FontName));
     font.setPointSize(FProps->FontSize);
+    font.setBold(FProps->Bold);
+    font.setItalic(FProps->Italic);
     SGMain->setFont(font);
     SGMain->setShowGrid(FProps->GridLineWidth > 0);
     const int rowHeight = QFontMetrics(font).height() + 3;
@@ -724,26 +750,13 @@ void TQuoteForm::Properties2Click()
 {
     if (!FHost || Tag >= WindowPropsCount)
         return;
-    // The dialog edits the kind's display properties; the table's own copy, which the grid draws with,
-    // is put there first and follows every change.
-    TWindowProps& p = WindowProps()[Tag];
-    QFont font(AnsiToQt(FProps->FontName));
-    font.setPointSize(FProps->FontSize);
-    p.Font = font;
-    for (size_t i = 0; i < FProps->Colors.size(); ++i)
-        p.Colors[i] = FProps->Colors[i];
-    p.ShowNet = FProps->GridLineWidth > 0;
+    // The dialog edits the kind's record; the table's own copy is put there first and follows every change.
+    QuoteTableLookToKind(*FProps, WindowProps()[Tag]);
     QPointer<TQuoteForm> self(this);
     FHost->ShowProperties(Tag, [self] {
         if (!self)
             return;
-        const TWindowProps& p = WindowProps()[self->Tag];
-        self->FProps->FontName = QtToAnsi(p.Font.family());
-        if (p.Font.pointSize() > 0)
-            self->FProps->FontSize = p.Font.pointSize();
-        for (size_t i = 0; i < self->FProps->Colors.size(); ++i)
-            self->FProps->Colors[i] = p.Colors[i];
-        self->FProps->GridLineWidth = p.ShowNet ? 1 : 0;
+        QuoteTableLookFromKind(WindowProps()[self->Tag], *self->FProps);
         // Column widths are not measured again.
         self->ApplyProps();
         self->FillGrid();

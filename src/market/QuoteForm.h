@@ -22,6 +22,13 @@ class TQuoteManager;
 class TQuoteTableHost;
 class TSymbTable;
 struct TQuoteTableProps;
+struct TWindowProps;
+
+// Configuration files and the Properties dialog keep a quote table's look in its kind's record; the table's
+// own copy, which the grid draws with and which moves with the table when tables are renumbered, follows
+// it both ways: font, colours and grid lines.
+void QuoteTableLookToKind(const TQuoteTableProps& table, TWindowProps& kind);
+void QuoteTableLookFromKind(const TWindowProps& kind, TQuoteTableProps& table);
 
 // The grid's model: one row per table row, one column per column of the table; colours by role.
 class TQuoteTableModel : public QAbstractTableModel

@@ -170,6 +170,8 @@ struct TQuoteTableProps
 {
     AnsiString FontName = "Arial";
     int FontSize = 8;
+    bool Bold = false;
+    bool Italic = false;
     // Background, text, blink, -change, +change, change up, change down (0x00BBGGRR).
     std::array<TColor, 7> Colors = {0xFFFFFF, 0, 0x0000FF, 0xFF0000, 0x008000, 0x008000, 0xFF0000};
     int RowHeight = 18;

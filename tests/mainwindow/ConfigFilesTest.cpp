@@ -178,6 +178,24 @@ TEST_F(ConfigFiles, BuiltSavedLoadedAndBuiltAgainIsTheSameBytes)
     EXPECT_EQ(Station->ConfigName, QtToAnsi(second));
 }
 
+// A window kind's font style reads back as saved, whichever configuration was open before.
+TEST_F(ConfigFiles, AFontStyleComesBackAsSavedWhateverWasOpenBefore)
+{
+    const AnsiString bold = QtToAnsi(Home.File("bold.bv")), plain = QtToAnsi(Home.File("plain.bv"));
+    WindowProps()[wkActiveOrders].Font.setBold(true);
+    WindowProps()[wkActiveOrders].Font.setItalic(true);
+    ASSERT_TRUE(Station->SaveConfig(bold));
+    WindowProps()[wkActiveOrders].Font.setBold(false);
+    WindowProps()[wkActiveOrders].Font.setItalic(false);
+    ASSERT_TRUE(Station->SaveConfig(plain));
+    ASSERT_TRUE(Station->LoadConfig(bold));
+    EXPECT_TRUE(WindowProps()[wkActiveOrders].Font.bold());
+    EXPECT_TRUE(WindowProps()[wkActiveOrders].Font.italic());
+    ASSERT_TRUE(Station->LoadConfig(plain));
+    EXPECT_FALSE(WindowProps()[wkActiveOrders].Font.bold());
+    EXPECT_FALSE(WindowProps()[wkActiveOrders].Font.italic());
+}
+
 // Quote tables in a normal main window, opened from the File menu and saved under a new name again and
 // again: every file holds the same bytes as the first, for a lone table and for five. A window's columns
 // were fitted once before the file's widths came; where that fit happened to give the file's widths, the
