@@ -11,6 +11,8 @@
 #include <QPoint>
 #include <QString>
 
+#include <functional>
+
 class TGraphForm;
 struct TChartDialogs;
 struct TIndicatorDialogs;
@@ -79,9 +81,13 @@ public:
         (void)copyPaste;
     }
     // The template saver for the chart (the chart settings dialog's Save Template); false when there is
-    // none to show.
+    // none to show. The saver is not modal to its caller: saved runs once the template file is written.
     virtual bool CanShowTemplateSaver() const { return false; }
-    virtual void ShowTemplateSaver(TGraphForm& chart) { (void)chart; }
+    virtual void ShowTemplateSaver(TGraphForm& chart, std::function<void()> saved)
+    {
+        (void)chart;
+        (void)saved;
+    }
     // The program's chart dialogs (settings, symbol adder, price-style parameters), made at the first
     // call; null when there are none.
     virtual TChartDialogs* ChartDialogs() { return nullptr; }

@@ -55,9 +55,13 @@ void TGraphForm::ShowSettings()
     };
     f.ShowTemplateSaver = nullptr;
     if (Host->CanShowTemplateSaver())
-        f.ShowTemplateSaver = [self] {
+        f.ShowTemplateSaver = [self, settings = QPointer<TGraphSettingForm>(&f)] {
+            // The dialog's list shows the new template while the dialog is still open.
             if (self)
-                self->Host->ShowTemplateSaver(*self);
+                self->Host->ShowTemplateSaver(*self, [settings] {
+                    if (settings)
+                        settings->FillTemplates();
+                });
         };
     Busy = true;
     f.OnClosed = Release(this);

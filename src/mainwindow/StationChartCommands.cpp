@@ -54,7 +54,7 @@ void Indicators(H& h, G& c, int)
         c.ShowIndicators();
 }
 void Manager(H& h, G& c, int) { h.ShowTemplateManager(c); }
-void Saver(H& h, G& c, int) { h.ShowTemplateSaver(c); }
+void Saver(H& h, G& c, int) { h.ShowTemplateSaver(c, {}); }
 void EraseAll(H& h, G& c, int) { h.AskDeleteAllLineObjects(c); }
 
 const TChartCommand Commands[] = {

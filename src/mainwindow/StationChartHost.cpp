@@ -530,7 +530,7 @@ void TStationChartHost::ShowTemplateManager(TGraphForm& chart)
     UpdateTemplateMenu(&chart);
 }
 
-void TStationChartHost::ShowTemplateSaver(TGraphForm& chart)
+void TStationChartHost::ShowTemplateSaver(TGraphForm& chart, std::function<void()> saved)
 {
     // A template is the look of one symbol's chart.
     if (chart.ChartData.GetSymbolCount() > 1) {
@@ -538,8 +538,9 @@ void TStationChartHost::ShowTemplateSaver(TGraphForm& chart)
         return;
     }
     QPointer<TGraphForm> target = &chart;
-    TemplateSaver()->OpenSave([target](const AnsiString& name, const AnsiString& comment, bool studies, bool asDefault) {
-        if (target)
-            target->SaveTemplateFile(name, comment, studies, asDefault);
-    });
+    TemplateSaver()->OpenSave(
+        [target, saved](const AnsiString& name, const AnsiString& comment, bool studies, bool asDefault) {
+            if (target && target->SaveTemplateFile(name, comment, studies, asDefault) && saved)
+                saved();
+        });
 }

@@ -108,7 +108,7 @@ public:
     TTemplateManagerForm* TemplateManager();
     TTemplateSaverForm* TemplateSaver();
     void ShowTemplateManager(TGraphForm& chart);
-    void ShowTemplateSaver(TGraphForm& chart) override;
+    void ShowTemplateSaver(TGraphForm& chart, std::function<void()> saved) override;
     bool CanShowTemplateSaver() const override { return true; }
     // The chart actions of the hotkeys (scrolling, zoom, margins, bottom bar, template manager, clearing
     // the drawings, reload, volume).

@@ -64,7 +64,7 @@ TAlbumRegistration SaverRow({"Chart_31_TemplateSaver",
                                  TGraphForm* chart = ChartWithTemplates(c);
                                  if (!chart)
                                      return nullptr;
-                                 c.Station->Charts().ShowTemplateSaver(*chart);
+                                 c.Station->Charts().ShowTemplateSaver(*chart, {});
                                  TTemplateSaverForm* saver = c.Station->Charts().TemplateSaver();
                                  saver->CBTemplateName->setEditText("Trend H4");
                                  saver->Comment->setText(QString::fromUtf8(c.Language == 1 ? "Тренд по четырём часам" : "Four-hour trend"));

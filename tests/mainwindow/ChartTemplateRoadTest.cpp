@@ -3,7 +3,9 @@
 // chart through the saver and applied from the recent-templates menu gives another symbol the same look;
 // the template manager opened by hotkey 13 applies, deletes, edits and sets the default template.
 #include "charts/ChartControl.h"
+#include "charts/ChartDialogs.h"
 #include "charts/GraphForm.h"
+#include "charts/GraphSettingForm.h"
 #include "charts/StudyDB.h"
 #include "charts/TemplateForms.h"
 #include "charts/TemplateMenuMan.h"
@@ -26,6 +28,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -238,6 +241,38 @@ TEST_F(ChartTemplateRoad, ATemplateSavedFromOneChartGivesAnotherSymbolTheSameLoo
     ASSERT_TRUE(WaitFor([copy] { return copy->ChartData.IsComplete(); }, WaitMs));
     EXPECT_EQ(LookWithoutObjects(*copy), LookWithoutObjects(*a));
     ExpectNoLines(*copy);
+}
+
+// The chart settings dialog's own Save Template: the saver answers after the dialog's button returned, and
+// the dialog, still open, lists the new template.
+TEST_F(ChartTemplateRoad, ATemplateSavedFromTheSettingsDialogIsListedAtOnce)
+{
+    ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
+    TGraphForm* chart = OpenChart("EURUSD", itM5);
+    ASSERT_NE(chart, nullptr);
+    chart->ShowSettings();
+    TChartDialogs* dialogs = Station->Charts().ChartDialogs();
+    ASSERT_TRUE(dialogs && dialogs->Settings);
+    TGraphSettingForm& settings = *dialogs->Settings;
+    ASSERT_TRUE(settings.isVisible());
+    EXPECT_TRUE(settings.CBTemplate->findItems("Evening", Qt::MatchExactly).isEmpty());
+    ASSERT_TRUE(settings.BtnSaveTemplate->isEnabled());
+    settings.BtnSaveTemplate->click();
+    TTemplateSaverForm* saver = Station->Charts().TemplateSaver();
+    ASSERT_TRUE(saver->isVisible());
+    saver->CBTemplateName->setEditText("Evening");
+    saver->BtnSave->click();
+    ASSERT_TRUE(QFileInfo::exists(Home.File("Templates/Evening.bvt")));
+    ASSERT_TRUE(settings.isVisible());
+    EXPECT_EQ(settings.CBTemplate->findItems("Evening", Qt::MatchExactly).size(), 1);
+    // A save the user cancels lists nothing new and keeps the dialog's list.
+    const int listed = settings.CBTemplate->count();
+    settings.BtnSaveTemplate->click();
+    ASSERT_TRUE(saver->isVisible());
+    saver->CBTemplateName->setEditText("Never");
+    saver->BtnCancel->click();
+    EXPECT_EQ(settings.CBTemplate->count(), listed);
+    settings.BtnCancel->click();
 }
 
 TEST_F(ChartTemplateRoad, TheTemplateManager)
