@@ -143,7 +143,8 @@ void TDataRouter::OnQuoteBatch(TIPString& msg)
     for (const TQuote& quote : FBatch) {
         if (Alarms && Alarms->CheckQuote(quote)) {
             PlaySoundFile(AlarmSoundFile);
-            Forms->OpenForm(wkAlarms, true);
+            // Again at every quote that meets it, never taking the keyboard (a price being typed).
+            Forms->PresentForm(wkAlarms);
             Forms->RefreshForms(wkAlarms);
         }
         if (quote.Market == mkOPT)

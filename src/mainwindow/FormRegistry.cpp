@@ -127,6 +127,36 @@ bool TFormRegistry::OpenForm(int kind, bool show)
     return true;
 }
 
+void TFormRegistry::PresentForm(int kind)
+{
+    QMdiSubWindow* working = FArea->activeSubWindow();
+    TChildForm* shown = FirstForm(kind);
+    if (!working || !working->isVisible() || (shown && shown->SubWindow() == working)) {
+        OpenForm(kind, true);
+        return;
+    }
+    QWidget* typing = FArea->window()->focusWidget();
+    if (!shown) {
+        // A new window opens active where new windows open; the user's window takes both back at once.
+        OpenForm(kind, true);
+        shown = FirstForm(kind);
+        if (shown && shown->SubWindow() == FArea->activeSubWindow())
+            FArea->setActiveSubWindow(working);
+        if (typing && working->isAncestorOf(typing))
+            typing->setFocus(Qt::OtherFocusReason);
+    }
+    QMdiSubWindow* sub = shown ? shown->SubWindow() : nullptr;
+    // Shown again at every call, yet never activated: a window on another page stays there.
+    if (!sub || !FArea->subWindowList().contains(sub) || sub->isHidden())
+        return;
+    if (sub->isMinimized())
+        sub->showNormal();
+    sub->raise();
+    // A maximised window would hide the list altogether: the list stays over it.
+    if (!working->isMaximized())
+        working->raise();
+}
+
 TChildForm* TFormRegistry::CreateChildForm(int kind, bool show)
 {
     if (!CanCreate(kind))

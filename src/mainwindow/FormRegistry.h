@@ -57,6 +57,10 @@ public:
     // Opens a window of the kind, or brings the existing one of a single-instance kind forward (switching
     // to its page). True when a new window was created.
     bool OpenForm(int kind, bool show = true);
+    // Opens or shows a window of a single-instance kind for something the user did not ask for (a fired
+    // alarm): in front of every window but the one the user works in (unless that one is maximised),
+    // which keeps the keyboard and its page.
+    void PresentForm(int kind);
     TChildForm* CreateChildForm(int kind, bool show) override;
     // The factory's last steps for a window made by a creator or elsewhere (an option table of one
     // underlying): the skin, the MDI window, the desktop settings of the skin, shown or hidden.

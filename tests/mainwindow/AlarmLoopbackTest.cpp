@@ -21,6 +21,7 @@
 #include "testbroker/TestBroker.h"
 #include "trading/AlarmManager.h"
 #include "trading/SetAlarmForm.h"
+#include "trading/SetOrdForm.h"
 #include "trading/ViewAlarmForm.h"
 #include "support/TestEnv.h"
 
@@ -29,6 +30,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -138,6 +141,52 @@ TEST_F(AlarmLoopback, VoiceAlarmFromTheMenuFiresOnTheQuoteThatMeetsIt)
     ASSERT_TRUE(list->Grid()->CellColors);
     EXPECT_EQ(list->Grid()->CellColors(1, 1).Font, ColorToQt(list->ActivationColor));
     EXPECT_NE(list->ActivationColor, list->WaitColor);
+}
+
+// A voice alarm whose condition keeps holding fires at every quote, with the sound and the list each time,
+// while the order ticket the user types a price into keeps the keyboard and stays in front.
+TEST_F(AlarmLoopback, AnAlarmFiringOverAndOverLeavesTheKeyboardWhereTheUserTypes)
+{
+    Station->show();
+    Station->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Station.get()));
+    AlarmManager->AddAlarm(1, "EURUSD", ">", 10900, true);
+    Station->Forms().OpenForm(wkSetOrder, true);
+    auto* ticket = qobject_cast<TSetOrdForm*>(Station->Forms().FirstForm(wkSetOrder));
+    ASSERT_TRUE(ticket);
+    ticket->Price->clear();
+    ticket->Price->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), ticket->Price);
+    QMdiArea* area = Station->Forms().Area();
+    const QString digits = QStringLiteral("1.1234");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ResetSoundRequests();
+        SendEurUsd(10901 + round);
+        ASSERT_TRUE(WaitFor([] { return SoundRequestCount() > 0; }, WaitMs));
+        TViewAlarmForm* list = AlarmList();
+        ASSERT_TRUE(list);
+        EXPECT_TRUE(list->isVisible());
+        ASSERT_EQ(QApplication::focusWidget(), ticket->Price);
+        EXPECT_EQ(area->activeSubWindow(), ticket->SubWindow());
+        // The list is in front of every window but the ticket.
+        const QList<QMdiSubWindow*> stack = area->subWindowList(QMdiArea::StackingOrder);
+        ASSERT_GE(stack.size(), 2);
+        EXPECT_EQ(stack.last(), ticket->SubWindow());
+        EXPECT_EQ(stack.at(stack.size() - 2), list->SubWindow());
+        QTest::keyClicks(QApplication::focusWidget(), digits.mid(round * 2, 2));
+    }
+    EXPECT_EQ(ticket->Price->text(), digits);
+    EXPECT_TRUE(AlarmManager->Items[0].Triggered);
+    // Over a maximised ticket the list shows on top, and the keyboard still stays in the ticket.
+    ticket->SubWindow()->showMaximized();
+    ticket->Price->setFocus();
+    ResetSoundRequests();
+    SendEurUsd(10950);
+    ASSERT_TRUE(WaitFor([] { return SoundRequestCount() > 0; }, WaitMs));
+    EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), AlarmList()->SubWindow());
+    EXPECT_EQ(area->activeSubWindow(), ticket->SubWindow());
+    EXPECT_EQ(QApplication::focusWidget(), ticket->Price);
 }
 
 TEST_F(AlarmLoopback, EmailAlarmIsConfirmedByTheServerOrReportedUnsent)
