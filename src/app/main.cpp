@@ -4,6 +4,7 @@
 #include "platform/FontConfiguration.h"
 #include "platform/HomeFolder.h"
 #include "platform/SingleInstance.h"
+#include "texts/LanManager.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -51,15 +52,16 @@ int main(int argc, char* argv[])
     const QString home = parser.isSet(homeOption) ? parser.value(homeOption) : DefaultHomeFolder();
     SetHomeFolder(home);
     if (!EnsureFolder(HomeFolder())) {
-        ReportStartError(QStringLiteral("Cannot create ") + HomeFolder(), headless);
+        ReportStartError(HomeSlotText(HomeFolder(), 975, "Cannot create %1").arg(HomeFolder()), headless);
         return 1;
     }
 
     // A second terminal on the same home folder leaves at once, saying why.
     TSingleInstance instance(HomeFolder());
     if (!instance.TryAcquire()) {
-        ReportStartError(QStringLiteral("Another terminal is already running with the folder ") + HomeFolder(),
-                         headless);
+        ReportStartError(
+            HomeSlotText(HomeFolder(), 974, "Another terminal is already running with the folder %1").arg(HomeFolder()),
+            headless);
         return 2;
     }
 
@@ -67,7 +69,7 @@ int main(int argc, char* argv[])
     try {
         window = std::make_unique<TQuoteStation>(HomeFolder());
     } catch (const EFolderError& e) {
-        ReportStartError(e.Text(), headless);
+        ReportStartError(HomeSlotText(HomeFolder(), 975, "Cannot create %1").arg(e.Path()), headless);
         return 1;
     }
     if (headless)

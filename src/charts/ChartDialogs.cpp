@@ -4,6 +4,8 @@
 #include "charts/GraphSettingForm.h"
 #include "charts/GraphSymbolAdderForm.h"
 #include "forms/SlimForm.h"
+#include "platform/Codepage.h"
+#include "platform/Helpers.h"
 #include "texts/LanManager.h"
 
 #include <QCheckBox>
@@ -80,6 +82,11 @@ bool PickColor(const TChooseColor& choose, QWidget* parent, TColor start, TColor
     const QColor c = QColorDialog::getColor(ToQColor(start), parent);
     chosen = FromQColor(c);
     return c.isValid();
+}
+
+QString NotANumberText(const EConvertError& error)
+{
+    return SlotText(973, "'%1' is not a valid floating point value").arg(AnsiToQt(error.Text()));
 }
 
 void ShowMessage(QWidget* parent, const QString& text, const QString& caption, int icon)

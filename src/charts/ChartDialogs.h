@@ -12,6 +12,7 @@
 #include <functional>
 #include <initializer_list>
 
+class EConvertError;
 class QCheckBox;
 class QColor;
 class QDialog;
@@ -114,6 +115,9 @@ QPushButton* ColorButton(QWidget* parent, const char* name, int slot, const char
 QSpinBox* UpDown(QWidget* parent, const char* name, int x, int y, int min, int max, int step);
 QColor ToQColor(TColor c);
 TColor FromQColor(const QColor& c);
+
+// A number edit's text that is no number, said in the interface language.
+QString NotANumberText(const EConvertError& error);
 
 // A message with one OK button; icon is a QMessageBox icon. The box shows over the parent and closes by
 // itself; nothing waits for it.

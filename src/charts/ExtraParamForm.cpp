@@ -143,7 +143,7 @@ void TExtraParamForm::StoreEdit(QLineEdit* edit, bool first)
     } catch (const EConvertError& e) {
         // Not a number (an edit emptied to type anew included): the period keeps its value, and the user
         // is told, without a box that waits and stops the typing.
-        ShowMessage(this, QString::fromStdString(e.what()), windowTitle(), QMessageBox::Critical);
+        ShowMessage(this, NotANumberText(e), windowTitle(), QMessageBox::Critical);
     }
 }
 

@@ -196,7 +196,7 @@ bool THorLineParamForm::BtnOKClick()
         // Nothing changes; the user is told why, and the text is marked to be corrected.
         Price->selectAll();
         Price->setFocus();
-        ShowMessage(this, QString::fromStdString(e.what()), windowTitle(), QMessageBox::Critical);
+        ShowMessage(this, NotANumberText(e), windowTitle(), QMessageBox::Critical);
         return false;
     }
     if (Line) {

@@ -4,6 +4,7 @@
 #include "mainwindow/QuoteStation.h"
 
 #include "forms/DialogLocale.h"
+#include "platform/Codepage.h"
 #include "texts/LanManager.h"
 #include "texts/QtTexts.h"
 
@@ -44,7 +45,8 @@ void TQuoteStation::ApplyInterfaceTexts()
 {
     // Qt's own buttons and menus (Yes, No, Cancel, file dialogs, edit menus) speak the interface language.
     if (!UseQtTexts(LanManager ? LanManager->Language : 0))
-        AddSysLog("Qt's own Russian texts are not installed (package qt6-translations-l10n): they stay English");
+        AddSysLog(QtToAnsi(Text(977, "Qt's own Russian texts are not installed (package qt6-translations-l10n): "
+                                     "they stay English")));
     UseDialogLocale(LanManager ? LanManager->Language : 0);
     // One walk of the window's objects instead of one per binding.
     QMultiHash<QString, QObject*> named;

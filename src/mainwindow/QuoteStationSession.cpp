@@ -70,8 +70,9 @@ void TQuoteStation::CreateSessionBasics()
             if (ok || *told)
                 return;
             *told = true;
-            AddSysLog("No system keyring answered: passwords given now are kept only while the terminal runs; "
-                      "a password the settings file holds stays there until another one is typed");
+            AddSysLog(QtToAnsi(Text(976, "No system keyring answered: passwords given now are kept only while the "
+                                         "terminal runs; a password the settings file holds stays there until "
+                                         "another one is typed")));
         });
         // Passwords an older version left in the settings file move out of it.
         TPasswordDlg::MoveStoredPasswords(this);

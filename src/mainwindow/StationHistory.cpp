@@ -11,6 +11,7 @@
 #include "mainwindow/QuoteStation.h"
 #include "market/DBCSignal.h"
 #include "market/QuoteManager.h"
+#include "platform/Codepage.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -87,7 +88,7 @@ void CreateHistory(TQuoteStation& station)
             HistoryManagerForm->AddLog(line);
     };
     if (!OmegaExport->Listen())
-        station.AddSysLog("History export not available: " + OmegaExport->ListenError.toLocal8Bit());
+        station.AddSysLog(QtToAnsi(station.Text(978, "History export not available: %1").arg(OmegaExport->ListenError)));
 
     station.SetCommandHandler("HistoryManager1", [&station](int) {
         MakeHistoryForms(station);

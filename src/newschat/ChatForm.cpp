@@ -293,7 +293,7 @@ void TChatForm::AddLine(const QString& who, const QString& text)
         return;
     const QString path = ChatLogPath(FHost->HomeFolder(), FHost->UserName());
     if (!AppendChatLogLine(path, who + QLatin1Char('[') + TimeText(now, true) + QStringLiteral("]: ") + text))
-        FHost->AddSysLog("Chat: cannot write " + QtToAnsi(path));
+        FHost->AddSysLog(QtToAnsi(SlotText(979, "Chat: cannot write %1").arg(path)));
 }
 
 void TChatForm::OnMessageSent()

@@ -131,7 +131,7 @@ long double TextToFloat(const AnsiString& text, char decimalSeparator)
     // Only the decimal separator of the numeric edits counts; the parser below reads ".".
     if (decimalSeparator != '.') {
         if (s.contains('.'))
-            throw EConvertError("'" + original.toStdString() + "' is not a valid floating point value");
+            throw EConvertError(original);
         s.replace(decimalSeparator, '.');
     }
     const char* b = s.constData();
@@ -143,11 +143,11 @@ long double TextToFloat(const AnsiString& text, char decimalSeparator)
     }
     // Digits or a separator must follow; no "inf", "nan" or hexadecimal forms.
     if (b == e || !((*b >= '0' && *b <= '9') || *b == '.'))
-        throw EConvertError("'" + original.toStdString() + "' is not a valid floating point value");
+        throw EConvertError(original);
     long double value = 0;
     const auto r = std::from_chars(b, e, value, std::chars_format::general);
     if (r.ec != std::errc() || r.ptr != e)
-        throw EConvertError("'" + original.toStdString() + "' is not a valid floating point value");
+        throw EConvertError(original);
     return negative ? -value : value;
 }
 

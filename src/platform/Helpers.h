@@ -14,7 +14,15 @@
 class EConvertError : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    explicit EConvertError(const AnsiString& text)
+        : std::runtime_error("'" + text.toStdString() + "' is not a valid floating point value"), FText(text)
+    {
+    }
+    // The text that is no number, for a message in the interface language.
+    const AnsiString& Text() const { return FText; }
+
+private:
+    AnsiString FText;
 };
 
 // "CMP".."OPT" give 0..5; every other text (case matters) gives 0.

@@ -64,6 +64,13 @@ const AnsiString& TLanManager::Text(int slot) const
     return slot >= 0 && slot < SlotCount ? FTexts[slot] : empty;
 }
 
+QString HomeSlotText(const QString& homeFolder, int slot, const char* english)
+{
+    const TLanManager texts(homeFolder);
+    const AnsiString text = texts.Text(slot);
+    return text.isEmpty() ? QString::fromLatin1(english) : AnsiToQt(text);
+}
+
 QString SlotText(int slot, const char* english)
 {
     if (!LanManager)

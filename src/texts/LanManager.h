@@ -9,7 +9,7 @@
 class TLanManager
 {
 public:
-    static constexpr int SlotCount = 973;
+    static constexpr int SlotCount = 980;
     // Slots 668..767 describe the bindable hotkey actions; only 668..703 are used.
     static constexpr int HotKeyTextFirst = 668;
     static constexpr int HotKeyTextLast = 767;
@@ -54,6 +54,10 @@ extern TLanManager* LanManager;
 // The text of a slot in the active language for a widget; the slot's English text while no table exists
 // (a failure at start-up). An empty slot of the table shows empty.
 QString SlotText(int slot, const char* english);
+
+// A text in the language that a home folder's settings name, for what is said before the main window makes
+// its table (a second start, a folder that cannot be made); the English text where that language has none.
+QString HomeSlotText(const QString& homeFolder, int slot, const char* english);
 
 // One row of a language's catalogue: a slot and its text in UTF-8 (converted to windows-1251 on loading).
 struct TLanText

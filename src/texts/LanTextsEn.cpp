@@ -708,5 +708,13 @@ const TLanText EnglishTexts[] = {
     {971, "The file is damaged or cut short and was not opened:"},
     // A home file read only in part, in the system log.
     {972, "%1 could not be read whole: %2 whole records were kept."},
+    // Boxes and log lines of the terminal's own: a number edit, the start, the keyring, exports, files.
+    {973, "'%1' is not a valid floating point value"},
+    {974, "Another terminal is already running with the folder %1"},
+    {975, "Cannot create %1"},
+    {976, "No system keyring answered: passwords given now are kept only while the terminal runs; a password the settings file holds stays there until another one is typed"},
+    {977, "Qt's own Russian texts are not installed (package qt6-translations-l10n): they stay English"},
+    {978, "History export not available: %1"},
+    {979, "Chat: cannot write %1"},
 };
 const int EnglishTextCount = sizeof(EnglishTexts) / sizeof(EnglishTexts[0]);

@@ -332,6 +332,30 @@ TEST(HorLineManager, TheHeadersReadSymbolAndPriceInEitherLanguage)
     LanManager = saved;
 }
 
+TEST(HorLineDialog, APriceThatIsNoNumberIsToldInTheInterfaceLanguage)
+{
+    TDialogFixture t;
+    TTempHome home; // no settings file: Russian
+    TLanManager russian(home.Path());
+    TLanManager* saved = LanManager;
+    LanManager = &russian;
+    THorLineParamForm& d = *t.Form->HorLineDialog();
+    d.Setup(t.Form->StudyDB.get(), nullptr);
+    d.show();
+    d.CBSymb->setCurrentIndex(0);
+    d.Price->setText("1.1x");
+    EXPECT_FALSE(d.BtnOKClick());
+    QStringList shown;
+    for (QMessageBox* box : d.findChildren<QMessageBox*>())
+        if (box->isVisible()) {
+            shown << box->text();
+            box->close();
+        }
+    EXPECT_EQ(shown, QStringList{QString::fromUtf8("'1.1x' не является допустимым числом с плавающей точкой")});
+    d.close();
+    LanManager = saved;
+}
+
 TEST(HorLineDialog, PriceTextFollowsTheLinesDigits)
 {
     EXPECT_EQ(HorLinePriceText(1.23456, 4), "1.2346");

@@ -37,6 +37,8 @@ bool WaitForStartUp(const QString& home, const QProcess& process)
 TEST(Program, SecondStartOnTheSameHomeEndsAtOnceAndLeavesTheFirstRunning)
 {
     TTempHome home;
+    // Said in the interface language of the home's settings (none: Russian).
+    const QByteArray russian = QByteArray("Другой терминал уже запущен с папкой ") + home.Path().toUtf8();
     QProcess first;
     StartProgram(first, {"--home", home.Path()});
     ASSERT_TRUE(WaitForStartUp(home.Path(), first));
@@ -46,8 +48,14 @@ TEST(Program, SecondStartOnTheSameHomeEndsAtOnceAndLeavesTheFirstRunning)
     ASSERT_TRUE(second.waitForFinished(60000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_NE(second.exitCode(), 0);
-    EXPECT_TRUE(second.readAllStandardError().contains("Another terminal is already running"));
+    EXPECT_TRUE(second.readAllStandardError().contains(russian));
     EXPECT_EQ(first.state(), QProcess::Running);
+    ASSERT_TRUE(WriteFileWhole(home.File("KL_setup.ini"), "[Translator]\r\nInterfaceLanguage=0\r\n"));
+    QProcess english;
+    StartProgram(english, {"--home", home.Path()});
+    ASSERT_TRUE(english.waitForFinished(60000));
+    EXPECT_TRUE(english.readAllStandardError().contains(
+        ("Another terminal is already running with the folder " + home.Path()).toUtf8()));
 
     first.kill();
     first.waitForFinished(30000);
@@ -81,5 +89,5 @@ TEST(Program, AFolderThatCannotBeMadeEndsTheStartWithItsPath)
     StartProgram(run, {"--home", home.Path(), "--screenshot", home.File("shot.png")});
     ASSERT_TRUE(run.waitForFinished(60000));
     EXPECT_EQ(run.exitCode(), 1);
-    EXPECT_TRUE(run.readAllStandardError().contains(("Cannot create " + home.Path() + "/Templates/").toUtf8()));
+    EXPECT_TRUE(run.readAllStandardError().contains(QByteArray("Не удалось создать ") + (home.Path() + "/Templates/").toUtf8()));
 }
