@@ -307,7 +307,62 @@ std::optional<QRect> FreePlace(const QSize& size, const QList<QRect>& taken, con
     return std::nullopt;
 }
 
+// The room at a corner for a window of at most `wanted`: it runs right and down until it meets a taken
+// rectangle or the area's edge. Empty where the corner itself is taken.
+QRect RoomAt(const QPoint& corner, const QSize& wanted, const QList<QRect>& taken, const QRect& area)
+{
+    QRect room(corner, wanted.boundedTo(QSize(area.right() + 1 - corner.x(), area.bottom() + 1 - corner.y())));
+    for (const QRect& r : taken) {
+        if (!r.intersects(room))
+            continue;
+        if (r.left() > room.left())
+            room.setRight(r.left() - 1);
+        else if (r.top() > room.top())
+            room.setBottom(r.top() - 1);
+        else
+            return QRect();
+    }
+    return room;
+}
+
 } // namespace
+
+void OpenInFreeRoom(QWidget* frame, const QList<QWidget*>& others, const QRect& area)
+{
+    if (!Laid(frame) || area.width() <= 0 || area.height() <= 0)
+        return;
+    QList<QRect> taken;
+    for (const QWidget* other : others)
+        if (other != frame && Laid(other))
+            taken.append(other->geometry());
+    const QRect place = frame->geometry();
+    if (std::none_of(taken.begin(), taken.end(), [&](const QRect& r) { return r.intersects(place); }))
+        return;
+    if (const std::optional<QRect> free = FreePlace(place.size(), taken, area)) {
+        frame->setGeometry(*free);
+        return;
+    }
+    // The least size its skin lets the user give it, as tiling takes it.
+    QSize minimum = frame->minimumSize();
+    if (const TSlimForm* skin = frame->findChild<TSlimForm*>())
+        minimum = minimum.expandedTo(QSize(skin->Constraints().MinWidth, skin->Constraints().MinHeight));
+    const QSize least(minimum.width() > 0 ? minimum.width() : place.width(),
+                      minimum.height() > 0 ? minimum.height() : place.height());
+    QList<QPoint> corners {area.topLeft()};
+    for (const QRect& r : taken)
+        corners << QPoint(r.right() + 1, r.top()) << QPoint(r.left(), r.bottom() + 1) << QPoint(area.left(), r.bottom() + 1);
+    QRect best;
+    for (const QPoint& corner : corners) {
+        if (!area.contains(corner))
+            continue;
+        const QRect room = RoomAt(corner, place.size(), taken, area);
+        if (room.width() >= least.width() && room.height() >= least.height() &&
+            qint64(room.width()) * room.height() > qint64(best.width()) * best.height())
+            best = room;
+    }
+    if (best.isValid())
+        frame->setGeometry(best);
+}
 
 void BringInStrays(const QList<QWidget*>& frames, const QRect& area)
 {

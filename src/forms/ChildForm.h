@@ -31,6 +31,10 @@ void FitIntoArea(QWidget* frame, const QRect& area);
 // and right, back to the area's top left where a step would leave the area), so that it never hides the
 // window behind it; a minimised or maximised window is left as it is.
 void CascadeFromTwins(QWidget* frame, const QList<QWidget*>& others, const QRect& area);
+// A new window that would cover another goes where it covers none: a free place of the area at its size,
+// else the largest free room that holds its skin's minimum size (a window without one keeps its size), shrunk to
+// that room. With no such room it stays where it is. A minimised or maximised window is left as it is.
+void OpenInFreeRoom(QWidget* frame, const QList<QWidget*>& others, const QRect& area);
 // The windows of a layout shown again (a page, a configuration read): a layout may run past the visible
 // area's edges, where the desktop scrolls to it, and stays as it is; a window apart from it and from the
 // area (saved on a larger screen) moves into the area, to a place no other window takes, shrunk where it

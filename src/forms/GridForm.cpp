@@ -221,8 +221,70 @@ TGridForm::TGridForm(unsigned char kind, int lastCol, int statusPanels, QWidget*
 
 void TGridForm::SetToolBar(QWidget* toolBar)
 {
-    FToolBars = toolBar;
-    FLayout->insertWidget(0, toolBar);
+    auto* bar = qobject_cast<QToolBar*>(toolBar);
+    if (!bar) {
+        FToolBars = toolBar;
+        FLayout->insertWidget(0, toolBar);
+        return;
+    }
+    // The bar's buttons wrap onto further rows below it where the window is narrower than the bar.
+    FToolBars = new QWidget(this);
+    FToolBars->setObjectName(bar->objectName() + QStringLiteral("Rows"));
+    auto* rows = new QVBoxLayout(FToolBars);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    rows->addWidget(bar);
+    FToolRows = {bar};
+    FLayout->insertWidget(0, FToolBars);
+}
+
+void TGridForm::WrapToolBar(int width)
+{
+    if (FToolRows.empty())
+        return;
+    QToolBar* first = FToolRows.front();
+    QList<QAction*> actions;
+    QList<int> widths;
+    for (QToolBar* row : FToolRows)
+        for (QAction* action : row->actions()) {
+            actions.append(action);
+            const QWidget* button = row->widgetForAction(action);
+            widths.append(button ? button->sizeHint().width() : 0);
+        }
+    const QMargins margins = first->layout()->contentsMargins();
+    const int spacing = first->layout()->spacing();
+    // Which row each button goes to: as many as fit on a row, and at least one.
+    QList<int> rowOf;
+    int row = 0, used = 0;
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        const int need = widths[i] + (used > 0 ? spacing : 0);
+        if (used > 0 && margins.left() + used + need + margins.right() > width) {
+            ++row;
+            used = widths[i];
+        } else {
+            used += need;
+        }
+        rowOf.append(row);
+    }
+    bool same = true;
+    for (qsizetype i = 0, k = 0; i < qsizetype(FToolRows.size()) && same; ++i)
+        for (QAction* action : FToolRows[size_t(i)]->actions())
+            same = same && actions[k] == action && rowOf[k++] == i;
+    if (same)
+        return;
+    for (QToolBar* bar : FToolRows)
+        bar->clear();
+    while (int(FToolRows.size()) <= row) {
+        auto* more = new QToolBar(FToolBars);
+        more->setObjectName(first->objectName() + QStringLiteral("Row%1").arg(FToolRows.size() + 1));
+        more->setToolButtonStyle(first->toolButtonStyle());
+        FToolBars->layout()->addWidget(more);
+        FToolRows.push_back(more);
+    }
+    for (qsizetype i = 0; i < actions.size(); ++i)
+        FToolRows[size_t(rowOf[i])]->addAction(actions[i]);
+    for (size_t i = 1; i < FToolRows.size(); ++i)
+        FToolRows[i]->setVisible(!FToolRows[i]->actions().isEmpty());
 }
 
 void TGridForm::SetGridWidget(QWidget* center)
@@ -369,9 +431,21 @@ void TGridForm::HoldARow()
 
 void TGridForm::HoldToolBars()
 {
-    // No narrower than its tool bars, however tiled or dragged: a button behind the overflow arrow is a
-    // command the user does not see.
-    const int bars = ToolBarsWidth();
+    // However tiled or dragged, no button goes behind a tool bar's overflow arrow, where the user would not
+    // see the command: the main bar wraps onto more rows, and the window keeps the widest button's room and
+    // the whole of any other bar.
+    WrapToolBar(ClientWidth());
+    int bars = 0;
+    for (const QToolBar* bar : findChildren<QToolBar*>()) {
+        if (std::find(FToolRows.begin(), FToolRows.end(), bar) == FToolRows.end()) {
+            bars = std::max(bars, bar->sizeHint().width());
+            continue;
+        }
+        const QMargins margins = bar->layout()->contentsMargins();
+        for (QAction* action : bar->actions())
+            if (const QWidget* button = bar->widgetForAction(action))
+                bars = std::max(bars, margins.left() + button->sizeHint().width() + margins.right());
+    }
     TSizeConstraints limits = SlimForm->Constraints();
     const int least = bars > 0 ? bars + SlimForm->FrameSize().width() : 0;
     if (limits.MinWidth == least)
@@ -439,8 +513,19 @@ int TGridForm::ToolBarsWidth() const
 {
     int need = 0;
     for (const QToolBar* bar : findChildren<QToolBar*>())
-        need = std::max(need, bar->sizeHint().width());
-    return need;
+        if (std::find(FToolRows.begin(), FToolRows.end(), bar) == FToolRows.end())
+            need = std::max(need, bar->sizeHint().width());
+    if (FToolRows.empty())
+        return need;
+    // The main bar's buttons on one row.
+    const QLayout* layout = FToolRows.front()->layout();
+    int row = layout->contentsMargins().left() + layout->contentsMargins().right();
+    int buttons = 0;
+    for (const QToolBar* bar : FToolRows)
+        for (QAction* action : bar->actions())
+            if (const QWidget* button = bar->widgetForAction(action))
+                row += button->sizeHint().width() + (buttons++ > 0 ? layout->spacing() : 0);
+    return std::max(need, row);
 }
 
 int TGridForm::BarsHeight() const

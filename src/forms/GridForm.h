@@ -19,6 +19,7 @@
 
 class QLabel;
 class QStatusBar;
+class QToolBar;
 class TSlimForm;
 
 // The colours of one cell as the window decides them.
@@ -159,6 +160,9 @@ private:
     class QVBoxLayout* FLayout;
     QWidget* FCenter;
     QWidget* FToolBars = nullptr;
+    // The main tool bar and the rows its buttons wrap onto.
+    std::vector<QToolBar*> FToolRows;
+    void WrapToolBar(int width);
     QSize FClientWanted;
     // The column widths the first layout measured from the texts: the narrowest the columns get.
     std::array<int, 30> FMeasuredWidths {};

@@ -197,6 +197,8 @@ void TFormRegistry::AddChildForm(TChildForm* form, bool show)
         for (QMdiSubWindow* other : FArea->subWindowList())
             others.append(other);
         CascadeFromTwins(sub, others, FArea->viewport()->rect());
+        // Not over the windows the user works in (the quote table) where the desktop has room beside them.
+        OpenInFreeRoom(sub, others, FArea->viewport()->rect());
         // The place it opened at is the one a configuration saves, moved or not.
         form->WritePlaceToProps();
         BringToFront(form);

@@ -267,6 +267,48 @@ TEST_F(WindowPlacementOnline, AWindowOpenedOnAnotherOfItsSizeMovesOnByACascadeSt
     EXPECT_TRUE(covers.isEmpty()) << covers.join(QStringLiteral("\n")).toStdString();
 }
 
+// On a 1,024 x 768 screen the default workspace (the FX table above a chart as wide as the desktop) leaves
+// room right of the table: Open Positions opened at the top left across the whole width, over the table.
+// It opens in that room (a window of the table's size stands for the table here); with no room that holds
+// it, it opens in front inside the desktop as before.
+TEST_F(WindowPlacementOnline, OpenPositionsOpensBesideTheWindowsWhereTheDesktopHasRoom)
+{
+    Station->resize(1024, 700);
+    QApplication::processEvents();
+    QMdiArea* area = Station->MdiArea();
+    const QRect desktop = area->viewport()->rect();
+    TFormRegistry& forms = Station->Forms();
+    ASSERT_TRUE(forms.HasFormOfKind(wkAlarms) || forms.OpenForm(wkAlarms, true));
+    TChildForm* chart = Station->Charts().OpenChart(1, "EURUSD", itH1);
+    ASSERT_TRUE(chart);
+    QWidget* table = forms.FirstForm(wkAlarms)->Frame();
+    const struct
+    {
+        const char* Name;
+        QRect Table, Chart;
+        bool Room;
+    } cases[] = {
+        {"room right of the table", QRect(0, 0, 565, 190), QRect(0, 205, desktop.width(), desktop.height() - 205), true},
+        {"no room", QRect(0, 0, desktop.width() - 100, 300), QRect(0, 300, desktop.width(), desktop.height() - 300), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        table->setGeometry(c.Table);
+        chart->Frame()->setGeometry(c.Chart);
+        ASSERT_TRUE(forms.OpenForm(wkOpenPositions, true));
+        QApplication::processEvents();
+        QWidget* positions = forms.FirstForm(wkOpenPositions)->Frame();
+        const QRect place = positions->geometry();
+        EXPECT_TRUE(desktop.contains(place)) << Place(place);
+        EXPECT_EQ(!place.intersects(table->geometry()) && !place.intersects(chart->Frame()->geometry()), c.Room)
+            << Place(place);
+        EXPECT_GE(place.width(), positions->minimumWidth());
+        EXPECT_GE(place.height(), positions->minimumHeight());
+        forms.CloseChildForm(forms.FirstForm(wkOpenPositions));
+        QApplication::processEvents();
+    }
+}
+
 // A chart opened from the menu shows its bars and caption: its designed size, as much of it as the desktop
 // has room for, not the skin's smallest.
 TEST_F(WindowPlacementOnline, AChartOpensAtItsDesignedSizeInsideTheDesktop)
