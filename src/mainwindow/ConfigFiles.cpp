@@ -37,6 +37,17 @@ TQuoteStation::TMainPlacement TQuoteStation::MainPlacement() const
     return placement;
 }
 
+namespace {
+
+// A table set in Properties took its colours into its kind's record (change colours red and green), so a
+// record with the kind's blank colours was never set: earlier versions wrote it so for every table.
+bool IsUntouchedKindLook(const TWindowProps& kind, int kindIndex)
+{
+    return kind.Colors == DefaultWindowProps(kindIndex).Colors;
+}
+
+} // namespace
+
 TIPString TQuoteStation::BuildConfig()
 {
     return BuildConfig(MainPlacement());
@@ -196,8 +207,12 @@ bool TQuoteStation::ApplyConfig(TIPString& body, int version)
     if (body.ReadFailed())
         throw EIPStringError("window properties cut short");
     if (SymbTables)
-        for (int table = 0; table <= SymbTables->LastIndex(); ++table)
-            QuoteTableLookFromKind(WindowProps()[wkQuoteTable + table], SymbTables->Props(table));
+        for (int table = 0; table <= SymbTables->LastIndex(); ++table) {
+            const TWindowProps& kind = WindowProps()[wkQuoteTable + table];
+            // A table never set in Properties keeps its own look.
+            if (!IsUntouchedKindLook(kind, wkQuoteTable + table))
+                QuoteTableLookFromKind(kind, SymbTables->Props(table));
+        }
     if (!Desktop().Load(body, version, &Forms()))
         throw EIPStringError("pages cut short");
     RebuildPageTabs();

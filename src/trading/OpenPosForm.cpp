@@ -109,7 +109,7 @@ std::vector<int> TOpenPosForm::StatusWidths(int clientWidth) const
     // the width by what their texts need.
     const QFontMetrics metrics(StatusBar()->font());
     constexpr int Pad = 10; // the panel's frame and the label's margins
-    std::vector<int> whole, least;
+    std::vector<int> whole, least, figures;
     bool fit = true;
     for (int i = 0; i < 5; ++i) {
         const QString text = StatusText(i);
@@ -118,6 +118,8 @@ std::vector<int> TOpenPosForm::StatusWidths(int clientWidth) const
         // The figure whole and the first letters of its label.
         least.push_back(colon < 0 ? whole.back()
                                   : metrics.horizontalAdvance(text.left(2) + QChar(0x2026) + text.mid(colon)) + Pad);
+        figures.push_back(colon < 0 ? whole.back()
+                                    : metrics.horizontalAdvance(QString(QChar(0x2026)) + text.mid(colon)) + Pad);
         fit = fit && whole.back() <= shares[size_t(i)];
     }
     if (fit)
@@ -134,6 +136,12 @@ std::vector<int> TOpenPosForm::StatusWidths(int clientWidth) const
         const int spare = clientWidth - sum(least), cut = sum(whole) - sum(least);
         for (size_t i = 0; i < 5; ++i)
             widths.push_back(least[i] + int(static_cast<long long>(spare) * (whole[i] - least[i]) / std::max(1, cut)));
+    } else if (sum(figures) <= clientWidth) {
+        // Narrower still: the figures stay whole before any label keeps a letter.
+        const int spare = clientWidth - sum(figures), cut = sum(least) - sum(figures);
+        for (size_t i = 0; i < 5; ++i)
+            widths.push_back(figures[i] +
+                             int(static_cast<long long>(spare) * (least[i] - figures[i]) / std::max(1, cut)));
     } else {
         return shares;
     }
