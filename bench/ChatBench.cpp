@@ -354,6 +354,8 @@ void BM_ChatMarkupLines(benchmark::State& state)
         const double n = static_cast<double>(state.iterations());
         state.counters["markup_line_ms"] = std::chrono::duration<double>(lineTime).count() * 1000 / n;
         state.counters["markup_page_ms"] = std::chrono::duration<double>(pageTime).count() * 1000 / n;
+        // The rows the last rebuild left on the page: a loop that built nothing shows 0.
+        state.counters["page_rows"] = chat.PageRows();
     });
 }
 BENCHMARK(BM_ChatMarkupLines)->DenseRange(0, std::size(MarkupKinds) - 1)->Unit(benchmark::kMillisecond)->Iterations(3);
