@@ -471,8 +471,13 @@ void TQuoteStation::moveEvent(QMoveEvent* event)
     QMainWindow::moveEvent(event);
     if (IsNormalState())
         FNormalRect.moveTopLeft(pos());
-    if (FKeepFrameOnScreen)
+    if (FKeepFrameOnScreen) {
         KeepFrameOnScreen();
+        // The window manager's answer may end with a move: the layout follows it and waits no longer, or the
+        // user's first resize would be taken for the answer and rescale every window.
+        if (!FKeepFrameOnScreen)
+            FollowLayoutToDesktop();
+    }
 }
 
 void TQuoteStation::resizeEvent(QResizeEvent* event)
