@@ -58,6 +58,7 @@
 #include <QResource>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstring>
@@ -206,16 +207,22 @@ void TQuoteStation::FormShow()
     CreateManagers();
     Charts().Install();
     // A modal window of ours closing leaves no window active where nothing hands the activation back (X11
-    // without a window manager): the menu shortcuts (Ctrl+O) did nothing until a click. The main window
-    // takes it back, as the window system does elsewhere. The window is still shown as it loses the focus.
+    // without a window manager): the menu shortcuts (Ctrl+O) did nothing until a click. The window it was
+    // opened over takes it back, as the window system does elsewhere: a manager that stays on top keeps the
+    // keyboard, the main window for the rest. The window is still shown as it loses the focus.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         QWidget* left = old ? old->window() : nullptr;
         if (now || !left || left == this || left->parentWidget() != this || !left->isModal())
             return;
-        QMetaObject::invokeMethod(this, [this, gone = QPointer<QWidget>(left)] {
+        QWidget* back = this;
+        if (const QWindow* over = left->windowHandle() ? left->windowHandle()->transientParent() : nullptr)
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window != left && window->windowHandle() == over && window->isVisible())
+                    back = window;
+        QMetaObject::invokeMethod(this, [this, gone = QPointer<QWidget>(left), back = QPointer<QWidget>(back)] {
             if ((!gone || !gone->isVisible()) && !QApplication::activeWindow() && !QApplication::activeModalWidget() &&
-                isVisible() && !QCoreApplication::closingDown())
-                activateWindow();
+                back && back->isVisible() && isVisible() && !QCoreApplication::closingDown())
+                back->activateWindow();
         }, Qt::QueuedConnection);
     });
     LoadSettings();

@@ -152,6 +152,57 @@ TEST_P(DialogPlacement, TemplateSaverAndQuestionsOpenInFrontOfTheTemplateManager
                   });
 }
 
+// A manager that stays on top keeps the keyboard once a dialog it opened closes: the main window took the
+// activation back from it when the dialog was closed, by its button or by Escape.
+TEST_P(DialogPlacement, TheKeyboardGoesBackToTheManagerWhenItsDialogCloses)
+{
+    TGraphForm* chart = Chart();
+    ASSERT_TRUE(chart);
+    ASSERT_TRUE(chart->SaveTemplateFile("Plain", "one", false, false));
+    TTemplateManagerForm* manager = Station->Charts().TemplateManager();
+    // The manager has the keyboard, and keeps it while the main window has had its chance to take it.
+    const auto keyboardInManager = [manager] {
+        if (!WaitFor([manager] { return QApplication::activeWindow() == manager; }, DisplayWaitMs))
+            return false;
+        QTest::qWait(300);
+        return QApplication::activeWindow() == manager;
+    };
+    ExpectInFront("the template manager", [this, chart] { Station->Charts().ShowTemplateManager(*chart); }, true,
+                  [&](QWidget*) {
+                      manager->SGMain->selectRow(0);
+                      struct TCase
+                      {
+                          const char* What;
+                          QPushButton* Opens;
+                          bool ByEscape;
+                      };
+                      const TCase cases[] = {{"the template saver", manager->BtnEdit, false},
+                                             {"the template saver, Escape", manager->BtnEdit, true},
+                                             {"the delete question", manager->BtnDelete, true},
+                                             {"the default question", manager->BtnAsDefault, true}};
+                      for (const TCase& c : cases) {
+                          SCOPED_TRACE(c.What);
+                          ASSERT_TRUE(Activate(manager));
+                          QPushButton* opens = c.Opens;
+                          const bool came = WhileShown(
+                              [opens] { QTest::mouseClick(opens, Qt::LeftButton); },
+                              [&](QWidget* dialog) {
+                                  ASSERT_TRUE(SeeDialog(dialog, DisplayWaitMs).Active);
+                                  if (c.ByEscape)
+                                      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog,
+                                                      Qt::Key_Escape);
+                                  else
+                                      EXPECT_TRUE(CloseDialog(dialog, DisplayWaitMs));
+                              },
+                              DisplayWaitMs);
+                          ASSERT_TRUE(came);
+                          EXPECT_TRUE(keyboardInManager())
+                              << "the keyboard is in " << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "no window");
+                      }
+                      manager->close();
+                  });
+}
+
 // The watch-list editor (Table Manager > New) and the alarm editor opened centred the first time and at the
 // screen's corner at every later opening.
 TEST_P(DialogPlacement, EditorsOpenCentredOnTheMainWindowAtEveryOpening)
