@@ -338,7 +338,15 @@ void OpenInFreeRoom(QWidget* frame, const QList<QWidget*>& others, const QRect& 
     const QRect place = frame->geometry();
     if (std::none_of(taken.begin(), taken.end(), [&](const QRect& r) { return r.intersects(place); }))
         return;
-    if (const std::optional<QRect> free = FreePlace(place.size(), taken, area)) {
+    // The width that shows the window's texts whole, where the desktop is that wide: it opens no narrower.
+    int whole = 0;
+    auto* sub = qobject_cast<QMdiSubWindow*>(frame);
+    if (const auto* form = qobject_cast<const TChildForm*>(sub ? sub->widget() : frame); form && form->WholeTextsWidth() > 0)
+        whole = form->WholeTextsWidth() + frame->width() - form->width();
+    if (whole > area.width())
+        whole = 0;
+    const QSize size = place.size().expandedTo(QSize(whole, 0));
+    if (const std::optional<QRect> free = FreePlace(size, taken, area)) {
         frame->setGeometry(*free);
         return;
     }
@@ -346,7 +354,7 @@ void OpenInFreeRoom(QWidget* frame, const QList<QWidget*>& others, const QRect& 
     QSize minimum = frame->minimumSize();
     if (const TSlimForm* skin = frame->findChild<TSlimForm*>())
         minimum = minimum.expandedTo(QSize(skin->Constraints().MinWidth, skin->Constraints().MinHeight));
-    const QSize least(minimum.width() > 0 ? minimum.width() : place.width(),
+    const QSize least(std::max(whole, minimum.width() > 0 ? minimum.width() : place.width()),
                       minimum.height() > 0 ? minimum.height() : place.height());
     QList<QPoint> corners {area.topLeft()};
     for (const QRect& r : taken)
@@ -355,7 +363,7 @@ void OpenInFreeRoom(QWidget* frame, const QList<QWidget*>& others, const QRect& 
     for (const QPoint& corner : corners) {
         if (!area.contains(corner))
             continue;
-        const QRect room = RoomAt(corner, place.size(), taken, area);
+        const QRect room = RoomAt(corner, size, taken, area);
         if (room.width() >= least.width() && room.height() >= least.height() &&
             qint64(room.width()) * room.height() > qint64(best.width()) * best.height())
             best = room;

@@ -33,7 +33,9 @@ void FitIntoArea(QWidget* frame, const QRect& area);
 void CascadeFromTwins(QWidget* frame, const QList<QWidget*>& others, const QRect& area);
 // A new window that would cover another goes where it covers none: a free place of the area at its size,
 // else the largest free room that holds its skin's minimum size (a window without one keeps its size), shrunk to
-// that room. With no such room it stays where it is. A minimised or maximised window is left as it is.
+// that room. Where the area is as wide as the window's texts need whole (TChildForm::WholeTextsWidth), it
+// goes no narrower than that. With no such room it stays where it is. A minimised or maximised window is
+// left as it is.
 void OpenInFreeRoom(QWidget* frame, const QList<QWidget*>& others, const QRect& area);
 // The windows of a layout shown again (a page, a configuration read): a layout may run past the visible
 // area's edges, where the desktop scrolls to it, and stays as it is; a window apart from it and from the
@@ -67,6 +69,9 @@ public:
     virtual void RefreshOnShow() {}
     // False for a window whose content the account's services do not allow now (it stays hidden).
     virtual bool HasServiceRights() const { return true; }
+    // The form's width at which every text it lays out by its width (a status bar's labels) shows whole;
+    // 0 when none needs more than the window's least size.
+    virtual int WholeTextsWidth() const { return 0; }
 
     // 0 normal, 1 minimised, 2 maximised.
     int WindowStateByte() const;

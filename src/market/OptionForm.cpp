@@ -309,8 +309,14 @@ void TOptionForm::LoadTable(TIPString table)
         const QRect area = sub && sub->mdiArea() ? sub->mdiArea()->viewport()->rect() : QRect();
         const bool inside = area.isValid() && area.contains(Frame()->geometry());
         Frame()->resize(Frame()->size() + (size() - before));
-        if (inside)
+        if (inside) {
             FitIntoArea(Frame(), area);
+            // Grown, it may cover the windows it opened beside: the free room rule of a new window again.
+            QList<QWidget*> others;
+            for (QMdiSubWindow* other : sub->mdiArea()->subWindowList())
+                others.append(other);
+            OpenInFreeRoom(Frame(), others, area);
+        }
     }
     Ready = true;
     FormResize();

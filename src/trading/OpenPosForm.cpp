@@ -1,5 +1,6 @@
 #include "trading/OpenPosForm.h"
 
+#include "forms/SlimForm.h"
 #include "platform/Codepage.h"
 #include "platform/TradeFormat.h"
 #include "texts/LanManager.h"
@@ -96,6 +97,20 @@ int TOpenPosForm::MeasureRowHeight(const QFont& font)
     return height;
 }
 
+namespace {
+constexpr int StatusPad = 10; // a panel's frame and its label's margins
+} // namespace
+
+int TOpenPosForm::WholeTextsWidth() const
+{
+    // From this client width on the panels share the width with every label and figure whole.
+    const QFontMetrics metrics(StatusBar()->font());
+    int sum = 0;
+    for (int i = 0; i < 5; ++i)
+        sum += metrics.horizontalAdvance(StatusText(i)) + StatusPad;
+    return sum + SlimForm->FrameSize().width();
+}
+
 std::vector<int> TOpenPosForm::StatusWidths(int clientWidth) const
 {
     if (!Ready) {
@@ -108,7 +123,7 @@ std::vector<int> TOpenPosForm::StatusWidths(int clientWidth) const
     // while the margin's panel had room to spare: where a text does not fit its share, the panels share
     // the width by what their texts need.
     const QFontMetrics metrics(StatusBar()->font());
-    constexpr int Pad = 10; // the panel's frame and the label's margins
+    constexpr int Pad = StatusPad;
     std::vector<int> whole, least, figures;
     bool fit = true;
     for (int i = 0; i < 5; ++i) {

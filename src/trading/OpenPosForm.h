@@ -25,6 +25,8 @@ public:
     void ShowTotals();
     void RefreshContents() override { FillGrid(0); }
     void RefreshOnShow() override { FillGrid(0); }
+    // The five panels' labels and figures whole.
+    int WholeTextsWidth() const override;
 
     // The actions act on the selected position, the one the grid marks. The list is re-sorted by every
     // message 48: the selection stays with its position, not with its row number.

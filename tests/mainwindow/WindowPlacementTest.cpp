@@ -4,6 +4,7 @@
 #include "charts/GraphForm.h"
 #include "connection/Session.h"
 #include "forms/ChildForm.h"
+#include "forms/GridForm.h"
 #include "forms/SlimForm.h"
 #include "forms/WindowKind.h"
 #include "forms/WindowProps.h"
@@ -11,6 +12,9 @@
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationChartHost.h"
+#include "mainwindow/DataRouter.h"
+#include "market/OptionForm.h"
+#include "market/OptionManager.h"
 #include "mainwindow/support/BrokerStation.h"
 #include "platform/Codepage.h"
 #include "platform/FileUtil.h"
@@ -269,14 +273,12 @@ TEST_F(WindowPlacementOnline, AWindowOpenedOnAnotherOfItsSizeMovesOnByACascadeSt
 
 // On a 1,024 x 768 screen the default workspace (the FX table above a chart as wide as the desktop) leaves
 // room right of the table: Open Positions opened at the top left across the whole width, over the table.
-// It opens in that room (a window of the table's size stands for the table here); with no room that holds
-// it, it opens in front inside the desktop as before.
+// It opens in free room (a window of the table's size stands for the table here), but no narrower than its
+// five panels' labels need whole: it opened in a room beside the table that showed only "…: 100 000.00".
+// With no such room it opens in front inside the desktop as before; on a desktop narrower than its labels
+// it takes the free room that holds its skin, its figures whole.
 TEST_F(WindowPlacementOnline, OpenPositionsOpensBesideTheWindowsWhereTheDesktopHasRoom)
 {
-    Station->resize(1024, 700);
-    QApplication::processEvents();
-    QMdiArea* area = Station->MdiArea();
-    const QRect desktop = area->viewport()->rect();
     TFormRegistry& forms = Station->Forms();
     ASSERT_TRUE(forms.HasFormOfKind(wkAlarms) || forms.OpenForm(wkAlarms, true));
     TChildForm* chart = Station->Charts().OpenChart(1, "EURUSD", itH1);
@@ -285,28 +287,69 @@ TEST_F(WindowPlacementOnline, OpenPositionsOpensBesideTheWindowsWhereTheDesktopH
     const struct
     {
         const char* Name;
-        QRect Table, Chart;
-        bool Room;
+        int MainWidth;
+        int RoomWidth; // beside the table; 0: the table takes all but 100 pixels and is 300 high
+        bool Room, LabelsWhole;
     } cases[] = {
-        {"room right of the table", QRect(0, 0, 565, 190), QRect(0, 205, desktop.width(), desktop.height() - 205), true},
-        {"no room", QRect(0, 0, desktop.width() - 100, 300), QRect(0, 300, desktop.width(), desktop.height() - 300), false},
+        {"room right of the table", 1024, 800, true, true},
+        {"room right of the table narrower than its labels", 1024, 250, false, true},
+        {"no room", 1024, 0, false, true},
+        {"a desktop narrower than its labels", 560, 400, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        table->setGeometry(c.Table);
-        chart->Frame()->setGeometry(c.Chart);
+        Station->resize(c.MainWidth, 700);
+        QApplication::processEvents();
+        const QRect desktop = Station->MdiArea()->viewport()->rect();
+        const QRect tableRect = c.RoomWidth > 0 ? QRect(0, 0, desktop.width() - c.RoomWidth, 190)
+                                                : QRect(0, 0, desktop.width() - 100, 300);
+        table->setGeometry(tableRect);
+        const int below = tableRect.bottom() + 1 + (c.RoomWidth > 0 ? 15 : 0);
+        chart->Frame()->setGeometry(QRect(0, below, desktop.width(), desktop.height() - below));
         ASSERT_TRUE(forms.OpenForm(wkOpenPositions, true));
         QApplication::processEvents();
-        QWidget* positions = forms.FirstForm(wkOpenPositions)->Frame();
+        auto* form = dynamic_cast<TGridForm*>(forms.FirstForm(wkOpenPositions));
+        ASSERT_TRUE(form);
+        QWidget* positions = form->Frame();
         const QRect place = positions->geometry();
         EXPECT_TRUE(desktop.contains(place)) << Place(place);
         EXPECT_EQ(!place.intersects(table->geometry()) && !place.intersects(chart->Frame()->geometry()), c.Room)
             << Place(place);
         EXPECT_GE(place.width(), positions->minimumWidth());
         EXPECT_GE(place.height(), positions->minimumHeight());
-        forms.CloseChildForm(forms.FirstForm(wkOpenPositions));
+        bool whole = true;
+        for (int panel = 0; panel < 5; ++panel)
+            whole = whole && !form->StatusTextCut(panel);
+        EXPECT_EQ(whole, c.LabelsWhole) << Place(place);
+        forms.CloseChildForm(form);
         QApplication::processEvents();
     }
+}
+
+// An option table opens while its rows load, small, in the free room beside the other windows; its rows
+// then grew it over the chart. Grown, it keeps to the free room.
+TEST_F(WindowPlacementOnline, AnOptionTableGrownByItsRowsStaysInFreeRoom)
+{
+    Station->resize(1024, 700);
+    QApplication::processEvents();
+    const QRect desktop = Station->MdiArea()->viewport()->rect();
+    TFormRegistry& forms = Station->Forms();
+    ASSERT_TRUE(forms.HasFormOfKind(wkAlarms) || forms.OpenForm(wkAlarms, true));
+    TChildForm* chart = Station->Charts().OpenChart(1, "EURUSD", itH1);
+    ASSERT_TRUE(chart);
+    QWidget* table = forms.FirstForm(wkAlarms)->Frame();
+    table->setGeometry(0, 0, 300, 300);
+    chart->Frame()->setGeometry(0, 300, desktop.width(), desktop.height() - 300);
+    Station->Data().OpenOptionTable("ES", false);
+    auto* options = dynamic_cast<TOptionForm*>(forms.FirstForm(wkOptionTable));
+    ASSERT_TRUE(options);
+    ASSERT_TRUE(WaitFor([options] { return options->Table()->LastIndex >= 0; }, WaitMs));
+    QApplication::processEvents();
+    const QRect place = options->Frame()->geometry();
+    EXPECT_TRUE(desktop.contains(place)) << Place(place);
+    EXPECT_FALSE(place.intersects(chart->Frame()->geometry())) << Place(place);
+    EXPECT_FALSE(place.intersects(table->geometry())) << Place(place);
+    EXPECT_GE(place.width(), options->Frame()->minimumWidth());
 }
 
 // A chart opened from the menu shows its bars and caption: its designed size, as much of it as the desktop
