@@ -439,9 +439,9 @@ void TGraphForm::UpdateCaption()
     setWindowTitle(Caption);
     QString suffix;
     switch (LoadState) {
-    case 0: suffix = QStringLiteral("  -  Loading ") + QString::number(LoadPercent) + '%'; break;
-    case 1: suffix = QStringLiteral("  -  Reloading ") + QString::number(LoadPercent) + '%'; break;
-    case 2: suffix = QStringLiteral("  -  Loaded"); break;
+    case 0: suffix = QStringLiteral("  -  ") + Host->Text(925) + ' ' + QString::number(LoadPercent) + '%'; break;
+    case 1: suffix = QStringLiteral("  -  ") + Host->Text(926) + ' ' + QString::number(LoadPercent) + '%'; break;
+    case 2: suffix = QStringLiteral("  -  ") + Host->Text(927); break;
     case 3: suffix = QStringLiteral("  -  ") + Host->Text(244); break;
     default: break;
     }

@@ -3,7 +3,9 @@
 #include "charts/ExtGraph.h"
 #include "platform/CurrencyText.h"
 #include "platform/Helpers.h"
+#include "platform/Codepage.h"
 #include "platform/HtmlPage.h"
+#include "texts/LanManager.h"
 
 TGraphReport::TGraphReport(TExtGraph* graph, const AnsiString& periodName, int hourOffset)
     : Graph(graph), PeriodName(periodName), HourOffset(hourOffset)
@@ -50,9 +52,14 @@ void TGraphReport::TableHead(THtmlPage& page, const AnsiString& symbol, const An
         .Raw(", ")
         .Text(period)
         .Line("</td></tr>")
-        .Line("<tr><td width=60 class=\"header\">Open</td><td width=60 class=\"header\">High</td>"
-              "<td width=60 class=\"header\">Low</td><td width=60 class=\"header\">Close</td>"
-              "<td width=60 class=\"header\">Volume</td><td class=\"header\">Time</td></tr>");
+        .Raw("<tr>");
+    // The column titles in the interface language (slots 933..938).
+    static const char* const titles[] = {"Open", "High", "Low", "Close", "Volume", "Time"};
+    for (int c = 0; c < 6; ++c)
+        page.Raw(c < 5 ? "<td width=60 class=\"header\">" : "<td class=\"header\">")
+            .Text(QtToAnsi(SlotText(933 + c, titles[c])))
+            .Raw("</td>");
+    page.Line("</tr>");
 }
 
 void TGraphReport::Row(THtmlPage& page, const TCandle& bar, int digits) const

@@ -301,8 +301,8 @@ void THorlineManagerForm::FillGrid(const AnsiString& chosen)
     SGHorlines->clearSelection();
     SGHorlines->clearContents();
     SGHorlines->setRowCount(std::max<int>(1, static_cast<int>(Lines.size())));
-    // These two words in every interface language.
-    SGHorlines->setHorizontalHeaderLabels({QStringLiteral("Symbol"), QStringLiteral("Price")});
+    // The same two words as the line dialog's labels, in the interface language.
+    SGHorlines->setHorizontalHeaderLabels({SlotText(69, "Symbol"), SlotText(407, "Price")});
     int chosenRow = -1;
     for (std::size_t i = 0; i < Lines.size(); ++i) {
         AnsiString symbol = Lines[i]->Series;

@@ -3,6 +3,7 @@
 #include "mainwindow/QuoteStation.h"
 #include "connection/Session.h"
 #include "forms/SlimForm.h"
+#include "texts/LanManager.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -15,17 +16,17 @@ TConnectInfoForm* ConnectInfoForm = nullptr;
 TConnectInfoForm::TConnectInfoForm(TQuoteStation* station, QWidget* parent) : QDialog(parent), FStation(station)
 {
     setObjectName("ConnectInfoForm");
-    setWindowTitle("Reconnecting to Server");
+    setWindowTitle(SlotText(930, "Reconnecting to Server"));
     SlimForm = new TSlimForm(this);
-    SlimForm->SetCaption("Reconnecting to Server");
+    SlimForm->SetCaption(windowTitle());
     SlimForm->SetMinimize(false);
     SlimForm->SetMaximize(false);
     SlimForm->SetSizable(false);
     SlimForm->SetBorder(false);
     SlimForm->SetSticking(false);
     QWidget* c = SlimForm->Client();
-    Label1 = new QLabel("Reconnecting to Server. Wait, please.", c);
-    Button1 = new QPushButton("Cancel", c);
+    Label1 = new QLabel(SlotText(931, "Reconnecting to Server. Wait, please."), c);
+    Button1 = new QPushButton(SlotText(100, "Cancel"), c);
     LayOut();
     connect(Button1, &QPushButton::clicked, this, &TConnectInfoForm::Button1Click);
 }

@@ -9,6 +9,7 @@
 #include "platform/Codepage.h"
 #include "platform/FileUtil.h"
 #include "platform/Sound.h"
+#include "texts/LanManager.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -152,7 +153,7 @@ TDownloadHelp::TDownloadHelp(TQuoteStation* station, QWidget* parent)
     ProgressBar1->setGeometry(8, 80, 250, 16);
     Button1 = new QPushButton(QStringLiteral("ok"), c);
     Button1->setGeometry(48, 104, 75, 25);
-    Button2 = new QPushButton(QStringLiteral("cancel"), c);
+    Button2 = new QPushButton(SlotText(209, "cancel"), c);
     Button2->setGeometry(144, 104, 75, 25);
     connect(Button1, &QPushButton::clicked, this, &TDownloadHelp::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TDownloadHelp::Button2Click);

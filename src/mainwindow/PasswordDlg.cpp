@@ -124,6 +124,7 @@ void TPasswordDlg::ApplyInterfaceTexts()
     Label1->setText(FStation->Text(146, "Enter Password:"));
     Label3->setText(FStation->Text(147, "Change network setting (if need):"));
     RemPass->setText(FStation->Text(148, "Remember Password"));
+    DemoAccount->setText(FStation->Text(932, "Demo Account"));
     CancelBtn->setText(FStation->Text(209, "Cancel"));
 }
 

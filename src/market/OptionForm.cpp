@@ -22,10 +22,11 @@
 
 namespace {
 
-// One fixed header row in every language, for the grid and the printed page alike: the text table has
-// words for only some of the columns, and a row of two languages is no translation.
+// The header row in the interface language, for the grid and the printed page alike: every column's word
+// from the text table, so that no row mixes two languages.
 const char* const Headers[TOptionManager::ColumnCount] = {"Name", "Last", "Last, $", "Change",
                                                           "Time", "High", "Low", "Open interest"};
+constexpr int HeaderSlot = 917;
 
 // Page text: the symbols and captions come from the server and must not become markup.
 AnsiString HtmlEscaped(const AnsiString& text)
@@ -177,6 +178,11 @@ QString TOptionForm::Txt(int slot, const char* english) const
     return FHost ? FHost->Text(slot, english) : QString::fromUtf8(english);
 }
 
+QString TOptionForm::Header(int column) const
+{
+    return Txt(HeaderSlot + column, Headers[column]);
+}
+
 AnsiString TOptionForm::UnderlyingName() const
 {
     return FTable->Underlying;
@@ -199,7 +205,7 @@ void TOptionForm::MeasureColumns(const QFont& font, int* widths)
     // column its header.
     const QFontMetrics metrics(font);
     for (int c = 0; c <= LastCol; ++c)
-        widths[c] = std::max(widths[c], metrics.horizontalAdvance(QLatin1String(Headers[c])) + 12);
+        widths[c] = std::max(widths[c], metrics.horizontalAdvance(Header(c)) + 12);
     for (int i = 0; i <= FTable->LastIndex; ++i)
         widths[0] = std::max(widths[0], metrics.horizontalAdvance(AnsiToQt(FTable->GetSymbol(i))) + 8);
 }
@@ -231,7 +237,7 @@ void TOptionForm::FillGrid(int)
         SetCaption(Txt(423, "Option table") + ' ' + underlying + QStringLiteral(" (%1),   ").arg(last + 1) +
                    AnsiToQt(TimeToText(2, FTable->TableTime, offset, true)));
     } else {
-        SetCaption(Txt(423, "Option table") + ' ' + underlying + QStringLiteral("   Loading... Please wait."));
+        SetCaption(Txt(423, "Option table") + ' ' + underlying + QStringLiteral("   ") + Txt(928, "Loading... Please wait."));
     }
     Refresh1->setText(Txt(86, "Refresh"));
     Preview1->setText(Txt(87, "Preview"));
@@ -249,7 +255,7 @@ void TOptionForm::FillGrid(int)
     TStringGrid* grid = Grid();
     grid->SetColCount(LastCol + 1);
     for (int c = 0; c <= LastCol; ++c)
-        grid->SetCell(c, 0, QString::fromLatin1(Headers[c]));
+        grid->SetCell(c, 0, Header(c));
     grid->SetRowCount(last >= 0 ? last + 2 : 2);
     for (int i = 0; i <= last; ++i) {
         TIPString texts = FTable->GetRowTexts(i);
@@ -349,8 +355,8 @@ void TOptionForm::Refresh1Click()
         return;
     const QString underlying = AnsiToQt(FTable->Underlying);
     FHost->OpenOptionTable(FTable->Underlying, true);
-    SetCaption(Txt(423, "Option table") + ' ' + underlying +
-               QStringLiteral(" (%1)   Refreshing...").arg(FTable->LastIndex + 1));
+    SetCaption(Txt(423, "Option table") + ' ' + underlying + QStringLiteral(" (%1)   ").arg(FTable->LastIndex + 1) +
+               Txt(929, "Refreshing..."));
 }
 
 void TOptionForm::Order1Click(int index)
@@ -394,8 +400,8 @@ AnsiString TOptionForm::BuildHtml() const
     page += "<tr><td style=\"text-align:center;color:#A11\" colspan=7>" + HtmlEscaped(QtToAnsi(windowTitle())) +
             "</td></tr>" + crlf;
     page += AnsiString("<tr>") + crlf;
-    for (const char* header : Headers)
-        page += AnsiString("<td class=\"header\">") + header + "</td>" + crlf;
+    for (int c = 0; c < TOptionManager::ColumnCount; ++c)
+        page += AnsiString("<td class=\"header\">") + HtmlEscaped(QtToAnsi(Header(c))) + "</td>" + crlf;
     page += AnsiString("</tr>") + crlf;
     const TDateTime server = FHost ? FHost->ServerTime() : 0;
     for (int i = 0; i <= FTable->LastIndex; ++i) {

@@ -64,6 +64,7 @@ protected:
 
 private:
     QString Txt(int slot, const char* english) const;
+    QString Header(int column) const;
     TCellColors CellColors(int col, int row) const;
     int GridIndex() const;
     void SetCaption(const QString& caption);

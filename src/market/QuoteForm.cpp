@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
@@ -224,7 +225,7 @@ QVariant TQuoteTableModel::data(const QModelIndex& index, int role) const
 QVariant TQuoteTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section <= FTable->LastColumn)
-        return AnsiToQt(FTable->HeaderText(section));
+        return TSymbTable::ColumnCaption(FTable->Columns[section]);
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
@@ -390,9 +391,14 @@ void TQuoteForm::MeasureColumns()
 {
     const QFontMetrics metrics(SGMain->font());
     const int extra = metrics.horizontalAdvance(QStringLiteral("Xx"));
+    // A title longer than the column's sample (another language's word) keeps its header whole.
+    const QHeaderView* header = SGMain->horizontalHeader();
+    const int titleMargin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 2;
     FNeededWidths.assign(static_cast<size_t>(std::max(0, FTable->LastColumn + 1)), 0);
     for (int c = 0; c <= FTable->LastColumn; ++c) {
-        const int w = metrics.horizontalAdvance(AnsiToQt(TSymbTable::ColumnWidthText(FTable->Columns[c]))) + extra;
+        const unsigned char code = FTable->Columns[c];
+        const int w = std::max(metrics.horizontalAdvance(AnsiToQt(TSymbTable::ColumnWidthText(code))) + extra,
+                               header->fontMetrics().horizontalAdvance(TSymbTable::ColumnCaption(code)) + titleMargin);
         FNeededWidths[static_cast<size_t>(c)] = w;
         FProps->ColWidths[static_cast<size_t>(c)] = w;
         SGMain->setColumnWidth(c, w);

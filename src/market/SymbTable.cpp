@@ -6,6 +6,7 @@
 #include "market/QuoteManager.h"
 #include "platform/Helpers.h"
 #include "platform/TradeFormat.h"
+#include "texts/LanManager.h"
 
 #include <algorithm>
 #include <numeric>
@@ -54,6 +55,12 @@ TSymbTable::TSymbTable(TQuoteManager* manager)
 AnsiString TSymbTable::ColumnTitle(unsigned char code)
 {
     return code < SymbColumnCount ? AnsiString(ColumnRows[code].Title) : AnsiString();
+}
+
+QString TSymbTable::ColumnCaption(unsigned char code)
+{
+    // The column titles take slots 900.. by column code.
+    return code < SymbColumnCount ? SlotText(900 + code, ColumnRows[code].Title) : QString();
 }
 
 AnsiString TSymbTable::ColumnWidthText(unsigned char code)

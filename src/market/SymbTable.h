@@ -10,6 +10,8 @@
 #include "platform/QuoteBatch.h"
 #include "platform/Types.h"
 
+#include <QString>
+
 #include <array>
 #include <memory>
 #include <string_view>
@@ -80,7 +82,10 @@ public:
     // Key comparisons made by every sort so far (the dynamic sort's cost is watched by a benchmark).
     mutable long SortComparisons = 0;
 
+    // The column's title as tables and configurations store it (English in every language).
     static AnsiString ColumnTitle(unsigned char code);
+    // The title as the interface shows it, in its language.
+    static QString ColumnCaption(unsigned char code);
     static unsigned char ColumnCode(const AnsiString& title);
     static AnsiString MarketPrefix(unsigned char market);
     // The text whose width sets a column's default width.

@@ -132,6 +132,15 @@ QListWidgetItem* Find(QListWidget* list, const QString& text)
     return found.isEmpty() ? nullptr : found.first();
 }
 
+// The stored title of a column the lists show by its caption in the interface language.
+AnsiString TitleOf(const QString& caption)
+{
+    for (unsigned char code = 0; code < SymbColumnCount; ++code)
+        if (TSymbTable::ColumnCaption(code) == caption)
+            return TSymbTable::ColumnTitle(code);
+    return QtToAnsi(caption);
+}
+
 } // namespace
 
 TSymbTableEditForm::TSymbTableEditForm(TQuoteManager* manager, TSymbTableList* tables, QWidget* parent)
@@ -276,7 +285,7 @@ void TSymbTableEditForm::Reset()
     LBSelFields->clear();
     LBAvailFields->clear();
     for (unsigned char code = 0; code < SymbColumnCount; ++code)
-        LBAvailFields->addItem(AnsiToQt(TSymbTable::ColumnTitle(code)));
+        LBAvailFields->addItem(TSymbTable::ColumnCaption(code));
     SymbTableCaption->clear();
     ChBChangeGradient->setChecked(false);
     ChBDynamicSort->setChecked(false);
@@ -286,8 +295,8 @@ void TSymbTableEditForm::Reset()
 
 void TSymbTableEditForm::SetDefaultColumns()
 {
-    for (const char* title : {"Symbol", "Price", "Change", "High", "Low", "Time"})
-        if (QListWidgetItem* item = Find(LBAvailFields, title)) {
+    for (const unsigned char code : {scSymbol, scPrice, scChange, scHigh, scLow, scTime})
+        if (QListWidgetItem* item = Find(LBAvailFields, TSymbTable::ColumnCaption(code))) {
             LBSelFields->addItem(item->text());
             delete item;
         }
@@ -311,7 +320,7 @@ void TSymbTableEditForm::LoadTable(TSymbTable* table)
         }
     }
     for (int c = 0; c <= table->LastColumn; ++c)
-        if (QListWidgetItem* item = Find(LBAvailFields, AnsiToQt(table->HeaderText(c)))) {
+        if (QListWidgetItem* item = Find(LBAvailFields, TSymbTable::ColumnCaption(table->Columns[c]))) {
             LBSelFields->addItem(item->text());
             delete item;
         }
@@ -503,7 +512,7 @@ void TSymbTableEditForm::BuildBodies(TIPString& symbols, TIPString& columns, TIP
     }
     columns.AddInt(LBSelFields->count() - 1);
     for (int i = 0; i < LBSelFields->count(); ++i)
-        columns.AddString(QtToAnsi(LBSelFields->item(i)->text()));
+        columns.AddString(TitleOf(LBSelFields->item(i)->text()));
     settings.AddString(QtToAnsi(SymbTableCaption->text()));
     settings.AddByte(ChBChangeGradient->isChecked() ? 1 : 0);
     Currency saturation = 0;

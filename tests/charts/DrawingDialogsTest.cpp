@@ -311,7 +311,9 @@ TEST(HorLineManager, EditAndDeleteActOnTheHighlightedLineOnly)
     m.BtnClose->click();
 }
 
-TEST(HorLineManager, TheHeadersReadSymbolAndPriceInEitherLanguage)
+// The headers speak the interface language, as the line dialog's labels do: a Russian manager once
+// read "Symbol" and "Price".
+TEST(HorLineManager, TheHeadersSpeakTheInterfaceLanguage)
 {
     TDialogFixture t;
     t.Line(1.1);
@@ -325,8 +327,9 @@ TEST(HorLineManager, TheHeadersReadSymbolAndPriceInEitherLanguage)
         m.Store = t.Form->StudyDB.get();
         m.show();
         EXPECT_EQ(m.BtnDelete->text() == "Delete", lan != &russian); // the language in force
-        EXPECT_EQ(m.SGHorlines->horizontalHeaderItem(0)->text(), "Symbol");
-        EXPECT_EQ(m.SGHorlines->horizontalHeaderItem(1)->text(), "Price");
+        const bool english = lan != &russian;
+        EXPECT_EQ(m.SGHorlines->horizontalHeaderItem(0)->text(), english ? "Symbol" : "Символ");
+        EXPECT_EQ(m.SGHorlines->horizontalHeaderItem(1)->text(), english ? "Price" : "Цена");
         m.close();
     }
     LanManager = saved;

@@ -5,7 +5,10 @@
 #include "charts/ExtGraph.h"
 #include "charts/GraphReport.h"
 #include "platform/DateTime.h"
+#include "platform/Codepage.h"
 #include "platform/FileUtil.h"
+#include "support/TempHome.h"
+#include "texts/LanManager.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -74,6 +77,22 @@ TEST(GraphReport, OneSymbolMatchesItsGoldenPageAndLeavesEmptyBarsOut)
     // 1.2345 with 4 decimals; HourOffset 3 moves 10:00 to 13:00.
     EXPECT_TRUE(page.contains("class=\"viewstr0\">1.2345</td>"));
     EXPECT_TRUE(page.contains("<nobr>05/03/24 13:00:00</nobr>"));
+}
+
+// The column titles are the terminal's words: a Russian terminal's report once had them in English.
+TEST(GraphReport, ColumnTitlesSpeakTheInterfaceLanguage)
+{
+    TReportChart c;
+    c.Add(1, "EURUSD", 4, {Bar(12345, 12400, 12300, 12350, 17, EncodeDateTime(2024, 3, 5, 10, 0, 0))});
+    TTempHome home; // no settings file: Russian
+    TLanManager russian(home.Path());
+    TLanManager* saved = LanManager;
+    LanManager = &russian;
+    const AnsiString page = TGraphReport(&c.Chart, "Hour", 0).Build();
+    LanManager = saved;
+    for (const char* title : {"Открытие", "Максимум", "Минимум", "Закрытие", "Объём", "Время"})
+        EXPECT_TRUE(page.contains("class=\"header\">" + QtToAnsi(QString::fromUtf8(title)) + "</td>")) << title;
+    EXPECT_FALSE(page.contains(">Open<"));
 }
 
 TEST(GraphReport, TwoSymbolsGiveTwoTablesTheMainSymbolFirst)

@@ -6,8 +6,8 @@
 //
 // The Album test logs in to the local test broker once per language and photographs every row. Beside
 // each picture it checks what a person would look for (AlbumFaults): the window inside its desktop, no
-// control cut by its parent, no text cut short, every list holding its data rows or scrolling to them. A
-// row adds rules of its own with Check.
+// control cut by its parent, no text cut short, every list holding its data rows or scrolling to them, and
+// in the Russian run no English text of the interface's own. A row adds rules of its own with Check.
 #include <QStringList>
 
 #include <functional>

@@ -18,6 +18,8 @@
 #include "testbroker/TestBroker.h"
 
 #include "forms/GridForm.h"
+#include "forms/SlimForm.h"
+#include "texts/LanManager.h"
 #include "support/TestEnv.h"
 
 #include <QAbstractSpinBox>
@@ -29,6 +31,8 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QHash>
+#include <QSet>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -575,6 +579,81 @@ namespace {
 
 constexpr int WaitMs = 15000;
 
+// The interface's own English texts that no Russian text says: one of them in a Russian window is a text
+// that skipped the text table. Texts shorter than three letters are left out (codes such as "FX").
+const QSet<QString>& EnglishOnlyTexts()
+{
+    static const QSet<QString> texts = [] {
+        QSet<QString> russian;
+        for (int i = 0; i < RussianTextCount; ++i)
+            russian.insert(QString::fromUtf8(RussianTexts[i].Text).trimmed());
+        QSet<QString> out;
+        for (int i = 0; i < EnglishTextCount; ++i) {
+            const QString text = QString::fromUtf8(EnglishTexts[i].Text).trimmed();
+            if (text.size() >= 3 && !russian.contains(text))
+                out.insert(text);
+        }
+        return out;
+    }();
+    return texts;
+}
+
+// The caption's words after its first " - ": a window's own state (a chart's history); what comes before
+// names the window's contents (a symbol, a table the user named).
+QString CaptionState(const QString& caption)
+{
+    const int at = int(caption.indexOf(QStringLiteral("  -  ")));
+    return at < 0 ? QString() : caption.mid(at + 5);
+}
+
+bool IsPageTabs(const QWidget* tabs)
+{
+    for (const QWidget* p = tabs; p; p = p->parentWidget())
+        if (p->objectName() == QLatin1String("PageTabs"))
+            return true;
+    return false;
+}
+
+// Words of the interface left in English in a Russian window: captions (a chart's state after its
+// " - "), labels, buttons, group titles, tabs and list headers.
+QStringList EnglishInRussianFaults(QWidget* window)
+{
+    QStringList faults;
+    const QSet<QString>& english = EnglishOnlyTexts();
+    const auto look = [&](const QWidget* w, const QString& text) {
+        const QString shown = Shown(text).trimmed();
+        if (english.contains(shown))
+            faults << QStringLiteral("%1 shows the English \"%2\"").arg(AlbumWidgetName(w), shown);
+    };
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    widgets.prepend(window);
+    for (QWidget* w : widgets) {
+        if (w != window && !w->isVisibleTo(window))
+            continue;
+        if (w->isWindow() || qobject_cast<TChildForm*>(w))
+            look(w, CaptionState(w->windowTitle()));
+        if (auto* skin = qobject_cast<TSlimForm*>(w))
+            look(w, CaptionState(skin->Caption()));
+        // The skin's caption bar is a label too: its caption's rule holds for it.
+        const TSlimForm* bar = nullptr;
+        for (const QWidget* p = w->parentWidget(); p && !bar; p = p->parentWidget())
+            bar = qobject_cast<const TSlimForm*>(p);
+        if (auto* label = qobject_cast<QLabel*>(w); label && bar && label->text().trimmed() == bar->Caption().trimmed())
+            look(w, CaptionState(label->text().trimmed()));
+        else if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QGroupBox*>(w))
+            look(w, WidgetText(w));
+        // The desktop pages' tabs show the names the user gave them.
+        if (auto* tabs = qobject_cast<QTabBar*>(w); tabs && !IsPageTabs(tabs))
+            for (int i = 0; i < tabs->count(); ++i)
+                look(w, tabs->tabText(i));
+        if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->model())
+            for (int c = 0; c < view->model()->columnCount(view->rootIndex()); ++c)
+                look(w, view->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+    }
+    faults.removeDuplicates();
+    return faults;
+}
+
 // A folder the album can be written to: ALBUM_DIR, else the build folder's album/, else a temporary one.
 QString AlbumFolder()
 {
@@ -678,6 +757,8 @@ TEST_P(Album, EveryWindowIsPhotographed)
         const QString file = QStringLiteral("%1/%2_%3.png").arg(folder, QString::fromLatin1(row.Name), QLatin1String(suffix));
         EXPECT_TRUE(picture.save(file, "PNG")) << file.toStdString();
         QStringList faults = AlbumFaults(window, !row.Arranged);
+        if (language == TLanManager::Russian)
+            faults << EnglishInRussianFaults(window);
         if (row.Check)
             row.Check(context, window, faults);
         EXPECT_TRUE(faults.isEmpty()) << suffix << ": " << qPrintable(faults.join(QStringLiteral("\n    ")));

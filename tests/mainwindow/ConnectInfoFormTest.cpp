@@ -1,5 +1,7 @@
 // The reconnect box: its text is never cut, whatever the font.
 #include "mainwindow/ConnectInfoForm.h"
+#include "support/TempHome.h"
+#include "texts/LanManager.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -29,4 +31,19 @@ TEST(ConnectInfoForm, TheTextIsNeverCut)
         // The box keeps at least its designed size.
         EXPECT_GE(box.width(), 230);
     }
+}
+
+// Its words come from the interface texts: a Russian terminal once showed the box in English.
+TEST(ConnectInfoForm, SpeaksTheInterfaceLanguage)
+{
+    TTempHome home; // no settings file: Russian
+    TLanManager russian(home.Path());
+    TLanManager* saved = LanManager;
+    LanManager = &russian;
+    TConnectInfoForm box(nullptr);
+    LanManager = saved;
+    EXPECT_EQ(box.windowTitle(), QString::fromUtf8("Переподключение к серверу"));
+    EXPECT_EQ(box.Label1->text(), QString::fromUtf8("Переподключение к серверу. Пожалуйста, подождите."));
+    EXPECT_EQ(box.Button1->text(), QString::fromUtf8("Отмена"));
+    EXPECT_GE(box.Label1->width(), box.Label1->sizeHint().width());
 }

@@ -118,27 +118,45 @@ TEST_F(OptionFormTest, AWindowOpenedBeforeItsReplyLoadsThenShowsTheFullTable)
     EXPECT_EQ(Host.Orders[0], qMakePair(AnsiString(), Currency(0)));
 }
 
-// The header row is one fixed row whatever the interface language: a Russian terminal once mixed the
-// text table's words with the English ones ("Имя, Last, ... Время").
-TEST_F(OptionFormTest, HeadersAreTheFixedRowInEveryLanguage)
+// The header row speaks the interface language, every column of it, on the grid and on the printed page:
+// a Russian terminal once showed the English row (or mixed the two: "Имя, Last, ... Время"). The caption
+// of a table still loading speaks it too.
+TEST_F(OptionFormTest, HeadersSpeakTheInterfaceLanguageInEveryColumn)
 {
-    const QStringList fixed = {"Name", "Last", "Last, $", "Change", "Time", "High", "Low", "Open interest"};
-    for (const unsigned char language : {TLanManager::English, TLanManager::Russian}) {
+    const struct
+    {
+        unsigned char Language;
+        QStringList Row;
+        const char* Loading;
+    } cases[] = {
+        {TLanManager::English,
+         {"Name", "Last", "Last, $", "Change", "Time", "High", "Low", "Open interest"},
+         "Loading... Please wait."},
+        {TLanManager::Russian,
+         {"Название", "Последняя", "Последняя, $", "Изменение", "Время", "Максимум", "Минимум", "Открытый интерес"},
+         "Загрузка... Пожалуйста, подождите."},
+    };
+    for (const auto& c : cases) {
         TLanManager texts(Home.Path());
-        texts.SetLanguage(language);
+        texts.SetLanguage(c.Language);
         Host.Texts.clear();
-        for (int slot = 0; slot < 1000; ++slot)
+        for (int slot = 0; slot < TLanManager::SlotCount; ++slot)
             if (!texts.Text(slot).isEmpty())
                 Host.Texts[slot] = AnsiToQt(texts.Text(slot));
         TOptionForm chain(wkOptionTable, &Qm, &Host, TIPString(), "ES");
+        EXPECT_TRUE(chain.windowTitle().endsWith(QStringLiteral(" ES   ") + QString::fromUtf8(c.Loading)))
+            << chain.windowTitle().toStdString();
         chain.LoadTable(Reply(BrokerOptionChain("ES", TableTime), TableTime));
         TOptionForm all(wkActiveOptionTable, &Qm, &Host, TIPString(), "");
         for (TOptionForm* form : {&chain, &all}) {
-            SCOPED_TRACE(QStringLiteral("language %1, kind %2").arg(int(language)).arg(form->Kind).toStdString());
+            SCOPED_TRACE(QStringLiteral("language %1, kind %2").arg(int(c.Language)).arg(form->Kind).toStdString());
             ASSERT_EQ(form->Grid()->ColCount(), form->Kind == wkOptionTable ? 8 : 5);
-            for (int c = 0; c < form->Grid()->ColCount(); ++c)
-                EXPECT_EQ(form->Grid()->Cell(c, 0), fixed[c]) << c;
+            for (int col = 0; col < form->Grid()->ColCount(); ++col)
+                EXPECT_EQ(form->Grid()->Cell(col, 0), c.Row[col]) << col;
         }
+        const AnsiString page = chain.BuildHtml();
+        for (const QString& header : c.Row)
+            EXPECT_TRUE(page.contains("<td class=\"header\">" + QtToAnsi(header) + "</td>")) << header.toStdString();
     }
 }
 

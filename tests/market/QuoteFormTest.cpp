@@ -17,6 +17,7 @@
 #include "support/PaceClock.h"
 #include "support/TempHome.h"
 #include "testbroker/BrokerMarket.h"
+#include "texts/LanManager.h"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -26,6 +27,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPaintEvent>
+#include <QRegularExpression>
+#include <QStyle>
 #include <QPainter>
 #include <QPicture>
 #include <QStyleOptionViewItem>
@@ -737,6 +740,40 @@ TEST_F(QuoteFormTest, ColumnsShareTheClientWidthInWholePixels)
     form.reset();
     TQuoteForm again(wkQuoteTable, &Qm, &t, &Props, &TableHost);
     EXPECT_EQ(again.size(), QSize(411, 400));
+}
+
+// The column titles are the terminal's own words: a Russian terminal shows them in Russian, each whole in
+// its column as the window opens, while the table keeps the titles it stores.
+TEST_F(QuoteFormTest, TitlesSpeakTheInterfaceLanguageWholeInTheirColumns)
+{
+    TSymbTable t(&Qm);
+    QList<AnsiString> stored;
+    QList<const char*> titles;
+    for (unsigned char code = 0; code < SymbColumnCount; ++code)
+        stored << TSymbTable::ColumnTitle(code);
+    for (const AnsiString& title : stored)
+        titles << title.constData();
+    Fill(t, {{1, "EURUSD"}}, titles);
+    TLanManager russian(Home.Path());
+    russian.SetLanguage(TLanManager::Russian);
+    TLanManager* saved = LanManager;
+    LanManager = &russian;
+    {
+        TQuoteForm form(wkQuoteTable, &Qm, &t, &Props, &TableHost);
+        form.show();
+        QApplication::processEvents();
+        const QHeaderView* header = form.Grid()->horizontalHeader();
+        const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        ASSERT_EQ(form.Model()->columnCount(), SymbColumnCount);
+        for (int c = 0; c < SymbColumnCount; ++c) {
+            const QString shown = form.Model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            EXPECT_EQ(shown, AnsiToQt(russian.Text(900 + c))) << c;
+            EXPECT_TRUE(shown.contains(QRegularExpression("[А-Яа-я]"))) << shown.toStdString();
+            EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(shown) + margin) << shown.toStdString();
+            EXPECT_EQ(t.HeaderText(c), AnsiString(titles[c]));
+        }
+    }
+    LanManager = saved;
 }
 
 TEST_F(QuoteFormTest, LayoutRecordKeepsTheSortByVersion)

@@ -411,4 +411,31 @@ TEST_F(SymbTableEditFormTest, EditorAndManagerSpeakTheInterfaceLanguage)
     EXPECT_NE(slot(428), QStringLiteral("Table Manager"));
 }
 
+// A Russian terminal lists the fields in Russian; the table stores their titles as every configuration
+// holds them, and the editor shows them chosen again when the table is edited.
+TEST_F(SymbTableEditFormTest, FieldsShowInTheInterfaceLanguageAndStoreTheirTitles)
+{
+    TLanManager russian(Home.Path());
+    russian.SetLanguage(TLanManager::Russian);
+    TLanManager* saved = LanManager;
+    LanManager = &russian;
+    const bool built = NewTable("Majors", {"EURUSD"});
+    const QStringList available = Texts(Editor.LBAvailFields);
+    Editor.Mode = 1;
+    Editor.LoadTable(Tables.Table(0));
+    const QStringList chosen = Texts(Editor.LBSelFields);
+    LanManager = saved;
+
+    ASSERT_TRUE(built);
+    const QStringList russianDefaults = {"Символ", "Цена", "Изменение", "Максимум", "Минимум", "Время"};
+    EXPECT_EQ(chosen, russianDefaults);
+    for (const QString& field : available)
+        EXPECT_FALSE(field.contains(QRegularExpression("^[A-Za-z%]+$"))) << field.toStdString();
+    TSymbTable* table = Tables.Table(0);
+    ASSERT_EQ(table->LastColumn, 5);
+    const QList<AnsiString> titles = {"Symbol", "Price", "Change", "High", "Low", "Time"};
+    for (int c = 0; c <= table->LastColumn; ++c)
+        EXPECT_EQ(table->HeaderText(c), titles[c]) << c;
+}
+
 } // namespace
