@@ -334,21 +334,29 @@ QString TWebView::BoundLayout(const QString& html)
     while (i < n) {
         const QChar c = html.at(i);
         if (c != QLatin1Char('<')) {
-            // An entity is one character of the word; a blank ends it.
-            qsizetype next = i + 1;
-            if (c == QLatin1Char('&')) {
-                const qsizetype semicolon = html.indexOf(QLatin1Char(';'), i);
-                if (semicolon > i && semicolon - i <= 10)
-                    next = semicolon + 1;
+            // The text up to the next tag goes in as runs, split only where a break goes in: a page of
+            // megabytes copied character by character spent a tenth of its time here.
+            qsizetype run = i;
+            while (i < n && html.at(i) != QLatin1Char('<')) {
+                const QChar t = html.at(i);
+                // An entity is one character of the word; a blank ends it.
+                qsizetype next = i + 1;
+                if (t == QLatin1Char('&')) {
+                    const qsizetype semicolon = QStringView(html).mid(i, 11).indexOf(QLatin1Char(';'));
+                    if (semicolon > 0)
+                        next = i + semicolon + 1;
+                }
+                if (t.isSpace() || inCode) {
+                    word = 0;
+                } else if (++word > MaxWordChars && !t.isLowSurrogate()) {
+                    out += QStringView(html).mid(run, i - run);
+                    out += QChar(ZeroWidthSpace);
+                    run = i;
+                    word = 1;
+                }
+                i = next;
             }
-            if (c.isSpace() || inCode) {
-                word = 0;
-            } else if (++word > MaxWordChars && !c.isLowSurrogate()) {
-                out += QChar(ZeroWidthSpace);
-                word = 1;
-            }
-            out += QStringView(html).mid(i, next - i);
-            i = next;
+            out += QStringView(html).mid(run, i - run);
             continue;
         }
         if (QStringView(html).mid(i).startsWith(QLatin1String("<!--"))) {
@@ -417,6 +425,23 @@ QString TWebView::BoundLayout(const QString& html)
             write();
         }
         i = end;
+    }
+    return out;
+}
+
+QString TWebView::BreakLongWords(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / MaxWordChars);
+    int word = 0;
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            word = 0;
+        } else if (++word > MaxWordChars && !c.isLowSurrogate()) {
+            out += QChar(ZeroWidthSpace);
+            word = 1;
+        }
+        out += c;
     }
     return out;
 }

@@ -107,6 +107,9 @@ public:
     // their closes, and a zero-width space after every MaxWordChars characters of a longer word of the
     // text (not of tags, scripts or style sheets).
     static QString BoundLayout(const QString& html);
+    // Plain text with a zero-width space after every MaxWordChars characters of a longer word, as
+    // BoundLayout breaks the words of a page: for the server's lines in a plain-text view.
+    static QString BreakLongWords(const QString& text);
     // A path or an address as a URL: a path without a scheme is a local file.
     static QUrl ToUrl(const QString& address);
 

@@ -2,6 +2,7 @@
 
 #include "connection/MsgCodes.h"
 #include "forms/LogForm.h"
+#include "forms/WebView.h"
 #include "forms/WindowProps.h"
 #include "newschat/AdminChatHost.h"
 #include "platform/Codepage.h"
@@ -63,6 +64,22 @@ protected:
 
 namespace {
 
+// The conversation: the server's lines with breaks in their long words, which a copy leaves out.
+class TConversationView : public QTextEdit
+{
+public:
+    using QTextEdit::QTextEdit;
+
+protected:
+    QMimeData* createMimeDataFromSelection() const override
+    {
+        QMimeData* data = QTextEdit::createMimeDataFromSelection();
+        if (data && data->hasText())
+            data->setText(data->text().remove(QChar(TWebView::ZeroWidthSpace)));
+        return data;
+    }
+};
+
 QString TimeText(TDateTime value, bool withDate)
 {
     const QDateTime t = QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addMSecs(qint64(std::llround(value * 86400000.0)));
@@ -117,7 +134,7 @@ TChatForm::TChatForm(TAdminChatHost* host, int kind, QWidget* parent)
     layout->setSpacing(3);
     FSplitter = new QSplitter(Qt::Vertical, this);
     FSplitter->setHandleWidth(3);
-    FDialogWin = new QTextEdit(FSplitter);
+    FDialogWin = new TConversationView(FSplitter);
     FDialogWin->setObjectName(QStringLiteral("DialogWin"));
     FDialogWin->setReadOnly(true);
     FDialogWin->setAcceptRichText(false);
@@ -220,6 +237,11 @@ void TChatForm::ApplyProps()
         edit->setPalette(pal);
     };
     paint(FDialogWin, 0, 1);
+    // The server's lines are Latin and Cyrillic text: laid out without the shaper's features, which
+    // took half of the time of a window full of long lines.
+    QFont conversation = FDialogWin->font();
+    conversation.setStyleStrategy(QFont::PreferNoShaping);
+    FDialogWin->setFont(conversation);
     paint(FEditWin, 2, 3);
     if (props.Width > 0 && props.Height > 0)
         SetClientSize(QSize(props.Width, props.Height));
@@ -287,7 +309,9 @@ void TChatForm::AddLine(const QString& who, const QString& text)
 {
     const TDateTime now = FHost ? FHost->ServerTime() : 0;
     const QString shown = who + QLatin1Char('[') + TimeText(now, false) + QStringLiteral("]: ") + text;
-    AppendTextLine(FDialogWin, shown);
+    // A word of tens of thousands of characters is laid out again for every line it wraps to: a 60 KB line
+    // held the window for half a second, fifty of them for twenty.
+    AppendTextLine(FDialogWin, TWebView::BreakLongWords(shown));
     ScrollDialogToEnd();
     if (!FHost)
         return;

@@ -13,6 +13,11 @@ TChatPageView::TChatPageView(TWebView* view) : FView(view)
     // The rows put in and taken out are no user's edits: nothing to undo, and no history that grows with
     // every message.
     FView->document()->setUndoRedoEnabled(false);
+    // Chat lines are Latin and Cyrillic text: laid out without the shaper's features (scripts that need
+    // them still get them), which took half of the time of a page of long lines.
+    QFont font = FView->font();
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    FView->setFont(font);
 }
 
 QString TChatPageView::RowBlock(const TPageRow& row)

@@ -122,8 +122,10 @@ AnsiString ChatTextToHtml(const AnsiString& text, const QString& homePath)
     const int n = static_cast<int>(text.size());
     int i = 0;
     auto isOpen = [&](char tag) { return openCount[slot(tag)] > 0; };
+    int formats = 0; // opening tags written
     auto push = [&](char tag) {
-        const bool written = !isOpen(tag);
+        const bool written = !isOpen(tag) && formats < MaxChatFormats;
+        formats += written;
         open.push_back({tag, written, out.size()});
         ++openCount[slot(tag)];
         return written;
@@ -209,8 +211,8 @@ AnsiString ChatTextToHtml(const AnsiString& text, const QString& homePath)
                 if (end < n && text[end] == '>') {
                     const QRegularExpressionMatch m = link.match(QString::fromLatin1(text.mid(i, end - i + 1)));
                     if (m.hasMatch()) {
-                        push('a');
-                        out += "<a target=\"_blank\" href=\"" + Esc(m.captured(1).toLatin1()) + "\">";
+                        if (push('a'))
+                            out += "<a target=\"_blank\" href=\"" + Esc(m.captured(1).toLatin1()) + "\">";
                         i = end + 1;
                         taken = true;
                     }

@@ -15,7 +15,8 @@ int ChatFontSize(int setting);
 
 // The received text as page markup: allowed tags normalised, "<smiley NAME>" as the picture
 // homePath + "/smiley/smiley - NAME.bmp", everything else escaped; tags left open are closed. Line
-// breaks past MaxChatLineBreaks are blanks, and smiley tokens past MaxChatSmileys stay as typed.
+// breaks past MaxChatLineBreaks are blanks, smiley tokens past MaxChatSmileys stay as typed, and the
+// formats and links past MaxChatFormats are left out (their text stays, plain).
 AnsiString ChatTextToHtml(const AnsiString& text, const QString& homePath);
 // A row's paragraph lays out in time that grows faster than its lines: a line of 15,000 "<br>" held the
 // window for a quarter of a second, a page of them for minutes. A message typed in the chat (1,000
@@ -24,6 +25,9 @@ constexpr int MaxChatLineBreaks = 200;
 // Pictures cost a page more the more it holds: a line of 4,600 smileys took seconds; a typed message holds
 // a few dozen at most.
 constexpr int MaxChatSmileys = 50;
+// Each format or link is a piece of text of its own to the page's parser and layout: a page of lines with
+// a format for every letter took seconds. A typed message holds a few dozen.
+constexpr int MaxChatFormats = 200;
 // The picture file of a smiley name, relative to the program folder.
 QString SmileyFileName(const char* name);
 

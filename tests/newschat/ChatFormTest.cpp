@@ -1,6 +1,7 @@
 // The administrator chat window against a recording main window: what goes out as message 33, what the
 // echo, the administrator's lines and the time-out show, and the log they leave.
 #include "connection/MsgCodes.h"
+#include "forms/WebView.h"
 #include "newschat/AdminChatHost.h"
 #include "newschat/ChatForm.h"
 #include "platform/DateTime.h"
@@ -9,7 +10,11 @@
 #include "support/HostileLines.h"
 #include "support/TempHome.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -137,6 +142,23 @@ TEST_F(ChatFormTest, AdministratorRepeatShowsOnceAndAgainAfterTheTextIsForgotten
     EXPECT_EQ(Log().count(QLatin1Char('\n')), 1);
 }
 
+TEST_F(ChatFormTest, ALineOfOneLongWordWrapsAndCopiesWhole)
+{
+    // A word of 60,000 characters wraps at the breaks the view puts in; the user's copy holds none of them.
+    const QString word(60000, QLatin1Char('W'));
+    Form->OnAdminMessage(AdminLine("x" + QtToAnsi(word)));
+    Form->grab();
+    const QString line = QStringLiteral("Admin[10:15:30]: ") + word;
+    const QTextBlock block = Form->DialogWin()->document()->firstBlock();
+    ASSERT_TRUE(block.layout());
+    EXPECT_GT(block.layout()->lineCount(), 60000 / (TWebView::MaxWordChars + 1));
+    EXPECT_EQ(block.text().remove(QChar(TWebView::ZeroWidthSpace)), line);
+    Form->DialogWin()->selectAll();
+    Form->DialogWin()->copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), line);
+    EXPECT_TRUE(Log().contains(word)) << "the log keeps the line as it came";
+}
+
 TEST_F(ChatFormTest, EighthTickWithoutEchoShowsTheErrorAndKeepsTheText)
 {
     Type(QStringLiteral("are you there?"));
@@ -210,9 +232,10 @@ TEST_F(ChatFormTest, ServerLinesShowAsSentAndLoadNothing)
     Form->BtnSendClick();
     Form->OnMessageSent();
     shown.append(QStringLiteral("demo[10:15:30]: ") + hostile.Lines.last());
-    // Laid out and painted as the user sees it.
+    // Laid out and painted as the user sees it; the breaks put into long words show nothing.
     Form->grab();
-    EXPECT_EQ(Form->DialogWin()->toPlainText().toStdString(), shown.join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(Form->DialogWin()->toPlainText().remove(QChar(TWebView::ZeroWidthSpace)).toStdString(),
+              shown.join(QLatin1Char('\n')).toStdString());
     EXPECT_EQ(MarkupIn(Form->DialogWin()->document()).join(QLatin1Char('|')).toStdString(), "");
     EXPECT_EQ(hostile.Opened().join(QLatin1Char('|')).toStdString(), "");
     EXPECT_EQ(probe.Asked.join(QLatin1Char('|')).toStdString(), "");

@@ -190,6 +190,12 @@ TEST_F(ChatPages, AllowedMarkupPassesNormalised)
     // Line breaks past the bound run on as blanks, the text all there.
     EXPECT_EQ(ChatTextToHtml(AnsiString("x<br>").repeated(MaxChatLineBreaks + 2), "/h"),
               AnsiString("x<br>").repeated(MaxChatLineBreaks) + "x x ");
+    // Formats and links past the bound leave their text plain; their closes go with them.
+    const AnsiString link = "<a href=\"http://x\">y</a>";
+    const AnsiString linkOut = "<a target=\"_blank\" href=\"http://x\">y</a>";
+    EXPECT_EQ(ChatTextToHtml(AnsiString("<b>x</b><u>y</u>").repeated(MaxChatFormats / 2) + "<b>x</b><u>y</u><i>z</i>" + link, "/h"),
+              AnsiString("<b>x</b><u>y</u>").repeated(MaxChatFormats / 2) + "xyzy");
+    EXPECT_EQ(ChatTextToHtml(link.repeated(MaxChatFormats + 1), "/h"), linkOut.repeated(MaxChatFormats) + "y");
     // A line of 60 KB of tags opened inside each other nests no deeper than the tags it names.
     EXPECT_EQ(ChatTextToHtml(AnsiString("<b>").repeated(20000) + "x", "/h"), "<b>x</b>");
     EXPECT_EQ(ChatTextToHtml(AnsiString("<i><u><b>").repeated(6000) + "x" + AnsiString("</b>").repeated(6001), "/h"),
