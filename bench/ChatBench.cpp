@@ -11,9 +11,17 @@
 //   middle row is one word of 60,000 characters, against the same page with ordinary words in that row.
 // markup_line_ms, markup_page_ms (BM_ChatMarkupLines): a room line of 60 KB of markup characters arriving
 //   on a room page, and a private page of 50 such lines rebuilt whole by a history (goal: each within 1 s).
+// admin_line_ms, admin_page_ms (BM_AdminChatBulkyLines): a line of 60 KB of the same characters from the
+//   administrator (plain text) arriving in the chat window, and 50 such lines arriving at once (goal: each
+//   within 1 s).
+// news_body_ms, news_page_ms (BM_NewsBulkyBodies): a news body of 60 KB of the same markup shown in the news
+//   body window, and a body of 50 such lines, which the view cuts at the bound of a server's page (goal: each
+//   within 1 s).
 #include "RoadStation.h"
 #include "forms/WebView.h"
 #include "mainwindow/StationTraderChat.h"
+#include "newschat/ChatForm.h"
+#include "newschat/NewsBodyForm.h"
 #include "newschat/TraderChatForm.h"
 #include "newschat/TraderChatManager.h"
 #include "platform/Clock.h"
@@ -25,6 +33,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTextEdit>
 #include <QThread>
 #include <QTimer>
 
@@ -79,8 +88,8 @@ TIPString RoomHistory(bool longWord)
 }
 
 // Lines of 60 KB that a sender fills with markup characters, one kind each: the tags nested thousands
-// deep, as many tags opened and closed at once, line breaks, smileys, and the tags as a user typed them
-// (which arrive escaped).
+// deep, as many tags opened and closed at once, line breaks, smileys, the tags as a user typed them
+// (which arrive escaped), a format for every letter, and one word.
 struct TMarkupKind
 {
     const char* Name;
@@ -88,7 +97,8 @@ struct TMarkupKind
 };
 constexpr TMarkupKind MarkupKinds[] = {
     {"nested <b>", "<b>"},     {"<b></b>", "<b></b>"},       {"<br>", "<br>"},
-    {"smileys", "<smiley wink>"}, {"typed <b>", "&lt;b>"},
+    {"smileys", "<smiley wink>"}, {"typed <b>", "&lt;b>"},   {"formats", "<b>x</b><u>y</u>"},
+    {"one word", "W"},
 };
 constexpr int MarkupBytes = 60000;
 constexpr int MarkupPageLines = 50;
@@ -359,6 +369,128 @@ void BM_ChatMarkupLines(benchmark::State& state)
     });
 }
 BENCHMARK(BM_ChatMarkupLines)->DenseRange(0, std::size(MarkupKinds) - 1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A widget's page as the user waits for it: what is due in the event loop taken, the view painted and its
+// document laid out whole.
+void Painted(QAbstractScrollArea* view, QTextDocument* document)
+{
+    QCoreApplication::processEvents();
+    benchmark::DoNotOptimize(view->viewport()->grab());
+    benchmark::DoNotOptimize(document->documentLayout()->documentSize());
+    QCoreApplication::processEvents();
+}
+
+// The real main window, its administrator chat window opened by the dispatcher with the first line.
+void BM_AdminChatBulkyLines(benchmark::State& state)
+{
+    const TMarkupKind& kind = MarkupKinds[state.range(0)];
+    state.SetLabel(kind.Name);
+    bench::TRoadStation road(bench::TRoadStation::TOptions {0, 0, 0, 0});
+    int n = 0;
+    // Message 35: one filler character, then the text; a line repeating the last is dropped, so each differs.
+    auto line = [&road, &n, &kind] {
+        TIPString m;
+        m.AddString("x" + AnsiString::number(++n) + " " + MarkupLine(kind));
+        road.Dispatch(MsgAdminNotice, m);
+    };
+    line();
+    auto* form = qobject_cast<TChatForm*>(road.Station->Forms().FirstForm(wkChat));
+    if (!form || *road.Missing()) {
+        state.SkipWithError("the chat window did not open");
+        return;
+    }
+    QTextEdit* view = form->DialogWin();
+    bench::TThreadClock::duration lineTime {}, pageTime {};
+    bool ok = true;
+    for (auto _ : state) {
+        form->ForgetAccount();
+        line();
+        Painted(view, view->document());
+        auto start = bench::TThreadClock::now();
+        line();
+        Painted(view, view->document());
+        lineTime += bench::TThreadClock::now() - start;
+        form->ForgetAccount();
+        Painted(view, view->document());
+        start = bench::TThreadClock::now();
+        for (int i = 0; i < MarkupPageLines; ++i)
+            line();
+        Painted(view, view->document());
+        pageTime += bench::TThreadClock::now() - start;
+        ok = ok && view->document()->blockCount() == MarkupPageLines &&
+             view->toPlainText().contains(QStringLiteral("]: %1 ").arg(n));
+    }
+    if (!ok)
+        state.SkipWithError("the chat window does not show the lines");
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["admin_line_ms"] = std::chrono::duration<double>(lineTime).count() * 1000 / iterations;
+    state.counters["admin_page_ms"] = std::chrono::duration<double>(pageTime).count() * 1000 / iterations;
+}
+BENCHMARK(BM_AdminChatBulkyLines)->DenseRange(0, std::size(MarkupKinds) - 1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The real main window with its news body window, the bodies coming through the dispatcher (message 65).
+void BM_NewsBulkyBodies(benchmark::State& state)
+{
+    const TMarkupKind& kind = MarkupKinds[state.range(0)];
+    state.SetLabel(kind.Name);
+    bench::TRoadStation road(bench::TRoadStation::TOptions {0, 0, 0, 0});
+    road.Station->NewsBodyType = 1;
+    TIPString sections;
+    sections.AddString("Main;");
+    road.Dispatch(MsgNewsSections, sections);
+    TIPString headlines;
+    for (int id = 1; id <= 2; ++id) {
+        headlines.AddByte(0);
+        headlines.AddInt(id);
+        headlines.AddString("Headline " + AnsiString::number(id));
+        headlines.AddDateTime(MorningAt(id));
+    }
+    road.Dispatch(MsgNewsHeadlines, headlines);
+    road.Station->OpenForm(wkNewsBody, true);
+    auto* form = qobject_cast<TNewsBodyForm*>(road.Station->Forms().FirstForm(wkNewsBody));
+    if (!form || *road.Missing()) {
+        state.SkipWithError("the news body window did not open");
+        return;
+    }
+    TWebView* view = form->WebView();
+    int n = 0;
+    auto body = [&road, &n](int id, const AnsiString& text) {
+        TIPString m;
+        m.AddByte(0);
+        m.AddInt(id);
+        m.AddByte(1);
+        m.AddString("<html><body><p>" + AnsiString::number(++n) + " " + text + "</p></body></html>");
+        road.Dispatch(MsgNewsBody, m);
+    };
+    const AnsiString line = MarkupLine(kind);
+    AnsiString page;
+    for (int i = 0; i < MarkupPageLines; ++i)
+        page += "<p>" + line + "</p>";
+    bench::TThreadClock::duration bodyTime {}, pageTime {};
+    bool ok = true;
+    for (auto _ : state) {
+        body(2, "small");
+        Painted(view, view->document());
+        auto start = bench::TThreadClock::now();
+        body(1, line);
+        Painted(view, view->document());
+        bodyTime += bench::TThreadClock::now() - start;
+        ok = ok && view->isVisible() && view->toPlainText().startsWith(QStringLiteral("%1 ").arg(n));
+        body(2, "small");
+        Painted(view, view->document());
+        start = bench::TThreadClock::now();
+        body(1, page);
+        Painted(view, view->document());
+        pageTime += bench::TThreadClock::now() - start;
+        ok = ok && view->toPlainText().startsWith(QStringLiteral("%1 ").arg(n));
+    }
+    if (!ok)
+        state.SkipWithError("the news body window does not show the body");
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["news_body_ms"] = std::chrono::duration<double>(bodyTime).count() * 1000 / iterations;
+    state.counters["news_page_ms"] = std::chrono::duration<double>(pageTime).count() * 1000 / iterations;
+}
+BENCHMARK(BM_NewsBulkyBodies)->DenseRange(0, std::size(MarkupKinds) - 1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ChatSupportFlood(benchmark::State& state)
 {
