@@ -164,6 +164,15 @@ void TTemplateSaverForm::BtnSaveClick()
         target.canonicalFilePath() != QFileInfo(TemplatePath(FEnv.Home, EditName)).canonicalFilePath() && FEnv.Ask &&
         !FEnv.Ask(SlotText(124, "File with such name already exist. Replace it?"), SlotText(84, "Verify")))
         return;
+    // Damaged since the manager opened it: refused as the manager refuses it.
+    TIPString old;
+    if (!ReadTemplateImage(TemplatePath(FEnv.Home, EditName), old)) {
+        if (FEnv.Error)
+            FEnv.Error(SlotText(971, "The file is damaged or cut short and was not opened:") + QLatin1Char(' ')
+                           + QDir::toNativeSeparators(TemplatePath(FEnv.Home, EditName)),
+                       SlotText(90, "Error"));
+        return;
+    }
     if (!RewriteTemplate(FEnv.Home, EditName, name, comment, ChBDefault->isChecked(), ProgramConfigVersion))
         return;
     EditName = name;
@@ -352,12 +361,25 @@ void TTemplateManagerForm::BtnEditClick()
     const TTemplateRow* row = Selected();
     if (!row || !FSaver)
         return;
-    TIPString body;
-    if (!body.LoadFromFile(TemplatePath(FEnv.Home, row->Name)) || body.IsEmpty())
+    const QString path = TemplatePath(FEnv.Home, row->Name);
+    TIPString image;
+    const bool whole = ReadTemplateImage(path, image);
+    TIPString head;
+    if (!head.LoadFromFile(path) || head.IsEmpty()) {
+        if (!whole)
+            RefuseDamaged(path);
         return;
-    if (LowInt(body.ReadInt()) < TemplateEditVersion) {
+    }
+    const int version = LowInt(head.ReadInt());
+    if (!head.ReadFailed() && version < TemplateEditVersion) {
         if (FEnv.Error)
             FEnv.Error(SlotText(140, "Impossible to edit template version below 8.44"), SlotText(90, "Error"));
+        return;
+    }
+    // A damaged template would be written back as it was read, cut where it broke: refused, and the file
+    // stays as it is.
+    if (!whole) {
+        RefuseDamaged(path);
         return;
     }
     connect(FSaver, &QDialog::finished, this, [this](int) {
@@ -401,14 +423,19 @@ void TTemplateManagerForm::BtnAsDefaultClick()
     TIPString body;
     const QString path = TemplatePath(FEnv.Home, name);
     if (!ReadTemplateImage(path, body)) {
-        if (FEnv.Error)
-            FEnv.Error(SlotText(971, "The file is damaged or cut short and was not opened:") + QLatin1Char(' ')
-                           + QDir::toNativeSeparators(path),
-                       SlotText(90, "Error"));
+        RefuseDamaged(path);
         return;
     }
     if (!body.IsEmpty())
         body.SaveToFile(DefaultTemplatePath(FEnv.Home));
+}
+
+void TTemplateManagerForm::RefuseDamaged(const QString& path)
+{
+    if (FEnv.Error)
+        FEnv.Error(SlotText(971, "The file is damaged or cut short and was not opened:") + QLatin1Char(' ')
+                       + QDir::toNativeSeparators(path),
+                   SlotText(90, "Error"));
 }
 
 void TTemplateManagerForm::ChBParam1Click()

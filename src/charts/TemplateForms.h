@@ -112,6 +112,8 @@ protected:
 
 private:
     void UpdateButtons();
+    // The damaged-file message with the template's path.
+    void RefuseDamaged(const QString& path);
     TTemplateEnv FEnv;
     TTemplateSaverForm* FSaver;
 };

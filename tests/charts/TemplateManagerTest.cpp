@@ -48,15 +48,20 @@ struct TemplateManager : ::testing::Test
         Manager = std::make_unique<TTemplateManagerForm>(env, Saver.get());
     }
 
-    // A template file of this program with a comment and one block after it, written an hour ago times age.
-    void Write(const QString& name, const char* comment, int age = 0)
+    // A whole template image of this program: version, comment and five empty blocks.
+    static QByteArray Image(const char* comment)
     {
         TIPString m;
         m.AddInt(ProgramConfigVersion);
         m.AddString(comment);
-        TIPString block;
-        block.AddString(QtToAnsi(name));
-        m += block.MakeBlock();
+        for (int block = 0; block < 5; ++block)
+            m += TIPString().MakeBlock();
+        return m.Body();
+    }
+    // A template file of this program with a comment, written an hour ago times age.
+    void Write(const QString& name, const char* comment, int age = 0)
+    {
+        TIPString m(Image(comment));
         const QString path = Home.File("Templates/" + name + ".bvt");
         ASSERT_TRUE(m.SaveToFile(path));
         QFile file(path);
@@ -247,13 +252,7 @@ TEST_F(TemplateManager, TheSortColumnsMarkPointsUpForAscending)
 
 TEST_F(TemplateManager, ADamagedTemplateIsNotMadeTheDefault)
 {
-    // A whole image of this program: version, comment and five empty blocks.
-    TIPString image;
-    image.AddInt(ProgramConfigVersion);
-    image.AddString("whole");
-    for (int block = 0; block < 5; ++block)
-        image += TIPString().MakeBlock();
-    const QByteArray whole = image.Body();
+    const QByteArray whole = Image("whole");
     ASSERT_TRUE(WriteFileWhole(Home.File("Templates/good.bvt"), whole));
     const struct
     {
@@ -285,4 +284,63 @@ TEST_F(TemplateManager, ADamagedTemplateIsNotMadeTheDefault)
     QByteArray def;
     ASSERT_TRUE(ReadFileWhole(Home.File("default.bvt"), def));
     EXPECT_EQ(def, whole);
+}
+
+// Edit writes the template back under the name and comment typed: a damaged one would be written as it
+// was read, cut where it broke. Refused like applying it, and every file stays as it was.
+TEST_F(TemplateManager, ADamagedTemplateIsNotEdited)
+{
+    const QByteArray whole = Image("whole");
+    QByteArray other(whole.size(), 'x');
+    other[0] = char(0xF7);
+    const struct
+    {
+        const char* Name;
+        QByteArray Bytes;
+    } damaged[] = {
+        {"cut", whole.chopped(1)},
+        {"cutblock", whole.chopped(2)},
+        {"zero", QByteArray(whole).insert(whole.size() - 2, '\0')},
+        {"other", other},
+        {"empty", QByteArray()},
+        {"zero first", QByteArray(1, '\0') + whole},
+    };
+    for (const auto& d : damaged)
+        ASSERT_TRUE(WriteFileWhole(Home.File(QStringLiteral("Templates/%1.bvt").arg(d.Name)), d.Bytes));
+    Manager->show();
+    Manager->ReadList();
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.Name);
+        const QString path = Home.File(QStringLiteral("Templates/%1.bvt").arg(d.Name));
+        TIPString image;
+        ASSERT_FALSE(ReadTemplateImage(path, image)) << "the case is damaged";
+        Select(d.Name);
+        Questions.clear();
+        Manager->BtnEdit->click();
+        ASSERT_EQ(Questions.size(), 1u);
+        EXPECT_TRUE(Questions[0].contains("damaged or cut short")) << Questions[0].toStdString();
+        EXPECT_TRUE(Questions[0].endsWith(QDir::toNativeSeparators(path))) << Questions[0].toStdString();
+        EXPECT_FALSE(Saver->isVisible());
+        QByteArray now;
+        ASSERT_TRUE(ReadFileWhole(path, now));
+        EXPECT_EQ(now, d.Bytes);
+    }
+    EXPECT_EQ(QDir(Home.File("Templates")).entryList(QDir::Files).size(), std::size(damaged));
+    EXPECT_FALSE(QFileInfo::exists(Home.File("default.bvt")));
+
+    // Damaged while the saver is open: its Save refuses it too.
+    Write("good", "before");
+    Manager->ReadList();
+    Select("good");
+    Questions.clear();
+    Manager->BtnEdit->click();
+    ASSERT_TRUE(Saver->isVisible());
+    ASSERT_TRUE(WriteFileWhole(Home.File("Templates/good.bvt"), whole.chopped(1)));
+    Saver->Comment->setText("after");
+    Saver->BtnSave->click();
+    ASSERT_EQ(Questions.size(), 1u);
+    EXPECT_TRUE(Questions[0].contains("damaged or cut short")) << Questions[0].toStdString();
+    QByteArray now;
+    ASSERT_TRUE(ReadFileWhole(Home.File("Templates/good.bvt"), now));
+    EXPECT_EQ(now, whole.chopped(1));
 }
