@@ -83,8 +83,8 @@ bool TChartSaver::Load()
             c.Low = r.Curr();
             c.Close = r.Curr();
             c.Volume = static_cast<std::int32_t>(r.Int());
-            // A number not as written: the bytes from here on are no bars.
-            if (body.ReadFailed())
+            // A number or a date not as written: the bytes from here on are no bars.
+            if (body.ReadFailed() || !c.Time.HasDate())
                 throw TBadReply {"bar damaged"};
             FSeries->push_back(c);
         }

@@ -117,6 +117,9 @@ public:
         (void)text;
         (void)caption;
     }
+    // The template image of a chart's desktop record did not read whole: the chart wears the default look.
+    // The desktop's reader tells the user once it has read the file.
+    virtual void RecordTemplateRefused(TGraphForm* chart) { (void)chart; }
     // [Settings] FixedDesktopArea: a window read from a desktop keeps inside the main window's area.
     virtual bool FixedDesktopArea() const { return true; }
     // The recent-templates items of the main window's template menus, rebuilt for the chart.

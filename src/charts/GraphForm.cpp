@@ -252,12 +252,15 @@ void TGraphForm::Rebuild()
         FRecordBarWidth = true;
     BuildPanels();
     SelectPeriod(Period);
-    if (HasOwnTemplate) {
-        TIPString image = OwnTemplate;
-        ApplyTemplate(image);
-    } else {
-        ApplyDefaultTemplate();
+    TIPString image = OwnTemplate;
+    if (HasOwnTemplate && !ApplyTemplate(image)) {
+        // A damaged image in the desktop record is refused whole: the chart keeps the rest of its record.
+        OwnTemplate.Clear();
+        HasOwnTemplate = false;
+        Host->RecordTemplateRefused(this);
     }
+    if (!HasOwnTemplate)
+        ApplyDefaultTemplate();
     ApplyIndicatorBlock();
 }
 

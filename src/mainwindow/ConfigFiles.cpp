@@ -129,14 +129,22 @@ bool TQuoteStation::LoadConfig(const AnsiString& fileName)
                        QMessageBox::Critical, QMessageBox::Ok);
             return false;
         }
-        if (!ApplyConfig(body, version))
+        BeginDesktopRead(AnsiToQt(fileName));
+        if (!ApplyConfig(body, version)) {
+            EndDesktopRead(false, 0);
             return false;
+        }
         // What is saved is the configuration as this screen shows it: scaling the file's rectangles to the
         // desktop is no change of the user's to ask about.
         SavedPlacement = MainPlacement();
         SavedImage = BuildConfig(SavedPlacement);
+        int windows = 0;
+        for (int page = 0; page < Desktop().PageCount(); ++page)
+            windows += static_cast<int>(Desktop().PageForms(page).size());
+        EndDesktopRead(true, windows);
         return true;
     } catch (const EIPStringError&) {
+        EndDesktopRead(false, 0);
         // Cut short or damaged: what the file began to open goes, and the desktop comes back.
         CloseAllWindows();
         const int ownVersion = LowInt(before.ReadInt());

@@ -255,6 +255,7 @@ void TDesktopManager::BtnLoadClick()
     const int version = LowInt(body.ReadInt());
     TUserDesktop& desktop = FStation->Desktop();
     const int pages = desktop.PageCount();
+    FStation->BeginDesktopRead(name);
     try {
         if (body.ReadFailed())
             throw EIPStringError("page cut short");
@@ -262,6 +263,7 @@ void TDesktopManager::BtnLoadClick()
         if (!desktop.LoadPage(body, version, &FStation->Forms()))
             throw EIPStringError("page cut short");
     } catch (const EIPStringError&) {
+        FStation->EndDesktopRead(false, 0);
         // Cut short or damaged: the page it began goes with its windows, the desktop stays as it was.
         if (desktop.PageCount() > pages) {
             for (const TUserForm& entry : desktop.PageForms(pages))
@@ -280,6 +282,7 @@ void TDesktopManager::BtnLoadClick()
     }
     FList->addItem(AnsiToQt(desktop.PageName(desktop.PageCount() - 1)));
     RefreshTabs();
+    FStation->EndDesktopRead(true, static_cast<int>(desktop.PageForms(desktop.PageCount() - 1).size()));
 }
 
 void InstallDesktopMenu(TQuoteStation& station)

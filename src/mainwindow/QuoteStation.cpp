@@ -162,7 +162,7 @@ void TQuoteStation::FormCreate()
                                ? Text(967, "The sound module cannot be loaded: sounds are not played")
                                : Text(968, "No audio output: sounds are not played")));
     });
-    SetDamagedFileLog([this](const QString& path, int kept) { DamagedFileRead(path, kept); });
+    SetDamagedFileLog([this](const QString& path, int kept, const QString& copy) { DamagedFileRead(path, kept, copy); });
 
     // The locale stays as it is: numbers are formatted by our own helpers, never by the locale.
 
@@ -236,8 +236,8 @@ void TQuoteStation::CreateManagers()
     // In this order: each global is set at once, as later managers are given the earlier ones.
     FrameCoder = new TFrameCoder();
     LanManager = new TLanManager(FHomePath);
-    for (const auto& [path, kept] : std::exchange(FDamagedWaiting, {}))
-        DamagedFileRead(path, kept);
+    for (const auto& [path, kept, copy] : std::exchange(FDamagedWaiting, {}))
+        DamagedFileRead(path, kept, copy);
     MsgReceiver = new TMsgReceiver();
     DBCSignal = new TDBCSignal(LanManager);
     QuoteManager = new TQuoteManager(DBCSignal, FHomePath);

@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 class QAction;
@@ -177,8 +178,8 @@ public:
     void ConnectServer(const TPasswordDlg& dialog);
     void AddSysLog(const AnsiString& text);
     // A home file read only in part: named once a run in the system log, with what was kept. Files read
-    // before the interface texts exist are named when they do.
-    void DamagedFileRead(const QString& path, int kept);
+    // before the interface texts exist are named when they do. copy: where its bytes were kept aside.
+    void DamagedFileRead(const QString& path, int kept, const QString& copy);
     void ReadProxySettings();
     void UpdateControls();
     // The automatic attempt with the remembered login at the session's next server choice.
@@ -333,6 +334,12 @@ public:
     // A file cut short or damaged so that it cannot be read to its end is refused with a message; the
     // windows, pages and tables open before it come back as they were.
     bool LoadConfig(const AnsiString& fileName);
+    // A desktop file (configuration or page) being read, and a chart of it whose template image did not
+    // read whole. EndDesktopRead tells the user once, with the file, when it was read (read) and a chart
+    // refused its template; kept: the windows it holds.
+    void BeginDesktopRead(const QString& path);
+    void RecordTemplateRefused();
+    void EndDesktopRead(bool read, int kept);
     // The configuration after its version: the tables, the main window, the window kinds and the pages.
     // Throws EIPStringError when the body is cut inside a text.
     bool ApplyConfig(TIPString& body, int version);
@@ -447,7 +454,9 @@ public:
     QMenu* Window1 = nullptr;
     // The damaged files named in the system log this run, and those waiting for the interface texts.
     QStringList FDamagedNamed;
-    std::vector<std::pair<QString, int>> FDamagedWaiting;
+    std::vector<std::tuple<QString, int, QString>> FDamagedWaiting;
+    QString FReadingDesktop;
+    int FRefusedTemplates = 0;
     TFormRegistry* FFormRegistry = nullptr;
     TStationChartHost* FChartHost = nullptr;
     QPointer<QLineEdit> FMarginBox;

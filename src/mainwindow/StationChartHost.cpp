@@ -477,6 +477,11 @@ void TStationChartHost::ShowError(const QString& text, const QString& caption)
     FStation->MessageBox(text, caption, QMessageBox::Critical, QMessageBox::Ok);
 }
 
+void TStationChartHost::RecordTemplateRefused(TGraphForm*)
+{
+    FStation->RecordTemplateRefused();
+}
+
 bool TStationChartHost::FixedDesktopArea() const { return FStation->FixedDesktopArea; }
 
 void TStationChartHost::UpdateTemplateMenu(TGraphForm* chart)

@@ -152,6 +152,7 @@ public:
     void ShowMargin(const TGraphForm* chart);
     bool AskYesNo(const QString& text, const QString& caption) override;
     void ShowError(const QString& text, const QString& caption) override;
+    void RecordTemplateRefused(TGraphForm* chart) override;
     bool FixedDesktopArea() const override;
     void UpdateTemplateMenu(TGraphForm* chart) override;
 

@@ -9,6 +9,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 TOPTManager::TOPTManager(TQuoteManager* owner, TDBCSignal* dbcSignal)
     : TRecordTable(owner, dbcSignal, mkOPT, HolidaySlots)
 {
@@ -142,28 +144,56 @@ void TOPTManager::SaveToFile()
     WriteFileWhole(FilePath("Quotes.ini"), text); // a file that cannot be written is left as it was
 }
 
+namespace {
+
+// An option name as the terminal writes one: no control byte (a zero byte or other bytes no writer makes).
+bool IsOptionName(const AnsiString& name)
+{
+    if (name.trimmed().isEmpty())
+        return false;
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return false;
+    return true;
+}
+
+} // namespace
+
 void TOPTManager::LoadFromFile()
 {
-    TIniFile ini(FilePath("Quotes.ini"));
+    const QString path = FilePath("Quotes.ini");
+    TIniFile ini(path);
+    // The names' keys: those the count names, or without a count every SymbN the section holds.
     int last = ini.ReadInteger("OPT", "Count", -1);
-    // The terminal writes the count whenever it writes the file: a file without one is not its list.
-    if (!ini.ValueExists("OPT", "Count") && QFileInfo(FilePath("Quotes.ini")).size() > 0)
-        ReportDamagedFile(FilePath("Quotes.ini"), 0);
+    bool damaged = false;
+    // The terminal writes the count whenever it writes the file: a file without one was damaged.
+    if (!ini.ValueExists("OPT", "Count") || !TIniFile::ParseInteger(ini.ReadString("OPT", "Count", ""), last)) {
+        last = -1;
+        for (const AnsiString& key : ini.ReadSection("OPT")) {
+            int index = -1;
+            if (key.size() > 4 && key.left(4).compare("Symb", Qt::CaseInsensitive) == 0 &&
+                TIniFile::ParseInteger(key.mid(4), index) && index >= 0 && key.mid(4) == AnsiString::number(index))
+                last = std::max(last, std::min(index, Capacity - 1));
+        }
+        damaged = QFileInfo(path).size() > 0;
+    }
     if (last >= Capacity) {
         Log("Quotes.ini: options beyond " + AnsiString::number(Capacity) + " dropped");
         last = Capacity - 1;
     }
-    LastIndex = last < -1 ? -1 : last;
-    for (int i = 0; i <= LastIndex; ++i) {
-        Items[i].Name = ini.ReadString("OPT", "Symb" + AnsiString::number(i), AnsiString());
-        // A file cut short or damaged names fewer options than it counts: blank rows would ask for an
-        // option without a name. The list ends at the first one missing.
-        if (Items[i].Name.trimmed().isEmpty()) {
-            ReportDamagedFile(FilePath("Quotes.ini"), i);
-            LastIndex = i - 1;
-            break;
+    LastIndex = -1;
+    for (int i = 0; i <= last; ++i) {
+        const AnsiString name = ini.ReadString("OPT", "Symb" + AnsiString::number(i), AnsiString());
+        // A name missing or damaged is left out (a blank row would ask for an option without a name); the
+        // names behind it are still the list's.
+        if (!IsOptionName(name)) {
+            damaged = true;
+            continue;
         }
+        Items[++LastIndex].Name = name;
     }
+    if (damaged)
+        ReportDamagedFile(path, LastIndex + 1);
 }
 
 TIPString TOPTManager::GetSymbolList()

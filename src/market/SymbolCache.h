@@ -35,11 +35,12 @@ TIPString WriteSymbolCache(const TRec* items, int last)
     return body;
 }
 
-// Reads the records of a cache body into items; answers the last index read. A record cut short is left
-// out and records beyond the capacity are dropped, each with a log line.
+// Reads the records of a cache body into items; answers the last index read. A record cut short or not
+// as written ends the reading (the records behind it cannot be found) and sets damaged; records beyond
+// the capacity are dropped with a log line.
 template <class TRec>
 int ReadSymbolCache(TIPString& body, TRec* items, int capacity, const char* fileName,
-                    const std::function<void(const AnsiString&)>& log)
+                    const std::function<void(const AnsiString&)>& log, bool& damaged)
 {
     int last = -1;
     try {
@@ -58,10 +59,13 @@ int ReadSymbolCache(TIPString& body, TRec* items, int capacity, const char* file
             if (body.IsEmpty())
                 throw EIPStringError("symbol record cut short");
             rec.FileName = body.ReadString();
+            if (body.ReadFailed())
+                throw EIPStringError("symbol record damaged");
             ++last;
         }
     } catch (const EIPStringError&) {
         log(AnsiString(fileName) + ": truncated file, last record dropped");
+        damaged = true;
     }
     return last;
 }
@@ -102,11 +106,17 @@ public:
     void LoadFromFile() override
     {
         this->LastIndex = -1;
-        TIPString body;
-        if (!body.LoadFromFile(this->FilePath(FFileName)))
+        const QString path = this->FilePath(FFileName);
+        QByteArray bytes;
+        if (!ReadFileWhole(path, bytes) || bytes.isEmpty())
             return;
+        // A zero byte ends the body; no writer makes one, so the records behind it are damaged, not absent.
+        bool damaged = bytes.contains('\0');
+        TIPString body(bytes);
         this->LastIndex = ReadSymbolCache(body, this->Items.data(), this->Capacity, FFileName,
-                                          [this](const AnsiString& line) { this->Log(line); });
+                                          [this](const AnsiString& line) { this->Log(line); }, damaged);
+        if (damaged)
+            ReportDamagedFile(path, this->LastIndex + 1);
         for (int i = 0; i <= this->LastIndex; ++i)
             NameQuoteSnapshot(this->Items[i], this->FMarket);
     }

@@ -115,6 +115,11 @@ bool AppendChatLogLine(const QString& path, const QString& line)
         AppendBeforeEnd(path, head, "}", "\\par\n" + TextToRtf(line).mid(head.size())))
         return true;
     const QString old = ReadChatLog(path);
+    // Written anew from the text it reads as: a file cut short or damaged keeps its bytes aside first.
+    QByteArray bytes;
+    if (QFileInfo::exists(path) && ReadFileWhole(path, bytes) && !bytes.isEmpty() &&
+        !(bytes.startsWith(head) && bytes.endsWith('}')))
+        ReportDamagedFile(path, old.isEmpty() ? 0 : static_cast<int>(old.count(QLatin1Char('\n')) + 1));
     EnsureFolder(QFileInfo(path).absolutePath());
     return WriteFileWhole(path, TextToRtf(old.isEmpty() ? line : old + QLatin1Char('\n') + line));
 }

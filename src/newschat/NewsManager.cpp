@@ -76,10 +76,11 @@ void TNewsManager::LoadFromFile()
                 slot.Title = file.ReadString();
                 slot.IsHtml = file.ReadByte() != 0;
                 slot.Body = file.ReadString();
-                slot.Time = file.ReadDateTime();
+                // A date no writer makes: the headline is of other bytes, not one to show.
+                const bool dated = file.ReadDateTimeChecked(slot.Time);
                 slot.BodyLoaded = file.ReadByte() != 0;
                 // A headline cut short is not one: it ends the file.
-                if (file.ReadFailed())
+                if (file.ReadFailed() || !dated)
                     throw EIPStringError("headline cut short");
                 if (kept) {
                     LastHeadline[s] = static_cast<int>(i);

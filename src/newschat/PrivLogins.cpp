@@ -19,8 +19,9 @@ void TPrivLoginList::Load(const QString& fileName, TDateTime now)
         while (!file.IsEmpty() && PrivLoginLast < Capacity - 1) {
             TPrivLogins& entry = PrivLogins[static_cast<size_t>(PrivLoginLast + 1)];
             entry.Login = file.ReadString();
-            entry.Used = file.ReadDateTime();
-            if (file.ReadFailed())
+            // A date no writer makes: a record of other bytes.
+            const bool dated = file.ReadDateTimeChecked(entry.Used);
+            if (file.ReadFailed() || !dated)
                 throw EIPStringError("recipient cut short");
             if (today - std::floor(entry.Used) < 3)
                 ++PrivLoginLast;

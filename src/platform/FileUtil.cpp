@@ -9,17 +9,35 @@
 
 namespace {
 
-std::function<void(const QString&, int)> DamagedFileLog;
+std::function<void(const QString&, int, const QString&)> DamagedFileLog;
 
 } // namespace
 
-void ReportDamagedFile(const QString& path, int kept)
+QString KeepDamagedCopy(const QString& path)
 {
-    if (DamagedFileLog)
-        DamagedFileLog(path, kept);
+    QByteArray bytes;
+    if (!QFileInfo(path).isFile() || !ReadFileWhole(path, bytes))
+        return QString();
+    // A file read damaged at every start is kept once, not once a start.
+    for (int n = 1; n <= MaxDamagedCopies; ++n) {
+        const QString copy = path + QStringLiteral(".damaged") + (n > 1 ? QString::number(n) : QString());
+        if (!QFileInfo::exists(copy))
+            return WriteFileWhole(copy, bytes) ? copy : QString();
+        QByteArray held;
+        if (ReadFileWhole(copy, held) && held == bytes)
+            return copy;
+    }
+    return QString();
 }
 
-void SetDamagedFileLog(std::function<void(const QString& path, int kept)> log)
+void ReportDamagedFile(const QString& path, int kept)
+{
+    const QString copy = KeepDamagedCopy(path);
+    if (DamagedFileLog)
+        DamagedFileLog(path, kept, copy);
+}
+
+void SetDamagedFileLog(std::function<void(const QString& path, int kept, const QString& copy)> log)
 {
     DamagedFileLog = std::move(log);
 }

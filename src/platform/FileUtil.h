@@ -33,6 +33,14 @@ bool EnsureFolder(const QString& path);
 AnsiString SafeFileNamePart(const AnsiString& name);
 
 // A home file its reader could not read whole. kept: how many whole records the reader kept, or -1 when
-// nothing of the file was used. Goes to the log that SetDamagedFileLog set (the system log); unset, nowhere.
+// nothing of the file was used. Its bytes are first copied aside (KeepDamagedCopy): a reader that cannot
+// find the records behind the damage saves only what it kept, and the rest must not go with it. Goes to
+// the log that SetDamagedFileLog set (the system log) with the copy's path (empty when none was written);
+// unset, nowhere.
 void ReportDamagedFile(const QString& path, int kept);
-void SetDamagedFileLog(std::function<void(const QString& path, int kept)> log);
+void SetDamagedFileLog(std::function<void(const QString& path, int kept, const QString& copy)> log);
+// The file's bytes as they are, beside it as "<name>.damaged" ("<name>.damaged2" and on when an earlier
+// copy holds other bytes; one holding the same bytes is used again). The copy's path, or empty when the
+// file is missing or no copy could be written.
+inline constexpr int MaxDamagedCopies = 9;
+QString KeepDamagedCopy(const QString& path);

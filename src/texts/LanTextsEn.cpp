@@ -761,5 +761,6 @@ const TLanText EnglishTexts[] = {
     {977, "Qt's own Russian texts are not installed (package qt6-translations-l10n): they stay English"},
     {978, "History export not available: %1"},
     {979, "Chat: cannot write %1"},
+    {980, "Its bytes are kept in %1."},
 };
 const int EnglishTextCount = sizeof(EnglishTexts) / sizeof(EnglishTexts[0]);

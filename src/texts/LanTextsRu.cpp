@@ -798,5 +798,6 @@ const TLanText RussianTexts[] = {
     {977, "Русские тексты самой библиотеки Qt не установлены (пакет qt6-translations-l10n): они остаются английскими"},
     {978, "Экспорт истории недоступен: %1"},
     {979, "Чат: не удалось записать %1"},
+    {980, "Его байты сохранены в %1."},
 };
 const int RussianTextCount = sizeof(RussianTexts) / sizeof(RussianTexts[0]);

@@ -406,7 +406,7 @@ TEST(ExtraParam, ADamagedFileKeepsItsWholeValuesAndDefaultsTheRest)
     }
     const QByteArray bytes = whole.Body();
     std::vector<std::pair<QString, int>> damaged;
-    SetDamagedFileLog([&damaged](const QString& path, int kept) { damaged.emplace_back(path, kept); });
+    SetDamagedFileLog([&damaged](const QString& path, int kept, const QString&) { damaged.emplace_back(path, kept); });
     struct TCase
     {
         const char* Name;

@@ -164,7 +164,7 @@ TEST_F(FrameTest, EmptySeriesFileAndCutFile)
 
     // A file cut inside its last record keeps the bars before the cut, and says how many.
     std::vector<std::pair<QString, int>> reported;
-    SetDamagedFileLog([&reported](const QString& path, int kept) { reported.emplace_back(path, kept); });
+    SetDamagedFileLog([&reported](const QString& path, int kept, const QString&) { reported.emplace_back(path, kept); });
     series = M5Bars(3, EncodeDate(2024, 3, 6));
     ASSERT_TRUE(saver.Save());
     QByteArray bytes;

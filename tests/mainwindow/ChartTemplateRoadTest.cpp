@@ -7,6 +7,7 @@
 #include "charts/GraphForm.h"
 #include "charts/GraphSettingForm.h"
 #include "charts/StudyDB.h"
+#include "charts/TemplateFiles.h"
 #include "charts/TemplateForms.h"
 #include "charts/TemplateMenuMan.h"
 #include "mainwindow/FormRegistry.h"
@@ -26,6 +27,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
@@ -35,6 +38,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -365,4 +370,94 @@ TEST_F(ChartTemplateRoad, TheTemplateManager)
     EXPECT_FALSE(saver->isVisible());
     EXPECT_EQ(Messages.back(), "Impossible to edit template version below 8.44");
     manager->close();
+}
+
+// A chart's template image in a configuration that does not read whole is refused as a template file is:
+// the chart comes back with the rest of its record and the default look, the other windows come back, the
+// user is told once with the file, and the file's bytes are kept aside before it is saved again.
+TEST_F(ChartTemplateRoad, ADamagedTemplateInAConfigurationIsRefusedAndTheRestOpens)
+{
+    ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
+    TGraphForm* chart = OpenChart("EURUSD", itM15);
+    ASSERT_NE(chart, nullptr);
+    Dress(*chart);
+    chart->SetNormalRect(QRect(20, 30, 420, 260));
+    ASSERT_TRUE(Station->Forms().OpenForm(wkSysLog, true));
+    TIPString stored;
+    chart->StoreTemplate(stored, "", true);
+    const QByteArray image = stored.Body();
+    const QString file = Home.File("charts.bv");
+    ASSERT_TRUE(Station->SaveConfig(QtToAnsi(file)));
+    QByteArray whole;
+    ASSERT_TRUE(ReadFileWhole(file, whole));
+    const QByteArray block = TIP::EncodeBlock(image);
+    ASSERT_EQ(whole.count(block), 1);
+
+    // The image without its last block, and cut inside that block.
+    TIPString parts(image);
+    parts.ReadInt();
+    parts.ReadString();
+    for (int i = 0; i < 4; ++i)
+        parts.ReadBlock();
+    const qsizetype lastBlock = parts.AsString().size();
+    ASSERT_GT(lastBlock, 1);
+    QByteArray other = image;
+    std::mt19937 random(17);
+    for (char& b : other)
+        b = static_cast<char>(1 + random() % 255);
+    const struct
+    {
+        const char* Name;
+        QByteArray Image;
+    } damaged[] = {
+        {"cut where a block ends", image.left(image.size() - lastBlock)},
+        {"cut inside its last block", image.chopped(1)},
+        {"other bytes", other},
+    };
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.Name);
+        // The case is one a template file would be refused for.
+        ASSERT_TRUE(WriteFileWhole(Home.File("probe.bvt"), d.Image));
+        TIPString probe;
+        ASSERT_FALSE(ReadTemplateImage(Home.File("probe.bvt"), probe));
+        const QByteArray bytes = QByteArray(whole).replace(block, TIP::EncodeBlock(d.Image));
+        ASSERT_TRUE(WriteFileWhole(file, bytes));
+        Messages.clear();
+        ASSERT_TRUE(Station->LoadConfig(QtToAnsi(file)));
+        ASSERT_EQ(Messages.size(), 1u);
+        EXPECT_TRUE(Messages[0].contains("damaged or cut short")) << Messages[0].toStdString();
+        EXPECT_TRUE(Messages[0].endsWith(QDir::toNativeSeparators(file))) << Messages[0].toStdString();
+        // The rest of the desktop.
+        ASSERT_EQ(Station->Forms().Forms(wkSysLog).size(), 1u);
+        TGraphForm* again = LastChart();
+        ASSERT_NE(again, nullptr);
+        ASSERT_EQ(again->ChartData.GetSymbolCount(), 1);
+        EXPECT_EQ(again->ChartData.GetSymbols()[0].Symbol, "EURUSD");
+        EXPECT_EQ(again->Period, itM15);
+        EXPECT_EQ(again->NormalRect(), QRect(20, 30, 420, 260));
+        // Nothing of the damaged image: the look of a new chart.
+        EXPECT_EQ(again->PriceStyle, psCandle);
+        EXPECT_EQ(again->IndicatorManager->Last, -1);
+        ASSERT_TRUE(WaitFor([again] { return again->ChartData.IsComplete(); }, WaitMs));
+        // Kept aside, named in the log, and still there after the file is saved again.
+        QByteArray held;
+        ASSERT_TRUE(ReadFileWhole(file + ".damaged", held));
+        EXPECT_EQ(held, bytes);
+        bool named = false;
+        for (const AnsiString& line : Station->WinSysLog.Lines())
+            named = named || AnsiToQt(line).contains(QDir::toNativeSeparators(file + ".damaged"));
+        EXPECT_TRUE(named);
+        ASSERT_TRUE(Station->SaveConfig(QtToAnsi(file)));
+        ASSERT_TRUE(ReadFileWhole(file + ".damaged", held));
+        EXPECT_EQ(held, bytes);
+        ASSERT_TRUE(QFile::remove(file + ".damaged"));
+    }
+    // The whole file opens without a word.
+    ASSERT_TRUE(WriteFileWhole(file, whole));
+    Messages.clear();
+    ASSERT_TRUE(Station->LoadConfig(QtToAnsi(file)));
+    EXPECT_TRUE(Messages.empty());
+    ASSERT_NE(LastChart(), nullptr);
+    EXPECT_EQ(LastChart()->PriceStyle, psBar);
+    EXPECT_FALSE(QFileInfo::exists(file + ".damaged"));
 }

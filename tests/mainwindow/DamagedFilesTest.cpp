@@ -11,6 +11,7 @@
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationOptions.h"
 #include "mainwindow/UserDesktop.h"
+#include "market/CMPManager.h"
 #include "market/HolydaysForm.h"
 #include "market/OPTManager.h"
 #include "newschat/NewsManager.h"
@@ -67,6 +68,26 @@ protected:
             if (AnsiToQt(line).contains(QDir::toNativeSeparators(Home.File(name))))
                 found << AnsiToQt(line);
         return found;
+    }
+
+    // The damaged bytes were kept beside the file before anything wrote it again, and the log line names
+    // where; the copies are removed for the next case.
+    void ExpectKeptAside(const QString& name, const QByteArray& bytes)
+    {
+        const QString copy = Home.File(name) + ".damaged";
+        QByteArray held;
+        EXPECT_TRUE(ReadFileWhole(copy, held)) << copy.toStdString();
+        EXPECT_EQ(held, bytes);
+        EXPECT_FALSE(QFileInfo::exists(copy + "2")) << "one copy of one damage";
+        const QStringList lines = LinesNaming(name);
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines[0].endsWith("Its bytes are kept in " + QDir::toNativeSeparators(copy) + "."))
+            << lines[0].toStdString();
+    }
+    void RemoveCopies(const QString& name)
+    {
+        QFile::remove(Home.File(name) + ".damaged");
+        QFile::remove(Home.File(name) + ".damaged2");
     }
 
     TTempHome Home;
@@ -240,7 +261,16 @@ TEST_F(DamagedFiles, CutFilesKeepTheirWholeRecordsAndAreNamedOnce)
         EXPECT_TRUE(lines[0].contains(QStringLiteral(": %1 whole records were kept.").arg(f.Kept)))
             << lines[0].toStdString();
         EXPECT_TRUE(Asked.isEmpty());
+        ExpectKeptAside(f.Name, whole.left(f.CutAt(whole)));
         Station.reset();
+        // Damaged the same way at the next start: the copy of the damage stays the one copy.
+        ASSERT_TRUE(WriteFileWhole(Home.File(f.Name), whole.left(f.CutAt(whole))));
+        Open();
+        if (f.Read)
+            f.Read(*Station);
+        ExpectKeptAside(f.Name, whole.left(f.CutAt(whole)));
+        Station.reset();
+        RemoveCopies(f.Name);
         // The whole file is read silently.
         ASSERT_TRUE(WriteFileWhole(Home.File(f.Name), whole));
         Open();
@@ -258,13 +288,16 @@ TEST_F(DamagedFiles, FilesOfOtherBytesAreNamedOnce)
     for (const TDamagedFile& f : Files) {
         SCOPED_TRACE(f.Name);
         ASSERT_TRUE(QDir().mkpath(QFileInfo(Home.File(f.Name)).absolutePath()));
-        ASSERT_TRUE(WriteFileWhole(Home.File(f.Name), RandomBytes(f.Whole().size(), ++seed)));
+        const QByteArray bytes = RandomBytes(f.Whole().size(), ++seed);
+        ASSERT_TRUE(WriteFileWhole(Home.File(f.Name), bytes));
         Open();
         if (f.Read)
             f.Read(*Station);
         EXPECT_EQ(LinesNaming(f.Name).size(), 1);
         EXPECT_TRUE(Asked.isEmpty());
+        ExpectKeptAside(f.Name, bytes);
         Station.reset();
+        RemoveCopies(f.Name);
         ASSERT_TRUE(QFile::remove(Home.File(f.Name)));
     }
 }
@@ -457,6 +490,23 @@ std::vector<TRecordFile> RecordFiles()
         files.push_back(f);
     }
     {
+        TRecordFile f {"cmp.dat", {}, {}, false, false, nullptr, [](TQuoteStation&) {
+                           std::vector<AnsiString> names;
+                           for (int i = 0; i <= QuoteManager->CMPManager->LastIndex; ++i)
+                               names.push_back(QuoteManager->CMPManager->Items[i].Name);
+                           return names;
+                       }};
+        for (const char* name : {"MSFT", "IBM", "AAPL", "ORCL"})
+            f.Records.push_back(Fields([name](TIPString& m) {
+                m.AddString(name);
+                m.AddInt(2);
+                m.AddInt(40);
+                m.AddByte(1);
+                m.AddString(AnsiString(name) + "_c");
+            }));
+        files.push_back(f);
+    }
+    {
         TRecordFile f {"ChatLog.dat", {}, {}, false, true,
                        [](TQuoteStation& s) { s.Forms().OpenForm(wkChatLog, true); },
                        [](TQuoteStation& s) {
@@ -493,6 +543,7 @@ TEST_F(DamagedFiles, EveryRecordBoundaryAndZeroByteKeepsTheWholeRecordsBeforeIt)
         {"EURUSD", "USDJPY", "GBPUSD", "MSFT"},
         {"title 0", "title 1", "title 2", "title 3"},
         {"holiday 0", "holiday 1", "holiday 2", "holiday 3"},
+        {"MSFT", "IBM", "AAPL", "ORCL"},
         {"chat line 0", "chat line 1", "chat line 2", "chat line 3"},
     };
     const std::vector<TRecordFile> files = RecordFiles();
@@ -541,9 +592,92 @@ TEST_F(DamagedFiles, EveryRecordBoundaryAndZeroByteKeepsTheWholeRecordsBeforeIt)
             EXPECT_EQ(f.Kept(*Station), c.Kept);
             EXPECT_EQ(LinesNaming(f.Name).size(), c.Named ? 1u : 0u);
             EXPECT_TRUE(Asked.isEmpty());
+            if (c.Named)
+                ExpectKeptAside(f.Name, c.Bytes);
+            else
+                EXPECT_FALSE(QFileInfo::exists(Home.File(f.Name) + ".damaged"));
             Station.reset();
+            RemoveCopies(f.Name);
         }
         ASSERT_TRUE(QFile::remove(Home.File(f.Name)));
+    }
+}
+
+// The option list is a settings file: each name has its line, so a damaged line costs that name only and
+// the names behind it are read; a name of other bytes is not shown. Saved again, the list holds what was
+// read, and the damaged bytes are kept aside.
+TEST_F(DamagedFiles, TheOptionListKeepsTheNamesBehindADamagedLine)
+{
+    // The count is the last index: four names.
+    const QByteArray head = "[OPT]\r\nCount=3\r\n";
+    const QByteArray lines[] = {"Symb0=@ESH5C95\r\n", "Symb1=@ESH5P90\r\n", "Symb2=@NQH5C20\r\n", "Symb3=@NQH5P10\r\n"};
+    const std::vector<AnsiString> all {"@ESH5C95", "@ESH5P90", "@NQH5C20", "@NQH5P10"};
+    const auto without = [&all](size_t k) {
+        std::vector<AnsiString> kept = all;
+        kept.erase(kept.begin() + qsizetype(k));
+        return kept;
+    };
+    const auto file = [&](const std::function<QByteArray(size_t, const QByteArray&)>& line) {
+        QByteArray bytes = head;
+        for (size_t i = 0; i < std::size(lines); ++i)
+            bytes += line(i, lines[i]);
+        return bytes;
+    };
+    struct TCase
+    {
+        std::string Name;
+        QByteArray Bytes;
+        std::vector<AnsiString> Kept;
+        bool Named;
+    };
+    std::vector<TCase> cases {
+        {"whole", file([](size_t, const QByteArray& l) { return l; }), all, false},
+        {"count of other bytes", QByteArray(file([](size_t, const QByteArray& l) { return l; })).replace("Count=3", "C\xF7\x01t=3"), all, true},
+    };
+    for (size_t k = 0; k < std::size(lines); ++k) {
+        const std::string at = " at name " + std::to_string(k);
+        cases.push_back({"cut" + at, (head + lines[0] + lines[1] + lines[2] + lines[3]).left(head.size() + [&] {
+                             qsizetype n = 0;
+                             for (size_t i = 0; i < k; ++i)
+                                 n += lines[i].size();
+                             return n;
+                         }()),
+                         std::vector<AnsiString>(all.begin(), all.begin() + qsizetype(k)), true});
+        cases.push_back({"line missing" + at, file([k](size_t i, const QByteArray& l) { return i == k ? QByteArray() : l; }),
+                         without(k), true});
+        cases.push_back({"zero byte in the name" + at,
+                         file([k](size_t i, const QByteArray& l) { return i == k ? QByteArray(l).insert(9, '\0') : l; }),
+                         without(k), true});
+        cases.push_back({"name of other bytes" + at,
+                         file([k](size_t i, const QByteArray& l) { return i == k ? l.left(6) + "\x01\x9C\x1F\x7F\r\n" : l; }),
+                         without(k), true});
+        cases.push_back({"line of other bytes" + at,
+                         file([k](size_t i, const QByteArray& l) { return i == k ? RandomBytes(l.size() - 2, 70 + unsigned(k)).replace('\r', 'r').replace('\n', 'n').replace('[', 'b') + "\r\n" : l; }),
+                         without(k), true});
+    }
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(WriteFileWhole(Home.File("Quotes.ini"), c.Bytes));
+        Open();
+        ASSERT_TRUE(QuoteManager);
+        std::vector<AnsiString> shown;
+        for (int i = 0; i <= QuoteManager->OPTManager->LastIndex; ++i)
+            shown.push_back(QuoteManager->OPTManager->Items[i].Name);
+        EXPECT_EQ(shown, c.Kept);
+        EXPECT_EQ(LinesNaming("Quotes.ini").size(), c.Named ? 1u : 0u);
+        if (c.Named)
+            ExpectKeptAside("Quotes.ini", c.Bytes);
+        // Written again, the list is what was shown.
+        QuoteManager->OPTManager->SaveToFile();
+        Station.reset();
+        Open();
+        shown.clear();
+        for (int i = 0; i <= QuoteManager->OPTManager->LastIndex; ++i)
+            shown.push_back(QuoteManager->OPTManager->Items[i].Name);
+        EXPECT_EQ(shown, c.Kept);
+        EXPECT_TRUE(LinesNaming("Quotes.ini").isEmpty());
+        Station.reset();
+        RemoveCopies("Quotes.ini");
     }
 }
 

@@ -518,7 +518,7 @@ TEST_F(TraderChatWindow, ACutRecipientListOffersItsWholeRecords)
     }
     const QByteArray bytes = whole.Body();
     std::vector<int> damaged;
-    SetDamagedFileLog([&damaged](const QString&, int kept) { damaged.push_back(kept); });
+    SetDamagedFileLog([&damaged](const QString&, int kept, const QString&) { damaged.push_back(kept); });
     // Cut at two places inside the last record, not at all, and given a zero byte (which no
     // writer makes) where the second record ends.
     const qsizetype zeroAfterSecond = bytes.size() + 1;

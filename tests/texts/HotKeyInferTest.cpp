@@ -125,7 +125,7 @@ TEST(HotKeyInfer, FileBytesAndRoundTrip)
     // A file cut inside its second record keeps the first one whole and drops the torn one: no binding of
     // key 0 the user never made. The file is named with the one binding kept.
     std::vector<std::pair<QString, int>> reported;
-    SetDamagedFileLog([&reported](const QString& path, int kept) { reported.emplace_back(path, kept); });
+    SetDamagedFileLog([&reported](const QString& path, int kept, const QString&) { reported.emplace_back(path, kept); });
     ASSERT_TRUE(WriteFileWhole(home.File("hotkey.dat"), QByteArray::fromHex("12021231130212")));
     THotKeyInfer cut(nullptr, home.Path());
     SetDamagedFileLog(nullptr);
