@@ -117,6 +117,16 @@ void TGraphSymbolAdderForm::CBQuoteTypeChange()
     CBSymb->setCurrentIndex(-1);
 }
 
+void TGraphSymbolAdderForm::SymbolTablesReplaced()
+{
+    // Closed, it is filled from the tables of its next showing.
+    if (!isVisible() || CBQuoteType->currentText().isEmpty())
+        return;
+    const QString chosen = CBSymb->currentText();
+    CBQuoteTypeChange();
+    CBSymb->setCurrentIndex(CBSymb->findText(chosen));
+}
+
 bool TGraphSymbolAdderForm::Validate() const
 {
     if (CBQuoteType->currentText().isEmpty() || CBSymb->currentText().isEmpty())

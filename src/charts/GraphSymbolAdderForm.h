@@ -47,6 +47,9 @@ public:
     void FormShow();
     void FillLists();
     void CBQuoteTypeChange();
+    // The session's symbol tables were replaced while the dialog is open: the symbols are the new tables',
+    // and the chosen one stays chosen while they have it.
+    void SymbolTablesReplaced();
     bool Validate() const;
     void BtnOkClick();
     void BtnCancelClick();

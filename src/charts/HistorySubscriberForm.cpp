@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -28,6 +29,19 @@ constexpr int ReturnOrder[] = {0, 1, 3, 2, 4};
 QString Prefix(int market)
 {
     return AnsiToQt(THistoryManager::MarketPrefix(static_cast<unsigned char>(market)));
+}
+
+// An entry of the selection, "FX_EURUSD", as its market and symbol.
+void ReadEntry(const AnsiString& entry, unsigned char& market, AnsiString& symbol)
+{
+    if (entry.contains("FX_")) {
+        market = 1;
+        symbol = entry.mid(3);
+    } else {
+        const AnsiString head = entry.left(4);
+        market = head == "CFD_" ? 2 : head == "FUT_" ? 3 : head == "INF_" ? 4 : 0;
+        symbol = entry.mid(4);
+    }
 }
 
 } // namespace
@@ -172,6 +186,33 @@ void THistorySubscriberForm::FillLists()
     }
 }
 
+void THistorySubscriberForm::SymbolTablesReplaced()
+{
+    // Closed, it is filled from the tables of its next showing.
+    if (!isVisible())
+        return;
+    QSet<QString> chosen;
+    for (int i = LBSymb->count() - 1; i >= 0; --i) {
+        unsigned char market = 0;
+        AnsiString symbol;
+        ReadEntry(QtToAnsi(LBSymb->item(i)->text()), market, symbol);
+        if (QuoteManager && QuoteManager->IsSymbol(market, symbol))
+            chosen.insert(LBSymb->item(i)->text());
+        else
+            delete LBSymb->takeItem(i);
+    }
+    for (int m = 0; m < 5; ++m) {
+        THistoryListBox* list = MarketList(m);
+        list->clear();
+        std::vector<AnsiString> names;
+        if (QuoteManager)
+            QuoteManager->GetNames(static_cast<unsigned char>(m), names);
+        for (const AnsiString& name : names)
+            if (!chosen.contains(Prefix(m) + AnsiToQt(name)))
+                list->addItem(AnsiToQt(name));
+    }
+}
+
 THistoryListBox* THistorySubscriberForm::CurrentList() const
 {
     return MarketList(CurrentMarket());
@@ -309,17 +350,9 @@ void THistorySubscriberForm::StoreSelection()
         return;
     HistoryManager->Clear();
     for (int i = 0; i < LBSymb->count(); ++i) {
-        const AnsiString entry = QtToAnsi(LBSymb->item(i)->text());
         unsigned char market = 0;
         AnsiString symbol;
-        if (entry.contains("FX_")) {
-            market = 1;
-            symbol = entry.mid(3);
-        } else {
-            const AnsiString head = entry.left(4);
-            market = head == "CFD_" ? 2 : head == "FUT_" ? 3 : head == "INF_" ? 4 : 0;
-            symbol = entry.mid(4);
-        }
+        ReadEntry(QtToAnsi(LBSymb->item(i)->text()), market, symbol);
         HistoryManager->Add(market, symbol);
     }
     HistoryManager->SaveSubscription();

@@ -39,6 +39,9 @@ public:
     THistorySubscriberForm(THistoryManager* historyManager, TQuoteManager* quoteManager, QWidget* parent = nullptr);
 
     void FillLists();
+    // The session's symbol tables were replaced while the dialog is open: the market lists are the new
+    // tables', and the selection keeps, in its order, what they still have.
+    void SymbolTablesReplaced();
     void SetTexts();
     void BtnOKClick();
     void BtnAddSymbClick();

@@ -93,6 +93,11 @@ public:
     virtual ~TSetOrderFormSeam() = default;
     virtual void SetupOrder(unsigned char mode, unsigned char market, const AnsiString& symbol, unsigned char side,
                             int lots, bool standard, int positionId, Currency price) = 0;
+    // The stores listed anew: the positions (message 48), the orders (messages 40, 41).
+    virtual void PositionsChanged() {}
+    virtual void OrdersChanged() {}
+    // The session's symbol tables were replaced.
+    virtual void SymbolTablesReplaced() {}
 };
 
 // wkTradeReport.

@@ -95,15 +95,21 @@ void TDataRouter::HookStores()
             // kept its rows would show each with another order's state and comment.
             if (code == MsgSyncOrders || code == MsgActiveOrders || code == MsgOrderStatistic)
                 Forms->RefreshForms(wkOrderStats);
-            if (code == MsgSyncOrders || code == MsgActiveOrders)
+            if (code == MsgSyncOrders || code == MsgActiveOrders) {
                 RefreshChartTradeItems();
+                for (TSetOrderFormSeam* ticket : Forms->SeamsOf<TSetOrderFormSeam>(wkSetOrder))
+                    ticket->OrdersChanged();
+            }
         });
     if (Positions)
         Positions->ChangeHooks.Add([this](int mode) {
             for (TOpenPosFormSeam* pos : Forms->SeamsOf<TOpenPosFormSeam>(wkOpenPositions))
                 pos->FillGrid(mode);
-            if (mode == 0)
+            if (mode == 0) {
                 RefreshChartTradeItems();
+                for (TSetOrderFormSeam* ticket : Forms->SeamsOf<TSetOrderFormSeam>(wkSetOrder))
+                    ticket->PositionsChanged();
+            }
         });
     if (AccountOps)
         AccountOps->ChangeHooks.Add([this] { Forms->RefreshForms(wkAccountOps); });

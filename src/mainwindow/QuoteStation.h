@@ -425,6 +425,9 @@ public:
     TDataRouter& Data();
     // The router and the status bar follow the stores' change hooks; once the stores are made.
     void HookStores();
+    // The session's symbol tables were replaced (a login's or message 18): the windows that offer symbols
+    // to choose offer the new ones.
+    void SymbolTablesReplaced();
     void MarkNewsArrived();
     // The News command's picture: 17 once news arrived while the news window was closed, 16 again when
     // that window is activated.

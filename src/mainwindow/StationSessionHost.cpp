@@ -95,6 +95,7 @@ void TStationSessionHost::LoginSymbols(TIPString& message)
     // Open charts take the session times of the new tables.
     for (TChartFormSeam* chart : FStation->Forms().SeamsOf<TChartFormSeam>(wkChart))
         chart->OnSymbolTables();
+    FStation->SymbolTablesReplaced();
     // The stores are emptied, the services and tables of the new session read.
     ShowNewSession();
 }

@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -368,21 +369,58 @@ void TSymbTableEditForm::AddSymbols(bool all)
     }
 }
 
+namespace {
+
+// A table entry, "CFD_IBM", as its market (-1 unknown) and symbol; composites read "FX_" and end in "CMP".
+int EntryMarket(const QString& text, QString& name)
+{
+    const int cut = text.indexOf('_');
+    const QString prefix = text.left(cut + 1);
+    name = text.mid(cut + 1);
+    if (prefix == "FX_")
+        return name.endsWith("CMP") ? 0 : 1;
+    if (prefix == "CFD_")
+        return 2;
+    if (prefix == "FUT_")
+        return 3;
+    if (prefix == "INF_")
+        return 4;
+    return -1;
+}
+
+} // namespace
+
+void TSymbTableEditForm::SymbolTablesReplaced()
+{
+    // Closed, it is filled from the tables of its next opening.
+    if (!isVisible())
+        return;
+    QSet<QString> chosen;
+    for (int i = LBSymb->count() - 1; i >= 0; --i) {
+        QString name;
+        const int m = EntryMarket(LBSymb->item(i)->text(), name);
+        if (m >= 0 && FManager && FManager->IsSymbol(static_cast<unsigned char>(m), QtToAnsi(name)))
+            chosen.insert(LBSymb->item(i)->text());
+        else
+            delete LBSymb->takeItem(i);
+    }
+    for (unsigned char m = 0; m < 5; ++m) {
+        FMarketLists[m]->clear();
+        std::vector<AnsiString> names;
+        if (FManager)
+            FManager->GetNames(m, names);
+        const QString prefix = AnsiToQt(TSymbTable::MarketPrefix(m));
+        for (const AnsiString& name : names)
+            if (!chosen.contains(prefix + AnsiToQt(name)))
+                FMarketLists[m]->addItem(AnsiToQt(name));
+    }
+}
+
 void TSymbTableEditForm::RemoveSymbols(bool all)
 {
     for (QListWidgetItem* item : ItemsToMove(LBSymb, all)) {
-        const QString text = item->text();
-        const int cut = text.indexOf('_');
-        const QString prefix = text.left(cut + 1), name = text.mid(cut + 1);
-        int m = -1;
-        if (prefix == "FX_")
-            m = name.endsWith("CMP") ? 0 : 1;
-        else if (prefix == "CFD_")
-            m = 2;
-        else if (prefix == "FUT_")
-            m = 3;
-        else if (prefix == "INF_")
-            m = 4;
+        QString name;
+        const int m = EntryMarket(item->text(), name);
         if (m >= 0)
             FMarketLists[m]->addItem(name);
         delete item;

@@ -41,6 +41,9 @@ public:
     void SetDefaultColumns();
     bool ApplyChanges();
     void Cancel();
+    // The session's symbol tables were replaced while the editor is open: the market lists are the new
+    // tables', and the table's symbols keep, in their order, those they still have.
+    void SymbolTablesReplaced();
 
     // The lists, by market (0 CMP .. 4 INF), and the selected symbols and fields.
     QListWidget* MarketList(int market) const { return FMarketLists[market]; }

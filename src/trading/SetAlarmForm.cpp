@@ -483,6 +483,21 @@ void TSetAlarmForm::SessionStarted(bool otherAccount)
         reject();
 }
 
+void TSetAlarmForm::SymbolTablesReplaced()
+{
+    const int market = SelectedMarket();
+    // Options are listed by their own message, after the tables.
+    if (FQuotes && market >= 0 && market != mkOPT && !CBSymb->text().isEmpty()
+        && !FQuotes->IsSymbol(static_cast<unsigned char>(market), QtToAnsi(CBSymb->text())))
+        CBSymb->clear();
+    if (TreeBuilt) {
+        const auto chosen = CurrentTreeSymbol(TreeView1);
+        TreeBuilt = false;
+        BuildTree();
+        SelectTreeSymbol(TreeView1, chosen);
+    }
+}
+
 void TSetAlarmForm::RBAlarmTypeClick()
 {
     const int kind = AlertKind();

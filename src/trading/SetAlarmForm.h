@@ -49,6 +49,9 @@ public:
     // A new session is in: an answer owed to the last one never comes. With another account the alarm
     // being changed is not this account's, and the editor closes.
     void SessionStarted(bool otherAccount);
+    // The session's symbol tables were replaced: the tree is that of the new tables, and a symbol they lack
+    // is dropped.
+    void SymbolTablesReplaced();
 
     // Symbol tree.
     void BuildTree();

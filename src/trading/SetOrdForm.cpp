@@ -12,6 +12,7 @@
 #include "texts/LanManager.h"
 #include "trading/OrdManager.h"
 #include "trading/PosManager.h"
+#include "trading/SymbolTreeFill.h"
 #include "trading/TradingHost.h"
 
 #include <QApplication>
@@ -36,6 +37,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -581,9 +583,10 @@ void TSetOrdForm::FillSymbols(unsigned char market)
     const QString keep = CBSymb->currentText();
     const QSignalBlocker block(CBSymb);
     CBSymb->clear();
-    TIPString list = FQuotes->GetSymbolList(market);
-    while (!list.IsEmpty())
-        CBSymb->addItem(AnsiToQt(list.ReadString()));
+    std::vector<AnsiString> names;
+    FQuotes->GetNames(market, names);
+    for (const AnsiString& name : names)
+        CBSymb->addItem(AnsiToQt(name));
     CBSymb->setCurrentText(keep);
 }
 
@@ -620,11 +623,69 @@ void TSetOrdForm::FillOrderIdCombo()
 void TSetOrdForm::FillPositionCombo()
 {
     QStringList entries {QStringLiteral("-")};
+    QString keep;
+    const QString chosen = CBOpenPosID->currentText();
+    const AnsiString symbol = TicketSymbol();
     if (FPositions)
-        for (int i = 0; i <= FPositions->LastIndex && i < TPosManager::Capacity; ++i)
-            entries << QString::number(FPositions->Items[i].Id);
-    const QString keep = CBOpenPosID->currentText();
-    SetComboEntries(CBOpenPosID, entries, keep == QLatin1String("-") ? QString() : keep);
+        for (int i = 0; i <= FPositions->LastIndex && i < TPosManager::Capacity; ++i) {
+            const TPosManager::TPosBuf& p = FPositions->Items[i];
+            entries << QString::number(p.Id);
+            // The choice stays only on the position it was made for, of the ticket's symbol.
+            if (entries.last() == chosen && p.Symbol == symbol)
+                keep = chosen;
+        }
+    SetComboEntries(CBOpenPosID, entries, keep);
+}
+
+AnsiString TSetOrdForm::TicketSymbol() const
+{
+    return CBSymb->currentText().isEmpty() ? CurSymbol : QtToAnsi(CBSymb->currentText());
+}
+
+void TSetOrdForm::PositionsChanged()
+{
+    RefillLinks();
+}
+
+void TSetOrdForm::OrdersChanged()
+{
+    RefillLinks();
+}
+
+void TSetOrdForm::RefillLinks()
+{
+    const QString parent = CBOrdID->currentText();
+    const QString position = CBOpenPosID->currentText();
+    FillOrderIdCombo();
+    FillPositionCombo();
+    // A parent or position that went leaves "-", and the other list may be chosen again.
+    if (CBOrdID->currentText() != parent || CBOpenPosID->currentText() != position)
+        UpdateTypeControls();
+}
+
+void TSetOrdForm::SymbolTablesReplaced()
+{
+    const unsigned char market = TabMarket();
+    // Options are listed by their own message, after the tables.
+    if (market != mkOPT && FQuotes) {
+        const AnsiString symbol = TicketSymbol();
+        if (!symbol.isEmpty() && !FQuotes->IsSymbol(market, symbol)) {
+            // Not served by these tables: an order for it could not be placed.
+            const QSignalBlocker block(CBSymb);
+            CBSymb->setCurrentText(QString());
+            SymbShow->clear();
+            CurSymbol.clear();
+        }
+        FillSymbols(market);
+        CBSymbChange();
+        RefillLinks();
+    }
+    if (TreeBuilt) {
+        const auto chosen = CurrentTreeSymbol(TreeView1);
+        TreeBuilt = false;
+        BuildSymbolTree();
+        SelectTreeSymbol(TreeView1, chosen);
+    }
 }
 
 bool TSetOrdForm::eventFilter(QObject* watched, QEvent* event)

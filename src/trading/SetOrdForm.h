@@ -112,6 +112,14 @@ public:
     // about to change, and the send and trailing stop follow the new session's services.
     void SessionStarted();
 
+    // The stores listed anew while the ticket is open: the parent order and position lists follow them,
+    // keeping what was chosen while it is still there.
+    void PositionsChanged() override;
+    void OrdersChanged() override;
+    // The session's symbol tables were replaced: the tree and the symbol list are those of the new tables,
+    // and a chosen symbol they lack is dropped.
+    void SymbolTablesReplaced() override;
+
     // Event handlers the set-ups and tests use.
     void BtnSendClick();
     void ClearEntry();
@@ -201,6 +209,10 @@ private:
     void SetComboEntries(QComboBox* combo, const QStringList& entries, const QString& keep);
     void SelectEntry(QComboBox* combo, const QString& text);
     void ApplyPreamble(unsigned char market, const AnsiString& symbol);
+    // Both lists filled again from the stores; the type rules run again when a choice went.
+    void RefillLinks();
+    // The symbol of the ticket: the symbol list's text, else that of the last set-up.
+    AnsiString TicketSymbol() const;
     // Empties the parent order and position lists, so that their next fill selects "-".
     void ForgetLinks();
     void RebuildTabs(unsigned char market);

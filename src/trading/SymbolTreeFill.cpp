@@ -57,3 +57,42 @@ void FillSymbolTree(QTreeWidget* tree, TQuoteManager* quotes,
     }
     tree->setUpdatesEnabled(true);
 }
+
+namespace {
+
+QTreeWidgetItem* FindLeaf(QTreeWidgetItem* node, const QString& symbol)
+{
+    if (node->childCount() == 0)
+        return node->text(0) == symbol ? node : nullptr;
+    for (int i = 0; i < node->childCount(); ++i)
+        if (QTreeWidgetItem* found = FindLeaf(node->child(i), symbol))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+std::pair<QString, QString> CurrentTreeSymbol(const QTreeWidget* tree)
+{
+    QTreeWidgetItem* node = tree->currentItem();
+    if (!node || node->childCount() > 0)
+        return {};
+    QTreeWidgetItem* top = node;
+    while (top->parent())
+        top = top->parent();
+    return top == node ? std::pair<QString, QString>() : std::pair(top->text(0), node->text(0));
+}
+
+void SelectTreeSymbol(QTreeWidget* tree, const std::pair<QString, QString>& symbol)
+{
+    QTreeWidgetItem* found = nullptr;
+    for (int i = 0; !symbol.second.isEmpty() && !found && i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* top = tree->topLevelItem(i);
+        if (top->text(0) == symbol.first && top->childCount() > 0)
+            found = FindLeaf(top, symbol.second);
+    }
+    const QSignalBlocker block(tree);
+    tree->setCurrentItem(found);
+    if (found)
+        tree->scrollToItem(found);
+}

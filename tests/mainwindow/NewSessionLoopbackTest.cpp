@@ -3,7 +3,11 @@
 // until the server lists the new session's rows, the quote tables show the new tables' figures, the order
 // ticket is a fresh one, the alarm editor waits for nothing, and what belongs to one account alone (the
 // administrator conversation, the trade report, the browser's page, the server's alarms, the trader
-// identity) goes when another account logs in.
+// identity) goes when another account logs in. Whatever offers symbols to choose offers those of the
+// session's tables.
+#include "charts/ChartDialogs.h"
+#include "charts/GraphSymbolAdderForm.h"
+#include "charts/HistorySubscriberForm.h"
 #include "connection/MsgCodes.h"
 #include "connection/Session.h"
 #include "forms/WindowKind.h"
@@ -12,10 +16,14 @@
 #include "mainwindow/PasswordDlg.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationAlarms.h"
+#include "mainwindow/StationChartHost.h"
 #include "mainwindow/StationTradingHost.h"
 #include "mainwindow/support/BrokerStation.h"
 #include "market/QuoteForm.h"
+#include "market/QuoteManager.h"
 #include "market/SymbTable.h"
+#include "market/SymbTableEditForm.h"
+#include "market/SymbolTreeForm.h"
 #include "newschat/ChatForm.h"
 #include "newschat/SlimBrowserForm.h"
 #include "forms/WebView.h"
@@ -42,12 +50,15 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -308,6 +319,232 @@ TEST_F(NewSessionLoopback, EveryWindowStartsTheNewSessionWithNothingOfTheLastOne
         EXPECT_FALSE(ConnectInfoForm && ConnectInfoForm->isVisible());
         editor->hide();
     }
+}
+
+// The top nodes of a symbol tree, and the symbols below one of them.
+QStringList TreeTops(const QTreeWidget* tree)
+{
+    QStringList tops;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        tops << tree->topLevelItem(i)->text(0);
+    return tops;
+}
+
+void CollectLeaves(const QTreeWidgetItem* node, QStringList& leaves)
+{
+    if (node->childCount() == 0)
+        leaves << node->text(0);
+    for (int i = 0; i < node->childCount(); ++i)
+        CollectLeaves(node->child(i), leaves);
+}
+
+QStringList TreeSymbols(const QTreeWidget* tree, const QString& top)
+{
+    QStringList leaves;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        if (tree->topLevelItem(i)->text(0) == top)
+            for (int j = 0; j < tree->topLevelItem(i)->childCount(); ++j)
+                CollectLeaves(tree->topLevelItem(i)->child(j), leaves);
+    return leaves;
+}
+
+// The nodes right below a top node (the docked tree's symbol nodes hold their periods).
+QStringList TopChildren(const QTreeWidget* tree, const QString& top)
+{
+    QStringList names;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        if (tree->topLevelItem(i)->text(0) == top)
+            for (int j = 0; j < tree->topLevelItem(i)->childCount(); ++j)
+                names << tree->topLevelItem(i)->child(j)->text(0);
+    return names;
+}
+
+// Picks a symbol in a tree as a click on its node does.
+void PickInTree(QTreeWidget* tree, const QString& top, const QString& symbol)
+{
+    const QList<QTreeWidgetItem*> found = tree->findItems(symbol, Qt::MatchExactly | Qt::MatchRecursive);
+    for (QTreeWidgetItem* node : found) {
+        const QTreeWidgetItem* root = node;
+        while (root->parent())
+            root = root->parent();
+        if (root->text(0) == top) {
+            tree->setCurrentItem(node);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no " << symbol.toStdString() << " below " << top.toStdString();
+}
+
+QString TreeChoice(const QTreeWidget* tree)
+{
+    return tree->currentItem() ? tree->currentItem()->text(0) : QString();
+}
+
+// The order ticket's and the alarm editor's symbol trees follow the session's tables: a login with another
+// account offers its markets and symbols; a symbol chosen stays chosen where the new tables have it and is
+// dropped where they do not; new tables from the server mid-session are offered at once.
+TEST_F(NewSessionLoopback, TheSymbolTreesOfferTheTablesOfTheSession)
+{
+    // The other account is served FX alone, with a symbol the demo account does not have.
+    QList<TBrokerSymbol> fx;
+    for (const TBrokerSymbol& s : AllBrokerSymbols())
+        if (s.Market == 1 && s.Name != "USDJPY")
+            fx.append(s);
+    ASSERT_EQ(fx.size(), 2);
+    TBrokerSymbol aud = fx.first();
+    aud.Name = "AUDUSD";
+    aud.FileName = "AUDUSD";
+    aud.Id = 9;
+    BrokerLogin(*Broker).AccountSymbols.insert("other", fx + QList<TBrokerSymbol>{aud});
+
+    Station->show(); // the ticket builds its tree when it is first shown
+    OpenOrderTicket(*Station, 0, 1, "", 0, 0);
+    TSetOrdForm* ticket = Ticket();
+    ASSERT_TRUE(ticket);
+    ASSERT_TRUE(ticket->TreeBuilt);
+    TSetAlarmForm* editor = AlarmEditor(*Station);
+    editor->Setup(0, 0);
+    editor->show();
+    ASSERT_TRUE(TreeSymbols(ticket->TreeView1, "CFD").contains("IBM"));
+    ASSERT_TRUE(TreeSymbols(editor->TreeView1, "FX").contains("USDJPY"));
+
+    // Symbols the other account lacks: gone from the trees and from the ticket and the editor.
+    PickInTree(ticket->TreeView1, "CFD", "IBM");
+    PickInTree(editor->TreeView1, "FX", "USDJPY");
+    ASSERT_EQ(ticket->SymbShow->text(), QStringLiteral("IBM"));
+    ASSERT_EQ(editor->CBSymb->text(), QStringLiteral("USDJPY"));
+    Station->Command("Disconnect")->trigger();
+    ASSERT_TRUE(WaitOffline() && LogInAs("other", "other123"));
+    EXPECT_EQ(TreeTops(ticket->TreeView1), QStringList {"FX"});
+    EXPECT_EQ(TreeSymbols(ticket->TreeView1, "FX"), QStringList({"AUDUSD", "EURUSD", "GDUSD"}));
+    EXPECT_EQ(TreeTops(editor->TreeView1), QStringList {"FX"});
+    EXPECT_EQ(TreeSymbols(editor->TreeView1, "FX"), QStringList({"AUDUSD", "EURUSD", "GDUSD"}));
+    EXPECT_EQ(ticket->SymbShow->text(), QString());
+    EXPECT_EQ(ticket->CBSymb->currentText(), QString());
+    EXPECT_EQ(TreeChoice(ticket->TreeView1), QString());
+    EXPECT_EQ(editor->CBSymb->text(), QString());
+    EXPECT_EQ(TreeChoice(editor->TreeView1), QString());
+
+    // A symbol both accounts have stays chosen, in the trees of the demo account's tables.
+    PickInTree(ticket->TreeView1, "FX", "EURUSD");
+    PickInTree(editor->TreeView1, "FX", "EURUSD");
+    Station->Command("Disconnect")->trigger();
+    ASSERT_TRUE(WaitOffline() && LogInAs("demo", "demo123"));
+    EXPECT_TRUE(TreeTops(ticket->TreeView1).contains("CFD"));
+    EXPECT_TRUE(TreeTops(editor->TreeView1).contains("CMP"));
+    for (const QTreeWidget* tree : {ticket->TreeView1, editor->TreeView1}) {
+        EXPECT_TRUE(TreeSymbols(tree, "FX").contains("USDJPY"));
+        EXPECT_FALSE(TreeSymbols(tree, "FX").contains("AUDUSD"));
+        EXPECT_EQ(TreeChoice(tree), QStringLiteral("EURUSD"));
+    }
+    EXPECT_EQ(ticket->SymbShow->text(), QStringLiteral("EURUSD"));
+    EXPECT_EQ(ticket->CBSymb->currentText(), QStringLiteral("EURUSD"));
+    EXPECT_EQ(editor->CBSymb->text(), QStringLiteral("EURUSD"));
+
+    // New tables in the session (message 18): the new symbol is offered, the choice stays.
+    QList<TBrokerSymbol> tables;
+    for (const TBrokerSymbol& s : AllBrokerSymbols())
+        if (s.Market == 1)
+            tables.append(s);
+    TBrokerSymbol nzd = tables.first();
+    nzd.Name = "NZDUSD";
+    nzd.FileName = "NZDUSD";
+    nzd.Id = 10;
+    tables.append(nzd);
+    Broker->Send(SymbolTablesMessage(tables));
+    ASSERT_TRUE(WaitFor([&] { return TreeSymbols(ticket->TreeView1, "FX").contains("NZDUSD"); }, WaitMs));
+    EXPECT_TRUE(TreeSymbols(editor->TreeView1, "FX").contains("NZDUSD"));
+    EXPECT_EQ(TreeChoice(ticket->TreeView1), QStringLiteral("EURUSD"));
+    EXPECT_EQ(ticket->SymbShow->text(), QStringLiteral("EURUSD"));
+    EXPECT_EQ(editor->CBSymb->text(), QStringLiteral("EURUSD"));
+    editor->hide();
+}
+
+QStringList ListTexts(const QListWidget* list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+void SelectIn(QListWidget* list, const QString& text)
+{
+    const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << text.toStdString();
+    list->setCurrentItem(found.first());
+    found.first()->setSelected(true);
+}
+
+// The dialogs that offer symbols to choose, open while the server sends new tables (message 18): the
+// watch-list editor, the history subscriber, the chart's symbol choice and the docked symbol tree offer the
+// new symbols, and what the user chose so far stays where the new tables still have it.
+TEST_F(NewSessionLoopback, OpenSymbolChoicesOfferTheServersNewTables)
+{
+    Station->ShowDialogHook = [](QDialog* dialog) { dialog->show(); };
+    TQuoteForm* quotes = OpenQuoteTable("USDJPY");
+    ASSERT_TRUE(quotes);
+    Station->EditQuoteTable(quotes->Tag);
+    auto* watchList = Station->findChild<TSymbTableEditForm*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(watchList && watchList->isVisible());
+    SelectIn(watchList->MarketList(1), "EURUSD");
+    watchList->AddSymbols();
+    ASSERT_EQ(ListTexts(watchList->LBSymb), QStringList({"FX_USDJPY", "FX_EURUSD"}));
+
+    Station->Command("HistoryManager1")->trigger();
+    ASSERT_TRUE(HistorySubscriberForm);
+    HistorySubscriberForm->show();
+    HistorySubscriberForm->PageControl3->setCurrentIndex(1);
+    for (const char* symbol : {"USDJPY", "EURUSD"}) {
+        SelectIn(HistorySubscriberForm->MarketList(1), symbol);
+        HistorySubscriberForm->BtnAddSymb->click();
+    }
+    ASSERT_TRUE(ListTexts(HistorySubscriberForm->LBSymb).contains("FX_USDJPY"));
+
+    TGraphSymbolAdderForm* adder = Station->Charts().ChartDialogs()->SymbolAdder;
+    // Prepared as a chart window prepares it.
+    adder->QuoteManager = QuoteManager;
+    adder->Mode = TGraphSymbolAdderForm::mdAdd;
+    adder->open();
+    adder->CBQuoteType->setCurrentIndex(adder->CBQuoteType->findText("FX"));
+    adder->CBSymb->setCurrentIndex(adder->CBSymb->findText("EURUSD"));
+    ASSERT_EQ(adder->CBSymb->currentText(), QStringLiteral("EURUSD"));
+
+    Station->Command("TBItem1")->trigger();
+    auto* tree = Station->findChild<TSymbolTreeForm*>();
+    ASSERT_TRUE(tree && tree->isVisible());
+    ASSERT_TRUE(TopChildren(tree->TreeView1, "FX").contains("USDJPY"));
+
+    // The new FX table: USDJPY goes, NZDUSD comes.
+    QList<TBrokerSymbol> tables;
+    for (const TBrokerSymbol& s : AllBrokerSymbols())
+        if (s.Market == 1 && s.Name != "USDJPY")
+            tables.append(s);
+    TBrokerSymbol nzd = tables.first();
+    nzd.Name = "NZDUSD";
+    nzd.FileName = "NZDUSD";
+    nzd.Id = 10;
+    tables.append(nzd);
+    Broker->Send(SymbolTablesMessage(tables));
+    ASSERT_TRUE(WaitFor([&] { return ListTexts(watchList->MarketList(1)).contains("NZDUSD"); }, WaitMs));
+
+    EXPECT_EQ(ListTexts(watchList->LBSymb), QStringList {"FX_EURUSD"});
+    EXPECT_FALSE(ListTexts(watchList->MarketList(1)).contains("EURUSD")) << "chosen, so not offered twice";
+    EXPECT_TRUE(ListTexts(HistorySubscriberForm->LBSymb).contains("FX_EURUSD"));
+    EXPECT_FALSE(ListTexts(HistorySubscriberForm->LBSymb).contains("FX_USDJPY"));
+    EXPECT_TRUE(ListTexts(HistorySubscriberForm->MarketList(1)).contains("NZDUSD"));
+    EXPECT_FALSE(ListTexts(HistorySubscriberForm->MarketList(1)).contains("USDJPY"));
+    QStringList offered;
+    for (int i = 0; i < adder->CBSymb->count(); ++i)
+        offered << adder->CBSymb->itemText(i);
+    EXPECT_TRUE(offered.contains("NZDUSD"));
+    EXPECT_FALSE(offered.contains("USDJPY"));
+    EXPECT_EQ(adder->CBSymb->currentText(), QStringLiteral("EURUSD"));
+    EXPECT_TRUE(TopChildren(tree->TreeView1, "FX").contains("NZDUSD"));
+    EXPECT_FALSE(TopChildren(tree->TreeView1, "FX").contains("USDJPY"));
+    adder->hide();
+    HistorySubscriberForm->hide();
+    watchList->hide();
 }
 
 } // namespace

@@ -485,6 +485,85 @@ TEST_F(TradingLoopback, RestingLimitIsActivatedThenCancelled)
     ASSERT_TRUE(WaitFor([&] { return orders->SGActiveOrd()->Cell(7, 1) == QLatin1String("Deleted"); }, WaitMs));
 }
 
+// A ticket left open while the server fills orders and opens and closes positions: its parent order and
+// position lists follow the stores, a choice stays while its order or position is there and goes back to
+// "-" when it goes (never on to another one), and the order sent names no position that is gone.
+TEST_F(TradingLoopback, AnOpenTicketsListsFollowTheOrdersAndPositionsTheServerChanges)
+{
+    OpenOrderTicket(*Station, 2, 1, "EURUSD", 0, 0);
+    TSetOrdForm* ticket = Ticket();
+    ASSERT_TRUE(ticket);
+    auto restingBuy = [&](const char* price) {
+        ClickRadio(ticket->RBStandard);
+        ClickRadio(ticket->RBLimit);
+        ClickRadio(ticket->RBBuy);
+        ticket->Price->setText(QString::fromLatin1(price));
+        QTest::mouseClick(ticket->BtnSend, Qt::LeftButton);
+        return WaitForMessage(QStringLiteral("Activated")) ? ticket->FollowedId() : 0;
+    };
+    const int first = restingBuy("1.0500");
+    ASSERT_NE(first, 0);
+    const int second = restingBuy("1.0400");
+    ASSERT_NE(second, 0);
+    auto entries = [](const QComboBox* combo) {
+        QStringList texts;
+        for (int i = 0; i < combo->count(); ++i)
+            texts << combo->itemText(i);
+        return texts;
+    };
+    auto choose = [](QComboBox* combo, const QString& text) {
+        const int at = combo->findText(text);
+        ASSERT_GE(at, 0) << text.toStdString();
+        ASSERT_TRUE(combo->isEnabled()) << text.toStdString();
+        combo->setCurrentIndex(at);
+        emit combo->activated(at);
+    };
+    ClickRadio(ticket->RBLimit);
+    ASSERT_EQ(entries(ticket->CBOrdID), QStringList({"-", QString::number(second), QString::number(first)}));
+    choose(ticket->CBOrdID, QString::number(first));
+    ASSERT_FALSE(ticket->CBOpenPosID->isEnabled());
+
+    // The parent is filled by the market: it is no parent any more, and the position it opened is offered.
+    ASSERT_TRUE(TBrokerTrading::Of(*Broker)->FillOrder(first));
+    ASSERT_TRUE(WaitFor([] { return PosManager->LastIndex == 0; }, WaitMs));
+    const QString opened = QString::number(PosManager->Items[0].Id);
+    EXPECT_EQ(entries(ticket->CBOrdID), QStringList({"-", QString::number(second)}));
+    EXPECT_EQ(ticket->CBOrdID->currentText(), QStringLiteral("-"));
+    EXPECT_EQ(entries(ticket->CBOpenPosID), QStringList({"-", opened}));
+    EXPECT_TRUE(ticket->CBOpenPosID->isEnabled()) << "without a parent the order may close a position";
+    choose(ticket->CBOpenPosID, opened);
+
+    // Another position opens: the chosen one stays chosen.
+    ASSERT_TRUE(TBrokerTrading::Of(*Broker)->FillOrder(second));
+    ASSERT_TRUE(WaitFor([] { return PosManager->LastIndex == 1; }, WaitMs));
+    const QString other = QString::number(PosManager->Items[0].Id == opened.toInt() ? PosManager->Items[1].Id
+                                                                                    : PosManager->Items[0].Id);
+    EXPECT_EQ(entries(ticket->CBOrdID), QStringList({"-"}));
+    EXPECT_TRUE(entries(ticket->CBOpenPosID).contains(other));
+    EXPECT_EQ(ticket->CBOpenPosID->currentText(), opened);
+
+    // The server closes the chosen position: the ticket goes back to "-", not to the other position.
+    ASSERT_TRUE(TBrokerTrading::Of(*Broker)->ClosePosition(opened.toInt()));
+    ASSERT_TRUE(WaitFor([] { return PosManager->LastIndex == 0; }, WaitMs));
+    EXPECT_EQ(entries(ticket->CBOpenPosID), QStringList({"-", other}));
+    EXPECT_EQ(ticket->CBOpenPosID->currentText(), QStringLiteral("-"));
+    EXPECT_TRUE(ticket->CBOrdID->isEnabled());
+
+    ClickRadio(ticket->RBMarket);
+    ClickRadio(ticket->RBBuy);
+    ClickRadio(ticket->RBStandard);
+    Broker->Received.clear();
+    QTest::mouseClick(ticket->BtnSend, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !Broker->ReceivedWithCode(40).isEmpty(); }, WaitMs));
+    TTicketFields f;
+    f.Symbol = "EURUSD";
+    f.SizeClass = 1;
+    f.Side = 0;
+    f.Type = 0;
+    EXPECT_EQ(Broker->ReceivedWithCode(40).last().Body.Body().toHex().toStdString(), OrderBytes(f))
+        << "the order names no parent and no position";
+}
+
 // A send whose connection is ended by Disconnect can get no answer over it: the ticket stops waiting and
 // says so, and its 16-second watch never closes the connection the user makes next.
 TEST_F(TradingLoopback, DisconnectWhileAnOrderAwaitsItsAnswerEndsTheTicketsWait)

@@ -77,14 +77,15 @@ void RegisterLoginHandlers(TTestBroker& broker)
         }
         const TDateTime now = login.ServerTime != 0 ? login.ServerTime : BrokerTimeNow();
         // Every market: the tables in message 1, the options in message 19, then the futures attributes.
+        const QList<TBrokerSymbol> served = login.AccountSymbols.value(account->Login, AllBrokerSymbols());
         QList<TBrokerSymbol> tables;
-        for (const TBrokerSymbol& s : AllBrokerSymbols())
+        for (const TBrokerSymbol& s : served)
             if (s.Market != 5)
                 tables.append(s);
         tables.append(login.ExtraSymbols);
         session.Send(LoginAcceptedMessage(account->Services, now, tables));
-        session.Send(OptionSymbolsMessage(AllBrokerSymbols()));
-        for (const TIPString& attributes : FuturesAttributeMessages(AllBrokerSymbols()))
+        session.Send(OptionSymbolsMessage(served));
+        for (const TIPString& attributes : FuturesAttributeMessages(served))
             session.Send(attributes);
         if (login.SendSessionReady) {
             TIPString ready;

@@ -8,6 +8,7 @@
 #include "testbroker/BrokerMarket.h"
 
 #include <QList>
+#include <QMap>
 #include <QObject>
 
 class TTestBroker;
@@ -49,6 +50,8 @@ public:
     QList<TBrokerLoginSeen> Seen;
     // Symbols served besides the scripted ones (a long history subscription); history answers them too.
     QList<TBrokerSymbol> ExtraSymbols;
+    // The symbols served to a login instead of the scripted ones.
+    QMap<AnsiString, QList<TBrokerSymbol>> AccountSymbols;
 
     // The demo account of the broker run by hand (a test fixture, not a product secret).
     static TBrokerAccount DemoAccount();

@@ -281,6 +281,25 @@ bool TBrokerTrading::FillOrder(int id, bool rightLeg)
     return false;
 }
 
+bool TBrokerTrading::ClosePosition(int id)
+{
+    for (const TWirePosition& p : Positions) {
+        if (p.Id != id)
+            continue;
+        const TPrice* price = PriceOf(p.Market, p.Symbol);
+        if (!price)
+            return false;
+        TOrder close;
+        close.PositionId = id;
+        close.Side = p.Side == sdBuy ? sdSell : sdBuy;
+        close.Lots = p.Lots;
+        ApplyToPositions(close, close.Side == sdSell ? price->Bid : price->Ask);
+        FBroker->Send(PositionsMessage());
+        return true;
+    }
+    return false;
+}
+
 void TBrokerTrading::Fill(TOrder order, Currency price, TIPString& out)
 {
     const TDateTime now = AppClock().Now();

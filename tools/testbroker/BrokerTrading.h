@@ -32,6 +32,9 @@ public:
     // Fills a resting order (both legs' order id; the leg given) at the current price, as the market
     // would when it reaches the order.
     bool FillOrder(int id, bool rightLeg = false);
+    // Closes a position at the current price on the server's own account (a stop-out) and sends the
+    // positions anew.
+    bool ClosePosition(int id);
 
     TIPString PositionsMessage() const;
     // The trade report (message 52) of a period, made of the settled trades, the account operations and
