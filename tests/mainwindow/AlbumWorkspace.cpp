@@ -8,6 +8,7 @@
 #include "connection/ConnectionState.h"
 #include "connection/Session.h"
 #include "forms/ChildForm.h"
+#include "forms/GridForm.h"
 #include "forms/SlimForm.h"
 #include "forms/WindowKind.h"
 #include "forms/WindowProps.h"
@@ -357,7 +358,8 @@ TAlbumRegistration ReopenedTileRow({"Workspace7TiledLayoutReopened800",
                                     }});
 
 // On a 1,024 x 768 screen, the default workspace, then Trading > Open Positions and Options > List > ES:
-// each opens wholly inside the desktop with its rows in sight, the option table grown to its chain.
+// each opens wholly inside the desktop with its rows in sight, the option table grown to its chain, Open
+// Positions with its panels' labels whole.
 TAlbumRegistration NewWindows1024Row({"Workspace8NewWindows1024",
                                       [](TAlbumContext& c) -> QWidget* {
                                           c.Station->resize(1024, 768);
@@ -390,6 +392,12 @@ TAlbumRegistration NewWindows1024Row({"Workspace8NewWindows1024",
                                           for (int kind : {int(wkOpenPositions), int(wkOptionTable)})
                                               if (!c.Station->Forms().FirstForm(kind))
                                                   faults << QStringLiteral("window kind %1 did not open").arg(kind);
+                                          // The desktop is wide enough for Open Positions' labels: it shows them.
+                                          if (auto* positions = dynamic_cast<TGridForm*>(c.Station->Forms().FirstForm(wkOpenPositions)))
+                                              for (int panel = 0; panel < 5; ++panel)
+                                                  if (positions->StatusTextCut(panel))
+                                                      faults << QStringLiteral("Open Positions cuts its panel \"%1\"")
+                                                                    .arg(positions->StatusText(panel));
                                       }});
 
 // The smallest main window the terminal is tried at: every menu title on the menu bar.
