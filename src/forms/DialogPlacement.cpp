@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -36,6 +37,8 @@ bool TDialogPlacement::eventFilter(QObject* watched, QEvent* event)
 {
     // Every event of the application passes here: the type is told first.
     const QEvent::Type type = event->type();
+    if (FSettling && (watched == FSettling || watched == FSettling->windowHandle()))
+        Settling(FSettling, event);
     if ((type == QEvent::MouseButtonPress || type == QEvent::KeyPress) && watched->isWidgetType()) {
         QWidget* window = static_cast<QWidget*>(watched)->window();
         // A menu opened from a window hands its items' dialogs to that window.
@@ -94,5 +97,51 @@ void TDialogPlacement::Opening(QWidget* dialog)
     if (!FMainWindow || !FMainWindow->isVisible() || FMainWindow->isMinimized() || !TSlimForm::Of(dialog))
         return;
     QScreen* screen = FMainWindow->screen();
+    FSettling = nullptr;
     dialog->move(CentredPlace(dialog->size(), FMainWindow->frameGeometry(), screen ? screen->availableGeometry() : QRect()));
+    FSettling = dialog;
+    FSettlingPlace = dialog->pos();
+    FSettlingMoves = 0;
+    FSettlingEnd = false;
+}
+
+void TDialogPlacement::Settling(QWidget* dialog, QEvent* event)
+{
+    // The place asked for before the mapping and the window manager's own placement may cross: a loaded
+    // machine has seen the dialog at the screen's corner over the main window's menu. Once the window is on
+    // the screen it is put back where it was opened, until the user takes it over or it has kept still a moment.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+    case QEvent::Hide:
+        FSettling = nullptr;
+        return;
+    case QEvent::Move:
+        if (!event->spontaneous()) {
+            // The program's own move: that is the place now.
+            FSettlingPlace = dialog->pos();
+            return;
+        }
+        break;
+    case QEvent::Expose:
+    case QEvent::WindowActivate:
+        if (!FSettlingEnd) {
+            FSettlingEnd = true;
+            QTimer::singleShot(1000, this, [this, d = QPointer<QWidget>(dialog)] {
+                if (FSettling == d)
+                    FSettling = nullptr;
+            });
+        }
+        break;
+    default:
+        return;
+    }
+    // A few times at most: a window manager that insists on its own place is not fought.
+    if (dialog->isVisible() && dialog->pos() != FSettlingPlace && FSettlingMoves < 3) {
+        ++FSettlingMoves;
+        const QPoint place = FSettlingPlace;
+        FSettling = nullptr;
+        dialog->move(place);
+        FSettling = dialog;
+    }
 }

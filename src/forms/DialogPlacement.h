@@ -5,6 +5,7 @@
 // dialog of a manager that stays on top opened behind it. A dialog in the terminal's skin opens centred on
 // the main window at every opening, wherever it was when it closed.
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 
 class QWidget;
@@ -29,7 +30,14 @@ private:
     // The window a dialog being shown is opened from; null when none is shown.
     QWidget* Opener(QWidget* dialog) const;
     void Opening(QWidget* dialog);
+    // The window manager's own place for a skinned dialog, when it crosses ours as the dialog is mapped.
+    void Settling(QWidget* dialog, QEvent* event);
 
     QPointer<QWidget> FMainWindow;
     QPointer<QWidget> FLastInput;
+    // The skinned dialog just opened, its place, and how often that place was given back to it.
+    QPointer<QWidget> FSettling;
+    QPoint FSettlingPlace;
+    int FSettlingMoves = 0;
+    bool FSettlingEnd = false;
 };

@@ -222,6 +222,29 @@ TEST_P(DialogPlacement, EditorsOpenCentredOnTheMainWindowAtEveryOpening)
     }
 }
 
+// The window manager's placement and the terminal's cross now and then as a dialog is mapped, most on a loaded
+// machine: opened again and again from the first moment after the login, the alarm editor is centred each time,
+// on the screen as Qt has it.
+TEST_P(DialogPlacement, AlarmEditorKeepsItsPlaceOverRepeatedOpenings)
+{
+    QAction* alarm = Station->Command("SetAlarmFX");
+    ASSERT_TRUE(alarm && alarm->isEnabled());
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_TRUE(x11 && x11->connection());
+    xcb_connection_t* c = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    for (int opening = 1; opening <= 10; ++opening) {
+        SCOPED_TRACE(opening);
+        ExpectInFront("the alarm editor", [alarm] { alarm->trigger(); }, true, [&](QWidget* dialog) {
+            xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+                c, xcb_translate_coordinates(c, static_cast<xcb_window_t>(dialog->winId()), root, 0, 0), nullptr);
+            ASSERT_TRUE(at);
+            EXPECT_EQ(QPoint(at->dst_x, at->dst_y), dialog->geometry().topLeft());
+            free(at);
+        });
+    }
+}
+
 // The chart's dialogs and a quote table's display properties: in front of the window they come from, the
 // symbol adder and the properties centred on the main window, at every opening.
 TEST_P(DialogPlacement, ChartAndTableDialogsOpenInFrontOfTheirWindows)
