@@ -33,6 +33,12 @@ QPoint TDialogPlacement::CentredPlace(const QSize& size, const QRect& mainFrame,
     return place;
 }
 
+QPoint TDialogPlacement::CentredOn(const QWidget* dialog, const QWidget* over)
+{
+    const QScreen* screen = over->screen();
+    return CentredPlace(dialog->size(), over->frameGeometry(), screen ? screen->availableGeometry() : QRect());
+}
+
 bool TDialogPlacement::eventFilter(QObject* watched, QEvent* event)
 {
     // Every event of the application passes here: the type is told first.

@@ -22,6 +22,8 @@ public:
     // Where a window of `size` opens centred on a main window with the frame `mainFrame`, kept on the
     // screen's free area.
     static QPoint CentredPlace(const QSize& size, const QRect& mainFrame, const QRect& screenArea);
+    // Where `dialog` opens centred on the window `over`, caption and all, as every dialog of the skin does.
+    static QPoint CentredOn(const QWidget* dialog, const QWidget* over);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,5 +1,6 @@
 #include "mainwindow/ConnectInfoForm.h"
 
+#include "forms/DialogPlacement.h"
 #include "mainwindow/QuoteStation.h"
 #include "connection/Session.h"
 #include "forms/SlimForm.h"
@@ -58,7 +59,7 @@ void TConnectInfoForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (parentWidget() && parentWidget()->isVisible())
-        move(parentWidget()->geometry().center() - rect().center());
+        move(TDialogPlacement::CentredOn(this, parentWidget()));
     FormShow();
 }
 

@@ -1,6 +1,7 @@
 // The Help menu's windows and commands, and the texts of the start-up dialogs.
 #include "mainwindow/HelpWindows.h"
 
+#include "forms/DialogPlacement.h"
 #include "forms/SlimForm.h"
 #include "forms/WebView.h"
 #include "mainwindow/PasswordDlg.h"
@@ -41,7 +42,7 @@ constexpr int CaptionHeight = 16;
 void CentreOn(QWidget* window, QWidget* over)
 {
     if (over && over->isVisible())
-        window->move(over->geometry().center() - window->rect().center());
+        window->move(TDialogPlacement::CentredOn(window, over));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "mainwindow/PasswordDlg.h"
 
+#include "forms/DialogPlacement.h"
 #include "mainwindow/QuoteStation.h"
 #include "forms/SlimForm.h"
 #include "platform/Base64.h"
@@ -132,7 +133,7 @@ void TPasswordDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (parentWidget() && parentWidget()->isVisible())
-        move(parentWidget()->geometry().center() - rect().center());
+        move(TDialogPlacement::CentredOn(this, parentWidget()));
     // The text table is filled after the dialog is made; its language shows from the first showing.
     ApplyInterfaceTexts();
     FormShow();

@@ -212,7 +212,7 @@ void TQuoteStation::FormShow()
     // keyboard, the main window for the rest. The window is still shown as it loses the focus.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         QWidget* left = old ? old->window() : nullptr;
-        if (now || !left || left == this || left->parentWidget() != this || !left->isModal())
+        if (now || !left || left == this || !left->isModal())
             return;
         QWidget* back = this;
         if (const QWindow* over = left->windowHandle() ? left->windowHandle()->transientParent() : nullptr)
@@ -220,7 +220,9 @@ void TQuoteStation::FormShow()
                 if (window != left && window->windowHandle() == over && window->isVisible())
                     back = window;
         QMetaObject::invokeMethod(this, [this, gone = QPointer<QWidget>(left), back = QPointer<QWidget>(back)] {
-            if ((!gone || !gone->isVisible()) && !QApplication::activeWindow() && !QApplication::activeModalWidget() &&
+            // A manager that runs modally takes it back from a dialog it opened, too.
+            const QWidget* modal = QApplication::activeModalWidget();
+            if ((!gone || !gone->isVisible()) && !QApplication::activeWindow() && (!modal || modal == back) &&
                 back && back->isVisible() && isVisible() && !QCoreApplication::closingDown())
                 back->activateWindow();
         }, Qt::QueuedConnection);

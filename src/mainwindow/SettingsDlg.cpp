@@ -1,5 +1,6 @@
 #include "mainwindow/SettingsDlg.h"
 
+#include "forms/DialogPlacement.h"
 #include "forms/SlimForm.h"
 #include "forms/WindowKind.h"
 #include "mainwindow/FormRegistry.h"
@@ -289,7 +290,7 @@ void TSettingsForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (parentWidget() && parentWidget()->isVisible())
-        move(parentWidget()->geometry().center() - rect().center());
+        move(TDialogPlacement::CentredOn(this, parentWidget()));
     FormShow();
 }
 

@@ -1,21 +1,32 @@
 // Dialogs and message boxes on a real display, opened from the windows that open them, at their first and
 // their later openings: each opens in front of the window it came from (the screen shows it, and the keyboard
 // goes to it), also over the managers that stay on top of the others, and centred on the main window.
+#include "charts/ChartControl.h"
 #include "charts/GraphForm.h"
+#include "charts/GraphObjectProp.h"
 #include "charts/TemplateForms.h"
+#include "charts/indicators/EditIndicatorForm.h"
 #include "charts/indicators/IndicatorForm.h"
 #include "display/DialogWatch.h"
 #include "display/DisplayStation.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationChartHost.h"
+#include "connection/Session.h"
+#include "forms/SlimForm.h"
 #include "forms/WindowKind.h"
+#include "mainwindow/StationTradingHost.h"
+#include "newschat/TraderChatForm.h"
+#include "newschat/TraderChatManager.h"
 #include "mainwindow/FormRegistry.h"
 #include "market/QuoteForm.h"
 #include "market/SymbTable.h"
 #include "market/SymbTableEditForm.h"
 #include "platform/Sound.h"
 
+#include <QAbstractButton>
+#include <QToolButton>
 #include <QAction>
+#include <QMessageBox>
 #include <QMenu>
 #include <QListWidget>
 #include <QPushButton>
@@ -101,6 +112,86 @@ protected:
             },
             DisplayWaitMs);
         EXPECT_TRUE(came) << "nothing opened";
+    }
+
+    // The windows on the screen now, but for tool tips.
+    static QWidgetList ShownWindows()
+    {
+        QWidgetList shown;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowType() != Qt::ToolTip)
+                shown.append(w);
+        std::sort(shown.begin(), shown.end());
+        return shown;
+    }
+
+    // How a dialog is closed at one opening: its ok, its Cancel, its caption's close button (or the Escape
+    // key where the skin shows none).
+    enum TCloseBy { ByOk, ByCancel, ByClose };
+
+    static bool CloseBy(QWidget* dialog, TCloseBy by, const std::function<QAbstractButton*(QWidget*, TCloseBy)>& buttons)
+    {
+        QPointer<QWidget> d = dialog;
+        if (by == ByClose) {
+            TSlimForm* skin = TSlimForm::Of(dialog);
+            if (skin && skin->BtnClose && skin->BtnClose->isVisible()) {
+                QTest::mouseClick(skin->BtnClose, Qt::LeftButton);
+            } else {
+                QWidget* focus = dialog->focusWidget();
+                QTest::keyClick(focus ? focus : dialog, Qt::Key_Escape);
+            }
+        } else {
+            QAbstractButton* button = buttons(dialog, by);
+            if (!button)
+                return false;
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        return WaitFor([d] { return !d || !d->isVisible(); }, DisplayWaitMs);
+    }
+
+    // A dialog that `open` opens from the window `from`, three times: in front of it with the keyboard
+    // (centred on the main window when `centred`), closed by its ok, its Cancel and its Close in turn; it
+    // leaves no window behind, and `from` has the keyboard again.
+    void ExpectRoundTrips(const char* what, QWidget* from, const std::function<void()>& open, bool centred,
+                          const std::function<QAbstractButton*(QWidget*, TCloseBy)>& buttons,
+                          const std::vector<TCloseBy>& order = {ByOk, ByCancel, ByClose})
+    {
+        for (int opening = 1; opening <= int(order.size()); ++opening) {
+            const TCloseBy by = order[size_t(opening - 1)];
+            SCOPED_TRACE(testing::Message() << what << ", opening " << opening << " closed by "
+                                            << (by == ByOk ? "ok" : by == ByCancel ? "Cancel" : "Close"));
+            ASSERT_TRUE(Activate(from));
+            const QWidgetList before = ShownWindows();
+            ExpectInFront(what, open, centred,
+                          [&](QWidget* dialog) { EXPECT_TRUE(CloseBy(dialog, by, buttons)) << "still open"; });
+            EXPECT_TRUE(WaitFor([&] { return ShownWindows() == before; }, DisplayWaitMs))
+                << "left behind: " << Names(ShownWindows());
+            EXPECT_TRUE(WaitFor([from] { return from->isActiveWindow(); }, DisplayWaitMs))
+                << "the keyboard goes to " << (QApplication::activeWindow() ? Names({QApplication::activeWindow()}) : "nothing");
+        }
+    }
+
+    // A message box's buttons: ok is its Yes or OK, Cancel its No or Cancel.
+    static QAbstractButton* BoxButton(QWidget* dialog, TCloseBy by)
+    {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        if (!box)
+            return nullptr;
+        for (QAbstractButton* b : box->buttons()) {
+            const QMessageBox::ButtonRole role = box->buttonRole(b);
+            if (by == ByOk ? role == QMessageBox::YesRole || role == QMessageBox::AcceptRole
+                           : role == QMessageBox::NoRole || role == QMessageBox::RejectRole)
+                return b;
+        }
+        return nullptr;
+    }
+
+    // The named buttons of a dialog.
+    static std::function<QAbstractButton*(QWidget*, TCloseBy)> Named(const char* ok, const char* cancel)
+    {
+        return [ok, cancel](QWidget* dialog, TCloseBy by) -> QAbstractButton* {
+            return dialog->findChild<QAbstractButton*>(QLatin1String(by == ByOk ? ok : cancel));
+        };
     }
 
     TGraphForm* FChart = nullptr;
@@ -201,6 +292,107 @@ TEST_P(DialogPlacement, TheKeyboardGoesBackToTheManagerWhenItsDialogCloses)
                       }
                       manager->close();
                   });
+}
+
+// Every dialog of the stays-on-top managers, closed by its ok, Cancel and Close in turn: none leaves a window
+// behind, and the manager has the keyboard again for the next click.
+TEST_P(DialogPlacement, ManagerDialogsGiveTheKeyboardBackToTheManager)
+{
+    TGraphForm* chart = Chart();
+    ASSERT_TRUE(chart);
+    TIndicatorDialogs* dialogs = Station->Charts().IndicatorDialogs();
+    ASSERT_TRUE(dialogs);
+    TIndicatorForm* indicators = dialogs->List;
+    // The manager runs modally: the rest goes on while it shows.
+    ExpectInFront("the indicator manager", [chart] { chart->ShowIndicators(); }, true, [&](QWidget*) {
+        ExpectRoundTrips("the parameter editor", indicators,
+                         [indicators] {
+                             indicators->LBAvailableIndicators->setCurrentRow(0);
+                             QTest::mouseClick(indicators->BtnNew, Qt::LeftButton);
+                         },
+                         true, [](QWidget* dialog, TCloseBy by) -> QAbstractButton* {
+                             auto* editor = dynamic_cast<TEditIndicatorForm*>(dialog);
+                             return editor ? (by == ByOk ? editor->BtnOK : editor->BtnCancel) : nullptr;
+                         });
+        indicators->BtnClose->click();
+    });
+
+    TTemplateManagerForm* templates = Station->Charts().TemplateManager();
+    const auto openOn = [&](QPushButton* button) {
+        return [templates, button] {
+            templates->SGMain->selectRow(0);
+            QTest::mouseClick(button, Qt::LeftButton);
+        };
+    };
+    ASSERT_TRUE(chart->SaveTemplateFile("Plain", "one", false, false));
+    Station->Charts().ShowTemplateManager(*chart);
+    ASSERT_TRUE(WaitFor([templates] { return templates->isVisible(); }, DisplayWaitMs));
+    ExpectRoundTrips("the template saver", templates, openOn(templates->BtnEdit), true, Named("BtnSave", "BtnCancel"));
+    ExpectRoundTrips("the default question", templates, openOn(templates->BtnAsDefault), false, BoxButton);
+    // Its Yes takes the template: the last opening.
+    ExpectRoundTrips("the delete question", templates, openOn(templates->BtnDelete), false, BoxButton,
+                     {ByCancel, ByClose, ByOk});
+    templates->close();
+}
+
+// The chart's object properties and the traders' chat's link and settings dialogs, closed by ok, Cancel
+// and Close in turn: centred on the main window, and nothing left behind.
+TEST_P(DialogPlacement, ChartObjectAndChatDialogsComeAndGoWhole)
+{
+    TGraphForm* chart = Chart();
+    ASSERT_TRUE(chart);
+    TChartModel& m = chart->Chart();
+    const int first = m.FirstVisibleRecord();
+    TStockStudy* line = chart->StudyDB->AddStudy(stTrendLine, chart->StudyDB->NewKey("Study ", 1000000), "EURUSD.close");
+    ASSERT_TRUE(line);
+    line->StartValue = m.GetVisibleMinValue("EURUSD.low");
+    line->EndValue = m.GetVisibleMaxValue("EURUSD.high");
+    line->StartDate = m.GetJDate(first);
+    line->EndDate = m.GetJDate(first + 10);
+    line->Draw();
+    ExpectRoundTrips("the object properties", Station.get(),
+                     [chart, key = line->Key] {
+                         chart->ClickedKey = key;
+                         chart->ClickedType = otLineStudy;
+                         chart->ShowHorLineProperties();
+                     },
+                     true, [](QWidget* dialog, TCloseBy by) -> QAbstractButton* {
+                         auto* props = dynamic_cast<TGraphObjectProp*>(dialog);
+                         return props ? (by == ByOk ? props->BtnOK : props->BtnCancel) : nullptr;
+                     });
+
+    // The terminal joins the broker's chat, as its loader does after the login.
+    ASSERT_TRUE(TraderChatManager);
+    TSession& session = Station->Session();
+    session.LoadingTimer.Tag = 6;
+    session.LoadingTimerTimer();
+    ASSERT_TRUE(WaitFor([] { return TraderChatManager->HistoryLoaded && !TraderChatManager->Nick.isEmpty(); },
+                        DisplayWaitMs));
+    ASSERT_TRUE(Station->Forms().OpenForm(wkTraderChat, true));
+    auto* chat = qobject_cast<TTraderChatForm*>(Station->Forms().FirstForm(wkTraderChat));
+    ASSERT_TRUE(chat);
+    ExpectRoundTrips("the link dialog", Station.get(), [chat] { chat->Panel7Click(); }, true, Named("BtnOK", "BtnCancel"));
+    ExpectRoundTrips("the chat settings", Station.get(), [chat] { chat->Image4Click(); }, true,
+                     Named("BtnOK", "BtnCancel"));
+}
+
+// The about box, the help windows and the settings dialog open centred on the main window as the other
+// dialogs of the skin do, caption and all, at every opening.
+TEST_P(DialogPlacement, HelpAndSettingsBoxesOpenCentredOnTheMainWindow)
+{
+    auto* trading = Station->findChild<TStationTradingHost*>();
+    ASSERT_TRUE(trading);
+    ExpectInFront("the order's help box",
+                  [trading] { trading->HelpBox(QStringLiteral("Order"), {QStringLiteral("Market is closed")}); }, true);
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        ASSERT_TRUE(Activate(Station.get()));
+        for (const char* command : {"About", "Contents2", "Proposals1", "Settings1"}) {
+            QAction* action = Station->Command(command);
+            ASSERT_TRUE(action && action->isEnabled()) << command;
+            ExpectInFront(command, [action] { action->trigger(); }, true);
+        }
+    }
 }
 
 // The watch-list editor (Table Manager > New) and the alarm editor opened centred the first time and at the
