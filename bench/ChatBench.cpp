@@ -9,8 +9,9 @@
 //   busy (goal: at most 0.15).
 // ratio_room_long_word (BM_ChatRoomMessage_LongWord): one room message on a room page of 40 rows whose
 //   middle row is one word of 60,000 characters, against the same page with ordinary words in that row.
-// markup_line_ms, markup_page_ms (BM_ChatMarkupLines): a room line of 60 KB of markup characters arriving
-//   on a room page, and a private page of 50 such lines rebuilt whole by a history (goal: each within 1 s).
+// markup_line_ms, markup_page_ms, support_line_ms (BM_ChatMarkupLines): a room line of 60 KB of markup
+//   characters arriving on a room page, a private page of 50 such lines rebuilt whole by a history, and
+//   such a line of the support desk arriving on that page (goal: each within 1 s).
 // admin_line_ms, admin_page_ms (BM_AdminChatBulkyLines): a line of 60 KB of the same characters from the
 //   administrator (plain text) arriving in the chat window, and 50 such lines arriving at once (goal: each
 //   within 1 s).
@@ -170,14 +171,14 @@ public:
     void Private() { Message(cmtPrivate, "demo"); }
     void Room(const AnsiString& text = AnsiString()) { Message(cmtRoom, "", text); }
     // A message of the support desk (110).
-    void Support(int n)
+    void Support(int n, const AnsiString& text = "about the margin of the account")
     {
         TIPString m;
         m.AddByte(cmtFromAdmin);
         m.AddDateTime(MorningAt(n % 3600));
         m.AddString("Blue");
         m.AddString("");
-        m.AddString("Support line " + AnsiString::number(n) + " about the margin of the account");
+        m.AddString("Support line " + AnsiString::number(n) + " " + text);
         Road.Dispatch(MsgTraderSupport, m);
     }
     // The pages due are shown and painted.
@@ -345,7 +346,7 @@ void BM_ChatMarkupLines(benchmark::State& state)
     state.SetLabel(kind.Name);
     const AnsiString line = MarkupLine(kind);
     WithChatOnManualClock(state, [&](TChatStation& chat, TManualClock& clock) {
-        bench::TThreadClock::duration lineTime {}, pageTime {};
+        bench::TThreadClock::duration lineTime {}, pageTime {}, supportTime {};
         bool ok = true;
         int first = 1;
         chat.FillRoom(false);
@@ -358,13 +359,17 @@ void BM_ChatMarkupLines(benchmark::State& state)
             });
             ok = ok && chat.PageRows() == MarkupPageLines &&
                  chat.Form->PrivateView()->toPlainText().contains(QStringLiteral("%1 ").arg(first + MarkupPageLines - 1));
+            // The support desk's line on that page.
+            supportTime += TimeMessage(chat, clock, [&chat, &line, first] { chat.Support(first, line); });
+            ok = ok && chat.PageRows() == MarkupPageLines + 1 && chat.Shows(QStringLiteral("Support line %1 ").arg(first));
         }
         if (!ok)
-            state.SkipWithError("the private page does not hold the lines of the history");
+            state.SkipWithError("the private page does not hold the lines of the history and the desk");
         const double n = static_cast<double>(state.iterations());
         state.counters["markup_line_ms"] = std::chrono::duration<double>(lineTime).count() * 1000 / n;
         state.counters["markup_page_ms"] = std::chrono::duration<double>(pageTime).count() * 1000 / n;
-        // The rows the last rebuild left on the page: a loop that built nothing shows 0.
+        state.counters["support_line_ms"] = std::chrono::duration<double>(supportTime).count() * 1000 / n;
+        // The rows on the page at the end, the last rebuild's and the desk's line: a loop that built nothing shows 0.
         state.counters["page_rows"] = chat.PageRows();
     });
 }
