@@ -7,6 +7,7 @@
 #include "support/TempHome.h"
 
 #include <QDirIterator>
+#include <QFile>
 #include <gtest/gtest.h>
 #include <limits>
 #include <utility>
@@ -223,6 +224,35 @@ TEST_F(FrameTest, EmptySeriesFileAndCutFile)
     EXPECT_EQ(series.size(), 2u);
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported[0].second, 2);
+
+    // A bar whose date no writer makes (month 14), its numbers whole: no bar at a time of zero is shown,
+    // the bars before it are kept, and the file's bytes are kept aside.
+    QString copy;
+    SetDamagedFileLog([&reported, &copy](const QString& path, int kept, const QString& aside) {
+        reported.emplace_back(path, kept);
+        copy = aside;
+    });
+    QByteArray badDate = damaged.Body();
+    badDate.chop(6);
+    badDate += QByteArray::fromHex("7F0F02010101");
+    for (int i = 0; i < 4; ++i)
+        badDate += TIP::EncodeInt(11000);
+    badDate += TIP::EncodeInt(7);
+    ASSERT_TRUE(WriteFileWhole(CandleFile("EURUSD", "D1"), badDate));
+    // The copies of the damage above go: this one is the first again.
+    for (int n = 1; n <= MaxDamagedCopies; ++n)
+        QFile::remove(CandleFile("EURUSD", "D1") + ".damaged" + (n > 1 ? QString::number(n) : QString()));
+    series.clear();
+    reported.clear();
+    EXPECT_TRUE(saver.Load());
+    ASSERT_EQ(series.size(), 1u);
+    EXPECT_EQ(series[0].Time.GetDateTime(), EncodeDate(2024, 3, 5));
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].second, 1);
+    EXPECT_EQ(copy, CandleFile("EURUSD", "D1") + ".damaged");
+    QByteArray held;
+    ASSERT_TRUE(ReadFileWhole(copy, held));
+    EXPECT_EQ(held, badDate);
     SetDamagedFileLog(nullptr);
 }
 

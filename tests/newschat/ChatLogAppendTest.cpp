@@ -6,6 +6,8 @@
 #include "platform/RtfWriter.h"
 #include "support/TempHome.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -69,16 +71,18 @@ TEST_F(ChatLogAppendTest, LogOfAnotherShapeIsMendedByOneRewrite)
 {
     const QString line = QStringLiteral("Admin[09.12.2026|10:15:30]: next");
     const QByteArray whole = TextToRtf(QStringLiteral("first\nsecond"));
+    // Rewritten from the text it reads as, a log of another shape keeps its bytes aside first.
     const struct
     {
         const char* Name;
         QByteArray Before;
+        bool KeptAside;
     } cases[] = {
-        {"cut short before its end", whole.left(whole.size() - 1)},
-        {"cut inside an escape", whole.left(whole.size() - 4)},
-        {"another program's document", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 first\\par second}"},
-        {"an empty document", TextToRtf(QString())},
-        {"plain text", "first\nsecond"},
+        {"cut short before its end", whole.left(whole.size() - 1), true},
+        {"cut inside an escape", whole.left(whole.size() - 4), true},
+        {"another program's document", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 first\\par second}", true},
+        {"an empty document", TextToRtf(QString()), false},
+        {"plain text", "first\nsecond", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -86,10 +90,17 @@ TEST_F(ChatLogAppendTest, LogOfAnotherShapeIsMendedByOneRewrite)
         ASSERT_TRUE(WriteFileWhole(Path(), c.Before));
         ASSERT_TRUE(AppendChatLogLine(Path(), line));
         EXPECT_EQ(Bytes(), Rewritten(c.Before, line));
+        QByteArray aside;
+        EXPECT_EQ(ReadFileWhole(Path() + ".damaged", aside), c.KeptAside);
+        if (c.KeptAside) {
+            EXPECT_EQ(aside, c.Before);
+        }
+        QFile::remove(Path() + ".damaged");
         // From then on it grows in place again.
         const QByteArray mended = Bytes();
         ASSERT_TRUE(AppendChatLogLine(Path(), QStringLiteral("after")));
         EXPECT_EQ(Bytes(), Rewritten(mended, QStringLiteral("after")));
+        EXPECT_FALSE(QFileInfo::exists(Path() + ".damaged"));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "newschat/NewsManager.h"
 #include "platform/DateTime.h"
+#include "platform/FileUtil.h"
 #include "platform/HomeFolder.h"
 #include "support/TempHome.h"
 
@@ -234,6 +235,42 @@ TEST(NewsManager, AFileOfMoreThanTenSectionsSkipsWhatDoesNotFit)
         EXPECT_EQ(Ids(news, s), (std::vector<int>{1000 * s, 1000 * s + 1}));
         EXPECT_EQ(news.Headline(s, 1).Body, "body " + AnsiString::number(1000 * s + 1));
     }
+}
+
+// A headline whose date no writer makes (month 14), every other field whole, is damage: it is not shown at a
+// time of zero, the ones before it are kept, and the file is named.
+TEST(NewsManager, AHeadlineOfADateNoWriterMakesIsNotShown)
+{
+    TTempHome home;
+    ForceFolder(home.File("News"));
+    TIPString head;
+    head.AddInt(0);
+    head.AddString("Markets");
+    head.AddInt(2);
+    QByteArray bytes = head.Body();
+    for (int id = 0; id < 3; ++id) {
+        TIPString m;
+        m.AddInt(70 + id);
+        m.AddString("title " + AnsiString::number(id));
+        m.AddByte(0);
+        m.AddString("");
+        QByteArray record = m.Body();
+        TIPString date;
+        date.AddDateTime(EncodeDateTime(2026, 12, 11, 9, 30, id));
+        record += id == 1 ? QByteArray::fromHex("7F0F02010101") : date.Body();
+        TIPString loaded;
+        loaded.AddByte(0);
+        bytes += record + loaded.Body();
+    }
+    ASSERT_TRUE(WriteFileWhole(home.File("News/data01.hdl"), bytes));
+    std::vector<std::pair<QString, int>> reported;
+    SetDamagedFileLog([&reported](const QString& path, int kept, const QString&) { reported.emplace_back(path, kept); });
+    TNewsManager news(home.Path());
+    news.LoadFromFile();
+    SetDamagedFileLog(nullptr);
+    EXPECT_EQ(Ids(news, 0), std::vector<int>{70});
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0], std::make_pair(home.File("News/data01.hdl"), 1));
 }
 
 // Counts at the edges of the 32-bit range: a count is the last index, and one more must not wrap; the
