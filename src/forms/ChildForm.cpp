@@ -354,7 +354,7 @@ void OpenInFreeRoom(QWidget* frame, const QList<QWidget*>& others, const QRect& 
     QSize minimum = frame->minimumSize();
     if (const TSlimForm* skin = frame->findChild<TSlimForm*>())
         minimum = minimum.expandedTo(QSize(skin->Constraints().MinWidth, skin->Constraints().MinHeight));
-    const QSize least(std::max(whole, minimum.width() > 0 ? minimum.width() : place.width()),
+    const QSize least(minimum.width() > 0 ? minimum.width() : place.width(),
                       minimum.height() > 0 ? minimum.height() : place.height());
     QList<QPoint> corners {area.topLeft()};
     for (const QRect& r : taken)
@@ -368,8 +368,14 @@ void OpenInFreeRoom(QWidget* frame, const QList<QWidget*>& others, const QRect& 
             qint64(room.width()) * room.height() > qint64(best.width()) * best.height())
             best = room;
     }
-    if (best.isValid())
-        frame->setGeometry(best);
+    if (!best.isValid())
+        return;
+    // A room narrower than the texts need widens over its neighbour's edge: that covers less of the
+    // neighbour than opening in front at the top left, and the texts show whole.
+    if (best.width() < whole)
+        best = QRect(std::max(area.left(), std::min(best.left(), area.right() + 1 - whole)), best.top(), whole,
+                     best.height());
+    frame->setGeometry(best);
 }
 
 void BringInStrays(const QList<QWidget*>& frames, const QRect& area)

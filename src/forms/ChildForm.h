@@ -34,7 +34,8 @@ void CascadeFromTwins(QWidget* frame, const QList<QWidget*>& others, const QRect
 // A new window that would cover another goes where it covers none: a free place of the area at its size,
 // else the largest free room that holds its skin's minimum size (a window without one keeps its size), shrunk to
 // that room. Where the area is as wide as the window's texts need whole (TChildForm::WholeTextsWidth), it
-// goes no narrower than that. With no such room it stays where it is. A minimised or maximised window is
+// goes no narrower than that: a narrower room widens over its neighbour's edge. With no room that holds its
+// skin's minimum it stays where it is. A minimised or maximised window is
 // left as it is.
 void OpenInFreeRoom(QWidget* frame, const QList<QWidget*>& others, const QRect& area);
 // The windows of a layout shown again (a page, a configuration read): a layout may run past the visible

@@ -275,8 +275,9 @@ TEST_F(WindowPlacementOnline, AWindowOpenedOnAnotherOfItsSizeMovesOnByACascadeSt
 // room right of the table: Open Positions opened at the top left across the whole width, over the table.
 // It opens in free room (a window of the table's size stands for the table here), but no narrower than its
 // five panels' labels need whole: it opened in a room beside the table that showed only "…: 100 000.00".
-// With no such room it opens in front inside the desktop as before; on a desktop narrower than its labels
-// it takes the free room that holds its skin, its figures whole.
+// A room beside the table narrower than that widens over the table's right edge, never to the top left;
+// with no room that holds its skin it opens in front inside the desktop as before; on a desktop narrower
+// than its labels it takes the free room that holds its skin, its figures whole.
 TEST_F(WindowPlacementOnline, OpenPositionsOpensBesideTheWindowsWhereTheDesktopHasRoom)
 {
     TFormRegistry& forms = Station->Forms();
@@ -290,9 +291,11 @@ TEST_F(WindowPlacementOnline, OpenPositionsOpensBesideTheWindowsWhereTheDesktopH
         int MainWidth;
         int RoomWidth; // beside the table; 0: the table takes all but 100 pixels and is 300 high
         bool Room, LabelsWhole;
+        bool AtTheRight = false; // over the table's right edge only, against the desktop's right side
     } cases[] = {
         {"room right of the table", 1024, 800, true, true},
-        {"room right of the table narrower than its labels", 1024, 250, false, true},
+        {"room right of the table narrower than its labels", 1024, 450, false, true, true},
+        {"room right of the table narrower than its skin", 1024, 250, false, true},
         {"no room", 1024, 0, false, true},
         {"a desktop narrower than its labels", 560, 400, true, false},
     };
@@ -321,6 +324,10 @@ TEST_F(WindowPlacementOnline, OpenPositionsOpensBesideTheWindowsWhereTheDesktopH
         for (int panel = 0; panel < 5; ++panel)
             whole = whole && !form->StatusTextCut(panel);
         EXPECT_EQ(whole, c.LabelsWhole) << Place(place);
+        if (c.AtTheRight) {
+            EXPECT_EQ(place.right(), desktop.right()) << Place(place);
+            EXPECT_GT(place.left(), tableRect.left() + tableRect.width() / 2) << Place(place);
+        }
         forms.CloseChildForm(form);
         QApplication::processEvents();
     }
