@@ -166,6 +166,7 @@ TOptionForm::TOptionForm(unsigned char kind, TQuoteManager* quotes, TOptionHost*
             [this] { FMarkedSymbol = FTable->GetSymbol(GridIndex()); });
 
     FillGrid(0);
+    FSizeFromRows = Props().Width == 0 || Props().Height == 0;
     InitLayout();
     Ready = true;
     FormResize();
@@ -292,8 +293,9 @@ void TOptionForm::LoadTable(TIPString table)
     Ready = false;
     const bool wasEmpty = FTable->LastIndex < 0;
     FTable->Load(std::move(table));
-    // A window that opened loading is one row high: its first rows size it from their count.
-    const bool grows = wasEmpty && FTable->LastIndex >= 0;
+    // A window that opened loading is one row high: its first rows size it from their count, unless it
+    // opened at the size the last window of the kind was left at.
+    const bool grows = wasEmpty && FTable->LastIndex >= 0 && FSizeFromRows;
     if (grows) {
         Props().Height = 0;
         // The option names come with the rows and widen the name column: the window widens with it, as

@@ -73,6 +73,8 @@ private:
     TOptionHost* FHost;
     std::unique_ptr<TOptionManager> FTable;
     int FPopupRow = -1;
+    // Opened without a size the user left a window of the kind at: the first rows size the window.
+    bool FSizeFromRows = false;
     // The options of the grid's mark and of the open popup, followed through refills by name: the active
     // option table is loaded anew with every option quote, and its rows move under the user's choice.
     AnsiString FMarkedSymbol;

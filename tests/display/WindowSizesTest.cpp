@@ -6,7 +6,10 @@
 #include "forms/SlimForm.h"
 #include "forms/WindowKind.h"
 #include "forms/WindowProps.h"
+#include "mainwindow/DataRouter.h"
 #include "mainwindow/FormRegistry.h"
+#include "market/OptionForm.h"
+#include "market/OptionManager.h"
 #include "market/QuoteManager.h"
 #include "market/SymbTable.h"
 #include "platform/Codepage.h"
@@ -74,14 +77,20 @@ protected:
 
     TFormRegistry& Forms() { return Station->Forms(); }
 
-    // The kind's window, opened and shown on the screen.
+    // The kind's window, opened and shown on the screen. An option table opens by its underlying, as from a
+    // quote table's menu, and is shown once its rows came.
     TChildForm* Open(int kind)
     {
-        if (!Forms().HasFormOfKind(kind) && !Forms().OpenForm(kind, true))
+        if (kind == wkOptionTable)
+            Station->Data().OpenOptionTable("ES", false);
+        else if (!Forms().HasFormOfKind(kind) && !Forms().OpenForm(kind, true))
             return nullptr;
         TChildForm* form = Forms().FirstForm(kind);
         if (!form)
             return nullptr;
+        if (auto* options = qobject_cast<TOptionForm*>(form); options && kind == wkOptionTable)
+            if (!WaitFor([options] { return options->Table()->LastIndex >= 0; }, DisplayWaitMs))
+                return nullptr;
         form->ShowFrame();
         // Shown, laid out and painted once: what a user sees before touching it.
         QTest::qWait(0);
@@ -105,7 +114,7 @@ protected:
         return WaitFor([this, kind] { return !Forms().HasFormOfKind(kind); }, DisplayWaitMs);
     }
 
-    // Kinds a user opens from the menus (charts open by symbol).
+    // Kinds a user opens from the menus, and the option table of one underlying (charts open by symbol).
     static std::vector<int> Kinds()
     {
         std::vector<int> kinds;
@@ -121,11 +130,13 @@ TEST_P(WindowSizes, EveryWindowComesBackAtTheSizeItWasClosedAt)
     std::map<int, QSize> closedAt;
     for (int kind : Kinds()) {
         SCOPED_TRACE(testing::Message() << "kind " << kind);
-        if (!Forms().CanCreate(kind))
+        if (kind != wkOptionTable && !Forms().CanCreate(kind))
             continue;
         TChildForm* form = Open(kind);
-        if (!form)
+        if (!form) {
+            ASSERT_NE(kind, wkOptionTable) << "no option table of ES";
             continue; // not for this account
+        }
         QWidget* frame = form->Frame();
         // The user's own size and place, unlike the first ones.
         const QRect area = Station->MdiArea()->viewport()->rect();
