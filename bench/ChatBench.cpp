@@ -34,6 +34,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QPixmap>
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
@@ -377,12 +378,14 @@ BENCHMARK(BM_ChatMarkupLines)->DenseRange(0, std::size(MarkupKinds) - 1)->Unit(b
 
 // A widget's page as the user waits for it: what is due in the event loop taken, the view painted and its
 // document laid out whole.
-void Painted(QAbstractScrollArea* view, QTextDocument* document)
+// 1 when the viewport painted a picture: the rows count their paints, so a loop that showed nothing tells.
+int Painted(QAbstractScrollArea* view, QTextDocument* document)
 {
     QCoreApplication::processEvents();
-    benchmark::DoNotOptimize(view->viewport()->grab());
+    const QPixmap picture = view->viewport()->grab();
     benchmark::DoNotOptimize(document->documentLayout()->documentSize());
     QCoreApplication::processEvents();
+    return picture.isNull() ? 0 : 1;
 }
 
 // The real main window, its administrator chat window opened by the dispatcher with the first line.
@@ -406,6 +409,7 @@ void BM_AdminChatBulkyLines(benchmark::State& state)
     }
     QTextEdit* view = form->DialogWin();
     bench::TThreadClock::duration lineTime {}, pageTime {};
+    int paints = 0;
     bool ok = true;
     for (auto _ : state) {
         form->ForgetAccount();
@@ -413,14 +417,14 @@ void BM_AdminChatBulkyLines(benchmark::State& state)
         Painted(view, view->document());
         auto start = bench::TThreadClock::now();
         line();
-        Painted(view, view->document());
+        paints += Painted(view, view->document());
         lineTime += bench::TThreadClock::now() - start;
         form->ForgetAccount();
         Painted(view, view->document());
         start = bench::TThreadClock::now();
         for (int i = 0; i < MarkupPageLines; ++i)
             line();
-        Painted(view, view->document());
+        paints += Painted(view, view->document());
         pageTime += bench::TThreadClock::now() - start;
         ok = ok && view->document()->blockCount() == MarkupPageLines &&
              view->toPlainText().contains(QStringLiteral("]: %1 ").arg(n));
@@ -430,6 +434,8 @@ void BM_AdminChatBulkyLines(benchmark::State& state)
     const double iterations = static_cast<double>(state.iterations());
     state.counters["admin_line_ms"] = std::chrono::duration<double>(lineTime).count() * 1000 / iterations;
     state.counters["admin_page_ms"] = std::chrono::duration<double>(pageTime).count() * 1000 / iterations;
+    state.counters["paints"] = paints;
+    state.counters["page_rows"] = view->document()->blockCount();
 }
 BENCHMARK(BM_AdminChatBulkyLines)->DenseRange(0, std::size(MarkupKinds) - 1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -472,20 +478,21 @@ void BM_NewsBulkyBodies(benchmark::State& state)
     for (int i = 0; i < MarkupPageLines; ++i)
         page += "<p>" + line + "</p>";
     bench::TThreadClock::duration bodyTime {}, pageTime {};
+    int paints = 0;
     bool ok = true;
     for (auto _ : state) {
         body(2, "small");
         Painted(view, view->document());
         auto start = bench::TThreadClock::now();
         body(1, line);
-        Painted(view, view->document());
+        paints += Painted(view, view->document());
         bodyTime += bench::TThreadClock::now() - start;
         ok = ok && view->isVisible() && view->toPlainText().startsWith(QStringLiteral("%1 ").arg(n));
         body(2, "small");
         Painted(view, view->document());
         start = bench::TThreadClock::now();
         body(1, page);
-        Painted(view, view->document());
+        paints += Painted(view, view->document());
         pageTime += bench::TThreadClock::now() - start;
         ok = ok && view->toPlainText().startsWith(QStringLiteral("%1 ").arg(n));
     }
@@ -494,6 +501,8 @@ void BM_NewsBulkyBodies(benchmark::State& state)
     const double iterations = static_cast<double>(state.iterations());
     state.counters["news_body_ms"] = std::chrono::duration<double>(bodyTime).count() * 1000 / iterations;
     state.counters["news_page_ms"] = std::chrono::duration<double>(pageTime).count() * 1000 / iterations;
+    state.counters["paints"] = paints;
+    state.counters["bodies"] = n;
 }
 BENCHMARK(BM_NewsBulkyBodies)->DenseRange(0, std::size(MarkupKinds) - 1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
