@@ -32,36 +32,33 @@ finish() {
 }
 trap finish EXIT
 
+# Waits up to 20 s for the sign a started program gives (a file test: -s FILE or -e FILE) while it runs;
+# without it the run ends with the program's log.
+await_start() {
+  local check=$1 file=$2 pid=$3 name=$4 log=$5
+  for _ in $(seq 200); do
+    [ "$check" "$file" ] && return 0
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ "$check" "$file" ] && return 0
+  echo "real-display: $name did not start:" >&2
+  cat "$log" >&2
+  exit 1
+}
+
 # Xvfb picks a free display itself and writes its number once it takes connections: runs side by side
 # never meet on one display.
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
 xvfb=$!
-for _ in $(seq 200); do
-  [ -s "$dir/display" ] && break
-  kill -0 "$xvfb" 2>/dev/null || break
-  sleep 0.1
-done
-if [ ! -s "$dir/display" ]; then
-  echo "real-display: Xvfb did not start:" >&2
-  cat "$dir/xvfb.log" >&2
-  exit 1
-fi
+await_start -s "$dir/display" "$xvfb" Xvfb "$dir/xvfb.log"
 export DISPLAY=":$(head -n1 "$dir/display")"
 
 if [ -n "$wm" ]; then
   # openbox runs its start-up command once it manages the screen; windows mapped before would go unmanaged.
   openbox --sm-disable --startup "touch $dir/wm-ready" >"$dir/wm.log" 2>&1 &
   wmpid=$!
-  for _ in $(seq 200); do
-    [ -e "$dir/wm-ready" ] && break
-    kill -0 "$wmpid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if [ ! -e "$dir/wm-ready" ]; then
-    echo "real-display: openbox did not start:" >&2
-    cat "$dir/wm.log" >&2
-    exit 1
-  fi
+  await_start -e "$dir/wm-ready" "$wmpid" openbox "$dir/wm.log"
 fi
 
 # The test program keeps the platform it is given here instead of its offscreen one.
