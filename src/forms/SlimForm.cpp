@@ -366,6 +366,7 @@ void TSlimForm::HookWindow(QWidget* window)
     }
     if (FTitleState != 2 && FTitleState != 3 && IsFormWindow(window) && !(window->windowFlags() & Qt::FramelessWindowHint))
         SetFrameless(true);
+    FollowMaximizeButton();
     ApplyConstraints();
 }
 
@@ -381,6 +382,24 @@ void TSlimForm::SetMaximize(bool value)
     FMaximize = value;
     BtnMaximize->setVisible(value && FTopHeight > 0);
     PlaceButtons();
+    FollowMaximizeButton();
+}
+
+Qt::WindowFlags TSlimForm::WithMaximizeButton(Qt::WindowFlags flags) const
+{
+    // The system caption a minimised MDI window shows offers what the skin's caption offers.
+    if (FMaximize)
+        return flags;
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+             Qt::WindowCloseButtonHint;
+    return flags & ~Qt::WindowMaximizeButtonHint;
+}
+
+void TSlimForm::FollowMaximizeButton()
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(OwnerWindow());
+    if (sub && WithMaximizeButton(sub->windowFlags()) != sub->windowFlags())
+        sub->setWindowFlags(WithMaximizeButton(sub->windowFlags()));
 }
 
 void TSlimForm::SetCaption(const QString& value)
@@ -489,7 +508,7 @@ void TSlimForm::SetFrameless(bool frameless)
     Qt::WindowFlags flags = w->windowFlags();
     flags.setFlag(Qt::FramelessWindowHint, frameless);
     if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
-        sub->setWindowFlags(flags);
+        sub->setWindowFlags(WithMaximizeButton(flags));
         return;
     }
     // Changing the flags re-creates a top-level window hidden; bring it back as it was, without taking
@@ -760,7 +779,8 @@ void TSlimForm::FollowWindowState()
             ShowTitlebar(2);
         }
         ShowMaximizedButtons();
-    } else if (FTitleState == 2 || FTitleState == 3) {
+    } else if (FTitleState == 2 || FTitleState == 3 || SystemCaption()) {
+        // A normal window never keeps the system caption, whichever way it left the minimised state.
         FTitleState = 1;
         HideTitlebar();
     }

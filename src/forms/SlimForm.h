@@ -186,6 +186,8 @@ private:
     // An MDI window's caption shows whether it is the active child.
     void FollowActivation();
     void ShowMaximizedButtons();
+    void FollowMaximizeButton();
+    Qt::WindowFlags WithMaximizeButton(Qt::WindowFlags flags) const;
     void ApplyPositionRule();
     void ApplyConstraints();
     QSize MinTrackSize() const;

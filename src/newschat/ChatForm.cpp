@@ -2,6 +2,7 @@
 
 #include "connection/MsgCodes.h"
 #include "forms/LogForm.h"
+#include "forms/SlimForm.h"
 #include "forms/WebView.h"
 #include "forms/WindowProps.h"
 #include "newschat/AdminChatHost.h"
@@ -20,6 +21,8 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -191,6 +194,9 @@ TChatForm::TChatForm(TAdminChatHost* host, int kind, QWidget* parent)
     });
     ApplyProps();
     FCreated = true;
+    // The chat keeps its proportions: its skin offers no maximise.
+    if (TSlimForm* skin = TSlimForm::Dress(this))
+        skin->SetMaximize(false);
 }
 
 TChatForm::~TChatForm()
@@ -286,8 +292,37 @@ void TChatForm::SetReady(bool ready)
     FEditWin->setEnabled(ready);
     FBtnSend->setEnabled(ready);
     // A hidden window is unlocked as well; only the focus waits until it is shown.
-    if (ready && isVisible())
+    if (ready)
+        FocusInput();
+}
+
+bool TChatForm::IsActiveChat() const
+{
+    if (QMdiSubWindow* sub = SubWindow())
+        return sub->mdiArea() && sub->mdiArea()->activeSubWindow() == sub;
+    return isActiveWindow();
+}
+
+void TChatForm::FocusInput()
+{
+    // Only in the active chat: the focus given to a window behind activates it over the user's window.
+    if (isVisible() && FEditWin->isEnabled() && IsActiveChat())
         FEditWin->setFocus();
+}
+
+void TChatForm::FrameAttached()
+{
+    QMdiSubWindow* sub = SubWindow();
+    if (!sub)
+        return;
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, &TChatForm::FrameStateChanged, Qt::UniqueConnection);
+}
+
+void TChatForm::FrameStateChanged(Qt::WindowStates before, Qt::WindowStates now)
+{
+    // Once the activation has settled: the MDI window hands the focus to a child of its own choice.
+    if (!(before & Qt::WindowActive) && (now & Qt::WindowActive))
+        QMetaObject::invokeMethod(this, &TChatForm::FocusInput, Qt::QueuedConnection);
 }
 
 void TChatForm::BtnSendClick()
@@ -405,8 +440,7 @@ void TChatForm::showEvent(QShowEvent* event)
     TChildForm::showEvent(event);
     QScrollBar* bar = FDialogWin->verticalScrollBar();
     bar->setValue(bar->maximum());
-    if (FEditWin->isEnabled())
-        FEditWin->setFocus();
+    FocusInput();
 }
 
 void TChatForm::resizeEvent(QResizeEvent* event)

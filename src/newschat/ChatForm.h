@@ -65,6 +65,7 @@ public:
     static char FillerCharacter();
 
 protected:
+    void FrameAttached() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -73,6 +74,10 @@ private:
     void AddLine(const QString& who, const QString& text);
     void ScrollDialogToEnd();
     void SetReady(bool ready);
+    // The input box takes the keyboard while the chat is the active window.
+    bool IsActiveChat() const;
+    void FocusInput();
+    void FrameStateChanged(Qt::WindowStates before, Qt::WindowStates now);
     void UpdateEditMenu();
     void UpdateDialogMenu();
     void ShowProperties();
