@@ -107,6 +107,7 @@ void TChildForm::showEvent(QShowEvent* event)
         return;
     // The MDI window takes its final size when it is first shown; the kept size goes on top of it.
     FKeptSizeApplied = true;
+    FHasKeptSize = *FKeptWidth > 0 && *FKeptHeight > 0;
     FApplyingKeptSize = true;
     frame->resize(*FKeptWidth > 0 ? *FKeptWidth : frame->width(), *FKeptHeight > 0 ? *FKeptHeight : frame->height());
     FApplyingKeptSize = false;
@@ -338,10 +339,13 @@ void OpenInFreeRoom(QWidget* frame, const QList<QWidget*>& others, const QRect& 
     const QRect place = frame->geometry();
     if (std::none_of(taken.begin(), taken.end(), [&](const QRect& r) { return r.intersects(place); }))
         return;
+    auto* sub = qobject_cast<QMdiSubWindow*>(frame);
+    const auto* form = qobject_cast<const TChildForm*>(sub ? sub->widget() : frame);
+    // A size the user left comes back whole: it only moves, else it opens where it stands, in front.
+    const bool kept = form && form->HasKeptSize();
     // The width that shows the window's texts whole, where the desktop is that wide: it opens no narrower.
     int whole = 0;
-    auto* sub = qobject_cast<QMdiSubWindow*>(frame);
-    if (const auto* form = qobject_cast<const TChildForm*>(sub ? sub->widget() : frame); form && form->WholeTextsWidth() > 0)
+    if (form && !kept && form->WholeTextsWidth() > 0)
         whole = form->WholeTextsWidth() + frame->width() - form->width();
     if (whole > area.width())
         whole = 0;
@@ -350,6 +354,8 @@ void OpenInFreeRoom(QWidget* frame, const QList<QWidget*>& others, const QRect& 
         frame->setGeometry(*free);
         return;
     }
+    if (kept)
+        return;
     // The least size its skin lets the user give it, as tiling takes it.
     QSize minimum = frame->minimumSize();
     if (const TSlimForm* skin = frame->findChild<TSlimForm*>())

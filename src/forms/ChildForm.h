@@ -35,8 +35,9 @@ void CascadeFromTwins(QWidget* frame, const QList<QWidget*>& others, const QRect
 // else the largest free room that holds its skin's minimum size (a window without one keeps its size), shrunk to
 // that room. Where the area is as wide as the window's texts need whole (TChildForm::WholeTextsWidth), it
 // goes no narrower than that: a narrower room widens over its neighbour's edge. With no room that holds its
-// skin's minimum it stays where it is. A minimised or maximised window is
-// left as it is.
+// skin's minimum it stays where it is. A window that opens at a size the user left (TChildForm::HasKeptSize)
+// is never resized here: a free place at its size, else it stays where it is. A minimised or maximised
+// window is left as it is.
 void OpenInFreeRoom(QWidget* frame, const QList<QWidget*>& others, const QRect& area);
 // The windows of a layout shown again (a page, a configuration read): a layout may run past the visible
 // area's edges, where the desktop scrolls to it, and stays as it is; a window apart from it and from the
@@ -106,6 +107,9 @@ public:
     void KeepSizeIn(int* width, int* height);
     // The same in the kind's window properties, which configurations carry over a restart.
     void KeepSizeInProps();
+    // The window opened at the size the user left to its kind (its last window's in this run, or the one a
+    // configuration carried): that size comes back to the pixel, never shrunk to make room.
+    bool HasKeptSize() const { return FHasKeptSize; }
 
 signals:
     // Emitted from the close event; the main window takes the window off its page.
@@ -116,6 +120,8 @@ protected:
     virtual void FrameAttached() {}
     // The least size a layout scaled to a smaller desktop leaves the window; none by default.
     virtual QSize LeastScaledSize() const { return {}; }
+    // Called where a kind sizes its new window: from a kept size or a size of its own.
+    void SetHasKeptSize(bool kept) { FHasKeptSize = kept; }
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -131,4 +137,5 @@ private:
     int* FKeptHeight = nullptr;
     bool FKeptSizeApplied = false;
     bool FApplyingKeptSize = false;
+    bool FHasKeptSize = false;
 };

@@ -371,6 +371,10 @@ void TGridForm::InitLayout()
     MeasureColumns(p.Font, p.ColWidths.data());
     FMeasuredWidths = p.ColWidths;
     p.RowHeight = MeasureRowHeight(p.Font);
+    // The first layout: the window opens at the size the last one of its kind was left at, if any.
+    if (!FLaidOut)
+        SetHasKeptSize(p.Width > 0 && p.Height > 0);
+    FLaidOut = true;
     if (p.Width == 0) {
         int w = 12;
         for (int i = 0; i <= LastCol; ++i)

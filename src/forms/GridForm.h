@@ -164,6 +164,7 @@ private:
     std::vector<QToolBar*> FToolRows;
     void WrapToolBar(int width);
     QSize FClientWanted;
+    bool FLaidOut = false;
     // The column widths the first layout measured from the texts: the narrowest the columns get.
     std::array<int, 30> FMeasuredWidths {};
 };

@@ -325,6 +325,7 @@ void TQuoteForm::InitLayout()
         FProps->ClientWidth = WindowProps()[Tag].Width;
         FProps->ClientHeight = WindowProps()[Tag].Height;
     }
+    SetHasKeptSize(FProps->ClientWidth > 0 && FProps->ClientHeight > 0);
     if (FProps->ClientWidth == 0) {
         int width = 12;
         for (int c = 0; c <= FTable->LastColumn; ++c)

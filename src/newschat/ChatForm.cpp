@@ -193,6 +193,7 @@ TChatForm::TChatForm(TAdminChatHost* host, int kind, QWidget* parent)
         FPopupDialog->popup(FDialogWin->mapToGlobal(at));
     });
     ApplyProps();
+    SetHasKeptSize(WindowProps()[wkChat].Width > 0 && WindowProps()[wkChat].Height > 0);
     FCreated = true;
     // The chat keeps its proportions: its skin offers no maximise.
     if (TSlimForm* skin = TSlimForm::Dress(this))

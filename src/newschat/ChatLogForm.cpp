@@ -95,6 +95,7 @@ TChatLogForm::TChatLogForm(TTraderChatManager* chat, int kind, QWidget* parent)
     setWindowTitle(SlotText(234, "Chat log"));
     const TWindowProps& props = WindowProps()[wkChatLog];
     SetClientSize(QSize(props.Width > 0 ? props.Width : 560, props.Height > 0 ? props.Height : 400));
+    SetHasKeptSize(props.Width > 0 && props.Height > 0);
     FCreated = true;
 
     if (!FChat)

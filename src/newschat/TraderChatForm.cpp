@@ -116,6 +116,7 @@ TTraderChatForm::TTraderChatForm(TTraderChatWindowHost* host, TTraderChatManager
         const TWindowProps& props = WindowProps()[Tag];
         if (props.Width > 0 && props.Height > 0)
             resize(props.Width, props.Height);
+        SetHasKeptSize(props.Width > 0 && props.Height > 0);
     }
     FCreated = true;
     SendState(10);

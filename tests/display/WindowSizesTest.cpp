@@ -6,8 +6,10 @@
 #include "forms/SlimForm.h"
 #include "forms/WindowKind.h"
 #include "forms/WindowProps.h"
+#include "charts/GraphForm.h"
 #include "mainwindow/DataRouter.h"
 #include "mainwindow/FormRegistry.h"
+#include "mainwindow/StationChartHost.h"
 #include "market/OptionForm.h"
 #include "market/OptionManager.h"
 #include "market/QuoteManager.h"
@@ -127,6 +129,12 @@ protected:
 
 TEST_P(WindowSizes, EveryWindowComesBackAtTheSizeItWasClosedAt)
 {
+    // The last opening finds another window standing where the window was closed, the desktop's free
+    // room beside it narrower than the window: it still comes back at its size.
+    TChildForm* chart = Station->Charts().OpenChart(1, "EURUSD", itH1);
+    ASSERT_TRUE(chart);
+    QWidget* other = chart->Frame();
+    other->hide();
     std::map<int, QSize> closedAt;
     for (int kind : Kinds()) {
         SCOPED_TRACE(testing::Message() << "kind " << kind);
@@ -146,8 +154,14 @@ TEST_P(WindowSizes, EveryWindowComesBackAtTheSizeItWasClosedAt)
         QSize expected = frame->size();
         for (int opening = 1; opening <= 3; ++opening) {
             SCOPED_TRACE(testing::Message() << "opening " << opening);
+            const QRect left = frame->geometry();
             ASSERT_TRUE(Close(form, opening % 2 == 1, kind));
+            if (opening == 3) {
+                other->setGeometry(QRect(0, 0, std::max(left.right() + 1, area.width() - left.width() + 20), area.height()));
+                other->show();
+            }
             form = Open(kind);
+            other->hide();
             ASSERT_TRUE(form);
             frame = form->Frame();
             EXPECT_EQ(frame->size(), expected) << frame->width() << " x " << frame->height() << ", closed at "

@@ -292,15 +292,27 @@ TEST_F(WindowPlacementOnline, OpenPositionsOpensBesideTheWindowsWhereTheDesktopH
         int RoomWidth; // beside the table; 0: the table takes all but 100 pixels and is 300 high
         bool Room, LabelsWhole;
         bool AtTheRight = false; // over the table's right edge only, against the desktop's right side
+        QSize Kept = {};         // the size its last window was closed at; none: the kind keeps no size
     } cases[] = {
         {"room right of the table", 1024, 800, true, true},
         {"room right of the table narrower than its labels", 1024, 450, false, true, true},
         {"room right of the table narrower than its skin", 1024, 250, false, true},
         {"no room", 1024, 0, false, true},
         {"a desktop narrower than its labels", 560, 400, true, false},
+        {"a kept size wider than the room comes back whole", 1024, 450, false, true, false, QSize(700, 260)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
+        WindowProps()[wkOpenPositions].Width = 0;
+        WindowProps()[wkOpenPositions].Height = 0;
+        if (c.Kept.isValid()) {
+            ASSERT_TRUE(forms.OpenForm(wkOpenPositions, true));
+            TChildForm* last = forms.FirstForm(wkOpenPositions);
+            last->Frame()->setGeometry(QRect(QPoint(0, 0), c.Kept));
+            QApplication::processEvents();
+            forms.CloseChildForm(last);
+            QApplication::processEvents();
+        }
         Station->resize(c.MainWidth, 700);
         QApplication::processEvents();
         const QRect desktop = Station->MdiArea()->viewport()->rect();
@@ -328,8 +340,54 @@ TEST_F(WindowPlacementOnline, OpenPositionsOpensBesideTheWindowsWhereTheDesktopH
             EXPECT_EQ(place.right(), desktop.right()) << Place(place);
             EXPECT_GT(place.left(), tableRect.left() + tableRect.width() / 2) << Place(place);
         }
+        if (c.Kept.isValid()) {
+            EXPECT_EQ(place.size(), c.Kept) << Place(place);
+        }
         forms.CloseChildForm(form);
         QApplication::processEvents();
+    }
+}
+
+// The traders' chat came back 581 x 398 instead of the 581 x 421 it was closed at: another window stood where
+// it had been, and it was shrunk into the room beside that one. A size the user left comes back to the
+// pixel: in a free place of that size where the desktop has one, else where it opens, in front.
+TEST_F(WindowPlacementOnline, AWindowComesBackAtItsSizeWhereAnotherNowStands)
+{
+    Station->resize(1024, 700);
+    QApplication::processEvents();
+    QMdiArea* area = Station->MdiArea();
+    const QRect desktop = area->viewport()->rect();
+    TFormRegistry& forms = Station->Forms();
+    ASSERT_TRUE(forms.HasFormOfKind(wkAlarms) || forms.OpenForm(wkAlarms, true));
+    QWidget* table = forms.FirstForm(wkAlarms)->Frame();
+    const QSize closedAt(581, 421);
+    for (int kind : {int(wkTraderChat), int(wkOpenPositions), int(wkSysLog)}) {
+        for (const bool room : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "kind " << kind << (room ? ", room beside" : ", no room"));
+            table->setGeometry(desktop.width() - 200, 0, 200, 200);
+            ASSERT_TRUE(forms.OpenForm(kind, true));
+            TChildForm* form = forms.FirstForm(kind);
+            form->Frame()->setGeometry(QRect(QPoint(0, 0), closedAt));
+            QApplication::processEvents();
+            ASSERT_EQ(form->Frame()->size(), closedAt);
+            forms.CloseChildForm(form);
+            QApplication::processEvents();
+
+            // The table now stands where it was, as high as the desktop; the room beside it is a little
+            // wider, or a little narrower, than the window.
+            const int beside = closedAt.width() + (room ? 20 : -20);
+            table->setGeometry(0, 0, desktop.width() - beside, desktop.height());
+            ASSERT_TRUE(forms.OpenForm(kind, true));
+            form = forms.FirstForm(kind);
+            QApplication::processEvents();
+            const QRect place = form->Frame()->geometry();
+            EXPECT_EQ(place.size(), closedAt) << Place(place);
+            EXPECT_TRUE(desktop.contains(place)) << Place(place);
+            EXPECT_EQ(!place.intersects(table->geometry()), room) << Place(place);
+            EXPECT_EQ(area->activeSubWindow(), form->Frame());
+            forms.CloseChildForm(form);
+            QApplication::processEvents();
+        }
     }
 }
 
