@@ -460,12 +460,17 @@ void TDataRouter::OnOptionData(TIPString& msg)
         return;
     }
     FOptionTablesOwed.remove(root);
+    const bool awaited = FOptionTablesLoading.remove(root);
     for (TChildForm* form : Forms->Forms(wkOptionTable))
         if (auto* option = dynamic_cast<TOptionFormSeam*>(form))
             if (option->UnderlyingName() == root) {
                 option->LoadTable(msg);
                 return;
             }
+    // Its window was closed while it loaded: the user no longer asks for it. A table the server sends
+    // unasked still opens.
+    if (awaited)
+        return;
     CreateOptionTable("", msg);
 }
 
@@ -478,6 +483,7 @@ void TDataRouter::AskOwedOptionTables()
             waiting = waiting || option->UnderlyingName() == root;
         if (!waiting) {
             FOptionTablesOwed.remove(root);
+            FOptionTablesLoading.remove(root);
             continue;
         }
         SendOptionRequest(root);
@@ -527,8 +533,14 @@ void TDataRouter::OpenOptionTable(const AnsiString& symbol, bool refresh)
             return;
     }
     SendOptionRequest(root);
-    if (!refresh && !found)
+    if (found)
+        return;
+    // Asked for again without a window to load into: the reply opens its own.
+    FOptionTablesLoading.remove(root);
+    if (!refresh) {
         CreateOptionTable(root, TIPString());
+        FOptionTablesLoading.insert(root);
+    }
 }
 
 void TDataRouter::ReceiveReportTexts(TIPString& msg)

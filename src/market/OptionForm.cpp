@@ -10,6 +10,7 @@
 #include "platform/Helpers.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QFontMetrics>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -167,12 +168,26 @@ TOptionForm::TOptionForm(unsigned char kind, TQuoteManager* quotes, TOptionHost*
 
     FillGrid(0);
     FSizeFromRows = Props().Width == 0 || Props().Height == 0;
+    FKindSizeBefore = QSize(Props().Width, Props().Height);
     InitLayout();
     Ready = true;
     FormResize();
 }
 
 TOptionForm::~TOptionForm() = default;
+
+void TOptionForm::closeEvent(QCloseEvent* event)
+{
+    TGridForm::closeEvent(event);
+    // Its one loading row is no size the user left: the next table of the kind grows to its rows, or opens
+    // at the size kept before. Unless another window of the kind has written its size since.
+    TWindowProps& p = Props();
+    if (event->isAccepted() && Kind == wkOptionTable && FTable->LastIndex < 0 && p.Width == ClientWidth() &&
+        p.Height == ClientHeight() - BarsHeight()) {
+        p.Width = FKindSizeBefore.width();
+        p.Height = FKindSizeBefore.height();
+    }
+}
 
 QString TOptionForm::Txt(int slot, const char* english) const
 {

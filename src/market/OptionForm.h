@@ -61,6 +61,7 @@ protected:
     void MeasureColumns(const QFont& font, int* widths) override;
     int MeasureRowHeight(const QFont& font) override;
     int DataCount() const override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QString Txt(int slot, const char* english) const;
@@ -75,6 +76,8 @@ private:
     int FPopupRow = -1;
     // Opened without a size the user left a window of the kind at: the first rows size the window.
     bool FSizeFromRows = false;
+    // The client size the kind kept before this window opened.
+    QSize FKindSizeBefore;
     // The options of the grid's mark and of the open popup, followed through refills by name: the active
     // option table is loaded anew with every option quote, and its rows move under the user's choice.
     AnsiString FMarkedSymbol;

@@ -35,6 +35,7 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDockWidget>
 #include <QTreeWidget>
 #include <QLineEdit>
@@ -182,12 +183,11 @@ TEST_F(OptionLoopback, ANewTableWidensWithItsNameColumn)
     for (const int rows : {12, 22}) {
         SCOPED_TRACE(rows);
         BrokerOptions(*Broker).ChainRows = rows;
-        // The loading window is closed before its reply: the reply opens a window with its rows, at the
-        // first size of those rows once the closed one's size is forgotten.
-        ASSERT_TRUE(request());
-        ASSERT_TRUE(OptionWindow(wkOptionTable));
-        OptionWindow(wkOptionTable)->Frame()->close();
+        // A table the broker sends unasked opens with its rows, at the first size of those rows.
         forgetSize();
+        const TDateTime now = QDateTime::currentDateTimeUtc().toMSecsSinceEpoch() / 86400000.0 + 25569.0;
+        const QList<TBrokerOptionRow> chain = BrokerOptionChain("ES", now).mid(0, rows);
+        Broker->SendPush(37, 9900 + rows, {OptionTableMessage("ES", now, "ES", chain)}, 3);
         ASSERT_TRUE(WaitFor([&] { return OptionWindow(wkOptionTable) && OptionWindow(wkOptionTable)->Table()->LastIndex + 1 == rows; }, WaitMs));
         TOptionForm* opened = OptionWindow(wkOptionTable);
         QApplication::processEvents();
@@ -212,6 +212,52 @@ TEST_F(OptionLoopback, ANewTableWidensWithItsNameColumn)
         EXPECT_LE(columns, grid->viewport()->width());
         EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
         EXPECT_GE(grid->ColWidth(0), grid->fontMetrics().horizontalAdvance(grid->Cell(0, 1)));
+        window->Frame()->close();
+        QApplication::processEvents();
+    }
+}
+
+// A table closed while its rows load: its late reply opens no window the user no longer asked for, and
+// its one loading row leaves the kind the size it kept before, so that the next table grows to its rows
+// (or opens at that size) again.
+TEST_F(OptionLoopback, ATableClosedWhileLoadingLeavesNeitherAWindowNorItsSize)
+{
+    Station->resize(1200, 800);
+    Station->show();
+    for (const QSize kept : {QSize(0, 0), QSize(640, 380)}) {
+        SCOPED_TRACE(kept.width());
+        WindowProps()[wkOptionTable].Width = kept.width();
+        WindowProps()[wkOptionTable].Height = kept.height();
+        const qsizetype acks = Broker->ReceivedWithCode(37).size();
+        Station->Data().OpenOptionTable("ES", false);
+        TOptionForm* loading = OptionWindow(wkOptionTable);
+        ASSERT_TRUE(loading);
+        ASSERT_EQ(loading->Table()->LastIndex, -1);
+        QApplication::processEvents();
+        loading->Frame()->resize(loading->Frame()->size() + QSize(30, 0));
+        QApplication::processEvents();
+        loading->Frame()->close();
+        QApplication::processEvents();
+        // The reply comes in its push parts, each acknowledged once taken.
+        ASSERT_TRUE(WaitFor([&] { return Broker->ReceivedWithCode(37).size() >= acks + BrokerOptions(*Broker).ReplyParts; }, WaitMs));
+        QApplication::processEvents();
+        EXPECT_FALSE(OptionWindow(wkOptionTable));
+        EXPECT_EQ(QSize(WindowProps()[wkOptionTable].Width, WindowProps()[wkOptionTable].Height), kept);
+
+        // Asked for again, the table loads into its window.
+        Station->Data().OpenOptionTable("ES", false);
+        TOptionForm* window = OptionWindow(wkOptionTable);
+        ASSERT_TRUE(window);
+        QApplication::processEvents();
+        const int loadingHeight = window->Frame()->height();
+        ASSERT_TRUE(WaitFor([&] { return window->Table()->LastIndex >= 0; }, WaitMs));
+        QApplication::processEvents();
+        EXPECT_EQ(Station->Forms().Forms(wkOptionTable).size(), 1u);
+        if (kept.isEmpty()) {
+            EXPECT_GT(window->Frame()->height(), loadingHeight + 15 * window->Grid()->DefaultRowHeight());
+        } else {
+            EXPECT_EQ(QSize(WindowProps()[wkOptionTable].Width, WindowProps()[wkOptionTable].Height), kept);
+        }
         window->Frame()->close();
         QApplication::processEvents();
     }
