@@ -195,9 +195,12 @@ TChatForm::TChatForm(TAdminChatHost* host, int kind, QWidget* parent)
     ApplyProps();
     SetHasKeptSize(WindowProps()[wkChat].Width > 0 && WindowProps()[wkChat].Height > 0);
     FCreated = true;
-    // The chat keeps its proportions: its skin offers no maximise.
-    if (TSlimForm* skin = TSlimForm::Dress(this))
+    // The chat keeps its proportions: its skin offers no maximise, and no free room shrinks it below the size
+    // that shows the conversation, the input box and the buttons.
+    if (TSlimForm* skin = TSlimForm::Dress(this)) {
         skin->SetMaximize(false);
+        skin->SetConstraints({378, 322, 0, 0});
+    }
 }
 
 TChatForm::~TChatForm()

@@ -166,18 +166,24 @@ TEST_P(RestoredWindows, EveryKindReadBackShowsItsCaptionBehindTheActiveWindow)
     ExpectOnlyActive(quotes, "its page shown again");
 }
 
-// The administrator chat keeps its proportions: no maximise button, neither on its own caption nor on the one
-// its window shows minimised. Restored, it wears its own caption again: it kept the system's.
-TEST_P(RestoredWindows, TheAdministratorChatOffersNoMaximise)
+// The administrator chat keeps its proportions: opened into a crowded desktop it takes no room smaller than its
+// least size (it opened as a strip, its conversation and input box squeezed away), and it has no maximise
+// button, neither on its own caption nor on the one its window shows minimised. Restored, it wears its own
+// caption again: it kept the system's.
+TEST_P(RestoredWindows, TheAdministratorChatKeepsItsLeastSizeAndHasNoMaximise)
 {
+    for (int kind : {wkAlarms, wkActiveOrders, wkOpenPositions, wkNewsManager, wkBrowser, wkSetOrder})
+        Forms().OpenForm(kind, true);
     Forms().OpenForm(wkChat, true);
     TChildForm* chat = Forms().FirstForm(wkChat);
     ASSERT_TRUE(chat);
     QMdiSubWindow* sub = chat->SubWindow();
     TSlimForm* skin = TSlimForm::Of(chat);
     ASSERT_TRUE(sub && skin);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Station.get(), DisplayWaitMs));
     ASSERT_TRUE(WaitFor([sub] { return sub->isVisible(); }, DisplayWaitMs));
+    EXPECT_GE(sub->width(), 378);
+    EXPECT_GE(sub->height(), 322);
+    EXPECT_TRUE(Station->MdiArea()->viewport()->rect().contains(sub->geometry()));
     const auto expectCaption = [&] {
         EXPECT_FALSE(skin->BtnMaximize->isVisible());
         EXPECT_TRUE(skin->BtnMinimize->isVisible() && skin->BtnClose->isVisible());
