@@ -533,8 +533,11 @@ void TDataRouter::OpenOptionTable(const AnsiString& symbol, bool refresh)
             return;
     }
     SendOptionRequest(root);
-    if (found)
+    // A refresh is awaited by its window: closed before the rows come, the reply opens none.
+    if (found) {
+        FOptionTablesLoading.insert(root);
         return;
+    }
     // Asked for again without a window to load into: the reply opens its own.
     FOptionTablesLoading.remove(root);
     if (!refresh) {

@@ -150,7 +150,7 @@ private:
     // Roots of the option tables asked for whose reply has not come: a request made while the link was
     // down never went out, and one under way when it dropped is never answered.
     QSet<AnsiString> FOptionTablesOwed;
-    // Roots a window opened loading for, until their reply comes: a reply that finds no window of its root
-    // then answers a window the user closed while it loaded, and opens none.
+    // Roots a window opened loading for or asked to refresh, until their reply comes: a reply that finds no
+    // window of its root then answers a window the user closed meanwhile, and opens none.
     QSet<AnsiString> FOptionTablesLoading;
 };

@@ -217,9 +217,9 @@ TEST_F(OptionLoopback, ANewTableWidensWithItsNameColumn)
     }
 }
 
-// A table closed while its rows load: its late reply opens no window the user no longer asked for, and
-// its one loading row leaves the kind the size it kept before, so that the next table grows to its rows
-// (or opens at that size) again.
+// A table closed while its rows load, or while a refresh is under way: its late reply opens no window the
+// user no longer asked for, and its one loading row leaves the kind the size it kept before, so that the
+// next table grows to its rows (or opens at that size) again.
 TEST_F(OptionLoopback, ATableClosedWhileLoadingLeavesNeitherAWindowNorItsSize)
 {
     Station->resize(1200, 800);
@@ -258,8 +258,15 @@ TEST_F(OptionLoopback, ATableClosedWhileLoadingLeavesNeitherAWindowNorItsSize)
         } else {
             EXPECT_EQ(QSize(WindowProps()[wkOptionTable].Width, WindowProps()[wkOptionTable].Height), kept);
         }
+
+        // Closed while a refresh is under way, it does not come back with the refreshed rows.
+        const qsizetype refreshAcks = Broker->ReceivedWithCode(37).size();
+        Station->Data().OpenOptionTable("ES", true);
         window->Frame()->close();
         QApplication::processEvents();
+        ASSERT_TRUE(WaitFor([&] { return Broker->ReceivedWithCode(37).size() >= refreshAcks + BrokerOptions(*Broker).ReplyParts; }, WaitMs));
+        QApplication::processEvents();
+        EXPECT_FALSE(OptionWindow(wkOptionTable));
     }
 }
 
