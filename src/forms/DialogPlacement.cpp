@@ -39,6 +39,21 @@ QPoint TDialogPlacement::CentredOn(const QWidget* dialog, const QWidget* over)
     return CentredPlace(dialog->size(), over->frameGeometry(), screen ? screen->availableGeometry() : QRect());
 }
 
+namespace {
+
+// The first window still shown of those `window` was kept over.
+QWidget* ShownOwner(const QWidget* window)
+{
+    for (const QWindow* w = window->windowHandle() ? window->windowHandle()->transientParent() : nullptr; w;
+         w = w->transientParent())
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->windowHandle() == w && top->isVisible())
+                return top;
+    return nullptr;
+}
+
+} // namespace
+
 bool TDialogPlacement::eventFilter(QObject* watched, QEvent* event)
 {
     // Every event of the application passes here: the type is told first.
@@ -50,6 +65,10 @@ bool TDialogPlacement::eventFilter(QObject* watched, QEvent* event)
         // A menu opened from a window hands its items' dialogs to that window.
         if (window->windowType() != Qt::Popup && window->windowType() != Qt::ToolTip)
             FLastInput = window;
+    } else if (type == QEvent::Hide && watched == FLastInput) {
+        // A box answered may be followed by another (a question, then its refusal): that one opens over
+        // the window the first was kept over, not over the main window, behind a manager that stays on top.
+        FLastInput = ShownOwner(FLastInput);
     } else if (type == QEvent::Show && !event->spontaneous() && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
         if (w->isWindow() && w->windowType() == Qt::Dialog)

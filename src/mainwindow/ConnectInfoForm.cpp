@@ -60,6 +60,9 @@ void TConnectInfoForm::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (parentWidget() && parentWidget()->isVisible())
         move(TDialogPlacement::CentredOn(this, parentWidget()));
+    // Shown by a timer, not by a click: where no window manager stacks and focuses a new window, the box
+    // mapped again stayed where it was closed, under the main window, and without the keyboard.
+    activateWindow();
     FormShow();
 }
 

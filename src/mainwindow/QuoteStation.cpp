@@ -206,13 +206,13 @@ void TQuoteStation::FormShow()
     QTimer::singleShot(2000, this, [this] { InstallShippedFiles(); });
     CreateManagers();
     Charts().Install();
-    // A modal window of ours closing leaves no window active where nothing hands the activation back (X11
-    // without a window manager): the menu shortcuts (Ctrl+O) did nothing until a click. The window it was
-    // opened over takes it back, as the window system does elsewhere: a manager that stays on top keeps the
-    // keyboard, the main window for the rest. The window is still shown as it loses the focus.
+    // A modal window or a dialog of ours closing leaves no window active where nothing hands the activation
+    // back (X11 without a window manager): the menu shortcuts (Ctrl+O) did nothing until a click. The window
+    // it was opened over takes it back, as the window system does elsewhere: a manager that stays on top keeps
+    // the keyboard, the main window for the rest. The window is still shown as it loses the focus.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         QWidget* left = old ? old->window() : nullptr;
-        if (now || !left || left == this || !left->isModal())
+        if (now || !left || left == this || (!left->isModal() && left->windowType() != Qt::Dialog))
             return;
         QWidget* back = this;
         if (const QWindow* over = left->windowHandle() ? left->windowHandle()->transientParent() : nullptr)

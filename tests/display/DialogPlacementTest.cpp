@@ -17,10 +17,13 @@
 #include "mainwindow/StationTradingHost.h"
 #include "newschat/TraderChatForm.h"
 #include "newschat/TraderChatManager.h"
+#include "mainwindow/ConnectInfoForm.h"
 #include "mainwindow/FormRegistry.h"
+#include "mainwindow/PasswordDlg.h"
 #include "market/QuoteForm.h"
 #include "market/SymbTable.h"
 #include "market/SymbTableEditForm.h"
+#include "platform/FileUtil.h"
 #include "platform/Sound.h"
 
 #include <QAbstractButton>
@@ -28,6 +31,7 @@
 #include <QAction>
 #include <QMessageBox>
 #include <QMenu>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
@@ -87,6 +91,19 @@ protected:
     // The centre of the main window as the user sees it, caption and all: where the dialogs open.
     QPoint MainCentre() const { return Station->frameGeometry().center(); }
 
+    // A dialog just shown is in front with the keyboard, centred on the main window when `centred`.
+    void ExpectSeenInFront(QWidget* dialog, bool centred)
+    {
+        const TDialogSeen seen = SeeDialog(dialog, DisplayWaitMs);
+        EXPECT_TRUE(seen.InFront) << "covered by " << Names(WindowsOver(dialog));
+        EXPECT_TRUE(seen.Active) << "the keyboard goes elsewhere";
+        if (centred) {
+            const QPoint off = seen.Centre - MainCentre();
+            EXPECT_LE(std::abs(off.x()), 1) << "at " << seen.Geometry.x() << "," << seen.Geometry.y();
+            EXPECT_LE(std::abs(off.y()), 1) << "at " << seen.Geometry.x() << "," << seen.Geometry.y();
+        }
+    }
+
     // A dialog that `open` opens from a window shows in front of it with the keyboard, centred on the main
     // window when `centred`; `then` goes on with it before it is closed. Each opening is one trace.
     void ExpectInFront(const char* what, const std::function<void()>& open, bool centred,
@@ -96,14 +113,7 @@ protected:
         const bool came = WhileShown(
             open,
             [&](QWidget* dialog) {
-                const TDialogSeen seen = SeeDialog(dialog, DisplayWaitMs);
-                EXPECT_TRUE(seen.InFront) << "covered by " << Names(WindowsOver(dialog));
-                EXPECT_TRUE(seen.Active) << "the keyboard goes elsewhere";
-                if (centred) {
-                    const QPoint off = seen.Centre - MainCentre();
-                    EXPECT_LE(std::abs(off.x()), 1) << "at " << seen.Geometry.x() << "," << seen.Geometry.y();
-                    EXPECT_LE(std::abs(off.y()), 1) << "at " << seen.Geometry.x() << "," << seen.Geometry.y();
-                }
+                ExpectSeenInFront(dialog, centred);
                 if (then)
                     then(dialog);
                 if (dialog->isVisible()) {
@@ -112,6 +122,20 @@ protected:
             },
             DisplayWaitMs);
         EXPECT_TRUE(came) << "nothing opened";
+    }
+
+    // `from` has the keyboard again once a dialog it opened has closed; a window that stays on top keeps it
+    // while the main window has had its chance to take it back.
+    void ExpectKeyboardBackIn(QWidget* from)
+    {
+        const auto where = [] {
+            return QApplication::activeWindow() ? Names({QApplication::activeWindow()}) : std::string("nothing");
+        };
+        EXPECT_TRUE(WaitFor([from] { return from->isActiveWindow(); }, DisplayWaitMs)) << "the keyboard goes to " << where();
+        if (from != Station.get()) {
+            QTest::qWait(100);
+            EXPECT_TRUE(from->isActiveWindow()) << "the keyboard goes on to " << where();
+        }
     }
 
     // The windows on the screen now, but for tool tips.
@@ -126,15 +150,19 @@ protected:
     }
 
     // How a dialog is closed at one opening: its ok, its Cancel, its caption's close button (or the Escape
-    // key where the skin shows none).
-    enum TCloseBy { ByOk, ByCancel, ByClose };
+    // key where the skin shows none), the Escape key.
+    enum TCloseBy { ByOk, ByCancel, ByClose, ByEscape };
+    static const char* CloseName(TCloseBy by)
+    {
+        return by == ByOk ? "ok" : by == ByCancel ? "Cancel" : by == ByClose ? "Close" : "Escape";
+    }
 
     static bool CloseBy(QWidget* dialog, TCloseBy by, const std::function<QAbstractButton*(QWidget*, TCloseBy)>& buttons)
     {
         QPointer<QWidget> d = dialog;
-        if (by == ByClose) {
+        if (by == ByClose || by == ByEscape) {
             TSlimForm* skin = TSlimForm::Of(dialog);
-            if (skin && skin->BtnClose && skin->BtnClose->isVisible()) {
+            if (by == ByClose && skin && skin->BtnClose && skin->BtnClose->isVisible()) {
                 QTest::mouseClick(skin->BtnClose, Qt::LeftButton);
             } else {
                 QWidget* focus = dialog->focusWidget();
@@ -158,16 +186,14 @@ protected:
     {
         for (int opening = 1; opening <= int(order.size()); ++opening) {
             const TCloseBy by = order[size_t(opening - 1)];
-            SCOPED_TRACE(testing::Message() << what << ", opening " << opening << " closed by "
-                                            << (by == ByOk ? "ok" : by == ByCancel ? "Cancel" : "Close"));
+            SCOPED_TRACE(testing::Message() << what << ", opening " << opening << " closed by " << CloseName(by));
             ASSERT_TRUE(Activate(from));
             const QWidgetList before = ShownWindows();
             ExpectInFront(what, open, centred,
                           [&](QWidget* dialog) { EXPECT_TRUE(CloseBy(dialog, by, buttons)) << "still open"; });
             EXPECT_TRUE(WaitFor([&] { return ShownWindows() == before; }, DisplayWaitMs))
                 << "left behind: " << Names(ShownWindows());
-            EXPECT_TRUE(WaitFor([from] { return from->isActiveWindow(); }, DisplayWaitMs))
-                << "the keyboard goes to " << (QApplication::activeWindow() ? Names({QApplication::activeWindow()}) : "nothing");
+            ExpectKeyboardBackIn(from);
         }
     }
 
@@ -243,57 +269,6 @@ TEST_P(DialogPlacement, TemplateSaverAndQuestionsOpenInFrontOfTheTemplateManager
                   });
 }
 
-// A manager that stays on top keeps the keyboard once a dialog it opened closes: the main window took the
-// activation back from it when the dialog was closed, by its button or by Escape.
-TEST_P(DialogPlacement, TheKeyboardGoesBackToTheManagerWhenItsDialogCloses)
-{
-    TGraphForm* chart = Chart();
-    ASSERT_TRUE(chart);
-    ASSERT_TRUE(chart->SaveTemplateFile("Plain", "one", false, false));
-    TTemplateManagerForm* manager = Station->Charts().TemplateManager();
-    // The manager has the keyboard, and keeps it while the main window has had its chance to take it.
-    const auto keyboardInManager = [manager] {
-        if (!WaitFor([manager] { return QApplication::activeWindow() == manager; }, DisplayWaitMs))
-            return false;
-        QTest::qWait(300);
-        return QApplication::activeWindow() == manager;
-    };
-    ExpectInFront("the template manager", [this, chart] { Station->Charts().ShowTemplateManager(*chart); }, true,
-                  [&](QWidget*) {
-                      manager->SGMain->selectRow(0);
-                      struct TCase
-                      {
-                          const char* What;
-                          QPushButton* Opens;
-                          bool ByEscape;
-                      };
-                      const TCase cases[] = {{"the template saver", manager->BtnEdit, false},
-                                             {"the template saver, Escape", manager->BtnEdit, true},
-                                             {"the delete question", manager->BtnDelete, true},
-                                             {"the default question", manager->BtnAsDefault, true}};
-                      for (const TCase& c : cases) {
-                          SCOPED_TRACE(c.What);
-                          ASSERT_TRUE(Activate(manager));
-                          QPushButton* opens = c.Opens;
-                          const bool came = WhileShown(
-                              [opens] { QTest::mouseClick(opens, Qt::LeftButton); },
-                              [&](QWidget* dialog) {
-                                  ASSERT_TRUE(SeeDialog(dialog, DisplayWaitMs).Active);
-                                  if (c.ByEscape)
-                                      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog,
-                                                      Qt::Key_Escape);
-                                  else
-                                      EXPECT_TRUE(CloseDialog(dialog, DisplayWaitMs));
-                              },
-                              DisplayWaitMs);
-                          ASSERT_TRUE(came);
-                          EXPECT_TRUE(keyboardInManager())
-                              << "the keyboard is in " << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "no window");
-                      }
-                      manager->close();
-                  });
-}
-
 // Every dialog of the stays-on-top managers, closed by its ok, Cancel and Close in turn: none leaves a window
 // behind, and the manager has the keyboard again for the next click.
 TEST_P(DialogPlacement, ManagerDialogsGiveTheKeyboardBackToTheManager)
@@ -318,19 +293,53 @@ TEST_P(DialogPlacement, ManagerDialogsGiveTheKeyboardBackToTheManager)
     });
 
     TTemplateManagerForm* templates = Station->Charts().TemplateManager();
-    const auto openOn = [&](QPushButton* button) {
-        return [templates, button] {
-            templates->SGMain->selectRow(0);
+    // The row of the template `name`, and a click on `button`.
+    const auto openOn = [&](const char* name, QPushButton* button) {
+        return [templates, button, name] {
+            for (int row = 0; row < templates->SGMain->rowCount(); ++row)
+                if (templates->SGMain->item(row, 0) && templates->SGMain->item(row, 0)->text() == QLatin1String(name))
+                    templates->SGMain->selectRow(row);
             QTest::mouseClick(button, Qt::LeftButton);
         };
     };
     ASSERT_TRUE(chart->SaveTemplateFile("Plain", "one", false, false));
+    // A template of the program's version 8.43, too old to edit, and one cut short.
+    TIPString old;
+    old.AddInt(8430126);
+    for (int block = 0; block < 5; ++block)
+        old += TIPString().MakeBlock();
+    ASSERT_TRUE(old.SaveToFile(Home.File("Templates/Old.bvt")));
+    QByteArray whole;
+    ASSERT_TRUE(ReadFileWhole(Home.File("Templates/Plain.bvt"), whole));
+    ASSERT_TRUE(WriteFileWhole(Home.File("Templates/Cut.bvt"), whole.chopped(1)));
     Station->Charts().ShowTemplateManager(*chart);
     ASSERT_TRUE(WaitFor([templates] { return templates->isVisible(); }, DisplayWaitMs));
-    ExpectRoundTrips("the template saver", templates, openOn(templates->BtnEdit), true, Named("BtnSave", "BtnCancel"));
-    ExpectRoundTrips("the default question", templates, openOn(templates->BtnAsDefault), false, BoxButton);
+    ExpectRoundTrips("the template saver", templates, openOn("Plain", templates->BtnEdit), true,
+                     Named("BtnSave", "BtnCancel"), {ByOk, ByCancel, ByClose, ByEscape});
+    ExpectRoundTrips("the default question", templates, openOn("Plain", templates->BtnAsDefault), false, BoxButton);
+    ExpectRoundTrips("the old template's refusal", templates, openOn("Old", templates->BtnEdit), false, BoxButton,
+                     {ByOk, ByClose});
+    // Yes to the question, then the refusal of the damaged template: each box in front of the manager.
+    for (const TCloseBy by : {ByOk, ByClose}) {
+        SCOPED_TRACE(testing::Message() << "the damaged template's refusal closed by " << CloseName(by));
+        ASSERT_TRUE(Activate(templates));
+        const bool came = WhileEachShown(openOn("Cut", templates->BtnAsDefault),
+                                         {[&](QWidget* question) {
+                                              SCOPED_TRACE("the default question");
+                                              ExpectSeenInFront(question, false);
+                                              EXPECT_TRUE(CloseBy(question, ByOk, BoxButton));
+                                          },
+                                          [&](QWidget* refusal) {
+                                              SCOPED_TRACE("the refusal");
+                                              ExpectSeenInFront(refusal, false);
+                                              EXPECT_TRUE(CloseBy(refusal, by, BoxButton));
+                                          }},
+                                         DisplayWaitMs);
+        EXPECT_TRUE(came) << "not both boxes came";
+        ExpectKeyboardBackIn(templates);
+    }
     // Its Yes takes the template: the last opening.
-    ExpectRoundTrips("the delete question", templates, openOn(templates->BtnDelete), false, BoxButton,
+    ExpectRoundTrips("the delete question", templates, openOn("Plain", templates->BtnDelete), false, BoxButton,
                      {ByCancel, ByClose, ByOk});
     templates->close();
 }
@@ -466,5 +475,85 @@ TEST_P(DialogPlacement, ChartAndTableDialogsOpenInFrontOfTheirWindows)
 }
 
 INSTANTIATE_LANGUAGES(DialogPlacement);
+
+// The station offline, as it starts before the user logs in.
+class SessionDialogPlacement : public DialogPlacement
+{
+protected:
+    SessionDialogPlacement() { LogInAtStart = false; }
+
+    // The main window has the keyboard once a box of the session has gone, and keeps it a moment.
+    bool KeyboardInStation()
+    {
+        if (!WaitFor([this] { return QApplication::activeWindow() == Station.get(); }, DisplayWaitMs))
+            return false;
+        QTest::qWait(200);
+        return QApplication::activeWindow() == Station.get();
+    }
+    static std::string ActiveName()
+    {
+        const QWidget* active = QApplication::activeWindow();
+        return active ? active->windowTitle().toStdString() : "no window";
+    }
+};
+
+// File > Connect: the login dialog came up at the screen's corner at its first opening.
+TEST_P(SessionDialogPlacement, LoginDialogOpensCentredInFrontAtEveryOpening)
+{
+    QAction* login = Station->Command("Connect");
+    ASSERT_TRUE(login && login->isEnabled());
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        ASSERT_TRUE(Activate(Station.get()));
+        ExpectInFront("the login dialog", [login] { login->trigger(); }, true, [&](QWidget* dialog) {
+            ASSERT_EQ(dialog, PasswordDlg);
+            // Cancelled first, then the password and Return.
+            if (opening == 1) {
+                QTest::mouseClick(PasswordDlg->CancelBtn, Qt::LeftButton);
+            } else {
+                QTest::keyClicks(PasswordDlg->Passw, QStringLiteral("demo123"));
+                QTest::keyClick(PasswordDlg->Passw, Qt::Key_Return);
+            }
+            EXPECT_TRUE(WaitFor([dialog] { return !dialog->isVisible(); }, DisplayWaitMs));
+        });
+        EXPECT_TRUE(KeyboardInStation()) << "the keyboard is in " << ActiveName();
+    }
+    EXPECT_TRUE(WaitFor([this] { return Station->Session().ConnectionState == csOnline; }, DisplayWaitMs));
+}
+
+// A lost connection shows the reconnect box until the next session starts. Without a window manager it came
+// up behind the main window from its second opening on.
+TEST_P(SessionDialogPlacement, ReconnectBoxOpensInFrontOfTheMainWindowAtEveryOpening)
+{
+    ASSERT_TRUE(LogInAsUser(*Station, DisplayWaitMs));
+    TSession& session = Station->Session();
+    session.AutoReconnect = true;
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        ASSERT_TRUE(Activate(Station.get()));
+        // The broker takes the attempt and keeps it waiting while the box is looked at.
+        Broker->Silent = true;
+        Broker->DropLink();
+        // Each attempt goes to the broker, the last server of the session, as the choices come round to it.
+        const auto reconnect = [&session] {
+            if (!WaitFor([&session] { return session.ReconnectTimer.Enabled(); }, DisplayWaitMs))
+                return false;
+            session.ServerChoice = 5;
+            session.ReconnectTimerTimer();
+            return true;
+        };
+        ExpectInFront("the reconnect box", [&] { ASSERT_TRUE(reconnect()); }, true, [&](QWidget* box) {
+            ASSERT_EQ(box, ConnectInfoForm);
+            // The next attempt gets its answer: the new session closes the box.
+            Broker->Silent = false;
+            Broker->DropLink();
+            ASSERT_TRUE(reconnect());
+            EXPECT_TRUE(WaitFor([&] { return session.ConnectionState == csOnline && !box->isVisible(); }, DisplayWaitMs));
+        });
+        EXPECT_TRUE(KeyboardInStation()) << "the keyboard is in " << ActiveName();
+    }
+}
+
+INSTANTIATE_LANGUAGES(SessionDialogPlacement);
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 #include <xcb/xcb.h>
 
@@ -105,29 +106,40 @@ inline TDialogSeen SeeDialog(QWidget* dialog, int waitMs)
     return seen;
 }
 
-// Runs `open`, which shows a dialog and may run its loop until the dialog closes. Once a dialog shows that was
-// not shown before, `check` gets it, looks and closes it (or goes on with it). False when no dialog came.
-inline bool WhileShown(const std::function<void()>& open, const std::function<void(QWidget*)>& check, int waitMs)
+// Runs `open`, which shows dialogs one after another and may run their loops. Each dialog that shows and was
+// not shown before goes to the next of `checks`, which looks and closes it (or goes on with it). False when
+// fewer dialogs came.
+inline bool WhileEachShown(const std::function<void()>& open, const std::vector<std::function<void(QWidget*)>>& checks,
+                           int waitMs)
 {
-    const QWidgetList before = ShownDialogs();
-    bool checked = false;
+    QWidgetList seen = ShownDialogs();
+    size_t checked = 0;
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         for (QWidget* w : ShownDialogs()) {
-            if (before.contains(w) || !w->windowHandle() || !w->windowHandle()->isExposed())
+            if (seen.contains(w) || !w->windowHandle() || !w->windowHandle()->isExposed())
                 continue;
+            seen.append(w);
+            // A dialog's own loop runs inside the check: the next one is looked for once it is done.
             poll.stop();
-            check(w);
-            checked = true;
+            checks[checked++](w);
+            if (checked < checks.size())
+                poll.start();
             return;
         }
     });
     poll.start();
     open();
-    const bool came = WaitFor([&] { return checked; }, waitMs);
+    const bool came = WaitFor([&] { return checked == checks.size(); }, waitMs);
     poll.stop();
     return came;
+}
+
+// One dialog that `open` shows goes to `check`.
+inline bool WhileShown(const std::function<void()>& open, const std::function<void(QWidget*)>& check, int waitMs)
+{
+    return WhileEachShown(open, {check}, waitMs);
 }
 
 // Closes a dialog as its cancel does, a message box as its Escape key does; waits until it is gone.

@@ -31,17 +31,23 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartStation());
     }
 
-    // The main window shown, placed and active, logged in.
+    // The main window shown, placed and active, logged in unless the test logs in itself.
     void StartStation()
     {
         OpenStation();
         Station->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Station.get(), DisplayWaitMs));
         Station->showNormal();
+        // The frame's margins are known once the window manager has framed the window: the whole screen is
+        // the frame's, not the client area's.
+        SettledFrame();
         Station->setGeometry(QRect(QPoint(0, 0), QSize(1280, 800)) - FrameMargins(Station.get()));
+        SettledFrame();
         // A window manager activates a new window itself; without one the program asks for it.
         ASSERT_TRUE(ActivateStation());
-        ASSERT_TRUE(LogInAsUser(*Station, DisplayWaitMs));
+        if (LogInAtStart) {
+            ASSERT_TRUE(LogInAsUser(*Station, DisplayWaitMs));
+        }
     }
 
     bool ActivateStation()
@@ -49,6 +55,23 @@ protected:
         Station->activateWindow();
         return QTest::qWaitForWindowActive(Station.get(), DisplayWaitMs);
     }
+
+    // The main window's frame once the window manager has settled it: the same for a moment.
+    QRect SettledFrame()
+    {
+        QRect last = Station->frameGeometry();
+        int same = 0;
+        (void)WaitFor([&] {
+            const QRect now = Station->frameGeometry();
+            same = now == last ? same + 1 : 0;
+            last = now;
+            return same >= 10;
+        }, DisplayWaitMs);
+        return last;
+    }
+
+    // False for a test of the login itself: the station starts offline.
+    bool LogInAtStart = true;
 
     // What the window manager's frame adds around a window; nothing without one.
     static QMargins FrameMargins(const QWidget* window)

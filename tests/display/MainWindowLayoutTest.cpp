@@ -30,20 +30,6 @@ protected:
         SetSoundPlayback(true);
     }
 
-    // The main window's frame once the window manager has settled it: the same for a moment.
-    QRect SettledFrame()
-    {
-        QRect last = Station->frameGeometry();
-        int same = 0;
-        (void)WaitFor([&] {
-            const QRect now = Station->frameGeometry();
-            same = now == last ? same + 1 : 0;
-            last = now;
-            return same >= 10;
-        }, DisplayWaitMs);
-        return last;
-    }
-
     // The File menu's first recent configuration, as the user picks it.
     QAction* FirstRecent()
     {
