@@ -6,6 +6,7 @@
 #include "mainwindow/SysLog.h"
 #include "market/DBCSignal.h"
 #include "platform/Codepage.h"
+#include "texts/LanManager.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -24,7 +25,7 @@ TSysLogForm::TSysLogForm(int kind, const TSysLog* log, std::function<AnsiString(
                          QWidget* parent)
     : TChildForm(static_cast<unsigned char>(kind), parent), FStamp(std::move(stamp))
 {
-    setWindowTitle("System log");
+    setWindowTitle(SlotText(981, "System log"));
     resize(434, 282);
     KeepSizeInProps();
     setFocusPolicy(Qt::StrongFocus);

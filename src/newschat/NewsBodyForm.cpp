@@ -69,7 +69,7 @@ QString RtfFileName(const QString& chosen)
 TNewsBodyForm::TNewsBodyForm(TNewsHost* host, TNewsManager* news, int kind, QWidget* parent)
     : TChildForm(static_cast<unsigned char>(kind), parent), FHost(host), FNews(news), FNewsAlive(news ? news->Alive() : std::weak_ptr<void>())
 {
-    setWindowTitle(QStringLiteral("Loading..."));
+    setWindowTitle(SlotText(982, "Loading..."));
     resize(500, 400);
     KeepSizeInProps();
     auto* layout = new QVBoxLayout(this);

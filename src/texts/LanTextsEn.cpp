@@ -762,5 +762,8 @@ const TLanText EnglishTexts[] = {
     {978, "History export not available: %1"},
     {979, "Chat: cannot write %1"},
     {980, "Its bytes are kept in %1."},
+    // Captions that were fixed English texts.
+    {981, "System log"},
+    {982, "Loading..."},
 };
 const int EnglishTextCount = sizeof(EnglishTexts) / sizeof(EnglishTexts[0]);

@@ -799,5 +799,8 @@ const TLanText RussianTexts[] = {
     {978, "Экспорт истории недоступен: %1"},
     {979, "Чат: не удалось записать %1"},
     {980, "Его байты сохранены в %1."},
+    // Captions that were fixed English texts.
+    {981, "Системный журнал"},
+    {982, "Загрузка..."},
 };
 const int RussianTextCount = sizeof(RussianTexts) / sizeof(RussianTexts[0]);

@@ -18,6 +18,7 @@
 #include "testbroker/TestBroker.h"
 
 #include "forms/GridForm.h"
+#include "market/QuoteForm.h"
 #include "forms/SlimForm.h"
 #include "texts/LanManager.h"
 #include "support/TestEnv.h"
@@ -630,10 +631,21 @@ QStringList EnglishInRussianFaults(QWidget* window)
     for (QWidget* w : widgets) {
         if (w != window && !w->isVisibleTo(window))
             continue;
-        if (w->isWindow() || qobject_cast<TChildForm*>(w))
+        // A caption that is one of the interface's texts whole names no contents; a quote table's caption
+        // is the name its user or the server gave it.
+        bool named = false;
+        for (const QWidget* p = w; p && !named; p = p->parentWidget())
+            named = qobject_cast<const TQuoteForm*>(p) != nullptr;
+        if (w->isWindow() || qobject_cast<TChildForm*>(w)) {
             look(w, CaptionState(w->windowTitle()));
-        if (auto* skin = qobject_cast<TSlimForm*>(w))
+            if (!named)
+                look(w, w->windowTitle());
+        }
+        if (auto* skin = qobject_cast<TSlimForm*>(w)) {
             look(w, CaptionState(skin->Caption()));
+            if (!named)
+                look(w, skin->Caption());
+        }
         // The skin's caption bar is a label too: its caption's rule holds for it.
         const TSlimForm* bar = nullptr;
         for (const QWidget* p = w->parentWidget(); p && !bar; p = p->parentWidget())

@@ -53,7 +53,8 @@ TEST(QuoteStationCore, LogLinesBeforeTheLogWindowAreShownWhenItOpens)
     station->Window1 = &window;
     station->RebuildWindowMenu();
     ASSERT_EQ(window.actions().size(), 2);
-    EXPECT_EQ(window.actions()[1]->text(), QString("System log"));
+    // A new home speaks Russian: the Window menu lists the log by its caption in that language.
+    EXPECT_EQ(window.actions()[1]->text(), QString::fromUtf8("Системный журнал"));
     window.actions()[1]->trigger();
     station->Window1 = nullptr;
 
