@@ -27,6 +27,7 @@
 #include "platform/Sound.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QToolButton>
 #include <QAction>
 #include <QMessageBox>
@@ -265,6 +266,40 @@ TEST_P(DialogPlacement, TemplateSaverAndQuestionsOpenInFrontOfTheTemplateManager
                           ExpectInFront("the default question", [manager] { QTest::mouseClick(manager->BtnAsDefault, Qt::LeftButton); },
                                         false);
                       }
+                      manager->close();
+                  });
+}
+
+// The template saver is a dialog of the stays-on-top template manager: its own boxes (a name that replaces
+// another template, a name that is no file name) open in front of it and give it the keyboard back.
+TEST_P(DialogPlacement, TheTemplateSaversBoxesOpenInFrontOfIt)
+{
+    TGraphForm* chart = Chart();
+    ASSERT_TRUE(chart);
+    ASSERT_TRUE(chart->SaveTemplateFile("Plain", "one", false, false));
+    ASSERT_TRUE(chart->SaveTemplateFile("Other", "two", false, false));
+    TTemplateManagerForm* manager = Station->Charts().TemplateManager();
+    ExpectInFront("the template manager", [this, chart] { Station->Charts().ShowTemplateManager(*chart); }, true,
+                  [&](QWidget*) {
+                      int plain = -1;
+                      for (int row = 0; row < manager->SGMain->rowCount(); ++row)
+                          if (manager->SGMain->item(row, 0) && manager->SGMain->item(row, 0)->text() == QStringLiteral("Plain"))
+                              plain = row;
+                      ASSERT_GE(plain, 0);
+                      manager->SGMain->selectRow(plain);
+                      ASSERT_TRUE(Activate(manager));
+                      ExpectInFront("the template saver", [manager] { QTest::mouseClick(manager->BtnEdit, Qt::LeftButton); }, true,
+                                    [&](QWidget* dialog) {
+                                        auto* saver = qobject_cast<TTemplateSaverForm*>(dialog);
+                                        ASSERT_TRUE(saver);
+                                        for (const char* name : {"Other", "a/b", "Other"}) {
+                                            SCOPED_TRACE(name);
+                                            saver->CBTemplateName->setEditText(QString::fromLatin1(name));
+                                            ExpectInFront(name[0] == 'O' ? "the replace question" : "the name refusal",
+                                                          [saver] { QTest::mouseClick(saver->BtnSave, Qt::LeftButton); }, false);
+                                            ExpectKeyboardBackIn(saver);
+                                        }
+                                    });
                       manager->close();
                   });
 }
