@@ -3,6 +3,8 @@
 // window shown at 1,280 x 800 as a user has it, in the language of the test's parameter.
 #include "mainwindow/support/BrokerStation.h"
 #include "support/TestEnv.h"
+#include "forms/WindowProps.h"
+#include "platform/Sound.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -79,6 +81,24 @@ protected:
         const QRect frame = window->frameGeometry(), inner = window->geometry();
         return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
                         frame.bottom() - inner.bottom());
+    }
+};
+
+// Window checks that start from the kinds' first sizes and play no sound; both are put back after.
+class TQuietDisplayStationTest : public TDisplayStationTest
+{
+protected:
+    void SetUp() override
+    {
+        SetSoundPlayback(false);
+        ResetWindowProps();
+        TDisplayStationTest::SetUp();
+    }
+    void TearDown() override
+    {
+        TBrokerStationTest::TearDown();
+        ResetWindowProps();
+        SetSoundPlayback(true);
     }
 };
 

@@ -14,22 +14,9 @@
 
 namespace {
 
-class MainWindowLayout : public TDisplayStationTest
+class MainWindowLayout : public TQuietDisplayStationTest
 {
 protected:
-    void SetUp() override
-    {
-        SetSoundPlayback(false);
-        ResetWindowProps();
-        TDisplayStationTest::SetUp();
-    }
-    void TearDown() override
-    {
-        TBrokerStationTest::TearDown();
-        ResetWindowProps();
-        SetSoundPlayback(true);
-    }
-
     // The File menu's first recent configuration, as the user picks it.
     QAction* FirstRecent()
     {

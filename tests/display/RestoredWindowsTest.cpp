@@ -37,21 +37,9 @@ struct TSeen
     bool Active = false;
 };
 
-class RestoredWindows : public TDisplayStationTest
+class RestoredWindows : public TQuietDisplayStationTest
 {
 protected:
-    void SetUp() override
-    {
-        SetSoundPlayback(false);
-        ResetWindowProps();
-        TDisplayStationTest::SetUp();
-    }
-    void TearDown() override
-    {
-        TBrokerStationTest::TearDown();
-        ResetWindowProps();
-        SetSoundPlayback(true);
-    }
     TFormRegistry& Forms() { return Station->Forms(); }
 
     // Kinds opened from the menus, one window each; charts and option tables open by symbol.

@@ -26,23 +26,15 @@
 
 namespace {
 
-class WindowSizes : public TDisplayStationTest
+class WindowSizes : public TQuietDisplayStationTest
 {
 protected:
     void SetUp() override
     {
-        SetSoundPlayback(false);
-        ResetWindowProps();
-        TDisplayStationTest::SetUp();
+        TQuietDisplayStationTest::SetUp();
         if (HasFatalFailure())
             return;
         ASSERT_NO_FATAL_FAILURE(AddQuoteTables());
-    }
-    void TearDown() override
-    {
-        TBrokerStationTest::TearDown();
-        ResetWindowProps();
-        SetSoundPlayback(true);
     }
 
     // One watch list per quote table kind, of a few symbols each: the kinds differ in rows and columns.
