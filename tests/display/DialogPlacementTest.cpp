@@ -4,6 +4,9 @@
 #include "charts/ChartControl.h"
 #include "charts/GraphForm.h"
 #include "charts/GraphObjectProp.h"
+#include "charts/HistoryManagerForm.h"
+#include "charts/HistorySubscriberForm.h"
+#include "charts/HorLineForms.h"
 #include "charts/TemplateForms.h"
 #include "charts/indicators/EditIndicatorForm.h"
 #include "charts/indicators/IndicatorForm.h"
@@ -18,8 +21,11 @@
 #include "newschat/TraderChatForm.h"
 #include "newschat/TraderChatManager.h"
 #include "mainwindow/ConnectInfoForm.h"
+#include "mainwindow/DesktopManager.h"
+#include "mainwindow/HotKeyForm.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/PasswordDlg.h"
+#include "market/HolydaysForm.h"
 #include "market/QuoteForm.h"
 #include "market/SymbTable.h"
 #include "market/SymbTableEditForm.h"
@@ -302,6 +308,98 @@ TEST_P(DialogPlacement, TheTemplateSaversBoxesOpenInFrontOfIt)
                                     });
                       manager->close();
                   });
+}
+
+// Dialogs and boxes opened from other dialogs: each comes in front of the dialog it came from with the
+// keyboard, and that dialog has the keyboard again once it closes.
+TEST_P(DialogPlacement, DialogsOfDialogsOpenInFrontOfThem)
+{
+    TGraphForm* chart = Chart();
+    ASSERT_TRUE(chart);
+    const auto command = [this](const char* name) {
+        return [this, name] {
+            QAction* action = Station->Command(name);
+            ASSERT_TRUE(action && action->isEnabled()) << name;
+            action->trigger();
+        };
+    };
+    struct TInner
+    {
+        const char* What;
+        std::function<void(QWidget* outer)> Open;
+    };
+    struct TRow
+    {
+        const char* What;
+        std::function<void()> Open;
+        std::vector<TInner> Inners;
+    };
+    const std::vector<TRow> rows = {
+        {"the hot key manager", command("HotKeys1"),
+         {{"the hot key editor",
+           [](QWidget* outer) {
+               auto* form = dynamic_cast<THotKeyForm*>(outer);
+               ASSERT_TRUE(form);
+               form->BtnAddClick();
+           }}}},
+        {"the holiday list", command("Holydays1"),
+         {{"the holiday editor",
+           [](QWidget* outer) {
+               auto* form = dynamic_cast<THolydaysForm*>(outer);
+               ASSERT_TRUE(form);
+               QTest::mouseClick(form->BtnNew, Qt::LeftButton);
+           }}}},
+        {"the horizontal-line manager", [chart] { chart->ShowHorLineManager(); },
+         {{"the horizontal-line dialog",
+           [](QWidget* outer) {
+               auto* form = dynamic_cast<THorlineManagerForm*>(outer);
+               ASSERT_TRUE(form);
+               QTest::mouseClick(form->BtnNew, Qt::LeftButton);
+           }}}},
+        {"the history manager", command("HistoryManager1"),
+         {{"the history subscriber",
+           [](QWidget* outer) {
+               auto* form = dynamic_cast<THistoryManagerForm*>(outer);
+               ASSERT_TRUE(form && form->BtnSubscriber->isEnabled());
+               QTest::mouseClick(form->BtnSubscriber, Qt::LeftButton);
+           }}}},
+        {"the table manager",
+         [this, command] {
+             // As many tables as there may be.
+             while (Station->SymbTables->Count() < TSymbTableList::MaxTables)
+                 ASSERT_TRUE(Station->SymbTables->Add());
+             command("TableManagerOpen")();
+         },
+         {{"the table limit box",
+           [](QWidget* outer) {
+               auto* form = qobject_cast<TSymbTableManagerForm*>(outer);
+               ASSERT_TRUE(form);
+               QTest::mouseClick(form->BtnNew, Qt::LeftButton);
+           }}}},
+        {"the desktop manager",
+         [this] {
+             auto* edit = Station->findChild<QAction*>(QStringLiteral("EditDesktop1"));
+             ASSERT_TRUE(edit);
+             edit->trigger();
+         },
+         {{"the page name box",
+           [](QWidget* outer) {
+               auto* form = dynamic_cast<TDesktopManager*>(outer);
+               ASSERT_TRUE(form);
+               form->BtnNewClick();
+           }}}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.What);
+        ASSERT_TRUE(Activate(Station.get()));
+        ExpectInFront(row.What, row.Open, false, [&](QWidget* outer) {
+            for (const TInner& inner : row.Inners) {
+                ASSERT_TRUE(Activate(outer));
+                ExpectInFront(inner.What, [&inner, outer] { inner.Open(outer); }, false);
+                ExpectKeyboardBackIn(outer);
+            }
+        });
+    }
 }
 
 // Every dialog of the stays-on-top managers, closed by its ok, Cancel and Close in turn: none leaves a window
