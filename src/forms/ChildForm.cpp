@@ -376,10 +376,20 @@ void OpenInFreeRoom(QWidget* frame, const QList<QWidget*>& others, const QRect& 
     }
     if (!best.isValid())
         return;
+    // Shrunk, it keeps its caption's text clear of the caption's buttons and its tool bar's buttons on one
+    // row, up to its own width: the skin's least size leaves both cut.
+    int bars = 0;
+    if (const TSlimForm* skin = form ? TSlimForm::Of(form) : nullptr)
+        bars = skin->WholeCaptionWidth();
+    if (form)
+        bars = std::max(bars, form->WholeToolBarWidth());
+    if (bars > 0)
+        bars = std::min(bars + frame->width() - form->width(), size.width());
+    const int need = std::max(whole, bars <= area.width() ? bars : 0);
     // A room narrower than the texts need widens over its neighbour's edge: that covers less of the
     // neighbour than opening in front at the top left, and the texts show whole.
-    if (best.width() < whole)
-        best = QRect(std::max(area.left(), std::min(best.left(), area.right() + 1 - whole)), best.top(), whole,
+    if (best.width() < need)
+        best = QRect(std::max(area.left(), std::min(best.left(), area.right() + 1 - need)), best.top(), need,
                      best.height());
     frame->setGeometry(best);
 }

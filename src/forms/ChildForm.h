@@ -74,6 +74,8 @@ public:
     // The form's width at which every text it lays out by its width (a status bar's labels) shows whole;
     // 0 when none needs more than the window's least size.
     virtual int WholeTextsWidth() const { return 0; }
+    // The form's width at which its tool bar's buttons stand on one row; 0 without a tool bar.
+    virtual int WholeToolBarWidth() const { return 0; }
 
     // 0 normal, 1 minimised, 2 maximised.
     int WindowStateByte() const;

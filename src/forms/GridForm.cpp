@@ -532,6 +532,12 @@ int TGridForm::ToolBarsWidth() const
     return std::max(need, row);
 }
 
+int TGridForm::WholeToolBarWidth() const
+{
+    const int bars = ToolBarsWidth();
+    return bars > 0 ? bars + SlimForm->FrameSize().width() : 0;
+}
+
 int TGridForm::BarsHeight() const
 {
     return (FToolBars ? FToolBars->sizeHint().height() : 0) + ExtraHeight;

@@ -107,6 +107,7 @@ public:
     virtual void FormResize();
     // The base record, then every column's width.
     void StreamLayout(unsigned char mode, TIPString& msg, int version) override;
+    int WholeToolBarWidth() const override;
     // The properties changed: font, row height, grid lines again, then a full refill.
     virtual void ApplyProperties();
     virtual void FillGrid(int mode) = 0;

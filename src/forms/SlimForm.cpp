@@ -889,6 +889,20 @@ QSize TSlimForm::FrameSize() const
     return QSize(2 * m + 2 * bw, 2 * m + FTopHeight + bw);
 }
 
+int TSlimForm::WholeCaptionWidth() const
+{
+    if (FTopHeight <= 0 || CaptionLabel->isHidden())
+        return 0;
+    // The buttons stand at fixed distances from the owner's right edge (PlaceButtons).
+    const int ow = FOwner ? FOwner->width() : width();
+    int left = ow;
+    for (const QToolButton* button : {BtnMinimize, BtnMaximize, BtnClose})
+        if (!button->isHidden())
+            left = std::min(left, button->x());
+    constexpr int Gap = 4;
+    return CaptionLabel->fontMetrics().horizontalAdvance(CaptionLabel->text()) + Gap + ow - left;
+}
+
 void TSlimForm::PlaceChildren()
 {
     const int m = (FOuterBevel ? 1 : 0) + (FInnerBevel ? 1 : 0);

@@ -138,6 +138,8 @@ public:
     const TSizeConstraints& Constraints() const { return FConstraints; }
     // What the caption bar, the bevels and the sizing borders take of the owner's width and height.
     QSize FrameSize() const;
+    // The owner's width from which the caption's text ends before its buttons; 0 without the skin's caption.
+    int WholeCaptionWidth() const;
     void SetConstraints(const TSizeConstraints& value);
 
     // 0 created, 1 own caption, 2 maximised, 3 minimised.

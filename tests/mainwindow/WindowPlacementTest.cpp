@@ -34,6 +34,9 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QLabel>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -415,6 +418,77 @@ TEST_F(WindowPlacementOnline, AnOptionTableGrownByItsRowsStaysInFreeRoom)
     EXPECT_FALSE(place.intersects(chart->Frame()->geometry())) << Place(place);
     EXPECT_FALSE(place.intersects(table->geometry())) << Place(place);
     EXPECT_GE(place.width(), options->Frame()->minimumWidth());
+}
+
+// Shrunk into a narrow room beside a window that fills the rest of the desktop, a window went as narrow as
+// its skin allows: the option table opened 162 pixels wide, its caption's text under the caption's buttons.
+// Shrunk, every kind keeps its caption's text clear of its buttons and its tool bar's buttons on one row.
+TEST_F(WindowPlacementOnline, AWindowShrunkIntoANarrowRoomKeepsItsCaptionAndToolBarWhole)
+{
+    Station->resize(1024, 700);
+    QApplication::processEvents();
+    const QRect desktop = Station->MdiArea()->viewport()->rect();
+    TFormRegistry& forms = Station->Forms();
+    ASSERT_TRUE(forms.HasFormOfKind(wkAlarms) || forms.OpenForm(wkAlarms, true));
+    TChildForm* chart = Station->Charts().OpenChart(1, "EURUSD", itH1);
+    ASSERT_TRUE(chart);
+    const auto open = [&](int kind) -> TChildForm* {
+        if (kind == wkOptionTable) {
+            Station->Data().OpenOptionTable("ES", false);
+            auto* options = dynamic_cast<TOptionForm*>(forms.FirstForm(wkOptionTable));
+            if (!options || !WaitFor([options] { return options->Table()->LastIndex >= 0; }, WaitMs))
+                return nullptr;
+        } else if (!forms.OpenForm(kind, true)) {
+            return nullptr;
+        }
+        QApplication::processEvents();
+        return forms.FirstForm(kind);
+    };
+    const auto toolRows = [](const TChildForm* form) {
+        int rows = 0;
+        for (const QToolBar* bar : form->findChildren<QToolBar*>())
+            rows += bar->isVisible() && !bar->actions().isEmpty();
+        return rows;
+    };
+    for (int kind : {int(wkOptionTable), int(wkActiveOrders), int(wkOpenPositions), int(wkTrades), int(wkOrderStats),
+                     int(wkAccountOps), int(wkSysLog), int(wkNewsManager), int(wkTraderChat)}) {
+        SCOPED_TRACE(testing::Message() << "kind " << kind);
+        // The alarms crowd the desktop; the chart stands aside in the bottom right corner.
+        QWidget* crowd = forms.FirstForm(wkAlarms)->Frame();
+        chart->Frame()->setGeometry(desktop.right() - 99, desktop.bottom() - 99, 100, 100);
+        // Opened into an empty desktop first: its tool bar's rows at full width and its skin's least width.
+        crowd->setGeometry(0, desktop.bottom() - 99, 100, 100);
+        WindowProps()[kind].Width = 0;
+        WindowProps()[kind].Height = 0;
+        TChildForm* form = open(kind);
+        ASSERT_TRUE(form);
+        const int rows = toolRows(form);
+        const TSlimForm* skin = TSlimForm::Of(form);
+        ASSERT_TRUE(skin);
+        const int least = std::max(skin->Constraints().MinWidth, 100);
+        forms.CloseChildForm(form);
+        QApplication::processEvents();
+
+        // The room left of the crowd just holds its least width.
+        crowd->setGeometry(least + 10, 0, desktop.width() - least - 10 - 100, desktop.height());
+        WindowProps()[kind].Width = 0;
+        WindowProps()[kind].Height = 0;
+        form = open(kind);
+        ASSERT_TRUE(form);
+        skin = TSlimForm::Of(form);
+        const QRect place = form->Frame()->geometry();
+        EXPECT_TRUE(desktop.contains(place)) << Place(place);
+        int buttons = skin->TopPanel->width();
+        for (const QToolButton* button : {skin->BtnMinimize, skin->BtnMaximize, skin->BtnClose})
+            if (button->isVisible())
+                buttons = std::min(buttons, button->x());
+        const QLabel* caption = skin->CaptionLabel;
+        EXPECT_LE(caption->x() + caption->fontMetrics().horizontalAdvance(caption->text()), buttons)
+            << Place(place) << " " << caption->text().toStdString();
+        EXPECT_EQ(toolRows(form), rows) << Place(place);
+        forms.CloseChildForm(form);
+        QApplication::processEvents();
+    }
 }
 
 // A chart opened from the menu shows its bars and caption: its designed size, as much of it as the desktop
