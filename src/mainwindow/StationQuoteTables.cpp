@@ -116,7 +116,7 @@ void RegisterQuoteTables(TQuoteStation& station, TFormRegistry& forms)
                                       QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
         };
         manager.Inform = [&station](const QString& text) {
-            station.MessageBox(text, "Create error", QMessageBox::Information, QMessageBox::Ok);
+            station.MessageBox(text, station.Text(984, "Create error"), QMessageBox::Information, QMessageBox::Ok);
         };
         manager.OpenForm = [&station](int kind) { station.OpenForm(kind, true); };
         manager.DeleteTable = [&station](int index) { DeleteQuoteTable(station, index); };

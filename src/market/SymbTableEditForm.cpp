@@ -662,10 +662,11 @@ void TSymbTableManagerForm::BtnNewClick()
     if (!FTables || !FEditor)
         return;
     if (FTables->LastIndex() >= TSymbTableList::MaxTables - 1) {
+        const QString text = SlotText(983, "Can not create more than 15 symbol tables!");
         if (Inform)
-            Inform("Can not create more than 15 symbol tables!");
+            Inform(text);
         else
-            QMessageBox::information(this, "Create error", "Can not create more than 15 symbol tables!");
+            QMessageBox::information(this, SlotText(984, "Create error"), text);
         return;
     }
     const int before = FTables->Count();

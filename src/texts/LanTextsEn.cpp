@@ -765,5 +765,7 @@ const TLanText EnglishTexts[] = {
     // Captions that were fixed English texts.
     {981, "System log"},
     {982, "Loading..."},
+    {983, "Can not create more than 15 symbol tables!"},
+    {984, "Create error"},
 };
 const int EnglishTextCount = sizeof(EnglishTexts) / sizeof(EnglishTexts[0]);

@@ -802,5 +802,7 @@ const TLanText RussianTexts[] = {
     // Captions that were fixed English texts.
     {981, "Системный журнал"},
     {982, "Загрузка..."},
+    {983, "Нельзя создать больше 15 таблиц символов!"},
+    {984, "Ошибка создания"},
 };
 const int RussianTextCount = sizeof(RussianTexts) / sizeof(RussianTexts[0]);

@@ -340,6 +340,16 @@ TEST_F(SymbTableEditFormTest, ManagerCreatesUpToFifteenTablesAndDeletes)
     manager.BtnNewClick();
     EXPECT_EQ(Tables.Count(), 15);
     EXPECT_EQ(informed, (QStringList{"Can not create more than 15 symbol tables!"}));
+    {
+        // The refusal speaks the interface language.
+        TLanManager russian(Home.Path());
+        russian.SetLanguage(TLanManager::Russian);
+        TLanManager* saved = LanManager;
+        LanManager = &russian;
+        manager.BtnNewClick();
+        LanManager = saved;
+        EXPECT_EQ(informed.last(), QString::fromUtf8("Нельзя создать больше 15 таблиц символов!"));
+    }
 
     // Deleting table 0: "No" keeps it, "Yes" moves the later tables down one index.
     manager.LBSymbTable->setCurrentRow(0);
