@@ -266,6 +266,8 @@ TEST_P(SessionChanges, WindowsStayAsTheyWereOverReconnectionAndAnotherLogin)
         Forms().OpenForm(kind, true);
     ASSERT_TRUE(OpenQuoteTable());
     ASSERT_TRUE(CurrentChatForm);
+    // The table opened last takes the activation; on a loaded machine the windows' own showing comes later.
+    ASSERT_TRUE(WaitFor([this] { return Workspace().Active == wkQuoteTable; }, DisplayWaitMs));
     QTest::qWait(200);
     const TWorkspace before = Workspace();
     ASSERT_EQ(before.Active, wkQuoteTable);
