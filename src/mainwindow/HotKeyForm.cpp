@@ -186,7 +186,9 @@ THotKeyForm::THotKeyForm(THotKeyInfer* store, QWidget* parent) : QDialog(parent)
     connect(edit, &QPushButton::clicked, this, &THotKeyForm::BtnEditClick);
     connect(remove, &QPushButton::clicked, this, &THotKeyForm::BtnDeleteClick);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    connect(FGrid, &QTableWidget::cellClicked, this, [this](int row, int) { ShowDescription(row); });
+    // The description follows the highlight however it moves: a click, the arrows, Ctrl+End.
+    connect(FGrid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { ShowDescription(SelectedIndex()); });
     connect(FGrid, &QTableWidget::cellDoubleClicked, this, [this](int, int) { BtnEditClick(); });
     FillGrid();
     TSlimForm::DressDialog(this, true);
@@ -225,10 +227,10 @@ int THotKeyForm::SelectedIndex() const
 
 void THotKeyForm::ShowDescription(int index)
 {
-    if (index < 0 || index >= FStore->Count())
-        return;
-    if (const TAppActionInfo* action = FStore->FindAction(FStore->HotKeys[index].Action))
-        FDescription->setText(AnsiToQt(action->Description));
+    // A row without a known action shows no description rather than the last row's.
+    const TAppActionInfo* action =
+        index >= 0 && index < FStore->Count() ? FStore->FindAction(FStore->HotKeys[index].Action) : nullptr;
+    FDescription->setText(action ? AnsiToQt(action->Description) : QString());
 }
 
 void THotKeyForm::RunTheEditor()

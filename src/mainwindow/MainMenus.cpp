@@ -89,8 +89,9 @@ const std::vector<TCommandRow>& MainCommandRows()
         {"Signal1", "Signal", 297, -1, "", -1, 107, nullptr, cfNone},
         {"AddTextObject1", "Add Text Object", 298, -1, "", -1, 201, nullptr, cfNone},
         // Services
-        {"ChatItem", "Chat", 51, 52, "Ctrl+T", wkTraderChat, 0, nullptr, cfNone},
-        // Ctrl+L belongs to Connect: one key on two enabled actions would run neither.
+        // Ctrl+T is the chart's Template Manager binding and Ctrl+L belongs to Connect: one key runs one
+        // command.
+        {"ChatItem", "Chat", 51, 52, "", wkTraderChat, 0, nullptr, cfNone},
         {"ChatLogItem", "ChatLog", 53, 54, "", wkChatLog, 0, nullptr, cfNone},
         {"HotKeys1", "Hot Keys", 664, -1, "", -1, 0, nullptr, cfNone},
         {"ViewAlarms", "View Alarms", 55, 55, "", wkAlarms, 0, nullptr, cfNone},

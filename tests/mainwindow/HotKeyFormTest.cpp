@@ -1,8 +1,10 @@
 // The hotkey list window and the key editor, driven like a user with real key presses.
 #include "mainwindow/HotKeyForm.h"
+#include "platform/Codepage.h"
 #include "platform/FileUtil.h"
 #include "support/TempHome.h"
 #include "texts/HotKeyInfer.h"
+#include "texts/LanManager.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -11,6 +13,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -114,6 +117,44 @@ TEST_F(HotKeyWindows, DeleteAsksFirst)
     EXPECT_EQ(Store->Count(), 39);
     EXPECT_EQ(form.Grid()->rowCount(), 39);
     EXPECT_EQ(Store->HotKeys[0].Action, 1);
+}
+
+TEST_F(HotKeyWindows, TheDescriptionFollowsTheHighlightHoweverItMoves)
+{
+    // Descriptions exist only in Russian; a home without settings speaks it.
+    TLanManager russian(Home.Path());
+    ASSERT_EQ(russian.Language, TLanManager::Russian);
+    THotKeyInfer store(&russian, Home.Path());
+    THotKeyForm form(&store);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTableWidget* grid = form.Grid();
+    grid->setFocus();
+    struct Move
+    {
+        const char* name;
+        std::function<void()> act;
+        int row;
+    };
+    const Move moves[] = {
+        {"a click", [&] { QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(3, 1)).center()); }, 3},
+        {"the down arrow", [&] { QTest::keyClick(grid, Qt::Key_Down); }, 4},
+        {"Ctrl+End", [&] { QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier); }, 39},
+        {"the up arrow", [&] { QTest::keyClick(grid, Qt::Key_Up); }, 38},
+        {"Ctrl+Home", [&] { QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier); }, 0},
+    };
+    QString before;
+    for (const Move& move : moves) {
+        SCOPED_TRACE(move.name);
+        move.act();
+        ASSERT_EQ(grid->currentRow(), move.row);
+        const TAppActionInfo* action = store.FindAction(store.HotKeys[move.row].Action);
+        ASSERT_NE(action, nullptr);
+        ASSERT_FALSE(action->Description.isEmpty());
+        EXPECT_EQ(form.Description()->text(), AnsiToQt(action->Description));
+        EXPECT_NE(form.Description()->text(), before);
+        before = form.Description()->text();
+    }
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "platform/FileUtil.h"
 #include "support/TempHome.h"
 #include "testbroker/BrokerMarket.h"
+#include "texts/HotKeyInfer.h"
+#include "texts/KeyNames.h"
 #include "texts/LanManager.h"
 
 #include <QAction>
@@ -181,7 +183,7 @@ TEST_F(MainMenusTest, MenuBarHoldsTheMenusInOrderWithTheirShortcuts)
     {
         const char* Name;
         const char* Keys;
-    } shortcuts[] = {{"Connect", "Ctrl+L"}, {"Disconnect", "Ctrl+D"}, {"ChatItem", "Ctrl+T"}, {"SlimBrowser", "Ctrl+B"},
+    } shortcuts[] = {{"Connect", "Ctrl+L"}, {"Disconnect", "Ctrl+D"}, {"SlimBrowser", "Ctrl+B"},
                      {"Open1", "Ctrl+O"},   {"Save1", "Ctrl+S"},      {"ShowSysLog1", "Ctrl+Alt+L"}, {"FastConnect1", "Ins"}};
     for (const auto& s : shortcuts) {
         SCOPED_TRACE(s.Name);
@@ -191,6 +193,31 @@ TEST_F(MainMenusTest, MenuBarHoldsTheMenusInOrderWithTheirShortcuts)
     EXPECT_TRUE(w->actions().contains(w->Command("ShowSysLog1")));
     w->Command("ShowSysLog1")->trigger();
     EXPECT_TRUE(w->Forms().HasFormOfKind(wkSysLog));
+}
+
+TEST_F(MainMenusTest, NoMenuKeyIsTheKeyOfAChartOrWindowBinding)
+{
+    // With a chart active Ctrl+T once opened the chat and the chart's Template Manager. The bindings of
+    // the actions that the dispatcher runs itself (all but Open, Save, Connect, Disconnect, which run
+    // through their menu items) keep their keys; a menu command on one of them would run beside it.
+    auto w = Start();
+    THotKeyInfer defaults(nullptr, Home.Path());
+    ASSERT_EQ(defaults.Count(), 40);
+    QList<QAction*> commands = w->findChildren<QAction*>();
+    for (QAction* command : std::as_const(commands)) {
+        for (const QKeySequence& keys : command->shortcuts()) {
+            const QKeyCombination combination = keys[0];
+            const int key = KeyEventToHotKey(combination.key(), combination.keyboardModifiers());
+            for (int i = 0; i < defaults.Count(); ++i) {
+                const TAppHotKey binding = defaults.HotKeys[i];
+                if (binding.Action >= 17 && binding.Action <= 20)
+                    continue;
+                EXPECT_NE(binding.Key, key) << command->objectName().toStdString() << " carries "
+                                            << keys.toString().toStdString() << ", the key of binding "
+                                            << int(binding.Action);
+            }
+        }
+    }
 }
 
 TEST_F(MainMenusTest, CommandWithoutItsWindowStaysDisabledUntilItsPartRegistersIt)
