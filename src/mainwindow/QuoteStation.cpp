@@ -71,6 +71,26 @@ namespace {
 // The designed rectangle of the main window, where a placement saved without some of its keys starts from.
 constexpr int DesignLeft = 304, DesignTop = 240, DesignWidth = 722, DesignHeight = 618;
 
+// The dialog last shown by the application, until the main window has the keyboard again.
+class TDialogShowWatch : public QObject
+{
+public:
+    explicit TDialogShowWatch(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
+    ~TDialogShowWatch() override { qApp->removeEventFilter(this); }
+    QPointer<QWidget> Shown;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !event->spontaneous() && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (w->isWindow() && w->windowType() == Qt::Dialog)
+                Shown = w;
+        }
+        return false;
+    }
+};
+
 template <class T>
 void DeleteManager(T*& global)
 {
@@ -225,6 +245,22 @@ void TQuoteStation::FormShow()
             if ((!gone || !gone->isVisible()) && !QApplication::activeWindow() && (!modal || modal == back) &&
                 back && back->isVisible() && isVisible() && !QCoreApplication::closingDown())
                 back->activateWindow();
+        }, Qt::QueuedConnection);
+    });
+    // Where nothing hands the keyboard on, a dialog closed before its own activation came (the login answered at
+    // once on a loaded machine) takes it from the main window along to no window at all: the user typed into
+    // nothing. The main window takes it back.
+    auto* dialogs = new TDialogShowWatch(this);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this, dialogs](QWindow* now) {
+        if (now && now == windowHandle())
+            dialogs->Shown = nullptr;
+        if (now || !dialogs->Shown || dialogs->Shown->isVisible())
+            return;
+        dialogs->Shown = nullptr;
+        QMetaObject::invokeMethod(this, [this] {
+            if (!QApplication::activeWindow() && !QApplication::activeModalWidget() && isVisible() &&
+                !QCoreApplication::closingDown())
+                activateWindow();
         }, Qt::QueuedConnection);
     });
     LoadSettings();

@@ -140,7 +140,7 @@ protected:
         };
         EXPECT_TRUE(WaitFor([from] { return from->isActiveWindow(); }, DisplayWaitMs)) << "the keyboard goes to " << where();
         if (from != Station.get()) {
-            QTest::qWait(100);
+            EXPECT_TRUE(KeyboardSettled());
             EXPECT_TRUE(from->isActiveWindow()) << "the keyboard goes on to " << where();
         }
     }
@@ -615,13 +615,12 @@ class SessionDialogPlacement : public DialogPlacement
 protected:
     SessionDialogPlacement() { LogInAtStart = false; }
 
-    // The main window has the keyboard once a box of the session has gone, and keeps it a moment.
+    // The main window has the keyboard once a box of the session has gone, and keeps it once all has settled.
     bool KeyboardInStation()
     {
         if (!WaitFor([this] { return QApplication::activeWindow() == Station.get(); }, DisplayWaitMs))
             return false;
-        QTest::qWait(200);
-        return QApplication::activeWindow() == Station.get();
+        return KeyboardSettled() && QApplication::activeWindow() == Station.get();
     }
     static std::string ActiveName()
     {

@@ -1,6 +1,7 @@
 #pragma once
 // Dialogs and message boxes as the user meets them on a real display: which one shows, whether the screen
 // shows it (in front of every window that covers its place), whether it has the keyboard, and where it is.
+#include "display/DisplaySync.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -96,8 +97,8 @@ inline TDialogSeen SeeDialog(QWidget* dialog, int waitMs)
         },
         waitMs);
     Q_UNUSED(settled);
-    // A window manager places a window after it maps it: the place may move for a moment more.
-    QTest::qWait(100);
+    // A window manager places a window after it maps it: what it does about the mapping is done first.
+    (void)DisplayCaughtUp(waitMs);
     // A skinned dialog has no frame of the window manager's; the one Qt reckons may be wrong for a moment.
     seen.Geometry = dialog->geometry();
     seen.Centre = seen.Geometry.center();

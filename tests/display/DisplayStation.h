@@ -1,6 +1,7 @@
 #pragma once
 // The terminal logged in to the test broker on a real X display (tests/scripts/real-display.sh): the main
 // window shown at 1,280 x 800 as a user has it, in the language of the test's parameter.
+#include "display/DisplaySync.h"
 #include "mainwindow/support/BrokerStation.h"
 #include "support/TestEnv.h"
 #include "forms/WindowProps.h"
@@ -58,16 +59,17 @@ protected:
         return QTest::qWaitForWindowActive(Station.get(), DisplayWaitMs);
     }
 
-    // The main window's frame once the window manager has settled it: the same for a moment.
+    // The main window's frame once the window manager has settled it: what was asked of it is done, and the
+    // frame is the same after another round through the display.
     QRect SettledFrame()
     {
-        QRect last = Station->frameGeometry();
-        int same = 0;
+        QRect last;
         (void)WaitFor([&] {
+            const bool round = DisplayCaughtUp(DisplayWaitMs);
             const QRect now = Station->frameGeometry();
-            same = now == last ? same + 1 : 0;
+            const bool same = round && now == last;
             last = now;
-            return same >= 10;
+            return same;
         }, DisplayWaitMs);
         return last;
     }

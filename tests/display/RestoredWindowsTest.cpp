@@ -2,6 +2,7 @@
 // window, shown with a page switched to later, and kept over a lost and renewed connection or another account's
 // login; and the caption buttons each window kind's skin offers.
 #include "display/DisplayStation.h"
+#include "display/DisplaySync.h"
 #include "connection/ConnectionState.h"
 #include "forms/ChildForm.h"
 #include "forms/SlimForm.h"
@@ -18,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -89,7 +91,8 @@ protected:
     void ExpectOnlyActive(TChildForm* working, const char* when)
     {
         SCOPED_TRACE(when);
-        QApplication::processEvents();
+        // The windows' showing and activation come in from the X server and the window manager.
+        ASSERT_TRUE(KeyboardSettled());
         QMdiSubWindow* active = Station->MdiArea()->activeSubWindow();
         auto* activeForm = active ? qobject_cast<TChildForm*>(active->widget()) : nullptr;
         EXPECT_EQ(activeForm, working) << "active: kind " << (activeForm ? activeForm->Tag : -1);
@@ -142,15 +145,12 @@ TEST_P(RestoredWindows, EveryKindReadBackShowsItsCaptionBehindTheActiveWindow)
     quotes = Forms().FirstForm(wkQuoteTable);
     ASSERT_TRUE(quotes);
     ASSERT_EQ(Forms().Forms().size(), kinds.size() + 1);
-    // The events of the windows' showing and activation come in from the X server.
-    QTest::qWait(200);
     ExpectOnlyActive(quotes, "read from the recent list");
 
     Station->Desktop().AddPage("Second");
     Station->RebuildPageTabs();
     Forms().SelectPage(1);
     Forms().SelectPage(0);
-    QTest::qWait(200);
     ExpectOnlyActive(quotes, "its page shown again");
 }
 
@@ -187,6 +187,25 @@ TEST_P(RestoredWindows, TheAdministratorChatKeepsItsLeastSizeAndHasNoMaximise)
     sub->showNormal();
     ASSERT_TRUE(WaitFor([sub, skin] { return !sub->isMinimized() && !skin->SystemCaption(); }, DisplayWaitMs));
     expectCaption();
+}
+
+// A dialog answered before its own activation came (the login's Return on a loaded machine): where no window
+// manager hands the keyboard on, the activation asked for it had already taken the keyboard from the main window,
+// and the dialog took it along to no window at all; the user typed into nothing.
+TEST_P(RestoredWindows, TheKeyboardComesBackFromADialogClosedBeforeItsActivation)
+{
+    ASSERT_TRUE(KeyboardSettled());
+    ASSERT_EQ(QApplication::activeWindow(), Station.get());
+    QDialog dialog(Station.get());
+    dialog.resize(240, 120);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, DisplayWaitMs));
+    // The server gives the dialog the keyboard; the dialog goes before the program has heard of it.
+    dialog.activateWindow();
+    dialog.hide();
+    EXPECT_TRUE(WaitFor([this] { return QApplication::activeWindow() == Station.get(); }, DisplayWaitMs));
+    EXPECT_TRUE(KeyboardSettled());
+    EXPECT_EQ(QApplication::activeWindow(), Station.get());
 }
 
 INSTANTIATE_LANGUAGES(RestoredWindows);
@@ -241,8 +260,9 @@ protected:
     void ExpectWorkspace(const TWorkspace& before, const char* when)
     {
         SCOPED_TRACE(when);
-        // What the new session's first messages do to the windows comes in from the X server.
-        QTest::qWait(300);
+        // The new session's first messages are handled once it is online; what they do to the windows comes in
+        // from the X server and the window manager.
+        ASSERT_TRUE(KeyboardSettled());
         const TWorkspace after = Workspace();
         for (const auto& [kind, place] : before.Places) {
             SCOPED_TRACE(testing::Message() << "kind " << kind);
@@ -268,7 +288,7 @@ TEST_P(SessionChanges, WindowsStayAsTheyWereOverReconnectionAndAnotherLogin)
     ASSERT_TRUE(CurrentChatForm);
     // The table opened last takes the activation; on a loaded machine the windows' own showing comes later.
     ASSERT_TRUE(WaitFor([this] { return Workspace().Active == wkQuoteTable; }, DisplayWaitMs));
-    QTest::qWait(200);
+    ASSERT_TRUE(KeyboardSettled());
     const TWorkspace before = Workspace();
     ASSERT_EQ(before.Active, wkQuoteTable);
 

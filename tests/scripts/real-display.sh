@@ -32,11 +32,11 @@ finish() {
 }
 trap finish EXIT
 
-# Waits up to 20 s for the sign a started program gives (a file test: -s FILE or -e FILE) while it runs;
-# without it the run ends with the program's log.
+# Waits for the sign a started program gives (a file test: -s FILE or -e FILE) while it runs, up to 60 s: a
+# loaded machine starts a server slowly. Without it the run ends with the program's log.
 await_start() {
   local check=$1 file=$2 pid=$3 name=$4 log=$5
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do
     [ "$check" "$file" ] && return 0
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
