@@ -115,7 +115,7 @@ void TStationSessionHost::ShowNewSession()
             if (auto* table = qobject_cast<TQuoteForm*>(form))
                 table->FillGrid();
     if (auto* ticket = qobject_cast<TSetOrdForm*>(forms.FirstForm(wkSetOrder)))
-        ticket->SessionStarted();
+        ticket->SessionStarted(FOtherAccount);
     if (auto* editor = FStation->findChild<TSetAlarmForm*>(QString(), Qt::FindDirectChildrenOnly))
         editor->SessionStarted(FOtherAccount);
     FStation->TraderChat().SessionBegins(FOtherAccount);

@@ -389,6 +389,11 @@ void TSetOrdForm::SetMessage(const AnsiString& text, const QColor& color)
     SetMessage(AnsiToQt(text), color);
 }
 
+bool TSetOrdForm::IsChosen(const QComboBox* links)
+{
+    return !links->currentText().isEmpty() && links->currentText() != QLatin1String("-");
+}
+
 void TSetOrdForm::ClearGroup(QButtonGroup* group)
 {
     group->setExclusive(false);
@@ -441,8 +446,13 @@ void TSetOrdForm::ClearEntry()
 {
     Lots->setText(QStringLiteral("1"));
     {
-        const QSignalBlocker block(UpDown2);
+        // The up-downs step on from the lots shown: left at an earlier value, a step to that value would
+        // change nothing.
+        const QSignalBlocker block1(UpDown1);
+        const QSignalBlocker block2(UpDown2);
+        UpDown1->setValue(1);
         UpDown2->setMaximum(LotsBoxMax);
+        UpDown2->setValue(1);
     }
     DLots->setText(QStringLiteral("1"));
     Price->clear();
@@ -617,7 +627,11 @@ void TSetOrdForm::FillOrderIdCombo()
             if (o.Status == osActive)
                 entries << QString::number(o.Id) + (o.RightLeg ? QStringLiteral(" (Right)") : QString());
         }
-    SetComboEntries(CBOrdID, entries, CBOrdID->currentText());
+    // The parent chosen in the last session stays offered until this one lists its orders.
+    const QString chosen = CBOrdID->currentText();
+    if (FParentUnlisted && IsChosen(CBOrdID) && !entries.contains(chosen))
+        entries << chosen;
+    SetComboEntries(CBOrdID, entries, chosen);
 }
 
 void TSetOrdForm::FillPositionCombo()
@@ -634,6 +648,10 @@ void TSetOrdForm::FillPositionCombo()
             if (entries.last() == chosen && p.Symbol == symbol)
                 keep = chosen;
         }
+    if (FPositionUnlisted && keep.isEmpty() && IsChosen(CBOpenPosID)) {
+        entries << chosen;
+        keep = chosen;
+    }
     SetComboEntries(CBOpenPosID, entries, keep);
 }
 
@@ -644,11 +662,13 @@ AnsiString TSetOrdForm::TicketSymbol() const
 
 void TSetOrdForm::PositionsChanged()
 {
+    FPositionUnlisted = false;
     RefillLinks();
 }
 
 void TSetOrdForm::OrdersChanged()
 {
+    FParentUnlisted = false;
     RefillLinks();
 }
 
@@ -820,27 +840,40 @@ void TSetOrdForm::ConnectionEnded()
     // at its sixteenth tick, and the user who ended this one needs no box about it.
     if (FSendTimerOn)
         GiveUpWaiting();
+    // The stores are emptied when the next session begins, before it lists anything: the choices wait.
+    FParentUnlisted = IsChosen(CBOrdID);
+    FPositionUnlisted = IsChosen(CBOpenPosID);
 }
 
-void TSetOrdForm::SessionStarted()
+void TSetOrdForm::SessionStarted(bool otherAccount)
 {
-    // Left as it was, a ticket set to change order 8001 of the last session would send that change under
-    // the new one, and its caption and answer would tell of an order this session never listed.
+    // A send of the last session is answered there or never: its fields, its caption, its id and its answer
+    // go. What the user is typing for an order not yet sent stays. A change of a listed order and the parent
+    // order or position chosen stay for the same account until the new session lists its own; another
+    // account never had them, and an order typed around them (closing that position, changing that order)
+    // would be a different order for it, so the whole entry goes.
+    const bool sent = !Panel1->isEnabled(); // disabled from the send to the server's final word
+    const bool linked = EditOrderId != 0 || IsChosen(CBOrdID) || IsChosen(CBOpenPosID);
     StopSendTimer();
     SendTimerTag = 0;
     AwaitingReply = false;
-    EditMode = 2;
-    EditOrderId = 0;
     if (FOrders) {
         FOrders->WatchedId = 0;
         FOrders->WatchMatch = nullptr;
         FOrders->WatchReplacement = false;
     }
     Panel1->setEnabled(true);
-    ClearEntry();
-    FillOrderIdCombo();
-    FillPositionCombo();
-    SetCaptions(Txt(417));
+    if (sent || (otherAccount && linked)) {
+        EditMode = 2;
+        EditOrderId = 0;
+        ClearEntry();
+        ForgetLinks();
+        FillOrderIdCombo();
+        FillPositionCombo();
+    }
+    if (EditOrderId == 0 || EditMode != 0)
+        SetCaptions(Txt(417));
+    SetMessage(QString(), Navy);
     TabControl1Change();
     UpdateTypeControls();
 }

@@ -106,11 +106,13 @@ public:
     int SendTimerTag = 0;
     bool SendTimerEnabled() const { return FSendTimerOn; }
     void SendTimerTimer();
-    // The connection ended: a send still waiting can get no answer over it.
+    // The connection ended: a send still waiting can get no answer over it, and the parent order and
+    // position chosen wait for the next session's lists.
     void ConnectionEnded();
-    // A new session is in: the ticket becomes a fresh one, with nothing of the order it followed or was
-    // about to change, and the send and trailing stop follow the new session's services.
-    void SessionStarted();
+    // A new session is in: the ticket keeps what the user is typing and drops what belonged to the last
+    // session (the order sent and its answer; with another account also a listed order to change and the
+    // parent order or position chosen); the send and trailing stop follow the new session's services.
+    void SessionStarted(bool otherAccount);
 
     // The stores listed anew while the ticket is open: the parent order and position lists follow them,
     // keeping what was chosen while it is still there.
@@ -204,6 +206,8 @@ private:
     void MarkMissingField(TTicketField field);
     void UnmarkFields();
     static inline const QColor MissingFieldColor {255, 204, 204};
+    // A parent order or a position is chosen in the list ("-" is none).
+    static bool IsChosen(const QComboBox* links);
     // Clears every radio of a group.
     static void ClearGroup(QButtonGroup* group);
     void SetComboEntries(QComboBox* combo, const QStringList& entries, const QString& keep);
@@ -243,4 +247,8 @@ private:
     // The place the settings file keeps waits for the MDI window's first showing: given earlier, the MDI
     // area would place the window its own way. A desktop's layout record places it instead.
     bool FPlacePending = false;
+    // The parent order and the position chosen in the last session, kept offered until the new session
+    // lists its orders (messages 40, 41) and its positions (message 48).
+    bool FParentUnlisted = false;
+    bool FPositionUnlisted = false;
 };

@@ -67,6 +67,8 @@ void TSetOrdForm::ForgetLinks()
     // position of the one before it, and close a position of another symbol.
     const QSignalBlocker blockOrders(CBOrdID);
     const QSignalBlocker blockPositions(CBOpenPosID);
+    FParentUnlisted = false;
+    FPositionUnlisted = false;
     CBOrdID->clear();
     CBOpenPosID->clear();
 }

@@ -1,24 +1,31 @@
 // A new session against the local test broker shows nothing of the last one: after an automatic
 // reconnection, after Disconnect and Connect, and after a login with another account, the lists are empty
 // until the server lists the new session's rows, the quote tables show the new tables' figures, the order
-// ticket is a fresh one, the alarm editor waits for nothing, and what belongs to one account alone (the
-// administrator conversation, the trade report, the browser's page, the server's alarms, the trader
-// identity) goes when another account logs in. Whatever offers symbols to choose offers those of the
-// session's tables.
+// ticket drops the order it sent, the alarm editor waits for nothing, and what belongs to one account alone
+// (the administrator conversation, the trade report, the browser's page, the server's alarms, the trader
+// identity) goes when another account logs in. What the user is typing (an order not yet sent, a chat line,
+// the entries of the dialogs) stays. Whatever offers symbols to choose offers those of the session's tables.
 #include "charts/ChartDialogs.h"
 #include "charts/GraphSymbolAdderForm.h"
 #include "charts/HistorySubscriberForm.h"
 #include "connection/MsgCodes.h"
 #include "connection/Session.h"
+#include "forms/WebView.h"
 #include "forms/WindowKind.h"
 #include "mainwindow/ConnectInfoForm.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/PasswordDlg.h"
 #include "mainwindow/QuoteStation.h"
+#include "mainwindow/SettingsDlg.h"
 #include "mainwindow/StationAlarms.h"
 #include "mainwindow/StationChartHost.h"
+#include "mainwindow/StationOptions.h"
+#include "mainwindow/StationTraderChat.h"
 #include "mainwindow/StationTradingHost.h"
 #include "mainwindow/support/BrokerStation.h"
+#include "market/HolydaysEditForm.h"
+#include "market/HolydaysForm.h"
+#include "market/OptRequestForm.h"
 #include "market/QuoteForm.h"
 #include "market/QuoteManager.h"
 #include "market/SymbTable.h"
@@ -26,7 +33,7 @@
 #include "market/SymbolTreeForm.h"
 #include "newschat/ChatForm.h"
 #include "newschat/SlimBrowserForm.h"
-#include "forms/WebView.h"
+#include "newschat/TraderChatForm.h"
 #include "newschat/TraderChatManager.h"
 #include "platform/Codepage.h"
 #include "platform/CurrencyText.h"
@@ -40,6 +47,7 @@
 #include "trading/AlarmManager.h"
 #include "trading/ListGridForm.h"
 #include "trading/OrdManager.h"
+#include "trading/PosManager.h"
 #include "trading/SetAlarmForm.h"
 #include "trading/SetOrdForm.h"
 #include "trading/TradeReportForm.h"
@@ -52,9 +60,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
+#include <QTableView>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -167,8 +178,8 @@ protected:
         rows.AddInt(0);
         rows.AddByte(1);
         rows.AddString(symbol);
-        fields.AddInt(1);
-        for (const char* title : {"Symbol", "Bid"})
+        fields.AddInt(2);
+        for (const char* title : {"Symbol", "Bid", "Ask"})
             fields.AddString(title);
         settings.AddString("Currencies");
         settings.AddByte(0);
@@ -255,7 +266,9 @@ TEST_F(NewSessionLoopback, EveryWindowStartsTheNewSessionWithNothingOfTheLastOne
         browser->NavigateTo(QtToAnsi(Home.File("card.html")), AnsiString());
         ASSERT_TRUE(browser->WebView()->PageText().contains(QStringLiteral("Card of the account")));
         // The loader's tick 6 joined the traders' chat: the identity and the list of traders came.
-        ASSERT_TRUE(WaitFor([] { return TraderChatManager->Nick == "demo" && TraderChatManager->LoginLast >= 0; }, WaitMs));
+        ASSERT_TRUE(WaitFor([this] {
+            return TraderChatManager->Nick == Station->Session().UserName && TraderChatManager->LoginLast >= 0;
+        }, WaitMs));
         Broker->Send(DeskLine(MsgAdminChat, "Hello from the desk"));
         ASSERT_TRUE(WaitFor([] { return CurrentChatForm && !CurrentChatForm->DialogWin()->toPlainText().isEmpty(); }, WaitMs));
         report->BtnLoad->click();
@@ -319,6 +332,259 @@ TEST_F(NewSessionLoopback, EveryWindowStartsTheNewSessionWithNothingOfTheLastOne
         EXPECT_FALSE(ConnectInfoForm && ConnectInfoForm->isVisible());
         editor->hide();
     }
+}
+
+QStringList ListTexts(const QListWidget* list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+void SelectIn(QListWidget* list, const QString& text)
+{
+    const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << text.toStdString();
+    list->setCurrentItem(found.first());
+    found.first()->setSelected(true);
+}
+
+// Types an order into the ticket as a user does: the lot size, the type and the side clicked, the price
+// typed, the lots stepped up.
+void TypeOrder(TSetOrdForm* ticket)
+{
+    ClickRadio(ticket->RBStandard);
+    ClickRadio(ticket->RBLimit);
+    ClickRadio(ticket->RBSell);
+    ticket->Price->clear();
+    QTest::keyClicks(ticket->Price, QStringLiteral("1.0900"));
+    ticket->UpDown1->setValue(4);
+}
+
+// The order ticket at a new session keeps what the user is typing for an order not yet sent and drops what
+// belonged to the last session: the caption and answer of an order sent, a send still waiting, and with
+// another account a listed order to change and a position to close.
+TEST_F(NewSessionLoopback, TheTicketKeepsTheOrderBeingTypedAndDropsTheLastSessions)
+{
+    Station->show();
+    TQuoteForm* quotes = OpenQuoteTable("EURUSD");
+    ASSERT_TRUE(quotes);
+    auto* orders = Open<TActiveOrdForm>(wkActiveOrders);
+    ASSERT_TRUE(orders);
+    bool asOther = false;
+    auto reconnect = [this] {
+        if (Station->Session().ConnectionState == csOnline)
+            Broker->DropLink();
+        if (!WaitFor([this] { return Station->Session().ReconnectTimer.Enabled(); }, WaitMs))
+            return false;
+        Station->Session().ReconnectTimerTimer();
+        return WaitOnline();
+    };
+    auto otherAccount = [&] {
+        Station->Command("Disconnect")->trigger();
+        asOther = !asOther;
+        return WaitOffline() && (asOther ? LogInAs("other", "other123") : LogInAs("demo", "demo123"));
+    };
+    // A double-click on EURUSD's ask, as the user opens a ticket.
+    auto openFromAsk = [&] {
+        Feed->Step(TradingDay);
+        QTableView* cells = quotes->Grid();
+        const QPoint ask = cells->visualRect(quotes->Model()->index(0, 2)).center();
+        QTest::mouseClick(cells->viewport(), Qt::LeftButton, {}, ask);
+        QTest::mouseDClick(cells->viewport(), Qt::LeftButton, {}, ask);
+        return Ticket();
+    };
+    // A resting order of the account, listed and chosen for a change in the active orders window.
+    auto changeListedOrder = [&] {
+        const int id = PlaceRestingLimit();
+        if (id == 0 || !WaitFor([&] { return orders->SGActiveOrd()->Cell(0, 1) == QString::number(id); }, WaitMs))
+            return;
+        orders->SGActiveOrd()->SetRow(1);
+        orders->ReplaceOrder1->trigger();
+        TypeOrder(Ticket());
+    };
+    // The account's open position, closed from the ticket as the open positions window sets it up.
+    auto closePosition = [&] {
+        if (PosManager->LastIndex < 0) {
+            const int id = PlaceRestingLimit();
+            if (id == 0 || !TBrokerTrading::Of(*Broker)->FillOrder(id) ||
+                !WaitFor([] { return PosManager->LastIndex >= 0; }, WaitMs))
+                return;
+        }
+        const TPosManager::TPosBuf& p = PosManager->Items[0];
+        Ticket()->SetupOrder(3, p.Market, p.Symbol, p.Side == 0 ? 1 : 0, p.Lots, p.Standard, p.Id, 0);
+        TypeOrder(Ticket());
+    };
+    struct TRow
+    {
+        const char* Name;
+        std::function<void()> Prepare;
+        std::function<bool()> NewSession;
+        bool Kept;           // the order typed stays, else the entry is blank
+        bool KeepsCaption;   // the caption of a change of a listed order stays
+        bool KeepsPosition;  // the position to close stays chosen
+    };
+    const TRow rows[] = {
+        {"an order typed", [&] { TypeOrder(openFromAsk()); }, reconnect, true, false, false},
+        {"an order typed after an answered one", [&] {
+             ASSERT_NE(PlaceRestingLimit(), 0);
+             TypeOrder(Ticket());
+         }, reconnect, true, false, false},
+        {"an order sent as the link fell", [&] {
+             TypeOrder(openFromAsk());
+             Broker->DropLink();
+             ASSERT_TRUE(WaitOffline());
+             QTest::mouseClick(Ticket()->BtnSend, Qt::LeftButton);
+             ASSERT_TRUE(Ticket()->AwaitingReply);
+         }, reconnect, false, false, false},
+        {"a change of a listed order", changeListedOrder, reconnect, true, true, false},
+        {"a change of a listed order, another account", changeListedOrder, otherAccount, false, false, false},
+        {"the close of a position", closePosition, reconnect, true, false, true},
+        {"the close of a position, another account", closePosition, otherAccount, false, false, false},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        row.Prepare();
+        if (HasFatalFailure())
+            return;
+        TSetOrdForm* ticket = Ticket();
+        ASSERT_TRUE(ticket);
+        const QString caption = ticket->windowTitle();
+        const QString position = ticket->CBOpenPosID->currentText();
+        if (row.KeepsCaption) {
+            ASSERT_TRUE(caption.startsWith(QStringLiteral("Replacing of order ID#"))) << caption.toStdString();
+        }
+        if (row.KeepsPosition) {
+            ASSERT_NE(position, QStringLiteral("-"));
+        }
+
+        ASSERT_TRUE(row.NewSession());
+        // The new session's positions (message 48) are listed before the ticket is read.
+        ASSERT_TRUE(WaitFor([this] { return PosManager->LastIndex >= 0 || TBrokerTrading::Of(*Broker)->Positions.isEmpty(); },
+                            WaitMs));
+        QApplication::processEvents();
+
+        ASSERT_EQ(Ticket(), ticket);
+        EXPECT_EQ(ticket->windowTitle(), row.KeepsCaption ? caption : QStringLiteral("Order's ticket"));
+        EXPECT_EQ(ticket->Message->text(), QString());
+        EXPECT_FALSE(ticket->AwaitingReply);
+        EXPECT_FALSE(ticket->SendTimerEnabled());
+        EXPECT_TRUE(ticket->BtnSend->isEnabled());
+        EXPECT_TRUE(ticket->Panel1->isEnabled());
+        EXPECT_EQ(ticket->SymbShow->text(), QStringLiteral("EURUSD"));
+        EXPECT_EQ(ticket->RBLimit->isChecked(), row.Kept);
+        EXPECT_EQ(ticket->RBSell->isChecked(), row.Kept);
+        EXPECT_EQ(ticket->Price->text(), row.Kept ? QStringLiteral("1.0900") : QString());
+        EXPECT_EQ(ticket->Lots->text(), row.Kept ? QStringLiteral("4") : QStringLiteral("1"));
+        EXPECT_EQ(ticket->EditOrderId != 0, row.KeepsCaption);
+        EXPECT_EQ(ticket->CBOpenPosID->currentText(), row.KeepsPosition ? position : QStringLiteral("-"));
+    }
+}
+
+// Whatever the user is typing in the other windows outlives an automatic reconnection: each window is open
+// with its entry typed while the link drops and the session comes back.
+TEST_F(NewSessionLoopback, WhatTheUserTypesInTheOtherWindowsOutlivesAnAutomaticReconnection)
+{
+    Station->ShowDialogHook = [](QDialog* dialog) { dialog->show(); };
+    TQuoteForm* quotes = OpenQuoteTable("USDJPY");
+    ASSERT_TRUE(quotes);
+    ASSERT_TRUE(WaitFor([] { return QuoteManager->HasOptions("ES0305"); }, WaitMs));
+    TSession& session = Station->Session();
+    session.LoadingTimer.Tag = 6; // the loader's step that joins the traders' chat
+    session.LoadingTimerTimer();
+    ASSERT_TRUE(WaitFor([] { return TraderChatManager->Nick == "demo"; }, WaitMs));
+    auto typeInto = [](QWidget* box, const QString& text) {
+        box->setFocus();
+        QTest::keyClicks(box, text);
+    };
+    struct TEntry
+    {
+        const char* Window;
+        std::function<void()> Type;
+        std::function<QString()> Read;
+        QString Typed;
+    };
+    TOptRequestForm* request = nullptr;
+    TSymbTableEditForm* watchList = nullptr;
+    const std::vector<TEntry> entries = {
+        {"administrator chat", [&] {
+             Broker->Send(DeskLine(MsgAdminChat, "Hello from the desk"));
+             ASSERT_TRUE(WaitFor([] { return CurrentChatForm && CurrentChatForm->isVisible(); }, WaitMs));
+             typeInto(CurrentChatForm->EditWin(), QStringLiteral("a question for the desk"));
+         }, [] { return CurrentChatForm->EditWin()->toPlainText(); }, QStringLiteral("a question for the desk")},
+        {"traders' chat", [&] {
+             Station->Command("ChatItem")->trigger();
+             ASSERT_TRUE(Station->TraderChat().Window());
+             typeInto(Station->TraderChat().Window()->Memo(), QStringLiteral("hello traders"));
+         }, [&] { return Station->TraderChat().Window()->Memo()->toPlainText(); }, QStringLiteral("hello traders")},
+        {"option request", [&] {
+             Station->Command("Bysymbol1")->trigger();
+             request = Station->findChild<TOptRequestForm*>();
+             ASSERT_TRUE(request && request->isVisible());
+             ASSERT_GE(request->CBSymb->count(), 1);
+             request->CBSymb->setCurrentIndex(request->CBSymb->count() - 1);
+         }, [&] { return request->CBSymb->currentText() + QLatin1Char('|') + request->TableSize->text(); }, QString()},
+        {"alarm editor", [&] {
+             TSetAlarmForm* editor = AlarmEditor(*Station);
+             editor->Setup(0, 0);
+             editor->show();
+             typeInto(editor->Price, QStringLiteral("1.2345"));
+         }, [&] { return AlarmEditor(*Station)->Price->text(); }, QStringLiteral("1.2345")},
+        {"holiday editor", [&] {
+             THolydaysForm* calendar = HolidayCalendar(*Station);
+             calendar->show();
+             calendar->BtnNewClick();
+             ASSERT_TRUE(calendar->Editor()->isVisible());
+             typeInto(calendar->Editor()->Holyday, QStringLiteral("Founders Day"));
+         }, [&] { return HolidayCalendar(*Station)->Editor()->Holyday->text(); }, QStringLiteral("Founders Day")},
+        {"watch-list editor", [&] {
+             Station->EditQuoteTable(quotes->Tag);
+             watchList = Station->findChild<TSymbTableEditForm*>(QString(), Qt::FindDirectChildrenOnly);
+             ASSERT_TRUE(watchList && watchList->isVisible());
+             watchList->SymbTableCaption->selectAll();
+             typeInto(watchList->SymbTableCaption, QStringLiteral("My majors"));
+             SelectIn(watchList->MarketList(1), "EURUSD");
+             watchList->AddSymbols();
+         }, [&] { return watchList->SymbTableCaption->text() + QLatin1Char('|') + ListTexts(watchList->LBSymb).join(QLatin1Char(',')); },
+         QStringLiteral("My majors|FX_USDJPY,FX_EURUSD")},
+        {"settings", [&] {
+             Station->Command("Settings1")->trigger();
+             ASSERT_TRUE(SettingsForm && SettingsForm->isVisible());
+             SettingsForm->Servers[0]->selectAll();
+             typeInto(SettingsForm->Servers[0], QStringLiteral("quotes9.example.com"));
+         }, [] { return SettingsForm->Servers[0]->text(); }, QStringLiteral("quotes9.example.com")},
+    };
+    std::vector<QString> typed;
+    for (const TEntry& entry : entries) {
+        SCOPED_TRACE(entry.Window);
+        entry.Type();
+        if (HasFatalFailure())
+            return;
+        typed.push_back(entry.Typed.isEmpty() ? entry.Read() : entry.Typed);
+        ASSERT_EQ(entry.Read(), typed.back());
+    }
+
+    Broker->DropLink();
+    ASSERT_TRUE(WaitFor([&] { return session.ReconnectTimer.Enabled(); }, WaitMs));
+    session.ReconnectTimerTimer();
+    ASSERT_TRUE(WaitOnline());
+    // The new session's own messages (the tables, the options, the loader's lists) are in.
+    session.LoadingTimer.Tag = 6;
+    session.LoadingTimerTimer();
+    ASSERT_TRUE(WaitFor([] { return QuoteManager->HasOptions("ES0305") && TraderChatManager->LoginLast >= 0; }, WaitMs));
+    QApplication::processEvents();
+
+    for (size_t i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(entries[i].Window);
+        EXPECT_EQ(entries[i].Read(), typed[i]);
+    }
+    SettingsForm->reject();
+    watchList->hide();
+    HolidayCalendar(*Station)->Editor()->hide();
+    HolidayCalendar(*Station)->hide();
+    AlarmEditor(*Station)->hide();
+    request->hide();
 }
 
 // The top nodes of a symbol tree, and the symbols below one of them.
@@ -458,22 +724,6 @@ TEST_F(NewSessionLoopback, TheSymbolTreesOfferTheTablesOfTheSession)
     EXPECT_EQ(ticket->SymbShow->text(), QStringLiteral("EURUSD"));
     EXPECT_EQ(editor->CBSymb->text(), QStringLiteral("EURUSD"));
     editor->hide();
-}
-
-QStringList ListTexts(const QListWidget* list)
-{
-    QStringList texts;
-    for (int i = 0; i < list->count(); ++i)
-        texts << list->item(i)->text();
-    return texts;
-}
-
-void SelectIn(QListWidget* list, const QString& text)
-{
-    const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1) << text.toStdString();
-    list->setCurrentItem(found.first());
-    found.first()->setSelected(true);
 }
 
 // The dialogs that offer symbols to choose, open while the server sends new tables (message 18): the
