@@ -66,11 +66,27 @@ TSessionHost::TLoginDetails TStationSessionHost::LoginDetails() const
     return details;
 }
 
+namespace {
+
+// An account is a login on a server: the same login on another server (the demo and the real one differ
+// in their port alone) is another account, with a conversation, reports and alarms of its own.
+AnsiString AccountOf(TSession& session)
+{
+    const TLinkTarget& target = session.Client().Target();
+    int port = 0;
+    if (!TServerLink::DecimalToInt(target.ServerPort, port))
+        port = -1;
+    return session.UserName + '@' + target.ServerHost.trimmed().toLower() + ':' + AnsiString::number(port);
+}
+
+} // namespace
+
 void TStationSessionHost::SessionBegins()
 {
     TSession& session = FStation->Session();
-    FOtherAccount = session.UserName != FSessionUser;
-    FSessionUser = session.UserName;
+    const AnsiString account = AccountOf(session);
+    FOtherAccount = account != FSessionAccount;
+    FSessionAccount = account;
     if (FOtherAccount) {
         // The alarm contacts of the last account would be offered until the new one's arrive.
         session.AlarmEmail.clear();

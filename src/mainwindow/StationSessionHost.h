@@ -35,7 +35,8 @@ private:
     void CloseIdleReconnectBox();
 
     TQuoteStation* FStation;
-    // The login of the last session begun, and whether the session now begun is another account's.
-    AnsiString FSessionUser;
+    // The account (login and server) of the last session begun, and whether the session now begun is
+    // another account's.
+    AnsiString FSessionAccount;
     bool FOtherAccount = false;
 };

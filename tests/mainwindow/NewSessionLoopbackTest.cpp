@@ -1,10 +1,11 @@
 // A new session against the local test broker shows nothing of the last one: after an automatic
-// reconnection, after Disconnect and Connect, and after a login with another account, the lists are empty
-// until the server lists the new session's rows, the quote tables show the new tables' figures, the order
-// ticket drops the order it sent, the alarm editor waits for nothing, and what belongs to one account alone
-// (the administrator conversation, the trade report, the browser's page, the server's alarms, the trader
-// identity) goes when another account logs in. What the user is typing (an order not yet sent, a chat line,
-// the entries of the dialogs) stays. Whatever offers symbols to choose offers those of the session's tables.
+// reconnection, after Disconnect and Connect, and after a login with another account (another login, or the
+// same login on another server), the lists are empty until the server lists the new session's rows, the
+// quote tables show the new tables' figures, the order ticket drops the order it sent, the alarm editor
+// waits for nothing, and what belongs to one account alone (the administrator conversation, the trade
+// report, the browser's page, the server's alarms and alarm contacts, the trader identity) goes when another
+// account logs in. What the user is typing (an order not yet sent, a chat line, the entries of the
+// dialogs) stays. Whatever offers symbols to choose offers those of the session's tables.
 #include "charts/ChartDialogs.h"
 #include "charts/GraphSymbolAdderForm.h"
 #include "charts/HistorySubscriberForm.h"
@@ -39,6 +40,7 @@
 #include "platform/CurrencyText.h"
 #include "platform/DateTime.h"
 #include "platform/FileUtil.h"
+#include "testbroker/BrokerAlarms.h"
 #include "testbroker/BrokerLogin.h"
 #include "testbroker/BrokerMarket.h"
 #include "testbroker/BrokerTrading.h"
@@ -133,13 +135,15 @@ protected:
     {
         return WaitFor([this] { return !Station->Session().IsSocketActive(); }, WaitMs);
     }
-    // Connect with a login and password typed into the login dialog.
-    bool LogInAs(const QString& login, const QString& password)
+    // Connect with a login and password typed into the login dialog, to the server it offers or another.
+    bool LogInAs(const QString& login, const QString& password, const QString& server = QString())
     {
         Station->Command("Connect")->trigger();
         QApplication::processEvents();
         if (!PasswordDlg || !PasswordDlg->isVisible())
             return false;
+        if (!server.isEmpty())
+            PasswordDlg->IPAddr->setText(server);
         PasswordDlg->Login->setText(login);
         PasswordDlg->Passw->clear();
         QTest::keyClicks(PasswordDlg->Passw, password);
@@ -206,30 +210,44 @@ protected:
     QStringList Boxes;
 };
 
-// Every way to a new session, each after a session that filled the windows.
+// Every way to a new session, each after a session that filled the windows. An account is a login on a
+// server: the same login on a server of another address is another account.
 TEST_F(NewSessionLoopback, EveryWindowStartsTheNewSessionWithNothingOfTheLastOne)
 {
+    // The second server serves the same login; it sends no alarm contacts of its own, so that those of the
+    // first would show.
+    TTestBroker second;
+    ASSERT_TRUE(second.Listen(0));
+    BrokerLogin(second).Accounts.append({"other", "other123", TBrokerLogin::DemoAccount().Services});
+    second.SendAfterLogin = false;
+    const QString secondServer = QStringLiteral("127.0.0.1:%1").arg(second.Port());
+    TBrokerAlarms::Of(*Broker)->Email = "desk@first.example";
     struct TRow
     {
         const char* Name;
         bool OtherAccount;
+        const char* Contacts; // the alarm e-mail after the new session
         std::function<bool()> NewSession;
     };
     const TRow rows[] = {
-        {"automatic reconnection", false, [this] {
+        {"automatic reconnection", false, "desk@first.example", [this] {
              Broker->DropLink();
              if (!WaitFor([this] { return Station->Session().ReconnectTimer.Enabled(); }, WaitMs))
                  return false;
              Station->Session().ReconnectTimerTimer();
              return WaitOnline();
          }},
-        {"Disconnect and Connect", false, [this] {
+        {"Disconnect and Connect", false, "desk@first.example", [this] {
              Station->Command("Disconnect")->trigger();
              return WaitOffline() && LogInAs("demo", "demo123");
          }},
-        {"another account", true, [this] {
+        {"another account", true, "desk@first.example", [this] {
              Station->Command("Disconnect")->trigger();
              return WaitOffline() && LogInAs("other", "other123");
+         }},
+        {"the same login on another server", true, "", [&] {
+             Station->Command("Disconnect")->trigger();
+             return WaitOffline() && LogInAs("other", "other123", secondServer);
          }},
     };
     auto* orders = Open<TActiveOrdForm>(wkActiveOrders);
@@ -329,6 +347,7 @@ TEST_F(NewSessionLoopback, EveryWindowStartsTheNewSessionWithNothingOfTheLastOne
         EXPECT_EQ(TraderChatManager->Nick.isEmpty(), row.OtherAccount);
         EXPECT_EQ(TraderChatManager->WebPassword.isEmpty(), row.OtherAccount);
         EXPECT_EQ(TraderChatManager->LoginLast, -1) << "the list of traders of the last session";
+        EXPECT_EQ(Station->Session().AlarmEmail, AnsiString(row.Contacts));
         EXPECT_FALSE(ConnectInfoForm && ConnectInfoForm->isVisible());
         editor->hide();
     }
