@@ -52,7 +52,36 @@ QWidget* ShownOwner(const QWidget* window)
     return nullptr;
 }
 
+// The dialog whose native window `watched` is, or the dialog itself; null for anything else.
+QWidget* DialogOf(QObject* watched)
+{
+    QWidget* dialog = nullptr;
+    if (watched->isWidgetType())
+        dialog = static_cast<QWidget*>(watched);
+    else if (watched->isWindowType())
+        if (auto* window = qobject_cast<QWindow*>(watched))
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->windowHandle() == window) {
+                    dialog = top;
+                    break;
+                }
+    return dialog && dialog->isWindow() && dialog->windowType() == Qt::Dialog ? dialog : nullptr;
+}
+
 } // namespace
+
+void TDialogPlacement::KeepInStep(QWidget* window)
+{
+    // Qt keeps a window's place twice: the widget's, which the terminal sets and the window system follows,
+    // and its native window's, which mapToGlobal reads, and with it every drop-down list and every box centred
+    // on the window. Under a window manager the second has been left at the screen's corner while the window
+    // showed centred: the lists and boxes of the window then opened there.
+    QWindow* handle = window ? window->windowHandle() : nullptr;
+    if (!handle || !window->isVisible() || window->isMinimized() || window->isMaximized() || window->isFullScreen())
+        return;
+    if (handle->geometry() != window->geometry())
+        handle->setGeometry(window->geometry());
+}
 
 bool TDialogPlacement::eventFilter(QObject* watched, QEvent* event)
 {
@@ -60,6 +89,10 @@ bool TDialogPlacement::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if (FSettling && (watched == FSettling || watched == FSettling->windowHandle()))
         Settling(FSettling, event);
+    // Not at a move of the native window: the widget takes its new place after this filter.
+    if (type == QEvent::WindowActivate || type == QEvent::Expose)
+        if (QWidget* dialog = DialogOf(watched); dialog && dialog != FSettling)
+            KeepInStep(dialog);
     if ((type == QEvent::MouseButtonPress || type == QEvent::KeyPress) && watched->isWidgetType()) {
         QWidget* window = static_cast<QWidget*>(watched)->window();
         // A menu opened from a window hands its items' dialogs to that window.
@@ -138,6 +171,10 @@ void TDialogPlacement::Settling(QWidget* dialog, QEvent* event)
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::KeyPress:
+        // The user takes it over: where it is now is its place on both of Qt's sides.
+        FSettling = nullptr;
+        KeepInStep(dialog);
+        return;
     case QEvent::Hide:
         FSettling = nullptr;
         return;
@@ -153,8 +190,10 @@ void TDialogPlacement::Settling(QWidget* dialog, QEvent* event)
         if (!FSettlingEnd) {
             FSettlingEnd = true;
             QTimer::singleShot(1000, this, [this, d = QPointer<QWidget>(dialog)] {
-                if (FSettling == d)
+                if (FSettling == d) {
                     FSettling = nullptr;
+                    KeepInStep(d);
+                }
             });
         }
         break;
@@ -167,6 +206,9 @@ void TDialogPlacement::Settling(QWidget* dialog, QEvent* event)
         const QPoint place = FSettlingPlace;
         FSettling = nullptr;
         dialog->move(place);
+        KeepInStep(dialog);
         FSettling = dialog;
+    } else {
+        KeepInStep(dialog);
     }
 }

@@ -25,6 +25,9 @@ public:
     // Where `dialog` opens centred on the window `over`, caption and all, as every dialog of the skin does.
     static QPoint CentredOn(const QWidget* dialog, const QWidget* over);
 
+    // Brings the place Qt's native window holds for `window` in line with the widget's place.
+    static void KeepInStep(QWidget* window);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -29,6 +29,7 @@
 #include "market/QuoteForm.h"
 #include "market/SymbTable.h"
 #include "market/SymbTableEditForm.h"
+#include "trading/SetAlarmForm.h"
 #include "platform/FileUtil.h"
 #include "platform/Sound.h"
 
@@ -96,14 +97,23 @@ protected:
     }
 
     // The centre of the main window as the user sees it, caption and all: where the dialogs open.
-    QPoint MainCentre() const { return Station->frameGeometry().center(); }
+    QPoint MainCentre() const { return XFrameGeometry(Station.get()).center(); }
 
-    // A dialog just shown is in front with the keyboard, centred on the main window when `centred`.
+    // A dialog just shown is in front with the keyboard, centred on the main window when `centred`; Qt holds it
+    // where the screen shows it, and its drop-down list opens at its combo.
     void ExpectSeenInFront(QWidget* dialog, bool centred)
     {
         const TDialogSeen seen = SeeDialog(dialog, DisplayWaitMs);
         EXPECT_TRUE(seen.InFront) << "covered by " << Names(WindowsOver(dialog));
         EXPECT_TRUE(seen.Active) << "the keyboard goes elsewhere";
+        EXPECT_TRUE(seen.QtPlace == seen.XPlace) << "Qt holds it at " << seen.QtPlace.x() << "," << seen.QtPlace.y()
+                                                 << ", the screen shows it at " << seen.XPlace.x() << "," << seen.XPlace.y();
+        if (QComboBox* combo = FirstDropDown(dialog)) {
+            const TDropDownSeen list = SeeDropDown(combo, DisplayWaitMs);
+            EXPECT_TRUE(UnderItsControl(list)) << combo->objectName().toStdString() << " at " << list.Combo.x() << ","
+                                               << list.Combo.y() << ", its list at " << list.List.x() << ","
+                                               << list.List.y();
+        }
         if (centred) {
             const QPoint off = seen.Centre - MainCentre();
             EXPECT_LE(std::abs(off.x()), 1) << "at " << seen.Geometry.x() << "," << seen.Geometry.y();
@@ -557,24 +567,23 @@ TEST_P(DialogPlacement, EditorsOpenCentredOnTheMainWindowAtEveryOpening)
 }
 
 // The window manager's placement and the terminal's cross now and then as a dialog is mapped, most on a loaded
-// machine: opened again and again from the first moment after the login, the alarm editor is centred each time,
-// on the screen as Qt has it.
+// machine: opened again and again from the first moment after the login, the alarm editor is centred each time
+// on the screen, Qt holds it there, and its lists (Bid/Ask, the condition) open under their combos.
 TEST_P(DialogPlacement, AlarmEditorKeepsItsPlaceOverRepeatedOpenings)
 {
     QAction* alarm = Station->Command("SetAlarmFX");
     ASSERT_TRUE(alarm && alarm->isEnabled());
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    ASSERT_TRUE(x11 && x11->connection());
-    xcb_connection_t* c = x11->connection();
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     for (int opening = 1; opening <= 10; ++opening) {
         SCOPED_TRACE(opening);
         ExpectInFront("the alarm editor", [alarm] { alarm->trigger(); }, true, [&](QWidget* dialog) {
-            xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
-                c, xcb_translate_coordinates(c, static_cast<xcb_window_t>(dialog->winId()), root, 0, 0), nullptr);
-            ASSERT_TRUE(at);
-            EXPECT_EQ(QPoint(at->dst_x, at->dst_y), dialog->geometry().topLeft());
-            free(at);
+            auto* editor = qobject_cast<TSetAlarmForm*>(dialog);
+            ASSERT_TRUE(editor);
+            for (QComboBox* combo : {editor->CBSymb1, editor->CBCond}) {
+                const TDropDownSeen list = SeeDropDown(combo, DisplayWaitMs);
+                EXPECT_TRUE(UnderItsControl(list)) << combo->objectName().toStdString() << " at " << list.Combo.x()
+                                                   << "," << list.Combo.y() << ", its list at " << list.List.x() << ","
+                                                   << list.List.y();
+            }
         });
     }
 }

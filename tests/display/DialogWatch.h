@@ -4,7 +4,9 @@
 #include "display/DisplaySync.h"
 #include "support/TestEnv.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QPointer>
@@ -13,6 +15,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -26,6 +29,54 @@ inline QWidgetList ShownDialogs()
         if (w->isVisible() && w->windowType() == Qt::Dialog)
             shown.append(w);
     return shown;
+}
+
+// Where the X server shows a window of ours: its own area, on the screen's coordinates, as the user sees it
+// (Qt's idea of the place may be out of step with it). Empty when the server does not know the window.
+inline QRect XGeometry(const QWidget* window)
+{
+    xcb_connection_t* c = display_sync::ProgramConnection();
+    if (!c || !window->internalWinId())
+        return {};
+    const auto w = static_cast<xcb_window_t>(window->internalWinId());
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_translate_coordinates_reply_t* at =
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr);
+    xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+    QRect r;
+    if (at && size)
+        r = QRect(at->dst_x, at->dst_y, size->width, size->height);
+    free(at);
+    free(size);
+    return r;
+}
+
+// The same for the frame the window manager put around the window (the window itself without one): the
+// child of the root that holds it.
+inline QRect XFrameGeometry(const QWidget* window)
+{
+    xcb_connection_t* c = display_sync::ProgramConnection();
+    if (!c || !window->internalWinId())
+        return {};
+    auto w = static_cast<xcb_window_t>(window->internalWinId());
+    // A window manager's frame is a few levels deep at most.
+    for (int depth = 0; depth < 16; ++depth) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+        if (!tree)
+            return {};
+        const xcb_window_t parent = tree->parent, root = tree->root;
+        free(tree);
+        if (parent == root || parent == 0) {
+            xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+            if (!g)
+                return {};
+            const QRect r(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
+            free(g);
+            return r;
+        }
+        w = parent;
+    }
+    return {};
 }
 
 // The windows of ours that the X server draws over `window` where they overlap it: none when the window is in
@@ -76,9 +127,11 @@ inline QWidgetList WindowsOver(QWidget* window)
 struct TDialogSeen
 {
     QPointer<QWidget> Window;
-    // Its frame's centre on the screen.
+    // Its frame's centre on the screen, and the frame, as the X server shows them.
     QPoint Centre;
     QRect Geometry;
+    // Where the X server shows its own area, and where Qt holds it (what its lists and boxes are placed by).
+    QPoint XPlace, QtPlace;
     // The screen shows it whole, over every other window.
     bool InFront = false;
     // The keyboard goes to it.
@@ -99,12 +152,64 @@ inline TDialogSeen SeeDialog(QWidget* dialog, int waitMs)
     Q_UNUSED(settled);
     // A window manager places a window after it maps it: what it does about the mapping is done first.
     (void)DisplayCaughtUp(waitMs);
-    // A skinned dialog has no frame of the window manager's; the one Qt reckons may be wrong for a moment.
-    seen.Geometry = dialog->geometry();
+    seen.Geometry = XFrameGeometry(dialog);
     seen.Centre = seen.Geometry.center();
+    seen.XPlace = XGeometry(dialog).topLeft();
+    seen.QtPlace = dialog->mapToGlobal(QPoint(0, 0));
     seen.InFront = WindowsOver(dialog).isEmpty();
     seen.Active = dialog->isActiveWindow();
     return seen;
+}
+
+// How far the centre of `window`'s frame lies from the centre of `over`'s, on the X server's coordinates.
+inline QPoint OffCentre(const QWidget* window, const QWidget* over)
+{
+    return XFrameGeometry(window).center() - XFrameGeometry(over).center();
+}
+
+// True when a box lies centred on the window it came from: Qt centres the box's own area and reckons the frame
+// around it (without a window manager, a guess of 10 by 40 pixels).
+inline bool CentredOnIt(const QPoint& off)
+{
+    return std::abs(off.x()) <= 12 && std::abs(off.y()) <= 42;
+}
+
+// Where the X server shows `combo` and the drop-down list it opens; empty when the list did not show. The list
+// is closed again.
+struct TDropDownSeen
+{
+    QRect Combo, List;
+};
+
+inline TDropDownSeen SeeDropDown(QComboBox* combo, int waitMs)
+{
+    TDropDownSeen seen;
+    const QRect window = XGeometry(combo->window());
+    seen.Combo = QRect(window.topLeft() + combo->mapTo(combo->window(), QPoint(0, 0)), combo->size());
+    combo->showPopup();
+    QWidget* list = combo->view()->window();
+    if (WaitFor([list] { return list->isVisible() && list->windowHandle() && list->windowHandle()->isExposed(); },
+                waitMs))
+        seen.List = XGeometry(list);
+    combo->hidePopup();
+    (void)WaitFor([list] { return !list->isVisible(); }, waitMs);
+    return seen;
+}
+
+// True when the list opens at its combo: level with its left edge, over it or right under it.
+inline bool UnderItsControl(const TDropDownSeen& seen)
+{
+    return seen.List.isValid() && std::abs(seen.List.left() - seen.Combo.left()) <= 4 &&
+           seen.List.top() <= seen.Combo.bottom() + 4 && seen.List.bottom() >= seen.Combo.top() - 4;
+}
+
+// The first combo of `window` that opens a list, or null.
+inline QComboBox* FirstDropDown(QWidget* window)
+{
+    for (QComboBox* combo : window->findChildren<QComboBox*>())
+        if (combo->isVisible() && combo->isEnabled() && combo->count() > 0)
+            return combo;
+    return nullptr;
 }
 
 // Runs `open`, which shows dialogs one after another and may run their loops. Each dialog that shows and was
