@@ -343,10 +343,12 @@ void OpenInFreeRoom(QWidget* frame, const QList<QWidget*>& others, const QRect& 
     const auto* form = qobject_cast<const TChildForm*>(sub ? sub->widget() : frame);
     // A size the user left comes back whole: it only moves, else it opens where it stands, in front.
     const bool kept = form && form->HasKeptSize();
+    // The frame's size for a size of the form.
+    const QSize border = form ? frame->size() - form->size() : QSize();
     // The width that shows the window's texts whole, where the desktop is that wide: it opens no narrower.
     int whole = 0;
     if (form && !kept && form->WholeTextsWidth() > 0)
-        whole = form->WholeTextsWidth() + frame->width() - form->width();
+        whole = form->WholeTextsWidth() + border.width();
     if (whole > area.width())
         whole = 0;
     const QSize size = place.size().expandedTo(QSize(whole, 0));
@@ -356,12 +358,20 @@ void OpenInFreeRoom(QWidget* frame, const QList<QWidget*>& others, const QRect& 
     }
     if (kept)
         return;
-    // The least size its skin lets the user give it, as tiling takes it.
-    QSize minimum = frame->minimumSize();
+    // Shrunk, it still shows what it shows whole: a chart its bars and scales, a table its columns and rows,
+    // its caption's text clear of the caption's buttons and its tool bar's buttons on one row. A room
+    // smaller than that would show a squeezed window: it opens where it stands, at its size, in front.
+    QSize least = frame->minimumSize();
     if (const TSlimForm* skin = frame->findChild<TSlimForm*>())
-        minimum = minimum.expandedTo(QSize(skin->Constraints().MinWidth, skin->Constraints().MinHeight));
-    const QSize least(minimum.width() > 0 ? minimum.width() : place.width(),
-                      minimum.height() > 0 ? minimum.height() : place.height());
+        least = least.expandedTo(QSize(skin->Constraints().MinWidth, skin->Constraints().MinHeight));
+    if (form) {
+        least = least.expandedTo(form->ReadableSize() + border).expandedTo(QSize(whole, 0));
+        if (const TSlimForm* skin = TSlimForm::Of(form))
+            least = least.expandedTo(QSize(skin->WholeCaptionWidth() + border.width(), 0));
+        if (form->WholeToolBarWidth() > 0)
+            least = least.expandedTo(QSize(form->WholeToolBarWidth() + border.width(), 0));
+    }
+    least = least.boundedTo(size);
     QList<QPoint> corners {area.topLeft()};
     for (const QRect& r : taken)
         corners << QPoint(r.right() + 1, r.top()) << QPoint(r.left(), r.bottom() + 1) << QPoint(area.left(), r.bottom() + 1);
@@ -374,24 +384,8 @@ void OpenInFreeRoom(QWidget* frame, const QList<QWidget*>& others, const QRect& 
             qint64(room.width()) * room.height() > qint64(best.width()) * best.height())
             best = room;
     }
-    if (!best.isValid())
-        return;
-    // Shrunk, it keeps its caption's text clear of the caption's buttons and its tool bar's buttons on one
-    // row, up to its own width: the skin's least size leaves both cut.
-    int bars = 0;
-    if (const TSlimForm* skin = form ? TSlimForm::Of(form) : nullptr)
-        bars = skin->WholeCaptionWidth();
-    if (form)
-        bars = std::max(bars, form->WholeToolBarWidth());
-    if (bars > 0)
-        bars = std::min(bars + frame->width() - form->width(), size.width());
-    const int need = std::max(whole, bars <= area.width() ? bars : 0);
-    // A room narrower than the texts need widens over its neighbour's edge: that covers less of the
-    // neighbour than opening in front at the top left, and the texts show whole.
-    if (best.width() < need)
-        best = QRect(std::max(area.left(), std::min(best.left(), area.right() + 1 - need)), best.top(), need,
-                     best.height());
-    frame->setGeometry(best);
+    if (best.isValid())
+        frame->setGeometry(best);
 }
 
 void BringInStrays(const QList<QWidget*>& frames, const QRect& area)

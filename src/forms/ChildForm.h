@@ -31,13 +31,13 @@ void FitIntoArea(QWidget* frame, const QRect& area);
 // and right, back to the area's top left where a step would leave the area), so that it never hides the
 // window behind it; a minimised or maximised window is left as it is.
 void CascadeFromTwins(QWidget* frame, const QList<QWidget*>& others, const QRect& area);
-// A new window that would cover another goes where it covers none: a free place of the area at its size,
-// else the largest free room that holds its skin's minimum size (a window without one keeps its size), shrunk to
-// that room. Where the area is as wide as the window's texts need whole (TChildForm::WholeTextsWidth), it
-// goes no narrower than that: a narrower room widens over its neighbour's edge. With no room that holds its
-// skin's minimum it stays where it is. A window that opens at a size the user left (TChildForm::HasKeptSize)
-// is never resized here: a free place at its size, else it stays where it is. A minimised or maximised
-// window is left as it is.
+// A new window that would cover another goes where it covers none: a free place of the area at its size, else
+// the largest free room that holds it at a size where everything it shows reads (TChildForm::ReadableSize,
+// its texts, caption and tool bar whole, its skin's minimum), shrunk to that room. Where the area is as wide
+// as the window's texts need whole (TChildForm::WholeTextsWidth), it opens no narrower than that. With no
+// such room it stays where it is, at its size, in front. A window that opens at a size the user left
+// (TChildForm::HasKeptSize) is never resized here: a free place at its size, else it stays where it is. A
+// minimised or maximised window is left as it is.
 void OpenInFreeRoom(QWidget* frame, const QList<QWidget*>& others, const QRect& area);
 // The windows of a layout shown again (a page, a configuration read): a layout may run past the visible
 // area's edges, where the desktop scrolls to it, and stays as it is; a window apart from it and from the
@@ -76,6 +76,10 @@ public:
     virtual int WholeTextsWidth() const { return 0; }
     // The form's width at which its tool bar's buttons stand on one row; 0 without a tool bar.
     virtual int WholeToolBarWidth() const { return 0; }
+    // The least size of the form at which everything it shows reads (a chart's bars and scales, a table's
+    // columns and rows, a list's labels): a new window is shrunk into free room no smaller. By default the
+    // size it opens at.
+    virtual QSize ReadableSize() const { return size(); }
 
     // 0 normal, 1 minimised, 2 maximised.
     int WindowStateByte() const;

@@ -391,13 +391,16 @@ void TGridForm::InitLayout()
             p.Height = (p.RowHeight + 1) * rows + 19 * StatusRows + 23;
         }
     }
-    // However short the last window of the kind was left (a tile), one opens with room for a row.
-    p.Height = std::max(p.Height, (p.RowHeight + 1) * 2 + 19 * StatusRows + 23);
-    // The buttons' texts may need more than the columns (in Russian they do), and the last window of the
-    // kind may have been left narrower (a tile): a window opens with its whole tool bar in sight, none of
-    // it behind the overflow arrow.
-    p.Width = std::max(p.Width, ToolBarsWidth());
-    // The client area holds the tool bars besides the grid and the status bar.
+    if (!HasKeptSize()) {
+        // Room for a row, and the buttons' texts may need more than the columns (in Russian they do): a new
+        // window opens with its whole tool bar in sight, on one row.
+        p.Height = std::max(p.Height, (p.RowHeight + 1) * 2 + 19 * StatusRows + 23);
+        p.Width = std::max(p.Width, ToolBarsWidth());
+    }
+    // A size the user left comes back to the pixel: the tool bar wraps at that width as it did when the
+    // window was closed, and the client area holds its rows besides the grid and the status bar. The skin's
+    // least size still keeps a row and the widest button in sight.
+    WrapToolBar(p.Width);
     const int bars = BarsHeight();
     FClientWanted = QSize(p.Width, p.Height + bars) + SlimForm->FrameSize();
     resize(FClientWanted);
@@ -536,6 +539,20 @@ int TGridForm::WholeToolBarWidth() const
 {
     const int bars = ToolBarsWidth();
     return bars > 0 ? bars + SlimForm->FrameSize().width() : 0;
+}
+
+QSize TGridForm::ReadableSize() const
+{
+    // The width at which FormResize fits the columns without cutting their texts: the measured widths, the
+    // grid lines and borders, and the vertical scroll bar where the rows go past the window's height.
+    const TWindowProps& p = Props();
+    const int last = DataCount() - 1;
+    int client = LastCol + 13;
+    for (int i = 0; i <= LastCol; ++i)
+        client += FMeasuredWidths[static_cast<size_t>(i)];
+    if (ClientHeight() - BarsHeight() < (p.RowHeight + 1) * (last + 2) + 19 * StatusRows + 23 && last > 0)
+        client += 16;
+    return QSize(client + SlimForm->FrameSize().width(), height());
 }
 
 int TGridForm::BarsHeight() const

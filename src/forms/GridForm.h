@@ -108,6 +108,8 @@ public:
     // The base record, then every column's width.
     void StreamLayout(unsigned char mode, TIPString& msg, int version) override;
     int WholeToolBarWidth() const override;
+    // Every measured column whole and the rows it opened with in sight.
+    QSize ReadableSize() const override;
     // The properties changed: font, row height, grid lines again, then a full refill.
     virtual void ApplyProperties();
     virtual void FillGrid(int mode) = 0;

@@ -1,6 +1,6 @@
-// Every window kind on a real display, resized and moved by the user, closed and opened again: it comes back
-// at the size it was closed at, to the pixel, however often, whichever close the user took, and again after
-// a restart of the terminal.
+// Every window kind on a real display, resized and moved by the user (larger, and narrower than its tool bar
+// and shorter), closed and opened again: it comes back at the size it was closed at, to the pixel, however
+// often, whichever close the user took, and again after a restart of the terminal.
 #include "display/DisplayStation.h"
 #include "forms/ChildForm.h"
 #include "forms/SlimForm.h"
@@ -138,29 +138,42 @@ TEST_P(WindowSizes, EveryWindowComesBackAtTheSizeItWasClosedAt)
             continue; // not for this account
         }
         QWidget* frame = form->Frame();
-        // The user's own size and place, unlike the first ones.
         const QRect area = Station->MdiArea()->viewport()->rect();
-        const QSize size = (frame->size() + QSize(37, 23)).boundedTo(area.size() - QSize(40, 40));
-        frame->setGeometry(QRect(QPoint(11 + kind * 3, 7 + kind * 2), size));
-        QApplication::processEvents();
-        QSize expected = frame->size();
-        for (int opening = 1; opening <= 3; ++opening) {
-            SCOPED_TRACE(testing::Message() << "opening " << opening);
-            const QRect left = frame->geometry();
-            ASSERT_TRUE(Close(form, opening % 2 == 1, kind));
-            if (opening == 3) {
-                other->setGeometry(QRect(0, 0, std::max(left.right() + 1, area.width() - left.width() + 20), area.height()));
-                other->show();
+        // The user's own size and place, unlike the first ones: larger, then narrower than its tool bar (whose
+        // buttons then wrap) and shorter, as far as its skin lets the user drag it.
+        for (const bool larger : {true, false}) {
+            SCOPED_TRACE(larger ? "made larger" : "made narrower and shorter");
+            QSize size = (frame->size() + QSize(37, 23)).boundedTo(area.size() - QSize(40, 40));
+            if (!larger) {
+                QSize least = frame->minimumSize();
+                if (const TSlimForm* skin = TSlimForm::Of(form))
+                    least = least.expandedTo(QSize(skin->Constraints().MinWidth, skin->Constraints().MinHeight));
+                const int bar = form->WholeToolBarWidth() > 0 ? form->WholeToolBarWidth() + frame->width() - form->width()
+                                                              : frame->width();
+                size = QSize(bar - 30, frame->height() - 20).expandedTo(least);
             }
-            form = Open(kind);
-            other->hide();
-            ASSERT_TRUE(form);
-            frame = form->Frame();
-            EXPECT_EQ(frame->size(), expected) << frame->width() << " x " << frame->height() << ", closed at "
-                                               << expected.width() << " x " << expected.height();
-            expected = frame->size();
+            frame->setGeometry(QRect(QPoint(11 + kind * 3, 7 + kind * 2), size));
+            QApplication::processEvents();
+            QSize expected = frame->size();
+            for (int opening = 1; opening <= 3; ++opening) {
+                SCOPED_TRACE(testing::Message() << "opening " << opening);
+                const QRect left = frame->geometry();
+                ASSERT_TRUE(Close(form, opening % 2 == 1, kind));
+                if (opening == 3) {
+                    other->setGeometry(
+                        QRect(0, 0, std::max(left.right() + 1, area.width() - left.width() + 20), area.height()));
+                    other->show();
+                }
+                form = Open(kind);
+                other->hide();
+                ASSERT_TRUE(form);
+                frame = form->Frame();
+                EXPECT_EQ(frame->size(), expected) << frame->width() << " x " << frame->height() << ", closed at "
+                                                   << expected.width() << " x " << expected.height();
+                expected = frame->size();
+            }
+            closedAt[kind] = expected;
         }
-        closedAt[kind] = expected;
         ASSERT_TRUE(Close(form, false, kind));
     }
     EXPECT_GE(closedAt.size(), 25u);

@@ -275,12 +275,11 @@ TEST_F(WindowPlacementOnline, AWindowOpenedOnAnotherOfItsSizeMovesOnByACascadeSt
 }
 
 // On a 1,024 x 768 screen the default workspace (the FX table above a chart as wide as the desktop) leaves
-// room right of the table: Open Positions opened at the top left across the whole width, over the table.
-// It opens in free room (a window of the table's size stands for the table here), but no narrower than its
-// five panels' labels need whole: it opened in a room beside the table that showed only "…: 100 000.00".
-// A room beside the table narrower than that widens over the table's right edge, never to the top left;
-// with no room that holds its skin it opens in front inside the desktop as before; on a desktop narrower
-// than its labels it takes the free room that holds its skin, its figures whole.
+// room right of the table: Open Positions opened at the top left across the whole width, over the table,
+// then in a room beside the table that showed only "…: 100 000.00" of its labels. It goes into free room
+// only where the room shows its columns and its five panels' labels whole (a window of the table's size
+// stands for the table here); a narrower room, or none, leaves it at its designed size in front, inside
+// the desktop, its labels whole wherever the desktop is that wide.
 TEST_F(WindowPlacementOnline, OpenPositionsOpensBesideTheWindowsWhereTheDesktopHasRoom)
 {
     TFormRegistry& forms = Station->Forms();
@@ -294,15 +293,14 @@ TEST_F(WindowPlacementOnline, OpenPositionsOpensBesideTheWindowsWhereTheDesktopH
         int MainWidth;
         int RoomWidth; // beside the table; 0: the table takes all but 100 pixels and is 300 high
         bool Room, LabelsWhole;
-        bool AtTheRight = false; // over the table's right edge only, against the desktop's right side
-        QSize Kept = {};         // the size its last window was closed at; none: the kind keeps no size
+        QSize Kept = {}; // the size its last window was closed at; none: the kind keeps no size
     } cases[] = {
-        {"room right of the table", 1024, 800, true, true},
-        {"room right of the table narrower than its labels", 1024, 450, false, true, true},
+        {"room right of the table narrower than its columns", 1024, 800, false, true},
+        {"room right of the table narrower than its labels", 1024, 450, false, true},
         {"room right of the table narrower than its skin", 1024, 250, false, true},
         {"no room", 1024, 0, false, true},
-        {"a desktop narrower than its labels", 560, 400, true, false},
-        {"a kept size wider than the room comes back whole", 1024, 450, false, true, false, QSize(700, 260)},
+        {"a desktop narrower than its labels", 560, 400, false, false},
+        {"a kept size wider than the room comes back whole", 1024, 450, false, true, QSize(700, 260)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -339,10 +337,6 @@ TEST_F(WindowPlacementOnline, OpenPositionsOpensBesideTheWindowsWhereTheDesktopH
         for (int panel = 0; panel < 5; ++panel)
             whole = whole && !form->StatusTextCut(panel);
         EXPECT_EQ(whole, c.LabelsWhole) << Place(place);
-        if (c.AtTheRight) {
-            EXPECT_EQ(place.right(), desktop.right()) << Place(place);
-            EXPECT_GT(place.left(), tableRect.left() + tableRect.width() / 2) << Place(place);
-        }
         if (c.Kept.isValid()) {
             EXPECT_EQ(place.size(), c.Kept) << Place(place);
         }
@@ -394,6 +388,54 @@ TEST_F(WindowPlacementOnline, AWindowComesBackAtItsSizeWhereAnotherNowStands)
     }
 }
 
+// Active Orders closed at 543 x 268, narrower than its tool bar, came back 572 x 239: every opening widened a
+// grid window to its whole tool bar, whose buttons then stood on one row instead of two. A window comes
+// back at the size it was closed at, to the pixel, however narrow and short the user left it.
+TEST_F(WindowPlacementOnline, AGridWindowNarrowerThanItsToolBarComesBackAtItsSize)
+{
+    Station->resize(1024, 700);
+    QApplication::processEvents();
+    TFormRegistry& forms = Station->Forms();
+    int tried = 0;
+    for (int kind : {int(wkActiveOrders), int(wkOpenPositions), int(wkTrades), int(wkOrderStats), int(wkAccountOps),
+                     int(wkAlarms)}) {
+        SCOPED_TRACE(testing::Message() << "kind " << kind);
+        ASSERT_TRUE(forms.OpenForm(kind, true));
+        TChildForm* form = forms.FirstForm(kind);
+        ASSERT_TRUE(form);
+        QApplication::processEvents();
+        if (form->WholeToolBarWidth() <= 0) {
+            forms.CloseChildForm(form);
+            continue;
+        }
+        ++tried;
+        QWidget* frame = form->Frame();
+        const TSlimForm* skin = TSlimForm::Of(form);
+        ASSERT_TRUE(skin);
+        const int border = frame->width() - form->width();
+        const QSize left(std::max({form->WholeToolBarWidth() + border - 40, skin->Constraints().MinWidth + border,
+                                   frame->minimumWidth()}),
+                         std::max({frame->height() - 25, skin->Constraints().MinHeight, frame->minimumHeight()}));
+        ASSERT_LT(left.width(), form->WholeToolBarWidth() + border);
+        frame->resize(left);
+        QApplication::processEvents();
+        ASSERT_EQ(frame->size(), left);
+        for (int opening = 1; opening <= 2; ++opening) {
+            SCOPED_TRACE(testing::Message() << "opening " << opening);
+            forms.CloseChildForm(form);
+            QApplication::processEvents();
+            ASSERT_TRUE(forms.OpenForm(kind, true));
+            form = forms.FirstForm(kind);
+            ASSERT_TRUE(form);
+            QApplication::processEvents();
+            EXPECT_EQ(form->Frame()->size(), left) << Place(form->Frame()->geometry());
+        }
+        forms.CloseChildForm(form);
+        QApplication::processEvents();
+    }
+    EXPECT_GE(tried, 1);
+}
+
 // An option table opens while its rows load, small, in the free room beside the other windows; its rows
 // then grew it over the chart. Grown, it keeps to the free room.
 TEST_F(WindowPlacementOnline, AnOptionTableGrownByItsRowsStaysInFreeRoom)
@@ -406,8 +448,9 @@ TEST_F(WindowPlacementOnline, AnOptionTableGrownByItsRowsStaysInFreeRoom)
     TChildForm* chart = Station->Charts().OpenChart(1, "EURUSD", itH1);
     ASSERT_TRUE(chart);
     QWidget* table = forms.FirstForm(wkAlarms)->Frame();
-    table->setGeometry(0, 0, 300, 300);
-    chart->Frame()->setGeometry(0, 300, desktop.width(), desktop.height() - 300);
+    // The room right of the table holds the option table's columns and rows.
+    table->setGeometry(0, 0, 150, 200);
+    chart->Frame()->setGeometry(0, 460, desktop.width(), desktop.height() - 460);
     Station->Data().OpenOptionTable("ES", false);
     auto* options = dynamic_cast<TOptionForm*>(forms.FirstForm(wkOptionTable));
     ASSERT_TRUE(options);
@@ -422,7 +465,8 @@ TEST_F(WindowPlacementOnline, AnOptionTableGrownByItsRowsStaysInFreeRoom)
 
 // Shrunk into a narrow room beside a window that fills the rest of the desktop, a window went as narrow as
 // its skin allows: the option table opened 162 pixels wide, its caption's text under the caption's buttons.
-// Shrunk, every kind keeps its caption's text clear of its buttons and its tool bar's buttons on one row.
+// A room that holds only its skin's least size shows no window readable: every kind opens in front, its
+// caption's text clear of its buttons and its tool bar's buttons on one row.
 TEST_F(WindowPlacementOnline, AWindowShrunkIntoANarrowRoomKeepsItsCaptionAndToolBarWhole)
 {
     Station->resize(1024, 700);
