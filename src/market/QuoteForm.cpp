@@ -14,6 +14,8 @@
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
@@ -376,6 +378,8 @@ void TQuoteForm::ApplyProps()
     font.setBold(FProps->Bold);
     font.setItalic(FProps->Italic);
     SGMain->setFont(font);
+    // The header too: a table read from a configuration kept its header in the default font.
+    SGMain->horizontalHeader()->setFont(font);
     SGMain->setShowGrid(FProps->GridLineWidth > 0);
     const int rowHeight = QFontMetrics(font).height() + 3;
     FProps->RowHeight = rowHeight;
@@ -390,6 +394,18 @@ void TQuoteForm::ApplyProps()
 
 void TQuoteForm::MeasureColumns()
 {
+    MeasureNeededWidths();
+    for (int c = 0; c <= FTable->LastColumn; ++c) {
+        FProps->ColWidths[static_cast<size_t>(c)] = FNeededWidths[static_cast<size_t>(c)];
+        SGMain->setColumnWidth(c, FNeededWidths[static_cast<size_t>(c)]);
+    }
+    // The measured widths are the next fit's base, also where a column already had its width (the grid
+    // then says nothing of a resize).
+    FBaseWidths.clear();
+}
+
+void TQuoteForm::MeasureNeededWidths()
+{
     const QFontMetrics metrics(SGMain->font());
     const int extra = metrics.horizontalAdvance(QStringLiteral("Xx"));
     // A title longer than the column's sample (another language's word) keeps its header whole.
@@ -401,12 +417,26 @@ void TQuoteForm::MeasureColumns()
         const int w = std::max(metrics.horizontalAdvance(AnsiToQt(TSymbTable::ColumnWidthText(code))) + extra,
                                header->fontMetrics().horizontalAdvance(TSymbTable::ColumnCaption(code)) + titleMargin);
         FNeededWidths[static_cast<size_t>(c)] = w;
-        FProps->ColWidths[static_cast<size_t>(c)] = w;
-        SGMain->setColumnWidth(c, w);
     }
-    // The measured widths are the next fit's base, also where a column already had its width (the grid
-    // then says nothing of a resize).
-    FBaseWidths.clear();
+}
+
+void TQuoteForm::FollowFont()
+{
+    // Another font needs other widths for the same figures and titles, as a configuration read later
+    // measures them: the window widens to hold them where its desktop lets it, and shows now what comes back.
+    MeasureNeededWidths();
+    int need = FTable->LastColumn + 13;
+    for (const int w : FNeededWidths)
+        need += w;
+    if (height() < (FProps->RowHeight + 1) * (FTable->LastRow + 2) + 23 && FTable->LastRow > 0)
+        need += 16;
+    QWidget* frame = Frame();
+    if (need > width() && !(frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
+        frame->resize(frame->width() + need - width(), frame->height());
+        if (const QMdiSubWindow* sub = SubWindow(); sub && sub->mdiArea())
+            FitIntoArea(frame, sub->mdiArea()->viewport()->rect());
+    }
+    FitColumns();
 }
 
 void TQuoteForm::FillGrid()
@@ -480,11 +510,38 @@ void TQuoteForm::FitColumns()
     // A window too small for its grid lines, or columns all squeezed to nothing, keep their widths.
     if (available <= 0 || sum <= 0)
         return;
+    // A price is never cut mid-figure nor a title: a column keeps what its widest figure and its title need.
+    // Where the window holds them all, the columns that need it take it from the others' shares.
+    std::vector<int> needed(static_cast<size_t>(columns), 0);
+    qint64 neededSum = 0;
+    for (int c = 0; c < columns && static_cast<size_t>(c) < FNeededWidths.size(); ++c) {
+        needed[static_cast<size_t>(c)] = FNeededWidths[static_cast<size_t>(c)];
+        neededSum += needed[static_cast<size_t>(c)];
+    }
+    std::vector<bool> held(static_cast<size_t>(columns), false);
     int total = 0;
     std::vector<int> widths(static_cast<size_t>(columns));
-    for (int c = 0; c < columns; ++c) {
-        widths[static_cast<size_t>(c)] = static_cast<int>(available * static_cast<qint64>(FBaseWidths[static_cast<size_t>(c)]) / sum);
-        total += widths[static_cast<size_t>(c)];
+    for (bool again = true; again;) {
+        again = false;
+        qint64 share = available, base = 0;
+        for (int c = 0; c < columns; ++c) {
+            if (held[static_cast<size_t>(c)])
+                share -= needed[static_cast<size_t>(c)];
+            else
+                base += FBaseWidths[static_cast<size_t>(c)];
+        }
+        total = 0;
+        for (int c = 0; c < columns; ++c) {
+            const size_t i = static_cast<size_t>(c);
+            widths[i] = held[i] ? needed[i]
+                                : (base > 0 && share > 0 ? static_cast<int>(share * FBaseWidths[i] / base) : 0);
+            total += widths[i];
+        }
+        if (neededSum > available)
+            break;
+        for (int c = 0; c < columns; ++c)
+            if (!held[static_cast<size_t>(c)] && widths[static_cast<size_t>(c)] < needed[static_cast<size_t>(c)])
+                held[static_cast<size_t>(c)] = again = true;
     }
     // The leftover pixels go one at a time to successive columns, the counter shared by every quote table,
     // so that repeated resizes spread them. A counter a wider table left past this one's columns starts over.
@@ -495,10 +552,9 @@ void TQuoteForm::FitColumns()
         ++widths[static_cast<size_t>(next)];
         next = next == columns - 1 ? 0 : next + 1;
     }
-    // A price is never cut mid-figure: a column keeps what its widest figure needs, and a window too narrow
-    // for them all scrolls.
-    for (int c = 0; c < columns && static_cast<size_t>(c) < FNeededWidths.size(); ++c)
-        widths[static_cast<size_t>(c)] = std::max(widths[static_cast<size_t>(c)], FNeededWidths[static_cast<size_t>(c)]);
+    // A window too narrow for them all scrolls.
+    for (int c = 0; c < columns; ++c)
+        widths[static_cast<size_t>(c)] = std::max(widths[static_cast<size_t>(c)], needed[static_cast<size_t>(c)]);
     FFitting = true;
     for (int c = 0; c < columns; ++c) {
         FProps->ColWidths[static_cast<size_t>(c)] = widths[static_cast<size_t>(c)];
@@ -764,9 +820,9 @@ void TQuoteForm::Properties2Click()
         if (!self)
             return;
         QuoteTableLookFromKind(WindowProps()[self->Tag], *self->FProps);
-        // Column widths are not measured again.
         self->ApplyProps();
         self->FillGrid();
+        self->FollowFont();
     });
 }
 

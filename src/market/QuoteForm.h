@@ -135,7 +135,12 @@ public:
 
 private:
     void ApplyProps();
+    // The columns at the widths their figures and titles need in the grid's font.
     void MeasureColumns();
+    // Those widths alone, the least the fit gives each column.
+    void MeasureNeededWidths();
+    // After a change of font: the least widths measured again, the window widened to hold them.
+    void FollowFont();
     // Column widths and row height from the font; the client size when the kind has none yet.
     void InitLayout();
     void StartBlink();

@@ -15,7 +15,11 @@
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/support/BrokerStation.h"
+#include "market/OptionForm.h"
+#include "market/OptionManager.h"
 #include "market/SymbTable.h"
+#include "mainwindow/DataRouter.h"
+#include "mainwindow/StationChartHost.h"
 #include "platform/Codepage.h"
 #include "platform/FileUtil.h"
 #include "platform/IniFile.h"
@@ -45,6 +49,11 @@
 namespace {
 
 constexpr int WaitMs = 20000;
+
+std::string Place(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
 
 // democonfig with its arguments; its exit code, or -1 when it did not finish.
 int RunDemoConfig(const QStringList& arguments, QString* errors = nullptr)
@@ -78,12 +87,12 @@ protected:
         TBrokerStationTest::TearDown();
     }
     // The settings start.sh writes: the broker, and the default configuration loaded at the login.
-    void StartAndLogIn(QSize screen = QSize(1024, 700))
+    void StartAndLogIn(QSize screen = QSize(1024, 700), int language = 0)
     {
         // A restart: the window properties come from the configuration again.
         ResetWindowProps();
-        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"),
-                                   BrokerSettings(Broker->Port()) + "LoadDefDesktop=1\r\nDefDesktop=DefDesktop.bv\r\n"));
+        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), BrokerSettings(Broker->Port(), false, language) +
+                                                                  "LoadDefDesktop=1\r\nDefDesktop=DefDesktop.bv\r\n"));
         OpenStation([this](const QString& text, const QString&, int, int) {
             Asked.append(text);
             return int(QMessageBox::Yes);
@@ -201,6 +210,161 @@ TEST_F(DemoConfig, TheDefaultWorkspaceFitsTheMainWindowAtEveryScreenSize)
         ASSERT_GT(rows, 2);
         EXPECT_LE(view->visualRect(view->model()->index(rows - 1, 0)).bottom(), view->viewport()->height())
             << "the last symbol's row is cut";
+        Station.reset();
+    }
+}
+
+// In Russian at 1,024 x 768 the FX table of the default workspace kept the width its file gives the English
+// titles and put its last title, "Время", behind a scroll bar. The tables of the workspace show every title
+// and column whole in either language, at every screen size.
+TEST_F(DemoConfig, TheWorkspacesTableShowsItsTitlesWholeInEitherLanguage)
+{
+    QString errors;
+    ASSERT_EQ(RunDemoConfig({QStringLiteral("--out"), Home.File("DefDesktop.bv")}, &errors), 0) << errors.toStdString();
+    for (const int language : {0, 1})
+        for (const QSize screen : {QSize(800, 600), QSize(1024, 768), QSize(1280, 800)}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2 x %3")
+                             .arg(language ? QStringLiteral("Russian") : QStringLiteral("English"))
+                             .arg(screen.width())
+                             .arg(screen.height())
+                             .toStdString());
+            ASSERT_NO_FATAL_FAILURE(StartAndLogIn(screen, language));
+            TChildForm* table = Station->Forms().FirstForm(wkQuoteTable);
+            ASSERT_TRUE(table);
+            auto* view = table->findChild<QAbstractItemView*>();
+            ASSERT_TRUE(view);
+            EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0) << "columns behind a scroll bar";
+            const QStringList cut = AlbumTextFaults(view);
+            EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("\n")).toStdString();
+            Station.reset();
+        }
+}
+
+// In the default workspace the first chart a newcomer opens came up in the strip right of the FX table,
+// 562 x 172, its price scale without a price; a one-row quote table 413 x 53, its row cut in half; an
+// option table narrower than its columns. A new window goes into free room only where the room holds it
+// with everything it shows readable; otherwise it opens at its designed size in front.
+TEST_F(DemoConfig, ANewWindowGoesIntoFreeRoomOnlyWhereItReads)
+{
+    QString errors;
+    ASSERT_EQ(RunDemoConfig({QStringLiteral("--out"), Home.File("DefDesktop.bv")}, &errors), 0) << errors.toStdString();
+    for (const QSize screen : {QSize(1280, 800), QSize(1024, 768)}) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(screen.width()).arg(screen.height()).toStdString());
+        ASSERT_NO_FATAL_FAILURE(StartAndLogIn(screen));
+        ASSERT_TRUE(WaitFor([this] { return Chart() && Chart()->ChartData.IsComplete(); }, WaitMs));
+        TFormRegistry& forms = Station->Forms();
+        const std::vector<TChildForm*> workspace = forms.Forms();
+        ASSERT_EQ(workspace.size(), 2u);
+        // A watch list of one symbol, the kind a user makes first.
+        TSymbTable* oneRow = Station->SymbTables->Add();
+        ASSERT_TRUE(oneRow);
+        {
+            TIPString rows, fields, settings;
+            rows.AddInt(0);
+            rows.AddByte(1);
+            rows.AddString("EURUSD");
+            fields.AddInt(3);
+            for (const char* column : {"Symbol", "Bid", "Ask", "Time"})
+                fields.AddString(column);
+            settings.AddString("One");
+            settings.AddByte(0);
+            settings.AddCurr(0);
+            settings.AddByte(0);
+            oneRow->Apply(rows, fields, settings);
+        }
+        const int oneRowKind = wkQuoteTable + Station->SymbTables->LastIndex();
+        const auto open = [&](int kind) -> TChildForm* {
+            if (kind == wkChart) {
+                const auto before = forms.Forms(wkChart).size();
+                TGraphForm* chart = Station->Charts().OpenChart(1, "EURUSD", itM1);
+                if (!chart || forms.Forms(wkChart).size() == before ||
+                    !WaitFor([chart] { return chart->ChartData.IsComplete(); }, WaitMs))
+                    return nullptr;
+                QApplication::processEvents();
+                chart->Redraw(true);
+                return chart;
+            }
+            if (kind == wkOptionTable) {
+                Station->Data().OpenOptionTable("ES", false);
+                auto* options = dynamic_cast<TOptionForm*>(forms.FirstForm(wkOptionTable));
+                if (!options || !WaitFor([options] { return options->Table()->LastIndex >= 0; }, WaitMs))
+                    return nullptr;
+            } else if (!forms.OpenForm(kind, true)) {
+                return nullptr;
+            }
+            QApplication::processEvents();
+            return forms.FirstForm(kind);
+        };
+        const auto forget = [&](int kind, TChildForm* form) {
+            forms.CloseChildForm(form);
+            QApplication::processEvents();
+            WindowProps()[kind].Width = 0;
+            WindowProps()[kind].Height = 0;
+            if (kind == oneRowKind) {
+                Station->SymbTables->Props(Station->SymbTables->LastIndex()).ClientWidth = 0;
+                Station->SymbTables->Props(Station->SymbTables->LastIndex()).ClientHeight = 0;
+            }
+        };
+        // Its columns behind a scroll bar, rows it showed on an empty desktop out of sight, a chart panel
+        // without a figure on its scale; a desktop narrower than its columns scrolls them at any place.
+        const auto unread = [](TChildForm* form, int hiddenRows, bool scrolled) {
+            QStringList faults = AlbumChartFaults(form->Frame());
+            for (const QAbstractItemView* view : form->findChildren<QAbstractItemView*>()) {
+                if (!view->isVisible())
+                    continue;
+                if (view->horizontalScrollBar()->maximum() > 0 && !scrolled)
+                    faults << AlbumWidgetName(view) + QStringLiteral(": columns behind a scroll bar");
+                if (view->verticalScrollBar()->maximum() > hiddenRows)
+                    faults << AlbumWidgetName(view) + QStringLiteral(": rows out of sight");
+            }
+            return faults;
+        };
+        const auto hiddenRows = [](TChildForm* form) {
+            int most = 0;
+            for (const QAbstractItemView* view : form->findChildren<QAbstractItemView*>())
+                if (view->isVisible())
+                    most = std::max(most, view->verticalScrollBar()->maximum());
+            return most;
+        };
+        const auto scrolls = [](TChildForm* form) {
+            const QList<QAbstractItemView*> views = form->findChildren<QAbstractItemView*>();
+            return std::any_of(views.begin(), views.end(), [](const QAbstractItemView* view) {
+                return view->isVisible() && view->horizontalScrollBar()->maximum() > 0;
+            });
+        };
+        int opened = 0;
+        for (int kind : {int(wkChart), oneRowKind, int(wkOptionTable), int(wkActiveOrders), int(wkOpenPositions),
+                         int(wkTrades), int(wkOrderStats), int(wkAccountOps), int(wkAlarms), int(wkSysLog),
+                         int(wkNewsManager)}) {
+            SCOPED_TRACE(testing::Message() << "kind " << kind);
+            // Its designed size: the one it opens at on an empty desktop.
+            for (TChildForm* form : workspace)
+                form->Frame()->hide();
+            TChildForm* form = open(kind);
+            for (TChildForm* other : workspace)
+                other->Frame()->show();
+            if (!form)
+                continue;
+            ++opened;
+            const QSize designed = form->Frame()->size();
+            const int hidden = hiddenRows(form);
+            const bool scrolled = scrolls(form);
+            forget(kind, form);
+
+            form = open(kind);
+            ASSERT_TRUE(form);
+            const QRect place = form->Frame()->geometry();
+            const bool covers = std::any_of(workspace.begin(), workspace.end(), [&](TChildForm* other) {
+                return other->Frame()->geometry().intersects(place);
+            });
+            if (covers) {
+                EXPECT_EQ(place.size(), designed) << Place(place);
+            }
+            const QStringList faults = unread(form, hidden, scrolled && place.size() == designed);
+            EXPECT_TRUE(faults.isEmpty()) << Place(place) << ": " << faults.join(QStringLiteral("; ")).toStdString();
+            forget(kind, form);
+        }
+        EXPECT_GE(opened, 10);
         Station.reset();
     }
 }

@@ -17,6 +17,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -62,7 +64,7 @@ protected:
         return Station->Forms().FirstForm(kind);
     }
     // The window's Properties command, answered as the user would: a 14 point font and a new first colour.
-    bool ChangeProperties(TChildForm* form)
+    bool ChangeProperties(TChildForm* form, bool italic = false)
     {
         QAction* command = nullptr;
         for (QAction* action : form->findChildren<QAction*>())
@@ -79,8 +81,9 @@ protected:
                 if (done || !dialog || !dialog->isVisible())
                     continue;
                 done = true;
-                dialog->AskFont = [](QFont& font) {
+                dialog->AskFont = [italic](QFont& font) {
                     font.setPointSize(Points);
+                    font.setItalic(italic);
                     return true;
                 };
                 dialog->AskColor = [](const QColor&) { return Chosen; };
@@ -143,4 +146,68 @@ TEST_F(WindowProperties, WhatTheUserSetComesBackAfterOpenAndAfterARestart)
     ASSERT_NE(WindowProps()[wkQuoteTable].Font.pointSize(), Points);
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_NO_FATAL_FAILURE(ExpectShown("after a restart"));
+}
+
+// A quote table's font set to 14 point italic came back after File > Open and after a restart with every column
+// wider (Symbol 152 -> 170 px), its header in the small font and its last column behind a scroll bar. A table
+// comes back as it was saved: its columns, its header and its font.
+TEST_F(WindowProperties, AQuoteTableComesBackAsItWasSaved)
+{
+    struct TLook
+    {
+        std::vector<int> Columns;
+        QFont Header;
+        QFont Grid;
+        int Scroll = 0;
+        QSize Size;
+    };
+    const auto look = [this] {
+        TLook seen;
+        auto* table = qobject_cast<TQuoteForm*>(Station->Forms().FirstForm(wkQuoteTable));
+        if (!table)
+            return seen;
+        QTableView* grid = table->Grid();
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            seen.Columns.push_back(grid->columnWidth(c));
+        seen.Header = grid->horizontalHeader()->font();
+        seen.Grid = grid->font();
+        seen.Scroll = grid->horizontalScrollBar()->maximum();
+        seen.Size = table->Frame()->size();
+        return seen;
+    };
+    const auto expectSame = [](const TLook& now, const TLook& saved) {
+        EXPECT_EQ(now.Columns, saved.Columns);
+        EXPECT_EQ(now.Grid.pointSize(), Points);
+        EXPECT_TRUE(now.Grid.italic());
+        EXPECT_EQ(now.Header.pointSize(), now.Grid.pointSize());
+        EXPECT_EQ(now.Header.italic(), now.Grid.italic());
+        EXPECT_EQ(now.Scroll, saved.Scroll);
+        EXPECT_EQ(now.Size, saved.Size);
+    };
+    TChildForm* form = Window(wkQuoteTable);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(ChangeProperties(form, true));
+    QApplication::processEvents();
+    const TLook saved = look();
+    ASSERT_FALSE(saved.Columns.empty());
+    // What the user sees at once: the header in the table's font, every column's figures whole.
+    EXPECT_EQ(saved.Header.pointSize(), Points);
+    EXPECT_EQ(saved.Scroll, 0);
+    const AnsiString file = QtToAnsi(Home.File("DefDesktop.bv"));
+    ASSERT_TRUE(Station->SaveConfig(file));
+
+    ASSERT_TRUE(Station->LoadConfig(file));
+    QApplication::processEvents();
+    {
+        SCOPED_TRACE("after File > Open");
+        expectSame(look(), saved);
+    }
+    Station.reset();
+    ResetWindowProps();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    QApplication::processEvents();
+    {
+        SCOPED_TRACE("after a restart");
+        expectSame(look(), saved);
+    }
 }

@@ -13,11 +13,13 @@
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationChartHost.h"
 #include "charts/GraphForm.h"
+#include "market/QuoteForm.h"
 #include "market/QuoteManager.h"
 #include "market/SymbTable.h"
 #include "platform/Codepage.h"
 #include "platform/FileUtil.h"
 #include "platform/IniFile.h"
+#include "texts/LanManager.h"
 #include "testbroker/BrokerLogin.h"
 #include "testbroker/TestBroker.h"
 
@@ -30,6 +32,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
@@ -193,6 +196,24 @@ int main(int argc, char* argv[])
         return 1;
     }
     QWidget* tableFrame = s->Forms().FirstForm(tableKind)->Frame();
+    // The file serves either language: the table is as wide as its Russian titles need too, which are longer.
+    if (auto* quotes = qobject_cast<TQuoteForm*>(s->Forms().FirstForm(tableKind)); quotes && LanManager) {
+        const auto columnsWidth = [quotes] {
+            int sum = 0;
+            for (int c = 0; c < quotes->Grid()->model()->columnCount(); ++c)
+                sum += quotes->Grid()->columnWidth(c);
+            return sum;
+        };
+        const int english = columnsWidth();
+        LanManager->SetLanguage(TLanManager::Russian);
+        quotes->RefreshContents();
+        const int russian = columnsWidth();
+        LanManager->SetLanguage(TLanManager::English);
+        quotes->RefreshContents();
+        if (russian > english)
+            tableFrame->resize(tableFrame->width() + russian - english, tableFrame->height());
+        QApplication::processEvents();
+    }
 
     // An hourly EURUSD chart beside it.
     TGraphForm* chart = s->Charts().OpenChart(1, "EURUSD", itH1);
