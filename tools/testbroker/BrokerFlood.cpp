@@ -4,6 +4,7 @@
 #include "connection/MsgCodes.h"
 #include "testbroker/BrokerHistory.h"
 #include "testbroker/BrokerMarket.h"
+#include "testbroker/BrokerOptions.h"
 #include "testbroker/BrokerTraderChat.h"
 #include "testbroker/TestBroker.h"
 
@@ -68,7 +69,7 @@ TBrokerFlood::TBrokerFlood(TTestBroker* broker, const TFloodPlan& plan, QTextStr
         {plan.BulkyMs, 0, [this] { SendBulkyLine(); }},
         {plan.NewsMs, 0, [this] { SendNews(); }},         {plan.GarbageMs, 0, [this] { SendGarbage(); }},
         {plan.PushMs, 0, [this] { SendPush(); }},         {plan.HistoryMs, 0, [this] { SendHistory(); }},
-        {plan.TablesMs, 0, [this] { SendTables(); }},
+        {plan.TablesMs, 0, [this] { SendTables(); }},    {plan.OptionsMs, 0, [this] { SendOptionTable(); }},
         {plan.DropMs, 0, [this] {
              DropLink(FResetNext);
              FResetNext = !FResetNext;
@@ -109,8 +110,8 @@ void TBrokerFlood::Stop()
     FTimer->stop();
     const qint64 longest = ReturnTimes.isEmpty() ? 0 : *std::max_element(ReturnTimes.begin(), ReturnTimes.end());
     Log(QStringLiteral("done: room %1, private %2, admin %3, support %4, bulky %15, news %5 (%6 headlines), "
-                       "garbage %7, pushes %8, histories %9, tables %10, closes %11, resets %12, logins %13, "
-                       "longest return %14 ms")
+                       "garbage %7, pushes %8, histories %9, tables %10, option tables %16, closes %11, resets %12, "
+                       "logins %13, longest return %14 ms")
             .arg(Counts.Room)
             .arg(Counts.Private)
             .arg(Counts.Admin)
@@ -125,7 +126,8 @@ void TBrokerFlood::Stop()
             .arg(Counts.Resets)
             .arg(Counts.Logins)
             .arg(longest)
-            .arg(Counts.Bulky));
+            .arg(Counts.Bulky)
+            .arg(Counts.Options));
     emit Finished();
 }
 
@@ -428,6 +430,25 @@ void TBrokerFlood::SendTables()
             tables.append(s);
     session->Send(SymbolTablesMessage(tables));
     ++Counts.Tables;
+}
+
+void TBrokerFlood::SendOptionTable()
+{
+    TBrokerSession* session = Target();
+    if (!session)
+        return;
+    // A root of letters only (a digit would end it), one the terminal has not seen: "OQA", "OQB", ...
+    AnsiString root = "OQ";
+    for (int n = Counts.Options; ; n = n / 26 - 1) {
+        root += char('A' + n % 26);
+        if (n < 26)
+            break;
+    }
+    QList<TBrokerOptionRow> rows = BrokerOptionChain("ES", BrokerTimeNow());
+    for (int i = 0; i < rows.size(); ++i)
+        rows[i].Symbol = root + AnsiString::number(2406 + i);
+    session->Send(OptionTableMessage(root, BrokerTimeNow(), root, rows));
+    ++Counts.Options;
 }
 
 void TBrokerFlood::DropLink(bool reset)

@@ -3,7 +3,7 @@
 // administrator and support desk lines, lines of 60 KB of markup among them, and news messages of 20
 // headlines, with garbage between them (raw bytes, mutated frames, frames of random fields, frames cut
 // short), pushes of messages and garbage, history replies nobody asked for, the symbol tables again and
-// again, and the link dropped at intervals, by an orderly close and by a reset in turn. Bounded: it floods
+// again, option tables of ever new underlyings, and the link dropped at intervals, by an orderly close and by a reset in turn. Bounded: it floods
 // for the plan's time and then stops, while the broker goes on serving. Seeded, so that a run can be
 // repeated byte for byte.
 //
@@ -39,6 +39,7 @@ struct TFloodPlan
     int PushMs = 2500;     // a push of one to three parts
     int HistoryMs = 5000;  // a history reply nobody asked for
     int TablesMs = 15000;  // the symbol tables again
+    int OptionsMs = 20000; // an option table nobody asked for, of an underlying not sent before
     int DropMs = 45000;    // the link dropped: closed, then reset, in turn
     // Bars of every history reply, the charts' own requests too (0: the broker's usual).
     int HistoryBars = 20000;
@@ -73,13 +74,14 @@ public:
     void SendPush();
     void SendHistory();
     void SendTables();
+    void SendOptionTable();
     // An orderly close (FIN) or a reset (RST) of every connection.
     void DropLink(bool reset);
 
     struct TCounts
     {
         int Room = 0, Private = 0, Admin = 0, Support = 0, Bulky = 0, News = 0, Headlines = 0, Garbage = 0, Pushes = 0,
-            Histories = 0, Tables = 0, Closes = 0, Resets = 0, Logins = 0;
+            Histories = 0, Tables = 0, Options = 0, Closes = 0, Resets = 0, Logins = 0;
     } Counts;
     // From a drop to the next login, in milliseconds.
     QList<qint64> ReturnTimes;

@@ -28,7 +28,7 @@ int main(int argc, char* argv[])
     parser.addOption(perConnectionOption);
     QCommandLineOption floodOption("flood", "A hostile stream for this many seconds (0: none): floods of chat, desk "
                                    "and news lines, chat and desk lines of 60 KB of markup, garbage, pushes, history "
-                                   "replies, symbol tables, and the link dropped at intervals.", "S", "0");
+                                   "replies, symbol tables, option tables, and the link dropped at intervals.", "S", "0");
     parser.addOption(floodOption);
     QCommandLineOption seedOption("seed", "The hostile stream's seed.", "N", "1");
     parser.addOption(seedOption);
@@ -99,8 +99,8 @@ int main(int argc, char* argv[])
         err << "testbroker: --flood-pace wants a number from 1 to 100\n";
         return 2;
     }
-    for (int* period : {&plan.RoomMs, &plan.PrivateMs, &plan.AdminMs, &plan.SupportMs, &plan.NewsMs, &plan.GarbageMs,
-                        &plan.PushMs, &plan.HistoryMs, &plan.TablesMs})
+    for (int* period : {&plan.RoomMs, &plan.PrivateMs, &plan.AdminMs, &plan.SupportMs, &plan.BulkyMs, &plan.NewsMs,
+                        &plan.GarbageMs, &plan.PushMs, &plan.HistoryMs, &plan.TablesMs, &plan.OptionsMs})
         *period = std::max(1, *period / pace);
     plan.DropMs = dropEvery * 1000;
     TBrokerFlood flood(&broker, plan, &out);
