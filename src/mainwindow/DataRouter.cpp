@@ -468,8 +468,8 @@ void TDataRouter::OnOptionData(TIPString& msg)
                 return;
             }
     // Its window was closed while it loaded: the user no longer asks for it. A table the server sends
-    // unasked still opens.
-    if (awaited)
+    // unasked still opens, while the option windows are few.
+    if (awaited || static_cast<int>(Forms->Forms(wkOptionTable).size()) >= MostUnaskedOptionWindows)
         return;
     CreateOptionTable("", msg);
 }

@@ -57,6 +57,9 @@ public:
     TDateTime OwnServerTime = 0;
     TDateTime* ServerTime = &OwnServerTime;
     QString AlarmSoundFile; // "<home>/Alarm.wav"
+    // A table the server sends unasked opens a window of its own only while fewer option windows than this
+    // are open: a server that sends the tables of ever new underlyings would open windows without end.
+    static constexpr int MostUnaskedOptionWindows = 10;
     // Creates an option table window of one underlying (kind wkOptionTable) from its reply; the router
     // then puts it into the MDI area with its skin (TFormRegistry::AddChildForm) and onto the current page.
     std::function<TChildForm*(const AnsiString& name, TIPString msg)> OptionTableCreator;

@@ -20,7 +20,7 @@ AnsiString SymbolRoot(const AnsiString& symbol)
 }
 
 TOptionManager::TOptionManager(TQuoteManager* quotes, const AnsiString& underlying, TIPString table)
-    : Quotes(quotes), Rows(Capacity)
+    : Quotes(quotes)
 {
     ReadTable(std::move(table));
     if (!underlying.isEmpty())
@@ -65,7 +65,10 @@ void TOptionManager::ReadTable(TIPString table)
             row.OpenInterest = static_cast<int>(table.ReadInt());
             const Currency point = Quotes ? Quotes->GetPointValue(Underlying, row.Symbol) : 0;
             row.MoneyValue = CurrProduct(row.Last, point); // saturated: shown as "-"
-            Rows[++LastIndex] = row;
+            if (++LastIndex < static_cast<int>(Rows.size()))
+                Rows[LastIndex] = row;
+            else
+                Rows.push_back(row);
         }
     } catch (const EIPStringError&) {
         LogLine("Option table " + Underlying + " cut short after " + AnsiString::number(LastIndex + 1) + " rows");

@@ -27,7 +27,8 @@ struct TOptionTable
 class TOptionManager
 {
 public:
-    // The rows are allocated once with the table; a reply with more is cut there.
+    // A reply with more rows is cut there. The rows grow with the longest reply read, not to the capacity
+    // at once: a window of a short chain keeps a short table.
     static constexpr int Capacity = 10000;
     static constexpr int ColumnCount = 8;
 

@@ -287,6 +287,7 @@ TEST_F(ChatFloodLoopback, DropAfterGarbageOfEveryKindIsSeenAndTheTerminalLogsInA
             flood.SendPush();
             flood.SendHistory();
             flood.SendTables();
+            flood.SendOptionTable();
         }
         ASSERT_TRUE(drained());
         ASSERT_EQ(Station->Session().ConnectionState, csOnline);
@@ -294,6 +295,7 @@ TEST_F(ChatFloodLoopback, DropAfterGarbageOfEveryKindIsSeenAndTheTerminalLogsInA
         comeBack();
     }
     EXPECT_EQ(flood.Counts.Garbage, 12);
+    EXPECT_EQ(flood.Counts.Options, 12);
     EXPECT_EQ(flood.ReturnTimes.size(), 2);
     // The fresh connection's stream is read from its first frame on.
     BrokerChat(*Broker).Say("Anna", "", false, "Navy", "", "After the storm");

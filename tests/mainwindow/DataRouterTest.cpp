@@ -588,6 +588,17 @@ TEST(DataRouter, OptionTablesByUnderlying)
     other.AddString("XYZ1");
     fx.Router.OnOptionData(other);
     EXPECT_EQ(created.size(), 2u);
+    // Tables of ever new underlyings that nobody asked for open windows up to the bound, then none; the user's
+    // own request still opens one.
+    for (int i = 0; i < 2 * TDataRouter::MostUnaskedOptionWindows; ++i) {
+        TIPString pushed;
+        pushed.AddString("Q" + AnsiString(1, char('A' + i)) + "1");
+        fx.Router.OnOptionData(pushed);
+    }
+    EXPECT_EQ(created.size(), size_t(TDataRouter::MostUnaskedOptionWindows));
+    fx.Router.OpenOptionTable("MINE1", false);
+    EXPECT_EQ(created.size(), size_t(TDataRouter::MostUnaskedOptionWindows) + 1);
+    EXPECT_EQ(created.back()->Underlying, AnsiString("MINE"));
     // Option tables of one underlying are never written into desktops.
     TIPString saved;
     fx.Desktop.Save(saved, &fx.Registry);

@@ -175,8 +175,21 @@ TEST_F(OptionManagerTest, AChainPastTheCapacityStopsThereWithALogLine)
     TOptionManager table(&Qm, "", Body("ES", rows));
     EXPECT_EQ(table.LastIndex, TOptionManager::Capacity - 1);
     EXPECT_EQ(table.Rows.back().OpenInterest, TOptionManager::Capacity - 1);
+    EXPECT_EQ(table.Rows.size(), size_t(TOptionManager::Capacity));
     ASSERT_EQ(Host.LogLines.size(), 1);
     EXPECT_TRUE(Host.LogLines[0].contains("10000")) << Host.LogLines[0].constData();
+}
+
+TEST_F(OptionManagerTest, ATableKeepsRowsForItsLongestChainOnly)
+{
+    // Every window holds a table of its own: a short chain must not cost the capacity's rows.
+    TOptionManager table(&Qm, "", Body("ES", {{"A", 10000, 0, 0, 0, 0, 1}, {"B", 20000, 0, 0, 0, 0, 2}}));
+    EXPECT_EQ(table.Rows.size(), 2u);
+    table.Load(Body("ES", {{"C", 10000, 0, 0, 0, 0, 3}}));
+    EXPECT_EQ(table.LastIndex, 0);
+    EXPECT_EQ(table.GetSymbol(0), "C");
+    EXPECT_EQ(table.GetSymbol(1), "");
+    EXPECT_LE(table.Rows.capacity(), 4u);
 }
 
 TEST_F(OptionManagerTest, ABodyCutInsideARowKeepsTheWholeRows)
