@@ -30,6 +30,9 @@
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -147,6 +150,9 @@ TChatForm::TChatForm(TAdminChatHost* host, int kind, QWidget* parent)
     FDialogWin->setReadOnly(true);
     FDialogWin->setAcceptRichText(false);
     FDialogWin->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Lines come and go by the program, not by the user: nothing to undo, and no history that keeps every
+    // line ever shown.
+    FDialogWin->setUndoRedoEnabled(false);
     FEditWin = new QTextEdit(FSplitter);
     FEditWin->setObjectName(QStringLiteral("EditWin"));
     FEditWin->setAcceptRichText(false);
@@ -356,12 +362,31 @@ void TChatForm::AddLine(const QString& who, const QString& text)
     // A word of tens of thousands of characters is laid out again for every line it wraps to: a 60 KB line
     // held the window for half a second, fifty of them for twenty.
     AppendTextLine(FDialogWin, TWebView::BreakLongWords(shown));
+    TrimConversation();
     ScrollDialogToEnd();
     if (!FHost)
         return;
     const QString path = ChatLogPath(FHost->HomeFolder(), FHost->UserName());
     if (!AppendChatLogLine(path, who + QLatin1Char('[') + TimeText(now, true) + QStringLiteral("]: ") + text))
         FHost->AddSysLog(QtToAnsi(SlotText(979, "Chat: cannot write %1").arg(path)));
+}
+
+void TChatForm::TrimConversation()
+{
+    // A desk that writes for days, or in lines of tens of kilobytes, would otherwise fill the memory.
+    QTextDocument* document = FDialogWin->document();
+    if (document->blockCount() <= ConversationLines && document->characterCount() <= ConversationChars)
+        return;
+    QTextBlock keep = document->firstBlock();
+    int blocks = document->blockCount(), chars = document->characterCount();
+    while (keep.next().isValid() && (blocks > ConversationLines || chars > ConversationChars)) {
+        chars -= keep.length();
+        --blocks;
+        keep = keep.next();
+    }
+    QTextCursor cursor(document);
+    cursor.setPosition(keep.position(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
 }
 
 void TChatForm::OnMessageSent()

@@ -32,6 +32,9 @@ public:
     static constexpr int MaxInputLength = 1000;
     // Seconds without an echo before the line counts as not sent.
     static constexpr int EchoTimeoutTicks = 8;
+    // The conversation keeps its newest lines, within both bounds; the log keeps every line.
+    static constexpr int ConversationLines = 1000;
+    static constexpr int ConversationChars = 1000000;
 
     TChatForm(TAdminChatHost* host, int kind, QWidget* parent = nullptr);
     ~TChatForm() override;
@@ -72,6 +75,8 @@ protected:
 
 private:
     void AddLine(const QString& who, const QString& text);
+    // Drops the oldest lines past the conversation's bounds.
+    void TrimConversation();
     void ScrollDialogToEnd();
     void SetReady(bool ready);
     // The input box takes the keyboard while the chat is the active window.

@@ -198,8 +198,11 @@ TEST_F(ChatFloodLoopback, TwoThousandDeskLinesAreShownLoggedAndAcknowledged)
     ASSERT_TRUE(WaitFor([this] { return Received(MsgChatAck) == 2000; }, WaitMs));
     EXPECT_LT(AnswerMs(), 5000);
     ASSERT_TRUE(CurrentChatForm);
+    // The conversation keeps its newest lines; the log keeps them all.
     const QString shown = CurrentChatForm->DialogWin()->toPlainText();
-    EXPECT_EQ(shown.count(QStringLiteral("Desk line ")), 2000);
+    EXPECT_EQ(shown.count(QStringLiteral("Desk line ")), TChatForm::ConversationLines);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Admin[")) && shown.contains(QStringLiteral("]: Desk line 1000\n")));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("]: Desk line 1999")));
     const QStringList logged = ReadChatLog(Home.File(QStringLiteral("ChatStatistics/demo.rtf"))).split(QLatin1Char('\n'));
     ASSERT_EQ(logged.size(), 2000);
     EXPECT_TRUE(logged.first().endsWith(QStringLiteral("]: Desk line 0")));

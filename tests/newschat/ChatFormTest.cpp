@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QPushButton>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QTest>
 #include <QTextEdit>
@@ -140,6 +141,31 @@ TEST_F(ChatFormTest, AdministratorRepeatShowsOnceAndAgainAfterTheTextIsForgotten
     EXPECT_EQ(Form->DialogWin()->toPlainText().count(QStringLiteral("Filled at 1.0850")), 2);
     EXPECT_EQ(SoundRequestCount(), 1);
     EXPECT_EQ(Log().count(QLatin1Char('\n')), 1);
+}
+
+TEST_F(ChatFormTest, TheConversationKeepsItsNewestLinesWithinItsBounds)
+{
+    Host.Yell = false;
+    const int lines = TChatForm::ConversationLines + 20;
+    for (int i = 0; i < lines; ++i)
+        Form->OnAdminMessage(AdminLine("xLine " + AnsiString::number(i)));
+    const QTextDocument* document = Form->DialogWin()->document();
+    EXPECT_EQ(document->blockCount(), TChatForm::ConversationLines);
+    EXPECT_TRUE(document->firstBlock().text().endsWith(QStringLiteral(": Line 20")));
+    EXPECT_TRUE(document->lastBlock().text().endsWith(QStringLiteral(": Line %1").arg(lines - 1)));
+    // Lines of 60 KB: the characters are bounded as well, and the newest line stays whole.
+    const int bulky = TChatForm::ConversationChars / 60000 + 4;
+    for (int i = 0; i < bulky; ++i)
+        Form->OnAdminMessage(AdminLine("xBulky " + AnsiString::number(i) + " " + AnsiString(60000, 'W')));
+    EXPECT_LE(document->characterCount(), TChatForm::ConversationChars);
+    EXPECT_GT(document->characterCount(), TChatForm::ConversationChars / 2);
+    EXPECT_TRUE(document->lastBlock().text().contains(QStringLiteral("Bulky %1 ").arg(bulky - 1)));
+    EXPECT_EQ(document->lastBlock().text().count(QLatin1Char('W')), 60000);
+    EXPECT_FALSE(Form->DialogWin()->toPlainText().contains(QStringLiteral("Bulky 0 ")));
+    // The log keeps every line.
+    const QString log = Log();
+    EXPECT_TRUE(log.contains(QStringLiteral("]: Line 0\n")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Bulky 0 ")));
 }
 
 TEST_F(ChatFormTest, ALineOfOneLongWordWrapsAndCopiesWhole)
