@@ -136,10 +136,11 @@ QString TDBCLogForm::StatusText(int panel) const
 
 void AppendSysLog(TSysLog& log, TFormRegistry& forms, const AnsiString& text, TDateTime now, int hourOffset)
 {
-    log.Add(TSysLog::Stamp(text, now, hourOffset));
+    const AnsiString line = TSysLog::Fit(text);
+    log.Add(TSysLog::Stamp(line, now, hourOffset));
     for (TChildForm* form : forms.Forms(wkSysLog))
         if (auto* view = qobject_cast<TSysLogForm*>(form))
-            view->AddLine(text);
+            view->AddLine(line);
 }
 
 void ShowLocalFeedStatus(TFormRegistry& forms, const std::vector<AnsiString>& log, int clients,

@@ -7,6 +7,11 @@ AnsiString TSysLog::Stamp(const AnsiString& text, TDateTime now, int hourOffset)
     return TimeToText(1, now, hourOffset) + ": " + text;
 }
 
+AnsiString TSysLog::Fit(const AnsiString& text)
+{
+    return text.size() <= MaxLineChars ? text : text.left(MaxLineChars) + "...";
+}
+
 void TSysLog::Add(const AnsiString& line)
 {
     FLines.push_back(line);

@@ -13,6 +13,11 @@ public:
 
     // About a hundred bytes per logged message: a terminal that runs for weeks keeps the newest ones.
     static constexpr size_t MaxLines = 10000;
+    // A message that carries a server's text (a name, an address) keeps this many characters of it, so that
+    // the newest lines stay within a few megabytes whatever the server sends.
+    static constexpr int MaxLineChars = 1000;
+    // The text cut to MaxLineChars, marked with "..." where it was cut.
+    static AnsiString Fit(const AnsiString& text);
 
     void Add(const AnsiString& line);
     const std::deque<AnsiString>& Lines() const { return FLines; }

@@ -104,6 +104,11 @@ TEST(SysLog, TheLogAndItsWindowKeepTheNewestLines)
     EXPECT_TRUE(fx.Log.Lines().back().endsWith(": line " + AnsiString::number(total - 1)));
     EXPECT_EQ(window->LogView()->document()->blockCount(), static_cast<int>(TSysLog::MaxLines));
     EXPECT_TRUE(window->LogText().startsWith("00:30:15: line 5\n"));
+    // A line that carries a long server text is cut, in the log and in its window alike.
+    fx.Add("Option table " + AnsiString(60000, 'Q') + ": rows dropped");
+    const AnsiString cut = "00:30:15: Option table " + AnsiString(TSysLog::MaxLineChars - 13, 'Q') + "...";
+    EXPECT_EQ(fx.Log.Lines().back(), cut);
+    EXPECT_TRUE(window->LogText().endsWith(AnsiToQt("\n" + cut)));
 }
 
 TEST(DBCLog, StatusOfEveryOpenWindowAndRememberedSize)
