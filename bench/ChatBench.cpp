@@ -18,6 +18,7 @@
 // news_body_ms, news_page_ms (BM_NewsBulkyBodies): a news body of 60 KB of the same markup shown in the news
 //   body window, and a body of 50 such lines, which the view cuts at the bound of a server's page (goal: each
 //   within 1 s).
+#include "BrokerThread.h"
 #include "RoadStation.h"
 #include "forms/WebView.h"
 #include "mainwindow/StationTraderChat.h"
@@ -558,52 +559,13 @@ void BM_ChatSupportFlood(benchmark::State& state)
 }
 BENCHMARK(BM_ChatSupportFlood)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The test broker on a thread of its own, so that what it costs to build and send the desk's messages is not
-// counted on the terminal's GUI thread. It answers nothing: the terminal is brought online by hand, and the
-// broker's desk writes to the terminal's connection as to a trader who joined the chat.
-class TBrokerThread
-{
-public:
-    TBrokerThread()
-    {
-        FThread.start();
-        FContext.moveToThread(&FThread);
-        Run([this] {
-            Broker = std::make_unique<TTestBroker>();
-            Broker->Silent = true;
-            Listening = Broker->Listen(0);
-        });
-    }
-    ~TBrokerThread()
-    {
-        Run([this] {
-            Broker.reset();
-            FContext.moveToThread(QCoreApplication::instance()->thread());
-        });
-        FThread.quit();
-        FThread.wait();
-    }
-    template <class TFunction>
-    void Run(TFunction f)
-    {
-        QMetaObject::invokeMethod(&FContext, f, Qt::BlockingQueuedConnection);
-    }
-
-    std::unique_ptr<TTestBroker> Broker;
-    bool Listening = false;
-    QObject FContext;
-
-private:
-    QThread FThread;
-};
-
 void BM_ChatEvenSupportFlood(benchmark::State& state)
 {
     constexpr int PerSecond = 100;
     constexpr int Messages = 5 * PerSecond;
     constexpr int TailMs = 3 * TPaintPacer::PaceMs;
     TChatStation chat;
-    TBrokerThread broker;
+    bench::TBrokerThread broker;
     if (!chat.Form || *chat.Road.Missing() || !broker.Listening) {
         state.SkipWithError("the chat window or the broker did not open");
         return;
