@@ -200,7 +200,7 @@ TIPString TBrokerHistory::Reply(const TRequest& request) const
     // an hour's live bar grows to the size of the hour bars before it.
     const int minutes = std::max(1, static_cast<int>(std::lround(BarDays(period) * 1440)));
     for (int i = 0; i < found.size(); ++i) {
-        TBrokerBar bar = ScriptedBar(symbol ? symbol->Bid : 10000, i, unit);
+        TBrokerBar bar = ScriptedBar(symbol ? QuotedPrice(*symbol) : 10000, i, unit);
         bar.Volume *= minutes;
         // A holiday trades nothing: the terminal drops its records.
         if (holidays.IsBreak(found[i].Time) && !bars.isEmpty()) {

@@ -59,7 +59,7 @@ public:
     static QList<TSlot> TradingSlots(const TBreakTimeInf& breaks, int period, TDateTime last, int bars, TDateTime from);
     // The reply to one request: code, Int id, Byte market, String symbol, String period, body.
     TIPString Reply(const TRequest& request) const;
-    // The saw-tooth bars of a symbol around its table price.
+    // The saw-tooth bars of a symbol around a price (the one its quotes move around, `QuotedPrice`).
     static TBrokerBar ScriptedBar(Currency price, int index, Currency step);
     // The volume of bar `index`: 10 to 49, a minute's; a reply's bar holds that for each minute it spans.
     static int ScriptedVolume(int index);

@@ -336,14 +336,18 @@ void FollowQuotes(TTestBroker& broker, const QList<TBrokerSymbol>& symbols, cons
         }
 }
 
+Currency QuotedPrice(const TBrokerSymbol& symbol)
+{
+    return symbol.Market >= 3 ? symbol.Last : symbol.Bid;
+}
+
 TBrokerQuote ScriptedQuote(const TBrokerSymbol& s, int point)
 {
     const Currency unit = StepOf(s.Digits);
     TBrokerQuote q;
     q.Market = s.Market;
     q.Id = s.Id;
-    const Currency base = s.Market >= 3 ? s.Last : s.Bid;
-    q.Bid = base + ((point % 7) - 3) * unit;
+    q.Bid = QuotedPrice(s) + ((point % 7) - 3) * unit;
     q.TickHigh = q.Bid + 2 * unit;
     q.TickLow = q.Bid - 2 * unit;
     q.Spread = 3;

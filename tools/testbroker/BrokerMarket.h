@@ -103,6 +103,9 @@ void FollowQuotes(TTestBroker& broker, const QList<TBrokerSymbol>& symbols, cons
 // Step n of the scripted stream: one item per scripted symbol, the bid moving up and down around its
 // table price.
 QList<TBrokerQuote> ScriptedQuotes(int step);
+// The price a symbol's quotes and history move around: the last price of futures, indices and options (a
+// future's table bid is 0), the bid of the others.
+Currency QuotedPrice(const TBrokerSymbol& symbol);
 // One symbol's item at a point of the saw-tooth: the bid (or last) -3..+3 price steps around its table price,
 // the tick high and low two steps off, a spread of three steps. Callers shift the point per symbol.
 TBrokerQuote ScriptedQuote(const TBrokerSymbol& symbol, int point);
