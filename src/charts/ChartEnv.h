@@ -29,6 +29,8 @@ struct TChartEnv
     QString Home;                        // the program folder; candle files live under Home/Data/
     std::function<bool()> Online;        // connection state 6
     std::function<bool(unsigned char)> ChartMarketAllowed; // chart service of the market granted
+    // The session's tables list the symbol; none: every symbol is served.
+    std::function<bool(unsigned char, const AnsiString&)> Served;
     TChartLog Log;
     TClock* Clock = nullptr; // the saved-at time of candle files; none: the application clock
 
@@ -36,6 +38,12 @@ struct TChartEnv
     bool IsChartMarketAllowed(unsigned char market) const
     {
         return ChartMarketAllowed ? ChartMarketAllowed(market) : true;
+    }
+    // A symbol the session does not serve is never asked for and never quoted: it keeps the bars it has and
+    // holds back no other. Offline no symbol is served and none is asked for: every one shows its cache.
+    bool IsUnserved(unsigned char market, const AnsiString& symbol) const
+    {
+        return IsOnline() && Served && !Served(market, symbol);
     }
     void WriteLog(const AnsiString& text) const
     {

@@ -144,7 +144,7 @@ TChartFrame::TChartFrame(const TChartEnv* env, TIntervType period, TUpdateQueue*
     Info.Ext = FExt.get();
     LoadBreaks();
     Load();
-    FExt->Waiting = env->IsChartMarketAllowed(Info.Market) && env->IsOnline();
+    FExt->Waiting = env->IsChartMarketAllowed(Info.Market) && env->IsOnline() && !env->IsUnserved(Info.Market, Info.Symbol);
 }
 
 TChartFrame::~TChartFrame()

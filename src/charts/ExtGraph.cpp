@@ -268,6 +268,15 @@ void TExtGraph::ClearSeries()
         g->ClearSeries();
 }
 
+bool TExtGraph::StopUnserved()
+{
+    TGraph* g = CurrentGraph();
+    if (!g || !g->StopUnserved())
+        return false;
+    ++FSeriesRevision;
+    return true;
+}
+
 void TExtGraph::AskNewerBars()
 {
     ++FSeriesRevision;

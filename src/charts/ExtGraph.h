@@ -88,6 +88,10 @@ public:
     void OnQuotes(const TCandleTime& time, const TQuote* const* quotes, std::size_t count);
     void OnMinute(const TCandleTime& t);
     void ClearSeries();
+    // The current period's series of symbols the session does not serve wait no more (TGraph::StopUnserved).
+    bool StopUnserved();
+    // Whether the session serves none of the symbol's bars or quotes (TChartEnv::IsUnserved).
+    bool IsUnserved(const TChartInf& symbol) const { return FEnv.IsUnserved(symbol.Market, symbol.Symbol); }
     // Every period's series wait for the server's bars after their last one (TGraph::AskNewerBars).
     void AskNewerBars();
     void GetSeries(TSeriesList& list);

@@ -86,21 +86,67 @@ bool TGraph::OnHistoryReply(TIntervType period, TIPString& reply, const TChartIn
         return true;
     if (!f.MergeHistory(block))
         return false;
-    AlignSeries(static_cast<int>(pos + 1));
+    TChartFrame& first = *Frames.front();
+    if (pos != 0 && !first.IsWaiting() && !f.Candles.empty() && FEnv->IsUnserved(first.Info.Market, first.Info.Symbol)) {
+        // The first series gives every other its times. When its symbol is not served, it is opened flat up
+        // to the served bars, so that they have times to stand on (bars without trades when it has none at
+        // all); the chart loads it whole.
+        if (first.Candles.empty()) {
+            first.Candles = f.Candles;
+            for (TCandle& c : first.Candles) {
+                const TCandleTime time = c.Time;
+                c = TCandle();
+                c.Time = time;
+            }
+        }
+        first.OpenBarsTo(f.Candles.back().Time);
+        const std::uint64_t handle = first.Handle();
+        std::erase_if(Updates, [handle](const TCandleUpdate& u) { return u.Handle == handle; });
+        AlignOthers(false);
+    } else if (pos == 0) {
+        // A reply into the first series aligns no series that gets replies of its own.
+        AlignOthers(true);
+    } else {
+        AlignSeries(static_cast<int>(pos + 1));
+    }
     return true;
+}
+
+void TGraph::AlignOthers(bool unservedOnly)
+{
+    // A series that waits aligns when its reply comes; one that asks for nothing (its symbol is not served)
+    // follows the first one's times now.
+    for (std::size_t i = 1; i < Frames.size(); ++i)
+        if (!Frames[i]->IsWaiting() && (!unservedOnly || FEnv->IsUnserved(Frames[i]->Info.Market, Frames[i]->Info.Symbol)))
+            AlignSeries(static_cast<int>(i + 1));
 }
 
 void TGraph::ClearSeries()
 {
+    // A symbol the session does not serve could not be asked again: it keeps its bars.
     for (auto& f : Frames)
-        f->ClearAndWait();
+        if (!FEnv->IsUnserved(f->Info.Market, f->Info.Symbol))
+            f->ClearAndWait();
+}
+
+bool TGraph::StopUnserved()
+{
+    bool changed = false;
+    for (auto& f : Frames)
+        if (f->IsWaiting() && FEnv->IsUnserved(f->Info.Market, f->Info.Symbol)) {
+            f->Info.Ext->Waiting = false;
+            changed = true;
+        }
+    if (changed)
+        AlignOthers(true);
+    return changed;
 }
 
 void TGraph::AskNewerBars()
 {
     for (auto& f : Frames) {
         TExtChartInf* ext = f->Info.Ext;
-        if (ext->Waiting || !FEnv->IsChartMarketAllowed(f->Info.Market))
+        if (ext->Waiting || !FEnv->IsChartMarketAllowed(f->Info.Market) || FEnv->IsUnserved(f->Info.Market, f->Info.Symbol))
             continue;
         // Written now: a waiting series is not written when its window closes.
         if (!f->Candles.empty())

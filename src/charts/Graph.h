@@ -27,9 +27,14 @@ public:
     void GetExtInfs(std::vector<TChartInf>& symbols);
     // False: the block did not connect to the cache; the series is empty and waits, request it anew.
     bool OnHistoryReply(TIntervType period, TIPString& reply, const TChartInf& header);
+    // Empties the series and makes them wait, but those of symbols the session does not serve.
     void ClearSeries();
+    // A series waiting for a symbol the session does not serve waits no more: it keeps the bars it has and
+    // follows the first series' times. True when one stopped waiting.
+    bool StopUnserved();
     // Each series of a market the charts may show waits for the server's bars from its last bar on, its
-    // bars kept until they come; one too short to be worth it waits for the whole history.
+    // bars kept until they come; one too short to be worth it waits for the whole history. A symbol the
+    // session does not serve keeps its bars and waits for nothing.
     void AskNewerBars();
     void GetSeries(TSeriesList& list);
     int GetBarCount() const;
@@ -52,6 +57,8 @@ public:
     TUpdateQueue Updates;
 
 private:
+    // Aligns every series after the first that waits for nothing; only those of symbols not served.
+    void AlignOthers(bool unservedOnly);
     TChartFrame* Find(unsigned char market, const AnsiString& symbol) const;
     const TChartEnv* FEnv;
 };

@@ -24,10 +24,25 @@
 #include <cmath>
 #include <vector>
 
+namespace {
+
+// The chart's model asks the window's quote manager which symbols the session serves.
+TChartEnv ServedBy(const TChartEnv& env, TQuoteManager* quotes)
+{
+    TChartEnv served = env;
+    if (!served.Served)
+        served.Served = [quotes](unsigned char market, const AnsiString& symbol) {
+            return quotes && quotes->IsSymbol(market, symbol);
+        };
+    return served;
+}
+
+} // namespace
+
 TGraphForm::TGraphForm(TChartHost* host, TQuoteManager* quotes, TOrdManager* orders, TPosManager* positions,
                        const TChartEnv& env, int* windowCounter, char market, const AnsiString& symbol,
                        TIntervType period, TChartModel* control, QWidget* parent)
-    : TChildForm(wkChart, parent), ChartData(env), Period(period), Host(host), Quotes(quotes), Orders(orders),
+    : TChildForm(wkChart, parent), ChartData(ServedBy(env, quotes)), Period(period), Host(host), Quotes(quotes), Orders(orders),
       Positions(positions)
 {
     setObjectName(QStringLiteral("GraphForm"));
@@ -448,8 +463,21 @@ void TGraphForm::UpdateCaption()
     case 3: suffix = QStringLiteral("  -  ") + Host->Text(244); break;
     default: break;
     }
+    // Not a state that passes: it stays while the session lacks the symbol.
+    const QString unserved = UnservedText();
+    if (!unserved.isEmpty())
+        suffix += QStringLiteral("  -  ") + Host->Text(966).arg(unserved);
     if (SlimForm)
         SlimForm->SetCaption(Caption + suffix);
+}
+
+QString TGraphForm::UnservedText() const
+{
+    QStringList names;
+    for (const TChartInf& s : ChartData.GetSymbols())
+        if (ChartData.IsUnserved(s))
+            names << AnsiToQt(s.Symbol);
+    return names.join(QStringLiteral(", "));
 }
 
 void TGraphForm::SpecCaptTimerTimer()
@@ -599,6 +627,9 @@ void TGraphForm::RequestHistory()
     RequestPending = false;
     if (!Host->Online())
         return;
+    // Nobody would answer for a symbol the session does not serve: it holds back none of the others.
+    const bool stopped = ChartData.StopUnserved();
+    bool asked = false;
     for (const TChartInf& s : ChartData.GetSymbols()) {
         if (!s.Ext || !s.Ext->Waiting || !Quotes || !Quotes->IsSymbol(s.Market, s.Symbol))
             continue;
@@ -607,11 +638,16 @@ void TGraphForm::RequestHistory()
         // A full queue would lose the request: it goes again on the next tick of the caption timer.
         if (!Host->AddRequest(MsgRequest, HistoryCallback(), body))
             RequestPending = true;
+        asked = true;
     }
     LoadPercent = 0;
-    if (LoadState != 1)
+    if (!asked)
+        LoadState = 4; // nothing to load: the caption says no "Loading"
+    else if (LoadState != 1)
         LoadState = 0;
     UpdateCaption();
+    if (stopped && Complete())
+        ShowCompleteData();
 }
 
 void TGraphForm::OnHistoryProgress(int done, int total)
@@ -642,19 +678,7 @@ void TGraphForm::OnHistoryReply(TIPString& msg, unsigned char code)
         return;
     }
     if (Complete()) {
-        LoadSeries();
-        ShowLastBars();
-        Redraw(false);
-        UpdateScrollControls(true);
-        LoadStyleParams();
-        ApplyPriceStyle(PriceStyle);
-        Host->SubscribeCharts();
-        Host->UpdateSubscriptions();
-        ApplyIndicatorBlock();
-        // Objects read before the bars came are put where their dates now lie.
-        StudyDB->DrawAll();
-        if (ChartData.GetSymbolCount() == 1)
-            ApplyPanelHeights(PanelBlock);
+        ShowCompleteData();
         return;
     }
     // A reply that could not be read leaves its symbol waiting: show that, Reload asks again.
@@ -666,13 +690,31 @@ void TGraphForm::OnHistoryReply(TIPString& msg, unsigned char code)
             }
 }
 
+void TGraphForm::ShowCompleteData()
+{
+    LoadSeries();
+    ShowLastBars();
+    Redraw(false);
+    UpdateScrollControls(true);
+    LoadStyleParams();
+    ApplyPriceStyle(PriceStyle);
+    Host->SubscribeCharts();
+    Host->UpdateSubscriptions();
+    ApplyIndicatorBlock();
+    // Objects read before the bars came are put where their dates now lie.
+    StudyDB->DrawAll();
+    if (ChartData.GetSymbolCount() == 1)
+        ApplyPanelHeights(PanelBlock);
+}
+
 void TGraphForm::CollectSymbols(TIPString& list, int& n)
 {
     for (const TChartInf& s : ChartData.GetSymbols()) {
         if (n >= 254)
             return;
+        // A symbol the tables do not list has no id to subscribe by; the chart's others still go.
         if (!Quotes || !Quotes->IsSymbol(s.Market, s.Symbol))
-            return;
+            continue;
         list.AddByte(s.Market);
         list.AddByte(static_cast<unsigned char>(s.Id));
         ++n;
@@ -877,4 +919,6 @@ void TGraphForm::OnSymbolTables()
     for (auto& [period, graph] : ChartData.Graphs)
         if (graph)
             graph->LoadBreaks();
+    // The caption names the symbols the new tables lack.
+    UpdateCaption();
 }

@@ -334,6 +334,10 @@ protected:
 
 private:
     bool Complete() const { return ChartData.IsComplete(); }
+    // Every symbol's bars are in: they go into the control with the chart's look, and the chart subscribes.
+    void ShowCompleteData();
+    // The chart's symbols the session does not serve, as the caption names them; empty when it serves all.
+    QString UnservedText() const;
     // Block 3: the drawing objects of the chart.
     void SaveStudies(TIPString& block);
     void LoadStudies(const TIPString& block);

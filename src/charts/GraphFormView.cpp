@@ -504,7 +504,8 @@ void TGraphForm::UpdateOnlinePrice()
             break;
         c.RightDrawingSpacePixels = space;
         LastPrice = static_cast<double>(ChartData.GetLastCandle(s.Market, s.Symbol).Close) / 10000.0;
-        if (OnlinePrice && Host->Online() && !IsBrickStyle(PriceStyle)) {
+        // A symbol the session does not serve has no live price to mark.
+        if (OnlinePrice && Host->Online() && !IsBrickStyle(PriceStyle) && !ChartData.IsUnserved(s)) {
             const AnsiString key = "Online Price " + QByteArray::number(static_cast<int>(i));
             c.DrawTrendLine(c.GetPanelBySeriesName(s.Symbol + ".close"), LastPrice, 0, LastPrice, c.RecordCount() + 30, key);
             c.SetObjectColor(otLineStudy, key, OnlinePriceColor);

@@ -743,6 +743,8 @@ const TLanText EnglishTexts[] = {
     // The main window's background and the help file's download.
     {952, "QuoteStation trading terminal"},
     {953, "The help file could not be downloaded:"},
+    // A chart's symbols that the session's tables do not list.
+    {966, "Not quoted by this server: %1"},
     // The sound player: why sounds are not played.
     {967, "The sound module cannot be loaded: sounds are not played"},
     {968, "No audio output: sounds are not played"},

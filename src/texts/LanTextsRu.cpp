@@ -781,6 +781,8 @@ const TLanText RussianTexts[] = {
     // The main window's background and the help file's download.
     {952, "Торговый терминал QuoteStation"},
     {953, "Не удалось загрузить файл справки:"},
+    // A chart's symbols that the session's tables do not list.
+    {966, "Сервер не котирует: %1"},
     // The sound player: why sounds are not played.
     {967, "Не удалось загрузить модуль звука: звуки не воспроизводятся"},
     {968, "Нет устройства вывода звука: звуки не воспроизводятся"},

@@ -8,6 +8,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 const TDateTime Day1 = EncodeDate(2024, 1, 1);
@@ -109,6 +112,75 @@ TEST_F(GraphTest, RepliesMergeAndAlign)
     ASSERT_TRUE(g.OnHistoryReply(itD1, more, Sym("EURUSD")));
     EXPECT_EQ(g.Frames[0]->Candles.size(), 104u);
     EXPECT_EQ(g.Frames[1]->Candles.size(), 100u);
+}
+
+// A symbol the session does not serve waits for nothing, keeps its bars over a reload and follows the first
+// series' times; when it is the first, a served series' bars get times to stand on.
+TEST_F(GraphTest, ASymbolTheSessionDoesNotServeHoldsBackNoOther)
+{
+    WriteCache("EURUSD", 100);
+    WriteCache("GBPUSD", 100);
+    AnsiString lacking = "GBPUSD";
+    Env.Served = [&lacking](unsigned char, const AnsiString& symbol) { return symbol != lacking; };
+    // A chart read offline, then a session: the served series wait for the bars after their last one.
+    auto opened = [this] {
+        Online = false;
+        auto g = std::make_unique<TGraph>(&Env, itD1, std::vector<TChartInf> {Sym("EURUSD"), Sym("GBPUSD")});
+        Online = true;
+        g->AskNewerBars();
+        return g;
+    };
+    {
+        SCOPED_TRACE("an overlaid symbol");
+        auto owned = opened();
+        TGraph& g = *owned;
+        EXPECT_TRUE(g.Frames[0]->IsWaiting());
+        EXPECT_FALSE(g.Frames[1]->IsWaiting());
+        TIPString more = PlainReply(Day1 + 99, 1, 5, 70000);
+        ASSERT_TRUE(g.OnHistoryReply(itD1, more, Sym("EURUSD")));
+        ASSERT_EQ(g.Frames[0]->Candles.size(), 104u);
+        const TCandles& b = g.Frames[1]->Candles;
+        ASSERT_EQ(b.size(), 104u);
+        EXPECT_EQ(b[99].Open, 199);
+        EXPECT_EQ(b[103].Time, TCandleTime(Day1 + 103));
+        EXPECT_TRUE(b[103].IsEmpty());
+        g.ClearSeries();
+        EXPECT_TRUE(g.Frames[0]->IsWaiting());
+        EXPECT_FALSE(g.Frames[1]->IsWaiting());
+        EXPECT_EQ(g.Frames[1]->Candles.size(), 104u);
+    }
+    {
+        SCOPED_TRACE("the first symbol");
+        lacking = "EURUSD";
+        auto owned = opened();
+        TGraph& g = *owned;
+        EXPECT_FALSE(g.Frames[0]->IsWaiting());
+        ASSERT_TRUE(g.Frames[1]->IsWaiting());
+        TIPString served = PlainReply(Day1 + 95, 1, 10, 50000);
+        ASSERT_TRUE(g.OnHistoryReply(itD1, served, Sym("GBPUSD")));
+        const TCandles& a = g.Frames[0]->Candles;
+        ASSERT_EQ(a.size(), 105u);
+        EXPECT_EQ(a[104].Time, TCandleTime(Day1 + 104));
+        EXPECT_EQ(a[104].Close, 199); // flat at its last close
+        const TCandles& b = g.Frames[1]->Candles;
+        ASSERT_EQ(b.size(), 105u);
+        EXPECT_EQ(b[95].Open, 50000);
+        EXPECT_EQ(b[104].Open, 50009);
+        // The chart loads the first series whole: no queued bar of it.
+        EXPECT_TRUE(g.Updates.empty());
+    }
+    {
+        SCOPED_TRACE("a series already waiting when the session lost the symbol");
+        lacking.clear();
+        auto owned = opened();
+        TGraph& g = *owned;
+        ASSERT_TRUE(g.Frames[1]->IsWaiting());
+        EXPECT_FALSE(g.StopUnserved());
+        lacking = "GBPUSD";
+        EXPECT_TRUE(g.StopUnserved());
+        EXPECT_FALSE(g.Frames[1]->IsWaiting());
+        EXPECT_TRUE(g.Frames[0]->IsWaiting());
+    }
 }
 
 TEST_F(GraphTest, BlockThatDoesNotConnect)

@@ -2,13 +2,16 @@
 // an automatic reconnection, a Disconnect and Connect, and a login with another account, the new connection
 // carries the quote subscription (message 11) and the charts' (message 10) of the windows open, the quotes
 // reach the demo workspace's table and chart again, and the chart fills the hours it missed with the
-// server's bars instead of flat ones.
+// server's bars instead of flat ones. A session whose tables lack some of a chart's symbols holds back none
+// of the others.
 #include "charts/ChartControl.h"
 #include "charts/GraphForm.h"
 #include "connection/Session.h"
+#include "forms/SlimForm.h"
 #include "forms/WindowKind.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/PasswordDlg.h"
+#include "mainwindow/StationChartHost.h"
 #include "mainwindow/support/BrokerStation.h"
 #include "market/QuoteForm.h"
 #include "platform/Codepage.h"
@@ -22,6 +25,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -37,6 +41,15 @@ const TBrokerSymbol& Eurusd()
     for (const TBrokerSymbol& s : AllBrokerSymbols())
         if (s.Market == 1 && s.Name == "EURUSD")
             return s;
+    return AllBrokerSymbols().front();
+}
+
+const TBrokerSymbol& Named(const QString& name)
+{
+    for (const TBrokerSymbol& s : AllBrokerSymbols())
+        if (AnsiToQt(s.Name) == name)
+            return s;
+    ADD_FAILURE() << "no broker symbol " << name.toStdString();
     return AllBrokerSymbols().front();
 }
 
@@ -93,6 +106,23 @@ protected:
         QTest::keyClicks(PasswordDlg->Passw, password);
         QTest::keyClick(PasswordDlg->Passw, Qt::Key_Return);
         return WaitFor([this] { return Station->Session().ConnectionState == csOnline; }, WaitMs);
+    }
+    // The server drops the link; the reconnection walks the server choices until one of them is the broker's.
+    [[nodiscard]] bool ReconnectAfterDrop()
+    {
+        Broker->DropLink();
+        auto& session = Station->Session();
+        if (!WaitFor([&session] { return session.ConnectionState != csOnline; }, WaitMs))
+            return false;
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            if (!WaitFor([&session] { return session.ReconnectTimer.Enabled() || session.ConnectionState == csOnline; },
+                         WaitMs))
+                return false;
+            if (session.ConnectionState == csOnline)
+                return true;
+            session.ReconnectTimerTimer();
+        }
+        return WaitFor([&session] { return session.ConnectionState == csOnline; }, WaitMs);
     }
     [[nodiscard]] bool WaitOffline()
     {
@@ -163,6 +193,111 @@ protected:
         EXPECT_TRUE(chart->ChartData.GetLastCandle(1, "EURUSD").Time.GetDateTime() >= end.GetDateTime());
     }
 
+    // The demo workspace's EURUSD chart with `overlays` added, then a new session whose tables lack
+    // `lacking`: the symbols it serves take its bars and quotes at once; those it lacks hold back nothing, are
+    // named in the caption and get no live price line; "r" asks the served ones for their whole history
+    // again and keeps the bars of the others.
+    void ExpectLackingHoldBackNothing(const QStringList& overlays, const QStringList& lacking)
+    {
+        OpenStation();
+        ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
+        ASSERT_TRUE(WaitFor([this] { return Chart() != nullptr; }, WaitMs)) << "the workspace did not open";
+        TGraphForm* chart = Chart();
+        ASSERT_TRUE(WaitFor([chart] { return chart->ChartData.IsComplete(); }, WaitMs));
+        for (const QString& name : overlays)
+            chart->AddSymbol(static_cast<char>(Named(name).Market), QtToAnsi(name));
+        ASSERT_TRUE(WaitFor([chart] { return chart->ChartData.IsComplete(); }, WaitMs));
+        ASSERT_EQ(chart->ChartData.GetSymbolCount(), overlays.size() + 1);
+        EXPECT_FALSE(chart->SlimForm->Caption().contains(QStringLiteral("Not quoted"))) << chart->SlimForm->Caption().toStdString();
+
+        QList<TBrokerSymbol> tables;
+        for (const TBrokerSymbol& s : AllBrokerSymbols())
+            if (!lacking.contains(AnsiToQt(s.Name)))
+                tables.append(s);
+        BrokerLogin(*Broker).AccountSymbols.insert("demo", tables);
+        // The server's history goes on by three hours while no session is up.
+        BrokerHistory(*Broker)->End = EncodeDateTime(2026, 12, 10, 13, 0, 0);
+        const TCandleTime end(BrokerHistory(*Broker)->End);
+        QStringList served, unserved;
+        for (const TChartInf& s : chart->ChartData.GetSymbols())
+            (lacking.contains(AnsiToQt(s.Symbol)) ? unserved : served) << AnsiToQt(s.Symbol);
+        QStringList sortedServed = served;
+        sortedServed.sort();
+        const QString mark = QStringLiteral("  -  Not quoted by this server: ") + unserved.join(QStringLiteral(", "));
+        int requests = BrokerHistory(*Broker)->Requests.size();
+        ASSERT_TRUE(ReconnectAfterDrop());
+
+        for (bool reload : {false, true}) {
+            SCOPED_TRACE(reload ? "after \"r\"" : "after the new session");
+            if (reload) {
+                requests = BrokerHistory(*Broker)->Requests.size();
+                QTest::mouseClick(chart->Button1, Qt::LeftButton);
+            }
+            auto asked = [&] {
+                QStringList names;
+                for (const TBrokerHistory::TRequest& r : BrokerHistory(*Broker)->Requests.mid(requests))
+                    names << AnsiToQt(r.Symbol);
+                names.sort();
+                return names;
+            };
+            ASSERT_TRUE(WaitFor([&] { return chart->ChartData.IsComplete() && asked() == sortedServed; }, WaitMs))
+                << "asked for " << asked().join(' ').toStdString() << "; complete " << chart->ChartData.IsComplete();
+            for (const TBrokerHistory::TRequest& r : BrokerHistory(*Broker)->Requests.mid(requests)) {
+                if (reload) {
+                    EXPECT_EQ(r.From, 0) << "not the whole history of " << r.Symbol.constData();
+                }
+            }
+            EXPECT_TRUE(chart->SlimForm->Caption().endsWith(mark)) << chart->SlimForm->Caption().toStdString();
+
+            TChartModel& c = chart->Chart();
+            for (const TChartInf& s : chart->ChartData.GetSymbols()) {
+                const TCandles* bars = chart->ChartData.GetCandles(s.Market, s.Symbol);
+                ASSERT_TRUE(bars && bars->size() > 5) << s.Symbol.constData();
+                if (!served.contains(AnsiToQt(s.Symbol)))
+                    continue;
+                // The server's bar at the history's end is in the chart, and in its control.
+                const std::size_t at = FindByTime(*bars, end);
+                ASSERT_LT(at, bars->size()) << s.Symbol.constData();
+                EXPECT_GT((*bars)[at].High, (*bars)[at].Low) << s.Symbol.constData();
+                EXPECT_DOUBLE_EQ(c.Value(s.Symbol + ".close", static_cast<int>(at)), static_cast<double>((*bars)[at].Close) / 10000.0)
+                    << s.Symbol.constData();
+            }
+            // A batch of quotes: each served symbol's last bar takes its price, in the control at once.
+            const int step = Stream->Steps();
+            Stream->Step(EncodeDateTime(2026, 12, 10, 13, 2, 30) + (reload ? 20 : 0) / 86400.0);
+            int quoted = 0;
+            for (const TBrokerQuote& q : Stream->Items(step))
+                for (const TChartInf& s : chart->ChartData.GetSymbols()) {
+                    const TBrokerSymbol& b = Named(AnsiToQt(s.Symbol));
+                    if (b.Market != q.Market || b.Id != q.Id || !served.contains(AnsiToQt(s.Symbol)))
+                        continue;
+                    ++quoted;
+                    ASSERT_TRUE(WaitFor([&] { return chart->ChartData.GetLastCandle(s.Market, s.Symbol).Close == q.Bid; }, WaitMs))
+                        << s.Symbol.constData() << " did not take its quote";
+                    EXPECT_DOUBLE_EQ(c.Value(s.Symbol + ".close", c.RecordCount() - 1), static_cast<double>(q.Bid) / 10000.0)
+                        << s.Symbol.constData();
+                }
+            EXPECT_EQ(quoted, served.size());
+            // A live price line marks the served symbols only.
+            chart->Redraw(true);
+            for (int i = 0; i < chart->ChartData.GetSymbolCount(); ++i) {
+                const AnsiString key = "Online Price " + QByteArray::number(i);
+                const bool line = std::any_of(c.Objects().begin(), c.Objects().end(),
+                                              [&key](const TChartObject& o) { return o.Key == key; });
+                EXPECT_EQ(line, served.contains(AnsiToQt(chart->ChartData.GetSymbols()[i].Symbol))) << key.constData();
+            }
+        }
+        // A chart opened now with a symbol the session lacks says the same, and waits for nothing.
+        const TBrokerSymbol& missing = Named(unserved.first());
+        TGraphForm* opened = Station->Charts().OpenChart(static_cast<char>(missing.Market), missing.Name, itH1);
+        ASSERT_TRUE(opened);
+        EXPECT_TRUE(opened->SlimForm->Caption().endsWith(QStringLiteral("  -  Not quoted by this server: ") + unserved.first()))
+            << opened->SlimForm->Caption().toStdString();
+        EXPECT_FALSE(opened->SlimForm->Caption().contains(QStringLiteral("Loading")));
+        const TChartInf& only = opened->ChartData.GetSymbols().front();
+        EXPECT_TRUE(only.Ext && !only.Ext->Waiting);
+    }
+
     TBrokerSubscriptions* Subscriptions = nullptr;
     TBrokerStream* Stream = nullptr;
 };
@@ -180,23 +315,7 @@ TEST_F(SubscriptionLoopbackTest, EveryNewSessionIsSentTheWholeSubscriptionAndThe
         std::function<bool()> NewSession;
     };
     const TCase cases[] = {
-        {"automatic reconnection after the server dropped the link",
-         [this] {
-             Broker->DropLink();
-             // The reconnection walks the server choices until one of them is the broker's.
-             auto& session = Station->Session();
-             if (!WaitFor([&session] { return session.ConnectionState != csOnline; }, WaitMs))
-                 return false;
-             for (int attempt = 0; attempt < 8; ++attempt) {
-                 if (!WaitFor([&session] { return session.ReconnectTimer.Enabled() || session.ConnectionState == csOnline; },
-                              WaitMs))
-                     return false;
-                 if (session.ConnectionState == csOnline)
-                     return true;
-                 session.ReconnectTimerTimer();
-             }
-             return WaitFor([&session] { return session.ConnectionState == csOnline; }, WaitMs);
-         }},
+        {"automatic reconnection after the server dropped the link", [this] { return ReconnectAfterDrop(); }},
         {"Disconnect and Connect",
          [this] {
              Station->DisconnectExecute();
@@ -238,6 +357,23 @@ TEST_F(SubscriptionLoopbackTest, AWorkspaceOpenedOfflineIsSubscribedWithTheSessi
     ASSERT_TRUE(Chart() && Table());
     ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
     ASSERT_NO_FATAL_FAILURE(ExpectServed(1, EncodeDateTime(2026, 12, 10, 10, 2, 30)));
+}
+
+// A chart holding symbols a new session does not serve: an overlaid one, the first one, and two of four.
+TEST_F(SubscriptionLoopbackTest, AnOverlaidSymbolTheNewSessionLacksHoldsBackNothing)
+{
+    ExpectLackingHoldBackNothing({QStringLiteral("GDUSD")}, {QStringLiteral("GDUSD")});
+}
+
+TEST_F(SubscriptionLoopbackTest, TheFirstSymbolTheNewSessionLacksHoldsBackNothing)
+{
+    ExpectLackingHoldBackNothing({QStringLiteral("GDUSD")}, {QStringLiteral("EURUSD")});
+}
+
+TEST_F(SubscriptionLoopbackTest, TwoOfFourSymbolsTheNewSessionLacksHoldBackNothing)
+{
+    ExpectLackingHoldBackNothing({QStringLiteral("GDUSD"), QStringLiteral("USDJPY"), QStringLiteral("MSFT")},
+                                 {QStringLiteral("GDUSD"), QStringLiteral("MSFT")});
 }
 
 } // namespace
