@@ -3,6 +3,8 @@
 #include "connection/IPString.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -81,43 +83,90 @@ TChatLogScan ScanChatLog(const QByteArray& bytes, const std::function<void(const
     const TLogBytes log(bytes);
     TChatLogScan scan;
     const qsizetype size = bytes.size();
+    qsizetype lastEnd = 0;
     const auto take = [&](qsizetype at, qsizetype end) {
         if (each)
             each(ReadEntry(bytes, at, end));
         ++scan.Records;
         scan.KeepEnd = std::max(scan.KeepEnd, end);
+        if (at > lastEnd)
+            scan.DamageEnd = at;
+        lastEnd = end;
     };
     // A whole log reads record after record.
+    std::vector<std::pair<qsizetype, qsizetype>> whole;
     qsizetype at = 0;
     for (qsizetype end; at < size && (end = log.RecordEnd(at)) > 0; at = end)
-        take(at, end);
+        whole.emplace_back(at, end);
+    // The last of them may be one torn short that took in the next one's first bytes: it is weighed again
+    // with the damage behind it.
+    if (at < size && !whole.empty()) {
+        at = whole.back().first;
+        whole.pop_back();
+    }
+    for (const auto& [start, end] : whole)
+        take(start, end);
     if (at == size)
         return scan;
     scan.Damaged = true;
     // From the first damage on, the reading that finds the most whole records: a record's remains, or a
     // length read out of step, can make a record of bytes that belong to real ones, and taking it would hide
-    // them. most[p] is the number of whole records from p on; on a tie the record at p is taken.
+    // them. Of two readings with as many records, the one with fewer records that run into a whole record
+    // behind them: a record torn a few bytes short takes the next one's first bytes as the rest of its
+    // text, and shown so it would hide that record behind letters of its login, date and colour.
     const qsizetype from = at;
-    std::vector<int> most(static_cast<size_t>(size - from + 1), 0);
+    const auto index = [from](qsizetype p) { return static_cast<size_t>(p - from); };
+    // The length of the whole record at each place (0: none), kept small: the walk holds one per byte.
+    std::vector<std::uint32_t> lengths(index(size), 0);
+    const auto endAt = [&](qsizetype p) -> qsizetype {
+        const std::uint32_t n = lengths[index(p)];
+        return n ? p + n : -1;
+    };
+    // most[p]: the most whole records from p on, and of those readings the fewest that run into another.
+    struct TBest
+    {
+        int Records = 0;
+        int Overrun = 0;
+        bool operator<(const TBest& other) const
+        {
+            return Records != other.Records ? Records < other.Records : Overrun > other.Overrun;
+        }
+    };
+    std::vector<TBest> most(index(size) + 1);
+    const auto taken = [&](qsizetype p) {
+        const qsizetype end = endAt(p);
+        // A record that runs into another: a whole record starts inside it and ends with it or beyond it
+        // (a torn record's remains read as the login of the next one end with it).
+        qsizetype inside = -1;
+        for (qsizetype q = p + 1; q < end && inside < end; ++q)
+            inside = std::max(inside, endAt(q));
+        const TBest behind = most[index(end)];
+        return TBest {behind.Records + 1, behind.Overrun + (inside >= end ? 1 : 0)};
+    };
     for (qsizetype p = size - 1; p >= from; --p) {
         const qsizetype end = log.RecordEnd(p);
-        int& here = most[static_cast<size_t>(p - from)];
-        here = most[static_cast<size_t>(p - from + 1)];
         if (end > 0)
-            here = std::max(here, 1 + most[static_cast<size_t>(end - from)]);
+            lengths[index(p)] = static_cast<std::uint32_t>(std::min<qsizetype>(end - p, UINT32_MAX));
+        TBest& here = most[index(p)];
+        here = most[index(p + 1)];
+        if (end > 0)
+            here = std::max(here, taken(p));
         // What was taken for a record may hide the start of a real one that ends further on, and a record
         // damaged in place still has all its bytes: only bytes past the end of every record laid out whole
         // from any place are a torn tail.
         scan.KeepEnd = std::max(scan.KeepEnd, log.RecordEnd(p, true));
     }
+    // On a tie the record at p is taken.
     for (qsizetype p = from; p < size;) {
-        const qsizetype end = log.RecordEnd(p);
-        if (end > 0 && 1 + most[static_cast<size_t>(end - from)] >= most[static_cast<size_t>(p - from + 1)]) {
+        const qsizetype end = endAt(p);
+        if (end > 0 && !(taken(p) < most[index(p + 1)])) {
             take(p, end);
             p = end;
         } else {
             ++p;
         }
     }
+    if (lastEnd < size)
+        scan.DamageEnd = size;
     return scan;
 }

@@ -25,6 +25,7 @@ struct TChatLogScan
     int Records = 0;       // whole records found
     bool Damaged = false;  // bytes that are no whole record lie somewhere in the log
     qsizetype KeepEnd = 0; // the log up to here holds every whole record; past it lies only a torn tail
+    qsizetype DamageEnd = 0; // past the last byte that is no whole record's (0 when there is none)
 };
 
 // Hands each whole record to `each` (may be empty) in file order.

@@ -51,7 +51,7 @@ AnsiString ChatLogPage(const QString& logFile, const TTraderChatManager& chat)
     });
     // A record cut short by a crash, or damaged bytes: the whole records before and behind them are shown.
     if (scan.Damaged)
-        ReportDamagedFile(logFile, scan.Records);
+        ReportDamagedFile(logFile, scan.Records, scan.DamageEnd);
     const AnsiString userName = host ? host->UserName() : AnsiString();
     const int hourOffset = host ? host->HourOffset() : 0;
     if (earlier > 0)

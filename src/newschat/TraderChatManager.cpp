@@ -273,7 +273,7 @@ void TTraderChatManager::KeepWholeChatLog()
         return;
     const TChatLogScan scan = ScanChatLog(bytes, nullptr);
     if (scan.Damaged)
-        ReportDamagedFile(ChatLogPath(), scan.Records);
+        ReportDamagedFile(ChatLogPath(), scan.Records, scan.DamageEnd);
     // Only a torn tail goes: whole records behind damaged bytes stay where they are.
     if (scan.KeepEnd < bytes.size())
         WriteFileWhole(ChatLogPath(), bytes.left(scan.KeepEnd));

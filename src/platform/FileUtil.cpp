@@ -1,5 +1,7 @@
 #include "platform/FileUtil.h"
 
+#include "platform/HomeFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,26 +15,41 @@ std::function<void(const QString&, int, const QString&)> DamagedFileLog;
 
 } // namespace
 
-QString KeepDamagedCopy(const QString& path)
+namespace {
+
+// Inside the home folder, links resolved on both sides.
+bool InHomeFolder(const QString& path)
+{
+    const QString home = QFileInfo(HomeFolder()).canonicalFilePath();
+    const QString file = QFileInfo(path).canonicalFilePath();
+    return !home.isEmpty() && !file.isEmpty() && file.startsWith(home + QLatin1Char('/'));
+}
+
+} // namespace
+
+QString KeepDamagedCopy(const QString& path, qsizetype damageEnd)
 {
     QByteArray bytes;
-    if (!QFileInfo(path).isFile() || !ReadFileWhole(path, bytes))
+    if (!QFileInfo(path).isFile() || !InHomeFolder(path) || !ReadFileWhole(path, bytes))
         return QString();
-    // A file read damaged at every start is kept once, not once a start.
+    // A file read damaged at every start, or kept damaged while it grows, is kept once, not once a reading.
+    const bool grows = damageEnd >= 0 && damageEnd <= bytes.size();
     for (int n = 1; n <= MaxDamagedCopies; ++n) {
         const QString copy = path + QStringLiteral(".damaged") + (n > 1 ? QString::number(n) : QString());
         if (!QFileInfo::exists(copy))
             return WriteFileWhole(copy, bytes) ? copy : QString();
         QByteArray held;
-        if (ReadFileWhole(copy, held) && held == bytes)
+        if (!ReadFileWhole(copy, held))
+            continue;
+        if (grows ? held.size() >= damageEnd && held.left(damageEnd) == bytes.left(damageEnd) : held == bytes)
             return copy;
     }
     return QString();
 }
 
-void ReportDamagedFile(const QString& path, int kept)
+void ReportDamagedFile(const QString& path, int kept, qsizetype damageEnd)
 {
-    const QString copy = KeepDamagedCopy(path);
+    const QString copy = KeepDamagedCopy(path, damageEnd);
     if (DamagedFileLog)
         DamagedFileLog(path, kept, copy);
 }

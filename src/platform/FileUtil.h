@@ -36,11 +36,14 @@ AnsiString SafeFileNamePart(const AnsiString& name);
 // nothing of the file was used. Its bytes are first copied aside (KeepDamagedCopy): a reader that cannot
 // find the records behind the damage saves only what it kept, and the rest must not go with it. Goes to
 // the log that SetDamagedFileLog set (the system log) with the copy's path (empty when none was written);
-// unset, nowhere.
-void ReportDamagedFile(const QString& path, int kept);
+// unset, nowhere. damageEnd: where the last damaged byte ends, for a file that grows behind its damage
+// (-1: the file as a whole is the damage).
+void ReportDamagedFile(const QString& path, int kept, qsizetype damageEnd = -1);
 void SetDamagedFileLog(std::function<void(const QString& path, int kept, const QString& copy)> log);
-// The file's bytes as they are, beside it as "<name>.damaged" ("<name>.damaged2" and on when an earlier
-// copy holds other bytes; one holding the same bytes is used again). The copy's path, or empty when the
-// file is missing or no copy could be written.
+// The file's bytes as they are, beside it as "<name>.damaged" ("<name>.damaged2" and on for another
+// damage). A copy that holds the same damage is used again: the same bytes, or, with damageEnd, the same
+// bytes up to there (the file has only grown behind the damage since). Only files of the home folder are
+// copied: the terminal rewrites its own files, never one the user opened from elsewhere. The copy's path,
+// or empty when the file is missing, lies outside the home folder or no copy could be written.
 inline constexpr int MaxDamagedCopies = 9;
-QString KeepDamagedCopy(const QString& path);
+QString KeepDamagedCopy(const QString& path, qsizetype damageEnd = -1);

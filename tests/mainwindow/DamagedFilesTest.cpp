@@ -381,6 +381,95 @@ TEST_F(DamagedFiles, AConfigurationCutShortLeavesThePageAndTheSettings)
     EXPECT_EQ(after, whole);
 }
 
+// A chat log kept damaged grows behind its damage: the damage is copied once, however often the log is
+// read, and only a new damage gets a copy of its own.
+TEST_F(DamagedFiles, AChatLogKeptDamagedIsCopiedOncePerDamage)
+{
+    const QByteArray records = ChatLogRecords(4);
+    // The second record torn 20 bytes short, between whole ones.
+    const QByteArray first = ChatLogRecords(1);
+    const qsizetype secondEnd = ChatLogRecords(2).size();
+    QByteArray bytes = records;
+    bytes.remove(secondEnd - 20, 20);
+    ASSERT_TRUE(WriteFileWhole(Home.File("ChatLog.dat"), bytes));
+    const QString copy = Home.File("ChatLog.dat.damaged");
+    const auto shown = [this] {
+        Station->Forms().OpenForm(wkChatLog, true);
+        QByteArray page;
+        EXPECT_TRUE(ReadFileWhole(Station->HomePath() + "/logchat.html", page));
+        Station->Forms().CloseAllForms();
+        QStringList lines;
+        for (int from = 0, at; (at = int(page.indexOf("line ", from))) >= 0; from = at + 1)
+            lines << QString::fromLatin1(page.mid(at, 6));
+        return lines;
+    };
+    const auto answer = [this](const AnsiString& text) {
+        TIPString admin;
+        admin.AddByte(cmtFromAdmin);
+        admin.AddDateTime(EncodeDateTime(2026, 12, 14, 11, 0, 0));
+        admin.AddString("Navy");
+        admin.AddString("");
+        admin.AddString(text);
+        ASSERT_TRUE(TraderChatManager);
+        TraderChatManager->OnAdminMessage(admin);
+    };
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        Open();
+        // The torn record is not shown with the next one's bytes as its text, and the next one is shown.
+        EXPECT_EQ(shown(), QStringList({"line 0", "line 2", "line 3"}) + QStringList(3 * start, "line 9"));
+        for (int reading = 0; reading < 3; ++reading) {
+            answer("line 9");
+            shown();
+        }
+        QByteArray held;
+        ASSERT_TRUE(ReadFileWhole(copy, held));
+        EXPECT_EQ(held, bytes) << "the first copy stays the copy of the damage";
+        EXPECT_FALSE(QFileInfo::exists(copy + "2"));
+        EXPECT_EQ(LinesNaming("ChatLog.dat").size(), 1);
+        Station.reset();
+    }
+    // Another damage behind the first: one copy more, then again no more.
+    ASSERT_TRUE(AppendToFile(Home.File("ChatLog.dat"), first.left(first.size() - 6) + first));
+    QByteArray twice;
+    ASSERT_TRUE(ReadFileWhole(Home.File("ChatLog.dat"), twice));
+    Open();
+    shown();
+    answer("line 9");
+    shown();
+    QByteArray held;
+    ASSERT_TRUE(ReadFileWhole(copy + "2", held));
+    EXPECT_EQ(held, twice);
+    EXPECT_FALSE(QFileInfo::exists(copy + "3"));
+    Station.reset();
+    for (int n = 1; n <= 2; ++n)
+        QFile::remove(copy + (n > 1 ? QString::number(n) : QString()));
+}
+
+// The terminal copies aside only the files of its home, which it rewrites: a damaged configuration opened
+// from another folder is refused and named, and nothing is written beside it.
+TEST_F(DamagedFiles, AConfigurationFromAnotherFolderIsNotCopied)
+{
+    Open();
+    ASSERT_TRUE(Station->SaveConfig(QtToAnsi(Home.File("whole.bv"))));
+    QByteArray whole;
+    ASSERT_TRUE(ReadFileWhole(Home.File("whole.bv"), whole));
+    TTempHome elsewhere;
+    for (const QString& path : {elsewhere.File("cut.bv"), Home.File("cut.bv")}) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_TRUE(WriteFileWhole(path, whole.left(whole.size() / 2)));
+        Asked.clear();
+        EXPECT_FALSE(Station->LoadConfig(QtToAnsi(path)));
+        ASSERT_EQ(Asked.size(), 1);
+        EXPECT_EQ(QFileInfo::exists(path + ".damaged"), path.startsWith(Home.Path()));
+        int named = 0;
+        for (const AnsiString& line : Station->WinSysLog.Lines())
+            named += AnsiToQt(line).contains(QDir::toNativeSeparators(path)) ? 1 : 0;
+        EXPECT_EQ(named, 1);
+    }
+    EXPECT_EQ(QDir(elsewhere.Path()).entryList(QDir::Files), QStringList {"cut.bv"});
+}
+
 // A record file for the walk below: its head, its records and what the main window holds of them.
 struct TRecordFile
 {

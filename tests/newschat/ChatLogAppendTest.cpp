@@ -2,6 +2,7 @@
 // byte for byte as a rewrite of the whole text would; a log of another shape is mended by one rewrite.
 #include "newschat/ChatForm.h"
 #include "platform/FileUtil.h"
+#include "platform/HomeFolder.h"
 #include "platform/RtfReader.h"
 #include "platform/RtfWriter.h"
 #include "support/TempHome.h"
@@ -15,6 +16,13 @@ namespace {
 class ChatLogAppendTest : public ::testing::Test
 {
 protected:
+    // The log lies in the home folder, whose damaged files are kept aside.
+    void SetUp() override
+    {
+        FHomeBefore = HomeFolder();
+        SetHomeFolder(Home.Path());
+    }
+    void TearDown() override { SetHomeFolder(FHomeBefore); }
     QString Path() const { return Home.File(QStringLiteral("ChatStatistics/demo.rtf")); }
     QByteArray Bytes() const
     {
@@ -30,6 +38,7 @@ protected:
     }
 
     TTempHome Home;
+    QString FHomeBefore;
 };
 
 TEST_F(ChatLogAppendTest, ThreeLinesGiveTheGoldenDocument)

@@ -65,6 +65,7 @@ TEST(ChatLogFile, ACutAnywhereKeepsTheRecordsBeforeItAndMarksOnlyTheTornTail)
         const qsizetype lastEnd = whole ? log.Ends[whole - 1] : 0;
         EXPECT_EQ(scan.KeepEnd, lastEnd);
         EXPECT_EQ(scan.Damaged, cut != lastEnd);
+        EXPECT_EQ(scan.DamageEnd, cut != lastEnd ? cut : 0);
     }
 }
 
@@ -130,6 +131,33 @@ TEST(ChatLogFile, RecordsAppendedBehindATornOneAreRead)
         EXPECT_TRUE(scan.Damaged);
         EXPECT_EQ(scan.Records, 3);
         EXPECT_EQ(scan.KeepEnd, bytes.size());
+        EXPECT_EQ(scan.DamageEnd, next.Ends[0] + torn);
+    }
+}
+
+TEST(ChatLogFile, ARecordTornAFewBytesShortHidesNoWholeRecordBehindIt)
+{
+    // Torn short, a record's text takes in the next record's first bytes (its login, date and colour) as
+    // letters; read so, the next record could not be found.
+    for (const bool plain : {true, false}) {
+        const TLog log = MakeLog(4, 160, plain);
+        for (const qsizetype missing : {1, 3, 6, 20, 35, 100}) {
+            for (size_t torn = 0; torn + 1 < log.Ends.size(); ++torn) {
+                SCOPED_TRACE(std::string(plain ? "plain" : "every byte") + ", record " + std::to_string(torn)
+                             + " torn " + std::to_string(missing) + " bytes short");
+                QByteArray bytes = log.Bytes;
+                bytes.remove(log.Ends[torn] - missing, missing);
+                TChatLogScan scan;
+                const std::vector<AnsiString> texts = Texts(bytes, &scan);
+                std::vector<AnsiString> whole = log.Texts;
+                whole.erase(whole.begin() + qsizetype(torn));
+                EXPECT_EQ(texts, whole);
+                EXPECT_TRUE(scan.Damaged);
+                EXPECT_EQ(scan.KeepEnd, bytes.size());
+                // The damage ends where the next whole record starts.
+                EXPECT_EQ(scan.DamageEnd, log.Ends[torn] - missing);
+            }
+        }
     }
 }
 
@@ -147,9 +175,7 @@ TEST(ChatLogFile, OtherBytesAroundWholeRecordsLeaveThemReadable)
         TChatLogScan scan;
         const std::vector<AnsiString> texts = Texts(bytes, &scan);
         EXPECT_TRUE(scan.Damaged);
-        ASSERT_GE(texts.size(), 2u);
-        EXPECT_TRUE(std::find(texts.begin(), texts.end(), log.Texts[0]) != texts.end());
-        EXPECT_TRUE(std::find(texts.begin(), texts.end(), log.Texts[1]) != texts.end());
+        EXPECT_EQ(texts, log.Texts);
         EXPECT_GE(scan.KeepEnd, bytes.size() - junk.size());
         // A record appended after the cut reads back last.
         const QByteArray appended = bytes.left(scan.KeepEnd) + log.Bytes.left(log.Ends[0]);
