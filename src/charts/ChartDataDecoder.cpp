@@ -3,6 +3,8 @@
 #include "charts/ChartFields.h"
 #include "connection/IPString.h"
 #include "platform/DateTime.h"
+#include "texts/LanManager.h"
+#include "platform/Codepage.h"
 
 #include <algorithm>
 #include <charconv>
@@ -159,6 +161,15 @@ TChartDataDecoder::TChartDataDecoder(TChartBreakSource* quoteManager, TChartLog 
 {
 }
 
+bool TChartDataDecoder::Dropped(TIntervType period, TCandles& out, const TChartInf& symbol) const
+{
+    out.clear();
+    if (FLog)
+        FLog(QtToAnsi(SlotText(1048, "History reply of %1 %2 dropped: it cannot be read")
+                          .arg(AnsiToQt(symbol.Symbol), AnsiToQt(PeriodCode(period)))));
+    return false;
+}
+
 bool TChartDataDecoder::Decode(TIntervType period, TIPString& body, TCandles& out, const TChartInf& symbol)
 {
     Period = period;
@@ -208,16 +219,10 @@ bool TChartDataDecoder::Decode(TIntervType period, TIPString& body, TCandles& ou
             Breaks.AdjustBarTime(t, period);
             out.push_back(c);
         }
-    } catch (const TBadReply& e) {
-        out.clear();
-        if (FLog)
-            FLog("History reply of " + symbol.Symbol + " " + PeriodCode(period) + " dropped: " + e.Why);
-        return false;
-    } catch (const EIPStringError& e) {
-        out.clear();
-        if (FLog)
-            FLog("History reply of " + symbol.Symbol + " " + PeriodCode(period) + " dropped: " + e.what());
-        return false;
+    } catch (const TBadReply&) {
+        return Dropped(period, out, symbol);
+    } catch (const EIPStringError&) {
+        return Dropped(period, out, symbol);
     }
     if (period == itW4)
         MergeMonths(out);

@@ -25,6 +25,9 @@ public:
     static void MergeMonths(TCandles& bars);
 
 private:
+    // A reply that cannot be read: no bars, and a log line.
+    bool Dropped(TIntervType period, TCandles& out, const TChartInf& symbol) const;
+
     TChartBreakSource* FQuoteManager;
     TChartLog FLog;
 };

@@ -3,6 +3,8 @@
 #include "charts/ChartFields.h"
 #include "platform/Clock.h"
 #include "platform/FileUtil.h"
+#include "texts/LanManager.h"
+#include "platform/Codepage.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -52,8 +54,8 @@ bool TChartSaver::Load()
         return false;
     const QString path = FilePath();
     if (path.isEmpty()) {
-        FEnv->WriteLog("Candle file of " + FSymbol->Symbol + " not read: file name \"" + FSymbol->FileName
-                       + "\" refused");
+        FEnv->WriteLog(QtToAnsi(SlotText(1054, "Candle file of %1 not read: file name \"%2\" refused")
+                                    .arg(AnsiToQt(FSymbol->Symbol), AnsiToQt(FSymbol->FileName))));
         return false;
     }
     QByteArray bytes;
@@ -107,13 +109,13 @@ bool TChartSaver::Save()
         return false;
     const QString path = FilePath();
     if (path.isEmpty()) {
-        FEnv->WriteLog("Candle file of " + FSymbol->Symbol + " not written: file name \"" + FSymbol->FileName
-                       + "\" refused");
+        FEnv->WriteLog(QtToAnsi(SlotText(1055, "Candle file of %1 not written: file name \"%2\" refused")
+                                    .arg(AnsiToQt(FSymbol->Symbol), AnsiToQt(FSymbol->FileName))));
         return false;
     }
     const QString folder = QFileInfo(path).absolutePath();
     if (!EnsureFolder(folder)) {
-        FEnv->WriteLog("Cannot create " + folder.toLocal8Bit());
+        FEnv->WriteLog(QtToAnsi(SlotText(975, "Cannot create %1").arg(folder)));
         return false;
     }
     if (!FSeries->empty())
@@ -130,7 +132,7 @@ bool TChartSaver::Save()
         body.AddInt(c.Volume);
     }
     if (!WriteFileWhole(path, body.Body())) {
-        FEnv->WriteLog("Cannot write " + path.toLocal8Bit());
+        FEnv->WriteLog(QtToAnsi(SlotText(1022, "Cannot write %1").arg(path)));
         return false;
     }
     return true;
@@ -154,7 +156,7 @@ TChartFrame::~TChartFrame()
     try {
         Save();
     } catch (const std::exception& e) {
-        FEnv->WriteLog(AnsiString("Candle file not written: ") + e.what());
+        FEnv->WriteLog(QtToAnsi(SlotText(1056, "Candle file not written: %1").arg(QString::fromLocal8Bit(e.what()))));
     } catch (...) {
     }
 }

@@ -8,6 +8,8 @@
 #include "platform/Clock.h"
 #include "platform/FileUtil.h"
 #include "platform/Helpers.h"
+#include "texts/LanManager.h"
+#include "platform/Codepage.h"
 
 #include <QFile>
 #include <algorithm>
@@ -356,7 +358,7 @@ bool THistoryManager::SendRequest(const TSymb& entry, int periodIndex, TDateTime
         // The queue was full: the chain cannot go on.
         FRunning = false;
         FRefused = true;
-        Log(TimeText() + ": Request not queued, update stopped");
+        Log(TimeText() + ": " + QtToAnsi(SlotText(1057, "Request not queued, update stopped")));
         return false;
     }
     return true;
@@ -366,8 +368,9 @@ void THistoryManager::OnRequestProgress(int done, int total)
 {
     if (done != -1 || total != -1 || !FRunning)
         return;
-    EndChain(TimeText() + ": No reply for \"" + FPending.Symbol + "_" + PeriodCode(PeriodOfSlot(FPending.PeriodIndex)) +
-             "\", update stopped");
+    EndChain(TimeText() + ": "
+             + QtToAnsi(SlotText(1058, "No reply for \"%1\", update stopped")
+                            .arg(AnsiToQt(FPending.Symbol + "_" + PeriodCode(PeriodOfSlot(FPending.PeriodIndex))))));
 }
 
 void THistoryManager::ConnectionEnded()
@@ -390,12 +393,14 @@ bool THistoryManager::OnHistoryData(TIPString& body)
     const AnsiString expectedPeriod = PeriodCode(PeriodOfSlot(FPending.PeriodIndex));
     // Only the reply the chain waits for is written: any other would pick the file it lands in.
     if (!FRunning || market != FPending.Market || symbol != FPending.Symbol || periodText != expectedPeriod) {
-        FEnv.Chart.WriteLog("History reply for \"" + symbol + "_" + periodText + "\" not requested: dropped");
+        FEnv.Chart.WriteLog(QtToAnsi(SlotText(1049, "History reply for \"%1\" not requested: dropped")
+                                               .arg(AnsiToQt(symbol + "_" + periodText))));
         if (!FRunning || IsRunning())
             return false;
         // It took the place of the chain's request in the queue, so no answer of ours is coming: the chain
         // ends here instead of waiting for ever with Load and Refresh locked.
-        EndChain(TimeText() + ": History reply for \"" + symbol + "\" not requested, update stopped");
+        EndChain(TimeText() + ": "
+                 + QtToAnsi(SlotText(1059, "History reply for \"%1\" not requested, update stopped").arg(AnsiToQt(symbol))));
         return true;
     }
     const TPending pair = FPending;
@@ -414,7 +419,8 @@ bool THistoryManager::OnHistoryData(TIPString& body)
         TCandles stored;
         if (pair.From != 0 && LoadCandles(pair, stored) && !MergeCandles(stored, bars)) {
             // The file does not reach the reply: it is stale, and the whole history is asked for again.
-            Log(TimeText() + ": Update symbol \"" + symbol + "\" does not connect to the stored bars");
+            Log(TimeText() + ": "
+                + QtToAnsi(SlotText(1060, "Update symbol \"%1\" does not connect to the stored bars").arg(AnsiToQt(symbol))));
             TSymb again;
             again.Market = pair.Market;
             again.Symbol = pair.Symbol;

@@ -4,6 +4,8 @@
 #include "platform/Clock.h"
 #include "platform/Helpers.h"
 #include "platform/IniFile.h"
+#include "texts/LanManager.h"
+#include "platform/Codepage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -335,8 +337,7 @@ void TStudyDB::LoadFrom(TIPString& block)
     for (qint64 i = 0; i <= last; ++i) {
         if (block.IsEmpty()) {
             if (Log)
-                Log("Drawing objects: the block ends after " + AnsiString::number(Count()) + " of "
-                    + AnsiString::number(last + 1) + " objects");
+                Log(QtToAnsi(SlotText(1050, "Drawing objects: the block ends after %1 of %2 objects").arg(Count()).arg(last + 1)));
             return;
         }
         const unsigned char kind = block.ReadByte();
@@ -348,22 +349,22 @@ void TStudyDB::LoadFrom(TIPString& block)
         else {
             // Nothing tells how long an unknown record is: what follows cannot be read.
             if (Log)
-                Log("Drawing objects: object " + AnsiString::number(i + 1) + " of " + AnsiString::number(last + 1)
-                    + " has the unknown kind " + AnsiString::number(kind) + "; " + AnsiString::number(Count())
-                    + " read, the rest dropped");
+                Log(QtToAnsi(SlotText(1051, "Drawing objects: object %1 of %2 has the unknown kind %3; %4 read, the rest dropped")
+                                 .arg(i + 1)
+                                 .arg(last + 1)
+                                 .arg(kind)
+                                 .arg(Count())));
             return;
         }
         try {
             study->LoadFrom(block);
         } catch (const TCutRecord&) {
             if (Log)
-                Log("Drawing objects: the block ends inside object " + AnsiString::number(i + 1) + "; "
-                    + AnsiString::number(Count()) + " read");
+                Log(QtToAnsi(SlotText(1052, "Drawing objects: the block ends inside object %1; %2 read").arg(i + 1).arg(Count())));
             return;
         } catch (const EIPStringError&) {
             if (Log)
-                Log("Drawing objects: object " + AnsiString::number(i + 1) + " cannot be read; "
-                    + AnsiString::number(Count()) + " read");
+                Log(QtToAnsi(SlotText(1053, "Drawing objects: object %1 cannot be read; %2 read").arg(i + 1).arg(Count())));
             return;
         }
         study->Key = NewKey(kind == 0 ? "Study " : "Horline ", 1000000);

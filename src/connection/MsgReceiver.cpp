@@ -1,6 +1,8 @@
 #include "connection/MsgReceiver.h"
 
 #include "connection/WireHost.h"
+#include "platform/OwnText.h"
+#include "platform/Codepage.h"
 
 #include <utility>
 #include <QRandomGenerator>
@@ -263,7 +265,7 @@ static bool ReadFittingBlock(TIPString& message, TIPString& block)
     return true;
 }
 
-void TMsgReceiver::FeedBlocks(TIPString message, bool skipEmpty, const char* what)
+void TMsgReceiver::FeedBlocks(TIPString message, bool push)
 {
     if (Nesting >= MaxNesting)
         return;
@@ -283,10 +285,12 @@ void TMsgReceiver::FeedBlocks(TIPString message, bool skipEmpty, const char* wha
             // Past a length that does not fit, the bytes would be read from the wrong place: a stray byte
             // taken for a refusal or a close would end the session.
             if (Host)
-                Host->AddSysLog(AnsiString("A ") + what + " holds a message that does not fit its length: the rest is dropped");
+                Host->AddSysLog(QtToAnsi(
+                    push ? OwnText(1007, "A push holds a message that does not fit its length: the rest is dropped")
+                         : OwnText(1008, "A reply holds a message that does not fit its length: the rest is dropped")));
             return;
         }
-        if (skipEmpty && block.IsEmpty())
+        if (push && block.IsEmpty())
             continue;
         // An empty block reads its code as 255, which the dispatcher ignores.
         const unsigned char code = block.ReadByte();
@@ -297,12 +301,12 @@ void TMsgReceiver::FeedBlocks(TIPString message, bool skipEmpty, const char* wha
 
 void TMsgReceiver::OnMessage(TIPString message)
 {
-    FeedBlocks(message, true, "push");
+    FeedBlocks(message, true);
 }
 
 void TMsgReceiver::OnReply(TIPString message)
 {
-    FeedBlocks(message, false, "reply");
+    FeedBlocks(message, false);
 }
 
 void TMsgReceiver::OnProgress(int done, int total)

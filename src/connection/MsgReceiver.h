@@ -127,8 +127,9 @@ protected:
     static constexpr int MaxNesting = 4;
 
 private:
-    // `what` names the message in the log line of one whose Blocks do not fit.
-    void FeedBlocks(TIPString message, bool skipEmpty, const char* what);
+    // A push's empty blocks are skipped, a reply's read; `push` also names the message in the log line of
+    // one whose Blocks do not fit.
+    void FeedBlocks(TIPString message, bool push);
 
     TWireHost* Host = nullptr;
     int Nesting = 0;

@@ -3,6 +3,8 @@
 #include "connection/FrameCoder.h"
 #include "connection/MsgCodes.h"
 #include "platform/Clock.h"
+#include "platform/OwnText.h"
+#include "platform/Codepage.h"
 
 #include <QNetworkDatagram>
 #include <QUdpSocket>
@@ -86,8 +88,9 @@ void TUdpChannel::Drop(const QHostAddress& sender, const AnsiString& reason)
         return;
     FLastDropLine = now;
     if (Log)
-        Log("UDP side channel: " + AnsiString::number(FDropped) + " datagram(s) dropped, the last from " +
-            sender.toString().toLatin1() + ": " + reason);
+        Log(QtToAnsi(OwnText(1000, "UDP side channel: %1 datagram(s) dropped, the last from %2: %3")
+                         .arg(FDropped)
+                         .arg(sender.toString(), AnsiToQt(reason))));
     FDropped = 0;
 }
 
@@ -98,11 +101,12 @@ void TUdpChannel::ReadDatagrams()
         const QByteArray data = datagram.data();
         const QHostAddress sender = datagram.senderAddress();
         if (!FromServer(sender)) {
-            Drop(sender, "not the server's address");
+            Drop(sender, QtToAnsi(OwnText(1001, "not the server's address")));
             continue;
         }
         if (data.isEmpty() || data.size() > MaxDatagram) {
-            Drop(sender, data.isEmpty() ? "empty" : "longer than " + AnsiString::number(MaxDatagram) + " bytes");
+            Drop(sender, QtToAnsi(data.isEmpty() ? OwnText(1002, "empty")
+                                                 : OwnText(1003, "longer than %1 bytes").arg(MaxDatagram)));
             continue;
         }
         if (OnTraffic)
@@ -121,7 +125,7 @@ AnsiString TUdpChannel::HandleDatagram(AnsiString data)
     AnsiString pending;
     while (!data.isEmpty()) {
         if (!Coder().DecodeFrame(data, pending, message))
-            return !pending.isEmpty() || !data.isEmpty() ? AnsiString("not a whole frame") : dropped;
+            return !pending.isEmpty() || !data.isEmpty() ? QtToAnsi(OwnText(1004, "not a whole frame")) : dropped;
         if (message.IsEmpty())
             continue;
         const unsigned char code = message.ReadByte();
@@ -132,9 +136,9 @@ AnsiString TUdpChannel::HandleDatagram(AnsiString data)
             return dropped;
         }
         if (!IsOnline || !IsOnline())
-            return "message " + AnsiString::number(code) + " while not online";
+            return QtToAnsi(OwnText(1005, "message %1 while not online").arg(code));
         if (!RoutedOverUdp(code)) {
-            dropped = "message " + AnsiString::number(code) + " is not taken over UDP";
+            dropped = QtToAnsi(OwnText(1006, "message %1 is not taken over UDP").arg(code));
             continue;
         }
         if (Dispatch)

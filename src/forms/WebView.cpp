@@ -539,14 +539,14 @@ void TWebView::Navigate2(const QString& address)
         QByteArray bytes;
         const bool ok = ReadPageFile(url.toLocalFile(), bytes, FOwnPages ? MaxOwnPageBytes : MaxPageBytes);
         if (!ok && QFileInfo::exists(url.toLocalFile()))
-            LogLine(QStringLiteral("Web view: not a page file: ") + url.toLocalFile());
+            LogLine(SlotText(1032, "Web view: not a page file: %1").arg(url.toLocalFile()));
         ShowBytes(url, bytes);
         if (OnLoaded)
             OnLoaded(ok);
         return;
     }
     if (!IsWebAddress(url)) {
-        LogLine(QStringLiteral("Web view: address not opened (scheme): ") + url.toString());
+        LogLine(SlotText(1033, "Web view: address not opened (scheme): %1").arg(url.toString()));
         return;
     }
     Fetch(url, nullptr);
@@ -630,7 +630,7 @@ void TWebView::Fetch(const QUrl& url, const AnsiString* postData)
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const bool ok = reply->error() == QNetworkReply::NoError && status < 400;
         if (!ok)
-            LogLine(QStringLiteral("Web view: ") + reply->url().toString() + QStringLiteral(": ") + reply->errorString());
+            LogLine(SlotText(1034, "Web view: %1: %2").arg(reply->url().toString(), reply->errorString()));
         show(ok);
     });
 }
@@ -643,7 +643,7 @@ void TWebView::ShowBytes(const QUrl& base, const QByteArray& bytes, const QByteA
     const qint64 limit = FOwnPages && base.isLocalFile() ? MaxOwnPageBytes : MaxPageBytes;
     QString page = DecodePage(BoundPage(bytes, &cut, limit), contentType);
     if (cut) {
-        LogLine(QStringLiteral("Web view: page longer than %1 bytes cut: ").arg(limit) + base.toString());
+        LogLine(SlotText(1035, "Web view: page longer than %1 bytes cut: %2").arg(limit).arg(base.toString()));
         const bool rich = Qt::mightBeRichText(page);
         if (rich)
             page = EndOutsideTags(page);
@@ -769,7 +769,7 @@ void TWebView::FetchPicture(const QUrl& url, const QUrl& name)
         return;
     if (FPicturesAsked.size() >= MaxPictures) {
         if (!FPictureLimitTold)
-            LogLine(QStringLiteral("Web view: more than %1 pictures on the page; the rest are not loaded").arg(MaxPictures));
+            LogLine(SlotText(1036, "Web view: more than %1 pictures on the page; the rest are not loaded").arg(MaxPictures));
         FPictureLimitTold = true;
         return;
     }
@@ -783,7 +783,7 @@ void TWebView::FetchPicture(const QUrl& url, const QUrl& name)
     auto tooLarge = [this, reply, url](qint64 size) {
         if (size <= MaxPictureBytes)
             return false;
-        LogLine(QStringLiteral("Web view: picture larger than %1 bytes not loaded: ").arg(MaxPictureBytes) + url.toString());
+        LogLine(SlotText(1037, "Web view: picture larger than %1 bytes not loaded: %2").arg(MaxPictureBytes).arg(url.toString()));
         FPictureReplies.remove(reply);
         reply->disconnect(this);
         reply->abort();
@@ -843,7 +843,7 @@ void TWebView::LinkClicked(const QUrl& link)
         Navigate2(url.toLocalFile());
         return;
     }
-    LogLine(QStringLiteral("Web view: link not followed: ") + url.toString());
+    LogLine(SlotText(1038, "Web view: link not followed: %1").arg(url.toString()));
 }
 
 #include "WebView.moc"

@@ -207,7 +207,7 @@ void TDownloadHelp::Finished()
     else if (FBytes.size() > MaxBytes)
         reason = QStringLiteral("> %1 MB").arg(MaxBytes / (1024 * 1024));
     else if (!Succeeded)
-        reason = QStringLiteral("not a PDF file");
+        reason = FStation->Text(1009, "not a PDF file");
     const QString address = reply->url().toString();
     reply->deleteLater();
     FStation->SetStatusPanel(6, "");

@@ -186,14 +186,14 @@ void THolydaysForm::ApplyHolydays(TIPString list)
             if (found >= 0) {
                 List[found] = std::move(read);
             } else if (LastIndex + 1 >= Capacity) {
-                LogLine("Holiday " + read.Name + " dropped: the list holds " + AnsiString::number(Capacity));
+                LogLine(QtToAnsi(SlotText(1043, "Holiday %1 dropped: the list holds %2").arg(AnsiToQt(read.Name)).arg(Capacity)));
             } else {
                 List.push_back(std::move(read));
                 ++LastIndex;
             }
         }
     } catch (const EIPStringError&) {
-        LogLine("Holiday list cut short");
+        LogLine(QtToAnsi(SlotText(1044, "Holiday list cut short")));
     }
     SortList();
     FillList();
@@ -262,7 +262,7 @@ bool THolydaysForm::SaveToFile()
     const QString path = QuoteManager->ProgramFolder() + QStringLiteral("/Holydays.dat");
     if (body.SaveToFile(path))
         return true;
-    LogLine("Cannot write " + QtToAnsi(path));
+    LogLine(QtToAnsi(SlotText(1022, "Cannot write %1").arg(path)));
     return false;
 }
 

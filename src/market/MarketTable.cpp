@@ -10,6 +10,8 @@
 #include "platform/CandleTime.h"
 #include "platform/DdeServer.h"
 #include "platform/Helpers.h"
+#include "texts/LanManager.h"
+#include "platform/Codepage.h"
 
 #include <QDir>
 
@@ -173,8 +175,10 @@ void TRecordTable<TRec>::UpdateHolidays(int id, const AnsiString& name, TDateTim
             ++h;
         if (h > rec.HolidayLast) {
             if (rec.HolidayLast + 1 >= FHolidayCapacity) {
-                Log(AnsiString("Holiday ") + AnsiString::number(id) + " of " + symbol + " dropped: " +
-                    AnsiString::number(FHolidayCapacity) + " holidays already");
+                Log(QtToAnsi(SlotText(1042, "Holiday %1 of %2 dropped: %3 holidays already")
+                                 .arg(id)
+                                 .arg(AnsiToQt(symbol))
+                                 .arg(FHolidayCapacity)));
                 continue;
             }
             h = ++rec.HolidayLast;

@@ -6,6 +6,8 @@
 #include "platform/Clock.h"
 #include "platform/FileUtil.h"
 #include "platform/IniFile.h"
+#include "texts/LanManager.h"
+#include "platform/Codepage.h"
 
 #include <QFileInfo>
 
@@ -78,7 +80,7 @@ void TOPTManager::ReadSymbols(TIPString* msg)
         SetDdeText(rec.Id, CurrToGeneral(rec.Last), true);
     }
     if (dropped > 0)
-        Log("Options beyond " + AnsiString::number(Capacity) + " dropped: " + AnsiString::number(dropped));
+        Log(QtToAnsi(SlotText(1040, "Options beyond %1 dropped: %2").arg(Capacity).arg(dropped)));
 }
 
 TQuote* TOPTManager::UpdateQuote(unsigned char id, TIPString* msg, TDateTime time)
@@ -178,7 +180,7 @@ void TOPTManager::LoadFromFile()
         damaged = QFileInfo(path).size() > 0;
     }
     if (last >= Capacity) {
-        Log("Quotes.ini: options beyond " + AnsiString::number(Capacity) + " dropped");
+        Log(QtToAnsi(SlotText(1041, "Quotes.ini: options beyond %1 dropped").arg(Capacity)));
         last = Capacity - 1;
     }
     LastIndex = -1;

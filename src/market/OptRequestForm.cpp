@@ -5,6 +5,7 @@
 #include "market/OptionHost.h"
 #include "market/QuoteManager.h"
 #include "platform/Codepage.h"
+#include "texts/LanManager.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -131,7 +132,7 @@ void TOptRequestForm::LoadUnderlyings()
                 entry.Description.truncate(comma);
             if (LastIndex + 1 >= Capacity) {
                 if (FHost)
-                    FHost->LogLine("Option request: underlyings beyond " + AnsiString::number(Capacity) + " dropped");
+                    FHost->LogLine(QtToAnsi(SlotText(1039, "Option request: underlyings beyond %1 dropped").arg(Capacity)));
                 break;
             }
             List.push_back(entry);

@@ -8,6 +8,7 @@
 #include "platform/Codepage.h"
 #include "platform/FileUtil.h"
 #include "platform/Helpers.h"
+#include "texts/LanManager.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -396,7 +397,7 @@ void TOptionForm::OptionCalculator1Click(int index)
         return;
     const QUrl url = OptionCalculatorUrl(FHost->WebHost(), FTable->GetSymbol(index));
     if (!url.isValid()) {
-        FHost->LogLine("Option calculator: the web host \"" + FHost->WebHost() + "\" is not an address");
+        FHost->LogLine(QtToAnsi(SlotText(1045, "Option calculator: the web host \"%1\" is not an address").arg(AnsiToQt(FHost->WebHost()))));
         return;
     }
     FHost->OpenExternal(url);
@@ -445,7 +446,7 @@ void TOptionForm::Preview1Click(int tag)
         return;
     const QString path = FHost->HomeFile(QStringLiteral("/Options.html"));
     if (!WriteFileWhole(path, BuildHtml())) {
-        FHost->LogLine("Cannot write " + QtToAnsi(path));
+        FHost->LogLine(QtToAnsi(SlotText(1022, "Cannot write %1").arg(path)));
         return;
     }
     if (tag == 1)

@@ -6,6 +6,7 @@
 #include "platform/Codepage.h"
 #include "platform/TradeFormat.h"
 #include "platform/Helpers.h"
+#include "texts/LanManager.h"
 
 #include <QFontMetrics>
 
@@ -53,7 +54,7 @@ void TOptionManager::ReadTable(TIPString table)
         TOptionTable row;
         while (!table.IsEmpty()) {
             if (LastIndex + 1 >= Capacity) {
-                LogLine("Option table " + Underlying + ": rows beyond " + AnsiString::number(Capacity) + " dropped");
+                LogLine(QtToAnsi(SlotText(1046, "Option table %1: rows beyond %2 dropped").arg(AnsiToQt(Underlying)).arg(Capacity)));
                 break;
             }
             row.Symbol = table.ReadString();
@@ -71,7 +72,7 @@ void TOptionManager::ReadTable(TIPString table)
                 Rows.push_back(row);
         }
     } catch (const EIPStringError&) {
-        LogLine("Option table " + Underlying + " cut short after " + AnsiString::number(LastIndex + 1) + " rows");
+        LogLine(QtToAnsi(SlotText(1047, "Option table %1 cut short after %2 rows").arg(AnsiToQt(Underlying)).arg(LastIndex + 1)));
     }
 }
 

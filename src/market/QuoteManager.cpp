@@ -10,6 +10,8 @@
 #include "platform/QuoteBatch.h"
 #include "market/MarketHost.h"
 #include "platform/Clock.h"
+#include "texts/LanManager.h"
+#include "platform/Codepage.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -474,7 +476,7 @@ bool TQuoteManager::UpdateHolidays(TIPString list, int* kept)
     } catch (const EIPStringError&) {
         cut = true;
         if (FHost)
-            FHost->LogLine("Holiday list cut short");
+            FHost->LogLine(QtToAnsi(SlotText(1044, "Holiday list cut short")));
     }
     if (kept)
         *kept = whole;

@@ -2,6 +2,8 @@
 
 #include "platform/FileUtil.h"
 #include "platform/HomeFolder.h"
+#include "texts/LanManager.h"
+#include "platform/Codepage.h"
 
 #include <algorithm>
 #include <utility>
@@ -141,8 +143,7 @@ void TNewsManager::ProcessHeadlines(TIPString message)
         const AnsiString title = message.ReadString();
         const TDateTime time = message.ReadDateTime();
         if (s >= MaxSections) {
-            LogLine("News: headline " + AnsiString::number(id) + " of section " + AnsiString::number(s) +
-                    " dropped: no such section");
+            LogLine(QtToAnsi(SlotText(1023, "News: headline %1 of section %2 dropped: no such section").arg(id).arg(s)));
             continue;
         }
         TSection& items = Section(s);
@@ -178,8 +179,7 @@ void TNewsManager::ProcessBody(TIPString message)
     const AnsiString body = message.ReadString();
     const int index = FindHeadline(s, id);
     if (index < 0) {
-        LogLine("News: body " + AnsiString::number(id) + " of section " + AnsiString::number(s) +
-                " dropped: no such headline");
+        LogLine(QtToAnsi(SlotText(1024, "News: body %1 of section %2 dropped: no such headline").arg(id).arg(s)));
         return;
     }
     TNewsBuf& slot = Section(s)[index];
@@ -206,7 +206,7 @@ void TNewsManager::ProcessSections(TIPString message)
     int start = 0;
     for (int semicolon = text.indexOf(';'); semicolon >= 0; semicolon = text.indexOf(';', start)) {
         if (LastSection + 1 >= MaxSections) {
-            LogLine("News: section list longer than ten names; the rest dropped");
+            LogLine(QtToAnsi(SlotText(1025, "News: section list longer than ten names; the rest dropped")));
             break;
         }
         SectionNames[++LastSection] = text.mid(start, semicolon - start);

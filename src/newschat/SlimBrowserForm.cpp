@@ -93,7 +93,7 @@ void TSlimBrowserForm::NavigateToTitle(const AnsiString& title)
         const QString address = AnsiToQt(link.Address.isEmpty() ? link.Title : link.Address);
         if (!TWebView::IsWebAddress(TWebView::ToUrl(address))) {
             if (FWebView->Log)
-                FWebView->Log("Browser: link not opened (scheme): " + QtToAnsi(address));
+                FWebView->Log(QtToAnsi(SlotText(1030, "Browser: link not opened (scheme): %1").arg(address)));
             continue;
         }
         FWebView->Navigate2(address);
@@ -107,7 +107,7 @@ void TSlimBrowserForm::NavigatePost(const AnsiString& address, const AnsiString&
     const QUrl url = TWebView::ToUrl(AnsiToQt(address));
     if (!TWebView::IsWebAddress(url)) {
         if (FWebView->Log)
-            FWebView->Log("Browser: page not opened (scheme): " + address);
+            FWebView->Log(QtToAnsi(SlotText(1031, "Browser: page not opened (scheme): %1").arg(AnsiToQt(address))));
         return;
     }
     FWebView->Navigate(url.toString(), postData);

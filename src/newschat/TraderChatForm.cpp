@@ -818,7 +818,8 @@ void TTraderChatForm::Image2Click()
     }
     if (!secure) {
         // The card's password never travels in the clear: the page asks for it instead.
-        FHost->LogLine("Traders' chat: the web host is not an https address; the trader card password is not sent");
+        FHost->LogLine(QtToAnsi(SlotText(
+            1029, "Traders' chat: the web host is not an https address; the trader card password is not sent")));
         FHost->ShowWebPage("http://" + host + "/forms/tradercard_auth.php", AnsiString());
         return;
     }

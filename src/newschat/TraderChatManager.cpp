@@ -4,6 +4,8 @@
 #include "platform/FileUtil.h"
 #include "platform/IniFile.h"
 #include "platform/Sound.h"
+#include "texts/LanManager.h"
+#include "platform/Codepage.h"
 
 #include <algorithm>
 #include <cstring>
@@ -114,8 +116,7 @@ void TTraderChatManager::OnLoginList(TIPString message)
     // The list holds what arrived: a count beyond the body or the table would show stale or empty rows.
     LoginLast = read - 1;
     if (read != announced)
-        LogLine("Traders' chat: logins announced " + AnsiString::number(announced) + ", kept " +
-                AnsiString::number(read));
+        LogLine(QtToAnsi(SlotText(1026, "Traders' chat: logins announced %1, kept %2").arg(announced).arg(read)));
     SortLogins();
 }
 
@@ -130,8 +131,7 @@ void TTraderChatManager::SortLogins()
     });
 }
 
-void TTraderChatManager::ReadHistory(TIPString& message, TMsg* ring, int capacity, int& last, bool priv,
-                                     const char* what)
+void TTraderChatManager::ReadHistory(TIPString& message, TMsg* ring, int capacity, int& last, bool priv)
 {
     const qint64 announced = message.ReadInt();
     // Newest first: the first record read is the newest and takes the highest slot.
@@ -162,8 +162,10 @@ void TTraderChatManager::ReadHistory(TIPString& message, TMsg* ring, int capacit
     }
     const int n = static_cast<int>(records.size());
     if (n != announced)
-        LogLine(AnsiString("Traders' chat: ") + what + " announced " + AnsiString::number(announced) + ", kept " +
-                AnsiString::number(n));
+        LogLine(QtToAnsi((priv ? SlotText(1028, "Traders' chat: private history announced %1, kept %2")
+                               : SlotText(1027, "Traders' chat: room history announced %1, kept %2"))
+                              .arg(announced)
+                              .arg(n)));
     for (int i = 0; i < n; ++i)
         ring[n - 1 - i] = std::move(records[static_cast<size_t>(i)]);
     // A history replaces the ring: slots above it must not read as the older half of a wrapped ring.
@@ -175,12 +177,12 @@ void TTraderChatManager::ReadHistory(TIPString& message, TMsg* ring, int capacit
 
 void TTraderChatManager::OnRoomHistory(TIPString message)
 {
-    ReadHistory(message, Room.data(), RoomCapacity, RoomLast, false, "room history");
+    ReadHistory(message, Room.data(), RoomCapacity, RoomLast, false);
 }
 
 void TTraderChatManager::OnPrivateHistory(TIPString message)
 {
-    ReadHistory(message, Priv.data(), PrivCapacity, PrivLast, true, "private history");
+    ReadHistory(message, Priv.data(), PrivCapacity, PrivLast, true);
 }
 
 bool TTraderChatManager::OnNewMessage(TIPString message)

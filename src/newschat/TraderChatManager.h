@@ -167,7 +167,7 @@ private:
     void KeepLook() const;
     const TPageRow& BuiltRow(std::vector<TBuiltRow>& built, int slot, const TMsg& entry, bool highlight) const;
 
-    void ReadHistory(TIPString& message, TMsg* ring, int capacity, int& last, bool priv, const char* what);
+    void ReadHistory(TIPString& message, TMsg* ring, int capacity, int& last, bool priv);
     static void Advance(int& last, int capacity);
     void LogLine(const AnsiString& text) const;
 

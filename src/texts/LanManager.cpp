@@ -2,6 +2,7 @@
 
 #include "platform/Codepage.h"
 #include "platform/IniFile.h"
+#include "platform/OwnText.h"
 
 TLanManager* LanManager = nullptr;
 
@@ -18,6 +19,8 @@ void Assign(std::array<AnsiString, TLanManager::SlotCount>& texts, const TLanTex
 
 TLanManager::TLanManager(const QString& homeFolder)
 {
+    // The connection's log lines come from this table too.
+    SetOwnTextSource(&SlotText);
     SetLanguage(ReadLanguageSetting(homeFolder + "/KL_setup.ini"));
 }
 

@@ -3,6 +3,8 @@
 #include "platform/Helpers.h"
 #include "platform/TradeFormat.h"
 #include "trading/TradingEnv.h"
+#include "texts/LanManager.h"
+#include "platform/Codepage.h"
 
 #include <QFontMetrics>
 #include <QString>
@@ -52,8 +54,8 @@ void TAccountOpManager::ReadOps(TIPString& body)
         if (std::any_of(Items.begin(), end, [&](const TAccountOpBuf& known) { return known.Id == op.Id; }))
             continue;
         if (LastIndex + 1 >= Capacity) {
-            FEnv->Log("AccountOp: the journal holds 399 operations, operation " + AnsiString::number(op.Id) +
-                      " is dropped");
+            FEnv->Log(QtToAnsi(SlotText(1020, "AccountOp: the journal holds 399 operations, operation %1 is dropped")
+                               .arg(op.Id)));
             continue;
         }
         Items[++LastIndex] = op;

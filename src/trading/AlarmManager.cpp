@@ -6,6 +6,7 @@
 #include "platform/FileUtil.h"
 #include "platform/Helpers.h"
 #include "trading/TradingEnv.h"
+#include "texts/LanManager.h"
 
 #include <QFontMetrics>
 
@@ -39,7 +40,7 @@ TAlarmBuf* TAlarmManager::NextForRead(bool& dropped)
 {
     if (LastIndex + 1 >= Capacity) {
         if (!dropped)
-            Env->Log("Alarms: the list holds " + AnsiString::number(Capacity) + " alarms, the rest is dropped");
+            Env->Log(QtToAnsi(SlotText(1017, "Alarms: the list holds %1 alarms, the rest is dropped").arg(Capacity)));
         dropped = true;
         return nullptr;
     }
@@ -53,7 +54,7 @@ void TAlarmManager::SyncAlarms(TIPString body)
         ReadServerAlarms(body);
     } catch (const EIPStringError&) {
         // The local alarms are listed and tested all the same.
-        Env->Log("Alarms: message 88 ends inside a record");
+        Env->Log(QtToAnsi(SlotText(1018, "Alarms: message 88 ends inside a record")));
     }
     LoadFromFile();
     if (OnChange)
@@ -110,13 +111,10 @@ void TAlarmManager::LoadFromFile()
             ++kept;
         }
         // The alarms after a zero byte were not read.
-        if (zero && body.IsEmpty()) {
-            Env->Log("Alarms: " + QtToAnsi(FileName()) + " holds a zero byte");
+        if (zero && body.IsEmpty())
             ReportDamagedFile(FileName(), kept);
-        }
     } catch (const EIPStringError&) {
         // A file cut short keeps the alarms that came whole.
-        Env->Log("Alarms: " + QtToAnsi(FileName()) + " ends inside a record");
         ReportDamagedFile(FileName(), kept);
     }
 }
@@ -149,7 +147,7 @@ void TAlarmManager::SaveToFile()
         body.AddCurr(a.Level);
     }
     if (!body.SaveToFile(FileName()))
-        Env->Log("Alarms: " + QtToAnsi(FileName()) + " could not be written");
+        Env->Log(QtToAnsi(SlotText(1019, "Alarms: %1 could not be written").arg(FileName())));
 }
 
 bool TAlarmManager::AddAlarm(unsigned char market, const AnsiString& symbol, const AnsiString& condText,

@@ -138,7 +138,7 @@ void TListGridForm::Preview1Click(int tag)
 {
     const QString path = PagePath();
     if (SaveTextToFile(path, ListReportPage(ListPage())) != 0) {
-        DefaultTradingEnv().Log("Can't write " + QtToAnsi(path));
+        DefaultTradingEnv().Log(QtToAnsi(SlotText(1022, "Cannot write %1").arg(path)));
         return;
     }
     if (PageHandler)

@@ -5,6 +5,7 @@
 #include "platform/Sound.h"
 #include "platform/TradeFormat.h"
 #include "trading/TradingEnv.h"
+#include "texts/LanManager.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -165,7 +166,7 @@ void TOrdManager::Merge(TIPString& body)
     TOrder r;
     while (!body.IsEmpty()) {
         if (!ReadOrder(&body, &r)) {
-            Env->Log("Sync Orders: incomplete order record dropped");
+            Env->Log(QtToAnsi(SlotText(1010, "Sync Orders: incomplete order record dropped")));
             break;
         }
         const bool ifDone = r.IfDone;
@@ -197,8 +198,9 @@ void TOrdManager::Merge(TIPString& body)
                 if (!ifDone)
                     RemoveIfDone(r.Id); // the if-done order has become active
             } else {
-                Env->Log("Sync Orders: " + AnsiString(ifDone ? "if-done" : "active") + " list full, order "
-                         + AnsiString::number(r.Id) + " dropped");
+                Env->Log(QtToAnsi((ifDone ? SlotText(1012, "Sync Orders: the if-done list is full, order %1 dropped")
+                                          : SlotText(1011, "Sync Orders: the active list is full, order %1 dropped"))
+                                      .arg(r.Id)));
             }
             // The ticket follows only the order it sent: a record of another origin does not take its place.
             if ((WatchedId == 0 || WatchReplacement) && (!WatchMatch || WatchMatch(r))) {
@@ -228,7 +230,7 @@ void TOrdManager::OnOrderStatistic(TIPString body)
     TOrder r;
     while (!body.IsEmpty()) {
         if (!ReadOrder(&body, &r)) {
-            Env->Log("Orders' Statistic: incomplete order record dropped");
+            Env->Log(QtToAnsi(SlotText(1013, "Orders' Statistic: incomplete order record dropped")));
             break;
         }
         AddToStatistic(r);
@@ -245,7 +247,7 @@ void TOrdManager::AddToStatistic(const TOrder& order)
     if (!IsFinalStatus(order.Status))
         return;
     if (StatLast + 1 >= StatCapacity) {
-        Env->Log("Orders' Statistic: list full, order " + AnsiString::number(order.Id) + " dropped");
+        Env->Log(QtToAnsi(SlotText(1014, "Orders' Statistic: list full, order %1 dropped").arg(order.Id)));
         return;
     }
     StatOrders[++StatLast] = order;

@@ -5,6 +5,8 @@
 #include "platform/Quote.h"
 #include "platform/TradeFormat.h"
 #include "trading/TradingEnv.h"
+#include "texts/LanManager.h"
+#include "platform/Codepage.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -158,7 +160,7 @@ void TPosManager::SyncPositions(TIPString body)
     TPosBuf p;
     while (!body.IsEmpty()) {
         if (!ReadPosition(body, p)) {
-            Env->Log("Sync Open Positions: incomplete position record dropped");
+            Env->Log(QtToAnsi(SlotText(1015, "Sync Open Positions: incomplete position record dropped")));
             break;
         }
         if (LastIndex + 1 >= Capacity) {
@@ -200,7 +202,7 @@ void TPosManager::SyncPositions(TIPString body)
         s.RecordSlot = s.ConvRecordSlot = -1;
     }
     if (dropped > 0)
-        Env->Log("Sync Open Positions: list full, " + AnsiString::number(dropped) + " positions dropped");
+        Env->Log(QtToAnsi(SlotText(1016, "Sync Open Positions: list full, %1 positions dropped").arg(dropped)));
     Recalc();
     ChangeHooks.Notify(0);
 }

@@ -3,6 +3,8 @@
 #include "platform/CurrencyText.h"
 #include "platform/Helpers.h"
 #include "trading/TradingEnv.h"
+#include "texts/LanManager.h"
+#include "platform/Codepage.h"
 
 #include <QFontMetrics>
 #include <QString>
@@ -130,8 +132,9 @@ void TTradeManager::SyncTrades(TIPString body)
         } else if (LastIndex + 1 < Capacity) {
             Items[++LastIndex] = std::move(trade);
         } else {
-            FEnv->Log("Trades: the list holds 1000 trades, trade " + AnsiString::number(trade.Id) + "-" +
-                      AnsiString::number(trade.SubId) + " is dropped");
+            FEnv->Log(QtToAnsi(SlotText(1021, "Trades: the list holds 1000 trades, trade %1-%2 is dropped")
+                               .arg(trade.Id)
+                               .arg(trade.SubId)));
         }
     }
 }

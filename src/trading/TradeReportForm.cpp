@@ -179,7 +179,7 @@ void TTradeReportForm::BuildReport(unsigned char, TIPString msg)
     ReportHtml = BuildTradeReportPage(msg, context);
     const QString file = Home("Report.html");
     if (SaveTextToFile(file, ReportHtml) != 0)
-        DefaultTradingEnv().Log("Can't write " + QtToAnsi(file));
+        DefaultTradingEnv().Log(QtToAnsi(SlotText(1022, "Cannot write %1").arg(file)));
     CppWebBrowser1->Navigate2(file);
     BtnSave->setEnabled(true);
 }
@@ -206,5 +206,5 @@ void TTradeReportForm::BtnSaveClick()
         return;
     const QString file = ReportFileName(chosen);
     if (SaveTextToFile(file, ReportHtml) != 0)
-        DefaultTradingEnv().Log("Can't write " + QtToAnsi(file));
+        DefaultTradingEnv().Log(QtToAnsi(SlotText(1022, "Cannot write %1").arg(file)));
 }

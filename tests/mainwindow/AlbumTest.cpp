@@ -22,6 +22,7 @@
 #include "forms/SlimForm.h"
 #include "texts/LanManager.h"
 #include "support/TestEnv.h"
+#include "support/OwnEnglish.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -579,25 +580,6 @@ QStringList AlbumFaults(QWidget* window, bool ownSizes)
 namespace {
 
 constexpr int WaitMs = 15000;
-
-// The interface's own English texts that no Russian text says: one of them in a Russian window is a text
-// that skipped the text table. Texts shorter than three letters are left out (codes such as "FX").
-const QSet<QString>& EnglishOnlyTexts()
-{
-    static const QSet<QString> texts = [] {
-        QSet<QString> russian;
-        for (int i = 0; i < RussianTextCount; ++i)
-            russian.insert(QString::fromUtf8(RussianTexts[i].Text).trimmed());
-        QSet<QString> out;
-        for (int i = 0; i < EnglishTextCount; ++i) {
-            const QString text = QString::fromUtf8(EnglishTexts[i].Text).trimmed();
-            if (text.size() >= 3 && !russian.contains(text))
-                out.insert(text);
-        }
-        return out;
-    }();
-    return texts;
-}
 
 // The caption's words after its first " - ": a window's own state (a chart's history); what comes before
 // names the window's contents (a symbol, a table the user named).
