@@ -386,11 +386,11 @@ TEST_F(DamagedFiles, AConfigurationCutShortLeavesThePageAndTheSettings)
 TEST_F(DamagedFiles, AChatLogKeptDamagedIsCopiedOncePerDamage)
 {
     const QByteArray records = ChatLogRecords(4);
-    // The second record torn 20 bytes short, between whole ones.
+    // The second record torn 4 bytes short, between whole ones: its text takes in the next one's login.
     const QByteArray first = ChatLogRecords(1);
     const qsizetype secondEnd = ChatLogRecords(2).size();
     QByteArray bytes = records;
-    bytes.remove(secondEnd - 20, 20);
+    bytes.remove(secondEnd - 4, 4);
     ASSERT_TRUE(WriteFileWhole(Home.File("ChatLog.dat"), bytes));
     const QString copy = Home.File("ChatLog.dat.damaged");
     const auto shown = [this] {
