@@ -52,7 +52,7 @@ bool FixedEnglish(const QString& text)
            || text.startsWith(QLatin1String("Disconnect from server"));
 }
 
-TEST(LogTexts, EveryLogTextOfTheTableHasItsRussian)
+TEST(LogTextTable, EveryLogTextHasItsRussian)
 {
     int walked = 0;
     for (const auto& [first, last] : LogSlots)

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 const TDateTime T1 = EncodeDateTime(2026, 12, 1, 10, 0, 0);
@@ -307,14 +309,20 @@ TEST_F(AlarmManagerTest, AFileCutShortKeepsTheAlarmsThatCameWhole)
         EXPECT_EQ(LocalAlarmsInFile(), 1);
     }
     // A zero byte, which no writer makes, between the two records or after the last: the alarms before it
-    // are kept and the file is told damaged, never taken for a whole file of fewer alarms.
+    // are kept and the file is told damaged, never taken for a whole file of fewer alarms. It is named by
+    // the damaged-file line alone (which names a file once a run), not by a line of the alarms' own.
+    std::vector<int> reported;
+    SetDamagedFileLog([&reported](const QString&, int kept, const QString&) { reported.push_back(kept); });
     for (const qsizetype at : {qsizetype(first), whole.size()}) {
         SCOPED_TRACE(at);
         ASSERT_TRUE(WriteFileWhole(Store.FileName(), QByteArray(whole).insert(at, '\0')));
         Env.Logs.clear();
+        reported.clear();
         EXPECT_EQ(LocalAlarmsInFile(), at == first ? 1 : 2);
-        EXPECT_EQ(Env.Logs.size(), 1u);
+        EXPECT_TRUE(Env.Logs.empty());
+        EXPECT_EQ(reported, std::vector<int> {at == first ? 1 : 2});
     }
+    SetDamagedFileLog(nullptr);
 }
 
 TEST_F(AlarmManagerTest, AFileLongerThanTheListIsReadOnlyAsFarAsItHolds)
