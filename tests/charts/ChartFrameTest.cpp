@@ -4,6 +4,7 @@
 #include "connection/IPString.h"
 #include "platform/Clock.h"
 #include "platform/FileUtil.h"
+#include "platform/HomeFolder.h"
 #include "support/TempHome.h"
 
 #include <QDirIterator>
@@ -61,7 +62,12 @@ struct FrameTest : ::testing::Test
         Env.Online = [this] { return Online; };
         Env.Log = Log.Fn();
         Env.Clock = &Clock;
+        // The candle files lie in the home folder, whose damaged files are kept aside.
+        HomeBefore = HomeFolder();
+        SetHomeFolder(Home.Path());
     }
+    ~FrameTest() override { SetHomeFolder(HomeBefore); }
+    QString HomeBefore;
     QString CandleFile(const char* folder, const char* period) const
     {
         return Home.File(QStringLiteral("Data/%1/%2.dat").arg(QLatin1String(folder), QLatin1String(period)));
