@@ -206,7 +206,8 @@ void TReceiver::RemoveCallback(const TProgressClosure& progress)
 
 void TReceiver::OnTimer()
 {
-    if (LastIndex < 0)
+    // An answer that cannot be read yet is not late: re-sent or given up, it would be dropped when read.
+    if (LastIndex < 0 || RepliesHeld())
         return;
     TReqBuf& head = Requests[0];
     if (head.Timeout == 0) {
@@ -238,6 +239,11 @@ void TMsgReceiver::Send(TIPString message)
 {
     if (Host)
         Host->SendToServer(message);
+}
+
+bool TMsgReceiver::RepliesHeld() const
+{
+    return Host && Host->RepliesHeld();
 }
 
 // The next Block of a completed reply or push, when it fits: a length field of digit pairs only, no sign, and

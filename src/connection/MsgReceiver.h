@@ -91,6 +91,8 @@ protected:
     virtual void OnReply(TIPString message);
     virtual void OnProgress(int done, int total);
     virtual void Send(TIPString message);
+    // The answers are held back unread (a message's handler waits for the user): no request's time runs.
+    virtual bool RepliesHeld() const { return false; }
 
 private:
     void SendCurrent();
@@ -121,6 +123,7 @@ protected:
     void OnReply(TIPString message) override;
     void OnProgress(int done, int total) override;
     void Send(TIPString message) override;
+    bool RepliesHeld() const override;
 
     // Pushes and replies nested inside completed ones are followed this many levels deep; deeper ones
     // are dropped, so a server cannot grow the stack and the copies kept at every level.

@@ -7,6 +7,7 @@
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QSocketNotifier>
 
 #include <algorithm>
@@ -514,6 +515,12 @@ bool TServerLink::RunHandshake(AnsiString& data)
 
 void TServerLink::OnReadyRead()
 {
+    // A frame's handler that waits for the user (a message box at the login) runs the event loop inside this
+    // read. Frames are never handled inside another frame's handling: the bytes wait in the socket until the
+    // handler returns, and are read then (below).
+    if (FReading)
+        return;
+    const QScopedValueRollback<bool> reading(FReading, true);
     AnsiString data;
     TPeerEnd end = TPeerEnd::Alive;
     while (FSocket.state() == QAbstractSocket::ConnectedState && data.size() < MaxReadPerEvent) {
@@ -539,7 +546,19 @@ void TServerLink::OnReadyRead()
     if (ended && generation == FGeneration) {
         ReportClosed(byError);
         FSocket.abort();
+        return;
     }
+    // Qt emits no readyRead inside its own emission, and stops watching a socket left unread there: what came
+    // while a handler waited (bytes or the peer's end, of this connection or of one begun meanwhile) would
+    // never wake the link again.
+    if (FSocket.state() == QAbstractSocket::ConnectedState && PeekPeer(FSocket.socketDescriptor()) != TPeerEnd::Alive)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (FSocket.state() == QAbstractSocket::ConnectedState)
+                    OnReadyRead();
+            },
+            Qt::QueuedConnection);
 }
 
 void TServerLink::ReadData(AnsiString& data)

@@ -88,6 +88,9 @@ public:
     void SendRaw(const AnsiString& bytes);
 
     TConnectionState State() const { return FState; }
+    // While a frame's handler runs: the server's later bytes wait unread (a handler that waits for the
+    // user lets timers run meanwhile).
+    bool Reading() const { return FReading; }
     // While connecting, connected or logged in.
     bool IsActive() const;
     // The incomplete frame kept between reads.
@@ -148,6 +151,7 @@ private:
     bool FWriteFailed = false; // a write found the connection gone; its end is reported next
     bool FRefused = false;     // the attempt's connect failed; its end is reported next
     bool FOpening = false;     // inside Qt's connectToHost
+    bool FReading = false;     // inside the read handler, its frames' handlers included
     unsigned FGeneration = 0;
     bool FLookingUp = false; // the server's or proxy's name is being looked up
     TResolver FResolver;

@@ -119,6 +119,7 @@ public:
     void SendToServer(TIPString message) override;
     void ProcessMessage(unsigned char code, TIPString message) override;
     bool IsOnline() const override { return ConnectionState == csOnline; }
+    bool RepliesHeld() const override { return FLink.Reading(); }
     void ShowConnectionText(const AnsiString& text) override;
     void RepaintStatus() override;
     void AddSysLog(const AnsiString& text) override;

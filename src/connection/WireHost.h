@@ -13,6 +13,8 @@ public:
     virtual void SendToServer(TIPString message) = 0;
     virtual void ProcessMessage(unsigned char code, TIPString message) = 0;
     virtual bool IsOnline() const = 0;
+    // While a message's handler waits for the user inside the read: the server's answers wait unread.
+    virtual bool RepliesHeld() const { return false; }
     // The connection panel of the status bar: a new text ("Loading 40%") drawn at once.
     virtual void ShowConnectionText(const AnsiString& text) = 0;
     // The status bar drawn again at once (the heartbeat's ping text changed).

@@ -655,3 +655,58 @@ TEST_F(LinkFixture, SilentServerGetsTheRequestAgainAt8SecondsAndItIsGivenUpAt16)
     EXPECT_EQ(Terminal.Receiver.QueueLastIndex(), -1);
     EXPECT_EQ(Terminal.ConnectionState, csAuthorising);
 }
+
+// A frame's handler that waits for the user (a message box) runs the event loop inside the read: what the
+// server sends meanwhile, its close included, is handled once the handler returns, in order, and never
+// inside it; a request waiting for its answer is not timed while the answers cannot be read.
+TEST(ServerLinkRead, FramesThatComeWhileAHandlerWaitsForTheUserAreHandledAfterIt)
+{
+    for (const bool serverCloses : {false, true}) {
+        SCOPED_TRACE(serverCloses ? "the server closes meanwhile" : "the server sends on");
+        TTestBroker broker;
+        ASSERT_TRUE(broker.Listen(0));
+        broker.LoginReply = {WebPage("box")};
+        TTestTerminal terminal;
+        TProgressRecorder window;
+        QStringList pages;
+        bool waiting = false;
+        int timeoutBefore = -1, timeoutWhileHeld = -1;
+        terminal.Handlers.Hooks["MsgWebPageUrl"] = [&](unsigned char, TIPString& m) {
+            pages << QString::fromLatin1(m.ReadString());
+            if (pages.last() != "box")
+                return;
+            EXPECT_FALSE(waiting) << "a frame handled inside another's handling";
+            waiting = true;
+            TIPString request;
+            request.AddByte(MsgOrderStatistic);
+            terminal.Receiver.AddRequest(MsgRequest, TProgressClosure::Make(&window, &TProgressRecorder::Progress), request);
+            broker.Send(WebPage("after 1"));
+            broker.Send(WebPage("after 2"));
+            if (serverCloses)
+                broker.CloseLink();
+            // The box's own event loop, until the bytes have come and the socket has been woken for them
+            // more than once.
+            EXPECT_TRUE(WaitFor([&] { return terminal.Link.Socket().bytesAvailable() > 0 || !broker.Session(); }));
+            for (int round = 0; round < 5; ++round)
+                QCoreApplication::processEvents();
+            timeoutBefore = terminal.Receiver.Slot(0).Timeout;
+            terminal.Receiver.OnTimer();
+            timeoutWhileHeld = terminal.Receiver.Slot(0).Timeout;
+            waiting = false;
+        };
+        ASSERT_TRUE(terminal.Link.Connect(Direct(broker.Port())));
+        ASSERT_TRUE(WaitFor([&] { return pages.size() == 3; })) << pages.join(", ").toStdString();
+        EXPECT_EQ(pages, (QStringList {"box", "after 1", "after 2"}));
+        EXPECT_EQ(timeoutWhileHeld, timeoutBefore) << "the request was timed while its answer could not be read";
+        if (serverCloses) {
+            ASSERT_TRUE(WaitFor([&] { return !terminal.Closed.isEmpty(); }));
+            EXPECT_FALSE(terminal.Link.IsActive());
+        } else {
+            // The link reads on: a later frame arrives as any other.
+            broker.Send(WebPage("later"));
+            ASSERT_TRUE(WaitFor([&] { return pages.size() == 4; }));
+            EXPECT_EQ(pages.last(), "later");
+            EXPECT_TRUE(terminal.Closed.isEmpty());
+        }
+    }
+}

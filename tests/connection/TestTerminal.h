@@ -79,6 +79,7 @@ public:
     void SendToServer(TIPString message) override { Link.Send(message); }
     void ProcessMessage(unsigned char code, TIPString message) override { Handlers.Dispatcher.Dispatch(code, message); }
     bool IsOnline() const override { return ConnectionState == csOnline; }
+    bool RepliesHeld() const override { return Link.Reading(); }
     void ShowConnectionText(const AnsiString& text) override { Texts.append(text); }
     void RepaintStatus() override {}
     void AddSysLog(const AnsiString& text) override { Log.append(text); }

@@ -1,0 +1,253 @@
+// A box shown during a login costs nothing of the link: the box comes up while the login reads the default
+// configuration (or answers the login), the user presses OK, and then the quotes and the chart's history
+// arrive as they do without a box. Real boxes against the local test broker, pressed as a user presses them.
+#include "charts/GraphForm.h"
+#include "connection/IPString.h"
+#include "connection/Session.h"
+#include "forms/WindowKind.h"
+#include "mainwindow/FormRegistry.h"
+#include "mainwindow/PasswordDlg.h"
+#include "mainwindow/StationChartHost.h"
+#include "mainwindow/support/BrokerStation.h"
+#include "market/QuoteForm.h"
+#include "platform/Codepage.h"
+#include "platform/CurrencyText.h"
+#include "platform/DateTime.h"
+#include "platform/FileUtil.h"
+#include "support/TestEnv.h"
+#include "testbroker/BrokerHistory.h"
+#include "testbroker/BrokerStream.h"
+#include "testbroker/TestBroker.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+constexpr int WaitMs = 30000;
+
+const TBrokerSymbol& Eurusd()
+{
+    for (const TBrokerSymbol& s : AllBrokerSymbols())
+        if (s.Market == 1 && s.Name == "EURUSD")
+            return s;
+    return AllBrokerSymbols().front();
+}
+
+// Presses OK on every message box that comes up, from within the box's own event loop, and keeps its text.
+// Before it presses, `WhileUp` runs (the server sends while the user reads).
+class TBoxPresser : public QObject
+{
+public:
+    explicit TBoxPresser(std::function<void()> whileUp) : WhileUp(std::move(whileUp))
+    {
+        connect(&FTimer, &QTimer::timeout, this, [this] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(top);
+                if (!box || !box->isVisible() || box == FPressed)
+                    continue;
+                QAbstractButton* ok = box->button(QMessageBox::Ok);
+                if (!ok)
+                    continue;
+                FPressed = box;
+                Texts << box->text();
+                if (WhileUp)
+                    WhileUp();
+                QTest::mouseClick(ok, Qt::LeftButton);
+            }
+        });
+        FTimer.start(20);
+    }
+    // No box of ours is up.
+    static bool NoneUp()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox*>(top) && top->isVisible())
+                return false;
+        return true;
+    }
+    QStringList Texts;
+    std::function<void()> WhileUp;
+
+private:
+    QTimer FTimer;
+    QMessageBox* FPressed = nullptr;
+};
+
+class LoginBoxLoopback : public TBrokerStationTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(StartBroker());
+        ServeHistory(80);
+        ASSERT_NO_FATAL_FAILURE(InstallDemoWorkspace());
+        Stream = new TBrokerStream(Broker.get(), AllBrokerSymbols());
+    }
+    void TearDown() override
+    {
+        if (Station)
+            Station->MessageBoxHook = AnswerWith(QMessageBox::No);
+        TBrokerStationTest::TearDown();
+    }
+
+    TGraphForm* Chart() const
+    {
+        const auto charts = Station->Forms().Forms(wkChart);
+        return charts.empty() ? nullptr : dynamic_cast<TGraphForm*>(charts.front());
+    }
+    TQuoteForm* Table() const
+    {
+        for (TChildForm* form : Station->Forms().Forms())
+            if (auto* table = dynamic_cast<TQuoteForm*>(form))
+                return table;
+        return nullptr;
+    }
+    QString EurusdBidCell() const
+    {
+        const auto* model = Table()->Model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->data(model->index(row, 0), Qt::DisplayRole).toString() == QStringLiteral("EURUSD"))
+                return model->data(model->index(row, 1), Qt::DisplayRole).toString();
+        return QString();
+    }
+    // Connect, a password and Return in the login dialog.
+    void TypeLogin(const QString& password)
+    {
+        Station->findChild<QAction*>(QStringLiteral("Connect"))->trigger();
+        QApplication::processEvents();
+        ASSERT_TRUE(PasswordDlg && PasswordDlg->isVisible());
+        PasswordDlg->Passw->clear();
+        QTest::keyClicks(PasswordDlg->Passw, password);
+        QTest::keyClick(PasswordDlg->Passw, Qt::Key_Return);
+    }
+
+    // The chart's history arrives, and two quote batches reach the chart and the quote table (when the
+    // desktop holds one).
+    void ExpectServed()
+    {
+        TGraphForm* chart = Chart();
+        if (!chart)
+            chart = Station->Charts().OpenChart(1, "EURUSD", itH1);
+        ASSERT_TRUE(chart);
+        ASSERT_TRUE(WaitFor([chart] { return chart->ChartData.IsComplete(); }, WaitMs)) << "no history came";
+        const TCandles* bars = chart->ChartData.GetCandles(1, "EURUSD");
+        ASSERT_TRUE(bars && bars->size() > 10);
+        for (int k = 0; k < 2; ++k) {
+            const int step = Stream->Steps();
+            Stream->Step(EncodeDateTime(2026, 12, 10, 10, 2, 30 + k * 10));
+            Currency bid = 0;
+            for (const TBrokerQuote& q : Stream->Items(step))
+                if (q.Market == 1 && q.Id == Eurusd().Id)
+                    bid = q.Bid;
+            ASSERT_NE(bid, 0);
+            ASSERT_TRUE(WaitFor([&] { return chart->ChartData.GetLastCandle(1, "EURUSD").Close == bid; }, WaitMs))
+                << "the chart took no quote";
+            if (Table()) {
+                const QString shown = AnsiToQt(CurrToFixed(bid, Eurusd().Digits));
+                ASSERT_TRUE(WaitFor([&] { return EurusdBidCell() == shown; }, WaitMs))
+                    << "the table shows " << EurusdBidCell().toStdString() << ", not " << shown.toStdString();
+            }
+        }
+        EXPECT_EQ(Station->Session().ConnectionState, csOnline);
+    }
+
+    TBrokerStream* Stream = nullptr;
+};
+
+// The default configuration's bytes with its chart's template image damaged: a session without boxes
+// saves the workspace it opened, and the image is cut by a byte inside the saved file.
+QByteArray WithDamagedTemplate(TQuoteStation& station, const QString& file)
+{
+    const auto charts = station.Forms().Forms(wkChart);
+    auto* chart = charts.empty() ? nullptr : dynamic_cast<TGraphForm*>(charts.front());
+    if (!chart || !station.SaveConfig(QtToAnsi(file)))
+        return {};
+    TIPString stored;
+    chart->StoreTemplate(stored, "", true);
+    const QByteArray image = stored.Body();
+    QByteArray whole;
+    if (!ReadFileWhole(file, whole) || whole.count(TIP::EncodeBlock(image)) != 1)
+        return {};
+    return whole.replace(TIP::EncodeBlock(image), TIP::EncodeBlock(image.chopped(1)));
+}
+
+TEST_F(LoginBoxLoopback, AfterOkOnABoxOfTheLoginTheQuotesAndTheHistoryArrive)
+{
+    const QString file = Home.File("DefDesktop.bv");
+    QByteArray demo;
+    ASSERT_TRUE(ReadFileWhole(file, demo));
+    struct TCase
+    {
+        const char* Name;
+        std::function<void()> Prepare; // the home, before the terminal starts
+        const char* Box;
+        const char* Password; // typed at the first login
+    };
+    const TCase cases[] = {
+        {"a configuration of an older version",
+         [&] {
+             TIPString body(demo);
+             body.ReadInt();
+             ASSERT_TRUE(WriteFileWhole(file, TIP::EncodeInt(800) + body.AsString()));
+         },
+         "This desktop is not provided by current version", "demo123"},
+        {"a configuration cut short", [&] { ASSERT_TRUE(WriteFileWhole(file, demo.left(demo.size() / 2))); },
+         "The file is damaged or cut short and was not opened:", "demo123"},
+        {"a damaged template image in the chart's record",
+         [&] {
+             ASSERT_TRUE(WriteFileWhole(file, demo));
+             OpenStation(AnswerWith(QMessageBox::No));
+             ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
+             ASSERT_TRUE(WaitFor([this] { return Chart() != nullptr; }, WaitMs));
+             const QByteArray damaged = WithDamagedTemplate(*Station, file);
+             ASSERT_FALSE(damaged.isEmpty());
+             Station->Session().CloseConnection();
+             Station.reset();
+             ASSERT_TRUE(WriteFileWhole(file, damaged));
+             QFile::remove(file + ".damaged");
+         },
+         "The file is damaged or cut short and was not opened:", "demo123"},
+        {"a wrong password", [&] { ASSERT_TRUE(WriteFileWhole(file, demo)); }, "Your password is wrong", "wrong"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_NO_FATAL_FAILURE(c.Prepare());
+        OpenStation();
+        // Real boxes, pressed as the user presses them.
+        Station->MessageBoxHook = nullptr;
+        // Quotes stream while the box is up; it is pressed once they wait in the terminal's socket.
+        TBoxPresser presser([this] {
+            Stream->Step(EncodeDateTime(2026, 12, 10, 10, 2, 10));
+            QTcpSocket& socket = Station->Session().Client().Socket();
+            if (socket.state() != QAbstractSocket::ConnectedState)
+                return;
+            EXPECT_TRUE(WaitFor([&socket] { return socket.bytesAvailable() > 0; }, WaitMs));
+            for (int round = 0; round < 5; ++round)
+                QApplication::processEvents();
+        });
+        ASSERT_NO_FATAL_FAILURE(TypeLogin(QString::fromLatin1(c.Password)));
+        ASSERT_TRUE(WaitFor([&] { return !presser.Texts.isEmpty() && TBoxPresser::NoneUp(); }, WaitMs)) << "no box came";
+        ASSERT_EQ(presser.Texts.size(), 1) << presser.Texts.join(" | ").toStdString();
+        EXPECT_TRUE(presser.Texts[0].startsWith(QString::fromLatin1(c.Box))) << presser.Texts[0].toStdString();
+        if (Station->Session().ConnectionState != csOnline) {
+            // A refused login: the user types the right password.
+            ASSERT_NO_FATAL_FAILURE(TypeLogin(QStringLiteral("demo123")));
+            ASSERT_TRUE(WaitFor([this] { return Station->Session().ConnectionState == csOnline; }, WaitMs));
+        }
+        ASSERT_NO_FATAL_FAILURE(ExpectServed());
+        EXPECT_EQ(presser.Texts.size(), 1) << presser.Texts.join(" | ").toStdString();
+        Station->MessageBoxHook = AnswerWith(QMessageBox::No);
+        Station.reset();
+    }
+}
+
+} // namespace
