@@ -78,8 +78,8 @@ TEST(LanManager, WhichSlotsEachLanguageFills)
     for (int slot = 0; slot < TLanManager::SlotCount; ++slot) {
         SCOPED_TRACE(slot);
         const bool englishEmpty =
-            IsEmptyIn(slot, {{50, 50}, {85, 85}, {165, 165}, {309, 309}, {668, 767}, {783, 899}, {939, 939}, {954, 966}});
-        const bool russianEmpty = IsEmptyIn(slot, {{50, 50}, {85, 85}, {165, 165}, {704, 767}, {783, 899}, {939, 939}, {954, 966}});
+            IsEmptyIn(slot, {{50, 50}, {85, 85}, {165, 165}, {309, 309}, {668, 767}, {783, 899}, {939, 939}, {954, 965}, {985, 999}});
+        const bool russianEmpty = IsEmptyIn(slot, {{50, 50}, {85, 85}, {165, 165}, {704, 767}, {783, 899}, {939, 939}, {954, 965}, {985, 999}});
         EXPECT_EQ(english.Text(slot).isEmpty(), englishEmpty);
         EXPECT_EQ(russian.Text(slot).isEmpty(), russianEmpty);
     }
