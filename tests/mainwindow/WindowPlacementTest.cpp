@@ -295,6 +295,7 @@ TEST_F(WindowPlacementOnline, OpenPositionsOpensBesideTheWindowsWhereTheDesktopH
         bool Room, LabelsWhole;
         QSize Kept = {}; // the size its last window was closed at; none: the kind keeps no size
     } cases[] = {
+        {"room right of the table that shows its columns and labels", 1900, 1300, true, true},
         {"room right of the table narrower than its columns", 1024, 800, false, true},
         {"room right of the table narrower than its labels", 1024, 450, false, true},
         {"room right of the table narrower than its skin", 1024, 250, false, true},
