@@ -604,11 +604,6 @@ protected:
         Station->show();
         QApplication::processEvents();
     }
-    TGraphForm* Chart() const
-    {
-        const auto charts = Station->Forms().Forms(wkChart);
-        return charts.empty() ? nullptr : dynamic_cast<TGraphForm*>(charts.front());
-    }
 };
 
 // The count of visible bars is saved at the size the window has, maximized or not, and comes back at that

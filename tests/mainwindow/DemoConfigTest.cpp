@@ -115,11 +115,6 @@ protected:
         Station.reset();
         return Asked.contains(QStringLiteral("Save desktop configuration?"));
     }
-    TGraphForm* Chart() const
-    {
-        const auto charts = Station->Forms().Forms(wkChart);
-        return charts.empty() ? nullptr : dynamic_cast<TGraphForm*>(charts.front());
-    }
 
     QStringList Asked;
 };

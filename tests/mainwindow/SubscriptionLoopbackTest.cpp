@@ -73,26 +73,6 @@ protected:
         Stream->PerConnection = true;
     }
 
-    TGraphForm* Chart() const
-    {
-        const auto charts = Station->Forms().Forms(wkChart);
-        return charts.empty() ? nullptr : dynamic_cast<TGraphForm*>(charts.front());
-    }
-    TQuoteForm* Table() const
-    {
-        for (TChildForm* form : Station->Forms().Forms())
-            if (auto* table = dynamic_cast<TQuoteForm*>(form))
-                return table;
-        return nullptr;
-    }
-    QString EurusdBidCell() const
-    {
-        const auto* model = Table()->Model();
-        for (int row = 0; row < model->rowCount(); ++row)
-            if (model->data(model->index(row, 0), Qt::DisplayRole).toString() == QStringLiteral("EURUSD"))
-                return model->data(model->index(row, 1), Qt::DisplayRole).toString();
-        return QString();
-    }
 
     // Login through the dialog as `login`.
     [[nodiscard]] bool LogInAs(const QString& login, const QString& password)

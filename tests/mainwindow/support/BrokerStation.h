@@ -2,8 +2,12 @@
 // A test of the whole terminal against the local test broker: the broker serving the demo account on a free
 // port, a home whose settings name it, and the main window on that home.
 #include "connection/SessionTimer.h"
+#include "charts/GraphForm.h"
+#include "forms/WindowKind.h"
 #include "mainwindow/BrokerLoginSupport.h"
+#include "mainwindow/FormRegistry.h"
 #include "mainwindow/QuoteStation.h"
+#include "market/QuoteForm.h"
 #include "platform/DateTime.h"
 #include "platform/FileUtil.h"
 #include "support/TempHome.h"
@@ -78,6 +82,29 @@ protected:
         Station.reset();
         Broker.reset();
         TSessionTimer::RealTime = true;
+    }
+
+    // The first chart and the first quote table of the workspace, if any.
+    TGraphForm* Chart() const
+    {
+        const auto charts = Station->Forms().Forms(wkChart);
+        return charts.empty() ? nullptr : dynamic_cast<TGraphForm*>(charts.front());
+    }
+    TQuoteForm* Table() const
+    {
+        for (TChildForm* form : Station->Forms().Forms())
+            if (auto* table = dynamic_cast<TQuoteForm*>(form))
+                return table;
+        return nullptr;
+    }
+    // The bid the first quote table shows for EURUSD.
+    QString EurusdBidCell() const
+    {
+        const auto* model = Table()->Model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->data(model->index(row, 0), Qt::DisplayRole).toString() == QStringLiteral("EURUSD"))
+                return model->data(model->index(row, 1), Qt::DisplayRole).toString();
+        return QString();
     }
 
     // The interface language the settings file names.
