@@ -12,6 +12,7 @@
 #include "charts/GraphForm.h"
 #include "connection/ConnectionState.h"
 #include "connection/Session.h"
+#include "forms/ChildForm.h"
 #include "forms/WindowKind.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/PasswordDlg.h"
@@ -30,6 +31,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -164,6 +166,30 @@ public:
     std::unique_ptr<TBrokerFlood> Flood;
 };
 
+// Paints of the windows the user watches: a run whose windows drew nothing measured nothing.
+class TPaintCount : public QObject
+{
+public:
+    TPaintCount(QWidget* chart, QWidget* table) : FChart(chart), FTable(table) { qApp->installEventFilter(this); }
+    ~TPaintCount() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget == FChart || FChart->isAncestorOf(widget))
+            ++ChartPaints;
+        else if (widget == FTable || FTable->isAncestorOf(widget))
+            ++TablePaints;
+        return false;
+    }
+    int ChartPaints = 0, TablePaints = 0;
+
+private:
+    QWidget* FChart;
+    QWidget* FTable;
+};
+
 void BM_MemoryUnderFlood(benchmark::State& state)
 {
     const int seconds = static_cast<int>(state.range(0));
@@ -206,6 +232,12 @@ void BM_MemoryUnderFlood(benchmark::State& state)
         return;
     }
 
+    TChildForm* table = s->Forms().FirstForm(wkQuoteTable + s->SymbTables->LastIndex());
+    if (!table) {
+        state.SkipWithError("the quote table did not open");
+        return;
+    }
+    TPaintCount paints(chart->Frame(), table->Frame());
     double early = 0, late = 0, earlyHeap = 0, lateHeap = 0;
     for (auto _ : state) {
         broker.Run([&broker] {
@@ -231,8 +263,8 @@ void BM_MemoryUnderFlood(benchmark::State& state)
     }
     TBrokerFlood::TCounts counts;
     broker.Run([&] { counts = broker.Flood->Counts; });
-    if (counts.Logins < 2 || counts.Bulky == 0)
-        state.SkipWithError("the flood did not reach the terminal");
+    if (counts.Logins < 2 || counts.Bulky == 0 || paints.ChartPaints == 0 || paints.TablePaints == 0)
+        state.SkipWithError("the flood did not reach the terminal's windows");
     state.counters["rss_early_mb"] = early;
     state.counters["rss_late_mb"] = late;
     state.counters["ratio_memory"] = early > 0 ? late / early : 0;
@@ -243,6 +275,8 @@ void BM_MemoryUnderFlood(benchmark::State& state)
     state.counters["bulky_lines"] = counts.Bulky;
     state.counters["headlines"] = counts.Headlines;
     state.counters["option_tables"] = counts.Options;
+    state.counters["chart_paints"] = paints.ChartPaints;
+    state.counters["table_paints"] = paints.TablePaints;
     station.reset();
     SetSoundPlayback(true);
 }
