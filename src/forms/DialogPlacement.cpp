@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -87,6 +88,11 @@ bool TDialogPlacement::eventFilter(QObject* watched, QEvent* event)
 {
     // Every event of the application passes here: the type is told first.
     const QEvent::Type type = event->type();
+    // A message box wears the skin as every dialog of the terminal does. Its window exists but is not mapped
+    // yet: the window manager never frames it.
+    if (type == QEvent::Polish)
+        if (auto* box = qobject_cast<QMessageBox*>(watched); box && box->isWindow())
+            TSlimForm::DressBox(box);
     if (FSettling && (watched == FSettling || watched == FSettling->windowHandle()))
         Settling(FSettling, event);
     // Not at a move of the native window: the widget takes its new place after this filter.
@@ -154,10 +160,14 @@ void TDialogPlacement::Opening(QWidget* dialog)
     // it was unmapped.
     if (!FMainWindow || !FMainWindow->isVisible() || FMainWindow->isMinimized() || !TSlimForm::Of(dialog))
         return;
-    QScreen* screen = FMainWindow->screen();
+    // A message box stays centred on the window it was given, as Qt centres it: a box is about that window.
+    QWidget* over = FMainWindow;
+    if (qobject_cast<QMessageBox*>(dialog) && dialog->parentWidget() && dialog->parentWidget()->window()->isVisible())
+        over = dialog->parentWidget()->window();
     FSettling = nullptr;
-    dialog->move(CentredPlace(dialog->size(), FMainWindow->frameGeometry(), screen ? screen->availableGeometry() : QRect()));
+    dialog->move(CentredOn(dialog, over));
     FSettling = dialog;
+    FSettlingOver = qobject_cast<QMessageBox*>(dialog) ? over : nullptr;
     FSettlingPlace = dialog->pos();
     FSettlingMoves = 0;
     FSettlingEnd = false;
@@ -179,11 +189,20 @@ void TDialogPlacement::Settling(QWidget* dialog, QEvent* event)
         FSettling = nullptr;
         return;
     case QEvent::Move:
+    case QEvent::Resize:
         if (!event->spontaneous()) {
+            // A message box takes its size, and Qt centres it by a guessed frame, only after this filter saw
+            // it being shown: until it is on the screen it is centred again on its size.
+            if (FSettlingOver && !FSettlingEnd && dialog->pos() != CentredOn(dialog, FSettlingOver)) {
+                dialog->move(CentredOn(dialog, FSettlingOver));
+                return;
+            }
             // The program's own move: that is the place now.
             FSettlingPlace = dialog->pos();
             return;
         }
+        if (event->type() == QEvent::Resize)
+            return;
         break;
     case QEvent::Expose:
     case QEvent::WindowActivate:

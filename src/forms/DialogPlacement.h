@@ -3,7 +3,8 @@
 // opened from (the active one, or the modal dialog running): the window manager keeps a window over the one
 // it names as its owner, also where that one stays on top of the others; owned by the main window alone, a
 // dialog of a manager that stays on top opened behind it. A dialog in the terminal's skin opens centred on
-// the main window at every opening, wherever it was when it closed.
+// the main window at every opening, wherever it was when it closed; a message box, which wears the skin too,
+// centred on the window it was given.
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -42,6 +43,8 @@ private:
     QPointer<QWidget> FLastInput;
     // The skinned dialog just opened, its place, and how often that place was given back to it.
     QPointer<QWidget> FSettling;
+    // The window a message box being settled is centred on.
+    QPointer<QWidget> FSettlingOver;
     QPoint FSettlingPlace;
     int FSettlingMoves = 0;
     bool FSettlingEnd = false;

@@ -211,7 +211,9 @@ bool IsFormWindow(QWidget* w)
 
 } // namespace
 
-TSlimForm::TSlimForm(QWidget* owner) : QFrame(owner), FOwner(owner)
+TSlimForm::TSlimForm(QWidget* owner) : TSlimForm(owner, false) {}
+
+TSlimForm::TSlimForm(QWidget* owner, bool beneath) : QFrame(owner), FOwner(owner), FBeneath(beneath)
 {
     setMouseTracking(true);
     setAutoFillBackground(true);
@@ -245,7 +247,15 @@ TSlimForm::TSlimForm(QWidget* owner) : QFrame(owner), FOwner(owner)
     SetCaptionColor(clNavy);
     UpdateCaptionText();
 
-    if (owner) {
+    if (owner && beneath) {
+        lower();
+        setGeometry(owner->rect());
+        HideTitlebar();
+        const int m = (FOuterBevel ? 1 : 0) + (FInnerBevel ? 1 : 0), bw = 2;
+        owner->setContentsMargins(m + bw, m + FTopHeight, m + bw, m + bw);
+        owner->installEventFilter(this);
+        HookWindow(OwnerWindow());
+    } else if (owner) {
         if (!owner->layout()) {
             auto* layout = new QVBoxLayout(owner);
             layout->setContentsMargins(0, 0, 0, 0);
@@ -314,6 +324,22 @@ TSlimForm* TSlimForm::DressDialog(QWidget* dialog, bool sizable)
         skin->SetSizable(sizable);
         skin->SetSticking(false);
     }
+    return skin;
+}
+
+TSlimForm* TSlimForm::DressBox(QWidget* box)
+{
+    if (!box)
+        return nullptr;
+    if (TSlimForm* skin = Of(box))
+        return skin;
+    auto* skin = new TSlimForm(box, true);
+    skin->SetMinimize(false);
+    skin->SetMaximize(false);
+    skin->SetSizable(false);
+    skin->SetSticking(false);
+    skin->FFollowTitle = true;
+    skin->SetCaption(box->windowTitle());
     return skin;
 }
 
@@ -460,7 +486,8 @@ void TSlimForm::SetConstraints(const TSizeConstraints& value)
 void TSlimForm::ApplyConstraints()
 {
     QWidget* w = OwnerWindow();
-    if (!w)
+    // A box sets its own size.
+    if (!w || FBeneath)
         return;
     MaxTrackWidth = FConstraints.MaxWidth ? FConstraints.MaxWidth : 999999;
     MaxTrackHeight = FConstraints.MaxHeight ? FConstraints.MaxHeight : 999999;
@@ -725,8 +752,11 @@ void TSlimForm::OwnerEvent(QWidget* /*window*/, QEvent* event)
         // an arrangement) stays as given, so a saved layout reads back the same.
         if (FTitleState == 0)
             FTitleState = 1;
-        if (event->type() == QEvent::Resize)
+        if (event->type() == QEvent::Resize) {
+            if (FBeneath)
+                setGeometry(FOwner->rect());
             PlaceButtons();
+        }
         break;
     case QEvent::WindowStateChange:
         // Switched after the state change has settled: changing the window's flags inside it upsets the

@@ -93,6 +93,11 @@ public:
     // The same for a dialog: no minimise or maximise button, no snapping to the main window's edges, and
     // sizing by the borders only when asked.
     static TSlimForm* DressDialog(QWidget* dialog, bool sizable = false);
+    // The same for a box that lays out and sizes itself (a message box): the skin lies beneath the box's own
+    // controls, which keep their layout, and the box keeps room for the caption bar and borders around them.
+    // A window manager's frame would offer buttons a box has no use for (openbox keeps a minimise button on
+    // any window it frames, and a minimised modal box leaves the terminal blocked with nothing to answer).
+    static TSlimForm* DressBox(QWidget* box);
     // The skin a form wears, or null.
     static TSlimForm* Of(const QWidget* form);
 
@@ -182,6 +187,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    TSlimForm(QWidget* owner, bool beneath);
     void HookWindow(QWidget* window);
     void OwnerEvent(QWidget* window, QEvent* event);
     void FollowWindowState();
@@ -201,6 +207,7 @@ private:
     bool MouseEvent(TSlimPart part, QWidget* sender, QMouseEvent* event);
 
     QWidget* FOwner;
+    bool FBeneath = false; // lies beneath the owner's own controls instead of holding them
     QWidget* FHookedWindow = nullptr;
     QWidget* FClient = nullptr;
     int MaxTrackWidth = 999999, MaxTrackHeight = 999999;
