@@ -251,14 +251,18 @@ void TQuoteStation::FormShow()
     // once on a loaded machine) takes it from the main window along to no window at all: the user typed into
     // nothing. The main window takes it back.
     auto* dialogs = new TDialogShowWatch(this);
+    // A window hidden before the activation asked for it arrived (the window manager handed it on late) holds
+    // the keyboard for nothing as well.
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this, dialogs](QWindow* now) {
         if (now && now == windowHandle())
             dialogs->Shown = nullptr;
-        if (now || !dialogs->Shown || dialogs->Shown->isVisible())
+        const bool hidden = now && !now->isVisible();
+        if (!hidden && (now || !dialogs->Shown || dialogs->Shown->isVisible()))
             return;
         dialogs->Shown = nullptr;
         QMetaObject::invokeMethod(this, [this] {
-            if (!QApplication::activeWindow() && !QApplication::activeModalWidget() && isVisible() &&
+            const QWindow* focus = QGuiApplication::focusWindow();
+            if ((!focus || !focus->isVisible()) && !QApplication::activeModalWidget() && isVisible() &&
                 !QCoreApplication::closingDown())
                 activateWindow();
         }, Qt::QueuedConnection);

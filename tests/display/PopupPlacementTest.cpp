@@ -1,11 +1,12 @@
 // Boxes and drop-down lists opened from dialogs on a real display, read on the X server's own coordinates: a
-// box opens centred on the dialog it came from, a list at its combo. Qt's idea of a dialog's place has been
+// box opens centred on the dialog it came from, unframed by the window manager, a list at its combo. Qt's idea of a dialog's place has been
 // left at the screen's corner while the screen showed the dialog centred, and every box and list of it went
 // there.
 #include "charts/GraphForm.h"
 #include "charts/HorLineForms.h"
 #include "display/DialogWatch.h"
 #include "display/DisplayStation.h"
+#include "forms/SlimForm.h"
 #include "mainwindow/DesktopManager.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationChartHost.h"
@@ -19,6 +20,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
+#include <QToolButton>
 
 namespace {
 
@@ -61,6 +63,15 @@ protected:
                 const QPoint off = OffCentre(box, outer);
                 EXPECT_TRUE(CentredOnIt(off)) << "at " << XFrameGeometry(box).x() << "," << XFrameGeometry(box).y()
                                               << ", off the centre by " << off.x() << "," << off.y();
+                // A message box wears the skin: no frame of the window manager's, whose buttons would offer
+                // to minimise a modal box.
+                if (qobject_cast<QMessageBox*>(box)) {
+                    EXPECT_TRUE(XFrameGeometry(box) == XGeometry(box)) << "framed by the window manager";
+                    const TSlimForm* skin = TSlimForm::Of(box);
+                    EXPECT_TRUE(skin && skin->BtnClose->isVisible() && !skin->BtnMinimize->isVisible() &&
+                                !skin->BtnMaximize->isVisible())
+                        << "not the skin's caption with its close button alone";
+                }
                 EXPECT_TRUE(CloseDialog(box, DisplayWaitMs));
             },
             DisplayWaitMs);
@@ -79,7 +90,8 @@ TEST_P(PopupPlacement, DesktopManagerBoxesOpenCentredOnIt)
     const bool came = WhileShown(
         [&] {
             emit tabs->customContextMenuRequested(tabs->tabRect(0).center());
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(menu, DisplayWaitMs));
+            // A menu pops up at once; the ceiling is for a machine busy with much more than this program.
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(menu, 4 * DisplayWaitMs));
             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(edit).center());
         },
         [&](QWidget* outer) {
