@@ -37,7 +37,12 @@ QPoint TDialogPlacement::CentredPlace(const QSize& size, const QRect& mainFrame,
 QPoint TDialogPlacement::CentredOn(const QWidget* dialog, const QWidget* over)
 {
     const QScreen* screen = over->screen();
-    return CentredPlace(dialog->size(), over->frameGeometry(), screen ? screen->availableGeometry() : QRect());
+    // Qt reads the frame from the window system, and a busy machine has had it read a frame smaller than the
+    // window itself (a 277 x 275 dialog in a frame of 1 x 1): the window's own area is the better guess then.
+    QRect frame = over->frameGeometry();
+    if (!frame.contains(over->geometry()))
+        frame = over->geometry();
+    return CentredPlace(dialog->size(), frame, screen ? screen->availableGeometry() : QRect());
 }
 
 namespace {
