@@ -315,15 +315,19 @@ TSlimForm* TSlimForm::Dress(QWidget* form)
     return skin;
 }
 
+void TSlimForm::WearAsDialog(bool sizable)
+{
+    SetMinimize(false);
+    SetMaximize(false);
+    SetSizable(sizable);
+    SetSticking(false);
+}
+
 TSlimForm* TSlimForm::DressDialog(QWidget* dialog, bool sizable)
 {
     TSlimForm* skin = Dress(dialog);
-    if (skin) {
-        skin->SetMinimize(false);
-        skin->SetMaximize(false);
-        skin->SetSizable(sizable);
-        skin->SetSticking(false);
-    }
+    if (skin)
+        skin->WearAsDialog(sizable);
     return skin;
 }
 
@@ -334,10 +338,7 @@ TSlimForm* TSlimForm::DressBox(QWidget* box)
     if (TSlimForm* skin = Of(box))
         return skin;
     auto* skin = new TSlimForm(box, true);
-    skin->SetMinimize(false);
-    skin->SetMaximize(false);
-    skin->SetSizable(false);
-    skin->SetSticking(false);
+    skin->WearAsDialog(false);
     skin->FFollowTitle = true;
     skin->SetCaption(box->windowTitle());
     return skin;

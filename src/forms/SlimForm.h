@@ -188,6 +188,8 @@ protected:
 
 private:
     TSlimForm(QWidget* owner, bool beneath);
+    // What a dialog's skin offers: no minimise or maximise button, no snapping.
+    void WearAsDialog(bool sizable);
     void HookWindow(QWidget* window);
     void OwnerEvent(QWidget* window, QEvent* event);
     void FollowWindowState();
