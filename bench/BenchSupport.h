@@ -4,15 +4,77 @@
 #include "connection/IPString.h"
 #include "platform/DateTime.h"
 
+#include <QTcpSocket>
+
 #include <benchmark/benchmark.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cstdint>
 #include <ctime>
 #include <string>
 
 namespace bench {
+
+// How long a benchmark waits for the terminal (a login, a page, the last message read) before it gives up and
+// fails with what it saw: a run that takes longer measures a fault, not the work.
+constexpr int TerminalWaitMs = 60000;
+
+// What a child program prints first, read from the pipe `fd` within `ms`: a child that has printed nothing by
+// then is killed, so that whoever waits for it next does not wait for ever. The bytes read, or -1.
+inline ssize_t ReadChild(int fd, pid_t pid, int ms, char* buffer, size_t size)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd ready {fd, POLLIN, 0};
+        const int got = left.count() > 0 ? poll(&ready, 1, static_cast<int>(left.count())) : 0;
+        if (got > 0)
+            return read(fd, buffer, size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        kill(pid, SIGKILL);
+        return -1;
+    }
+}
+
+// Waits for a child program's end within `ms`; one still running then is killed. False when it was killed.
+inline bool WaitChild(pid_t pid, int ms, int& status, rusage* usage = nullptr)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        const pid_t ended = wait4(pid, &status, WNOHANG, usage);
+        if (ended == pid)
+            return true;
+        if (ended < 0 && errno != EINTR)
+            return false;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(pid, SIGKILL);
+            while (wait4(pid, &status, 0, usage) < 0 && errno == EINTR) {
+            }
+            return false;
+        }
+        usleep(2000);
+    }
+}
+
+// The bytes that have reached a socket and that its reader has not taken: in Qt's buffer and in the system's.
+inline qint64 UnreadBytes(const QTcpSocket& socket)
+{
+    int queued = 0;
+    const qintptr descriptor = socket.socketDescriptor();
+    if (descriptor < 0 || ioctl(static_cast<int>(descriptor), FIONREAD, &queued) != 0)
+        queued = 0;
+    return socket.bytesAvailable() + queued;
+}
 
 // One symbol record of a market table (message 15 layout; the CFD market has the description moved up).
 inline void AddSymbolRecord(TIPString& m, unsigned char market, const AnsiString& name, unsigned char index,

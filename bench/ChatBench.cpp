@@ -12,9 +12,10 @@
 // markup_line_ms, markup_page_ms, support_line_ms (BM_ChatMarkupLines): a room line of 60 KB of markup
 //   characters arriving on a room page, a private page of 50 such lines rebuilt whole by a history, and
 //   such a line of the support desk arriving on that page (goal: each within 1 s).
-// admin_line_ms, admin_page_ms (BM_AdminChatBulkyLines): a line of 60 KB of the same characters from the
-//   administrator (plain text) arriving in the chat window, and 50 such lines arriving at once (goal: each
-//   within 1 s).
+// admin_line_ms, admin_page_ms, admin_crossing_ms (BM_AdminChatBulkyLines): a line of 60 KB of the same
+//   characters from the administrator (plain text) arriving in the chat window; 15 such lines arriving at once,
+//   a page within the conversation's bound of characters; and 50 arriving at once, which cross the bound, so
+//   that the oldest lines are dropped as the newest come (goal: each within 1 s).
 // news_body_ms, news_page_ms (BM_NewsBulkyBodies): a news body of 60 KB of the same markup shown in the news
 //   body window, and a body of 50 such lines, which the view cuts at the bound of a server's page (goal: each
 //   within 1 s).
@@ -33,9 +34,12 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPixmap>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
@@ -183,10 +187,16 @@ public:
         m.AddString("Support line " + AnsiString::number(n) + " " + text);
         Road.Dispatch(MsgTraderSupport, m);
     }
-    // The pages due are shown and painted.
+    // The pages due are shown and painted. A window whose pages are still due after bench::TerminalWaitMs is
+    // Stuck: the benchmark fails, and later calls wait no more.
     void Settle()
     {
+        const QDeadlineTimer deadline(Stuck ? 0 : bench::TerminalWaitMs);
         while (Form->RenderPacer()->Waiting()) {
+            if (deadline.hasExpired()) {
+                Stuck = true;
+                return;
+            }
             if (FClock && Form->RenderPacer()->WaitingForBeat()) {
                 FClock->AdvanceMs(TPaintPacer::PaceMs);
                 Form->RenderPacer()->Fire();
@@ -210,6 +220,7 @@ public:
 
     bench::TRoadStation Road;
     TTraderChatForm* Form = nullptr;
+    bool Stuck = false;
 
 private:
     void Message(unsigned char type, const char* to, const AnsiString& text = AnsiString())
@@ -244,6 +255,18 @@ bench::TThreadClock::duration TimeMessage(TChatStation& chat, TManualClock& cloc
     return bench::TThreadClock::now() - start;
 }
 
+// Fails the benchmark with `what`, or with the window's stall when it stalled, since that left its pages wrong.
+void Fail(benchmark::State& state, const TChatStation& chat, const char* what)
+{
+    if (state.error_occurred())
+        return;
+    if (chat.Stuck)
+        state.SkipWithError(("the chat window's pages were still due after " +
+                             std::to_string(bench::TerminalWaitMs / 1000) + " s").c_str());
+    else if (what)
+        state.SkipWithError(what);
+}
+
 // Runs `body` with the chat window open on an application clock of its own, which steps one beat of the
 // screen's pace before each message, so that every page is due at once and the benchmark measures the work,
 // not the pace.
@@ -259,6 +282,7 @@ void WithChatOnManualClock(benchmark::State& state, TBody body)
             state.SkipWithError("the chat window did not open");
         else
             body(chat, clock);
+        Fail(state, chat, nullptr);
     }
     SetAppClock(nullptr);
 }
@@ -283,7 +307,7 @@ void BM_ChatMessage_FullPrivatePage(benchmark::State& state)
             ok = ok && chat.PageRows() == SmallPage + 2;
         }
         if (!ok)
-            state.SkipWithError("the page does not hold the rows of the ring");
+            Fail(state, chat, "the page does not hold the rows of the ring");
         const double full = std::chrono::duration<double>(fullTime).count();
         const double small = std::chrono::duration<double>(smallTime).count();
         const double n = static_cast<double>(state.iterations());
@@ -312,7 +336,7 @@ void BM_ChatHistoryAfterReconnection(benchmark::State& state)
                  !chat.Shows(QStringLiteral("private row %1 ").arg(first - 1));
         }
         if (!ok)
-            state.SkipWithError("the page does not hold the rows of the history");
+            Fail(state, chat, "the page does not hold the rows of the history");
         state.counters["history_ms"] = std::chrono::duration<double>(time).count() * 1000 / static_cast<double>(state.iterations());
     });
 }
@@ -333,7 +357,7 @@ void BM_ChatRoomMessage_LongWord(benchmark::State& state)
             }
         }
         if (!ok)
-            state.SkipWithError("the room page does not hold the rows of the ring");
+            Fail(state, chat, "the room page does not hold the rows of the ring");
         const double hostile = std::chrono::duration<double>(longTime).count();
         const double plain = std::chrono::duration<double>(plainTime).count();
         state.counters["ratio_room_long_word"] = plain > 0 ? hostile / plain : 0;
@@ -366,7 +390,7 @@ void BM_ChatMarkupLines(benchmark::State& state)
             ok = ok && chat.PageRows() == MarkupPageLines + 1 && chat.Shows(QStringLiteral("Support line %1 ").arg(first));
         }
         if (!ok)
-            state.SkipWithError("the private page does not hold the lines of the history and the desk");
+            Fail(state, chat, "the private page does not hold the lines of the history and the desk");
         const double n = static_cast<double>(state.iterations());
         state.counters["markup_line_ms"] = std::chrono::duration<double>(lineTime).count() * 1000 / n;
         state.counters["markup_page_ms"] = std::chrono::duration<double>(pageTime).count() * 1000 / n;
@@ -390,6 +414,11 @@ int Painted(QAbstractScrollArea* view, QTextDocument* document)
 }
 
 // The real main window, its administrator chat window opened by the dispatcher with the first line.
+// The conversation keeps its newest lines within TChatForm::ConversationChars characters: 15 lines of 60 KB
+// stay within it, 50 cross it.
+constexpr int AdminPageLines = 15;
+constexpr int AdminCrossingLines = 50;
+
 void BM_AdminChatBulkyLines(benchmark::State& state)
 {
     const TMarkupKind& kind = MarkupKinds[state.range(0)];
@@ -409,34 +438,57 @@ void BM_AdminChatBulkyLines(benchmark::State& state)
         return;
     }
     QTextEdit* view = form->DialogWin();
-    bench::TThreadClock::duration lineTime {}, pageTime {};
+    QTextDocument* document = view->document();
+    const auto shows = [view](int number) { return view->toPlainText().contains(QStringLiteral("]: %1 ").arg(number)); };
+    // `lines` lines onto an empty conversation, timed to their page painted and laid out.
     int paints = 0;
-    bool ok = true;
+    const auto page = [&](int lines) {
+        form->ForgetAccount();
+        Painted(view, document);
+        const auto start = bench::TThreadClock::now();
+        for (int i = 0; i < lines; ++i)
+            line();
+        paints += Painted(view, document);
+        return bench::TThreadClock::now() - start;
+    };
+    bench::TThreadClock::duration lineTime {}, pageTime {}, crossingTime {};
+    bool lineOk = true, pageOk = true, crossingOk = true;
+    int crossingRows = 0;
     for (auto _ : state) {
         form->ForgetAccount();
         line();
-        Painted(view, view->document());
-        auto start = bench::TThreadClock::now();
+        Painted(view, document);
+        const auto start = bench::TThreadClock::now();
         line();
-        paints += Painted(view, view->document());
+        paints += Painted(view, document);
         lineTime += bench::TThreadClock::now() - start;
-        form->ForgetAccount();
-        Painted(view, view->document());
-        start = bench::TThreadClock::now();
-        for (int i = 0; i < MarkupPageLines; ++i)
-            line();
-        paints += Painted(view, view->document());
-        pageTime += bench::TThreadClock::now() - start;
-        ok = ok && view->document()->blockCount() == MarkupPageLines &&
-             view->toPlainText().contains(QStringLiteral("]: %1 ").arg(n));
+        lineOk = lineOk && document->blockCount() == 2 && shows(n);
+
+        // Within the bound: every line of the page stays.
+        pageTime += page(AdminPageLines);
+        pageOk = pageOk && document->blockCount() == AdminPageLines && shows(n - AdminPageLines + 1) && shows(n) &&
+                 document->characterCount() <= TChatForm::ConversationChars;
+
+        // Across it: the newest lines that fit stay, and no more of the oldest go than the bound asks.
+        crossingTime += page(AdminCrossingLines);
+        crossingRows = document->blockCount();
+        crossingOk = crossingOk && shows(n) && !shows(n - AdminCrossingLines + 1) && crossingRows > 1 &&
+                     document->characterCount() <= TChatForm::ConversationChars &&
+                     document->characterCount() + document->lastBlock().length() > TChatForm::ConversationChars;
     }
-    if (!ok)
-        state.SkipWithError("the chat window does not show the lines");
+    if (!lineOk)
+        state.SkipWithError("the chat window does not show the line");
+    else if (!pageOk)
+        state.SkipWithError("the chat window does not show every line of a page within the bound");
+    else if (!crossingOk)
+        state.SkipWithError("the chat window does not keep the newest lines within the bound");
     const double iterations = static_cast<double>(state.iterations());
     state.counters["admin_line_ms"] = std::chrono::duration<double>(lineTime).count() * 1000 / iterations;
     state.counters["admin_page_ms"] = std::chrono::duration<double>(pageTime).count() * 1000 / iterations;
+    state.counters["admin_crossing_ms"] = std::chrono::duration<double>(crossingTime).count() * 1000 / iterations;
     state.counters["paints"] = paints;
-    state.counters["page_rows"] = view->document()->blockCount();
+    // The rows the crossing page kept: a page that dropped everything, or nothing, shows here.
+    state.counters["crossing_rows"] = crossingRows;
 }
 BENCHMARK(BM_AdminChatBulkyLines)->DenseRange(0, std::size(MarkupKinds) - 1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -552,8 +604,8 @@ void BM_ChatSupportFlood(benchmark::State& state)
         turn.stop();
         chat.Settle();
     }
-    if (!chat.Shows(QStringLiteral("Support line %1 ").arg(sent - 1)) || chat.PageRows() != FullPage)
-        state.SkipWithError("the page does not show the flood");
+    if (chat.Stuck || !chat.Shows(QStringLiteral("Support line %1 ").arg(sent - 1)) || chat.PageRows() != FullPage)
+        Fail(state, chat, "the page does not show the flood");
     state.counters["chat_flood_stall_ms"] = longest;
     state.counters["messages"] = sent;
 }
@@ -583,12 +635,19 @@ void BM_ChatEvenSupportFlood(benchmark::State& state)
     {
         QEventLoop loop;
         QTimer check;
+        QElapsedTimer waited;
+        waited.start();
         QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-            if (session.ConnectionState == csAuthorising)
+            if (session.ConnectionState == csAuthorising || waited.hasExpired(bench::TerminalWaitMs))
                 loop.quit();
         });
         check.start(5);
         loop.exec();
+    }
+    if (session.ConnectionState != csAuthorising) {
+        state.SkipWithError(("the terminal did not reach its login within " + std::to_string(bench::TerminalWaitMs / 1000) +
+                             " s (connection state " + std::to_string(int(session.ConnectionState)) + ")").c_str());
+        return;
     }
     session.ConnectionState = csOnline;
     bool joined = false;
@@ -650,12 +709,16 @@ void BM_ChatEvenSupportFlood(benchmark::State& state)
             }
         });
         QEventLoop loop;
-        bool done = false;
+        bool done = false, stalled = false;
         QTimer check;
         QObject::connect(&check, &QTimer::timeout, &loop, [&] {
             if (!done && sent && received >= expected) {
                 done = true;
                 QTimer::singleShot(TailMs, &loop, [&loop] { loop.quit(); });
+            } else if (!done && wall.hasExpired(bench::TerminalWaitMs)) {
+                // The terminal has stopped taking the desk's messages: the run measures nothing more.
+                stalled = true;
+                loop.quit();
             }
         });
         check.start(TPaintPacer::PaceMs);
@@ -668,13 +731,28 @@ void BM_ChatEvenSupportFlood(benchmark::State& state)
         paintsTimed += paints.Paints - paintsBefore;
         seconds += static_cast<double>(wall.nsecsElapsed()) / 1e9;
         check.stop();
-        broker.Run([&flood] { flood.reset(); });
+        int desk = 0;
+        broker.Run([&flood, &desk, &n, first] {
+            flood.reset();
+            desk = n - first;
+        });
+        if (stalled) {
+            const std::string seen = "the terminal stopped taking the desk's messages: after " +
+                                     std::to_string(bench::TerminalWaitMs / 1000) + " s the desk had sent " +
+                                     std::to_string(desk) + " of " + std::to_string(Messages) + ", the terminal had taken " +
+                                     std::to_string(received - (expected - Messages)) + ", and " +
+                                     std::to_string(bench::UnreadBytes(session.Client().Socket())) +
+                                     " bytes waited unread on its link";
+            state.SkipWithError(seen.c_str());
+            break;
+        }
         chat.Settle();
     }
     dispatcher.OnMessage = before;
     chat.Form->PrivateView()->viewport()->removeEventFilter(&paints);
-    if (!chat.Shows(QStringLiteral("Support line %1 ").arg(next - 1)) || chat.PageRows() != FullPage)
-        state.SkipWithError("the page does not show the flood");
+    if (!state.error_occurred() &&
+        (chat.Stuck || !chat.Shows(QStringLiteral("Support line %1 ").arg(next - 1)) || chat.PageRows() != FullPage))
+        Fail(state, chat, "the page does not show the flood");
     state.counters["chat_even_flood_busy"] = seconds > 0 ? busy / seconds : 0;
     state.counters["messages_per_s"] = seconds > 0 ? Messages * static_cast<double>(state.iterations()) / seconds : 0;
     state.counters["page_paints_per_s"] = seconds > 0 ? paintsTimed / seconds : 0;

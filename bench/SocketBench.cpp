@@ -13,6 +13,7 @@
 #include "platform/PaintPacer.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTcpSocket>
 #include <QTimer>
@@ -82,6 +83,16 @@ public:
         FFinished = true;
         FWake.notify_all();
     }
+    // Ends a run whose reader stopped: a sender waiting for the reader's connection or for room in its
+    // socket returns, and the thread ends.
+    void Abort()
+    {
+        Failed = true;
+        shutdown(FListen, SHUT_RDWR);
+        if (const int reader = FReader; reader >= 0)
+            shutdown(reader, SHUT_RDWR);
+        Finish();
+    }
     qint64 Total() const
     {
         qint64 total = 0;
@@ -97,6 +108,8 @@ public:
     std::atomic<double> OwnSeconds {0};
     std::atomic<bool> Sent {false};
     std::atomic<bool> Failed {false};
+    // The messages whose bytes have all gone.
+    std::atomic<int> MessagesSent {0};
 
 private:
     void Run()
@@ -104,6 +117,11 @@ private:
         const int reader = accept(FListen, nullptr, nullptr);
         if (reader < 0) {
             Failed = true;
+            return;
+        }
+        FReader = reader;
+        if (Failed) {
+            close(reader);
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(SettleMs));
@@ -121,6 +139,8 @@ private:
                 }
                 at += static_cast<size_t>(n);
             }
+            if (!Failed)
+                ++MessagesSent;
         }
         OwnSeconds = Seconds(CLOCK_THREAD_CPUTIME_ID) - own;
         Sent = true;
@@ -131,6 +151,7 @@ private:
 
     std::vector<std::string> FFrames;
     int FListen = -1;
+    std::atomic<int> FReader {-1};
     std::thread FThread;
     std::mutex FMutex;
     std::condition_variable FWake;
@@ -152,54 +173,89 @@ std::vector<std::string> Frames(long first)
     return frames;
 }
 
-// The terminal's processor time per message, or a negative value when the run failed.
-double TerminalRun(bench::TRoadStation& road, long first)
+// The terminal's processor time per message, or a negative value when the run failed, with what it saw in
+// `failure`.
+double TerminalRun(bench::TRoadStation& road, long first, std::string& failure)
 {
     TPacedSender sender(Frames(first));
-    if (!sender.Port)
+    if (!sender.Port) {
+        failure = "the sender did not listen";
         return -1;
+    }
     TSession& session = road.Station->Session();
     TLinkTarget target;
     target.ServerHost = "127.0.0.1";
     target.ServerPort = QByteArray::number(sender.Port);
-    const qint64 total = session.TrafficBytes + sender.Total();
-    if (!session.Client().Connect(target))
+    const int trafficBefore = session.TrafficBytes;
+    const qint64 total = trafficBefore + sender.Total();
+    if (!session.Client().Connect(target)) {
+        failure = "the terminal did not connect";
         return -1;
+    }
+    QElapsedTimer waited;
+    waited.start();
     QEventLoop loop;
     QTimer check;
     // Until the login went out: the session is then brought online as a login would.
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (session.ConnectionState == csAuthorising || sender.Failed)
+    const QMetaObject::Connection login = QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (session.ConnectionState == csAuthorising || sender.Failed || waited.hasExpired(bench::TerminalWaitMs))
             loop.quit();
     });
     check.start(5);
     loop.exec();
-    check.stop();
-    if (sender.Failed)
+    QObject::disconnect(login);
+    if (session.ConnectionState != csAuthorising || sender.Failed) {
+        sender.Abort();
+        failure = "the terminal did not reach its login (connection state " + std::to_string(int(session.ConnectionState)) + ")";
+        session.Client().CloseConnection();
         return -1;
+    }
     session.ConnectionState = csOnline;
-    // Ends three paces after the last byte is read; checked after the link's own read handler.
-    bool done = false;
+    // Ends three paces after the last byte is read; checked after the link's own read handler, and given up
+    // when the terminal has not read every byte within the limit.
+    bool done = false, stalled = false;
     QObject::connect(&session.Client().Socket(), &QTcpSocket::readyRead, &loop, [&] {
         if (!done && session.TrafficBytes >= total) {
             done = true;
             QTimer::singleShot(TailMs, &loop, [&loop] { loop.quit(); });
         }
     });
+    waited.start();
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (!done && waited.hasExpired(bench::TerminalWaitMs)) {
+            stalled = true;
+            loop.quit();
+        }
+    });
     loop.exec();
+    check.stop();
     const double took = Seconds(CLOCK_PROCESS_CPUTIME_ID) - sender.ProcessAtStart - sender.OwnSeconds;
-    sender.Finish();
+    if (stalled) {
+        failure = "the terminal stopped reading: after " + std::to_string(bench::TerminalWaitMs / 1000) + " s the sender had sent " +
+                  std::to_string(sender.MessagesSent) + " of " + std::to_string(Messages) + " messages, the terminal had read " +
+                  std::to_string(session.TrafficBytes - trafficBefore) + " of " + std::to_string(sender.Total()) +
+                  " bytes, and " + std::to_string(bench::UnreadBytes(session.Client().Socket())) +
+                  " bytes waited unread on its link";
+        sender.Abort();
+    } else {
+        sender.Finish();
+    }
     session.Client().CloseConnection();
     QApplication::processEvents();
-    return sender.Sent && !sender.Failed ? took / Messages : -1;
+    if (!stalled && (!sender.Sent || sender.Failed))
+        failure = "the sender could not send every message";
+    return sender.Sent && !sender.Failed && !stalled ? took / Messages : -1;
 }
 
-// The bare program's processor time per message, or a negative value when the run failed.
-double BareRun(long first)
+// The bare program's processor time per message, or a negative value when the run failed (`failure` says
+// what it saw).
+double BareRun(long first, std::string& failure)
 {
     TPacedSender sender(Frames(first));
-    if (!sender.Port)
+    if (!sender.Port) {
+        failure = "the sender did not listen";
         return -1;
+    }
     int out[2];
     if (pipe(out) != 0)
         return -1;
@@ -215,15 +271,25 @@ double BareRun(long first)
     close(out[1]);
     if (spawned != 0) {
         close(out[0]);
+        failure = "the bare program did not start";
         return -1;
     }
     char buffer[64] = {};
-    const ssize_t got = read(out[0], buffer, sizeof buffer - 1);
+    const ssize_t got = bench::ReadChild(out[0], pid, bench::TerminalWaitMs, buffer, sizeof buffer - 1);
     close(out[0]);
-    sender.Finish();
+    if (got < 0)
+        sender.Abort();
+    else
+        sender.Finish();
     int status = 0;
     waitpid(pid, &status, 0);
-    if (got <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !sender.Sent)
+    if (got < 0)
+        failure = "the bare program had not read every byte after " + std::to_string(bench::TerminalWaitMs / 1000) +
+                  " s (the sender had sent " + std::to_string(sender.MessagesSent) + " of " + std::to_string(Messages) +
+                  " messages)";
+    else if (got == 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !sender.Sent)
+        failure = "the bare program did not read every message";
+    if (!failure.empty())
         return -1;
     return std::atof(buffer) / Messages;
 }
@@ -256,14 +322,15 @@ void BM_SocketIdle(benchmark::State& state)
     for (auto _ : state) {
         if (bar)
             panels -= bar->PanelsDrawn;
-        const double t = TerminalRun(road, n);
+        std::string failure;
+        const double t = TerminalRun(road, n, failure);
         if (bar)
             panels += bar->PanelsDrawn;
-        const double b = BareRun(n);
+        const double b = t > 0 ? BareRun(n, failure) : -1;
         n += Messages;
         if (t <= 0 || b <= 0) {
-            state.SkipWithError("a reader did not read every message");
-            return;
+            state.SkipWithError(failure.empty() ? "a reader did not read every message" : failure.c_str());
+            break;
         }
         terminal += t;
         bare += b;

@@ -64,18 +64,26 @@ TChildRun RunOnce(const char* program, const char* home, int stayMs = 0)
         return run;
     }
     char buffer[64] = {};
-    const ssize_t got = read(out[0], buffer, sizeof buffer - 1);
+    const ssize_t got = bench::ReadChild(out[0], pid, bench::TerminalWaitMs, buffer, sizeof buffer - 1);
     const auto painted = std::chrono::steady_clock::now();
     close(out[0]);
     int status = 0;
     rusage usage {};
-    wait4(pid, &status, 0, &usage);
-    run.Ok = got > 0 && std::strncmp(buffer, "painted", 7) == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const bool ended = bench::WaitChild(pid, stayMs + bench::TerminalWaitMs, status, &usage);
+    run.Ok = ended && got > 0 && std::strncmp(buffer, "painted", 7) == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     run.WallSeconds = std::chrono::duration<double>(painted - start).count();
     run.CpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                      double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.PeakKb = double(usage.ru_maxrss);
     return run;
+}
+
+// Which child failed: one that did not paint, crashed or was ended at the limit (its figure would be the
+// limit's).
+std::string ChildFailure(const TChildRun& station, const TChildRun& bare)
+{
+    return std::string(!station.Ok ? "the terminal" : "the bare program") + " did not paint and end within " +
+           std::to_string(bench::TerminalWaitMs / 1000) + " s, or failed";
 }
 
 // Fills a home as a user's fills up (bench/fill); false when it fails.
@@ -86,8 +94,7 @@ bool RunFill(const char* home)
     if (posix_spawn(&pid, TL_FILL_HOME, nullptr, nullptr, args, environ) != 0)
         return false;
     int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return bench::WaitChild(pid, bench::TerminalWaitMs, status) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // `fresh`: every start of the terminal on a new home folder; otherwise on one that a first start filled.
@@ -113,7 +120,7 @@ void MeasureStartup(benchmark::State& state, bool fresh)
         const TChildRun s = RunOnce(TL_STATION_WINDOW, homePath.constData());
         const TChildRun b = RunOnce(TL_BARE_WINDOW, nullptr);
         if (!s.Ok || !b.Ok) {
-            state.SkipWithError("a child did not paint");
+            state.SkipWithError(ChildFailure(s, b).c_str());
             return;
         }
         station.WallSeconds += s.WallSeconds;
@@ -173,7 +180,7 @@ void MeasureMemoryAfterPaint(benchmark::State& state, bool fresh)
         const TChildRun s = RunOnce(TL_STATION_WINDOW, homePath.constData(), StayMs);
         const TChildRun b = RunOnce(TL_BARE_WINDOW, nullptr, StayMs);
         if (!s.Ok || !b.Ok) {
-            state.SkipWithError("a child did not paint");
+            state.SkipWithError(ChildFailure(s, b).c_str());
             return;
         }
         station = std::max(station, s.PeakKb);
