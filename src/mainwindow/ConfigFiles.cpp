@@ -15,6 +15,7 @@
 #include "platform/TradeFormat.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -24,6 +25,15 @@ namespace {
 
 constexpr int RecentCapacity = 5;
 constexpr int RecentTagBase = 2; // the separator before the recent items has tag 1
+
+// Two names of one file: "a/./b.bv" and "a/b.bv", or a link and its target.
+bool SameFile(const QString& a, const QString& b)
+{
+    const QFileInfo x(a), y(b);
+    if (x.exists() && y.exists())
+        return x.canonicalFilePath() == y.canonicalFilePath();
+    return QDir::cleanPath(x.absoluteFilePath()) == QDir::cleanPath(y.absoluteFilePath());
+}
 
 } // namespace
 
@@ -449,8 +459,13 @@ void TQuoteStation::LoadDefaultConfig()
     if (!LoadDefDesktop || FDefaultConfigLoaded)
         return;
     FDefaultConfigLoaded = true;
-    if (!LoadConfig(DefDesktop))
-        LoadConfig(QtToAnsi(HomePath()) + "/DefDesktop.bv");
+    if (LoadConfig(DefDesktop))
+        return;
+    // The fallback is another file only: the setting's bare name "DefDesktop.bv" is the same file, and
+    // reading a refused file twice told the user twice.
+    const AnsiString fallback = QtToAnsi(HomePath()) + "/DefDesktop.bv";
+    if (!SameFile(AnsiToQt(DefDesktop), AnsiToQt(fallback)))
+        LoadConfig(fallback);
 }
 
 void TQuoteStation::RegisterConfigCommands()

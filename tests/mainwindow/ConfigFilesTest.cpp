@@ -87,10 +87,13 @@ QByteArray HandWrittenConfig(int version)
 class ConfigFiles : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { OpenStation("[Translator]\r\nInterfaceLanguage=0\r\n"); }
+    // A new run of the terminal on the home, with these settings.
+    void OpenStation(const QByteArray& settings)
     {
+        Station.reset();
         ResetWindowProps();
-        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), "[Translator]\r\nInterfaceLanguage=0\r\n"));
+        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), settings));
         Station = std::make_unique<TQuoteStation>(Home.Path());
         Station->MessageBoxHook = [this](const QString& text, const QString&, int, int) {
             Asked.append(text);
@@ -461,6 +464,58 @@ TEST_F(ConfigFiles, DefaultConfigurationLoadsAtTheFirstLoginOnly)
     Station->Forms().OpenForm(wkDBCLog, true);
     Station->LoadDefaultConfig();
     EXPECT_EQ(Station->Forms().Forms(wkDBCLog).size(), 1u);
+}
+
+// A default desktop refused at the login told the user twice: the setting's bare name and the fallback
+// "<home>/DefDesktop.bv" are one file, read twice. One box for one refused file; the fallback is read only
+// when it is another file.
+TEST_F(ConfigFiles, ARefusedDefaultDesktopIsToldOnceAndFallsBackOnlyToAnotherFile)
+{
+    TIPString font;
+    font.AddString("Tahoma");
+    const QByteArray good = HandWrittenConfig(8600630);
+    const QByteArray cut = good.left(good.indexOf(font.Body()) + 3);
+    const QByteArray old = HandWrittenConfig(800);
+    const struct
+    {
+        const char* Name;
+        QByteArray Setting; // DefDesktop as the user wrote it
+        QByteArray Default, Other; // the bytes of DefDesktop.bv and other.bv; empty: no file
+        const char* Box; // the box the login shows, if any
+        bool Opened; // the page "Work" of the good file is shown
+    } cases[] = {
+        {"BareNameOfAnOldFile", "DefDesktop.bv", old, "", "This desktop is not provided by current version of Brinvaldex", false},
+        {"BareNameOfACutFile", "DefDesktop.bv", cut, "", "The file is damaged or cut short and was not opened:", false},
+        {"FullPathOfAnOldFile", "%1/DefDesktop.bv", old, "", "This desktop is not provided by current version of Brinvaldex", false},
+        {"SameFileSpeltAnotherWay", "%1/./DefDesktop.bv", old, "", "This desktop is not provided by current version of Brinvaldex", false},
+        {"AnotherOldFileFallsBack", "other.bv", good, old, "This desktop is not provided by current version of Brinvaldex", true},
+        {"AnotherMissingFileFallsBack", "other.bv", good, "", nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const char* file : {"DefDesktop.bv", "other.bv"})
+            QFile::remove(Home.File(QString::fromLatin1(file)));
+        if (!c.Default.isEmpty()) {
+            ASSERT_TRUE(WriteFileWhole(Home.File("DefDesktop.bv"), c.Default));
+        }
+        if (!c.Other.isEmpty()) {
+            ASSERT_TRUE(WriteFileWhole(Home.File("other.bv"), c.Other));
+        }
+        const QByteArray setting = QString::fromLatin1(c.Setting).arg(Home.Path()).toUtf8();
+        OpenStation("[Translator]\r\nInterfaceLanguage=0\r\n[Settings]\r\nLoadDefDesktop=1\r\nDefDesktop=" + setting + "\r\n");
+        Asked.clear();
+        Station->LoadDefaultConfig();
+        if (c.Box) {
+            ASSERT_EQ(Asked.size(), 1) << Asked.join(" | ").toStdString();
+            EXPECT_TRUE(Asked[0].startsWith(QLatin1String(c.Box))) << Asked[0].toStdString();
+        } else {
+            EXPECT_TRUE(Asked.isEmpty()) << Asked.join(" | ").toStdString();
+        }
+        EXPECT_EQ(Station->Forms().Forms(wkSysLog).size(), c.Opened ? 1u : 0u);
+        if (c.Opened) {
+            EXPECT_EQ(Station->ConfigName, QtToAnsi(Home.File("DefDesktop.bv")));
+        }
+    }
 }
 
 // The DBC log's size is its kind's record, which the configuration carries over a restart.

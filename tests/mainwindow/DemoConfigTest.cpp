@@ -145,6 +145,40 @@ TEST_F(DemoConfig, TheFirstLoginShowsQuotesAndAChartAndClosingKeepsTheUsersWindo
     EXPECT_EQ(Station->Forms().Forms(wkChart).size(), 1u);
 }
 
+// The demo home's default desktop made by an old version (its first field 800): the login refused it, then
+// read the same file again as the fallback "<home>/DefDesktop.bv" and showed the box a second time.
+TEST_F(DemoConfig, AnOldDefaultDesktopIsRefusedWithOneBoxAtTheLogin)
+{
+    for (const int language : {0, 1}) {
+        SCOPED_TRACE(language ? "Russian" : "English");
+        QString errors;
+        ASSERT_EQ(RunDemoConfig({QStringLiteral("--out"), Home.File("DefDesktop.bv")}, &errors), 0) << errors.toStdString();
+        QByteArray bytes;
+        ASSERT_TRUE(ReadFileWhole(Home.File("DefDesktop.bv"), bytes));
+        TIPString file(bytes);
+        file.ReadInt();
+        ASSERT_FALSE(file.ReadFailed());
+        TIPString old;
+        old.AddInt(800);
+        ASSERT_TRUE(WriteFileWhole(Home.File("DefDesktop.bv"), old.Body() + file.AsString()));
+        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), BrokerSettings(Broker->Port(), false, language) +
+                                                                  "LoadDefDesktop=1\r\nDefDesktop=DefDesktop.bv\r\n"));
+        OpenStation([this](const QString& text, const QString&, int, int) {
+            Asked.append(text);
+            return int(QMessageBox::Ok);
+        });
+        Asked.clear();
+        ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
+        // Both readings ran in one call: once the first box is there, a second would be too.
+        ASSERT_TRUE(WaitFor([this] { return !Asked.isEmpty(); }, WaitMs)) << "the old desktop was not refused";
+        QApplication::processEvents();
+        EXPECT_EQ(Asked, QStringList {Station->Text(123, "This desktop is not provided by current version of Brinvaldex")});
+        EXPECT_TRUE(Asked[0].startsWith(language ? QStringLiteral("Этот рабочий стол") : QStringLiteral("This desktop")));
+        EXPECT_TRUE(Station->Forms().Forms().empty());
+        Station.reset();
+    }
+}
+
 // Reading a configuration scales it to the screen; that alone changes nothing the user would save: an
 // untouched workspace closes without the question, at the first login and after a restore, while a window
 // the user opened is asked about.
