@@ -46,11 +46,14 @@ void TOptionManager::ReadTable(TIPString table)
         return;
     try {
         table.ReadString(); // the request key: the main window routes the reply by it
-        TableTime = table.ReadDateTime();
+        const TDateTime time = table.ReadDateTime();
         const AnsiString underlying = table.ReadString();
+        table.ReadInt(); // the row count; the rows run to the end of the body
+        if (table.ReadFailed())
+            throw EIPStringError("option table header cut short");
+        TableTime = time;
         if (!underlying.isEmpty())
             Underlying = underlying;
-        table.ReadInt(); // the row count; the rows run to the end of the body
         TOptionTable row;
         while (!table.IsEmpty()) {
             if (LastIndex + 1 >= Capacity) {
@@ -64,6 +67,9 @@ void TOptionManager::ReadTable(TIPString table)
             row.High = table.ReadCurr();
             row.Low = table.ReadCurr();
             row.OpenInterest = static_cast<int>(table.ReadInt());
+            // A cut number reads as 0, which the row would show as "none": a row read in part is no row.
+            if (table.ReadFailed())
+                throw EIPStringError("option row cut short");
             const Currency point = Quotes ? Quotes->GetPointValue(Underlying, row.Symbol) : 0;
             row.MoneyValue = CurrProduct(row.Last, point); // saturated: shown as "-"
             if (++LastIndex < static_cast<int>(Rows.size()))

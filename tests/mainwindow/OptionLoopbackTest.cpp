@@ -122,6 +122,42 @@ TEST_F(OptionLoopback, ARequestedTableLoadsThenFillsFromTheBrokersParts)
     EXPECT_TRUE(WaitFor([&] { return Broker->ReceivedWithCode(37).size() == 3; }, WaitMs));
 }
 
+// A broker whose table ends ten bytes early, inside the last row's High, Low and Open interest: the row
+// showed with those columns empty ("no trade range") and the system log said nothing.
+TEST_F(OptionLoopback, ATableCutInsideItsLastRowShowsTheWholeRowsAndLogsTheCut)
+{
+    BrokerOptions(*Broker).CutBytes = 10;
+    Station->findChild<QAction*>("Bysymbol1")->trigger();
+    auto* dialog = qobject_cast<TOptRequestForm*>(Shown);
+    ASSERT_TRUE(dialog);
+    dialog->FormActivate();
+    ASSERT_EQ(dialog->CBSymb->currentText(), "ES");
+    dialog->BtnRequest->click();
+    TOptionForm* window = OptionWindow(wkOptionTable);
+    ASSERT_TRUE(window);
+    const QString cut = QStringLiteral("Option table ES cut short after %1 rows");
+    const QList<TBrokerOptionRow> chain = BrokerOptionChain("ES", 46000);
+    const int whole = chain.size() - 1;
+    const auto logged = [&] {
+        int n = 0;
+        for (const AnsiString& line : Station->WinSysLog.Lines())
+            n += AnsiToQt(line).contains(cut.arg(whole));
+        return n;
+    };
+    ASSERT_TRUE(WaitFor([&] { return logged() == 1; }, WaitMs)) << "the cut was not logged";
+    EXPECT_EQ(window->Table()->LastIndex, whole - 1);
+    EXPECT_EQ(window->Grid()->Cell(0, whole), AnsiToQt(chain[whole - 1].Symbol));
+    EXPECT_NE(window->Grid()->Cell(0, whole), AnsiToQt(chain[whole].Symbol));
+    EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("Option table ES (%1),   ").arg(whole)));
+
+    // The next whole reply fills the table and logs nothing more.
+    BrokerOptions(*Broker).CutBytes = 0;
+    window->Refresh1Click();
+    ASSERT_TRUE(WaitFor([&] { return window->Table()->LastIndex == whole; }, WaitMs));
+    EXPECT_EQ(window->Grid()->Cell(0, whole + 1), AnsiToQt(chain[whole].Symbol));
+    EXPECT_EQ(logged(), 1);
+}
+
 TEST_F(OptionLoopback, ATableAskedForWhileTheLinkIsDownIsAskedForOnceItIsBack)
 {
     Station->findChild<QAction*>("Bysymbol1")->trigger();

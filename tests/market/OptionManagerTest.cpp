@@ -192,16 +192,48 @@ TEST_F(OptionManagerTest, ATableKeepsRowsForItsLongestChainOnly)
     EXPECT_LE(table.Rows.capacity(), 4u);
 }
 
-TEST_F(OptionManagerTest, ABodyCutInsideARowKeepsTheWholeRows)
+// A reply cut inside its last row showed that row with empty High, Low and Open interest (a cut number
+// reads as 0, "none") and logged nothing. Only whole rows are shown, and the cut is logged once.
+TEST_F(OptionManagerTest, ABodyCutInsideARowKeepsTheWholeRowsAndSaysSo)
 {
-    // Cut inside the second row's symbol text.
-    const int whole = Body("ES", {{"A", 10000, 0, 0, 0, 0, 1}}).AsString().size();
-    const AnsiString bytes =
-        Body("ES", {{"A", 10000, 0, 0, 0, 0, 1}, {"BCD", 20000, 0, 0, 0, 0, 2}}).AsString().left(whole + 2);
-    TOptionManager table(&Qm, "", TIPString(bytes));
-    EXPECT_EQ(table.LastIndex, 0);
-    EXPECT_EQ(table.GetSymbol(0), "A");
-    EXPECT_EQ(Host.LogLines.size(), 1);
+    const TBrokerOptionRow a {"A", 10000, 9000, 46000.5, 12000, 8000, 1};
+    const TBrokerOptionRow b {"BCD", 20000, 19000, 46000.5, 22000, 18000, 2};
+    const AnsiString header = Body("ES", {}).AsString();
+    const AnsiString one = Body("ES", {a}).AsString();
+    const AnsiString two = Body("ES", {a, b}).AsString();
+    const struct
+    {
+        const char* Name;
+        int Length; // of the body kept
+        int Rows;
+    } cases[] = {
+        {"InsideTheSecondSymbol", int(one.size()) + 2, 1},
+        {"InsideTheSecondTime", int(one.size()) + 12, 1},
+        {"TenBytesEarly", int(two.size()) - 10, 1},
+        {"InsideTheLastOpenInterest", int(two.size()) - 1, 1},
+        {"InsideTheHeader", int(header.size()) - 1, 0},
+    };
+    TOptionManager whole(&Qm, "", TIPString(two));
+    ASSERT_EQ(whole.LastIndex, 1);
+    EXPECT_TRUE(Host.LogLines.isEmpty());
+    const QStringList first = Texts(whole, 0);
+    EXPECT_EQ(first.mid(5), QStringList({"1.2", "0.8", "1"}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Host.LogLines.clear();
+        TOptionManager table(&Qm, "", Body("ES", {a}, 45000));
+        ASSERT_EQ(table.LastIndex, 0);
+        table.Load(TIPString(two.left(c.Length)));
+        EXPECT_EQ(table.LastIndex, c.Rows - 1);
+        if (c.Rows > 0) {
+            EXPECT_EQ(Texts(table, 0), first);
+        }
+        EXPECT_EQ(table.GetSymbol(c.Rows), "");
+        ASSERT_EQ(Host.LogLines.size(), 1);
+        EXPECT_EQ(Host.LogLines[0], "Option table ES cut short after " + AnsiString::number(c.Rows) + " rows");
+        // A header read in part leaves the table's time as it was.
+        EXPECT_DOUBLE_EQ(table.TableTime, c.Rows ? 46000.25 : 45000);
+    }
 }
 
 TEST(SymbolRoot, IsTheTextBeforeTheFirstDigit)

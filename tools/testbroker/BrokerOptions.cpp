@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
 
 QList<TBrokerOptionRow> BrokerOptionChain(const AnsiString& root, TDateTime tableTime)
@@ -143,7 +144,9 @@ void RegisterOptionHandlers(TTestBroker& broker)
         QList<TBrokerOptionRow> chain = BrokerOptionChain(root, time);
         if (options.ChainRows > 0)
             chain = chain.mid(0, options.ChainRows);
-        const TIPString table = OptionTableMessage(root, time, root, chain);
+        TIPString table = OptionTableMessage(root, time, root, chain);
+        if (options.CutBytes > 0)
+            table = TIPString(table.AsString().chopped(std::min(options.CutBytes, table.Length() - 1)));
         broker.SendPush(37, options.FNextPush++, {table}, options.ReplyParts);
     });
     // Request 69: String (empty). The reply is one message 69 with the holiday list.

@@ -56,6 +56,8 @@ public:
     bool Silent = false;
     // 0: the whole chain; otherwise only its first rows (a short table).
     int ChainRows = 0;
+    // The table's message ends this many bytes early (a reply cut inside its last rows).
+    int CutBytes = 0;
     QList<TBrokerHoliday> Holidays = BrokerHolidays();
     // Every (login, root) of message 96, in order.
     QList<QPair<AnsiString, AnsiString>> Requests;
