@@ -77,6 +77,22 @@ int EntityLength(const AnsiString& text, int pos)
     return 0;
 }
 
+// An address as a browser sends it: blanks around it dropped, each blank or control character inside it as
+// its percent code ("a b" as "a%20b"). A page's parser ends an address at a blank.
+AnsiString EncodeAddressBlanks(const AnsiString& address)
+{
+    static const char* const digits = "0123456789ABCDEF";
+    AnsiString out;
+    for (const char c : address.trimmed()) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u == 0x7F)
+            out.append('%').append(digits[u >> 4]).append(digits[u & 15]);
+        else
+            out.append(c);
+    }
+    return out;
+}
+
 } // namespace
 
 int ChatFontSize(int setting)
@@ -103,8 +119,9 @@ QString SmileyFileName(const char* name)
 AnsiString ChatTextToHtml(const AnsiString& text, const QString& homePath)
 {
     static const QRegularExpression link(
-        QStringLiteral("^<a\\s+(?:target\\s*=\\s*\"_blank\"\\s+)?href\\s*=\\s*\"(https?://[^\"<>\\s]+)\"\\s*>$"),
+        QStringLiteral("^<a\\s+(?:target\\s*=\\s*\"_blank\"\\s+)?href\\s*=\\s*\"\\s*(https?://[^\"<>]+)\"\\s*>$"),
         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression anchor(QStringLiteral("^<a(?:\\s[^<>]*)?>$"), QRegularExpression::CaseInsensitiveOption);
     AnsiString out;
     out.reserve(text.size() + 16);
     // The tags open, innermost last. A tag opened again inside itself looks no different, so it is kept
@@ -123,8 +140,8 @@ AnsiString ChatTextToHtml(const AnsiString& text, const QString& homePath)
     int i = 0;
     auto isOpen = [&](char tag) { return openCount[slot(tag)] > 0; };
     int formats = 0; // opening tags written
-    auto push = [&](char tag) {
-        const bool written = !isOpen(tag) && formats < MaxChatFormats;
+    auto push = [&](char tag, bool allowed = true) {
+        const bool written = allowed && !isOpen(tag) && formats < MaxChatFormats;
         formats += written;
         open.push_back({tag, written, out.size()});
         ++openCount[slot(tag)];
@@ -202,20 +219,28 @@ AnsiString ChatTextToHtml(const AnsiString& text, const QString& homePath)
                     }
                 }
             }
-            if (!taken && StartsWithAt(text, i, "<a", false) && !isOpen('a')) {
+            if (!taken && StartsWithAt(text, i, "<a", false)) {
                 // A link tag holds no other "<": the search ends there, or a line of "<a" would search
                 // the rest of the line for each.
                 int end = i + 1;
                 while (end < n && text[end] != '>' && text[end] != '<')
                     ++end;
                 if (end < n && text[end] == '>') {
-                    const QRegularExpressionMatch m = link.match(QString::fromLatin1(text.mid(i, end - i + 1)));
-                    if (m.hasMatch()) {
+                    const QString tag = QString::fromLatin1(text.mid(i, end - i + 1));
+                    const QRegularExpressionMatch m = link.match(tag);
+                    if (m.hasMatch() && !isOpen('a')) {
+                        // Senders that wrote the blank of an address as it was typed.
                         if (push('a'))
-                            out += "<a target=\"_blank\" href=\"" + Esc(m.captured(1).toLatin1()) + "\">";
-                        i = end + 1;
+                            out += "<a target=\"_blank\" href=\"" + Esc(EncodeAddressBlanks(m.captured(1).toLatin1())) + "\">";
+                        taken = true;
+                    } else if (anchor.match(tag).hasMatch()) {
+                        // Link markup that makes no link (another scheme, a link inside a link) goes with its
+                        // close: the line shows the link's text, never its markup.
+                        push('a', false);
                         taken = true;
                     }
+                    if (taken)
+                        i = end + 1;
                 }
             }
             if (!taken) {
@@ -280,9 +305,11 @@ AnsiString EscapeText(const AnsiString& text)
 
 AnsiString LinkToken(const AnsiString& linkText, const AnsiString& url)
 {
-    AnsiString address = url;
+    // Blanks go as a browser sends them: an address with a blank inside is no link on any page.
+    AnsiString address = url.trimmed();
     if (!address.contains("http://"))
         address = "http://" + address;
+    address = EncodeAddressBlanks(address);
     // The address stays inside its attribute and the text stays text on every page that shows it.
     address.replace("\"", "%22");
     address.replace("<", "%3C");

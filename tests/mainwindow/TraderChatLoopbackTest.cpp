@@ -12,6 +12,7 @@
 #include "mainwindow/StationTraderChat.h"
 #include "mainwindow/UserDesktop.h"
 #include "mainwindow/support/BrokerStation.h"
+#include "newschat/ChatDialogs.h"
 #include "newschat/SlimBrowserForm.h"
 #include "newschat/TraderChatForm.h"
 #include "newschat/TraderChatManager.h"
@@ -43,6 +44,7 @@
 #include <QTextFragment>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -312,7 +314,9 @@ TEST_F(TraderChatLoopback, HostileTraderShowsAsTextEverywhere)
     chat.Say(nick, "demo", true, "red\"><img src=x>", "x\" onmouseover=\"y", text);
     ASSERT_TRUE(WaitFor([&] { return Received(MsgTraderAck) == acks + 2; }, WaitMs));
     for (TWebView* view : {form->RoomView(), form->PrivateView()}) {
-        EXPECT_TRUE(view->toPlainText().contains(QStringLiteral("<img src=x onerror=alert(3)><a href=\"javascript:alert(4)\">j</a>")));
+        // The link to another scheme leaves its text alone.
+        EXPECT_TRUE(view->toPlainText().contains(QStringLiteral("<img src=x onerror=alert(3)>j<span style=\"color:red\">s</span>")));
+        EXPECT_FALSE(view->toPlainText().contains(QStringLiteral("<a")));
         EXPECT_TRUE(view->toPlainText().contains(QString::fromLatin1(nick)));
         EXPECT_TRUE(ShowsOnlyText(view->document()));
     }
@@ -330,6 +334,55 @@ TEST_F(TraderChatLoopback, HostileTraderShowsAsTextEverywhere)
     EXPECT_TRUE(browser->WebView()->toPlainText().contains(QStringLiteral("<script>alert(1)</script>")));
     EXPECT_TRUE(browser->WebView()->toPlainText().contains(QStringLiteral("javascript:alert(1)")));
     EXPECT_TRUE(ShowsOnlyText(browser->WebView()->document()));
+}
+
+// The links of a page to http://example.com/: (text, address).
+QList<QPair<QString, QString>> Links(const QTextDocument* document)
+{
+    QList<QPair<QString, QString>> links;
+    for (QTextBlock b = document->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isAnchor() && it.fragment().charFormat().anchorHref().startsWith(QStringLiteral("http://example.com/")))
+                links.append({it.fragment().text(), it.fragment().charFormat().anchorHref()});
+    return links;
+}
+
+// A link whose address held a blank went out with the blank in its href, and every page that showed it, the
+// sender's and each trader's, printed the link's markup as text. The link dialog writes the blank as a
+// browser does, and a line that comes with the blank as typed shows a link all the same.
+TEST_F(TraderChatLoopback, ALinkWithABlankInItsAddressShowsAsALinkOnEveryPage)
+{
+    Station->Command("ChatItem")->trigger();
+    TTraderChatForm* form = Window();
+    ASSERT_TRUE(form);
+    form->RecipientBox()->setCurrentIndex(0);
+    QTest::keyClicks(form->Memo(), QStringLiteral("smile"));
+    form->Panel7Click();
+    TTraderChatAddLinkForm* dialog = form->LinkDialog();
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    QTest::keyClicks(dialog->Link(), QStringLiteral("site"));
+    QTest::keyClicks(dialog->Url(), QStringLiteral("example.com/a b"));
+    dialog->BtnOKClick();
+    form->BtnAllClick();
+    ASSERT_TRUE(WaitUnlocked(form));
+    TBrokerChat& chat = BrokerChat(*Broker);
+    ASSERT_FALSE(chat.Room.isEmpty());
+    EXPECT_EQ(chat.Room.last().Text, "smile <a target=\"_blank\" href=\"http://example.com/a%20b\">site</a>");
+    // A trader whose terminal sent the blank as typed.
+    chat.Say("Anna", "", false, "black", "", "see <a target=\"_blank\" href=\"http://example.com/b c\">there</a>");
+    const QList<QPair<QString, QString>> expected = {{QStringLiteral("site"), QStringLiteral("http://example.com/a%20b")},
+                                                     {QStringLiteral("there"), QStringLiteral("http://example.com/b%20c")}};
+    ASSERT_TRUE(WaitFor([&] { return Links(form->RoomView()->document()).size() == 2; }, WaitMs))
+        << form->RoomView()->toPlainText().toStdString();
+    QList<QPair<QString, QString>> links = Links(form->RoomView()->document());
+    std::sort(links.begin(), links.end());
+    QStringList shown;
+    for (const auto& [text, address] : links)
+        shown << text + QLatin1Char(' ') + address;
+    EXPECT_EQ(links, expected) << shown.join(QStringLiteral(" | ")).toStdString() << "\n"
+                               << form->RoomView()->toPlainText().toStdString();
+    EXPECT_FALSE(form->RoomView()->toPlainText().contains(QStringLiteral("<a"))) << form->RoomView()->toPlainText().toStdString();
+    EXPECT_FALSE(form->RoomView()->toPlainText().contains(QStringLiteral("href")));
 }
 
 TEST_F(TraderChatLoopback, ProfilesOfTradersWithAndWithoutOne)

@@ -121,9 +121,7 @@ TEST_F(ChatPages, HostileFieldsStayText)
               " <a style=\"font-size:10pt;color:navy\" href=\"?privnick=%3Cimg%20src%3Dx%20onerror%3Dalert%281%29%3E\">"
               "&lt;img src=x onerror=alert(1)&gt;</a>: "
               " <span style=\"font-size:10pt;color:red&quot;&gt;&lt;img src=x onerror=alert(2)&gt;\">"
-              "&lt;img src=x onerror=alert(1)&gt;&lt;a href=&quot;javascript:alert(1)&quot;&gt;j&lt;/a&gt;"
-              "&lt;span style=&quot;color:red&quot;&gt;s&lt;/span&gt;"
-              "&lt;a target=&quot;_blank&quot; href=&quot;javascript:alert(4)&quot;&gt;k&lt;/a&gt;&lt;b unterminated"
+              "&lt;img src=x onerror=alert(1)&gt;j&lt;span style=&quot;color:red&quot;&gt;s&lt;/span&gt;k&lt;b unterminated"
               "</span><br>\r\n</td></tr>");
 }
 
@@ -147,7 +145,10 @@ TEST_F(ChatPages, HostileRowsShowAsTextInTheView)
     ASSERT_EQ(SaveTextToFile(file, ChatPage(Chat.RoomRows(), true)), 0);
     view.Navigate2(file);
     const QString text = view.toPlainText();
-    EXPECT_TRUE(text.contains(QStringLiteral("<img src=x onerror=alert(1)><a href=\"javascript:alert(1)\">j</a>")));
+    // A link to another scheme shows its text alone, neither a link nor its markup.
+    EXPECT_TRUE(text.contains(QStringLiteral("<img src=x onerror=alert(1)>j<span style=\"color:red\">s</span>k<b unterminated")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("<a"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("<b unterminated")));
     // No picture and no link other than the sender's own privnick link.
     for (QTextBlock b = view.document()->begin(); b.isValid(); b = b.next())
@@ -176,7 +177,14 @@ TEST_F(ChatPages, AllowedMarkupPassesNormalised)
         {"&lt;3 &amp; & co", "&lt;3 &amp; &amp; co"},
         {"&#x41; &#65; &#12x; &abcdefghij; &abcdefghijk; &#;", "&#x41; &#65; &amp;#12x; &abcdefghij; &amp;abcdefghijk; &amp;#;"},
         {"<a <a href=\"http://x\">y</a>", "&lt;a <a target=\"_blank\" href=\"http://x\">y</a>"},
-        {"<a href=\"http://a\"><a href=\"http://b\">x</a></a>", "<a target=\"_blank\" href=\"http://a\">&lt;a href=&quot;http://b&quot;&gt;x</a>&lt;/a&gt;"},
+        {"<a href=\"http://a\"><a href=\"http://b\">x</a></a>", "<a target=\"_blank\" href=\"http://a\">x</a>"},
+        // An address with a blank, as a sender wrote it: the blank as a browser sends it, the link whole.
+        {" <a target=\"_blank\" href=\"http://example.com/a b\">site</a>",
+         " <a target=\"_blank\" href=\"http://example.com/a%20b\">site</a>"},
+        {"<a href=\" http://x/a\tb \">t</a>", "<a target=\"_blank\" href=\"http://x/a%09b\">t</a>"},
+        // Link markup that makes no link leaves its text and nothing of the markup.
+        {"<a target=\"_blank\" href=\"see http://x\">a</a> <A>b</A> <a href=\"http://\">c</a>", "a b c"},
+        {"x</a>", "x&lt;/a&gt;"},
         {"no markup at all, smiley", "no markup at all, smiley"},
         // A tag inside itself looks no different: written once, its inner close matched, not written.
         {"<b><B>twice</b> still</b> not", "<b>twice still</b> not"},
@@ -254,7 +262,10 @@ TEST_F(ChatPages, EscapeTextKeepsTheChatsOwnTokens)
               " <a target=\"_blank\" href=\"http://example.com/%22onclick=%22x\">t&lt;x</a>");
     EXPECT_EQ(LinkToken("", ""), " <a target=\"_blank\" href=\"http://\"></a>");
     EXPECT_EQ(LinkToken("a", "HTTP://x"), " <a target=\"_blank\" href=\"http://HTTP://x\">a</a>");
-    EXPECT_EQ(LinkToken("a", "see http://x"), " <a target=\"_blank\" href=\"see http://x\">a</a>");
+    EXPECT_EQ(LinkToken("a", "see http://x"), " <a target=\"_blank\" href=\"see%20http://x\">a</a>");
+    // Blanks as a browser sends them: those around the address dropped, those inside as "%20".
+    EXPECT_EQ(LinkToken("site", " example.com/a b "), " <a target=\"_blank\" href=\"http://example.com/a%20b\">site</a>");
+    EXPECT_EQ(LinkToken("site", "example.org"), " <a target=\"_blank\" href=\"http://example.org\">site</a>");
 }
 
 TEST_F(ChatPages, RowsFollowTheRingAndTheSortOrder)
