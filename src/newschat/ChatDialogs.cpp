@@ -84,8 +84,8 @@ TChatSettingsForm::TChatSettingsForm(TLanManager* lan, QWidget* parent) : QDialo
     label->setObjectName(QStringLiteral("Label1"));
     FFontSize = new QComboBox(this);
     FFontSize->setObjectName(QStringLiteral("CBFontSize"));
-    FFontSize->setEditable(true);
-    FFontSize->setInsertPolicy(QComboBox::NoInsert);
+    // A choice of the five sizes: a typed text was stored as -1.
+    FFontSize->setEditable(false);
     for (int slot = 655; slot <= 659; ++slot)
         FFontSize->addItem(Txt(lan, slot));
     row->addWidget(label);
@@ -111,13 +111,13 @@ void TChatSettingsForm::Setup(int sortBy, int fontSize)
 {
     if (QAbstractButton* b = FSortBy->button(sortBy))
         b->setChecked(true);
-    FFontSize->setCurrentIndex(fontSize >= 0 && fontSize < FFontSize->count() ? fontSize : -1);
+    // A setting that is no item (-1 stored by earlier versions) shows at 10 pt: the size chosen is "Smaller".
+    FFontSize->setCurrentIndex(fontSize >= 0 && fontSize < FFontSize->count() ? fontSize : DefaultFontSize);
 }
 
 void TChatSettingsForm::BtnOKClick()
 {
-    // A size typed in instead of chosen is no item: -1, which the pages show at 10 pt.
-    const int size = FFontSize->findText(FFontSize->currentText(), Qt::MatchExactly);
+    const int size = FFontSize->currentIndex();
     if (OnOK)
         OnOK(FSortBy->checkedId(), size);
     accept();

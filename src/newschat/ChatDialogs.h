@@ -43,8 +43,10 @@ public:
 
     // The values shown when the dialog opens.
     void Setup(int sortBy, int fontSize);
-    // OK: the chosen order and font size index (-1 for a size typed in instead of chosen).
+    // OK: the chosen order and font size index (0 "Largest" to 4 "Smallest").
     std::function<void(int sortBy, int fontSize)> OnOK;
+    // "Smaller", 10 pt: the size of the pages when the setting is none of the items.
+    static constexpr int DefaultFontSize = 3;
 
     void BtnOKClick();
     QComboBox* FontSize() const { return FFontSize; }

@@ -628,11 +628,41 @@ TEST_F(TraderChatWindow, SettingsDialogWritesOnlyOnOk)
     EXPECT_EQ(Host.LookWritten, 0);
     form.Image4Click();
     EXPECT_TRUE(dialog->SortBy()->button(0)->isChecked());
-    dialog->FontSize()->setCurrentText(QStringLiteral("13"));
     dialog->SortBy()->button(1)->setChecked(true);
     dialog->BtnOKClick();
     EXPECT_EQ(Host.SortBy, 1);
-    EXPECT_EQ(Host.FontSize, -1);
+    EXPECT_EQ(Host.FontSize, 3);
+}
+
+// The font size box took any typed text and stored -1 for it ("abc"); the dialog then showed no size. It
+// offers the five sizes and nothing else: typing chooses among them or changes nothing.
+TEST_F(TraderChatWindow, TheFontSizeIsAChoiceOfTheFiveSizes)
+{
+    TTraderChatForm& form = Open();
+    form.Image4Click();
+    TChatSettingsForm* dialog = form.SettingsDialog();
+    ASSERT_TRUE(dialog);
+    QComboBox* box = dialog->FontSize();
+    ASSERT_EQ(box->count(), 5);
+    EXPECT_FALSE(box->isEditable());
+    EXPECT_FALSE(box->lineEdit());
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, QStringLiteral("abc"));
+    EXPECT_EQ(box->currentIndex(), 3);
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(box->currentIndex(), 4);
+    dialog->BtnOKClick();
+    EXPECT_EQ(Host.FontSize, 4);
+    // A setting stored as no item (-1 by earlier versions) shows as the 10 pt it gives the pages.
+    for (const int stored : {-1, 5, 0}) {
+        SCOPED_TRACE(stored);
+        Host.FontSize = stored;
+        form.Image4Click();
+        EXPECT_EQ(box->currentIndex(), stored == 0 ? 0 : 3);
+        dialog->BtnOKClick();
+        EXPECT_EQ(Host.FontSize, stored == 0 ? 0 : 3);
+    }
 }
 
 TEST_F(TraderChatWindow, ClosingSaysSoAndDeletesThePages)
