@@ -169,13 +169,16 @@ void TDownloadHelp::Button1Click()
     Succeeded = false;
     Button1->setEnabled(false);
     FBytes.clear();
+    FTooLarge = false;
     FReply = FNetwork->get(QNetworkRequest(QUrl(AnsiToQt(FStation->HelpFileURL))));
     connect(FReply, &QNetworkReply::readyRead, this, [this] {
         FBytes += FReply->readAll();
         // Every packet counts (the reply's own progress signal is throttled).
         Received(FBytes.size(), FReply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
-        if (FBytes.size() > MaxBytes)
+        if (FBytes.size() > MaxBytes) {
+            FTooLarge = true;
             FReply->abort();
+        }
     });
     connect(FReply, &QNetworkReply::finished, this, &TDownloadHelp::Finished);
 }
@@ -200,12 +203,12 @@ void TDownloadHelp::Finished()
     Succeeded = reply->error() == QNetworkReply::NoError && status < 400 && FBytes.size() <= MaxBytes &&
                 FBytes.startsWith("%PDF");
     QString reason;
-    if (reply->error() != QNetworkReply::NoError && status < 400)
+    if (FTooLarge || FBytes.size() > MaxBytes)
+        reason = FStation->Text(1061, "larger than %1 MB").arg(MaxBytes / (1024 * 1024));
+    else if (reply->error() != QNetworkReply::NoError && status < 400)
         reason = reply->errorString();
     else if (status >= 400)
         reason = QStringLiteral("HTTP %1").arg(status);
-    else if (FBytes.size() > MaxBytes)
-        reason = QStringLiteral("> %1 MB").arg(MaxBytes / (1024 * 1024));
     else if (!Succeeded)
         reason = FStation->Text(1009, "not a PDF file");
     const QString address = reply->url().toString();

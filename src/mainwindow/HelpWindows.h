@@ -86,6 +86,8 @@ private:
     QNetworkAccessManager* FNetwork;
     QPointer<QNetworkReply> FReply;
     QByteArray FBytes;
+    // Stopped by the terminal at MaxBytes: the reply's own error then is only "Operation canceled".
+    bool FTooLarge = false;
 };
 
 class TDemoRegForm : public TSkinnedDialog

@@ -627,24 +627,31 @@ void TQuoteStation::LoadSettings()
     // Every read opens the file anew: nothing of it is kept between accesses.
     const TIniFile ini = Settings();
     const AnsiString offlineServices = ini.ReadString("OFFLINE", "Services", "");
+    // A value outside what its dialog offers (a file edited by hand) is read as one that does not read: the
+    // default, as the dialog would never have written it.
+    const auto readBounded = [&ini](const char* key, int def, int lowest, int highest) {
+        const int value = ini.ReadInteger("Settings", key, def);
+        return value >= lowest && value <= highest ? value : def;
+    };
     DefDesktop = ini.ReadString("Settings", "DefDesktop", "");
     LoadDefDesktop = ini.ReadBool("Settings", "LoadDefDesktop", false);
     SaveDefDesktop = ini.ReadBool("Settings", "SaveDefDesktop", false);
     FixedDesktopArea = ini.ReadBool("Settings", "FixedDesktopArea", true);
     StickingDesktopBorder = ini.ReadBool("Settings", "StickingDesktopBorder", true);
-    DefOrdType = static_cast<unsigned char>(ini.ReadInteger("Settings", "DefOrdType", 2));
+    DefOrdType = static_cast<unsigned char>(readBounded("DefOrdType", 2, 0, 2));
     AdminChatYell = ini.ReadBool("Settings", "AdminChatYell", true);
     PrivateChatYell = ini.ReadBool("Settings", "PrivateChatYell", true);
     RoomChatYell = ini.ReadBool("Settings", "RoomChatYell", true);
     YellOrdExe = ini.ReadBool("Settings", "YellOrdExe", false);
     Session().AutoReconnect = ini.ReadBool("Settings", "AutoReconnect", true);
     HideBottomChartPanel = ini.ReadBool("Settings", "HideBottomChartPanel", false);
-    // The step the settings dialog offers: a damaged value would overflow the chart's count.
-    ChartWinCountInc = std::clamp(ini.ReadInteger("Settings", "ChartWinCountInc", 20), 1, 100);
-    HourOffset = ini.ReadInteger("Settings", "HourOffset", 0);
-    NewsBodyType = static_cast<unsigned char>(ini.ReadInteger("Settings", "NewsBodyType", 0));
-    ChatSortBy = static_cast<unsigned char>(ini.ReadInteger("Settings", "ChatSortBy", 0));
-    ChatFontSize = static_cast<unsigned char>(ini.ReadInteger("Settings", "ChatFontSize", 3));
+    // The ranges of the settings dialog and of the chat settings: a damaged step would overflow the chart's
+    // count, an offset of 99 hours showed every time a day off without a word.
+    ChartWinCountInc = readBounded("ChartWinCountInc", 20, 1, 100);
+    HourOffset = readBounded("HourOffset", 0, -12, 12);
+    NewsBodyType = static_cast<unsigned char>(readBounded("NewsBodyType", 0, 0, 1));
+    ChatSortBy = static_cast<unsigned char>(readBounded("ChatSortBy", 0, 0, 1));
+    ChatFontSize = static_cast<unsigned char>(readBounded("ChatFontSize", 3, 0, 4));
     FDesktop = ini.ReadBool("Settings", "FDesktop", false);
     HelpURL = ini.ReadString("Settings", "HelpURL", DefaultHelpURL());
     HelpFileURL = ini.ReadString("Settings", "HelpFileURL", "https://broker.example.com/BVHelp.pdf");

@@ -837,5 +837,7 @@ const TLanText EnglishTexts[] = {
     {1058, "No reply for \"%1\", update stopped"},
     {1059, "History reply for \"%1\" not requested, update stopped"},
     {1060, "Update symbol \"%1\" does not connect to the stored bars"},
+    // Why a help file was not kept.
+    {1061, "larger than %1 MB"},
 };
 const int EnglishTextCount = sizeof(EnglishTexts) / sizeof(EnglishTexts[0]);

@@ -874,5 +874,7 @@ const TLanText RussianTexts[] = {
     {1058, "Нет ответа для \"%1\", обновление остановлено"},
     {1059, "Ответ истории для \"%1\" не запрашивался, обновление остановлено"},
     {1060, "Обновление символа \"%1\" не стыкуется с сохранёнными барами"},
+    // Why a help file was not kept.
+    {1061, "больше %1 МБ"},
 };
 const int RussianTextCount = sizeof(RussianTexts) / sizeof(RussianTexts[0]);

@@ -155,6 +155,10 @@ TEST_F(HelpWindowsTest, AFailedDownloadSaysSoInABoxAndTheSystemLog)
     server.Status = 404;
     server.Page = "<html><body>Not Found</body></html>";
     const QString missing = server.Url(QStringLiteral("/BVHelp.pdf"));
+    // A file past the bound, stopped by the terminal: its reason was Qt's "Operation canceled".
+    THttpFixture large;
+    large.ContentType = "application/pdf";
+    large.Page = "%PDF-1.4\n" + QByteArray(int(TDownloadHelp::MaxBytes), 'x');
     const struct
     {
         const char* Name;
@@ -163,6 +167,7 @@ TEST_F(HelpWindowsTest, AFailedDownloadSaysSoInABoxAndTheSystemLog)
     } cases[] = {
         {"ConnectionRefused", refused, "refused"},
         {"NotFound", missing, "HTTP 404"},
+        {"TooLarge", large.Url(QStringLiteral("/BVHelp.pdf")), "(larger than 64 MB)"},
     };
     QStringList boxes;
     Station->MessageBoxHook = [&](const QString& text, const QString& caption, int icon, int) {
@@ -184,6 +189,7 @@ TEST_F(HelpWindowsTest, AFailedDownloadSaysSoInABoxAndTheSystemLog)
                 told << AnsiToQt(lines[i]);
         ASSERT_EQ(told.size(), 1);
         EXPECT_TRUE(told[0].contains(QLatin1String(c.Reason), Qt::CaseInsensitive)) << told[0].toStdString();
+        EXPECT_FALSE(told[0].contains(QLatin1String("cancel"), Qt::CaseInsensitive)) << told[0].toStdString();
         EXPECT_FALSE(QFile::exists(Station->HelpFilePath()));
         EXPECT_TRUE(Opened.isEmpty());
     }

@@ -33,6 +33,9 @@
 #include <QScreen>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include <memory>
 
 namespace {
@@ -252,19 +255,37 @@ TEST_F(QuoteStationTest, MalformedValuesFallBackToTheirDefaults)
     EXPECT_EQ(w->DefOrdType, 2);
 }
 
-// A step at the ends of the number range would overflow a chart's count at the first + or -.
-TEST_F(QuoteStationTest, TheChartStepIsHeldToTheSettingsDialogsRange)
+// A value the settings dialogs never write, typed into the file by hand, reads as one that does not read:
+// its default. An offset of 99 hours was taken as it stood and showed every time four days off; a step at
+// the ends of the number range would overflow a chart's count at the first + or -.
+TEST_F(QuoteStationTest, ValuesOutsideTheirDialogsRangeFallBackToTheirDefaults)
 {
     const struct
     {
+        const char* Key;
         const char* Stored;
-        int Step;
-    } cases[] = {{"2147483647", 100}, {"-2147483648", 1}, {"0", 1}, {"35", 35}};
+        int Read;
+    } cases[] = {
+        {"HourOffset", "99", 0},          {"HourOffset", "-13", 0},         {"HourOffset", "13", 0},
+        {"HourOffset", "-12", -12},       {"HourOffset", "12", 12},         {"ChartWinCountInc", "2147483647", 20},
+        {"ChartWinCountInc", "-2147483648", 20}, {"ChartWinCountInc", "0", 20}, {"ChartWinCountInc", "101", 20},
+        {"ChartWinCountInc", "1", 1},     {"ChartWinCountInc", "100", 100}, {"DefOrdType", "3", 2},
+        {"DefOrdType", "-1", 2},          {"DefOrdType", "258", 2},         {"DefOrdType", "0", 0},
+        {"NewsBodyType", "2", 0},         {"NewsBodyType", "1", 1},         {"ChatSortBy", "-1", 0},
+        {"ChatSortBy", "1", 1},           {"ChatFontSize", "-1", 3},        {"ChatFontSize", "5", 3},
+        {"ChatFontSize", "0", 0},         {"ChatFontSize", "4", 4},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Stored);
-        PutSettings(QByteArray("[Settings]\r\nChartWinCountInc=") + c.Stored + "\r\n");
+        SCOPED_TRACE(std::string(c.Key) + "=" + c.Stored);
+        PutSettings(QByteArray("[Settings]\r\n") + c.Key + "=" + c.Stored + "\r\n");
         auto w = Start();
-        EXPECT_EQ(w->ChartWinCountInc, c.Step);
+        const std::map<std::string, int> read = {{"HourOffset", w->HourOffset},
+                                                 {"ChartWinCountInc", w->ChartWinCountInc},
+                                                 {"DefOrdType", w->DefOrdType},
+                                                 {"NewsBodyType", w->NewsBodyType},
+                                                 {"ChatSortBy", w->ChatSortBy},
+                                                 {"ChatFontSize", w->ChatFontSize}};
+        EXPECT_EQ(read.at(c.Key), c.Read);
     }
 }
 

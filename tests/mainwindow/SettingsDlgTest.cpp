@@ -113,19 +113,33 @@ TEST_F(SettingsDlgTest, UnchangedOkRewritesTheKeysWithoutANotice)
         EXPECT_TRUE(Ini().contains(key)) << key;
 }
 
-// Values the dialog does not offer, from a damaged settings file, select nothing: OK keeps them and asks
-// for no restart.
-TEST_F(SettingsDlgTest, OkKeepsValuesTheDialogDoesNotOffer)
+// Values the dialog does not offer, typed into the settings file by hand, are read as their defaults, as a
+// value that does not read is: an offset of 100 hours was kept and shown in every time. The dialog shows the
+// defaults, in either language, and OK writes them without asking for a restart.
+TEST_F(SettingsDlgTest, ValuesTheDialogDoesNotOfferShowAndSaveAsTheirDefaults)
 {
-    ASSERT_NO_FATAL_FAILURE(Start("[Translator]\r\nInterfaceLanguage=0\r\n[Settings]\r\nHourOffset=100\r\nDefOrdType=9\r\n"
-                                  "NewsBodyType=7\r\n"));
-    Open();
-    EXPECT_EQ(SettingsForm->CBHourOffset->currentIndex(), -1);
-    Click(SettingsForm->BtnOK);
-    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join('|').toStdString();
-    EXPECT_EQ(Station->HourOffset, 100);
-    for (const char* key : {"HourOffset=100", "DefOrdType=9", "NewsBodyType=7"})
-        EXPECT_TRUE(Ini().contains(key)) << key;
+    for (const QByteArray language : {"0", "1"}) {
+        SCOPED_TRACE(language.toStdString());
+        ASSERT_NO_FATAL_FAILURE(Start("[Translator]\r\nInterfaceLanguage=" + language +
+                                      "\r\n[Settings]\r\nHourOffset=100\r\nDefOrdType=9\r\n"
+                                      "NewsBodyType=7\r\nChartWinCountInc=500\r\nChatSortBy=3\r\n"));
+        EXPECT_EQ(Station->HourOffset, 0);
+        Open();
+        EXPECT_EQ(SettingsForm->CBHourOffset->currentIndex(), 12);
+        EXPECT_TRUE(SettingsForm->CBHourOffset->currentText().startsWith(QStringLiteral("0 ")));
+        EXPECT_TRUE(SettingsForm->DefOrdTypeItems[2]->isChecked());
+        EXPECT_TRUE(SettingsForm->NewsBodyTypeItems[0]->isChecked());
+        EXPECT_TRUE(SettingsForm->ChatSortByItems[0]->isChecked());
+        EXPECT_EQ(SettingsForm->ChartWinCountInc->value(), 20);
+        Click(SettingsForm->BtnOK);
+        EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join('|').toStdString();
+        for (const char* key : {"HourOffset=0", "DefOrdType=2", "NewsBodyType=0", "ChartWinCountInc=20", "ChatSortBy=0"})
+            EXPECT_TRUE(Ini().contains(key)) << key;
+        // The next session reads the file the dialog wrote as it was shown.
+        ASSERT_NO_FATAL_FAILURE(Start(Ini()));
+        EXPECT_EQ(Station->HourOffset, 0);
+        EXPECT_EQ(Station->ChartWinCountInc, 20);
+    }
 }
 
 TEST_F(SettingsDlgTest, ProxyFieldsFollowTheTypeAndTheAuthenticationBox)
