@@ -1,31 +1,38 @@
-// What the real main window keeps of a long hostile stream. The terminal logs in to the test broker (on a
-// thread of its own, over a loopback socket) with its windows open: an FX quote table, an EURUSD chart, the
-// news, the traders' chat and the system log; the administrator chat opens with the desk's first line. The
-// broker then floods it at a quickened pace with chat, desk and news lines, lines of 60 KB of markup,
-// garbage, pushes, history replies, symbol tables and option tables nobody asked for, and drops the link at intervals; the
-// terminal logs in again by itself after each drop.
-// ratio_memory (BM_MemoryUnderFlood): the resident size at the end of five minutes of flood against the size
-//   after its first minute and a half, when the stores it fills fast are full (goal: at most 1.1).
+// What the real main window keeps of a long hostile stream. The terminal logs in to the test broker (a program
+// of its own, bench/flood, so that the broker's buffers stay out of the terminal's memory) over a loopback
+// socket with its windows open: an FX quote table, an EURUSD chart, the news, the traders' chat and the system
+// log; the administrator chat opens with the desk's first line. The broker then floods it at a quickened pace
+// with chat, desk and news lines, lines of 60 KB of markup, garbage, pushes, history replies, symbol tables and
+// option tables nobody asked for, and drops the link at intervals; the terminal logs in again by itself after
+// each drop.
+// The stores the flood fills each keep their newest entries within a bound (the room's ring, the news
+// sections, the administrator conversation, the option windows opened unasked); what fills them is no growth.
+// The early reading is taken once every one of them has reached its bound (the second each did is printed,
+// `<store>_full_s`), the late one the benchmark's argument in seconds after it. The system log, which the
+// flood fills only in hours, is printed with its fill at both (`system_log_early_pct`, `_late_pct`). Each
+// reading is the median of one a second over one cycle of link drops, so that it does not depend on where in
+// the cycle it falls.
+// ratio_memory (BM_MemoryUnderFlood): the resident size of the late reading against the early one (goal: at
+//   most 1.1).
 // ratio_heap: the same of the heap in use, which leaves out what the allocator keeps back.
-#include "BrokerThread.h"
 #include "BenchSupport.h"
 #include "charts/GraphForm.h"
 #include "connection/ConnectionState.h"
 #include "connection/Session.h"
 #include "forms/ChildForm.h"
 #include "forms/WindowKind.h"
+#include "mainwindow/DataRouter.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/PasswordDlg.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationChartHost.h"
 #include "market/QuoteManager.h"
 #include "market/SymbTable.h"
+#include "newschat/ChatForm.h"
+#include "newschat/NewsManager.h"
+#include "newschat/TraderChatManager.h"
 #include "platform/FileUtil.h"
 #include "platform/Sound.h"
-#include "testbroker/BrokerFlood.h"
-#include "testbroker/BrokerLogin.h"
-#include "testbroker/BrokerStream.h"
-#include "testbroker/BrokerTraderChat.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,27 +42,31 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QThread>
 
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
 
 // The flood's kinds go out this many times as often as the broker's usual plan; the link drops every
-// DropSeconds. The first reading is taken after EarlySeconds, when the stores the flood fills fastest (the
-// chat rings, the news, the option windows, the administrator conversation) have reached their bounds; the
-// last at the end of the run.
+// DropSeconds. Stores not at their bounds after FillLimitSeconds fail the run.
 constexpr int Pace = 8;
 constexpr int DropSeconds = 10;
-constexpr int EarlySeconds = 90;
-constexpr int WaitMs = 60000;
+constexpr int FillLimitSeconds = 360;
+constexpr int WaitMs = bench::TerminalWaitMs;
 
 double ResidentMb()
 {
@@ -119,52 +130,135 @@ bool OpenFxTable(TQuoteStation& station)
     return station.Forms().OpenForm(wkQuoteTable + station.SymbTables->LastIndex(), true);
 }
 
-// The broker on its thread with the scripted quotes and the flood, both made and ended on that thread.
-class TFloodBroker : public bench::TBrokerThread
+// The broker program (bench/flood), driven through its standard input.
+class TFloodBroker
 {
 public:
     explicit TFloodBroker(int seconds)
     {
-        Run([this, seconds] {
-            TTestBroker& b = *Broker;
-            b.Silent = false;
-            BrokerLogin(b).Accounts.append(TBrokerLogin::DemoAccount());
-            Port = b.Port();
-            Stream = std::make_unique<TBrokerStream>(&b, AllBrokerSymbols());
-            Stream->PaceVolume = true;
-            TFloodPlan plan;
-            plan.Seconds = seconds + 60;
-            for (int* period : {&plan.RoomMs, &plan.PrivateMs, &plan.AdminMs, &plan.SupportMs, &plan.BulkyMs,
-                                &plan.NewsMs, &plan.GarbageMs, &plan.PushMs, &plan.HistoryMs, &plan.TablesMs,
-                                &plan.OptionsMs})
-                *period = std::max(1, *period / Pace);
-            plan.DropMs = DropSeconds * 1000;
-            Flood = std::make_unique<TBrokerFlood>(&b, plan);
-        });
+        FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        FProcess.start(QStringLiteral(TL_FLOOD_BROKER),
+                       {QString::number(Pace), QString::number(DropSeconds), QString::number(seconds)});
+        const QByteArray line = ReadLine();
+        if (line.startsWith("port "))
+            Port = static_cast<quint16>(line.mid(5).trimmed().toUInt());
     }
     ~TFloodBroker()
     {
-        Run([this] {
-            Flood.reset();
-            Stream.reset();
-        });
+        FProcess.closeWriteChannel();
+        if (!FProcess.waitForFinished(WaitMs))
+            FProcess.kill();
+        FProcess.waitForFinished(WaitMs);
     }
-    // What the broker keeps of the run (every message the terminal sent, the private lines it relays) is let
-    // go as the run goes, so that the readings are the terminal's.
-    void Trim()
+    void Start() { Command("start"); }
+    // The flood's counts: logins, bulky lines, headlines, option tables; empty when the broker did not answer.
+    std::vector<int> Counts()
     {
-        Run([this] {
-            Broker->Received.clear();
-            QList<TBrokerChatLine>& lines = BrokerChat(*Broker).Private;
-            if (lines.size() > 200)
-                lines.erase(lines.begin(), lines.end() - 200);
-        });
+        Command("counts");
+        std::vector<int> counts;
+        const QByteArray line = ReadLine();
+        if (line.startsWith("counts "))
+            for (const QByteArray& field : line.mid(7).trimmed().split(' '))
+                counts.push_back(field.toInt());
+        return counts;
     }
 
     quint16 Port = 0;
-    std::unique_ptr<TBrokerStream> Stream;
-    std::unique_ptr<TBrokerFlood> Flood;
+
+private:
+    void Command(const char* command)
+    {
+        FProcess.write(QByteArray(command) + '\n');
+        FProcess.waitForBytesWritten(WaitMs);
+    }
+    QByteArray ReadLine()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!FProcess.canReadLine() && !waited.hasExpired(WaitMs) && FProcess.state() != QProcess::NotRunning)
+            FProcess.waitForReadyRead(1000);
+        return FProcess.canReadLine() ? FProcess.readLine() : QByteArray();
+    }
+
+    QProcess FProcess;
 };
+
+// A store the flood fills, with how full it is (1: at its bound) and whether its bound has acted. The early
+// reading waits for the stores the flood brings to their bounds within minutes; of the others, the fill at
+// each reading is printed.
+struct TStore
+{
+    const char* Name;
+    std::function<double()> Fill;
+    std::function<bool()> AtBound;
+    bool Awaited = true;
+    double FullAt = -1; // seconds into the flood
+    double EarlyFill = 0, LateFill = 0;
+};
+
+// The stores of the terminal that keep their newest entries within a bound and that the flood fills.
+std::vector<TStore> FloodedStores(TQuoteStation& station)
+{
+    std::vector<TStore> stores;
+    stores.push_back({"room_ring",
+                      [] {
+                          const auto& room = TraderChatManager->Room;
+                          if (!room.IsMade())
+                              return 0.0;
+                          return std::count_if(room.begin(), room.end(), [](const auto& m) { return m.Id != 0; }) /
+                                 double(TTraderChatManager::RoomCapacity);
+                      },
+                      nullptr});
+    // A section past its bound drops its 100 lowest ids. At its bound: within one news message (20 headlines)
+    // of it, or seen after such a drop (a count that fell by less than the drop and a message; sections the
+    // server empties fall further).
+    auto newsBefore = std::make_shared<int>(0);
+    auto newsFull = std::make_shared<bool>(false);
+    stores.push_back({"news",
+                      [newsBefore, newsFull] {
+                          constexpr int Bound = TNewsManager::MaxLastHeadline, Message = 20, Drop = 100;
+                          int most = 0;
+                          for (int i = 0; NewsManager && i <= NewsManager->LastSection && i < TNewsManager::MaxSections; ++i)
+                              most = std::max(most, NewsManager->LastHeadline[static_cast<size_t>(i)] + 1);
+                          *newsFull = *newsFull || most >= Bound - Message ||
+                                      (most < *newsBefore && most >= Bound - Drop - Message);
+                          *newsBefore = most;
+                          return most / double(Bound);
+                      },
+                      [newsFull] { return *newsFull; }});
+    // Past its bound the conversation drops its oldest lines: its first line changes.
+    auto adminFirst = std::make_shared<QString>();
+    auto adminDropped = std::make_shared<bool>(false);
+    stores.push_back({"admin_chat",
+                      [adminFirst, adminDropped] {
+                          if (!CurrentChatForm)
+                              return 0.0;
+                          QTextDocument* document = CurrentChatForm->DialogWin()->document();
+                          const QString first = document->firstBlock().text().left(200);
+                          if (!first.isEmpty()) {
+                              *adminDropped = *adminDropped || (!adminFirst->isEmpty() && first != *adminFirst);
+                              *adminFirst = first;
+                          }
+                          return std::max(document->characterCount() / double(TChatForm::ConversationChars),
+                                          document->blockCount() / double(TChatForm::ConversationLines));
+                      },
+                      [adminDropped] { return *adminDropped; }});
+    TQuoteStation* s = &station;
+    stores.push_back({"option_windows",
+                      [s] { return s->Forms().Forms(wkOptionTable).size() / double(TDataRouter::MostUnaskedOptionWindows); },
+                      nullptr});
+    // The flood writes a line or so a second to it: it fills in hours.
+    stores.push_back({"system_log", [s] { return s->WinSysLog.Lines().size() / double(TSysLog::MaxLines); }, nullptr, false});
+    return stores;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
 
 // Paints of the windows the user watches: a run whose windows drew nothing measured nothing.
 class TPaintCount : public QObject
@@ -192,12 +286,13 @@ private:
 
 void BM_MemoryUnderFlood(benchmark::State& state)
 {
-    const int seconds = static_cast<int>(state.range(0));
+    // From the early reading to the late one.
+    const int lateSeconds = static_cast<int>(state.range(0));
     SetSoundPlayback(false);
-    TFloodBroker broker(seconds);
+    TFloodBroker broker(FillLimitSeconds + lateSeconds + 3 * DropSeconds + 60);
     QTemporaryDir home;
     const QByteArray p = QByteArray::number(broker.Port);
-    if (!broker.Listening || !home.isValid() ||
+    if (!broker.Port || !home.isValid() ||
         !WriteFileWhole(home.filePath(QStringLiteral("KL_setup.ini")),
                         "[Translator]\r\nInterfaceLanguage=0\r\n[User]\r\nLogin=demo\r\nLastConnectDemo=127.0.0.1:" + p +
                             "\r\nAddress1=127.0.0.1\r\nPort1=:" + p + "\r\nAddress3=127.0.0.1\r\nPort3=:" + p +
@@ -238,32 +333,69 @@ void BM_MemoryUnderFlood(benchmark::State& state)
         return;
     }
     TPaintCount paints(chart->Frame(), table->Frame());
-    double early = 0, late = 0, earlyHeap = 0, lateHeap = 0;
+    std::vector<TStore> stores = FloodedStores(*s);
+    double early = 0, late = 0, earlyHeap = 0, lateHeap = 0, fullAt = -1;
+    std::string unfilled;
     for (auto _ : state) {
-        broker.Run([&broker] {
-            broker.Stream->Start(10);
-            broker.Flood->Start();
-        });
+        broker.Start();
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < qint64(seconds) * 1000) {
+        // One reading a second: resident size, heap in use.
+        std::vector<double> rss, heap;
+        std::vector<double> earlyRss, earlyHeapMb;
+        for (;;) {
             RunFor(1000);
-            broker.Trim();
-            if (early == 0 && clock.elapsed() >= EarlySeconds * 1000) {
-                early = ResidentMb();
-                earlyHeap = HeapMb();
+            const double second = static_cast<double>(clock.elapsed()) / 1000;
+            rss.push_back(ResidentMb());
+            heap.push_back(HeapMb());
+            if (fullAt < 0) {
+                bool all = true;
+                for (TStore& store : stores) {
+                    const double fill = store.Fill();
+                    if (store.FullAt < 0 && (store.AtBound ? store.AtBound() : fill >= 1))
+                        store.FullAt = second;
+                    all = all && (store.FullAt >= 0 || !store.Awaited);
+                }
+                if (all) {
+                    fullAt = second;
+                    for (TStore& store : stores)
+                        store.EarlyFill = store.Fill();
+                } else if (second >= FillLimitSeconds) {
+                    break;
+                }
             }
+            if (fullAt < 0)
+                continue;
+            if (earlyRss.size() < static_cast<size_t>(DropSeconds)) {
+                earlyRss.push_back(rss.back());
+                earlyHeapMb.push_back(heap.back());
+            }
+            if (second >= fullAt + lateSeconds + DropSeconds)
+                break;
         }
-        late = ResidentMb();
-        lateHeap = HeapMb();
-        broker.Run([&broker] {
-            broker.Flood->Stop();
-            broker.Stream->Stop();
-        });
+        if (fullAt < 0) {
+            for (TStore& store : stores)
+                if (store.FullAt < 0 && store.Awaited)
+                    unfilled += std::string(unfilled.empty() ? "" : ", ") + store.Name + " " +
+                                std::to_string(static_cast<int>(store.Fill() * 100)) + " %";
+            break;
+        }
+        early = Median(earlyRss);
+        earlyHeap = Median(earlyHeapMb);
+        const auto lastCycle = [](const std::vector<double>& all) {
+            return std::vector<double>(all.end() - std::min<long>(DropSeconds, static_cast<long>(all.size())), all.end());
+        };
+        late = Median(lastCycle(rss));
+        lateHeap = Median(lastCycle(heap));
+        for (TStore& store : stores)
+            store.LateFill = store.Fill();
     }
-    TBrokerFlood::TCounts counts;
-    broker.Run([&] { counts = broker.Flood->Counts; });
-    if (counts.Logins < 2 || counts.Bulky == 0 || paints.ChartPaints == 0 || paints.TablePaints == 0)
+    const std::vector<int> counts = broker.Counts();
+    if (!unfilled.empty())
+        state.SkipWithError(("stores not at their bounds after " + std::to_string(FillLimitSeconds) + " s: " + unfilled).c_str());
+    else if (counts.size() != 4)
+        state.SkipWithError("the broker did not give its counts");
+    else if (counts[0] < 2 || counts[1] == 0 || paints.ChartPaints == 0 || paints.TablePaints == 0)
         state.SkipWithError("the flood did not reach the terminal's windows");
     state.counters["rss_early_mb"] = early;
     state.counters["rss_late_mb"] = late;
@@ -271,16 +403,27 @@ void BM_MemoryUnderFlood(benchmark::State& state)
     state.counters["heap_early_mb"] = earlyHeap;
     state.counters["heap_late_mb"] = lateHeap;
     state.counters["ratio_heap"] = earlyHeap > 0 ? lateHeap / earlyHeap : 0;
-    state.counters["logins"] = counts.Logins;
-    state.counters["bulky_lines"] = counts.Bulky;
-    state.counters["headlines"] = counts.Headlines;
-    state.counters["option_tables"] = counts.Options;
+    state.counters["full_s"] = fullAt;
+    for (const TStore& store : stores) {
+        if (store.Awaited) {
+            state.counters[std::string(store.Name) + "_full_s"] = store.FullAt;
+        } else {
+            state.counters[std::string(store.Name) + "_early_pct"] = store.EarlyFill * 100;
+            state.counters[std::string(store.Name) + "_late_pct"] = store.LateFill * 100;
+        }
+    }
+    if (counts.size() == 4) {
+        state.counters["logins"] = counts[0];
+        state.counters["bulky_lines"] = counts[1];
+        state.counters["headlines"] = counts[2];
+        state.counters["option_tables"] = counts[3];
+    }
     state.counters["chart_paints"] = paints.ChartPaints;
     state.counters["table_paints"] = paints.TablePaints;
     station.reset();
     SetSoundPlayback(true);
 }
-BENCHMARK(BM_MemoryUnderFlood)->Arg(300)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_MemoryUnderFlood)->Arg(240)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 
