@@ -69,6 +69,9 @@ inline bool WaitChild(pid_t pid, int ms, int& status, rusage* usage = nullptr)
 // The bytes that have reached a socket and that its reader has not taken: in Qt's buffer and in the system's.
 inline qint64 UnreadBytes(const QTcpSocket& socket)
 {
+    // Unbuffered (as the terminal's link is), Qt's count holds the system's already.
+    if (socket.openMode() & QIODevice::Unbuffered)
+        return socket.bytesAvailable();
     int queued = 0;
     const qintptr descriptor = socket.socketDescriptor();
     if (descriptor < 0 || ioctl(static_cast<int>(descriptor), FIONREAD, &queued) != 0)
