@@ -266,6 +266,10 @@ TEST_F(ChatPages, EscapeTextKeepsTheChatsOwnTokens)
     // Blanks as a browser sends them: those around the address dropped, those inside as "%20".
     EXPECT_EQ(LinkToken("site", " example.com/a b "), " <a target=\"_blank\" href=\"http://example.com/a%20b\">site</a>");
     EXPECT_EQ(LinkToken("site", "example.org"), " <a target=\"_blank\" href=\"http://example.org\">site</a>");
+    // Russian, in the chat's code page: the letters stay, the blank goes as "%20", and the line shows a link.
+    const AnsiString russian = LinkToken("\xF1\xE0\xE9\xF2", "\xEF\xF0\xE8\xEC\xE5\xF0.\xF0\xF4/\xE0 \xE1");
+    EXPECT_EQ(russian, " <a target=\"_blank\" href=\"http://\xEF\xF0\xE8\xEC\xE5\xF0.\xF0\xF4/\xE0%20\xE1\">\xF1\xE0\xE9\xF2</a>");
+    EXPECT_EQ(ChatTextToHtml(EscapeText(russian), "/h"), russian);
 }
 
 TEST_F(ChatPages, RowsFollowTheRingAndTheSortOrder)
