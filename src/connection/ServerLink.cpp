@@ -187,6 +187,7 @@ bool TServerLink::Connect(const TLinkTarget& target, QString* error)
     FPending.clear();
     FWriteFailed = false;
     FRefused = false;
+    FWaitedAtCheck = false;
     FAddresses.clear();
     FAddressIndex = 0;
 
@@ -513,14 +514,29 @@ bool TServerLink::RunHandshake(AnsiString& data)
     }
 }
 
+void TLinkSocket::Rearm()
+{
+    // A read of no bytes: Qt takes its notification as answered and watches the socket again, and nothing is
+    // taken from the socket, so that a peer's reset is still told from its close by the next pass.
+    char none = 0;
+    readData(&none, 0);
+}
+
 void TServerLink::OnReadyRead()
 {
-    // A frame's handler that waits for the user (a message box at the login) runs the event loop inside this
-    // read. Frames are never handled inside another frame's handling: the bytes wait in the socket until the
-    // handler returns, and are read then (below).
+    // A frame's handler that waits for the user (a message box at the login) runs the event loop inside a read
+    // pass. Frames are never handled inside another frame's handling: what comes meanwhile waits in the socket
+    // (Qt stops watching it at its next notice, so that the wait costs nothing) until the pass ends and
+    // watches the socket again.
     if (FReading)
         return;
+    ReadPass();
+}
+
+void TServerLink::ReadPass()
+{
     const QScopedValueRollback<bool> reading(FReading, true);
+    ++FReadPasses;
     AnsiString data;
     TPeerEnd end = TPeerEnd::Alive;
     while (FSocket.state() == QAbstractSocket::ConnectedState && data.size() < MaxReadPerEvent) {
@@ -548,17 +564,34 @@ void TServerLink::OnReadyRead()
         FSocket.abort();
         return;
     }
-    // Qt emits no readyRead inside its own emission, and stops watching a socket left unread there: what came
-    // while a handler waited (bytes or the peer's end, of this connection or of one begun meanwhile) would
-    // never wake the link again.
-    if (FSocket.state() == QAbstractSocket::ConnectedState && PeekPeer(FSocket.socketDescriptor()) != TPeerEnd::Alive)
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (FSocket.state() == QAbstractSocket::ConnectedState)
-                    OnReadyRead();
-            },
-            Qt::QueuedConnection);
+    // Every pass ends with the socket watched, whatever happened inside it: a notification that found nothing
+    // (an earlier pass took its bytes), bytes left for the next event, a handler's own event loop. The
+    // notifier is level-triggered: bytes or an end that wait now wake the link again at once.
+    FSocket.Rearm();
+}
+
+bool TServerLink::ReadStalled(qint64* waited)
+{
+    if (FReading || FSocket.state() != QAbstractSocket::ConnectedState) {
+        FWaitedAtCheck = false;
+        return false;
+    }
+    const TPeerEnd end = PeekPeer(FSocket.socketDescriptor());
+    const bool waits = end != TPeerEnd::Alive;
+    // Bytes that have only just come are read by the notifier's event: a stall is bytes that waited at the
+    // last check too, with no read pass since.
+    const bool stalled = waits && FWaitedAtCheck && FReadPasses == FPassesAtCheck;
+    FWaitedAtCheck = waits && !stalled;
+    FPassesAtCheck = FReadPasses;
+    if (!stalled)
+        return false;
+    const qint64 bytes = FSocket.bytesAvailable();
+    if (waited)
+        *waited = bytes;
+    // Also on stderr: the checks that run the terminal as a process of its own read it there.
+    qWarning("link: %lld bytes waited unread; reading again", static_cast<long long>(bytes));
+    ReadPass();
+    return true;
 }
 
 void TServerLink::ReadData(AnsiString& data)

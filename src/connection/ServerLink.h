@@ -58,6 +58,17 @@ public:
     virtual void OnLinkTraffic(qint64 bytes) { (void)bytes; }
 };
 
+// The link's socket. Unbuffered, Qt re-arms its read notifier only when a read reaches the socket, and a
+// notification that finds the last one still unanswered switches the notifier off for good; Rearm answers it
+// without taking a byte, so that a read pass that found nothing, or left bytes for later, leaves the socket
+// watched.
+class TLinkSocket : public QTcpSocket
+{
+public:
+    using QTcpSocket::QTcpSocket;
+    void Rearm();
+};
+
 class TServerLink : public QObject
 {
     Q_OBJECT
@@ -93,9 +104,13 @@ public:
     bool Reading() const { return FReading; }
     // While connecting, connected or logged in.
     bool IsActive() const;
+    // Bytes (or the peer's end) that waited unread at the last call and still wait, with no read since, are
+    // read now: true then, with the number of bytes that waited. Called once a second, so that a link whose
+    // socket Qt no longer watches reads on instead of never.
+    bool ReadStalled(qint64* waited = nullptr);
     // The incomplete frame kept between reads.
     AnsiString& TcpPending() { return FPending; }
-    QTcpSocket& Socket() { return FSocket; }
+    TLinkSocket& Socket() { return FSocket; }
     const TLinkTarget& Target() const { return FTarget; }
 
     // Whether the end of a connection starts the reconnect timer: a socket error always does; a close
@@ -125,6 +140,8 @@ private:
     void OnHostFound();
     void OnConnected();
     void OnReadyRead();
+    // One read pass: what waits in the socket, its frames handled, the socket watched again afterwards.
+    void ReadPass();
     // The bytes of one read event: the proxy handshake, then the frames.
     void ReadData(AnsiString& data);
     void OnDisconnected();
@@ -141,7 +158,7 @@ private:
 
     TServerLinkOwner* FOwner;
     TConnectionState& FState;
-    QTcpSocket FSocket;
+    TLinkSocket FSocket;
     TLinkTarget FTarget;
     AnsiString FGreeting;
     AnsiString FSocks5Request;
@@ -152,6 +169,9 @@ private:
     bool FRefused = false;     // the attempt's connect failed; its end is reported next
     bool FOpening = false;     // inside Qt's connectToHost
     bool FReading = false;     // inside the read handler, its frames' handlers included
+    quint64 FReadPasses = 0;   // read passes begun on this link
+    quint64 FPassesAtCheck = 0; // FReadPasses at the last ReadStalled
+    bool FWaitedAtCheck = false; // bytes or the peer's end waited at the last ReadStalled
     unsigned FGeneration = 0;
     bool FLookingUp = false; // the server's or proxy's name is being looked up
     TResolver FResolver;

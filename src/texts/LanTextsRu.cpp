@@ -876,5 +876,6 @@ const TLanText RussianTexts[] = {
     {1060, "Обновление символа \"%1\" не стыкуется с сохранёнными барами"},
     // Why a help file was not kept.
     {1061, "больше %1 МБ"},
+    {1090, "%1 байт от сервера ждали непрочитанными: соединение снова читается"},
 };
 const int RussianTextCount = sizeof(RussianTexts) / sizeof(RussianTexts[0]);

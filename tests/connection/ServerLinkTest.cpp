@@ -7,10 +7,15 @@
 #include "testbroker/TestBroker.h"
 #include "TestTerminal.h"
 
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QHostAddress>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +60,34 @@ TLinkTarget Proxied(unsigned char type, quint16 proxyPort, quint16 serverPort)
     t.ProxyHost = "127.0.0.1";
     t.ProxyPort = QByteArray::number(proxyPort);
     return t;
+}
+
+// Qt's notification that the link's socket can be read, as the event loop delivers it: also one that comes
+// after the bytes it was about have been taken.
+void DeliverReadNotification(TServerLink& link)
+{
+    for (QSocketNotifier* notifier : link.Socket().findChildren<QSocketNotifier*>())
+        if (notifier->type() == QSocketNotifier::Read) {
+            QEvent activation(QEvent::SockAct);
+            QCoreApplication::sendEvent(notifier, &activation);
+            return;
+        }
+    ADD_FAILURE() << "the socket has no read notifier";
+}
+
+// The broker's message leaves at once, and the bytes are waited for in the terminal's socket without running
+// the event loop: no notification has come for them.
+[[nodiscard]] bool ArrivesUnannounced(TTestBroker& broker, TServerLink& link, const TIPString& message)
+{
+    if (!broker.Session())
+        return false;
+    broker.Session()->BeginWrite();
+    broker.Send(message);
+    broker.Session()->EndWrite();
+    const QDeadlineTimer deadline(TestWaitMs);
+    while (link.Socket().bytesAvailable() == 0 && !deadline.hasExpired())
+        QThread::msleep(1);
+    return link.Socket().bytesAvailable() > 0;
 }
 
 // A proxy that answers with scripted bytes once the greeting has come, then optionally closes.
@@ -708,5 +741,121 @@ TEST(ServerLinkRead, FramesThatComeWhileAHandlerWaitsForTheUserAreHandledAfterIt
             EXPECT_EQ(pages.last(), "later");
             EXPECT_TRUE(terminal.Closed.isEmpty());
         }
+    }
+}
+
+// Qt watches an unbuffered socket again only once a read has answered its last notification. Whatever takes
+// the bytes (Qt's own notification, a read pass of the link's own, the once-a-second check of bytes left
+// unread), and whatever a notification finds, the link goes on reading what the server sends next, without
+// the check having to step in.
+TEST(ServerLinkRead, EveryReadLeavesTheSocketWatched)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::function<void(TTestBroker&, TTestTerminal&)> Before;
+    };
+    const TCase cases[] = {
+        {"a notification that finds nothing", [](TTestBroker&, TTestTerminal& t) { DeliverReadNotification(t.Link); }},
+        {"bytes taken by a read pass before Qt's notification of them",
+         [](TTestBroker& b, TTestTerminal& t) {
+             ASSERT_TRUE(ArrivesUnannounced(b, t.Link, WebPage("early")));
+             emit t.Link.Socket().readyRead();
+             DeliverReadNotification(t.Link);
+         }},
+        {"bytes taken by the check of bytes left unread, then Qt's notification",
+         [](TTestBroker& b, TTestTerminal& t) {
+             ASSERT_TRUE(ArrivesUnannounced(b, t.Link, WebPage("early")));
+             EXPECT_FALSE(t.Link.ReadStalled()) << "bytes that have just come are no stall";
+             qint64 waited = 0;
+             EXPECT_TRUE(t.Link.ReadStalled(&waited)) << "bytes left unread for a whole check are read";
+             EXPECT_GT(waited, 0);
+             DeliverReadNotification(t.Link);
+         }},
+        {"a notification while a frame's handler runs",
+         [](TTestBroker& b, TTestTerminal& t) {
+             bool inside = false;
+             t.Handlers.Hooks["MsgWebPageUrl"] = [&](unsigned char, TIPString& m) {
+                 t.WebPageUrl = m.ReadString();
+                 inside = true;
+                 ASSERT_TRUE(ArrivesUnannounced(b, t.Link, WebPage("meanwhile")));
+                 DeliverReadNotification(t.Link);
+                 DeliverReadNotification(t.Link);
+                 inside = false;
+             };
+             ASSERT_TRUE(ArrivesUnannounced(b, t.Link, WebPage("early")));
+             DeliverReadNotification(t.Link);
+             EXPECT_FALSE(inside);
+             t.Handlers.Hooks["MsgWebPageUrl"] = [&t](unsigned char, TIPString& m) { t.WebPageUrl = m.ReadString(); };
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTestBroker broker;
+        ASSERT_TRUE(broker.Listen(0));
+        broker.LoginReply = {WebPage("welcome")};
+        TTestTerminal terminal;
+        ASSERT_TRUE(terminal.Link.Connect(Direct(broker.Port())));
+        ASSERT_TRUE(WaitFor([&] { return terminal.WebPageUrl == "welcome"; }));
+        ASSERT_NO_FATAL_FAILURE(c.Before(broker, terminal));
+        for (const char* next : {"next 1", "next 2", "next 3"}) {
+            broker.Send(WebPage(next));
+            ASSERT_TRUE(WaitFor([&] { return terminal.WebPageUrl == next; })) << "the link stopped reading before " << next;
+        }
+        EXPECT_FALSE(terminal.Link.ReadStalled());
+        EXPECT_FALSE(terminal.Link.ReadStalled());
+        EXPECT_TRUE(terminal.Closed.isEmpty());
+    }
+}
+
+// A handler that runs an event loop of its own (a box at the login) while the server streams: the frames that
+// came meanwhile are handled after it, in order, then everything the server sends on, then its close.
+TEST(ServerLinkRead, AServerThatStreamsWhileAHandlerWaitsLosesNothing)
+{
+    constexpr int Total = 300;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        TTestBroker broker;
+        ASSERT_TRUE(broker.Listen(0));
+        broker.LoginReply = {WebPage("box")};
+        TTestTerminal terminal;
+        QStringList pages;
+        int sent = 0;
+        QTimer stream;
+        stream.setInterval(1);
+        QObject::connect(&stream, &QTimer::timeout, [&] {
+            for (int k = 0; k < 3 && sent < Total; ++k)
+                broker.Send(WebPage("quote " + AnsiString::number(sent++)));
+        });
+        bool inside = false;
+        terminal.Handlers.Hooks["MsgWebPageUrl"] = [&](unsigned char, TIPString& m) {
+            pages << QString::fromLatin1(m.ReadString());
+            EXPECT_FALSE(inside) << "a frame handled inside another's handling";
+            if (pages.last() != "box")
+                return;
+            inside = true;
+            stream.start();
+            // The box is read until a third of the stream waits unread.
+            QEventLoop box;
+            QTimer look;
+            QObject::connect(&look, &QTimer::timeout, [&] {
+                if (sent >= Total / 3)
+                    box.quit();
+            });
+            look.start(1);
+            box.exec();
+            inside = false;
+        };
+        ASSERT_TRUE(terminal.Link.Connect(Direct(broker.Port())));
+        ASSERT_TRUE(WaitFor([&] { return sent == Total; }));
+        ASSERT_TRUE(WaitFor([&] { return pages.size() == Total + 1; }))
+            << "read " << pages.size() - 1 << " of " << Total << " after the box";
+        QStringList expected {"box"};
+        for (int k = 0; k < Total; ++k)
+            expected << QStringLiteral("quote %1").arg(k);
+        EXPECT_EQ(pages, expected);
+        broker.CloseLink();
+        ASSERT_TRUE(WaitFor([&] { return !terminal.Closed.isEmpty(); }));
+        EXPECT_FALSE(terminal.Closed.front().ByError);
     }
 }

@@ -204,9 +204,12 @@ TEST_F(LoginBoxLoopback, AfterOkOnABoxOfTheLoginTheQuotesAndTheHistoryArrive)
         OpenStation();
         // Real boxes, pressed as the user presses them.
         Station->MessageBoxHook = nullptr;
-        // Quotes stream while the box is up; it is pressed once they wait in the terminal's socket.
+        // The broker streams quotes all the while, as a real one does: from before the login, while the box is
+        // up (it is pressed once they wait in the terminal's socket) and after OK.
+        QTimer streaming;
+        QObject::connect(&streaming, &QTimer::timeout, [this] { Stream->Step(EncodeDateTime(2026, 12, 10, 10, 2, 10)); });
+        streaming.start(5);
         TBoxPresser presser([this] {
-            Stream->Step(EncodeDateTime(2026, 12, 10, 10, 2, 10));
             QTcpSocket& socket = Station->Session().Client().Socket();
             if (socket.state() != QAbstractSocket::ConnectedState)
                 return;
@@ -223,6 +226,10 @@ TEST_F(LoginBoxLoopback, AfterOkOnABoxOfTheLoginTheQuotesAndTheHistoryArrive)
             ASSERT_NO_FATAL_FAILURE(TypeLogin(QStringLiteral("demo123")));
             ASSERT_TRUE(WaitFor([this] { return Station->Session().ConnectionState == csOnline; }, WaitMs));
         }
+        // The stream goes on for a while after OK, then the checks step it themselves.
+        const int after = Stream->Steps() + 200;
+        ASSERT_TRUE(WaitFor([&] { return Stream->Steps() >= after; }, WaitMs));
+        streaming.stop();
         ASSERT_NO_FATAL_FAILURE(ExpectServed());
         EXPECT_EQ(presser.Texts.size(), 1) << presser.Texts.join(" | ").toStdString();
         Station->MessageBoxHook = AnswerWith(QMessageBox::No);

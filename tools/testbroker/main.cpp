@@ -1,4 +1,5 @@
 // testbroker --port N: the local test broker on its own, so that a person can try the terminal.
+#include "connection/MsgCodes.h"
 #include "testbroker/BrokerFlood.h"
 #include "testbroker/BrokerLogin.h"
 #include "testbroker/BrokerMarket.h"
@@ -35,6 +36,13 @@ int main(int argc, char* argv[])
     QCommandLineOption paceOption("flood-pace", "The hostile stream's kinds go out this many times as often (1 to 100); "
                                   "the drops keep their interval.", "N", "1");
     parser.addOption(paceOption);
+    QCommandLineOption steadyOption("steady", "An ordinary stream for this many seconds (0: none), beside the quotes: "
+                                    "room and private chat lines, news, history replies and option tables, no "
+                                    "garbage and no drops.", "S", "0");
+    parser.addOption(steadyOption);
+    QCommandLineOption pingOption("report-pings", "One line per ping of the terminal: the messages it says it has "
+                                  "read and lost.");
+    parser.addOption(pingOption);
     QCommandLineOption dropOption("drop-every", "Seconds between the hostile stream's link drops (0: none).", "S", "45");
     parser.addOption(dropOption);
     parser.process(app);
@@ -103,8 +111,49 @@ int main(int argc, char* argv[])
                         &plan.GarbageMs, &plan.PushMs, &plan.HistoryMs, &plan.TablesMs, &plan.OptionsMs})
         *period = std::max(1, *period / pace);
     plan.DropMs = dropEvery * 1000;
-    TBrokerFlood flood(&broker, plan, &out);
+    // Only a stream that runs writes its log: one line per login, whichever stream it is.
+    TBrokerFlood flood(&broker, plan, floodSeconds > 0 ? &out : nullptr);
     if (floodSeconds > 0)
         flood.Start();
+
+    const int steadySeconds = parser.value(steadyOption).toInt(&ok);
+    if (!ok || steadySeconds < 0 || steadySeconds > 24 * 3600) {
+        err << "testbroker: --steady wants seconds from 0 to 86400\n";
+        return 2;
+    }
+    // What a busy trading day sends, at a pace a terminal keeps up with: the same kinds as the hostile
+    // stream less its garbage, its 60 KB lines, its pushes and its drops.
+    TFloodPlan steady;
+    steady.Seconds = steadySeconds;
+    steady.RoomMs = 500;
+    steady.PrivateMs = 3000;
+    steady.AdminMs = 0;
+    steady.SupportMs = 0;
+    steady.BulkyMs = 0;
+    steady.NewsMs = 10000;
+    steady.GarbageMs = 0;
+    steady.PushMs = 0;
+    steady.HistoryMs = 10000;
+    steady.TablesMs = 0;
+    steady.OptionsMs = 7000;
+    steady.DropMs = 0;
+    steady.HistoryBars = 0;
+    TBrokerFlood steadyStream(&broker, steady, steadySeconds > 0 ? &out : nullptr);
+    if (steadySeconds > 0)
+        steadyStream.Start();
+
+    // The terminal's own count of what it has read, as every ping carries it: a terminal that stops reading
+    // its connection shows here as a count that stands still while the broker sends on.
+    if (parser.isSet(pingOption))
+        QObject::connect(&broker, &TTestBroker::MessageReceived, &broker, [&broker, &out](unsigned char code) {
+            if (code != MsgPing || broker.Received.isEmpty())
+                return;
+            TBrokerMessage ping = broker.Received.last();
+            ping.Body.ReadByte();
+            ping.Body.ReadInt();
+            const qint64 received = ping.Body.ReadInt();
+            const qint64 lost = ping.Body.ReadInt();
+            out << "ping session " << ping.Session << " received " << received << " lost " << lost << Qt::endl;
+        });
     return app.exec();
 }
