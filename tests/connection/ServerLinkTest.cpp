@@ -800,7 +800,10 @@ TEST(ServerLinkRead, EveryReadLeavesTheSocketWatched)
         ASSERT_NO_FATAL_FAILURE(c.Before(broker, terminal));
         for (const char* next : {"next 1", "next 2", "next 3"}) {
             broker.Send(WebPage(next));
-            ASSERT_TRUE(WaitFor([&] { return terminal.WebPageUrl == next; })) << "the link stopped reading before " << next;
+            if (!WaitFor([&] { return terminal.WebPageUrl == next; })) {
+                ADD_FAILURE() << "the link stopped reading before " << next;
+                break;
+            }
         }
         EXPECT_FALSE(terminal.Link.ReadStalled());
         EXPECT_FALSE(terminal.Link.ReadStalled());
@@ -809,22 +812,24 @@ TEST(ServerLinkRead, EveryReadLeavesTheSocketWatched)
 }
 
 // A handler that runs an event loop of its own (a box at the login) while the server streams: the frames that
-// came meanwhile are handled after it, in order, then everything the server sends on, then its close.
+// came meanwhile are handled after it, in order, then everything the server sends on, then its close; also
+// when Qt's notification of the bytes that waited comes only after they were read.
 TEST(ServerLinkRead, AServerThatStreamsWhileAHandlerWaitsLosesNothing)
 {
     constexpr int Total = 300;
-    for (int round = 0; round < 4; ++round) {
-        SCOPED_TRACE(round);
+    for (const bool lateNotification : {false, true}) {
+        SCOPED_TRACE(lateNotification ? "Qt's notification comes after the read" : "as the event loop goes");
         TTestBroker broker;
         ASSERT_TRUE(broker.Listen(0));
         broker.LoginReply = {WebPage("box")};
         TTestTerminal terminal;
         QStringList pages;
         int sent = 0;
+        int sendUpTo = Total / 2;
         QTimer stream;
         stream.setInterval(1);
         QObject::connect(&stream, &QTimer::timeout, [&] {
-            for (int k = 0; k < 3 && sent < Total; ++k)
+            for (int k = 0; k < 3 && sent < sendUpTo; ++k)
                 broker.Send(WebPage("quote " + AnsiString::number(sent++)));
         });
         bool inside = false;
@@ -835,19 +840,23 @@ TEST(ServerLinkRead, AServerThatStreamsWhileAHandlerWaitsLosesNothing)
                 return;
             inside = true;
             stream.start();
-            // The box is read until a third of the stream waits unread.
+            // The box is read until half of the stream waits unread.
             QEventLoop box;
             QTimer look;
             QObject::connect(&look, &QTimer::timeout, [&] {
-                if (sent >= Total / 3)
+                if (sent >= sendUpTo && terminal.Link.Socket().bytesAvailable() > 0)
                     box.quit();
             });
             look.start(1);
             box.exec();
+            if (lateNotification)
+                QTimer::singleShot(0, [&terminal] { QTimer::singleShot(0, [&terminal] { DeliverReadNotification(terminal.Link); }); });
             inside = false;
         };
         ASSERT_TRUE(terminal.Link.Connect(Direct(broker.Port())));
-        ASSERT_TRUE(WaitFor([&] { return sent == Total; }));
+        ASSERT_TRUE(WaitFor([&] { return pages.size() == Total / 2 + 1; }))
+            << "read " << pages.size() - 1 << " of " << Total / 2 << " after the box";
+        sendUpTo = Total;
         ASSERT_TRUE(WaitFor([&] { return pages.size() == Total + 1; }))
             << "read " << pages.size() - 1 << " of " << Total << " after the box";
         QStringList expected {"box"};

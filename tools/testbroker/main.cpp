@@ -85,11 +85,18 @@ int main(int argc, char* argv[])
     }
     stream.Start(rate);
 
-    const int floodSeconds = parser.value(floodOption).toInt(&ok);
-    if (!ok || floodSeconds < 0 || floodSeconds > 24 * 3600) {
-        err << "testbroker: --flood wants seconds from 0 to 86400\n";
+    // Seconds of an option, 0 to a day; -1 after saying what is wrong.
+    auto seconds = [&parser, &err](const QCommandLineOption& option) {
+        bool valid = false;
+        const int value = parser.value(option).toInt(&valid);
+        if (valid && value >= 0 && value <= 24 * 3600)
+            return value;
+        err << "testbroker: --" << option.names().constFirst() << " wants seconds from 0 to 86400\n";
+        return -1;
+    };
+    const int floodSeconds = seconds(floodOption);
+    if (floodSeconds < 0)
         return 2;
-    }
     TFloodPlan plan;
     plan.Seconds = floodSeconds;
     plan.Seed = parser.value(seedOption).toUInt(&ok);
@@ -97,11 +104,9 @@ int main(int argc, char* argv[])
         err << "testbroker: --seed wants a number\n";
         return 2;
     }
-    const int dropEvery = parser.value(dropOption).toInt(&ok);
-    if (!ok || dropEvery < 0 || dropEvery > 24 * 3600) {
-        err << "testbroker: --drop-every wants seconds from 0 to 86400\n";
+    const int dropEvery = seconds(dropOption);
+    if (dropEvery < 0)
         return 2;
-    }
     const int pace = parser.value(paceOption).toInt(&ok);
     if (!ok || pace < 1 || pace > 100) {
         err << "testbroker: --flood-pace wants a number from 1 to 100\n";
@@ -116,11 +121,9 @@ int main(int argc, char* argv[])
     if (floodSeconds > 0)
         flood.Start();
 
-    const int steadySeconds = parser.value(steadyOption).toInt(&ok);
-    if (!ok || steadySeconds < 0 || steadySeconds > 24 * 3600) {
-        err << "testbroker: --steady wants seconds from 0 to 86400\n";
+    const int steadySeconds = seconds(steadyOption);
+    if (steadySeconds < 0)
         return 2;
-    }
     // What a busy trading day sends, at a pace a terminal keeps up with: the same kinds as the hostile
     // stream less its garbage, its 60 KB lines, its pushes and its drops.
     TFloodPlan steady;
