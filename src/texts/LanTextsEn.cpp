@@ -839,6 +839,6 @@ const TLanText EnglishTexts[] = {
     {1060, "Update symbol \"%1\" does not connect to the stored bars"},
     // Why a help file was not kept.
     {1061, "larger than %1 MB"},
-    {1090, "%1 bytes from the server waited unread: the connection is read again"},
+    {1062, "%1 bytes from the server waited unread: the connection is read again"},
 };
 const int EnglishTextCount = sizeof(EnglishTexts) / sizeof(EnglishTexts[0]);
