@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -235,6 +236,84 @@ TEST_F(LoginBoxLoopback, AfterOkOnABoxOfTheLoginTheQuotesAndTheHistoryArrive)
         Station->MessageBoxHook = AnswerWith(QMessageBox::No);
         Station.reset();
     }
+}
+
+// The same boxes against a broker that runs as a process of its own and streams quotes all the while, as a
+// real server does, whatever the terminal's event loop is doing: after OK the chart takes the history and the
+// quotes keep coming.
+TEST_F(LoginBoxLoopback, AfterOkTheSessionReadsABrokerThatNeverStopped)
+{
+    QProcess server;
+    server.setProcessChannelMode(QProcess::MergedChannels);
+    server.start(QString::fromUtf8(TL_TESTBROKER_BIN), {QStringLiteral("--port"), QStringLiteral("0"),
+                                                        QStringLiteral("--rate"), QStringLiteral("50"),
+                                                        QStringLiteral("--steady"), QStringLiteral("600")});
+    ASSERT_TRUE(server.waitForStarted(WaitMs)) << server.errorString().toStdString();
+    quint16 port = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        const QByteArray line = server.readLine().trimmed();
+        if (line.startsWith("testbroker listening on 127.0.0.1:"))
+            port = static_cast<quint16>(line.mid(line.lastIndexOf(':') + 1).toUInt());
+        return port != 0;
+    }, WaitMs)) << "the broker did not start";
+    // The settings as the fixture wrote them, the default configuration at the login included, pointed at it.
+    QByteArray settings;
+    ASSERT_TRUE(ReadFileWhole(Home.File("KL_setup.ini"), settings));
+    const QByteArray inProcess = ":" + QByteArray::number(Broker->Port()) + "\r\n";
+    ASSERT_TRUE(settings.contains(inProcess));
+    ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), settings.replace(inProcess, ":" + QByteArray::number(port) + "\r\n")));
+
+    const QString file = Home.File("DefDesktop.bv");
+    QByteArray demo;
+    ASSERT_TRUE(ReadFileWhole(file, demo));
+    struct TCase
+    {
+        const char* Name;
+        QByteArray Configuration;
+        const char* Box;
+    };
+    TIPString body(demo);
+    body.ReadInt();
+    const TCase cases[] = {
+        {"a configuration of an older version", TIP::EncodeInt(800) + body.AsString(),
+         "This desktop is not provided by current version"},
+        {"a configuration cut short", demo.left(demo.size() / 2), "The file is damaged or cut short and was not opened:"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(WriteFileWhole(file, c.Configuration));
+        OpenStation();
+        Station->MessageBoxHook = nullptr;
+        TBoxPresser presser([this] {
+            QTcpSocket& socket = Station->Session().Client().Socket();
+            if (socket.state() == QAbstractSocket::ConnectedState) {
+                EXPECT_TRUE(WaitFor([&socket] { return socket.bytesAvailable() > 0; }, WaitMs));
+            }
+        });
+        ASSERT_NO_FATAL_FAILURE(TypeLogin(QStringLiteral("demo123")));
+        ASSERT_TRUE(WaitFor([&] { return !presser.Texts.isEmpty() && TBoxPresser::NoneUp(); }, WaitMs)) << "no box came";
+        EXPECT_TRUE(presser.Texts[0].startsWith(QString::fromLatin1(c.Box))) << presser.Texts[0].toStdString();
+        ASSERT_EQ(Station->Session().ConnectionState, csOnline);
+        TGraphForm* chart = Chart() ? Chart() : Station->Charts().OpenChart(1, "EURUSD", itH1);
+        ASSERT_TRUE(chart);
+        ASSERT_TRUE(WaitFor([chart] { return chart->ChartData.IsComplete(); }, WaitMs)) << "no history came";
+        // What the broker sends on (quotes, chat lines, news) is read again and again, each time down to the
+        // last byte.
+        int reads = 0;
+        int traffic = Station->Session().TrafficBytes;
+        QTcpSocket& socket = Station->Session().Client().Socket();
+        ASSERT_TRUE(WaitFor([&] {
+            const int now = Station->Session().TrafficBytes;
+            reads += now != traffic && socket.bytesAvailable() == 0 ? 1 : 0;
+            traffic = now;
+            return reads >= 20;
+        }, WaitMs)) << "read " << reads << " times; " << socket.bytesAvailable() << " bytes wait unread";
+        EXPECT_EQ(presser.Texts.size(), 1) << presser.Texts.join(" | ").toStdString();
+        Station->MessageBoxHook = AnswerWith(QMessageBox::No);
+        Station.reset();
+    }
+    server.kill();
+    server.waitForFinished(WaitMs);
 }
 
 } // namespace
