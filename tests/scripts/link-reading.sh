@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Does the real terminal keep reading its connection on a busy machine? Starts N terminals as processes of
 # their own on one X display, each with a home of its own made as scripts/start.sh makes it (connecting at
-# start with the demo password; every other one opens the default configuration at the login), each logged in
+# start with the demo password; every other one opens the default configuration at the login, the later half in
+# Russian), each logged in
 # to a test broker of its own that streams quotes, chat lines, news, history replies and option tables all the
 # while, with one busy loop per processor beside them. Each terminal is judged from outside:
 #  - the count of messages it says it has read, carried by its every ping and reported by its broker, grows
@@ -70,6 +71,8 @@ for i in $(seq "$n"); do
   sed -i -e 's/^\[Settings\]\(\r\?\)$/[Settings]\1\nFDesktop=1\1\nAutoReconnect=1\1/' \
          -e 's/^Login=demo\(\r\?\)$/Login=demo\1\nKeyID=ZGVtbzEyMw==\1/' "$h/KL_setup.ini"
   [ $((i % 2)) -eq 0 ] && sed -i 's/^LoadDefDesktop=1\(\r\?\)$/LoadDefDesktop=0\1/' "$h/KL_setup.ini"
+  # The later half speaks Russian.
+  [ "$i" -gt $((n / 2)) ] && sed -i 's/^InterfaceLanguage=0\(\r\?\)$/InterfaceLanguage=1\1/' "$h/KL_setup.ini"
   grep -q '^KeyID=' "$h/KL_setup.ini" && grep -q '^FDesktop=1' "$h/KL_setup.ini" ||
     fail "the settings of terminal $i were not written as expected"
 done
