@@ -3,12 +3,14 @@
 #include "forms/SlimForm.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
 
 #include <algorithm>
 
@@ -74,7 +76,34 @@ QWidget* DialogOf(QObject* watched)
     return dialog && dialog->isWindow() && dialog->windowType() == Qt::Dialog ? dialog : nullptr;
 }
 
+// One of Qt's own dialogs (a message box, an input box, the font, colour, file and print dialogs) being readied
+// as a window of its own; the terminal's dialogs are its own classes and wear their skin from the start.
+QWidget* QtOwnDialog(QObject* watched)
+{
+    auto* dialog = qobject_cast<QDialog*>(watched);
+    if (!dialog || !dialog->isWindow())
+        return nullptr;
+    const char* name = dialog->metaObject()->className();
+    return name[0] == 'Q' ? dialog : nullptr;
+}
+
 } // namespace
+
+void TDialogPlacement::BringBack()
+{
+    if (!FMainWindow || !FMainWindow->isVisible() || FMainWindow->isMinimized())
+        return;
+    // A window manager minimises a window's dialogs along with it and is asked to bring them back with it; one
+    // left minimised (or one Qt still holds as minimised) would block the terminal with nothing to answer.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowType() == Qt::Dialog && w->isMinimized())
+            w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    // The modal one in front of them all, with the keyboard.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}
 
 void TDialogPlacement::KeepInStep(QWidget* window)
 {
@@ -93,11 +122,16 @@ bool TDialogPlacement::eventFilter(QObject* watched, QEvent* event)
 {
     // Every event of the application passes here: the type is told first.
     const QEvent::Type type = event->type();
-    // A message box wears the skin as every dialog of the terminal does. Its window exists but is not mapped
-    // yet: the window manager never frames it.
+    // A message box and Qt's other dialogs wear the skin as every dialog of the terminal does. Its window exists
+    // but is not mapped yet: the window manager never frames it.
     if (type == QEvent::Polish)
-        if (auto* box = qobject_cast<QMessageBox*>(watched); box && box->isWindow())
-            TSlimForm::DressBox(box);
+        if (QWidget* dialog = QtOwnDialog(watched))
+            TSlimForm::DressBox(dialog, !qobject_cast<QMessageBox*>(dialog) && !dialog->inherits("QInputDialog"));
+    // The main window restored: what it took along when it was minimised comes back with it.
+    if (type == QEvent::WindowStateChange && watched == FMainWindow &&
+        (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized) &&
+        !FMainWindow->isMinimized())
+        QMetaObject::invokeMethod(this, &TDialogPlacement::BringBack, Qt::QueuedConnection);
     if (FSettling && (watched == FSettling || watched == FSettling->windowHandle()))
         Settling(FSettling, event);
     // Not at a move of the native window: the widget takes its new place after this filter.
@@ -165,14 +199,15 @@ void TDialogPlacement::Opening(QWidget* dialog)
     // it was unmapped.
     if (!FMainWindow || !FMainWindow->isVisible() || FMainWindow->isMinimized() || !TSlimForm::Of(dialog))
         return;
-    // A message box stays centred on the window it was given, as Qt centres it: a box is about that window.
+    // A message box or another of Qt's dialogs stays centred on the window it was given, as Qt centres it: it is
+    // about that window.
     QWidget* over = FMainWindow;
-    if (qobject_cast<QMessageBox*>(dialog) && dialog->parentWidget() && dialog->parentWidget()->window()->isVisible())
+    if (QtOwnDialog(dialog) && dialog->parentWidget() && dialog->parentWidget()->window()->isVisible())
         over = dialog->parentWidget()->window();
     FSettling = nullptr;
     dialog->move(CentredOn(dialog, over));
     FSettling = dialog;
-    FSettlingOver = qobject_cast<QMessageBox*>(dialog) ? over : nullptr;
+    FSettlingOver = QtOwnDialog(dialog) ? over : nullptr;
     FSettlingPlace = dialog->pos();
     FSettlingMoves = 0;
     FSettlingEnd = false;

@@ -38,6 +38,8 @@ private:
     void Opening(QWidget* dialog);
     // The window manager's own place for a skinned dialog, when it crosses ours as the dialog is mapped.
     void Settling(QWidget* dialog, QEvent* event);
+    // The dialogs the main window took along when it was minimised, back in front of it.
+    void BringBack();
 
     QPointer<QWidget> FMainWindow;
     QPointer<QWidget> FLastInput;

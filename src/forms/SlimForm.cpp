@@ -331,14 +331,14 @@ TSlimForm* TSlimForm::DressDialog(QWidget* dialog, bool sizable)
     return skin;
 }
 
-TSlimForm* TSlimForm::DressBox(QWidget* box)
+TSlimForm* TSlimForm::DressBox(QWidget* box, bool sizable)
 {
     if (!box)
         return nullptr;
     if (TSlimForm* skin = Of(box))
         return skin;
     auto* skin = new TSlimForm(box, true);
-    skin->WearAsDialog(false);
+    skin->WearAsDialog(sizable);
     skin->FFollowTitle = true;
     skin->SetCaption(box->windowTitle());
     return skin;
@@ -575,7 +575,12 @@ void TSlimForm::ShowTitlebar(unsigned char mode)
     BtnMaximize->hide();
     BtnClose->hide();
     FTopHeight = 0;
-    if (!SystemCaption() && mode <= 2)
+    // A window of its own keeps its native window when minimised (a dialog goes along with the window it is
+    // kept over): a frame of the window manager's would re-create it, and a modal dialog re-created while
+    // minimised never came back, while the terminal stayed deaf to the mouse.
+    const QWidget* w = OwnerWindow();
+    const bool ownWindow = w && w->isWindow();
+    if (!SystemCaption() && mode <= 2 && !(mode == 1 && ownWindow))
         SetFrameless(false);
     PlaceChildren();
     update();

@@ -97,7 +97,8 @@ public:
     // controls, which keep their layout, and the box keeps room for the caption bar and borders around them.
     // A window manager's frame would offer buttons a box has no use for (openbox keeps a minimise button on
     // any window it frames, and a minimised modal box leaves the terminal blocked with nothing to answer).
-    static TSlimForm* DressBox(QWidget* box);
+    // Qt's own dialogs (input, font, colour, file, print) wear it so too, sizable by the borders when asked.
+    static TSlimForm* DressBox(QWidget* box, bool sizable = false);
     // The skin a form wears, or null.
     static TSlimForm* Of(const QWidget* form);
 

@@ -71,6 +71,17 @@ namespace {
 // The designed rectangle of the main window, where a placement saved without some of its keys starts from.
 constexpr int DesignLeft = 304, DesignTop = 240, DesignWidth = 722, DesignHeight = 618;
 
+// The window `window` is kept over (its transient parent), or null.
+QWidget* KeptOver(const QWidget* window)
+{
+    const QWindow* over = window->windowHandle() ? window->windowHandle()->transientParent() : nullptr;
+    if (over)
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != window && top->windowHandle() == over)
+                return top;
+    return nullptr;
+}
+
 // The dialog last shown by the application, until the main window has the keyboard again.
 class TDialogShowWatch : public QObject
 {
@@ -240,11 +251,18 @@ void TQuoteStation::FormShow()
                 if (window != left && window->windowHandle() == over && window->isVisible())
                     back = window;
         QMetaObject::invokeMethod(this, [this, gone = QPointer<QWidget>(left), back = QPointer<QWidget>(back)] {
+            // A dialog that closes right after its own box (the settings after "Please restart") has gone too:
+            // the window it was kept over takes the keyboard then, in the end the main window.
+            QWidget* to = back;
+            while (to && !to->isVisible())
+                to = KeptOver(to);
+            if (!to)
+                to = this;
             // A manager that runs modally takes it back from a dialog it opened, too.
             const QWidget* modal = QApplication::activeModalWidget();
-            if ((!gone || !gone->isVisible()) && !QApplication::activeWindow() && (!modal || modal == back) &&
-                back && back->isVisible() && isVisible() && !QCoreApplication::closingDown())
-                back->activateWindow();
+            if ((!gone || !gone->isVisible()) && !QApplication::activeWindow() && (!modal || modal == to) &&
+                isVisible() && !QCoreApplication::closingDown())
+                to->activateWindow();
         }, Qt::QueuedConnection);
     });
     // Where nothing hands the keyboard on, a dialog closed before its own activation came (the login answered at

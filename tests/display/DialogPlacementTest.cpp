@@ -25,6 +25,7 @@
 #include "mainwindow/HotKeyForm.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/PasswordDlg.h"
+#include "mainwindow/SettingsDlg.h"
 #include "market/HolydaysForm.h"
 #include "market/QuoteForm.h"
 #include "market/SymbTable.h"
@@ -42,7 +43,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <vector>
 
@@ -106,6 +109,12 @@ protected:
         const TDialogSeen seen = SeeDialog(dialog, DisplayWaitMs);
         EXPECT_TRUE(seen.InFront) << "covered by " << Names(WindowsOver(dialog));
         EXPECT_TRUE(seen.Active) << "the keyboard goes elsewhere";
+        // A modal window minimised on its own would leave the terminal blocked with nothing to answer.
+        if (dialog->isModal()) {
+            EXPECT_FALSE(FrameOffersMinimise(dialog)) << "the window manager's frame offers a minimise";
+            const TSlimForm* skin = TSlimForm::Of(dialog);
+            EXPECT_FALSE(skin && skin->BtnMinimize->isVisible()) << "the skin's caption offers a minimise";
+        }
         EXPECT_TRUE(seen.QtPlace == seen.XPlace) << "Qt holds it at " << seen.QtPlace.x() << "," << seen.QtPlace.y()
                                                  << ", the screen shows it at " << seen.XPlace.x() << "," << seen.XPlace.y();
         if (QComboBox* combo = FirstDropDown(dialog)) {
@@ -691,6 +700,55 @@ TEST_P(SessionDialogPlacement, ReconnectBoxOpensInFrontOfTheMainWindowAtEveryOpe
             ASSERT_TRUE(reconnect());
             EXPECT_TRUE(WaitFor([&] { return session.ConnectionState == csOnline && !box->isVisible(); }, DisplayWaitMs));
         });
+        EXPECT_TRUE(KeyboardInStation()) << "the keyboard is in " << ActiveName();
+    }
+}
+
+// File > Settings > Common, the bar increment or the time offset changed, OK: the box "Please restart the
+// program to apply new settings." answered by Return closes the settings at once. Where nothing hands the
+// keyboard on (no window manager) it went to no window at all: Ctrl+L did nothing until a click.
+TEST_P(SessionDialogPlacement, KeyboardComesBackAfterTheSettingsRestartBox)
+{
+    QAction* settings = Station->Command("Settings1");
+    ASSERT_TRUE(settings && settings->isEnabled());
+    const std::vector<std::pair<const char*, std::function<void(TSettingsForm*)>>> changes = {
+        {"the bar increment",
+         [](TSettingsForm* form) {
+             QSpinBox* bars = form->ChartWinCountInc;
+             bars->setValue(bars->value() < bars->maximum() ? bars->value() + 1 : bars->value() - 1);
+         }},
+        {"the time offset",
+         [](TSettingsForm* form) {
+             QComboBox* offset = form->CBHourOffset;
+             offset->setCurrentIndex(offset->currentIndex() < offset->count() - 1 ? offset->currentIndex() + 1 : 0);
+         }},
+        {"nothing", [](TSettingsForm*) {}}};
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(Activate(Station.get()));
+        QPointer<QWidget> shown;
+        const auto ok = [&](QWidget* dialog) {
+            auto* form = dynamic_cast<TSettingsForm*>(dialog);
+            ASSERT_TRUE(form);
+            shown = form;
+            change(form);
+            // The box runs inside the click: the click comes once this check is done.
+            QTimer::singleShot(0, form, [form] { QTest::mouseClick(form->BtnOK, Qt::LeftButton); });
+        };
+        const auto answer = [&](QWidget* box) {
+            EXPECT_TRUE(qobject_cast<QMessageBox*>(box)) << "not the restart box";
+            ExpectSeenInFront(box, false);
+            QWidget* focus = box->focusWidget();
+            QTest::keyClick(focus ? focus : box, Qt::Key_Return);
+        };
+        if (std::string(what) == "nothing") {
+            EXPECT_TRUE(WhileShown([settings] { settings->trigger(); }, ok, DisplayWaitMs)) << "nothing opened";
+        } else {
+            EXPECT_TRUE(WhileEachShown([settings] { settings->trigger(); }, {ok, answer}, DisplayWaitMs))
+                << "not both the settings and the box came";
+        }
+        EXPECT_TRUE(WaitFor([&] { return shown && !shown->isVisible() && ShownDialogs().isEmpty(); }, DisplayWaitMs))
+            << "left open: " << Names(ShownDialogs());
         EXPECT_TRUE(KeyboardInStation()) << "the keyboard is in " << ActiveName();
     }
 }

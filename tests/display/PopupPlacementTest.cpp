@@ -63,15 +63,14 @@ protected:
                 const QPoint off = OffCentre(box, outer);
                 EXPECT_TRUE(CentredOnIt(off)) << "at " << XFrameGeometry(box).x() << "," << XFrameGeometry(box).y()
                                               << ", off the centre by " << off.x() << "," << off.y();
-                // A message box wears the skin: no frame of the window manager's, whose buttons would offer
-                // to minimise a modal box.
-                if (qobject_cast<QMessageBox*>(box)) {
-                    EXPECT_TRUE(XFrameGeometry(box) == XGeometry(box)) << "framed by the window manager";
-                    const TSlimForm* skin = TSlimForm::Of(box);
-                    EXPECT_TRUE(skin && skin->BtnClose->isVisible() && !skin->BtnMinimize->isVisible() &&
-                                !skin->BtnMaximize->isVisible())
-                        << "not the skin's caption with its close button alone";
-                }
+                // A box wears the skin, the name box as the message boxes: no frame of the window manager's,
+                // whose buttons would offer to minimise a modal box.
+                EXPECT_TRUE(XFrameGeometry(box) == XGeometry(box)) << "framed by the window manager";
+                EXPECT_FALSE(FrameOffersMinimise(box)) << "the window manager's frame offers a minimise";
+                const TSlimForm* skin = TSlimForm::Of(box);
+                EXPECT_TRUE(skin && skin->BtnClose->isVisible() && !skin->BtnMinimize->isVisible() &&
+                            !skin->BtnMaximize->isVisible())
+                    << "not the skin's caption with its close button alone";
                 EXPECT_TRUE(CloseDialog(box, DisplayWaitMs));
             },
             DisplayWaitMs);
