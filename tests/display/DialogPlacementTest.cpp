@@ -51,14 +51,6 @@
 
 namespace {
 
-std::string Names(const QWidgetList& windows)
-{
-    std::string names;
-    for (const QWidget* w : windows)
-        names += std::string(names.empty() ? "" : ", ") + w->windowTitle().toStdString();
-    return names;
-}
-
 class DialogPlacement : public TDisplayStationTest
 {
 protected:
@@ -107,7 +99,7 @@ protected:
     void ExpectSeenInFront(QWidget* dialog, bool centred)
     {
         const TDialogSeen seen = SeeDialog(dialog, DisplayWaitMs);
-        EXPECT_TRUE(seen.InFront) << "covered by " << Names(WindowsOver(dialog));
+        EXPECT_TRUE(seen.InFront) << "covered by " << WindowTitles(WindowsOver(dialog));
         EXPECT_TRUE(seen.Active) << "the keyboard goes elsewhere";
         // A modal window minimised on its own would leave the terminal blocked with nothing to answer.
         if (dialog->isModal()) {
@@ -155,7 +147,7 @@ protected:
     void ExpectKeyboardBackIn(QWidget* from)
     {
         const auto where = [] {
-            return QApplication::activeWindow() ? Names({QApplication::activeWindow()}) : std::string("nothing");
+            return QApplication::activeWindow() ? WindowTitles({QApplication::activeWindow()}) : std::string("nothing");
         };
         EXPECT_TRUE(WaitFor([from] { return from->isActiveWindow(); }, DisplayWaitMs)) << "the keyboard goes to " << where();
         if (from != Station.get()) {
@@ -218,7 +210,7 @@ protected:
             ExpectInFront(what, open, centred,
                           [&](QWidget* dialog) { EXPECT_TRUE(CloseBy(dialog, by, buttons)) << "still open"; });
             EXPECT_TRUE(WaitFor([&] { return ShownWindows() == before; }, DisplayWaitMs))
-                << "left behind: " << Names(ShownWindows());
+                << "left behind: " << WindowTitles(ShownWindows());
             ExpectKeyboardBackIn(from);
         }
     }
@@ -748,7 +740,7 @@ TEST_P(SessionDialogPlacement, KeyboardComesBackAfterTheSettingsRestartBox)
                 << "not both the settings and the box came";
         }
         EXPECT_TRUE(WaitFor([&] { return shown && !shown->isVisible() && ShownDialogs().isEmpty(); }, DisplayWaitMs))
-            << "left open: " << Names(ShownDialogs());
+            << "left open: " << WindowTitles(ShownDialogs());
         EXPECT_TRUE(KeyboardInStation()) << "the keyboard is in " << ActiveName();
     }
 }

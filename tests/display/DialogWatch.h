@@ -18,9 +18,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <xcb/xcb.h>
+
+// The windows' titles, for the messages of a failed check.
+inline std::string WindowTitles(const QWidgetList& windows)
+{
+    std::string names;
+    for (const QWidget* w : windows)
+        names += std::string(names.empty() ? "" : ", ") + w->windowTitle().toStdString();
+    return names;
+}
 
 // The dialogs and message boxes on the screen now.
 inline QWidgetList ShownDialogs()

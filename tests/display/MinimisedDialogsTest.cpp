@@ -22,14 +22,6 @@
 
 namespace {
 
-std::string Titles(const QWidgetList& windows)
-{
-    std::string names;
-    for (const QWidget* w : windows)
-        names += std::string(names.empty() ? "" : ", ") + w->windowTitle().toStdString();
-    return names;
-}
-
 class MinimisedDialogs : public TDisplayStationTest
 {
 protected:
@@ -65,23 +57,23 @@ protected:
     {
         ASSERT_FALSE(up.isEmpty());
         QWidget* front = up.last();
-        ASSERT_TRUE(SeeDialog(front, DisplayWaitMs).Active) << "the keyboard is not in " << Titles({front});
+        ASSERT_TRUE(SeeDialog(front, DisplayWaitMs).Active) << "the keyboard is not in " << WindowTitles({front});
         MinimiseByWindowManager(Station.get());
         ASSERT_TRUE(InState(Station.get(), 3)) << "the main window was not minimised";
         for (QWidget* w : up)
-            EXPECT_TRUE(InState(w, 3)) << Titles({w}) << " did not go along";
+            EXPECT_TRUE(InState(w, 3)) << WindowTitles({w}) << " did not go along";
         ActivateByWindowManager(Station.get());
         ASSERT_TRUE(InState(Station.get(), 1)) << "the main window did not come back";
         for (QWidget* w : up) {
-            SCOPED_TRACE(Titles({w}));
+            SCOPED_TRACE(WindowTitles({w}));
             EXPECT_TRUE(InState(w, 1)) << "not back";
             EXPECT_TRUE(w->isVisible() && !w->isMinimized()) << "Qt holds it hidden or minimised";
             EXPECT_FALSE(FrameOffersMinimise(w)) << "the window manager's frame offers a minimise";
         }
         const TDialogSeen seen = SeeDialog(front, DisplayWaitMs);
-        EXPECT_TRUE(seen.InFront) << "covered by " << Titles(WindowsOver(front));
+        EXPECT_TRUE(seen.InFront) << "covered by " << WindowTitles(WindowsOver(front));
         EXPECT_TRUE(seen.Active) << "the keyboard goes to "
-                                 << (QApplication::activeWindow() ? Titles({QApplication::activeWindow()}) : "nothing");
+                                 << (QApplication::activeWindow() ? WindowTitles({QApplication::activeWindow()}) : "nothing");
     }
 
     // A click on the main window's File reaches it, as the user's click does: its menu opens.
@@ -101,7 +93,7 @@ protected:
     // The dialogs are gone, the main window has the keyboard and answers the mouse.
     void ExpectTerminalAnswers()
     {
-        EXPECT_TRUE(WaitFor([] { return ShownDialogs().isEmpty(); }, DisplayWaitMs)) << "left: " << Titles(ShownDialogs());
+        EXPECT_TRUE(WaitFor([] { return ShownDialogs().isEmpty(); }, DisplayWaitMs)) << "left: " << WindowTitles(ShownDialogs());
         EXPECT_TRUE(WaitFor([this] { return Station->isActiveWindow(); }, DisplayWaitMs)) << "no keyboard";
         EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
         EXPECT_TRUE(AnswersTheMouse()) << "a click on File opened nothing";
