@@ -299,16 +299,26 @@ TEST_F(LoginBoxLoopback, AfterOkTheSessionReadsABrokerThatNeverStopped)
         ASSERT_TRUE(WaitFor([chart] { return chart->ChartData.IsComplete(); }, WaitMs)) << "no history came";
         // What the broker sends on (quotes, chat lines, news) is read again and again, each time down to the
         // last byte.
-        int reads = 0;
-        int traffic = Station->Session().TrafficBytes;
-        QTcpSocket& socket = Station->Session().Client().Socket();
-        ASSERT_TRUE(WaitFor([&] {
-            const int now = Station->Session().TrafficBytes;
-            reads += now != traffic && socket.bytesAvailable() == 0 ? 1 : 0;
-            traffic = now;
-            return reads >= 20;
-        }, WaitMs)) << "read " << reads << " times; " << socket.bytesAvailable() << " bytes wait unread";
+        auto readsOn = [this] {
+            int reads = 0;
+            int traffic = Station->Session().TrafficBytes;
+            QTcpSocket& socket = Station->Session().Client().Socket();
+            EXPECT_TRUE(WaitFor([&] {
+                const int now = Station->Session().TrafficBytes;
+                reads += now != traffic && socket.bytesAvailable() == 0 ? 1 : 0;
+                traffic = now;
+                return reads >= 20;
+            }, WaitMs)) << "read " << reads << " times; " << socket.bytesAvailable() << " bytes wait unread";
+        };
+        readsOn();
         EXPECT_EQ(presser.Texts.size(), 1) << presser.Texts.join(" | ").toStdString();
+        // Disconnect and Connect: the new connection is read on as well.
+        Station->findChild<QAction*>(QStringLiteral("Disconnect"))->trigger();
+        ASSERT_TRUE(WaitFor([this] { return Station->Session().ConnectionState == csOffline; }, WaitMs));
+        ASSERT_NO_FATAL_FAILURE(TypeLogin(QStringLiteral("demo123")));
+        ASSERT_TRUE(WaitFor([this] { return Station->Session().ConnectionState == csOnline && TBoxPresser::NoneUp(); },
+                            WaitMs));
+        readsOn();
         Station->MessageBoxHook = AnswerWith(QMessageBox::No);
         Station.reset();
     }
