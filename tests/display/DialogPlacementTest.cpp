@@ -15,6 +15,7 @@
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationChartHost.h"
 #include "connection/Session.h"
+#include "forms/PropForm.h"
 #include "forms/SlimForm.h"
 #include "forms/WindowKind.h"
 #include "mainwindow/StationTradingHost.h"
@@ -587,6 +588,67 @@ TEST_P(DialogPlacement, AlarmEditorKeepsItsPlaceOverRepeatedOpenings)
             }
         });
     }
+}
+
+// Qt's own dialogs wear the terminal's skin: the desktop manager's file dialog and the font and colour dialogs of
+// a quote table's properties, opened three times each and closed by Cancel, come in front of the window they are
+// about, centred on it, at the same place and size every time, and hand the keyboard back to it.
+TEST_P(DialogPlacement, QtsOwnDialogsOpenAlikeAtEveryOpening)
+{
+    // Opens `open` three times over `from`; the frames the X server shows must all be one.
+    const auto alike = [this](QWidget* from, const std::function<void()>& open) {
+        QList<QRect> frames;
+        for (int opening = 1; opening <= 3; ++opening) {
+            SCOPED_TRACE(opening);
+            const bool came = WhileShown(open,
+                                         [&](QWidget* dialog) {
+                                             ExpectSeenInFront(dialog, false);
+                                             EXPECT_TRUE(CentredOnIt(OffCentre(dialog, from)));
+                                             frames << XFrameGeometry(dialog);
+                                             EXPECT_TRUE(CloseDialog(dialog, DisplayWaitMs));
+                                         },
+                                         DisplayWaitMs);
+            EXPECT_TRUE(came) << "nothing opened";
+            ExpectKeyboardBackIn(from);
+        }
+        ASSERT_EQ(frames.size(), 3);
+        EXPECT_TRUE(frames[1] == frames[0] && frames[2] == frames[0])
+            << frames[0].x() << "," << frames[0].y() << " " << frames[0].width() << "x" << frames[0].height() << ", then "
+            << frames[2].x() << "," << frames[2].y() << " " << frames[2].width() << "x" << frames[2].height();
+    };
+    auto* edit = Station->findChild<QAction*>(QStringLiteral("EditDesktop1"));
+    ASSERT_TRUE(edit && edit->isEnabled());
+    const bool managed = WhileShown([edit] { edit->trigger(); },
+                                    [&](QWidget* outer) {
+                                        auto* manager = dynamic_cast<TDesktopManager*>(outer);
+                                        ASSERT_TRUE(manager);
+                                        SCOPED_TRACE("the file dialog");
+                                        alike(manager, [manager] { manager->BtnLoadClick(); });
+                                        EXPECT_TRUE(CloseDialog(manager, DisplayWaitMs));
+                                    },
+                                    DisplayWaitMs);
+    EXPECT_TRUE(managed) << "the desktop manager did not open";
+
+    TSymbTable* table = Station->SymbTables->Add();
+    ASSERT_TRUE(table);
+    table->Name = "Majors";
+    ASSERT_TRUE(Station->Forms().OpenForm(wkQuoteTable, true));
+    auto* quotes = dynamic_cast<TQuoteForm*>(Station->Forms().FirstForm(wkQuoteTable));
+    ASSERT_TRUE(quotes);
+    const bool came = WhileShown([quotes] { quotes->Properties2Click(); },
+                                 [&](QWidget* outer) {
+                                     auto* props = dynamic_cast<TPropForm*>(outer);
+                                     ASSERT_TRUE(props);
+                                     for (const bool font : {true, false}) {
+                                         SCOPED_TRACE(font ? "the font dialog" : "the colour dialog");
+                                         alike(props, [props, font] {
+                                             font ? props->BtnChangeFontClick() : props->BtnChangeColorClick();
+                                         });
+                                     }
+                                     EXPECT_TRUE(CloseDialog(props, DisplayWaitMs));
+                                 },
+                                 DisplayWaitMs);
+    EXPECT_TRUE(came) << "the properties did not open";
 }
 
 // The chart's dialogs and a quote table's display properties: in front of the window they come from, the
