@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QLayout>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -87,6 +88,16 @@ QWidget* QtOwnDialog(QObject* watched)
     return name[0] == 'Q' ? dialog : nullptr;
 }
 
+// Whether the user sizes one of Qt's dialogs: a message box and an input box size themselves, and a dialog of
+// one size (the colour dialog) would offer sizing at its borders that does nothing.
+bool SizedByTheUser(const QWidget* dialog)
+{
+    if (qobject_cast<const QMessageBox*>(dialog) || dialog->inherits("QInputDialog"))
+        return false;
+    const QLayout* layout = dialog->layout();
+    return !(layout && layout->sizeConstraint() == QLayout::SetFixedSize) && dialog->minimumSize() != dialog->maximumSize();
+}
+
 } // namespace
 
 void TDialogPlacement::BringBack()
@@ -126,7 +137,7 @@ bool TDialogPlacement::eventFilter(QObject* watched, QEvent* event)
     // but is not mapped yet: the window manager never frames it.
     if (type == QEvent::Polish)
         if (QWidget* dialog = QtOwnDialog(watched))
-            TSlimForm::DressBox(dialog, !qobject_cast<QMessageBox*>(dialog) && !dialog->inherits("QInputDialog"));
+            TSlimForm::DressBox(dialog, SizedByTheUser(dialog));
     // The main window restored: what it took along when it was minimised comes back with it.
     if (type == QEvent::WindowStateChange && watched == FMainWindow &&
         (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized) &&

@@ -41,6 +41,7 @@
 #include <QAction>
 #include <QMessageBox>
 #include <QMenu>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -237,6 +238,20 @@ protected:
         return [ok, cancel](QWidget* dialog, TCloseBy by) -> QAbstractButton* {
             return dialog->findChild<QAbstractButton*>(QLatin1String(by == ByOk ? ok : cancel));
         };
+    }
+
+    // The traders' chat window, joined to the broker's chat as the loader joins it after the login.
+    TTraderChatForm* OpenTraderChat()
+    {
+        if (!TraderChatManager)
+            return nullptr;
+        TSession& session = Station->Session();
+        session.LoadingTimer.Tag = 6;
+        session.LoadingTimerTimer();
+        if (!WaitFor([] { return TraderChatManager->HistoryLoaded && !TraderChatManager->Nick.isEmpty(); }, DisplayWaitMs) ||
+            !Station->Forms().OpenForm(wkTraderChat, true))
+            return nullptr;
+        return qobject_cast<TTraderChatForm*>(Station->Forms().FirstForm(wkTraderChat));
     }
 
     TGraphForm* FChart = nullptr;
@@ -515,19 +530,126 @@ TEST_P(DialogPlacement, ChartObjectAndChatDialogsComeAndGoWhole)
                          return props ? (by == ByOk ? props->BtnOK : props->BtnCancel) : nullptr;
                      });
 
-    // The terminal joins the broker's chat, as its loader does after the login.
-    ASSERT_TRUE(TraderChatManager);
-    TSession& session = Station->Session();
-    session.LoadingTimer.Tag = 6;
-    session.LoadingTimerTimer();
-    ASSERT_TRUE(WaitFor([] { return TraderChatManager->HistoryLoaded && !TraderChatManager->Nick.isEmpty(); },
-                        DisplayWaitMs));
-    ASSERT_TRUE(Station->Forms().OpenForm(wkTraderChat, true));
-    auto* chat = qobject_cast<TTraderChatForm*>(Station->Forms().FirstForm(wkTraderChat));
+    TTraderChatForm* chat = OpenTraderChat();
     ASSERT_TRUE(chat);
     ExpectRoundTrips("the link dialog", Station.get(), [chat] { chat->Panel7Click(); }, true, Named("BtnOK", "BtnCancel"));
     ExpectRoundTrips("the chat settings", Station.get(), [chat] { chat->Image4Click(); }, true,
                      Named("BtnOK", "BtnCancel"));
+}
+
+// Dialogs moved by the user's drag of their caption as soon as they show, and sized by their lower right corner
+// where the skin offers sizing, then closed and opened again: the move and the size hold where the user left
+// them, and Qt holds the dialog where the screen shows it, so that its list opens at its combo; the next opening
+// is centred again on the window it is about, at its designed size.
+TEST_P(DialogPlacement, MovedAndSizedDialogsOpenAgainCentredAtTheirSize)
+{
+    TSymbTable* table = Station->SymbTables->Add();
+    ASSERT_TRUE(table);
+    table->Name = "Majors";
+    ASSERT_TRUE(Station->Forms().OpenForm(wkQuoteTable, true));
+    auto* quotes = dynamic_cast<TQuoteForm*>(Station->Forms().FirstForm(wkQuoteTable));
+    ASSERT_TRUE(quotes);
+    TTraderChatForm* chat = OpenTraderChat();
+    ASSERT_TRUE(chat);
+    // A drag from `at` in `part` by `by`, as the user's mouse makes it.
+    const auto drag = [](QWidget* part, const QPoint& at, const QPoint& by) {
+        QTest::mousePress(part, Qt::LeftButton, {}, at);
+        QTest::mouseMove(part, at + by);
+        QTest::mouseRelease(part, Qt::LeftButton, {}, at + by);
+    };
+    const auto frameText = [](const QRect& r) {
+        return testing::Message() << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+    };
+    // Moves the dialog and sizes it where it offers sizing; the screen shows it so, and Qt holds it there.
+    const auto moveAndSize = [&](QWidget* dialog) {
+        TSlimForm* skin = TSlimForm::Of(dialog);
+        ASSERT_TRUE(skin);
+        const QRect opened = XFrameGeometry(dialog);
+        const QPoint by(40, 30);
+        drag(skin->CaptionLabel, skin->CaptionLabel->rect().center(), by);
+        QRect expected = opened.translated(by);
+        EXPECT_TRUE(WaitFor([&] { return DisplayCaughtUp(DisplayWaitMs) && XFrameGeometry(dialog) == expected; }, DisplayWaitMs))
+            << "moved to " << frameText(XFrameGeometry(dialog)) << " from " << frameText(opened);
+        if (skin->Sizable()) {
+            // Whatever shows at the corner takes the press: the skin's border, or the dialog's own size grip.
+            const QPoint corner(dialog->width() - 2, dialog->height() - 2);
+            QWidget* under = dialog->childAt(corner);
+            QWidget* part = under ? under : dialog;
+            const QPoint grow(60, 40);
+            drag(part, part->mapFrom(dialog, corner), grow);
+            expected.setSize(expected.size() + QSize(grow.x(), grow.y()));
+            EXPECT_TRUE(WaitFor([&] { return DisplayCaughtUp(DisplayWaitMs) && XFrameGeometry(dialog) == expected; },
+                                DisplayWaitMs))
+                << "offers sizing, and is " << frameText(XFrameGeometry(dialog)) << " after a drag of its corner from "
+                << frameText(opened.translated(by));
+        }
+        const TDialogSeen seen = SeeDialog(dialog, DisplayWaitMs);
+        EXPECT_TRUE(seen.QtPlace == seen.XPlace) << "Qt holds it at " << seen.QtPlace.x() << "," << seen.QtPlace.y()
+                                                 << ", the screen shows it at " << seen.XPlace.x() << "," << seen.XPlace.y();
+        if (QComboBox* combo = FirstDropDown(dialog)) {
+            const TDropDownSeen list = SeeDropDown(combo, DisplayWaitMs);
+            EXPECT_TRUE(UnderItsControl(list)) << combo->objectName().toStdString() << " at " << list.Combo.x() << ","
+                                               << list.Combo.y() << ", its list at " << list.List.x() << "," << list.List.y();
+        }
+    };
+    // Opens the dialog twice from `over`: moved and sized at the first opening, centred on `over` at its first
+    // place and size at the second.
+    const auto twice = [&](const char* what, QWidget* over, const std::function<void()>& open) {
+        SCOPED_TRACE(what);
+        QRect first;
+        for (int opening = 1; opening <= 2; ++opening) {
+            SCOPED_TRACE(opening);
+            ASSERT_TRUE(Activate(over));
+            ExpectInFront(what, open, over == Station.get(), [&](QWidget* dialog) {
+                if (over != Station.get()) {
+                    EXPECT_TRUE(CentredOnIt(OffCentre(dialog, over)));
+                }
+                if (opening == 1) {
+                    first = XFrameGeometry(dialog);
+                    moveAndSize(dialog);
+                } else {
+                    EXPECT_TRUE(XFrameGeometry(dialog) == first)
+                        << "at " << frameText(XFrameGeometry(dialog)) << ", first at " << frameText(first);
+                }
+            });
+        }
+    };
+    const auto command = [this](const char* name) {
+        return [this, name] {
+            QAction* action = Station->Command(name);
+            ASSERT_TRUE(action && action->isEnabled()) << name;
+            action->trigger();
+        };
+    };
+    twice("the settings", Station.get(), command("Settings1"));
+    twice("the about box", Station.get(), command("About"));
+    twice("the help download", Station.get(), command("Contents2"));
+    twice("the chat settings", Station.get(), [chat] { chat->Image4Click(); });
+    twice("the link dialog", Station.get(), [chat] { chat->Panel7Click(); });
+    ASSERT_TRUE(Activate(Station.get()));
+    const bool came = WhileShown([quotes] { quotes->Properties2Click(); },
+                                 [&](QWidget* outer) {
+                                     auto* props = dynamic_cast<TPropForm*>(outer);
+                                     ASSERT_TRUE(props);
+                                     twice("the font dialog", props, [props] { props->BtnChangeFontClick(); });
+                                     twice("the colour dialog", props, [props] { props->BtnChangeColorClick(); });
+                                     EXPECT_TRUE(CloseDialog(props, DisplayWaitMs));
+                                 },
+                                 DisplayWaitMs);
+    EXPECT_TRUE(came) << "the properties did not open";
+    ASSERT_TRUE(Activate(Station.get()));
+    auto* edit = Station->findChild<QAction*>(QStringLiteral("EditDesktop1"));
+    ASSERT_TRUE(edit && edit->isEnabled());
+    const bool managed = WhileShown([edit] { edit->trigger(); },
+                                    [&](QWidget* outer) {
+                                        auto* manager = dynamic_cast<TDesktopManager*>(outer);
+                                        ASSERT_TRUE(manager);
+                                        twice("the file dialog", manager, [manager] { manager->BtnLoadClick(); });
+                                        twice("the page name box", manager, [manager] { manager->BtnNewClick(); });
+                                        EXPECT_TRUE(CloseDialog(manager, DisplayWaitMs));
+                                    },
+                                    DisplayWaitMs);
+    EXPECT_TRUE(managed) << "the desktop manager did not open";
 }
 
 // The about box, the help windows and the settings dialog open centred on the main window as the other
