@@ -78,8 +78,13 @@ TAlbumRegistration DesktopManagerRow({"DesktopManager",
 
 } // namespace
 
+#include <QCheckBox>
+#include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontDialog>
+#include <QGroupBox>
+#include <QInputDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
@@ -147,5 +152,48 @@ TAlbumRegistration QtFileDialogRow({"QtFileDialog",
                                             if (button->isVisible())
                                                 NoEnglishIn(AlbumWidgetName(button), button->text(), c, faults);
                                     }});
+
+// The words of a Qt dialog the user reads: its visible labels, buttons, check boxes and group titles.
+void NoEnglishInControls(TAlbumContext& c, QWidget* dialog, QStringList& faults)
+{
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        if (label->isVisible())
+            NoEnglishIn(AlbumWidgetName(label), label->text(), c, faults);
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+        if (button->isVisible())
+            NoEnglishIn(AlbumWidgetName(button), button->text(), c, faults);
+    for (QGroupBox* group : dialog->findChildren<QGroupBox*>())
+        if (group->isVisible())
+            NoEnglishIn(AlbumWidgetName(group), group->title(), c, faults);
+}
+
+// A quote table's Properties > Font: Qt's font dialog in the terminal's skin.
+TAlbumRegistration QtFontDialogRow({"QtFontDialog",
+                                    [](TAlbumContext& c) -> QWidget* {
+                                        auto* dialog = new QFontDialog(QFont(QStringLiteral("DejaVu Sans"), 10), c.Station);
+                                        dialog->show();
+                                        return dialog;
+                                    },
+                                    CloseDialog, NoEnglishInControls});
+
+// A quote table's Properties > Color: Qt's colour dialog in the terminal's skin.
+TAlbumRegistration QtColorDialogRow({"QtColorDialog",
+                                     [](TAlbumContext& c) -> QWidget* {
+                                         auto* dialog = new QColorDialog(QColor(0, 0, 128), c.Station);
+                                         dialog->show();
+                                         return dialog;
+                                     },
+                                     CloseDialog, NoEnglishInControls});
+
+// The desktop manager's New and Edit: Qt's input box for the page's name, as the manager asks.
+TAlbumRegistration QtInputDialogRow({"QtInputDialog",
+                                     [](TAlbumContext& c) -> QWidget* {
+                                         auto* dialog = new QInputDialog(c.Station);
+                                         dialog->setWindowTitle(c.Station->Text(133, "Desktop"));
+                                         dialog->setLabelText(c.Station->Text(134, "Input desktop page name"));
+                                         dialog->show();
+                                         return dialog;
+                                     },
+                                     CloseDialog, NoEnglishInControls});
 
 } // namespace
