@@ -15,15 +15,20 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTextEdit>
 #include <QTest>
+#include <QToolButton>
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -141,6 +146,64 @@ TEST_F(HelpWindowsTest, CancelDuringTheTransferLeavesNoFileAndOpensNothing)
     Station->Command("Contents2")->trigger();
     EXPECT_TRUE(DownloadHelp->Button1->isEnabled());
     DownloadHelp->close();
+}
+
+// However the window closes while the help file is on its way (cancel, Escape, the caption's close button),
+// before the server answered or after the first bytes, the transfer ends there: what the server sends
+// afterwards, a whole PDF, neither becomes the help file nor opens a viewer, and no box or log line follows.
+TEST_F(HelpWindowsTest, ClosingTheDownloadWindowEndsTheTransferForGood)
+{
+    const QByteArray pdf = "%PDF-1.4\n" + QByteArray(30000, 'x');
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\nContent-Length: " +
+                            QByteArray::number(pdf.size()) + "\r\n\r\n";
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QPointer<QTcpSocket> peer;
+    bool answerAtOnce = false;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        peer = server.nextPendingConnection();
+        QObject::connect(peer, &QTcpSocket::readyRead, peer, [&] {
+            peer->readAll();
+            if (answerAtOnce)
+                peer->write(head + pdf.left(20000));
+        });
+    });
+    Station->HelpFileURL = QtToAnsi(QStringLiteral("http://127.0.0.1:%1/BVHelp.pdf").arg(server.serverPort()));
+    int boxes = 0;
+    Station->MessageBoxHook = [&boxes](const QString&, const QString&, int, int) {
+        ++boxes;
+        return int(QMessageBox::Ok);
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> closes = {
+        {"cancel", [] { QTest::mouseClick(DownloadHelp->Button2, Qt::LeftButton); }},
+        {"Escape", [] { QTest::keyClick(DownloadHelp, Qt::Key_Escape); }},
+        {"the caption's close", [] { QTest::mouseClick(DownloadHelp->SlimForm->BtnClose, Qt::LeftButton); }}};
+    for (const bool answered : {false, true}) {
+        for (const auto& [how, close] : closes) {
+            SCOPED_TRACE(testing::Message() << how << (answered ? ", the first bytes come" : ", nothing comes"));
+            answerAtOnce = answered;
+            const size_t logged = Station->WinSysLog.Lines().size();
+            Station->Command("Contents2")->trigger();
+            ASSERT_TRUE(DownloadHelp->isVisible());
+            QTest::mouseClick(DownloadHelp->Button1, Qt::LeftButton);
+            ASSERT_TRUE(WaitFor([&] { return peer && (!answered || Station->StatusPanel(6).startsWith("loading  ")); }, WaitMs))
+                << "the transfer did not begin";
+            close();
+            EXPECT_FALSE(DownloadHelp->isVisible());
+            // The rest comes all the same, and the server sees the terminal leave.
+            peer->write(answered ? pdf.mid(20000) : head + pdf);
+            EXPECT_TRUE(WaitFor([&] { return !peer || peer->state() == QAbstractSocket::UnconnectedState; }, WaitMs))
+                << "the connection stays open";
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(QFile::exists(Station->HelpFilePath()));
+            EXPECT_TRUE(Opened.isEmpty());
+            EXPECT_EQ(boxes, 0);
+            EXPECT_EQ(Station->WinSysLog.Lines().size(), logged);
+            EXPECT_TRUE(Station->StatusPanel(6).isEmpty());
+            EXPECT_TRUE(DownloadHelp->Button1->isEnabled());
+            delete peer;
+        }
+    }
 }
 
 // A download that brings no help file says why: a box and a line of the system log name the address. The
