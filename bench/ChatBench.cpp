@@ -38,6 +38,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPixmap>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -58,6 +59,30 @@ TDateTime MorningAt(int second)
 {
     return EncodeDateTime(2026, 12, bench::RoadDay, 9, 0, 0) + second / 86400.0;
 }
+
+// The paint events the event loop gives a widget while it lives: a page that was never painted there was not
+// measured as the user meets it. A picture grabbed for a check paints too, but is not counted (Grabbing).
+class TPaintCount : public QObject
+{
+public:
+    explicit TPaintCount(QWidget* widget) : FWidget(widget) { widget->installEventFilter(this); }
+    ~TPaintCount() override
+    {
+        if (FWidget)
+            FWidget->removeEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        Paints += event->type() == QEvent::Paint && !Grabbing;
+        return false;
+    }
+
+    int Paints = 0;
+    bool Grabbing = false;
+
+private:
+    QPointer<QWidget> FWidget;
+};
 
 // Message 106: `count` private messages between bob and the user with the ids from `first` on, newest first.
 TIPString PrivateHistory(int count, int first = 1)
@@ -404,10 +429,15 @@ BENCHMARK(BM_ChatMarkupLines)->DenseRange(0, std::size(MarkupKinds) - 1)->Unit(b
 // A widget's page as the user waits for it: what is due in the event loop taken, the view painted and its
 // document laid out whole.
 // 1 when the viewport painted a picture: the rows count their paints, so a loop that showed nothing tells.
-int Painted(QAbstractScrollArea* view, QTextDocument* document)
+// `count`, when given, counts the paints the event loop gave the viewport, and not the grabbed picture's.
+int Painted(QAbstractScrollArea* view, QTextDocument* document, TPaintCount* count = nullptr)
 {
     QCoreApplication::processEvents();
+    if (count)
+        count->Grabbing = true;
     const QPixmap picture = view->viewport()->grab();
+    if (count)
+        count->Grabbing = false;
     benchmark::DoNotOptimize(document->documentLayout()->documentSize());
     QCoreApplication::processEvents();
     return picture.isNull() ? 0 : 1;
@@ -440,16 +470,30 @@ void BM_AdminChatBulkyLines(benchmark::State& state)
     QTextEdit* view = form->DialogWin();
     QTextDocument* document = view->document();
     const auto shows = [view](int number) { return view->toPlainText().contains(QStringLiteral("]: %1 ").arg(number)); };
-    // `lines` lines onto an empty conversation, timed to their page painted and laid out.
-    int paints = 0;
-    const auto page = [&](int lines) {
+    // The timed lines, and the paints the shown window's event loop gave the conversation for them: each
+    // timed page must have been painted there, as the user sees it, not only grabbed.
+    TPaintCount viewPaints(view->viewport());
+    int paints = 0, lines = 0;
+    bool painted = true;
+    const auto timed = [&](const auto& send) {
+        const int paintsBefore = viewPaints.Paints, linesBefore = n;
+        const auto start = bench::TThreadClock::now();
+        send();
+        Painted(view, document, &viewPaints);
+        const auto time = bench::TThreadClock::now() - start;
+        paints += viewPaints.Paints - paintsBefore;
+        painted = painted && viewPaints.Paints > paintsBefore;
+        lines += n - linesBefore;
+        return time;
+    };
+    // `count` lines onto an empty conversation, timed to their page painted and laid out.
+    const auto page = [&](int count) {
         form->ForgetAccount();
         Painted(view, document);
-        const auto start = bench::TThreadClock::now();
-        for (int i = 0; i < lines; ++i)
-            line();
-        paints += Painted(view, document);
-        return bench::TThreadClock::now() - start;
+        return timed([&] {
+            for (int i = 0; i < count; ++i)
+                line();
+        });
     };
     bench::TThreadClock::duration lineTime {}, pageTime {}, crossingTime {};
     bool lineOk = true, pageOk = true, crossingOk = true;
@@ -458,10 +502,7 @@ void BM_AdminChatBulkyLines(benchmark::State& state)
         form->ForgetAccount();
         line();
         Painted(view, document);
-        const auto start = bench::TThreadClock::now();
-        line();
-        paints += Painted(view, document);
-        lineTime += bench::TThreadClock::now() - start;
+        lineTime += timed(line);
         lineOk = lineOk && document->blockCount() == 2 && shows(n);
 
         // Within the bound: every line of the page stays.
@@ -476,7 +517,9 @@ void BM_AdminChatBulkyLines(benchmark::State& state)
                      document->characterCount() <= TChatForm::ConversationChars &&
                      document->characterCount() + document->lastBlock().length() > TChatForm::ConversationChars;
     }
-    if (!lineOk)
+    if (!view->isVisible() || !painted)
+        state.SkipWithError("the chat window was not painted for every timed page");
+    else if (!lineOk)
         state.SkipWithError("the chat window does not show the line");
     else if (!pageOk)
         state.SkipWithError("the chat window does not show every line of a page within the bound");
@@ -487,6 +530,7 @@ void BM_AdminChatBulkyLines(benchmark::State& state)
     state.counters["admin_page_ms"] = std::chrono::duration<double>(pageTime).count() * 1000 / iterations;
     state.counters["admin_crossing_ms"] = std::chrono::duration<double>(crossingTime).count() * 1000 / iterations;
     state.counters["paints"] = paints;
+    state.counters["lines"] = lines;
     // The rows the crossing page kept: a page that dropped everything, or nothing, shows here.
     state.counters["crossing_rows"] = crossingRows;
 }
