@@ -613,10 +613,14 @@ void BM_ChatSupportFlood(benchmark::State& state)
         return;
     }
     double longest = 0;
-    int sent = 0;
+    int sent = 0, paints = 0;
+    // What the window took of the flood, and the paints its private page got while it came.
+    bench::TRowCount desk(chat.Road.Station->Session().Dispatcher(), MsgTraderSupport);
+    TPaintCount pagePaints(chat.Form->PrivateView()->viewport());
     for (auto _ : state) {
         chat.Fill(FullPage);
         chat.LaidOut();
+        const int paintsBefore = pagePaints.Paints;
         QElapsedTimer clock;
         QEventLoop loop;
         // The flood: every message whose time has come, sent from a timer as the socket would bring them.
@@ -646,12 +650,18 @@ void BM_ChatSupportFlood(benchmark::State& state)
         loop.exec();
         flood.stop();
         turn.stop();
+        paints += pagePaints.Paints - paintsBefore;
         chat.Settle();
     }
     if (chat.Stuck || !chat.Shows(QStringLiteral("Support line %1 ").arg(sent - 1)) || chat.PageRows() != FullPage)
         Fail(state, chat, "the page does not show the flood");
+    else if (desk.Handled != sent || paints == 0)
+        state.SkipWithError(("the window took " + std::to_string(desk.Handled) + " of " + std::to_string(sent) +
+                             " messages and its page was painted " + std::to_string(paints) + " times during the flood")
+                                .c_str());
     state.counters["chat_flood_stall_ms"] = longest;
-    state.counters["messages"] = sent;
+    state.counters["messages"] = desk.Handled;
+    state.counters["page_paints"] = paints;
 }
 BENCHMARK(BM_ChatSupportFlood)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -710,32 +720,17 @@ void BM_ChatEvenSupportFlood(benchmark::State& state)
         state.SkipWithError("the broker did not take the terminal");
         return;
     }
-    int received = 0;
-    TMsgDispatcher& dispatcher = session.Dispatcher();
-    const std::function<void()> before = dispatcher.OnMessage;
-    dispatcher.OnMessage = [&received, &before] {
-        if (before)
-            before();
-        ++received;
-    };
-    // The paints of the private page's view: the flood is painted at the screen's pace, not per message.
-    struct TPaintCount : QObject
-    {
-        int Paints = 0;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            Paints += event->type() == QEvent::Paint;
-            return false;
-        }
-    } paints;
-    chat.Form->PrivateView()->viewport()->installEventFilter(&paints);
+    // The desk's lines the terminal took (its other messages, such as the login's answer, are not counted),
+    // and the paints of the private page's view: the flood is painted at the screen's pace, not per message.
+    auto desk = std::make_unique<bench::TRowCount>(session.Dispatcher(), MsgTraderSupport);
+    TPaintCount paints(chat.Form->PrivateView()->viewport());
     double busy = 0, seconds = 0;
-    int paintsTimed = 0;
+    int paintsTimed = 0, taken = 0;
     int next = 0;
     for (auto _ : state) {
         chat.Fill(FullPage);
         chat.LaidOut();
-        const int first = next, expected = received + Messages;
+        const int first = next, expected = desk->Handled + Messages;
         next += Messages;
         // The desk writes one message at a time on an even beat, each in a write of its own.
         std::atomic<bool> sent {false};
@@ -756,7 +751,7 @@ void BM_ChatEvenSupportFlood(benchmark::State& state)
         bool done = false, stalled = false;
         QTimer check;
         QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-            if (!done && sent && received >= expected) {
+            if (!done && sent && desk->Handled >= expected) {
                 done = true;
                 QTimer::singleShot(TailMs, &loop, [&loop] { loop.quit(); });
             } else if (!done && wall.hasExpired(bench::TerminalWaitMs)) {
@@ -773,18 +768,19 @@ void BM_ChatEvenSupportFlood(benchmark::State& state)
         loop.exec();
         busy += std::chrono::duration<double>(bench::TThreadClock::now() - start).count();
         paintsTimed += paints.Paints - paintsBefore;
+        taken += desk->Handled - (expected - Messages);
         seconds += static_cast<double>(wall.nsecsElapsed()) / 1e9;
         check.stop();
-        int desk = 0;
-        broker.Run([&flood, &desk, &n, first] {
+        int sentByDesk = 0;
+        broker.Run([&flood, &sentByDesk, &n, first] {
             flood.reset();
-            desk = n - first;
+            sentByDesk = n - first;
         });
         if (stalled) {
             const std::string seen = "the terminal stopped taking the desk's messages: after " +
                                      std::to_string(bench::TerminalWaitMs / 1000) + " s the desk had sent " +
-                                     std::to_string(desk) + " of " + std::to_string(Messages) + ", the terminal had taken " +
-                                     std::to_string(received - (expected - Messages)) + ", and " +
+                                     std::to_string(sentByDesk) + " of " + std::to_string(Messages) + ", the terminal had taken " +
+                                     std::to_string(desk->Handled - (expected - Messages)) + ", and " +
                                      std::to_string(bench::UnreadBytes(session.Client().Socket())) +
                                      " bytes waited unread on its link";
             state.SkipWithError(seen.c_str());
@@ -792,13 +788,15 @@ void BM_ChatEvenSupportFlood(benchmark::State& state)
         }
         chat.Settle();
     }
-    dispatcher.OnMessage = before;
-    chat.Form->PrivateView()->viewport()->removeEventFilter(&paints);
+    desk.reset();
     if (!state.error_occurred() &&
         (chat.Stuck || !chat.Shows(QStringLiteral("Support line %1 ").arg(next - 1)) || chat.PageRows() != FullPage))
         Fail(state, chat, "the page does not show the flood");
+    else if (!state.error_occurred() && paintsTimed == 0)
+        state.SkipWithError("the private page was not painted while the flood came");
     state.counters["chat_even_flood_busy"] = seconds > 0 ? busy / seconds : 0;
-    state.counters["messages_per_s"] = seconds > 0 ? Messages * static_cast<double>(state.iterations()) / seconds : 0;
+    state.counters["messages"] = taken;
+    state.counters["messages_per_s"] = seconds > 0 ? taken / seconds : 0;
     state.counters["page_paints_per_s"] = seconds > 0 ? paintsTimed / seconds : 0;
     session.Client().CloseConnection();
     QCoreApplication::processEvents();

@@ -200,6 +200,38 @@ public:
     std::vector<std::pair<int, int>> ChartSymbols;
 };
 
+// Counts the messages of one code that its row of the dispatcher handled to the end, while it lives: the
+// work a run did, which a run that read bytes and handled nothing must not pass for. The row is put back after.
+class TRowCount
+{
+public:
+    TRowCount(TMsgDispatcher& dispatcher, unsigned char code) : FDispatcher(dispatcher), FCode(code)
+    {
+        if (const TMsgDispatcher::TRow* row = dispatcher.Row(code))
+            FRow = *row;
+        if (!FRow.Handler)
+            return;
+        dispatcher.Register(code, [this](unsigned char c, TIPString& m) {
+            FRow.Handler(c, m);
+            ++Handled;
+        }, FRow.LogText, FRow.OnlineOnly);
+    }
+    ~TRowCount()
+    {
+        if (FRow.Handler)
+            FDispatcher.Register(FCode, FRow.Handler, FRow.LogText, FRow.OnlineOnly);
+    }
+    TRowCount(const TRowCount&) = delete;
+    TRowCount& operator=(const TRowCount&) = delete;
+
+    int Handled = 0;
+
+private:
+    TMsgDispatcher& FDispatcher;
+    unsigned char FCode;
+    TMsgDispatcher::TRow FRow;
+};
+
 // A bare decode of a batch's bytes by the minimal hand-written reader; the sum keeps it from being dropped.
 inline Currency RawDecode(const TIPString& batch)
 {
