@@ -7,6 +7,8 @@
 //   its own, only Qt Widgets and Qt Network, an empty window shown, a QTcpSocket that reads the same bytes from
 //   the same kind of sender and drops them) over the terminal's. The terminal's is the processor time of this
 //   process from the first message sent to the end, less the sender's own.
+// - `messages`, `bytes`: the batches the terminal's dispatcher handled to the end and the bytes it read, over
+//   all runs; a run that handled fewer batches than were sent fails.
 #include "RoadStation.h"
 #include "connection/FrameCoder.h"
 #include "mainwindow/StatusBar.h"
@@ -173,9 +175,16 @@ std::vector<std::string> Frames(long first)
     return frames;
 }
 
+// What the terminal did in a run: the quote batches its dispatcher handled to the end, the bytes it read.
+struct TWork
+{
+    int Messages = 0;
+    qint64 Bytes = 0;
+};
+
 // The terminal's processor time per message, or a negative value when the run failed, with what it saw in
-// `failure`.
-double TerminalRun(bench::TRoadStation& road, long first, std::string& failure)
+// `failure`; `work` adds what it did.
+double TerminalRun(bench::TRoadStation& road, long first, std::string& failure, TWork& work)
 {
     TPacedSender sender(Frames(first));
     if (!sender.Port) {
@@ -188,6 +197,8 @@ double TerminalRun(bench::TRoadStation& road, long first, std::string& failure)
     target.ServerPort = QByteArray::number(sender.Port);
     const int trafficBefore = session.TrafficBytes;
     const qint64 total = trafficBefore + sender.Total();
+    // A link that read every byte and cut or handled no message would cost next to nothing.
+    bench::TRowCount batches(session.Dispatcher(), MsgQuoteBatch);
     if (!session.Client().Connect(target)) {
         failure = "the terminal did not connect";
         return -1;
@@ -242,9 +253,14 @@ double TerminalRun(bench::TRoadStation& road, long first, std::string& failure)
     }
     session.Client().CloseConnection();
     QApplication::processEvents();
+    work.Messages += batches.Handled;
+    work.Bytes += session.TrafficBytes - trafficBefore;
     if (!stalled && (!sender.Sent || sender.Failed))
         failure = "the sender could not send every message";
-    return sender.Sent && !sender.Failed && !stalled ? took / Messages : -1;
+    else if (!stalled && batches.Handled != Messages)
+        failure = "the terminal read every byte but handled " + std::to_string(batches.Handled) + " of " +
+                  std::to_string(Messages) + " messages";
+    return failure.empty() ? took / Messages : -1;
 }
 
 // The bare program's processor time per message, or a negative value when the run failed (`failure` says
@@ -318,12 +334,13 @@ void BM_SocketIdle(benchmark::State& state)
     double terminal = 0, bare = 0;
     qint64 panels = 0;
     int runs = 0;
+    TWork work;
     auto* bar = qobject_cast<TStatusBar2*>(window.statusBar());
     for (auto _ : state) {
         if (bar)
             panels -= bar->PanelsDrawn;
         std::string failure;
-        const double t = TerminalRun(road, n, failure);
+        const double t = TerminalRun(road, n, failure, work);
         if (bar)
             panels += bar->PanelsDrawn;
         const double b = t > 0 ? BareRun(n, failure) : -1;
@@ -340,6 +357,8 @@ void BM_SocketIdle(benchmark::State& state)
     state.counters["terminal_us"] = runs ? terminal / runs * 1e6 : 0;
     state.counters["bare_us"] = runs ? bare / runs * 1e6 : 0;
     state.counters["status_panels_per_message"] = runs ? panels / double(runs * Messages) : 0;
+    state.counters["messages"] = work.Messages;
+    state.counters["bytes"] = static_cast<double>(work.Bytes);
 }
 BENCHMARK(BM_SocketIdle)->Unit(benchmark::kMillisecond)->Iterations(5);
 
