@@ -23,6 +23,7 @@
 #include "newschat/TraderChatManager.h"
 #include "mainwindow/ConnectInfoForm.h"
 #include "mainwindow/DesktopManager.h"
+#include "mainwindow/HelpWindows.h"
 #include "mainwindow/HotKeyForm.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/PasswordDlg.h"
@@ -32,6 +33,7 @@
 #include "market/SymbTable.h"
 #include "market/SymbTableEditForm.h"
 #include "trading/SetAlarmForm.h"
+#include "platform/Codepage.h"
 #include "platform/FileUtil.h"
 #include "platform/Sound.h"
 
@@ -47,7 +49,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTcpServer>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <vector>
 
@@ -198,19 +202,27 @@ protected:
     }
 
     // A dialog that `open` opens from the window `from`, three times: in front of it with the keyboard
-    // (centred on the main window when `centred`), closed by its ok, its Cancel and its Close in turn; it
-    // leaves no window behind, and `from` has the keyboard again.
+    // (centred on the main window when `centred`), at the same place and size each time, closed by its ok,
+    // its Cancel and its Close in turn; it leaves no window behind, and `from` has the keyboard again.
     void ExpectRoundTrips(const char* what, QWidget* from, const std::function<void()>& open, bool centred,
                           const std::function<QAbstractButton*(QWidget*, TCloseBy)>& buttons,
                           const std::vector<TCloseBy>& order = {ByOk, ByCancel, ByClose})
     {
+        QRect first;
         for (int opening = 1; opening <= int(order.size()); ++opening) {
             const TCloseBy by = order[size_t(opening - 1)];
             SCOPED_TRACE(testing::Message() << what << ", opening " << opening << " closed by " << CloseName(by));
             ASSERT_TRUE(Activate(from));
             const QWidgetList before = ShownWindows();
-            ExpectInFront(what, open, centred,
-                          [&](QWidget* dialog) { EXPECT_TRUE(CloseBy(dialog, by, buttons)) << "still open"; });
+            ExpectInFront(what, open, centred, [&](QWidget* dialog) {
+                const QRect frame = XFrameGeometry(dialog);
+                if (opening == 1)
+                    first = frame;
+                EXPECT_TRUE(frame == first) << "at " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                            << frame.height() << ", first at " << first.x() << "," << first.y() << " "
+                                            << first.width() << "x" << first.height();
+                EXPECT_TRUE(CloseBy(dialog, by, buttons)) << "still open";
+            });
             EXPECT_TRUE(WaitFor([&] { return ShownWindows() == before; }, DisplayWaitMs))
                 << "left behind: " << WindowTitles(ShownWindows());
             ExpectKeyboardBackIn(from);
@@ -337,8 +349,8 @@ TEST_P(DialogPlacement, TheTemplateSaversBoxesOpenInFrontOfIt)
                   });
 }
 
-// Dialogs and boxes opened from other dialogs: each comes in front of the dialog it came from with the
-// keyboard, and that dialog has the keyboard again once it closes.
+// Dialogs and boxes opened from other dialogs, each twice: each comes in front of the dialog it came from with
+// the keyboard, where its kind is placed, and that dialog has the keyboard again once it closes.
 TEST_P(DialogPlacement, DialogsOfDialogsOpenInFrontOfThem)
 {
     TGraphForm* chart = Chart();
@@ -403,6 +415,15 @@ TEST_P(DialogPlacement, DialogsOfDialogsOpenInFrontOfThem)
                ASSERT_TRUE(form);
                QTest::mouseClick(form->BtnNew, Qt::LeftButton);
            }}}},
+        {"the settings", command("Settings1"),
+         {{"the default desktop's file dialog",
+           [](QWidget* outer) {
+               auto* form = dynamic_cast<TSettingsForm*>(outer);
+               ASSERT_TRUE(form);
+               form->TreeView1->setCurrentItem(form->TreeView1->topLevelItem(1));
+               ASSERT_TRUE(form->Panel1->isVisible());
+               QTest::mouseClick(form->Panel1, Qt::LeftButton);
+           }}}},
         {"the desktop manager",
          [this] {
              auto* edit = Station->findChild<QAction*>(QStringLiteral("EditDesktop1"));
@@ -420,11 +441,21 @@ TEST_P(DialogPlacement, DialogsOfDialogsOpenInFrontOfThem)
         SCOPED_TRACE(row.What);
         ASSERT_TRUE(Activate(Station.get()));
         ExpectInFront(row.What, row.Open, false, [&](QWidget* outer) {
-            for (const TInner& inner : row.Inners) {
-                ASSERT_TRUE(Activate(outer));
-                ExpectInFront(inner.What, [&inner, outer] { inner.Open(outer); }, false);
-                ExpectKeyboardBackIn(outer);
-            }
+            for (int opening = 1; opening <= 2; ++opening)
+                for (const TInner& inner : row.Inners) {
+                    SCOPED_TRACE(opening);
+                    ASSERT_TRUE(Activate(outer));
+                    ExpectInFront(inner.What, [&inner, outer] { inner.Open(outer); }, false, [this](QWidget* dialog) {
+                        // Qt's own dialogs and boxes centred on the window they were given, the skin's dialogs on
+                        // the main window.
+                        const bool qts = QByteArray(dialog->metaObject()->className()).startsWith('Q');
+                        QWidget* over = qts && dialog->parentWidget() ? dialog->parentWidget()->window() : Station.get();
+                        const QPoint off = OffCentre(dialog, over);
+                        EXPECT_TRUE(CentredOnIt(off)) << "off the centre of " << WindowTitles({over}) << " by " << off.x()
+                                                      << "," << off.y();
+                    });
+                    ExpectKeyboardBackIn(outer);
+                }
         });
     }
 }
@@ -668,6 +699,62 @@ TEST_P(DialogPlacement, HelpAndSettingsBoxesOpenCentredOnTheMainWindow)
             ASSERT_TRUE(action && action->isEnabled()) << command;
             ExpectInFront(command, [action] { action->trigger(); }, true);
         }
+    }
+}
+
+// Help > About, Help > Help without a help file, and File > Settings, each opened from its menu three times
+// and closed by its own buttons and its caption: the same place and size each time, nothing left behind, the
+// keyboard back in the main window. The help download's ok with a server that cannot be reached closes it
+// and says so in a box in front of the main window, which gives the keyboard back, at every opening.
+TEST_P(DialogPlacement, HelpAndSettingsComeAndGoWholeFromTheirMenus)
+{
+    const auto command = [this](const char* name) {
+        return [this, name] {
+            QAction* action = Station->Command(name);
+            ASSERT_TRUE(action && action->isEnabled()) << name;
+            action->trigger();
+        };
+    };
+    ExpectRoundTrips("the about box", Station.get(), command("About"), true,
+                     [](QWidget* dialog, TCloseBy by) -> QAbstractButton* {
+                         auto* about = dynamic_cast<TAboutBox*>(dialog);
+                         return about && by == ByOk ? about->OKBtn : nullptr;
+                     },
+                     {ByOk, ByClose, ByEscape});
+    // Its ok starts the download: the failure's round trips follow.
+    ExpectRoundTrips("the help download", Station.get(), command("Contents2"), true,
+                     [](QWidget* dialog, TCloseBy by) -> QAbstractButton* {
+                         auto* download = dynamic_cast<TDownloadHelp*>(dialog);
+                         return download && by == ByCancel ? download->Button2 : nullptr;
+                     },
+                     {ByCancel, ByClose, ByEscape});
+    ExpectRoundTrips("the settings", Station.get(), command("Settings1"), true, Named("BtnOK", "BtnCancel"));
+
+    QTcpServer gone; // a port nobody listens on
+    ASSERT_TRUE(gone.listen(QHostAddress::LocalHost));
+    Station->HelpFileURL = QtToAnsi(QStringLiteral("http://127.0.0.1:%1/BVHelp.pdf").arg(gone.serverPort()));
+    gone.close();
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        ASSERT_TRUE(Activate(Station.get()));
+        const bool came = WhileEachShown(command("Contents2"),
+                                         {[](QWidget* dialog) {
+                                              auto* download = dynamic_cast<TDownloadHelp*>(dialog);
+                                              ASSERT_TRUE(download);
+                                              QTest::mouseClick(download->Button1, Qt::LeftButton);
+                                          },
+                                          [&](QWidget* box) {
+                                              SCOPED_TRACE("the failure box");
+                                              EXPECT_TRUE(qobject_cast<QMessageBox*>(box));
+                                              ExpectSeenInFront(box, false);
+                                              EXPECT_TRUE(CentredOnIt(OffCentre(box, Station.get())));
+                                              QWidget* focus = box->focusWidget();
+                                              QTest::keyClick(focus ? focus : box, Qt::Key_Return);
+                                          }},
+                                         DisplayWaitMs);
+        EXPECT_TRUE(came) << "not both the download and its failure box came";
+        EXPECT_TRUE(WaitFor([] { return ShownDialogs().isEmpty(); }, DisplayWaitMs)) << "left: " << WindowTitles(ShownDialogs());
+        ExpectKeyboardBackIn(Station.get());
     }
 }
 
