@@ -212,13 +212,14 @@ void TDialogPlacement::Opening(QWidget* dialog)
         return;
     // A message box or another of Qt's dialogs stays centred on the window it was given, as Qt centres it: it is
     // about that window.
+    const bool qtOwn = QtOwnDialog(dialog);
     QWidget* over = FMainWindow;
-    if (QtOwnDialog(dialog) && dialog->parentWidget() && dialog->parentWidget()->window()->isVisible())
+    if (qtOwn && dialog->parentWidget() && dialog->parentWidget()->window()->isVisible())
         over = dialog->parentWidget()->window();
     FSettling = nullptr;
     dialog->move(CentredOn(dialog, over));
     FSettling = dialog;
-    FSettlingOver = QtOwnDialog(dialog) ? over : nullptr;
+    FSettlingOver = qtOwn ? over : nullptr;
     FSettlingPlace = dialog->pos();
     FSettlingMoves = 0;
     FSettlingEnd = false;

@@ -245,11 +245,9 @@ void TQuoteStation::FormShow()
         QWidget* left = old ? old->window() : nullptr;
         if (now || !left || left == this || (!left->isModal() && left->windowType() != Qt::Dialog))
             return;
-        QWidget* back = this;
-        if (const QWindow* over = left->windowHandle() ? left->windowHandle()->transientParent() : nullptr)
-            for (QWidget* window : QApplication::topLevelWidgets())
-                if (window != left && window->windowHandle() == over && window->isVisible())
-                    back = window;
+        QWidget* back = KeptOver(left);
+        if (!back || !back->isVisible())
+            back = this;
         QMetaObject::invokeMethod(this, [this, gone = QPointer<QWidget>(left), back = QPointer<QWidget>(back)] {
             // A dialog that closes right after its own box (the settings after "Please restart") has gone too:
             // the window it was kept over takes the keyboard then, in the end the main window.
