@@ -40,9 +40,7 @@ int main(int argc, char** argv)
     stream.PaceVolume = true;
     TFloodPlan plan;
     plan.Seconds = seconds;
-    for (int* period : {&plan.RoomMs, &plan.PrivateMs, &plan.AdminMs, &plan.SupportMs, &plan.BulkyMs, &plan.NewsMs,
-                        &plan.GarbageMs, &plan.PushMs, &plan.HistoryMs, &plan.TablesMs, &plan.OptionsMs})
-        *period = std::max(1, *period / pace);
+    plan.SpeedUp(pace);
     plan.DropMs = dropSeconds * 1000;
     TBrokerFlood flood(&broker, plan);
 

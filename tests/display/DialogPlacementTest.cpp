@@ -57,26 +57,15 @@
 
 namespace {
 
-class DialogPlacement : public TDisplayStationTest
+class DialogPlacement : public TBoxesDisplayStationTest
 {
 protected:
     void SetUp() override
     {
-        SetSoundPlayback(false);
-        TDisplayStationTest::SetUp();
+        TBoxesDisplayStationTest::SetUp();
         if (HasFatalFailure())
             return;
         ServeHistory(80);
-        // Message boxes really show here.
-        Station->MessageBoxHook = nullptr;
-    }
-    void TearDown() override
-    {
-        // Nothing asks on the way out.
-        if (Station)
-            Station->MessageBoxHook = AnswerWith(QMessageBox::No);
-        TBrokerStationTest::TearDown();
-        SetSoundPlayback(true);
     }
 
     TGraphForm* Chart()
@@ -838,11 +827,7 @@ TEST_P(DialogPlacement, QtsOwnDialogsOpenAlikeAtEveryOpening)
                                     DisplayWaitMs);
     EXPECT_TRUE(managed) << "the desktop manager did not open";
 
-    TSymbTable* table = Station->SymbTables->Add();
-    ASSERT_TRUE(table);
-    table->Name = "Majors";
-    ASSERT_TRUE(Station->Forms().OpenForm(wkQuoteTable, true));
-    auto* quotes = dynamic_cast<TQuoteForm*>(Station->Forms().FirstForm(wkQuoteTable));
+    TQuoteForm* quotes = OpenQuoteTable();
     ASSERT_TRUE(quotes);
     const bool came = WhileShown([quotes] { quotes->Properties2Click(); },
                                  [&](QWidget* outer) {
@@ -866,11 +851,7 @@ TEST_P(DialogPlacement, ChartAndTableDialogsOpenInFrontOfTheirWindows)
 {
     TGraphForm* chart = Chart();
     ASSERT_TRUE(chart);
-    TSymbTable* table = Station->SymbTables->Add();
-    ASSERT_TRUE(table);
-    table->Name = "Majors";
-    ASSERT_TRUE(Station->Forms().OpenForm(wkQuoteTable, true));
-    auto* quotes = dynamic_cast<TQuoteForm*>(Station->Forms().FirstForm(wkQuoteTable));
+    TQuoteForm* quotes = OpenQuoteTable();
     ASSERT_TRUE(quotes);
     QAction* settings = Station->findChild<QAction*>(QStringLiteral("ToolButton5"));
     for (int opening = 1; opening <= 2; ++opening) {

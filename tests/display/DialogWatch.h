@@ -272,33 +272,15 @@ inline bool CloseDialog(QWidget* window, int waitMs)
 
 // ---- The window manager's hand on a window, as its caption's buttons and a task bar use it ----------------
 
-inline xcb_atom_t XAtom(xcb_connection_t* c, const char* name)
-{
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : 0;
-    free(reply);
-    return atom;
-}
-
 // A message to the window manager about `window`, sent to the root as the window manager's rules ask.
 inline void AskWindowManager(const QWidget* window, const char* type, uint32_t data0, uint32_t data1 = 0)
 {
     xcb_connection_t* c = display_sync::ProgramConnection();
     if (!c || !window->internalWinId())
         return;
-    xcb_client_message_event_t message;
-    std::memset(&message, 0, sizeof message);
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = static_cast<xcb_window_t>(window->internalWinId());
-    message.type = XAtom(c, type);
-    message.data.data32[0] = data0;
-    message.data.data32[1] = data1;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(c);
+    display_sync::SendToRoot(c, root, static_cast<xcb_window_t>(window->internalWinId()),
+                             display_sync::InternAtom(c, type), data0, data1);
 }
 
 // Minimises `window` as the minimise button of the window manager's caption does.
@@ -319,7 +301,7 @@ inline int XWindowState(const QWidget* window)
     xcb_connection_t* c = display_sync::ProgramConnection();
     if (!c || !window->internalWinId())
         return 0;
-    const xcb_atom_t state = XAtom(c, "WM_STATE");
+    const xcb_atom_t state = display_sync::InternAtom(c, "WM_STATE");
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
         c, xcb_get_property(c, 0, static_cast<xcb_window_t>(window->internalWinId()), state, state, 0, 2), nullptr);
     int value = 0;
@@ -336,14 +318,13 @@ inline bool FrameOffersMinimise(const QWidget* window)
     xcb_connection_t* c = display_sync::ProgramConnection();
     if (!c || !window->internalWinId() || XFrameGeometry(window) == XGeometry(window))
         return false;
-    xcb_get_property_reply_t* reply =
-        xcb_get_property_reply(c,
-                               xcb_get_property(c, 0, static_cast<xcb_window_t>(window->internalWinId()),
-                                                XAtom(c, "_NET_WM_ALLOWED_ACTIONS"), XCB_ATOM_ATOM, 0, 64),
-                               nullptr);
+    const xcb_atom_t allowed = display_sync::InternAtom(c, "_NET_WM_ALLOWED_ACTIONS");
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, static_cast<xcb_window_t>(window->internalWinId()), allowed, XCB_ATOM_ATOM, 0, 64),
+        nullptr);
     if (!reply)
         return true; // framed, and nothing said against the frame's own buttons
-    const xcb_atom_t minimise = XAtom(c, "_NET_WM_ACTION_MINIMIZE");
+    const xcb_atom_t minimise = display_sync::InternAtom(c, "_NET_WM_ACTION_MINIMIZE");
     const auto* actions = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
     const int count = xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t));
     bool offers = xcb_get_property_value_length(reply) == 0;

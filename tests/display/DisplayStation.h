@@ -4,10 +4,16 @@
 #include "display/DisplaySync.h"
 #include "mainwindow/support/BrokerStation.h"
 #include "support/TestEnv.h"
+#include "forms/WindowKind.h"
 #include "forms/WindowProps.h"
+#include "mainwindow/FormRegistry.h"
+#include "mainwindow/QuoteStation.h"
+#include "market/QuoteForm.h"
+#include "market/SymbTable.h"
 #include "platform/Sound.h"
 
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -74,6 +80,17 @@ protected:
         return last;
     }
 
+    // A quote table of a symbol list of its own, opened and active.
+    TQuoteForm* OpenQuoteTable(const AnsiString& name = "Majors")
+    {
+        TSymbTable* table = Station->SymbTables->Add();
+        if (!table)
+            return nullptr;
+        table->Name = name;
+        Station->Forms().OpenForm(wkQuoteTable, true);
+        return dynamic_cast<TQuoteForm*>(Station->Forms().FirstForm(wkQuoteTable));
+    }
+
     // False for a test of the login itself: the station starts offline.
     bool LogInAtStart = true;
 
@@ -100,6 +117,27 @@ protected:
     {
         TBrokerStationTest::TearDown();
         ResetWindowProps();
+        SetSoundPlayback(true);
+    }
+};
+
+// Dialog checks: the terminal's message boxes really show, no sound plays, and nothing asks on the way out.
+class TBoxesDisplayStationTest : public TDisplayStationTest
+{
+protected:
+    void SetUp() override
+    {
+        SetSoundPlayback(false);
+        TDisplayStationTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Station->MessageBoxHook = nullptr;
+    }
+    void TearDown() override
+    {
+        if (Station)
+            Station->MessageBoxHook = AnswerWith(QMessageBox::No);
+        TBrokerStationTest::TearDown();
         SetSoundPlayback(true);
     }
 };

@@ -25,6 +25,32 @@ inline xcb_connection_t* ProgramConnection()
     return x11 ? x11->connection() : nullptr;
 }
 
+inline xcb_atom_t InternAtom(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : 0;
+    std::free(reply);
+    return atom;
+}
+
+// A message to the window manager about `window`, sent to the root as the window manager's rules ask.
+inline void SendToRoot(xcb_connection_t* c, xcb_window_t root, xcb_window_t window, xcb_atom_t type,
+                       uint32_t data0 = 0, uint32_t data1 = 0)
+{
+    xcb_client_message_event_t message;
+    std::memset(&message, 0, sizeof message);
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = type;
+    message.data.data32[0] = data0;
+    message.data.data32[1] = data1;
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+}
+
 // A connection of the check's own with an unmapped window of its own: the window manager answers a frame
 // request for it by setting a property, in turn with everything it was sent before.
 struct TWindowManagerProbe
@@ -52,29 +78,14 @@ struct TWindowManagerProbe
         if (Connection)
             xcb_disconnect(Connection);
     }
-    xcb_atom_t Atom(const char* name) const
-    {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            Connection, xcb_intern_atom(Connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : 0;
-        std::free(reply);
-        return atom;
-    }
+    xcb_atom_t Atom(const char* name) const { return InternAtom(Connection, name); }
 
     // One request through the window manager and its answer; false when none came in time.
     bool RoundTrip(int waitMs) const
     {
         if (xcb_connection_has_error(Connection) || !Request || !Extents)
             return false;
-        xcb_client_message_event_t message;
-        std::memset(&message, 0, sizeof message);
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = Window;
-        message.type = Request;
-        xcb_send_event(Connection, 0, Root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&message));
-        xcb_flush(Connection);
+        SendToRoot(Connection, Root, Window, Request);
         const QDeadlineTimer deadline(waitMs);
         while (!deadline.hasExpired()) {
             while (xcb_generic_event_t* event = xcb_poll_for_event(Connection)) {

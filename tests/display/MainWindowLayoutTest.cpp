@@ -40,11 +40,7 @@ TEST_P(MainWindowLayout, TheUsersResizeAfterALayoutOpenedMaximisedMovesNoWindow)
     const QRect rect(QPoint(90, 60), QSize(1040, 640));
     Station->setGeometry(rect);
     ASSERT_TRUE(WaitFor([this, rect] { return Station->geometry().size() == rect.size(); }, DisplayWaitMs));
-    TSymbTable* table = Station->SymbTables->Add();
-    ASSERT_TRUE(table);
-    table->Name = "FX";
-    ASSERT_TRUE(Station->Forms().OpenForm(wkQuoteTable, true));
-    TChildForm* quotes = Station->Forms().FirstForm(wkQuoteTable);
+    TChildForm* quotes = OpenQuoteTable("FX");
     ASSERT_TRUE(quotes);
     quotes->SetNormalRect(QRect(20, 10, 565, 240));
     const QString file = Home.File("layout.bv");

@@ -22,26 +22,14 @@
 
 namespace {
 
-class MinimisedDialogs : public TDisplayStationTest
+class MinimisedDialogs : public TBoxesDisplayStationTest
 {
 protected:
     void SetUp() override
     {
         if (!display_sync::HasWindowManager())
             GTEST_SKIP() << "only a window manager minimises a window";
-        SetSoundPlayback(false);
-        TDisplayStationTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        // Message boxes really show here.
-        Station->MessageBoxHook = nullptr;
-    }
-    void TearDown() override
-    {
-        if (Station)
-            Station->MessageBoxHook = AnswerWith(QMessageBox::No);
-        TBrokerStationTest::TearDown();
-        SetSoundPlayback(true);
+        TBoxesDisplayStationTest::SetUp();
     }
 
     // The window manager's state of `window` is `state` once the display has caught up.
@@ -177,11 +165,7 @@ TEST_P(MinimisedDialogs, MessageBoxComesBackWithTheMainWindow)
 // the desktop manager's Load.
 TEST_P(MinimisedDialogs, QtDialogsComeBackWithTheMainWindow)
 {
-    TSymbTable* table = Station->SymbTables->Add();
-    ASSERT_TRUE(table);
-    table->Name = "Majors";
-    ASSERT_TRUE(Station->Forms().OpenForm(wkQuoteTable, true));
-    auto* quotes = dynamic_cast<TQuoteForm*>(Station->Forms().FirstForm(wkQuoteTable));
+    TQuoteForm* quotes = OpenQuoteTable();
     ASSERT_TRUE(quotes);
     const bool came = WhileShown(
         [quotes] { quotes->Properties2Click(); },

@@ -54,17 +54,6 @@ protected:
         return kinds;
     }
 
-    // The quote table the user works in, active.
-    TChildForm* OpenQuoteTable()
-    {
-        TSymbTable* table = Station->SymbTables->Add();
-        if (!table)
-            return nullptr;
-        table->Name = "FX";
-        Forms().OpenForm(wkQuoteTable, true);
-        return Forms().FirstForm(wkQuoteTable);
-    }
-
     // The caption as the skin paints it: its text, or nothing where the skin shows none, and its colour.
     static TSeen Seen(TChildForm* form)
     {
@@ -121,7 +110,7 @@ TEST_P(RestoredWindows, EveryKindReadBackShowsItsCaptionBehindTheActiveWindow)
 {
     Station->setGeometry(QRect(QPoint(60, 50), QSize(900, 600)));
     ASSERT_TRUE(WaitFor([this] { return Station->size() == QSize(900, 600); }, DisplayWaitMs));
-    TChildForm* quotes = OpenQuoteTable();
+    TChildForm* quotes = OpenQuoteTable("FX");
     ASSERT_TRUE(quotes);
     const std::vector<int> kinds = MenuKinds();
     ASSERT_GE(kinds.size(), 15u);
@@ -284,7 +273,7 @@ TEST_P(SessionChanges, WindowsStayAsTheyWereOverReconnectionAndAnotherLogin)
     for (int kind : {wkActiveOrders, wkChat, wkTraderChat, wkBrowser, wkTradeReport, wkNewsManager, wkSetOrder,
                      wkOpenPositions})
         Forms().OpenForm(kind, true);
-    ASSERT_TRUE(OpenQuoteTable());
+    ASSERT_TRUE(OpenQuoteTable("FX"));
     ASSERT_TRUE(CurrentChatForm);
     // The table opened last takes the activation; on a loaded machine the windows' own showing comes later.
     ASSERT_TRUE(WaitFor([this] { return Workspace().Active == wkQuoteTable; }, DisplayWaitMs));

@@ -68,6 +68,19 @@ protected:
         ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
         ASSERT_TRUE(WaitFor([] { return QuoteManager->HasOptions("ES0305"); }, WaitMs));
     }
+    // Options > By symbol: the request dialog as the user sees it, or null when it did not open.
+    TOptRequestForm* OpenRequest()
+    {
+        Shown = nullptr;
+        QAction* bySymbol = Station->findChild<QAction*>("Bysymbol1");
+        if (!bySymbol || !bySymbol->isEnabled())
+            return nullptr;
+        bySymbol->trigger();
+        auto* dialog = qobject_cast<TOptRequestForm*>(Shown);
+        if (dialog)
+            dialog->FormActivate();
+        return dialog;
+    }
     TOptionForm* OptionWindow(int kind) const
     {
         return dynamic_cast<TOptionForm*>(Station->Forms().FirstForm(kind));
@@ -78,12 +91,8 @@ TEST_F(OptionLoopback, ARequestedTableLoadsThenFillsFromTheBrokersParts)
 {
     BrokerOptions(*Broker).ReplyParts = 3;
     BrokerOptions(*Broker).Silent = true;
-    QAction* bySymbol = Station->findChild<QAction*>("Bysymbol1");
-    ASSERT_TRUE(bySymbol && bySymbol->isEnabled());
-    bySymbol->trigger();
-    auto* dialog = qobject_cast<TOptRequestForm*>(Shown);
+    TOptRequestForm* dialog = OpenRequest();
     ASSERT_TRUE(dialog);
-    dialog->FormActivate();
     ASSERT_EQ(dialog->CBSymb->currentText(), "ES");
     dialog->BtnRequest->click();
 
@@ -127,10 +136,8 @@ TEST_F(OptionLoopback, ARequestedTableLoadsThenFillsFromTheBrokersParts)
 TEST_F(OptionLoopback, ATableCutInsideItsLastRowShowsTheWholeRowsAndLogsTheCut)
 {
     BrokerOptions(*Broker).CutBytes = 10;
-    Station->findChild<QAction*>("Bysymbol1")->trigger();
-    auto* dialog = qobject_cast<TOptRequestForm*>(Shown);
+    TOptRequestForm* dialog = OpenRequest();
     ASSERT_TRUE(dialog);
-    dialog->FormActivate();
     ASSERT_EQ(dialog->CBSymb->currentText(), "ES");
     dialog->BtnRequest->click();
     TOptionForm* window = OptionWindow(wkOptionTable);
@@ -160,10 +167,8 @@ TEST_F(OptionLoopback, ATableCutInsideItsLastRowShowsTheWholeRowsAndLogsTheCut)
 
 TEST_F(OptionLoopback, ATableAskedForWhileTheLinkIsDownIsAskedForOnceItIsBack)
 {
-    Station->findChild<QAction*>("Bysymbol1")->trigger();
-    auto* dialog = qobject_cast<TOptRequestForm*>(Shown);
+    TOptRequestForm* dialog = OpenRequest();
     ASSERT_TRUE(dialog);
-    dialog->FormActivate();
     // The link drops while the dialog is open, and the user asks for a table.
     Broker->DropLink();
     ASSERT_TRUE(WaitFor([&] { return Station->Session().ConnectionState == csOffline && !Station->Session().IsSocketActive(); }, WaitMs));
@@ -203,12 +208,9 @@ TEST_F(OptionLoopback, ANewTableWidensWithItsNameColumn)
     Station->resize(1200, 800);
     Station->show();
     const auto request = [&] {
-        Shown = nullptr;
-        Station->findChild<QAction*>("Bysymbol1")->trigger();
-        auto* dialog = qobject_cast<TOptRequestForm*>(Shown);
+        TOptRequestForm* dialog = OpenRequest();
         if (!dialog)
             return false;
-        dialog->FormActivate();
         dialog->BtnRequest->click();
         return dialog->CBSymb->currentText() == "ES";
     };

@@ -233,7 +233,8 @@ TEST_F(OptionManagerTest, ABodyCutInsideARowKeepsTheWholeRowsAndSaysSo)
         EXPECT_EQ(Host.LogLines[0], "Option table ES cut short after " + AnsiString::number(c.Rows) + " rows");
         // A header read in part leaves the table's time as it was.
         EXPECT_DOUBLE_EQ(table.TableTime, c.Rows ? 46000.25 : 45000);
-    }    // A table made from a cut body keeps its whole rows too.
+    }
+    // A table made from a cut body keeps its whole rows too.
     Host.LogLines.clear();
     TOptionManager made(&Qm, "", TIPString(two.left(int(one.size()) + 2)));
     EXPECT_EQ(made.LastIndex, 0);

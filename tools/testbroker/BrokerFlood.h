@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <functional>
 
 class QTextStream;
@@ -43,6 +44,14 @@ struct TFloodPlan
     int DropMs = 45000;    // the link dropped: closed, then reset, in turn
     // Bars of every history reply, the charts' own requests too (0: the broker's usual).
     int HistoryBars = 20000;
+
+    // Every kind `pace` times as often (each at least every millisecond); the drops stay as they are.
+    void SpeedUp(int pace)
+    {
+        for (int* period : {&RoomMs, &PrivateMs, &AdminMs, &SupportMs, &BulkyMs, &NewsMs, &GarbageMs, &PushMs,
+                            &HistoryMs, &TablesMs, &OptionsMs})
+            *period = std::max(1, *period / pace);
+    }
 };
 
 class TBrokerFlood : public QObject

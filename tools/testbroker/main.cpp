@@ -10,8 +10,6 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
-#include <algorithm>
-
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
@@ -112,9 +110,7 @@ int main(int argc, char* argv[])
         err << "testbroker: --flood-pace wants a number from 1 to 100\n";
         return 2;
     }
-    for (int* period : {&plan.RoomMs, &plan.PrivateMs, &plan.AdminMs, &plan.SupportMs, &plan.BulkyMs, &plan.NewsMs,
-                        &plan.GarbageMs, &plan.PushMs, &plan.HistoryMs, &plan.TablesMs, &plan.OptionsMs})
-        *period = std::max(1, *period / pace);
+    plan.SpeedUp(pace);
     plan.DropMs = dropEvery * 1000;
     // Only a stream that runs writes its log: one line per login, whichever stream it is.
     TBrokerFlood flood(&broker, plan, floodSeconds > 0 ? &out : nullptr);
