@@ -5,7 +5,8 @@
 // waits for nothing, and what belongs to one account alone (the administrator conversation, the trade
 // report, the browser's page, the server's alarms and alarm contacts, the trader identity) goes when another
 // account logs in. What the user is typing (an order not yet sent, a chat line, the entries of the
-// dialogs) stays. Whatever offers symbols to choose offers those of the session's tables.
+// dialogs) stays. Whatever offers symbols to choose offers those of the session's tables. The chat windows,
+// in English and in Russian, list the new session's traders and show each line once.
 #include "charts/ChartDialogs.h"
 #include "charts/GraphSymbolAdderForm.h"
 #include "charts/HistorySubscriberForm.h"
@@ -43,6 +44,7 @@
 #include "testbroker/BrokerAlarms.h"
 #include "testbroker/BrokerLogin.h"
 #include "testbroker/BrokerMarket.h"
+#include "testbroker/BrokerTraderChat.h"
 #include "testbroker/BrokerTrading.h"
 #include "testbroker/TestBroker.h"
 #include "trading/ActiveOrdForm.h"
@@ -100,7 +102,7 @@ protected:
         // Automatic reconnection on; the first server choice after a lost session is the broker too.
         const QByteArray p = QByteArray::number(Broker->Port());
         ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"),
-                                   "[Translator]\r\nInterfaceLanguage=0\r\n[User]\r\nLogin=demo\r\nLastConnectDemo=127.0.0.1:" + p +
+                                   "[Translator]\r\nInterfaceLanguage=" + QByteArray::number(Language) + "\r\n[User]\r\nLogin=demo\r\nLastConnectDemo=127.0.0.1:" + p +
                                        "\r\nAddress1=127.0.0.1\r\nPort3=:" + p +
                                        "\r\n[Settings]\r\nDemoAccount=1\r\nProxyType=0\r\nAutoReconnect=1\r\n"));
         Feed = std::make_unique<TBrokerQuoteFeed>(Broker.get());
@@ -814,6 +816,118 @@ TEST_F(NewSessionLoopback, OpenSymbolChoicesOfferTheServersNewTables)
     adder->hide();
     HistorySubscriberForm->hide();
     watchList->hide();
+}
+
+// The same terminal in English and in Russian, with the ways to a new session at hand.
+class NewSessionInLanguage : public NewSessionLoopback, public ::testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        Language = GetParam();
+        NewSessionLoopback::SetUp();
+    }
+    bool Ru() const { return GetParam() == 1; }
+    bool Reconnect()
+    {
+        Broker->DropLink();
+        if (!WaitFor([this] { return Station->Session().ReconnectTimer.Enabled(); }, WaitMs))
+            return false;
+        Station->Session().ReconnectTimerTimer();
+        return WaitOnline();
+    }
+    bool Relogin(const QString& login, const QString& password)
+    {
+        Station->Command("Disconnect")->trigger();
+        return WaitOffline() && LogInAs(login, password);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Languages, NewSessionInLanguage, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) { return info.param == 1 ? "Russian" : "English"; });
+
+// The chat windows at a new session. The traders' chat drops the last session's list of traders at once and
+// lists the new session's after the join: the new account's own nick and never the last one's, the count
+// with them; the room page shows each line once, the private page the lines of the account logged in only;
+// the caption stays, and the line being typed stays, with the input free. The desk's window keeps its
+// conversation and the line typed for the same account; another account's window starts empty.
+TEST_P(NewSessionInLanguage, ChatWindowsShowTheNewSessionsListsAndKeepTheLineTyped)
+{
+    const QString caption = Ru() ? QStringLiteral("KLV Чат-комната") : QStringLiteral("KLV Chat-Room");
+    TBrokerChat& chat = BrokerChat(*Broker);
+    chat.Say("Anna", "demo", true, "Navy", "", "a word for demo alone");
+    TSession& session = Station->Session();
+    auto join = [&](const AnsiString& nick) {
+        session.LoadingTimer.Tag = 6; // the loader's step that joins the traders' chat
+        session.LoadingTimerTimer();
+        return WaitFor([&] { return TraderChatManager->Nick == nick && TraderChatManager->HistoryLoaded && TraderChatManager->LoginLast >= 0; },
+                       WaitMs);
+    };
+    ASSERT_TRUE(join("demo"));
+    Station->ChatMode = 0;
+    Station->Command("ChatItem")->trigger();
+    TTraderChatForm* window = Station->TraderChat().Window();
+    ASSERT_TRUE(window);
+    ASSERT_EQ(window->windowTitle(), caption);
+    auto listed = [&] {
+        QStringList nicks;
+        for (int i = 0; i < window->LoginList()->count(); ++i)
+            nicks << window->LoginList()->item(i)->text();
+        return nicks;
+    };
+    ASSERT_EQ(listed(), QStringList({"Anna", "boris", "demo"}));
+    const QString roomLine = QStringLiteral("Good morning, everybody");
+    const QString privateLine = QStringLiteral("a word for demo alone");
+
+    struct TRow
+    {
+        const char* Name;
+        std::function<bool()> NewSession;
+        const char* Nick; // of the account logged in then
+        bool OtherAccount;
+    };
+    const TRow rows[] = {
+        {"automatic reconnection", [this] { return Reconnect(); }, "demo", false},
+        {"Disconnect and Connect", [this] { return Relogin("demo", "demo123"); }, "demo", false},
+        {"another account", [this] { return Relogin("other", "other123"); }, "other", true},
+        {"back to the first account", [this] { return Relogin("demo", "demo123"); }, "demo", true},
+    };
+    AnsiString last = "demo";
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const QString desk = QStringLiteral("The desk to %1").arg(QString::fromLatin1(last));
+        Broker->Send(DeskLine(MsgAdminChat, QtToAnsi(desk)));
+        ASSERT_TRUE(WaitFor([&] { return CurrentChatForm && CurrentChatForm->DialogWin()->toPlainText().contains(desk); }, WaitMs));
+        CurrentChatForm->EditWin()->clear();
+        QTest::keyClicks(CurrentChatForm->EditWin(), QStringLiteral("a question for the desk"));
+        window->Memo()->clear();
+        QTest::keyClicks(window->Memo(), QStringLiteral("hello traders"));
+        ASSERT_TRUE(WaitFor([&] { return window->RoomView()->toPlainText().contains(roomLine); }, WaitMs));
+
+        ASSERT_TRUE(row.NewSession());
+        // Until the join, no trader of the last session is listed.
+        EXPECT_EQ(listed(), QStringList());
+        EXPECT_EQ(window->CountLabel()->text(), QStringLiteral("0"));
+        ASSERT_TRUE(join(row.Nick));
+        QApplication::processEvents();
+
+        const QStringList expected = {"Anna", "boris", QString::fromLatin1(row.Nick)};
+        EXPECT_TRUE(WaitFor([&] { return listed() == expected; }, WaitMs)) << listed().join(' ').toStdString();
+        EXPECT_EQ(window->CountLabel()->text(), QStringLiteral("3"));
+        EXPECT_TRUE(WaitFor([&] { return window->RoomView()->toPlainText().count(roomLine) == 1; }, WaitMs))
+            << window->RoomView()->toPlainText().toStdString();
+        const int privateLines = QString::fromLatin1(row.Nick) == QStringLiteral("demo") ? 1 : 0;
+        EXPECT_TRUE(WaitFor([&] { return window->PrivateView()->toPlainText().count(privateLine) == privateLines; }, WaitMs))
+            << window->PrivateView()->toPlainText().toStdString();
+        EXPECT_EQ(window->windowTitle(), caption);
+        EXPECT_EQ(window->Memo()->toPlainText(), QStringLiteral("hello traders"));
+        EXPECT_FALSE(window->Locked());
+        EXPECT_TRUE(window->SendButton()->isEnabled());
+        // The desk's window.
+        EXPECT_EQ(CurrentChatForm->DialogWin()->toPlainText().contains(desk), !row.OtherAccount);
+        EXPECT_EQ(CurrentChatForm->EditWin()->toPlainText(), row.OtherAccount ? QString() : QStringLiteral("a question for the desk"));
+        last = row.Nick;
+    }
 }
 
 } // namespace
