@@ -249,7 +249,9 @@ void TOptionForm::FillGrid(int)
     const QString underlying = AnsiToQt(FTable->Underlying);
     if (Kind == wkActiveOptionTable) {
         SetCaption(Txt(424, "Active option table") + QStringLiteral(" (%1)").arg(last + 1));
-    } else if (last >= 0) {
+    } else if (last >= 0 || FTable->TableTime != 0) {
+        // A reply without rows (a root the server has no options for) is an answer too: the window said it
+        // was loading for as long as it stayed open.
         const int offset = FQuotes && FQuotes->Host() ? FQuotes->Host()->HourOffset() : 0;
         SetCaption(Txt(423, "Option table") + ' ' + underlying + QStringLiteral(" (%1),   ").arg(last + 1) +
                    AnsiToQt(TimeToText(2, FTable->TableTime, offset, true)));

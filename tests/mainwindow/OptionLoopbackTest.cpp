@@ -165,6 +165,20 @@ TEST_F(OptionLoopback, ATableCutInsideItsLastRowShowsTheWholeRowsAndLogsTheCut)
     EXPECT_EQ(logged(), 1);
 }
 
+// A root the server has no options for is answered with a table without rows: the window said it was
+// loading for as long as it stayed open.
+TEST_F(OptionLoopback, ATableAnsweredWithoutRowsNoLongerSaysItLoads)
+{
+    Station->Data().OpenOptionTable("CL0405", false);
+    TOptionForm* window = OptionWindow(wkOptionTable);
+    ASSERT_TRUE(window);
+    ASSERT_EQ(window->windowTitle(), "Option table CL   Loading... Please wait.");
+    ASSERT_TRUE(WaitFor([&] { return window->Table()->TableTime != 0; }, WaitMs));
+    EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("Option table CL (0),   "))) << window->windowTitle().toStdString();
+    EXPECT_EQ(window->Table()->LastIndex, -1);
+    EXPECT_EQ(window->Grid()->Cell(0, 1), QString());
+}
+
 TEST_F(OptionLoopback, ATableAskedForWhileTheLinkIsDownIsAskedForOnceItIsBack)
 {
     TOptRequestForm* dialog = OpenRequest();
