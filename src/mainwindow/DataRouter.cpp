@@ -459,7 +459,6 @@ void TDataRouter::OnOptionData(TIPString& msg)
     } catch (const EIPStringError&) {
         return;
     }
-    FOptionTablesOwed.remove(root);
     const bool awaited = FOptionTablesLoading.remove(root);
     for (TChildForm* form : Forms->Forms(wkOptionTable))
         if (auto* option = dynamic_cast<TOptionFormSeam*>(form))
@@ -474,19 +473,19 @@ void TDataRouter::OnOptionData(TIPString& msg)
     CreateOptionTable("", msg);
 }
 
-void TDataRouter::AskOwedOptionTables()
+void TDataRouter::AskOptionTables()
 {
-    const QSet<AnsiString> owed = FOptionTablesOwed;
-    for (const AnsiString& root : owed) {
-        bool waiting = false;
-        for (TOptionFormSeam* option : Forms->SeamsOf<TOptionFormSeam>(wkOptionTable))
-            waiting = waiting || option->UnderlyingName() == root;
-        if (!waiting) {
-            FOptionTablesOwed.remove(root);
-            FOptionTablesLoading.remove(root);
-            continue;
-        }
+    // A table of the last session would stand as this one's: one cut short, one of another account (which
+    // may not be served its underlying), one asked for while the link was down or under way when it dropped.
+    // Each open table is asked for again, as its Refresh asks.
+    QSet<AnsiString> open;
+    for (TOptionFormSeam* option : Forms->SeamsOf<TOptionFormSeam>(wkOptionTable))
+        if (!option->UnderlyingName().isEmpty())
+            open.insert(option->UnderlyingName());
+    FOptionTablesLoading.intersect(open);
+    for (const AnsiString& root : open) {
         SendOptionRequest(root);
+        FOptionTablesLoading.insert(root);
     }
 }
 
@@ -497,7 +496,6 @@ void TDataRouter::SendOptionRequest(const AnsiString& root)
     request.AddString(UserName ? UserName() : AnsiString());
     request.AddString(root);
     SendMessage(request);
-    FOptionTablesOwed.insert(root);
 }
 
 void TDataRouter::CreateOptionTable(const AnsiString& name, TIPString msg)

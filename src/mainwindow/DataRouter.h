@@ -85,9 +85,8 @@ public:
     void UpdateSubscriptions();
     void OpenOptionTable(const AnsiString& symbol, bool refresh);
     void CreateOptionTable(const AnsiString& name, TIPString msg);
-    // At the start of a session: the option tables asked for and not come are asked for again, for the
-    // windows still waiting on them.
-    void AskOwedOptionTables();
+    // At the start of a session: every open option table is asked for again.
+    void AskOptionTables();
 
     // Fan-out of new data to the windows of a kind.
     void ReceiveReportTexts(TIPString& msg);
@@ -150,9 +149,6 @@ private:
     TDateTime FChartTimeOf = 0;
     TCandleTime FChartTime;
     TBatchWindows FBatchWindows;
-    // Roots of the option tables asked for whose reply has not come: a request made while the link was
-    // down never went out, and one under way when it dropped is never answered.
-    QSet<AnsiString> FOptionTablesOwed;
     // Roots a window opened loading for or asked to refresh, until their reply comes: a reply that finds no
     // window of its root then answers a window the user closed meanwhile, and opens none.
     QSet<AnsiString> FOptionTablesLoading;

@@ -197,7 +197,7 @@ void TStationSessionHost::SessionReady()
     // whether or not a configuration opened windows just now.
     FStation->Data().SubscribeCharts();
     FStation->Data().UpdateSubscriptions();
-    FStation->Data().AskOwedOptionTables();
+    FStation->Data().AskOptionTables();
     FStation->TraderChat().SessionReady();
     if (PasswordDlg) {
         // The server's own address, also when the session runs through a proxy.

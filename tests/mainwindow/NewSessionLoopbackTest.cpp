@@ -6,7 +6,8 @@
 // report, the browser's page, the server's alarms and alarm contacts, the trader identity) goes when another
 // account logs in. What the user is typing (an order not yet sent, a chat line, the entries of the
 // dialogs) stays. Whatever offers symbols to choose offers those of the session's tables. The chat windows,
-// in English and in Russian, list the new session's traders and show each line once.
+// in English and in Russian, list the new session's traders and show each line once; the option tables
+// show the new session's tables.
 #include "charts/ChartDialogs.h"
 #include "charts/GraphSymbolAdderForm.h"
 #include "charts/HistorySubscriberForm.h"
@@ -15,6 +16,7 @@
 #include "forms/WebView.h"
 #include "forms/WindowKind.h"
 #include "mainwindow/ConnectInfoForm.h"
+#include "mainwindow/DataRouter.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/PasswordDlg.h"
 #include "mainwindow/QuoteStation.h"
@@ -28,6 +30,8 @@
 #include "market/HolydaysEditForm.h"
 #include "market/HolydaysForm.h"
 #include "market/OptRequestForm.h"
+#include "market/OptionForm.h"
+#include "market/OptionManager.h"
 #include "market/QuoteForm.h"
 #include "market/QuoteManager.h"
 #include "market/SymbTable.h"
@@ -44,6 +48,7 @@
 #include "testbroker/BrokerAlarms.h"
 #include "testbroker/BrokerLogin.h"
 #include "testbroker/BrokerMarket.h"
+#include "testbroker/BrokerOptions.h"
 #include "testbroker/BrokerTraderChat.h"
 #include "testbroker/BrokerTrading.h"
 #include "testbroker/TestBroker.h"
@@ -845,6 +850,96 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(Languages, NewSessionInLanguage, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int>& info) { return info.param == 1 ? "Russian" : "English"; });
+
+// The option windows at a new session. A table the last session filled, or cut short inside its last row,
+// shows the new session's table: asked for again, it is whole, with the new table's time. A session that
+// serves no options of the underlying (another account) answers with no rows: the window shows none of the
+// last session's rows and does not say it loads, and the quote table goes on taking quotes. The window of
+// every option lists the options of the session.
+TEST_P(NewSessionInLanguage, OptionTablesShowTheNewSessionsTables)
+{
+    const QString title = Ru() ? QStringLiteral("Таблица опционов ES") : QStringLiteral("Option table ES");
+    const QString loading = Ru() ? QStringLiteral("Загрузка") : QStringLiteral("Loading");
+    const QString all = Ru() ? QStringLiteral("Активная таблица опционов") : QStringLiteral("Active option table");
+    // A third account served as the demo one is; the other one without the future that has options.
+    BrokerLogin(*Broker).Accounts.append({"third", "third123", TBrokerLogin::DemoAccount().Services});
+    QList<TBrokerSymbol> noOptions;
+    for (const TBrokerSymbol& s : AllBrokerSymbols())
+        if (s.Market != 5 && !s.HasOptions)
+            noOptions.append(s);
+    BrokerLogin(*Broker).AccountSymbols.insert("other", noOptions);
+    TBrokerOptions& options = BrokerOptions(*Broker);
+    const int chain = BrokerOptionChain("ES", EncodeDateTime(2026, 12, 9, 0, 0, 0)).size();
+    ASSERT_GT(chain, 3);
+
+    TQuoteForm* quotes = OpenQuoteTable("USDJPY");
+    ASSERT_TRUE(quotes);
+    Station->Data().OpenOptionTable("ES0305", false);
+    auto* table = dynamic_cast<TOptionForm*>(Station->Forms().FirstForm(wkOptionTable));
+    ASSERT_TRUE(table);
+    ASSERT_TRUE(WaitFor([&] { return table->Table()->LastIndex == chain - 1; }, WaitMs));
+    Station->Forms().OpenForm(wkActiveOptionTable, true);
+    auto* every = dynamic_cast<TOptionForm*>(Station->Forms().FirstForm(wkActiveOptionTable));
+    ASSERT_TRUE(every);
+    ASSERT_EQ(every->windowTitle(), all + QStringLiteral(" (3)"));
+
+    struct TRow
+    {
+        const char* Name;
+        bool Cut; // the last session's table was cut short
+        std::function<bool()> NewSession;
+        bool Served; // the new session serves the options
+    };
+    const TRow rows[] = {
+        {"automatic reconnection", true, [this] { return Reconnect(); }, true},
+        {"Disconnect and Connect", true, [this] { return Relogin("demo", "demo123"); }, true},
+        {"another account", true, [this] { return Relogin("third", "third123"); }, true},
+        {"another account without the options", true, [this] { return Relogin("other", "other123"); }, false},
+        {"back from the account without the options", false, [this] { return Relogin("demo", "demo123"); }, true},
+    };
+    int day = 10;
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        if (row.Cut) {
+            options.CutBytes = 10;
+            table->Refresh1Click();
+            ASSERT_TRUE(WaitFor([&] { return table->Table()->LastIndex == chain - 2; }, WaitMs));
+            ASSERT_TRUE(table->windowTitle().startsWith(title + QStringLiteral(" (%1),   ").arg(chain - 1)))
+                << table->windowTitle().toStdString();
+            options.CutBytes = 0;
+        }
+        const int asked = options.Requests.size();
+        const TDateTime tableTime = EncodeDateTime(2026, 12, day++, 11, 30, 0);
+        options.TableTime = tableTime;
+
+        ASSERT_TRUE(row.NewSession());
+
+        if (row.Served) {
+            ASSERT_TRUE(WaitFor([&] { return table->Table()->LastIndex == chain - 1 && table->Table()->TableTime == tableTime; },
+                                WaitMs))
+                << table->windowTitle().toStdString();
+            EXPECT_TRUE(table->windowTitle().startsWith(title + QStringLiteral(" (%1),   ").arg(chain)))
+                << table->windowTitle().toStdString();
+            EXPECT_EQ(table->Grid()->Cell(0, chain), AnsiToQt(BrokerOptionChain("ES", tableTime).last().Symbol));
+        } else {
+            // Asked, and answered with no rows.
+            ASSERT_TRUE(WaitFor([&] { return options.Requests.size() > asked && table->Table()->TableTime == tableTime; }, WaitMs))
+                << table->windowTitle().toStdString();
+            EXPECT_EQ(table->Table()->LastIndex, -1);
+            EXPECT_EQ(table->Grid()->Cell(0, 1), QString());
+            EXPECT_TRUE(table->windowTitle().startsWith(title + QStringLiteral(" (0),   "))) << table->windowTitle().toStdString();
+            EXPECT_FALSE(table->windowTitle().contains(loading)) << table->windowTitle().toStdString();
+        }
+        EXPECT_EQ(options.Requests.size(), asked + 1) << "the table is asked for once";
+        EXPECT_EQ(Station->Forms().Forms(wkOptionTable).size(), 1u);
+        EXPECT_EQ(every->windowTitle(), all + (row.Served ? QStringLiteral(" (3)") : QStringLiteral(" (0)")));
+        EXPECT_EQ(every->Grid()->Cell(0, 1), row.Served ? QStringLiteral("@ES0305C6000") : QString());
+        // The quote table takes the new session's quotes.
+        const QString before = BidCell(quotes);
+        Feed->Step(TradingDay + day / 86400.0);
+        EXPECT_TRUE(WaitFor([&] { return BidCell(quotes) != before; }, WaitMs)) << before.toStdString();
+    }
+}
 
 // The chat windows at a new session. The traders' chat drops the last session's list of traders at once and
 // lists the new session's after the join: the new account's own nick and never the last one's, the count

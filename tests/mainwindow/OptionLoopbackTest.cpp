@@ -200,7 +200,7 @@ TEST_F(OptionLoopback, ATableAskedForWhileTheLinkIsDownIsAskedForOnceItIsBack)
     const int rows = BrokerOptionChain("ES", 46000).size();
     ASSERT_TRUE(WaitFor([&] { return window->Table()->LastIndex == rows - 1; }, WaitMs));
 
-    // Answered, it is not asked for again by the next session.
+    // Answered, it is asked for once by the next session too: the window shows that session's table.
     Broker->DropLink();
     ASSERT_TRUE(WaitFor([&] { return !Station->Session().IsSocketActive() && !Station->Session().LoadingTimer.Enabled(); }, WaitMs));
     ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
@@ -211,7 +211,7 @@ TEST_F(OptionLoopback, ATableAskedForWhileTheLinkIsDownIsAskedForOnceItIsBack)
     marker.AddByte(Marker);
     Station->SendToServer(marker);
     ASSERT_TRUE(WaitFor([&] { return !Broker->ReceivedWithCode(Marker).isEmpty(); }, WaitMs));
-    EXPECT_EQ(Broker->ReceivedWithCode(MsgOptionTable).size(), 1);
+    EXPECT_EQ(Broker->ReceivedWithCode(MsgOptionTable).size(), 2);
 }
 
 // A new option table opens while its rows load; once they came, the window has the size of one opened with

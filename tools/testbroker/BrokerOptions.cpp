@@ -2,6 +2,7 @@
 
 #include "connection/MsgCodes.h"
 #include "platform/DateTime.h"
+#include "testbroker/BrokerLogin.h"
 #include "testbroker/BrokerMarket.h"
 #include "testbroker/TestBroker.h"
 
@@ -142,6 +143,12 @@ void RegisterOptionHandlers(TTestBroker& broker)
         if (time == 0)
             time = QDateTime::currentDateTimeUtc().toMSecsSinceEpoch() / 86400000.0 + 25569.0;
         QList<TBrokerOptionRow> chain = BrokerOptionChain(root, time);
+        // An account not served the root's future has no options of it: its table comes without rows.
+        bool served = false;
+        for (const TBrokerSymbol& s : BrokerLogin(broker).AccountSymbols.value(login, AllBrokerSymbols()))
+            served = served || (s.HasOptions && s.Name.startsWith(root));
+        if (!served)
+            chain.clear();
         if (options.ChainRows > 0)
             chain = chain.mid(0, options.ChainRows);
         TIPString table = OptionTableMessage(root, time, root, chain);

@@ -1,7 +1,7 @@
 #pragma once
 // Options and holidays at the test broker: message 96 (an option table request, sent directly) is answered
-// with the option chain of the requested root as a push in numbered parts; the queued request 69 is
-// answered with the broker's holiday list.
+// with the option chain of the requested root as a push in numbered parts (no rows for an account that is
+// not served the root's future); the queued request 69 is answered with the broker's holiday list.
 #include "connection/IPString.h"
 #include "platform/Types.h"
 
