@@ -997,6 +997,61 @@ TEST_P(SessionDialogPlacement, KeyboardComesBackAfterTheSettingsRestartBox)
     }
 }
 
+// A default desktop of an old version, read at the login: its refusal comes once, in front of the main window
+// and centred on it with the keyboard, and once answered the main window has the keyboard. The box came twice
+// for one file (the fallback was the same file by another name).
+TEST_P(SessionDialogPlacement, AnOldDefaultDesktopIsRefusedOnceInFrontAtTheLogin)
+{
+    TIPString old;
+    old.AddInt(800);
+    for (int block = 0; block < 5; ++block)
+        old += TIPString().MakeBlock();
+    ASSERT_TRUE(old.SaveToFile(Home.File("DefDesktop.bv")));
+    // The home's own default desktop, which is also the fallback: read once.
+    Station->DefDesktop = QtToAnsi(Home.File("DefDesktop.bv"));
+    Station->LoadDefDesktop = true;
+    QAction* login = Station->Command("Connect");
+    ASSERT_TRUE(login && login->isEnabled());
+    ASSERT_TRUE(Activate(Station.get()));
+    QString told;
+    // A box after the refusal is counted and answered, so that it cannot hold the check.
+    int more = 0;
+    QTimer after;
+    after.setInterval(10);
+    QObject::connect(&after, &QTimer::timeout, [&more] {
+        for (QWidget* w : ShownDialogs())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                ++more;
+                box->reject();
+            }
+    });
+    const bool came = WhileEachShown([login] { login->trigger(); },
+                                     {[](QWidget* dialog) {
+                                          ASSERT_EQ(dialog, PasswordDlg);
+                                          QTest::keyClicks(PasswordDlg->Passw, QStringLiteral("demo123"));
+                                          QTest::keyClick(PasswordDlg->Passw, Qt::Key_Return);
+                                      },
+                                      [&](QWidget* box) {
+                                          SCOPED_TRACE("the refusal");
+                                          auto* message = qobject_cast<QMessageBox*>(box);
+                                          ASSERT_TRUE(message);
+                                          told = message->text();
+                                          ExpectSeenInFront(box, true);
+                                          QWidget* focus = box->focusWidget();
+                                          // Answered, and only then watched for another.
+                                          QTimer::singleShot(0, &after, [&after] { after.start(); });
+                                          QTest::keyClick(focus ? focus : box, Qt::Key_Return);
+                                      }},
+                                     DisplayWaitMs);
+    EXPECT_TRUE(came) << "not both the login and the refusal came";
+    EXPECT_EQ(told, Station->Text(123, "This desktop is not provided by current version of Brinvaldex"));
+    EXPECT_TRUE(WaitFor([this] { return Station->Session().ConnectionState == csOnline; }, DisplayWaitMs));
+    EXPECT_TRUE(KeyboardInStation()) << "the keyboard is in " << ActiveName();
+    after.stop();
+    EXPECT_EQ(more, 0) << "boxes after the refusal";
+    EXPECT_TRUE(ShownDialogs().isEmpty()) << "left: " << WindowTitles(ShownDialogs());
+}
+
 INSTANTIATE_LANGUAGES(SessionDialogPlacement);
 
 } // namespace
