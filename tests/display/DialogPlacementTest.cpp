@@ -563,11 +563,7 @@ TEST_P(DialogPlacement, ChartObjectAndChatDialogsComeAndGoWhole)
 // is centred again on the window it is about, at its designed size.
 TEST_P(DialogPlacement, MovedAndSizedDialogsOpenAgainCentredAtTheirSize)
 {
-    TSymbTable* table = Station->SymbTables->Add();
-    ASSERT_TRUE(table);
-    table->Name = "Majors";
-    ASSERT_TRUE(Station->Forms().OpenForm(wkQuoteTable, true));
-    auto* quotes = dynamic_cast<TQuoteForm*>(Station->Forms().FirstForm(wkQuoteTable));
+    TQuoteForm* quotes = OpenQuoteTable();
     ASSERT_TRUE(quotes);
     TTraderChatForm* chat = OpenTraderChat();
     ASSERT_TRUE(chat);
