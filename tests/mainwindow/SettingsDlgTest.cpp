@@ -19,7 +19,9 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -139,6 +141,40 @@ TEST_F(SettingsDlgTest, ValuesTheDialogDoesNotOfferShowAndSaveAsTheirDefaults)
         ASSERT_NO_FATAL_FAILURE(Start(Ini()));
         EXPECT_EQ(Station->HourOffset, 0);
         EXPECT_EQ(Station->ChartWinCountInc, 20);
+    }
+}
+
+// The ends of each bounded value are read as they stand, one step past them as the default; the time offset's
+// ends show in the dialog as its first and last choice.
+TEST_F(SettingsDlgTest, BoundedValuesKeepTheirEndsAndDropOneStepPast)
+{
+    const struct
+    {
+        const char* Key;
+        int Value, Read;
+    } cases[] = {
+        {"HourOffset", -12, -12}, {"HourOffset", 12, 12},      {"HourOffset", -13, 0},      {"HourOffset", 13, 0},
+        {"ChartWinCountInc", 1, 1}, {"ChartWinCountInc", 100, 100}, {"ChartWinCountInc", 0, 20},
+        {"ChartWinCountInc", 101, 20}, {"DefOrdType", 0, 0},   {"DefOrdType", 3, 2},        {"DefOrdType", -1, 2},
+        {"NewsBodyType", 1, 1},   {"NewsBodyType", 2, 0},      {"ChatSortBy", 1, 1},        {"ChatSortBy", 2, 0},
+        {"ChatFontSize", 0, 0},   {"ChatFontSize", 4, 4},      {"ChatFontSize", 5, 3},      {"ChatFontSize", -1, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Key << "=" << c.Value);
+        ASSERT_NO_FATAL_FAILURE(Start("[Translator]\r\nInterfaceLanguage=0\r\n[Settings]\r\n" + QByteArray(c.Key) + "=" +
+                                      QByteArray::number(c.Value) + "\r\n"));
+        const std::map<std::string, int> read = {{"HourOffset", Station->HourOffset},
+                                                 {"ChartWinCountInc", Station->ChartWinCountInc},
+                                                 {"DefOrdType", Station->DefOrdType},
+                                                 {"NewsBodyType", Station->NewsBodyType},
+                                                 {"ChatSortBy", Station->ChatSortBy},
+                                                 {"ChatFontSize", Station->ChatFontSize}};
+        EXPECT_EQ(read.at(c.Key), c.Read);
+        if (std::string(c.Key) == "HourOffset") {
+            Open();
+            EXPECT_EQ(SettingsForm->CBHourOffset->currentIndex(), c.Read + 12);
+            SettingsForm->reject();
+        }
     }
 }
 
