@@ -7,7 +7,8 @@
 // account logs in. What the user is typing (an order not yet sent, a chat line, the entries of the
 // dialogs) stays. Whatever offers symbols to choose offers those of the session's tables. The chat windows,
 // in English and in Russian, list the new session's traders and show each line once; the option tables
-// show the new session's tables.
+// show the new session's tables; the trading lists show the orders, positions and balance of the account
+// logged in, and none of another's.
 #include "charts/ChartDialogs.h"
 #include "charts/GraphSymbolAdderForm.h"
 #include "charts/HistorySubscriberForm.h"
@@ -45,6 +46,7 @@
 #include "platform/CurrencyText.h"
 #include "platform/DateTime.h"
 #include "platform/FileUtil.h"
+#include "platform/TradeFormat.h"
 #include "testbroker/BrokerAlarms.h"
 #include "testbroker/BrokerLogin.h"
 #include "testbroker/BrokerMarket.h"
@@ -55,6 +57,7 @@
 #include "trading/ActiveOrdForm.h"
 #include "trading/AlarmManager.h"
 #include "trading/ListGridForm.h"
+#include "trading/OpenPosForm.h"
 #include "trading/OrdManager.h"
 #include "trading/PosManager.h"
 #include "trading/SetAlarmForm.h"
@@ -168,7 +171,8 @@ protected:
         ClickRadio(ticket->RBLimit);
         ticket->Price->setText(QStringLiteral("1.0500"));
         QTest::mouseClick(ticket->BtnSend, Qt::LeftButton);
-        if (!WaitFor([&] { return ticket->Message->text().startsWith(QStringLiteral("Activated")); }, WaitMs))
+        const QString activated = Language == 1 ? QStringLiteral("Активирован") : QStringLiteral("Activated");
+        if (!WaitFor([&] { return ticket->Message->text().startsWith(activated); }, WaitMs))
             return 0;
         return ticket->FollowedId();
     }
@@ -1022,6 +1026,100 @@ TEST_P(NewSessionInLanguage, ChatWindowsShowTheNewSessionsListsAndKeepTheLineTyp
         EXPECT_EQ(CurrentChatForm->DialogWin()->toPlainText().contains(desk), !row.OtherAccount);
         EXPECT_EQ(CurrentChatForm->EditWin()->toPlainText(), row.OtherAccount ? QString() : QStringLiteral("a question for the desk"));
         last = row.Nick;
+    }
+}
+
+// The trading lists at a new session, with a book of each account's own at the broker. The same account's
+// resting order (once Active Orders is refreshed) and position are listed again, each once; another account lists its own and none of the
+// last account's, with its own balance, settled trades and account operations; back on the first account,
+// its own come back and the other's go.
+TEST_P(NewSessionInLanguage, TradingListsShowTheAccountsOwnOrdersAndPositions)
+{
+    const QString balanceText = Ru() ? QStringLiteral("Баланс : ") : QStringLiteral("Balance : ");
+    TBrokerTrading* trading = TBrokerTrading::Of(*Broker);
+    trading->BooksPerAccount = true;
+    auto* orders = Open<TActiveOrdForm>(wkActiveOrders);
+    auto* positions = Open<TOpenPosForm>(wkOpenPositions);
+    auto* trades = Open<TListGridForm>(wkTrades);
+    auto* operations = Open<TListGridForm>(wkAccountOps);
+    ASSERT_TRUE(orders && positions && trades && operations);
+    // The account's own: an order filled into a position, and a resting order.
+    struct TOwn
+    {
+        int Filled = 0;
+        int Order = 0;
+        int Position = 0;
+        Currency Balance = 0;
+    };
+    QMap<QString, TOwn> own;
+    auto placeOwn = [&](const QString& account) {
+        TOwn mine;
+        mine.Filled = PlaceRestingLimit();
+        ASSERT_NE(mine.Filled, 0);
+        ASSERT_TRUE(trading->FillOrder(mine.Filled));
+        ASSERT_TRUE(WaitFor([] { return PosManager->LastIndex == 0; }, WaitMs));
+        mine.Position = PosManager->Items[0].Id;
+        mine.Order = PlaceRestingLimit();
+        ASSERT_NE(mine.Order, 0);
+        mine.Balance = trading->Balance;
+        own.insert(account, mine);
+    };
+    auto listedOrders = [&] {
+        QStringList ids;
+        for (int r = 1; r < orders->SGActiveOrd()->RowCount(); ++r)
+            ids << orders->SGActiveOrd()->Cell(0, r);
+        return ids;
+    };
+    auto listedPositions = [&] {
+        QStringList ids;
+        for (int r = 1; r < positions->Grid()->RowCount(); ++r)
+            ids << positions->Grid()->Cell(11, r).section(QLatin1Char('-'), 0, 0);
+        return ids;
+    };
+    // The account's resting order is listed once, and no order of another account.
+    auto listsOwnOrders = [&](const QString& account) {
+        const QStringList listed = listedOrders();
+        for (auto it = own.cbegin(); it != own.cend(); ++it)
+            if (it.key() != account && (listed.contains(QString::number(it->Order)) || listed.contains(QString::number(it->Filled))))
+                return false;
+        return listed.count(QString::number(own[account].Order)) == 1;
+    };
+    ASSERT_NO_FATAL_FAILURE(placeOwn(QStringLiteral("demo")));
+    ASSERT_TRUE(WaitFor([&] { return listsOwnOrders(QStringLiteral("demo")); }, WaitMs)) << listedOrders().join(' ').toStdString();
+
+    struct TRow
+    {
+        const char* Name;
+        std::function<bool()> NewSession;
+        const char* Account;
+    };
+    const TRow rows[] = {
+        {"automatic reconnection", [this] { return Reconnect(); }, "demo"},
+        {"Disconnect and Connect", [this] { return Relogin("demo", "demo123"); }, "demo"},
+        {"another account", [this] { return Relogin("other", "other123"); }, "other"},
+        {"back to the first account", [this] { return Relogin("demo", "demo123"); }, "demo"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const QString account = QString::fromLatin1(row.Account);
+        ASSERT_TRUE(row.NewSession());
+        RunLoader();
+        // The server lists the account's resting orders when asked (the loader does not ask).
+        orders->TBItem2->trigger();
+        const bool first = !own.contains(account);
+        if (first) {
+            // A new book: the account's own lists come empty; then it trades.
+            ASSERT_NO_FATAL_FAILURE(placeOwn(account));
+        }
+        const TOwn& mine = own[account];
+        EXPECT_TRUE(WaitFor([&] { return listsOwnOrders(account); }, WaitMs)) << listedOrders().join(' ').toStdString();
+        EXPECT_TRUE(WaitFor([&] { return listedPositions() == QStringList {QString::number(mine.Position)}; }, WaitMs))
+            << listedPositions().join(' ').toStdString();
+        EXPECT_EQ(positions->StatusText(0), balanceText + AnsiToQt(CurrToGrouped(mine.Balance, 2)));
+        // The scripted history is the first account's alone.
+        const bool history = account == QStringLiteral("demo");
+        EXPECT_TRUE(WaitFor([&] { return trades->Grid()->Cell(0, 1).isEmpty() != history; }, WaitMs));
+        EXPECT_EQ(operations->Grid()->Cell(0, 1).isEmpty(), !history);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "connection/MsgCodes.h"
 #include "platform/Clock.h"
 #include "testbroker/BrokerMarket.h"
+#include "testbroker/BrokerLogin.h"
 #include "testbroker/TestBroker.h"
 #include "platform/TradeFormat.h"
 
@@ -54,7 +55,12 @@ TBrokerTrading::TBrokerTrading(TTestBroker* broker) : QObject(broker), FBroker(b
         SetPrice(s.Market, s.Name, s.Digits, s.Bid, s.Ask);
     // The account's balance and positions (message 48) once a login is accepted, not only after a fill: a
     // new user sees the balance in the status bar at once.
-    broker->AfterLogin.push_back([this](TBrokerSession& session) { session.Send(PositionsMessage()); });
+    broker->AfterLogin.push_back([this](TBrokerSession& session) {
+        const QList<TBrokerLoginSeen>& seen = BrokerLogin(*FBroker).Seen;
+        if (!seen.isEmpty())
+            FollowAccount(seen.last().Login);
+        session.Send(PositionsMessage());
+    });
     broker->OnMessage(MsgNewOrder, [this](TBrokerSession& session, unsigned char, TIPString& message) {
         OnNewOrder(session, message, 0);
     });
@@ -171,6 +177,24 @@ TIPString TBrokerTrading::TradeReport(TDateTime from, TDateTime to) const
 TBrokerTrading* TBrokerTrading::Of(TTestBroker& broker)
 {
     return broker.findChild<TBrokerTrading*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void TBrokerTrading::FollowAccount(const AnsiString& login)
+{
+    if (BooksPerAccount && !FAccount.isEmpty() && login != FAccount) {
+        FParked.insert(FAccount, {Book, Finished, Positions, Trades, AccountOps, Balance});
+        TAccountBook next;
+        next.Balance = NewAccountBalance;
+        next = FParked.value(login, next);
+        FParked.remove(login);
+        Book = next.Book;
+        Finished = next.Finished;
+        Positions = next.Positions;
+        Trades = next.Trades;
+        AccountOps = next.AccountOps;
+        Balance = next.Balance;
+    }
+    FAccount = login;
 }
 
 void TBrokerTrading::SetPrice(unsigned char market, const AnsiString& symbol, int digits, Currency bid, Currency ask)

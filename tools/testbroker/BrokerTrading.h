@@ -55,8 +55,27 @@ public:
     QList<TAccountOpBuf> AccountOps;
     // Requests taken, by inner code.
     QMap<int, int> Requests;
+    // Off: every login trades on the one book above. On: each login has a book of its own; the login
+    // before the switch keeps the book above, another starts with no orders, positions, trades or account
+    // operations and the balance below. A login's book comes back at its next login.
+    bool BooksPerAccount = false;
+    Currency NewAccountBalance = 50000 * CurrencyScale;
 
 private:
+    struct TAccountBook
+    {
+        QList<TOrder> Book;
+        QList<TOrder> Finished;
+        QList<TWirePosition> Positions;
+        QList<TTradeManager::TTradeBuf> Trades;
+        QList<TAccountOpBuf> AccountOps;
+        Currency Balance = 0;
+    };
+    // The book of `login`, logged in now, takes the place of the last login's.
+    void FollowAccount(const AnsiString& login);
+    AnsiString FAccount;
+    QMap<AnsiString, TAccountBook> FParked;
+
     struct TPrice
     {
         int Digits = 4;
