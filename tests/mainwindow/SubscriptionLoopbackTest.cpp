@@ -2,8 +2,8 @@
 // an automatic reconnection, a Disconnect and Connect, and a login with another account, the new connection
 // carries the quote subscription (message 11) and the charts' (message 10) of the windows open, the quotes
 // reach the demo workspace's table and chart again, and the chart fills the hours it missed with the
-// server's bars instead of flat ones. A session whose tables lack some of a chart's symbols holds back none
-// of the others.
+// server's bars instead of flat ones. A session whose tables lack some of a chart's symbols (after a
+// reconnection, or another account's, in English and Russian) holds back none of the others.
 #include "charts/ChartControl.h"
 #include "charts/GraphForm.h"
 #include "connection/Session.h"
@@ -177,7 +177,7 @@ protected:
     // `lacking`: the symbols it serves take its bars and quotes at once; those it lacks hold back nothing, are
     // named in the caption and get no live price line; "r" asks the served ones for their whole history
     // again and keeps the bars of the others.
-    void ExpectLackingHoldBackNothing(const QStringList& overlays, const QStringList& lacking)
+    void ExpectLackingHoldBackNothing(const QStringList& overlays, const QStringList& lacking, bool otherAccount = false)
     {
         OpenStation();
         ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
@@ -194,7 +194,7 @@ protected:
         for (const TBrokerSymbol& s : AllBrokerSymbols())
             if (!lacking.contains(AnsiToQt(s.Name)))
                 tables.append(s);
-        BrokerLogin(*Broker).AccountSymbols.insert("demo", tables);
+        BrokerLogin(*Broker).AccountSymbols.insert(otherAccount ? "trader2" : "demo", tables);
         // The server's history goes on by three hours while no session is up.
         BrokerHistory(*Broker)->End = EncodeDateTime(2026, 12, 10, 13, 0, 0);
         const TCandleTime end(BrokerHistory(*Broker)->End);
@@ -203,9 +203,15 @@ protected:
             (lacking.contains(AnsiToQt(s.Symbol)) ? unserved : served) << AnsiToQt(s.Symbol);
         QStringList sortedServed = served;
         sortedServed.sort();
-        const QString mark = QStringLiteral("  -  Not quoted by this server: ") + unserved.join(QStringLiteral(", "));
+        const QString notQuoted = Language == 1 ? QStringLiteral("  -  Сервер не котирует: ") : QStringLiteral("  -  Not quoted by this server: ");
+        const QString mark = notQuoted + unserved.join(QStringLiteral(", "));
         int requests = BrokerHistory(*Broker)->Requests.size();
-        ASSERT_TRUE(ReconnectAfterDrop());
+        if (otherAccount) {
+            Station->DisconnectExecute();
+            ASSERT_TRUE(WaitOffline() && LogInAs(QStringLiteral("trader2"), QStringLiteral("second")));
+        } else {
+            ASSERT_TRUE(ReconnectAfterDrop());
+        }
 
         for (bool reload : {false, true}) {
             SCOPED_TRACE(reload ? "after \"r\"" : "after the new session");
@@ -271,9 +277,8 @@ protected:
         const TBrokerSymbol& missing = Named(unserved.first());
         TGraphForm* opened = Station->Charts().OpenChart(static_cast<char>(missing.Market), missing.Name, itH1);
         ASSERT_TRUE(opened);
-        EXPECT_TRUE(opened->SlimForm->Caption().endsWith(QStringLiteral("  -  Not quoted by this server: ") + unserved.first()))
-            << opened->SlimForm->Caption().toStdString();
-        EXPECT_FALSE(opened->SlimForm->Caption().contains(QStringLiteral("Loading")));
+        EXPECT_TRUE(opened->SlimForm->Caption().endsWith(notQuoted + unserved.first())) << opened->SlimForm->Caption().toStdString();
+        EXPECT_FALSE(opened->SlimForm->Caption().contains(Language == 1 ? QStringLiteral("Загрузка") : QStringLiteral("Loading")));
         const TChartInf& only = opened->ChartData.GetSymbols().front();
         EXPECT_TRUE(only.Ext && !only.Ext->Waiting);
     }
@@ -354,6 +359,16 @@ TEST_F(SubscriptionLoopbackTest, TwoOfFourSymbolsTheNewSessionLacksHoldBackNothi
 {
     ExpectLackingHoldBackNothing({QStringLiteral("GDUSD"), QStringLiteral("USDJPY"), QStringLiteral("MSFT")},
                                  {QStringLiteral("GDUSD"), QStringLiteral("MSFT")});
+}
+
+// The same through a login with another account whose tables lack two of them, in Russian.
+TEST_F(SubscriptionLoopbackTest, TwoOfFourSymbolsAnotherAccountLacksHoldBackNothingInRussian)
+{
+    Language = 1;
+    ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), BrokerSettings(Broker->Port(), true, Language)));
+    ASSERT_NO_FATAL_FAILURE(InstallDemoWorkspace());
+    ExpectLackingHoldBackNothing({QStringLiteral("GDUSD"), QStringLiteral("USDJPY"), QStringLiteral("MSFT")},
+                                 {QStringLiteral("GDUSD"), QStringLiteral("MSFT")}, true);
 }
 
 } // namespace
