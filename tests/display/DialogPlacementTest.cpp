@@ -29,6 +29,8 @@
 #include "mainwindow/PasswordDlg.h"
 #include "mainwindow/SettingsDlg.h"
 #include "market/HolydaysForm.h"
+#include "market/OptionForm.h"
+#include "market/OptionManager.h"
 #include "market/QuoteForm.h"
 #include "market/SymbTable.h"
 #include "market/SymbTableEditForm.h"
@@ -739,6 +741,43 @@ TEST_P(DialogPlacement, HelpAndSettingsComeAndGoWholeFromTheirMenus)
                                          DisplayWaitMs);
         EXPECT_TRUE(came) << "not both the download and its failure box came";
         EXPECT_TRUE(WaitFor([] { return ShownDialogs().isEmpty(); }, DisplayWaitMs)) << "left: " << WindowTitles(ShownDialogs());
+        ExpectKeyboardBackIn(Station.get());
+    }
+}
+
+// Options > By Symbol, three times from its menu, closed by its Exit, its caption and Escape; its Request opens
+// the underlying's table and leaves the dialog in front. The table's display properties and its print dialog then open twice each in front,
+// centred on the main window, and give the keyboard back.
+TEST_P(DialogPlacement, OptionRequestAndTheTablesDialogsComeAndGoWhole)
+{
+    const auto request = [this] {
+        QAction* action = Station->Command("Bysymbol1");
+        ASSERT_TRUE(action && action->isEnabled());
+        action->trigger();
+    };
+    ExpectRoundTrips("the option request", Station.get(), request, true, Named("BtnRequest", "BtnCancel"),
+                     {ByCancel, ByClose, ByEscape});
+    // Its Request opens the table behind it and leaves it up for the next request.
+    TOptionForm* table = nullptr;
+    ASSERT_TRUE(Activate(Station.get()));
+    ExpectInFront("the option request", request, true, [&](QWidget* dialog) {
+        auto* button = dialog->findChild<QPushButton*>(QStringLiteral("BtnRequest"));
+        ASSERT_TRUE(button && button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(WaitFor([&] {
+            table = dynamic_cast<TOptionForm*>(Station->Forms().FirstForm(wkOptionTable));
+            return table && table->Table()->LastIndex >= 0;
+        }, DisplayWaitMs)) << "the requested table did not come";
+        const TDialogSeen seen = SeeDialog(dialog, DisplayWaitMs);
+        EXPECT_TRUE(seen.InFront && seen.Active) << "the request went behind the table";
+    });
+    ASSERT_TRUE(table);
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        ASSERT_TRUE(Activate(Station.get()));
+        ExpectInFront("the table's display properties", [table] { table->Properties1Click(); }, true);
+        ASSERT_TRUE(Activate(Station.get()));
+        ExpectInFront("the table's print dialog", [table] { table->Preview1Click(2); }, true);
         ExpectKeyboardBackIn(Station.get());
     }
 }
