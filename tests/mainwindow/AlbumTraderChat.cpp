@@ -3,6 +3,7 @@
 #include "mainwindow/Album.h"
 
 #include "connection/Session.h"
+#include "forms/WebView.h"
 #include "forms/WindowKind.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/QuoteStation.h"
@@ -63,8 +64,13 @@ TAlbumRegistration RoomRow({"TraderChatRoom",
                                 if (!Joined(c))
                                     return nullptr;
                                 const int priv = TraderChatManager->PrivLast;
+                                const int room = TraderChatManager->RoomLast;
                                 BrokerChat(*c.Broker).Say("Anna", "demo", true, "Purple", "", "Shall we talk about oil? <smiley ponder>");
-                                if (!WaitFor([priv] { return TraderChatManager->PrivLast > priv; }, WaitMs))
+                                // A link whose address holds a blank, as some terminals send it.
+                                BrokerChat(*c.Broker).Say("Anna", "", false, "Teal", "",
+                                                          "Rates: <a target=\"_blank\" href=\"http://broker.example.com/rates today\">table</a>");
+                                if (!WaitFor([priv, room] { return TraderChatManager->PrivLast > priv && TraderChatManager->RoomLast > room; },
+                                             WaitMs))
                                     return nullptr;
                                 TTraderChatForm* form = OpenChat(c, 0);
                                 if (!form)
@@ -73,7 +79,16 @@ TAlbumRegistration RoomRow({"TraderChatRoom",
                                 form->Memo()->setPlainText(QStringLiteral("Sure <smiley grin>"));
                                 return form->Frame();
                             },
-                            CloseChat});
+                            CloseChat,
+                            [](TAlbumContext& c, QWidget*, QStringList& faults) {
+                                // The pages show their links as links, never their markup.
+                                auto* form = qobject_cast<TTraderChatForm*>(c.Station->Forms().FirstForm(wkTraderChat));
+                                for (TWebView* view : {form->RoomView(), form->PrivateView()}) {
+                                    const QString text = view->toPlainText();
+                                    if (text.contains(QStringLiteral("<a")) || text.contains(QStringLiteral("href")))
+                                        faults << QStringLiteral("%1 shows link markup: %2").arg(view->objectName(), text);
+                                }
+                            }});
 
 TAlbumRegistration SupportRow({"TraderChatSupport",
                                [](TAlbumContext& c) -> QWidget* {
