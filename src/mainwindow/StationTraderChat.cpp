@@ -144,8 +144,10 @@ void TStationTraderChat::SessionBegins(bool otherAccount)
     // as it comes; another account's pages go at once.
     if (otherAccount)
         FStation->Forms().RefreshForms(wkTraderChat);
-    if (TTraderChatForm* window = Window())
+    if (TTraderChatForm* window = Window()) {
+        window->ServicesChanged();
         window->RefreshLogins();
+    }
 }
 
 void TStationTraderChat::SessionEnded()

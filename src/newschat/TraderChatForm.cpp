@@ -666,6 +666,20 @@ void TTraderChatForm::Rebuild()
     SelectRecipient(FHost ? FHost->ChatPrivLogin() : AnsiString("Admin"));
 }
 
+void TTraderChatForm::ServicesChanged()
+{
+    // Another account may be granted the room or not: the window kept the room of the last one (its
+    // caption, its list and buttons for a room the session does not grant) or the support mode without the
+    // switch back. An unchanged mode keeps its pages, which the join fills again.
+    const bool granted = FHost && FHost->TraderChatGranted();
+    const unsigned char mode = granted && FHost->ChatMode() == 0 ? 0 : 1;
+    if (mode == Mode && Label8->isHidden() == (mode == 0 || !granted))
+        return;
+    ApplyMode();
+    RenderCommonChat();
+    RenderPrivateChat();
+}
+
 void TTraderChatForm::SetMode(unsigned char mode)
 {
     Mode = mode;

@@ -49,6 +49,8 @@ public:
 
     // The mode from the settings (support mode without the TraderChat service) and the controls it shows.
     void ApplyMode();
+    // A new session: the mode its services give, where it differs from the window's.
+    void ServicesChanged();
     void RefreshLogins();
     void RenderCommonChat();
     void RenderPrivateChat();

@@ -1123,4 +1123,46 @@ TEST_P(NewSessionInLanguage, TradingListsShowTheAccountsOwnOrdersAndPositions)
     }
 }
 
+// The traders' chat window open across a login with an account that is not granted the traders' room, and
+// back: it takes the mode the session's services give, with its caption, its areas and its switch, and
+// keeps the line being typed.
+TEST_P(NewSessionInLanguage, TheTradersChatTakesTheModeOfTheNewSessionsServices)
+{
+    const QString room = Ru() ? QStringLiteral("KLV Чат-комната") : QStringLiteral("KLV Chat-Room");
+    const QString support = Ru() ? QStringLiteral("Окно чата") : QStringLiteral("Chat Win");
+    AnsiString services = TBrokerLogin::DemoAccount().Services;
+    services.replace("TraderChat;", "");
+    BrokerLogin(*Broker).Accounts.append({"plain", "plain123", services});
+    Station->ChatMode = 0;
+    Station->Command("ChatItem")->trigger();
+    TTraderChatForm* window = Station->TraderChat().Window();
+    ASSERT_TRUE(window);
+    window->show();
+    ASSERT_EQ(window->windowTitle(), room);
+    auto* roomArea = window->findChild<QWidget*>(QStringLiteral("Panel5"));
+    auto* supportArea = window->findChild<QWidget*>(QStringLiteral("Panel10"));
+    auto* switchCaption = window->findChild<QWidget*>(QStringLiteral("Label8"));
+    ASSERT_TRUE(roomArea && supportArea && switchCaption);
+    QTest::keyClicks(window->Memo(), QStringLiteral("hello traders"));
+
+    struct TRow
+    {
+        const char* Login;
+        const char* Password;
+        bool Room;
+    };
+    for (const TRow& row : {TRow {"plain", "plain123", false}, TRow {"demo", "demo123", true}}) {
+        SCOPED_TRACE(row.Login);
+        ASSERT_TRUE(Relogin(row.Login, row.Password));
+        EXPECT_EQ(window->Mode, row.Room ? 0 : 1);
+        EXPECT_EQ(window->windowTitle(), row.Room ? room : support);
+        EXPECT_EQ(!roomArea->isHidden(), row.Room);
+        EXPECT_EQ(!supportArea->isHidden(), !row.Room);
+        EXPECT_EQ(window->SendButton()->isHidden(), row.Room);
+        EXPECT_EQ(window->AllButton()->isHidden(), !row.Room);
+        EXPECT_TRUE(switchCaption->isHidden()) << "a switch to a room the session does not grant, or shown in the room";
+        EXPECT_EQ(window->Memo()->toPlainText(), QStringLiteral("hello traders"));
+    }
+}
+
 } // namespace
