@@ -164,8 +164,11 @@ TOptionForm::TOptionForm(unsigned char kind, TQuoteManager* quotes, TOptionHost*
         }
     };
     Grid()->OnDblClick = [this] { Order1Click(ClickedIndex); };
-    connect(Grid(), &QTableWidget::currentCellChanged, this,
-            [this] { FMarkedSymbol = FTable->GetSymbol(GridIndex()); });
+    connect(Grid(), &QTableWidget::currentCellChanged, this, [this] {
+        FMarkedSymbol = FTable->GetSymbol(GridIndex());
+        // The mark moves to another row's name cell, which the grid does not repaint of itself.
+        Grid()->viewport()->update();
+    });
 
     FillGrid(0);
     FSizeFromRows = Props().Width == 0 || Props().Height == 0;
@@ -348,8 +351,12 @@ void TOptionForm::LoadTable(TIPString table)
     FormResize();
 }
 
-TCellColors TOptionForm::CellColors(int, int row) const
+TCellColors TOptionForm::CellColors(int col, int row) const
 {
+    // The toolbar's Set Order and Set Alarm act on the selected row: its name cell shows which, as the
+    // terminal's other grids show theirs.
+    if (col == 0 && row == Grid()->Row() && row - 1 <= FTable->LastIndex)
+        return {ColorToQt(clNavy), Qt::white};
     const TWindowProps& p = Props();
     const TDateTime server = FHost ? FHost->ServerTime() : 0;
     const bool active = FTable->IsActiveRow(row - 1, server);

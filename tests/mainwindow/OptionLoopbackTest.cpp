@@ -394,6 +394,41 @@ TEST_F(OptionLoopback, OrderOnAnOptionRowOpensTheTicketAtItsLastPrice)
     EXPECT_EQ(ticket->Price->text(), AnsiToQt(CurrToGeneral(window->Table()->GetLast(1))));
 }
 
+// The toolbar's Set Order acts on the table's selected row: that row is the one marked (its name cell navy),
+// whether the user has not touched the table yet (the first row) or clicked another row. No row was marked, and
+// the ticket opened on a row the user could not see chosen.
+TEST_F(OptionLoopback, TheToolbarActsOnTheRowTheTableMarks)
+{
+    SetService(Station->Session().Services, sfOPTTrading);
+    Station->Data().OpenOptionTable("ES", false);
+    TOptionForm* window = OptionWindow(wkOptionTable);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(WaitFor([&] { return window->Table()->LastIndex >= 4; }, WaitMs));
+    TStringGrid* grid = window->Grid();
+    const auto marked = [&] {
+        QList<int> rows;
+        for (int r = 1; r <= window->Table()->LastIndex + 1; ++r)
+            if (grid->CellColors(0, r).Brush == ColorToQt(clNavy))
+                rows << r - 1;
+        return rows;
+    };
+    const auto orderedSymbol = [&] {
+        window->TBItem4->trigger();
+        auto* ticket = qobject_cast<TSetOrdForm*>(Station->Forms().FirstForm(wkSetOrder));
+        return ticket ? ticket->CBSymb->currentText() : QString();
+    };
+    EXPECT_EQ(marked(), QList<int>{0});
+    EXPECT_EQ(orderedSymbol(), AnsiToQt(window->Table()->GetSymbol(0)));
+    // A click on another row's price.
+    const QRect cell = grid->visualRect(grid->model()->index(3, 2));
+    ASSERT_TRUE(cell.isValid());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(marked(), QList<int>{3});
+    EXPECT_EQ(orderedSymbol(), AnsiToQt(window->Table()->GetSymbol(3)));
+    // The other cells of the row keep the table's colours.
+    EXPECT_NE(grid->CellColors(1, 4).Brush, ColorToQt(clNavy));
+}
+
 TEST_F(OptionLoopback, AlarmOnAnOptionRowOpensTheEditorOnThatOption)
 {
     Station->Data().OpenOptionTable("ES", false);
