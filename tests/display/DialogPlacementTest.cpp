@@ -41,6 +41,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QToolButton>
 #include <QAction>
 #include <QMessageBox>
@@ -824,21 +825,31 @@ TEST_P(DialogPlacement, AlarmEditorKeepsItsPlaceOverRepeatedOpenings)
 }
 
 // Qt's own dialogs wear the terminal's skin: the desktop manager's file dialog and the font and colour dialogs of
-// a quote table's properties, opened three times each and closed by Cancel, come in front of the window they are
-// about, centred on it, at the same place and size every time, and hand the keyboard back to it.
+// a quote table's properties, opened three times each and closed by Cancel, the caption's close and Escape, come
+// in front of the window they are about, centred on it, at the same place and size every time, and hand the
+// keyboard back to it.
 TEST_P(DialogPlacement, QtsOwnDialogsOpenAlikeAtEveryOpening)
 {
-    // Opens `open` three times over `from`; the frames the X server shows must all be one.
-    const auto alike = [this](QWidget* from, const std::function<void()>& open) {
+    // The Cancel of a Qt dialog's button box.
+    const auto cancel = [](QWidget* dialog, TCloseBy by) -> QAbstractButton* {
+        for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
+            for (QAbstractButton* b : box->buttons())
+                if (by == ByCancel && box->buttonRole(b) == QDialogButtonBox::RejectRole && b->isVisible())
+                    return b;
+        return nullptr;
+    };
+    // Opens `open` three times over `from`, closed by its Cancel, its caption's close and Escape in turn; the
+    // frames the X server shows must all be one.
+    const auto alike = [this, cancel](QWidget* from, const std::function<void()>& open) {
         QList<QRect> frames;
-        for (int opening = 1; opening <= 3; ++opening) {
-            SCOPED_TRACE(opening);
+        for (const TCloseBy by : {ByCancel, ByClose, ByEscape}) {
+            SCOPED_TRACE(CloseName(by));
             const bool came = WhileShown(open,
                                          [&](QWidget* dialog) {
                                              ExpectSeenInFront(dialog, false);
                                              EXPECT_TRUE(CentredOnIt(OffCentre(dialog, from)));
                                              frames << XFrameGeometry(dialog);
-                                             EXPECT_TRUE(CloseDialog(dialog, DisplayWaitMs));
+                                             EXPECT_TRUE(CloseBy(dialog, by, cancel)) << "still open";
                                          },
                                          DisplayWaitMs);
             EXPECT_TRUE(came) << "nothing opened";
