@@ -4,7 +4,8 @@
 // log; the administrator chat opens with the desk's first line. The broker then floods it at a quickened pace
 // with chat, desk and news lines, lines of 60 KB of markup, garbage, pushes, history replies, symbol tables and
 // option tables nobody asked for, and drops the link at intervals; the terminal logs in again by itself after
-// each drop.
+// each drop. The quote table and the chart, the windows the user watches, are brought back to the front
+// whenever another window covers them, and must paint between the early and the late reading.
 // The stores the flood fills each keep their newest entries within a bound (the room's ring, the news
 // sections, the administrator conversation, the option windows opened unasked); what fills them is no growth.
 // The early reading is taken once every one of them has reached its bound (the second each did is printed,
@@ -32,6 +33,7 @@
 #include "newschat/NewsManager.h"
 #include "newschat/TraderChatManager.h"
 #include "platform/FileUtil.h"
+#include "platform/PaintPacer.h"
 #include "platform/Sound.h"
 
 #include <QAction>
@@ -49,6 +51,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QThread>
+#include <QTimer>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -260,6 +263,48 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// The windows the user watches kept in view, as a user watching them brings them back to the front: the
+// desk's lines bring the chat windows forward and the option tables open new windows over them, and a
+// covered window paints little or nothing, so what its painting holds would not be measured. A window is
+// raised only while another covers it: a raise repaints it whole, which no quote asked for.
+class TKeepInView : public QObject
+{
+public:
+    explicit TKeepInView(std::vector<QWidget*> windows) : FWindows(std::move(windows))
+    {
+        FTimer.setInterval(TPaintPacer::PaceMs);
+        connect(&FTimer, &QTimer::timeout, this, [this] {
+            for (QWidget* window : FWindows)
+                if (Covered(window)) {
+                    window->raise();
+                    ++Raises;
+                }
+        });
+        FTimer.start();
+    }
+    int Raises = 0;
+
+private:
+    // Whether a window of the desktop above it (later among its siblings) overlaps it. Not visibleRegion():
+    // a window's own form covers it whole.
+    static bool Covered(const QWidget* window)
+    {
+        const QWidget* desktop = window->parentWidget();
+        if (!desktop)
+            return false;
+        const QObjectList& siblings = desktop->children();
+        for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(window)) + 1; i < siblings.size(); ++i) {
+            const auto* above = qobject_cast<const QWidget*>(siblings[i]);
+            if (above && above->isVisible() && above->geometry().intersects(window->geometry()))
+                return true;
+        }
+        return false;
+    }
+
+    std::vector<QWidget*> FWindows;
+    QTimer FTimer;
+};
+
 // Paints of the windows the user watches: a run whose windows drew nothing measured nothing.
 class TPaintCount : public QObject
 {
@@ -333,6 +378,9 @@ void BM_MemoryUnderFlood(benchmark::State& state)
         return;
     }
     TPaintCount paints(chart->Frame(), table->Frame());
+    TKeepInView inView({table->Frame(), chart->Frame()});
+    // The paints from the early reading on: the windows must paint through the time the growth is read.
+    int chartPaintsAtFull = 0, tablePaintsAtFull = 0;
     std::vector<TStore> stores = FloodedStores(*s);
     double early = 0, late = 0, earlyHeap = 0, lateHeap = 0, fullAt = -1;
     std::string unfilled;
@@ -358,6 +406,8 @@ void BM_MemoryUnderFlood(benchmark::State& state)
                 }
                 if (all) {
                     fullAt = second;
+                    chartPaintsAtFull = paints.ChartPaints;
+                    tablePaintsAtFull = paints.TablePaints;
                     for (TStore& store : stores)
                         store.EarlyFill = store.Fill();
                 } else if (second >= FillLimitSeconds) {
@@ -397,6 +447,8 @@ void BM_MemoryUnderFlood(benchmark::State& state)
         state.SkipWithError("the broker did not give its counts");
     else if (counts[0] < 2 || counts[1] == 0 || paints.ChartPaints == 0 || paints.TablePaints == 0)
         state.SkipWithError("the flood did not reach the terminal's windows");
+    else if (paints.ChartPaints == chartPaintsAtFull || paints.TablePaints == tablePaintsAtFull)
+        state.SkipWithError("the chart or the quote table was not painted between the early and the late reading");
     state.counters["rss_early_mb"] = early;
     state.counters["rss_late_mb"] = late;
     state.counters["ratio_memory"] = early > 0 ? late / early : 0;
@@ -420,6 +472,10 @@ void BM_MemoryUnderFlood(benchmark::State& state)
     }
     state.counters["chart_paints"] = paints.ChartPaints;
     state.counters["table_paints"] = paints.TablePaints;
+    state.counters["chart_paints_after_full"] = paints.ChartPaints - chartPaintsAtFull;
+    state.counters["table_paints_after_full"] = paints.TablePaints - tablePaintsAtFull;
+    // How often the watched windows were covered and brought back.
+    state.counters["raises"] = inView.Raises;
     station.reset();
     SetSoundPlayback(true);
 }
