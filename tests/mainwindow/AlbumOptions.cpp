@@ -1,5 +1,5 @@
-// The album's rows of the option windows (one underlying's chain and every option), the option request
-// dialog, the holiday calendar and the holiday editor.
+// The album's rows of the option windows (one underlying's chain, one without options and every option),
+// the option request dialog, the holiday calendar and the holiday editor.
 #include "mainwindow/Album.h"
 
 #include "forms/WindowKind.h"
@@ -36,6 +36,19 @@ QWidget* OpenChain(TAlbumContext& c)
 }
 
 TAlbumRegistration ChainRow({"OptionTable", OpenChain});
+
+// The table of a root the broker has no options for: answered without rows.
+QWidget* OpenNoRows(TAlbumContext& c)
+{
+    c.Station->Data().OpenOptionTable("CL0405", false);
+    auto* form = dynamic_cast<TOptionForm*>(c.Station->Forms().FirstForm(wkOptionTable));
+    if (!form || !WaitFor([form] { return form->Table()->TableTime != 0; }, WaitMs))
+        return nullptr;
+    form->ShowFrame();
+    return form->Frame();
+}
+
+TAlbumRegistration NoRowsRow({"OptionTableNoRows", OpenNoRows});
 
 TAlbumRegistration AllOptionsRow({"OptionTableAll", [](TAlbumContext& c) { return AlbumOpenForm(c, wkActiveOptionTable); }});
 
