@@ -512,9 +512,11 @@ TEST_F(NewSessionLoopback, TheTicketKeepsTheOrderBeingTypedAndDropsTheLastSessio
     }
 }
 
-// Whatever the user is typing in the other windows outlives an automatic reconnection: each window is open
-// with its entry typed while the link drops and the session comes back.
-TEST_F(NewSessionLoopback, WhatTheUserTypesInTheOtherWindowsOutlivesAnAutomaticReconnection)
+// Whatever the user is typing in the other windows outlives every way to a new session: each window is
+// open with its entry typed while the link drops and the session comes back, over Disconnect and Connect,
+// and over a login with another account (where the line typed to the last account's desk goes with its
+// conversation).
+TEST_F(NewSessionLoopback, WhatTheUserTypesInTheOtherWindowsOutlivesEveryWayToANewSession)
 {
     Station->ShowDialogHook = [](QDialog* dialog) { dialog->show(); };
     TQuoteForm* quotes = OpenQuoteTable("USDJPY");
@@ -595,19 +597,43 @@ TEST_F(NewSessionLoopback, WhatTheUserTypesInTheOtherWindowsOutlivesAnAutomaticR
         ASSERT_EQ(entry.Read(), typed.back());
     }
 
-    Broker->DropLink();
-    ASSERT_TRUE(WaitFor([&] { return session.ReconnectTimer.Enabled(); }, WaitMs));
-    session.ReconnectTimerTimer();
-    ASSERT_TRUE(WaitOnline());
-    // The new session's own messages (the tables, the options, the loader's lists) are in.
-    session.LoadingTimer.Tag = 6;
-    session.LoadingTimerTimer();
-    ASSERT_TRUE(WaitFor([] { return QuoteManager->HasOptions("ES0305") && TraderChatManager->LoginLast >= 0; }, WaitMs));
-    QApplication::processEvents();
+    struct TWay
+    {
+        const char* Name;
+        std::function<bool()> NewSession;
+        const char* Nick;
+    };
+    const TWay ways[] = {
+        {"automatic reconnection", [&] {
+             Broker->DropLink();
+             return WaitFor([&] { return session.ReconnectTimer.Enabled(); }, WaitMs) &&
+                    (session.ReconnectTimerTimer(), WaitOnline());
+         }, "demo"},
+        {"Disconnect and Connect", [this] {
+             Station->Command("Disconnect")->trigger();
+             return WaitOffline() && LogInAs("demo", "demo123");
+         }, "demo"},
+        {"another account", [this] {
+             Station->Command("Disconnect")->trigger();
+             return WaitOffline() && LogInAs("other", "other123");
+         }, "other"},
+    };
+    for (const TWay& way : ways) {
+        SCOPED_TRACE(way.Name);
+        ASSERT_TRUE(way.NewSession());
+        // The new session's own messages (the tables, the options, the loader's lists) are in.
+        session.LoadingTimer.Tag = 6;
+        session.LoadingTimerTimer();
+        ASSERT_TRUE(WaitFor([&] {
+            return QuoteManager->HasOptions("ES0305") && TraderChatManager->Nick == way.Nick && TraderChatManager->LoginLast >= 0;
+        }, WaitMs));
+        QApplication::processEvents();
 
-    for (size_t i = 0; i < entries.size(); ++i) {
-        SCOPED_TRACE(entries[i].Window);
-        EXPECT_EQ(entries[i].Read(), typed[i]);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            SCOPED_TRACE(entries[i].Window);
+            const bool deskLine = i == 0;
+            EXPECT_EQ(entries[i].Read(), deskLine && QByteArray(way.Nick) == "other" ? QString() : typed[i]);
+        }
     }
     SettingsForm->reject();
     watchList->hide();
