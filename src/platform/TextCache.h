@@ -25,8 +25,9 @@ public:
     TTextCache(const QFont& font, const QPaintDevice* device);
 
     // A font's texts are laid out afresh once they pass this many: a price wandering far keeps making new
-    // figures.
-    static constexpr int MostTexts = 4096;
+    // figures. A laid-out text holds its glyphs: a thousand cover the figures a full quote table and a chart
+    // show, where four thousand of every font grew the heap by some 14 MB while prices wandered.
+    static constexpr int MostTexts = 1024;
 
     const TText& Get(const QString& text);
     int Advance(const QString& text) { return Get(text).Advance; }
