@@ -35,7 +35,13 @@ public:
         static int c = 0;
         return c;
     }
-    std::string Name() const { return "W" + std::to_string(Serial); }
+    std::string Name() const
+    {
+        // Appended, not "W" + ...: g++ 12 at -O3 warns of an overlap that cannot happen there.
+        std::string name = "W";
+        name += std::to_string(Serial);
+        return name;
+    }
     void Log(const std::string& what) const { CallLog().push_back(Name() + "." + what); }
 
     // A layout record of its own after the rectangle: one string, to prove records are streamed whole.
@@ -109,7 +115,7 @@ public:
     {
         std::string all;
         for (const TQuote& quote : batch)
-            all += " " + quote.Symbol.toStdString();
+            all.append(" ").append(quote.Symbol.toStdString());
         Log("UpdateSymbols" + all);
     }
     void UpdateSymbol(unsigned char market, const AnsiString& name) override
