@@ -26,6 +26,14 @@
 
 namespace {
 
+// Past its first MaxWordChars characters a long word may break before any character but the second half of a
+// surrogate pair or a combining mark: its rows then end at the page's width, wherever that falls. A break
+// every MaxWordChars characters alone left a short row before each one that did not fit the row's rest.
+bool BreaksBefore(QChar c)
+{
+    return !c.isLowSurrogate() && !c.isMark();
+}
+
 // The charset named in a Content-Type value or a meta tag's text; empty when none is named.
 QByteArray CharsetIn(const QString& text)
 {
@@ -348,11 +356,10 @@ QString TWebView::BoundLayout(const QString& html)
                 }
                 if (t.isSpace() || inCode) {
                     word = 0;
-                } else if (++word > MaxWordChars && !t.isLowSurrogate()) {
+                } else if (++word > MaxWordChars && BreaksBefore(t)) {
                     out += QStringView(html).mid(run, i - run);
                     out += QChar(ZeroWidthSpace);
                     run = i;
-                    word = 1;
                 }
                 i = next;
             }
@@ -432,15 +439,13 @@ QString TWebView::BoundLayout(const QString& html)
 QString TWebView::BreakLongWords(const QString& text)
 {
     QString out;
-    out.reserve(text.size() + text.size() / MaxWordChars);
+    out.reserve(text.size());
     int word = 0;
     for (const QChar c : text) {
-        if (c.isSpace()) {
+        if (c.isSpace())
             word = 0;
-        } else if (++word > MaxWordChars && !c.isLowSurrogate()) {
+        else if (++word > MaxWordChars && BreaksBefore(c))
             out += QChar(ZeroWidthSpace);
-            word = 1;
-        }
         out += c;
     }
     return out;

@@ -95,8 +95,9 @@ public:
 
     // Tables nested deeper than this are laid flat: each level more doubles what a page costs to lay out.
     static constexpr int MaxTableDepth = 4;
-    // A word longer than this gets a break opportunity after each such run: an unbroken word of tens of
-    // thousands of characters made every layout of its page (and a table cell as wide as the word) dear.
+    // A word longer than this may break before each of its further characters: an unbroken word of tens of
+    // thousands of characters made every layout of its page (and a table cell as wide as the word) dear, and
+    // its rows end at the page's width.
     static constexpr int MaxWordChars = 64;
     static constexpr char16_t ZeroWidthSpace = 0x200B;
     // Elements nested deeper than this are left out (their text stays): the rich-text parser pays for each
@@ -104,11 +105,11 @@ public:
     static constexpr int MaxNesting = 64;
     // The page as it is laid out: tables nested past MaxTableDepth laid flat (their rows become lines and
     // their cells run on in the line, their text kept), elements nested past MaxNesting left out with
-    // their closes, and a zero-width space after every MaxWordChars characters of a longer word of the
-    // text (not of tags, scripts or style sheets).
+    // their closes, and a zero-width space before each character past the first MaxWordChars of a longer
+    // word of the text (not of tags, scripts or style sheets).
     static QString BoundLayout(const QString& html);
-    // Plain text with a zero-width space after every MaxWordChars characters of a longer word, as
-    // BoundLayout breaks the words of a page: for the server's lines in a plain-text view.
+    // Plain text with the long words broken as BoundLayout breaks the words of a page: for the server's
+    // lines in a plain-text view.
     static QString BreakLongWords(const QString& text);
     // A path or an address as a URL: a path without a scheme is a local file.
     static QUrl ToUrl(const QString& address);

@@ -4,6 +4,7 @@
 #include "forms/WebView.h"
 #include "support/HostileLines.h"
 #include "support/HttpFixture.h"
+#include "support/LongWordRows.h"
 #include "support/TempHome.h"
 #include "support/TestEnv.h"
 
@@ -293,6 +294,8 @@ TEST(WebViewBounds, AServerPageCostsABoundedLayout)
         for (int i = 0; i < layout->lineCount(); ++i)
             ASSERT_LE(layout->lineAt(i).naturalTextWidth(), width) << "line " << i;
         EXPECT_LE(view.document()->size().width(), width + 1) << "nothing wider than the view";
+        // A short row before each break the word got every 64 characters: its rows end at the page's width.
+        EXPECT_TRUE(WrapsAtPageWidthOnly(view.document(), QString::fromLatin1(word)));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/Sound.h"
 #include "platform/Codepage.h"
 #include "support/HostileLines.h"
+#include "support/LongWordRows.h"
 #include "support/TempHome.h"
 
 #include <QApplication>
@@ -183,6 +184,36 @@ TEST_F(ChatFormTest, ALineOfOneLongWordWrapsAndCopiesWhole)
     Form->DialogWin()->copy();
     EXPECT_EQ(QApplication::clipboard()->text(), line);
     EXPECT_TRUE(Log().contains(word)) << "the log keeps the line as it came";
+}
+
+// A long word was shown with a short row before each break the view put in every 64 characters (about 54, 10,
+// 54, 10 ... at the default width): its rows end at the conversation's width only, at any width.
+TEST_F(ChatFormTest, ALongWordWrapsAtTheConversationsWidthOnly)
+{
+    QString hex;
+    for (int i = 0; i < 150; ++i)
+        hex += QLatin1Char("0123456789abcdef"[(i * 7 + i / 16) % 16]);
+    const struct
+    {
+        const char* Name;
+        QString Before;
+        QString Word;
+    } lines[] = {
+        {"a reference token", QStringLiteral("Ref: "), hex},
+        {"a word of 30,000 characters", QString(), QString(30000, QLatin1Char('x'))},
+    };
+    int sent = 0;
+    for (const int width : {0, 517}) {
+        if (width > 0)
+            Form->resize(width, Form->height());
+        for (const auto& line : lines) {
+            SCOPED_TRACE(std::string(line.Name) + " at width " + std::to_string(Form->width()));
+            Form->ForgetAccount();
+            Form->OnAdminMessage(AdminLine("x" + AnsiString::number(++sent) + " " + QtToAnsi(line.Before + line.Word)));
+            Form->grab();
+            EXPECT_TRUE(WrapsAtPageWidthOnly(Form->DialogWin()->document(), line.Word));
+        }
+    }
 }
 
 TEST_F(ChatFormTest, EighthTickWithoutEchoShowsTheErrorAndKeepsTheText)

@@ -14,6 +14,7 @@
 #include "platform/DateTime.h"
 #include "platform/FileUtil.h"
 #include "platform/PaintPacer.h"
+#include "support/LongWordRows.h"
 #include "support/TempHome.h"
 #include "texts/LanManager.h"
 
@@ -739,6 +740,40 @@ TEST_F(TraderChatWindow, LoadingPageUntilTheFirstHistory)
     // The page is the server's, yet the terminal's own smileys show in it.
     const QUrl smiley(Home.Path() + SmileyFileName("happy"));
     EXPECT_FALSE(form.RoomView()->document()->resource(QTextDocument::ImageResource, smiley).value<QImage>().isNull());
+}
+
+// A long word in the room was shown with a short row before each break put in every 64 characters: its rows
+// end at the page's width only, in a page shown whole (a history) and in a row put in (a message).
+TEST_F(TraderChatWindow, ALongWordInTheRoomWrapsAtThePagesWidthOnly)
+{
+    QString hex;
+    for (int i = 0; i < 150; ++i)
+        hex += QLatin1Char("0123456789abcdef"[(i * 5 + i / 16) % 16]);
+    const QString longWord(30000, QLatin1Char('q'));
+    TIPString history;
+    history.AddInt(1);
+    history.AddInt(1);
+    history.AddDateTime(EncodeDateTime(2026, 3, 10, 9, 0, 0));
+    for (const AnsiString& s : {AnsiString("bob"), AnsiString(), AnsiString("Navy"), AnsiString(), "Ref: " + QtToAnsi(hex)})
+        history.AddString(s);
+    Chat.OnRoomHistory(history);
+    TTraderChatForm& form = Open();
+    form.RenderCommonChat();
+    form.grab();
+    EXPECT_TRUE(WrapsAtPageWidthOnly(form.RoomView()->document(), hex)) << "page shown whole";
+
+    TIPString message;
+    message.AddByte(4);
+    message.AddInt(0);
+    message.AddInt(2);
+    message.AddDateTime(EncodeDateTime(2026, 3, 10, 9, 1, 0));
+    for (const AnsiString& s : {AnsiString("bob"), AnsiString(), AnsiString("Navy"), AnsiString(), QtToAnsi(longWord)})
+        message.AddString(s);
+    Chat.OnNewMessage(message);
+    form.RenderCommonChat();
+    form.grab();
+    EXPECT_TRUE(WrapsAtPageWidthOnly(form.RoomView()->document(), longWord)) << "row put in";
+    EXPECT_TRUE(WrapsAtPageWidthOnly(form.RoomView()->document(), hex)) << "row kept";
 }
 
 } // namespace
