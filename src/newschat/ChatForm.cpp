@@ -1,6 +1,7 @@
 #include "newschat/ChatForm.h"
 
 #include "connection/MsgCodes.h"
+#include "forms/KeptSplitter.h"
 #include "forms/LogForm.h"
 #include "forms/SlimForm.h"
 #include "forms/WebView.h"
@@ -29,7 +30,6 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScrollBar>
-#include <QSplitter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -143,8 +143,14 @@ TChatForm::TChatForm(TAdminChatHost* host, int kind, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 0);
     layout->setSpacing(3);
-    FSplitter = new QSplitter(Qt::Vertical, this);
+    // The conversation keeps the height the user dragged it to; the input box takes the rest.
+    FSplitter = new TKeptSplitter(Qt::Vertical, 0, this);
     FSplitter->setHandleWidth(3);
+    FSplitter->Kept = [](int) { return WindowProps()[wkChat].ColWidths[0]; };
+    FSplitter->Moved = [this](int size, int) {
+        if (FCreated)
+            WindowProps()[wkChat].ColWidths[0] = size;
+    };
     FDialogWin = new TConversationView(FSplitter);
     FDialogWin->setObjectName(QStringLiteral("DialogWin"));
     FDialogWin->setReadOnly(true);
@@ -182,10 +188,6 @@ TChatForm::TChatForm(TAdminChatHost* host, int kind, QWidget* parent)
     connect(FSendTimer, &QTimer::timeout, this, &TChatForm::SendTimerTimer);
     connect(FBtnSend, &QPushButton::clicked, this, &TChatForm::BtnSendClick);
     connect(FBtnClose, &QPushButton::clicked, this, [this] { close(); });
-    connect(FSplitter, &QSplitter::splitterMoved, this, [this] {
-        if (FCreated)
-            WindowProps()[wkChat].ColWidths[0] = FDialogWin->height();
-    });
     for (QTextEdit* edit : {FDialogWin, FEditWin}) {
         edit->setContextMenuPolicy(Qt::CustomContextMenu);
         edit->installEventFilter(this);
@@ -266,10 +268,7 @@ void TChatForm::ApplyProps()
     paint(FEditWin, 2, 3);
     if (props.Width > 0 && props.Height > 0)
         SetClientSize(QSize(props.Width, props.Height));
-    if (props.ColWidths[0] > 0) {
-        const int total = FSplitter->height() > 0 ? FSplitter->height() : height() * 3 / 4;
-        FSplitter->setSizes({props.ColWidths[0], std::max(1, total - props.ColWidths[0])});
-    }
+    FSplitter->ApplyKept();
     FStatus->update();
 }
 

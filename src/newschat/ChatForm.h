@@ -9,11 +9,11 @@
 
 class QMenu;
 class QPushButton;
-class QSplitter;
 class QTextEdit;
 class QTimer;
 class TAdminChatHost;
 class TChatStatusBar;
+class TKeptSplitter;
 
 // The log file of a login in the home folder; the login is made safe for a file name.
 QString ChatLogPath(const QString& homeFolder, const AnsiString& login);
@@ -56,6 +56,7 @@ public:
 
     QTextEdit* DialogWin() const { return FDialogWin; }
     QTextEdit* EditWin() const { return FEditWin; }
+    TKeptSplitter* Splitter() const { return FSplitter; }
     QPushButton* BtnSend() const { return FBtnSend; }
     QPushButton* BtnClose() const { return FBtnClose; }
     QMenu* PopupMenuEditWin() const { return FPopupEdit; }
@@ -88,7 +89,7 @@ private:
     void ShowProperties();
 
     TAdminChatHost* FHost;
-    QSplitter* FSplitter;
+    TKeptSplitter* FSplitter;
     QTextEdit* FDialogWin;
     QTextEdit* FEditWin;
     QPushButton* FBtnSend;

@@ -2,6 +2,7 @@
 
 #include "connection/MsgCodes.h"
 #include "connection/MsgReceiver.h"
+#include "forms/KeptSplitter.h"
 #include "forms/WebView.h"
 #include "forms/WindowKind.h"
 #include "forms/WindowProps.h"
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QSplitter>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTabBar>
@@ -110,8 +110,11 @@ TNewsManagerForm::TNewsManagerForm(TNewsHost* host, TMsgReceiver* receiver, TNew
     FGrid->verticalHeader()->setDefaultSectionSize(metrics.height() + 3);
     topLayout->addWidget(FGrid, 1);
 
-    FSplitter = new QSplitter(Qt::Vertical, this);
+    // The headlines keep the height the user dragged them to; the body takes the rest of the window.
+    FSplitter = new TKeptSplitter(Qt::Vertical, 0, this);
     FSplitter->setHandleWidth(3);
+    FSplitter->Kept = [](int) { return WindowProps()[wkNewsManager].ColWidths[2]; };
+    FSplitter->Moved = [](int size, int) { WindowProps()[wkNewsManager].ColWidths[2] = size; };
     FSplitter->addWidget(top);
     auto* pane = new QWidget(FSplitter);
     auto* paneLayout = new QVBoxLayout(pane);
@@ -428,6 +431,7 @@ void TNewsManagerForm::ApplyProps()
     FGrid->setFont(props.Font);
     FGrid->setShowGrid(false);
     FBodyWin->setFont(props.Font);
+    FSplitter->ApplyKept();
 }
 
 void TNewsManagerForm::Prop1Click()

@@ -10,12 +10,12 @@
 class QLabel;
 class QMenu;
 class QPrinter;
-class QSplitter;
 class QStatusBar;
 class QTabBar;
 class QTableWidget;
 class QTextEdit;
 class QToolButton;
+class TKeptSplitter;
 class TMsgReceiver;
 class TNewsHost;
 class TNewsManager;
@@ -53,6 +53,7 @@ public:
     QTabBar* Tabs() const { return FTabs; }
     QTableWidget* Grid() const { return FGrid; }
     TWebView* WebView() const { return FWebView; }
+    TKeptSplitter* Splitter() const { return FSplitter; }
     QTextEdit* BodyWin() const { return FBodyWin; }
     QString StatusText() const;
     bool HasPane() const { return FPaneShown; }
@@ -75,7 +76,7 @@ private:
     QTabBar* FTabs;
     QToolButton* FRefreshButton;
     QTableWidget* FGrid;
-    QSplitter* FSplitter;
+    TKeptSplitter* FSplitter;
     TWebView* FWebView;
     QTextEdit* FBodyWin;
     QStatusBar* FStatusBar;

@@ -2,6 +2,7 @@
 
 #include "connection/MsgCodes.h"
 #include "forms/ColorCombo.h"
+#include "forms/KeptSplitter.h"
 #include "forms/SlimForm.h"
 #include "forms/WebView.h"
 #include "forms/WindowProps.h"
@@ -36,7 +37,6 @@
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QShowEvent>
-#include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -103,6 +103,9 @@ TTraderChatForm::TTraderChatForm(TTraderChatWindowHost* host, TTraderChatManager
     setObjectName(QStringLiteral("TraderChatForm"));
     // Keys follow one another from a random start, so two messages never share one.
     FNextKey = 1 + static_cast<int>(QRandomGenerator::global()->bounded(99999));
+    // The split of the kind's properties: a configuration carries it also while no chat window is open.
+    if (FHost && Tag < WindowPropsCount && WindowProps()[Tag].ColWidths[1] > 0)
+        FHost->SetChatSplitPercent(WindowProps()[Tag].ColWidths[1]);
     BuildControls();
     ApplyTexts();
     resize(477, 485);
@@ -231,7 +234,7 @@ void TTraderChatForm::BuildControls()
     countRow->addStretch(1);
     auto* pagesRow = new QHBoxLayout();
     pagesRow->setSpacing(4);
-    Splitter1 = new QSplitter(Qt::Vertical, Panel5);
+    Splitter1 = new TKeptSplitter(Qt::Vertical, 1, Panel5);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->setHandleWidth(3);
     Splitter1->setChildrenCollapsible(false);
@@ -242,7 +245,8 @@ void TTraderChatForm::BuildControls()
     // Each page keeps a few lines in sight.
     CppWebBrowser1->setMinimumHeight(48);
     CppWebBrowser2->setMinimumHeight(48);
-    connect(Splitter1, &QSplitter::splitterMoved, this, [this] { Splitter1Moved(); });
+    Splitter1->Kept = [this](int length) { return KeptPrivateHeight(length); };
+    Splitter1->Moved = [this](int size, int length) { Splitter1Moved(size, length); };
     // The pages are built here from the chat rings (40 room and 1000 private rows), which bound them.
     for (TWebView* view : {CppWebBrowser1, CppWebBrowser2}) {
         view->SetServerPages(HomeFile("smiley"));
@@ -658,10 +662,7 @@ void TTraderChatForm::ShowLoadingPages()
 
 void TTraderChatForm::Rebuild()
 {
-    const int percent = FHost ? FHost->ChatSplitPercent() : 30;
-    const int total = Splitter1->height();
-    const int priv = total * percent / 100;
-    Splitter1->setSizes({total - priv, priv});
+    Splitter1->ApplyKept();
     ShowLoadingPages();
     SelectRecipient(FHost ? FHost->ChatPrivLogin() : AnsiString("Admin"));
 }
@@ -697,11 +698,30 @@ void TTraderChatForm::Label5Click(int tag)
     SetMode(Mode);
 }
 
-void TTraderChatForm::Splitter1Moved()
+void TTraderChatForm::Splitter1Moved(int privateHeight, int length)
 {
-    const int total = Splitter1->height();
-    if (FHost && total > 0)
-        FHost->SetChatSplitPercent(CppWebBrowser2->height() * 100 / total);
+    if (length <= 0)
+        return;
+    const int percent = privateHeight * 100 / length;
+    if (FHost)
+        FHost->SetChatSplitPercent(percent);
+    // The percentage alone brings the split back only to a pixel or three; the kind's properties, which
+    // configurations carry, keep the height with the percentage it belongs to.
+    if (Tag < WindowPropsCount) {
+        WindowProps()[Tag].ColWidths[0] = privateHeight;
+        WindowProps()[Tag].ColWidths[1] = percent;
+    }
+}
+
+int TTraderChatForm::KeptPrivateHeight(int length) const
+{
+    const int percent = FHost ? FHost->ChatSplitPercent() : 30;
+    if (Tag < WindowPropsCount) {
+        const int height = WindowProps()[Tag].ColWidths[0];
+        if (height > 0 && length > 0 && height * 100 / length == percent)
+            return height;
+    }
+    return length * percent / 100;
 }
 
 void TTraderChatForm::StreamLayout(unsigned char mode, TIPString& msg, int version)
@@ -713,15 +733,22 @@ void TTraderChatForm::StreamLayout(unsigned char mode, TIPString& msg, int versi
     } else if (mode == 1) {
         const unsigned char chatMode = msg.ReadByte();
         int percent = static_cast<int>(msg.ReadInt());
-        if (percent < 25)
+        // A small share that the kind's properties hold as the user's own drag is the user's split.
+        const bool dragged = Tag < WindowPropsCount && WindowProps()[Tag].ColWidths[0] > 0 &&
+                             WindowProps()[Tag].ColWidths[1] == percent;
+        if (percent < 25 && !dragged)
             percent = 30;
         if (FHost) {
             FHost->SetChatMode(chatMode);
             FHost->SetChatSplitPercent(percent);
         }
+        // The kind's split follows the record, where it keeps one, so that the next window takes the same.
+        if (Tag < WindowPropsCount && WindowProps()[Tag].ColWidths[1] > 0)
+            WindowProps()[Tag].ColWidths[1] = percent;
         Mode = chatMode;
         StorePlacement();
         ApplyMode();
+        Splitter1->ApplyKept();
     }
 }
 

@@ -22,13 +22,13 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-class QSplitter;
 class QStatusBar;
 class QTimer;
 class QToolButton;
 class QUrl;
 class TChatSettingsForm;
 class TColorCombo;
+class TKeptSplitter;
 class TLanManager;
 class TPaintPacer;
 class TTraderChatAddLinkForm;
@@ -106,7 +106,10 @@ public:
     void Image1Click();
     void Image2Click();
     void Image4Click();
-    void Splitter1Moved();
+    void Splitter1Moved(int privateHeight, int length);
+    // The private view's height for the room area's length: the height the user dragged it to while the
+    // area has the length the split was made at, else the split's percentage of the area.
+    int KeptPrivateHeight(int length) const;
 
     unsigned char Mode = 0;
     int PendingId = 0;
@@ -117,6 +120,7 @@ public:
     TWebView* RoomView() const { return CppWebBrowser1; }
     TWebView* PrivateView() const { return CppWebBrowser2; }
     TWebView* SupportView() const { return CppWebBrowser3; }
+    TKeptSplitter* Splitter() const { return Splitter1; }
     QListWidget* LoginList() const { return LBLogins; }
     QPlainTextEdit* Memo() const { return WinMsg; }
     QComboBox* RecipientBox() const { return CbPrivLogin; }
@@ -197,7 +201,7 @@ private:
     QWidget* Panel10 = nullptr; // support area
     QWidget* Panel1 = nullptr;  // room tools and recipients
     QWidget* Panel8 = nullptr;  // input panel
-    QSplitter* Splitter1 = nullptr;
+    TKeptSplitter* Splitter1 = nullptr;
     TWebView* CppWebBrowser1 = nullptr;
     TWebView* CppWebBrowser2 = nullptr;
     TWebView* CppWebBrowser3 = nullptr;
