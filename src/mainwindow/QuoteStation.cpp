@@ -276,17 +276,20 @@ void TQuoteStation::FormShow()
         if (!hidden && (now || !dialogs->Shown || dialogs->Shown->isVisible()))
             return;
         dialogs->Shown = nullptr;
-        QMetaObject::invokeMethod(this, [this] {
-            const QWindow* focus = QGuiApplication::focusWindow();
-            if ((!focus || !focus->isVisible()) && !QApplication::activeModalWidget() && isVisible() &&
-                !QCoreApplication::closingDown())
-                activateWindow();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &TQuoteStation::TakeKeyboard, Qt::QueuedConnection);
     });
     LoadSettings();
     Session().UserName = Settings().ReadString("User", "Login", "");
     if (BuildNumber >= 500 && Session().UserName.isEmpty())
         ShowWebPage(WelcomePageURL(), AnsiString());
+}
+
+void TQuoteStation::TakeKeyboard()
+{
+    const QWindow* focus = QGuiApplication::focusWindow();
+    if ((!focus || !focus->isVisible()) && !QApplication::activeModalWidget() && isVisible() &&
+        !QCoreApplication::closingDown())
+        activateWindow();
 }
 
 void TQuoteStation::CreateManagers()
@@ -696,6 +699,10 @@ void TQuoteStation::LoadSettings()
     // or given their buttons.
     LoadToolbarSettings();
     show();
+    // Where nothing gives a new window the keyboard (X11 without a window manager) the hot keys did nothing
+    // until the first click. The request waits for the window's mapping: a box shown from here on (the
+    // automatic login's) asks after it and keeps the keyboard.
+    TakeKeyboard();
     if (FDesktop)
         FastConnect1Click();
 }

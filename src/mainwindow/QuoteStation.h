@@ -480,6 +480,8 @@ private:
     void FormCreate();
     void CreateManagers();
     void DeleteManagers();
+    // The main window takes the keyboard where no window of the program holds it and no modal dialog is up.
+    void TakeKeyboard();
     void ReadWindowRect();
     void WriteWindowRect();
     bool IsNormalState() const;
