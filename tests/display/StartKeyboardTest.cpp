@@ -206,13 +206,15 @@ protected:
         const xcb_window_t focus = Typist.Focus();
         if (focus == static_cast<xcb_window_t>(window->winId()))
             return ::testing::AssertionSuccess();
-        std::string holder = focus == XCB_INPUT_FOCUS_POINTER_ROOT ? "the window under the pointer" : "no window of ours";
+        std::string holder =
+            focus == XCB_INPUT_FOCUS_POINTER_ROOT ? "the window under the pointer" : "no window of ours";
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->internalWinId() && static_cast<xcb_window_t>(w->internalWinId()) == focus)
                 holder = WindowTitles({w});
         const QWidget* active = QApplication::activeWindow();
         return ::testing::AssertionFailure()
-               << "the X server gives the keyboard to " << holder << ", not to " << WindowTitles({const_cast<QWidget*>(window)}) << "; active in the program: "
+               << "the X server gives the keyboard to " << holder << ", not to "
+               << WindowTitles({const_cast<QWidget*>(window)}) << "; active in the program: "
                << (active ? active->windowTitle().toStdString() : std::string("nothing"));
     }
 
@@ -233,7 +235,8 @@ protected:
     {
         Station.reset();
         const QByteArray placement = start.Placement.isEmpty() ? QByteArray() : "[Desktop]\r\n" + start.Placement;
-        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), BrokerSettings(Broker->Port(), false, Language) + placement));
+        ASSERT_TRUE(
+            WriteFileWhole(Home.File("KL_setup.ini"), BrokerSettings(Broker->Port(), false, Language) + placement));
         Typist.FreshServer(!display_sync::HasWindowManager());
         OpenStation();
         switch (start.Up) {
