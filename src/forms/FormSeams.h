@@ -123,6 +123,8 @@ public:
     virtual ~TAlarmSeam() = default;
     // True when the quote set off a local alarm.
     virtual bool CheckQuote(const TQuote& quote) = 0;
+    // The last CheckQuote fired an alarm that had not fired before (the rest only fired again).
+    virtual bool FiredAnew() const = 0;
     virtual void SyncAlarms(TIPString msg) = 0;
 };
 

@@ -149,8 +149,9 @@ void TDataRouter::OnQuoteBatch(TIPString& msg)
     for (const TQuote& quote : FBatch) {
         if (Alarms && Alarms->CheckQuote(quote)) {
             PlaySoundFile(AlarmSoundFile);
-            // Again at every quote that meets it, never taking the keyboard (a price being typed).
-            Forms->PresentForm(wkAlarms);
+            // Again at every quote that meets it, never taking the keyboard (a price being typed); an alarm
+            // the open list already shows firing never takes the user's page or window away from them.
+            Forms->PresentForm(wkAlarms, !Alarms->FiredAnew() && Forms->HasFormOfKind(wkAlarms));
             Forms->RefreshForms(wkAlarms);
         }
         if (quote.Market == mkOPT)

@@ -127,10 +127,21 @@ bool TFormRegistry::OpenForm(int kind, bool show)
     return true;
 }
 
-void TFormRegistry::PresentForm(int kind)
+void TFormRegistry::PresentForm(int kind, bool again)
 {
     QMdiSubWindow* working = FArea->activeSubWindow();
     TChildForm* shown = FirstForm(kind);
+    if (again && shown) {
+        // No active window (the terminal in the background, an empty page) must not mean "open it": that
+        // would switch to the window's page at every call.
+        QMdiSubWindow* sub = shown->SubWindow();
+        if (!sub || sub->isHidden() || sub->isMinimized() || sub == working)
+            return;
+        sub->raise();
+        if (working && working->isVisible() && !working->isMaximized())
+            working->raise();
+        return;
+    }
     if (!working || !working->isVisible() || (shown && shown->SubWindow() == working)) {
         OpenForm(kind, true);
         return;

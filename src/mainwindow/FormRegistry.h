@@ -59,8 +59,9 @@ public:
     bool OpenForm(int kind, bool show = true);
     // Opens or shows a window of a single-instance kind for something the user did not ask for (a fired
     // alarm): in front of every window but the one the user works in (unless that one is maximised),
-    // which keeps the keyboard and its page.
-    void PresentForm(int kind);
+    // which keeps the keyboard and its page. Again: the window already shows it; it is only raised where
+    // it stands on the current page, and no page, no other window's state and no activation changes.
+    void PresentForm(int kind, bool again = false);
     TChildForm* CreateChildForm(int kind, bool show) override;
     // The factory's last steps for a window made by a creator or elsewhere (an option table of one
     // underlying): the skin, the MDI window, the desktop settings of the skin, shown or hidden.

@@ -840,5 +840,8 @@ const TLanText EnglishTexts[] = {
     // Why a help file was not kept.
     {1061, "larger than %1 MB"},
     {1062, "%1 bytes from the server waited unread: the connection is read again"},
+    // The local alarms the alarm list cannot hold.
+    {1063, "Alarms: the list holds %1 alarms; %2 local alarms of the file are not watched"},
+    {1064, "Local alarms not watched: %1 (the list is full)"},
 };
 const int EnglishTextCount = sizeof(EnglishTexts) / sizeof(EnglishTexts[0]);

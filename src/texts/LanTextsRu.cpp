@@ -877,5 +877,8 @@ const TLanText RussianTexts[] = {
     // Why a help file was not kept.
     {1061, "больше %1 МБ"},
     {1062, "%1 байт от сервера ждали непрочитанными: соединение снова читается"},
+    // The local alarms the alarm list cannot hold.
+    {1063, "Сигналы: список вмещает %1 сигналов; %2 локальных сигналов из файла не отслеживаются"},
+    {1064, "Не отслеживаются локальные сигналы: %1 (список полон)"},
 };
 const int RussianTextCount = sizeof(RussianTexts) / sizeof(RussianTexts[0]);

@@ -73,6 +73,9 @@ void TAlarmManager::ReadServerAlarms(TIPString& body)
         record.Cond = body.ReadByte();
         record.Level = body.ReadCurr();
         record.UseBid = body.ReadByte() != 0;
+        // A record cut inside its level or bid flag reads zeros there: an alarm the server never listed.
+        if (body.ReadFailed())
+            throw EIPStringError("alarm cut short");
         if (TAlarmBuf* slot = NextForRead(dropped)) {
             *slot = record;
             ++LastIndex;
@@ -80,35 +83,46 @@ void TAlarmManager::ReadServerAlarms(TIPString& body)
     }
 }
 
+bool TAlarmManager::ReadFileRecord(TIPString& body, TAlarmBuf& record)
+{
+    record.AlertKind = body.ReadByte();
+    record.Market = body.ReadByte();
+    record.Symbol = body.ReadString();
+    record.Cond = body.ReadByte();
+    record.UseBid = body.ReadByte() != 0;
+    record.Level = body.ReadCurr();
+    // Fields past the end read as zeros: an alarm of level 0 the user never set.
+    return !body.ReadFailed();
+}
+
 void TAlarmManager::LoadFromFile()
 {
+    Unlisted.clear();
+    UnlistedCount = 0;
     QByteArray bytes;
     if (!ReadFileWhole(FileName(), bytes) || bytes.isEmpty())
         return;
     // A zero byte ends the body; no writer makes one.
     const bool zero = bytes.contains('\0');
     TIPString body(bytes);
-    bool dropped = false;
     int kept = 0;
+    int unlistedFrom = -1;
+    int wholeTo = 0;
     try {
         while (!body.IsEmpty()) {
-            // A full list reads no more of the file: a file of any length costs no more than a full one.
-            TAlarmBuf* slot = NextForRead(dropped);
-            if (!slot)
-                break;
+            const int start = body.Position();
             TAlarmBuf record;
-            record.AlertKind = body.ReadByte();
-            record.Market = body.ReadByte();
-            record.Symbol = body.ReadString();
-            record.Cond = body.ReadByte();
-            record.UseBid = body.ReadByte() != 0;
-            record.Level = body.ReadCurr();
-            // Fields past the end read as zeros: an alarm of level 0 the user never set.
-            if (body.ReadFailed())
+            if (!ReadFileRecord(body, record))
                 throw EIPStringError("alarm cut short");
-            *slot = record;
-            ++LastIndex;
             ++kept;
+            wholeTo = body.Position();
+            if (LastIndex + 1 < Capacity) {
+                Items[++LastIndex] = record;
+            } else {
+                if (unlistedFrom < 0)
+                    unlistedFrom = start;
+                ++UnlistedCount;
+            }
         }
         // The alarms after a zero byte were not read.
         if (zero && body.IsEmpty())
@@ -116,6 +130,12 @@ void TAlarmManager::LoadFromFile()
     } catch (const EIPStringError&) {
         // A file cut short keeps the alarms that came whole.
         ReportDamagedFile(FileName(), kept);
+    }
+    if (unlistedFrom >= 0) {
+        Unlisted = body.Body().mid(unlistedFrom, wholeTo - unlistedFrom);
+        Env->Log(QtToAnsi(SlotText(1063, "Alarms: the list holds %1 alarms; %2 local alarms of the file are not watched")
+                              .arg(Capacity)
+                              .arg(UnlistedCount)));
     }
 }
 
@@ -146,6 +166,8 @@ void TAlarmManager::SaveToFile()
         body.AddByte(a.UseBid ? 1 : 0);
         body.AddCurr(a.Level);
     }
+    if (!Unlisted.isEmpty())
+        body += TIPString(Unlisted);
     if (!body.SaveToFile(FileName()))
         Env->Log(QtToAnsi(SlotText(1019, "Alarms: %1 could not be written").arg(FileName())));
 }
@@ -192,6 +214,15 @@ void TAlarmManager::DeleteAlarm(int index)
         --LastIndex;
         for (int j = index; j <= LastIndex; ++j)
             CopyAlarm(j, j + 1);
+        // The room goes to the next record of the file, as the next message 88 or login would list it.
+        if (UnlistedCount > 0) {
+            TIPString rest(Unlisted);
+            TAlarmBuf record;
+            if (ReadFileRecord(rest, record))
+                Items[++LastIndex] = record;
+            Unlisted = rest.Body().mid(rest.Position());
+            --UnlistedCount;
+        }
         SaveToFile();
         return;
     }
@@ -208,6 +239,7 @@ bool TAlarmManager::CheckQuote(const TQuote& quote)
         return false;
     AnsiString timeText;
     Fired = false;
+    FiredFirst = false;
     for (int i = 0; i <= LastIndex; ++i) {
         const TAlarmBuf& a = Items[i];
         if (a.Market != quote.Market || a.AlertKind != akVoice || a.Symbol != quote.Symbol)
@@ -243,6 +275,8 @@ bool TAlarmManager::CheckQuote(const TQuote& quote)
 void TAlarmManager::FireAlarm(int index, const AnsiString& timeText)
 {
     TAlarmBuf& a = Items[index];
+    if (!a.Triggered)
+        FiredFirst = true;
     a.Triggered = true;
     a.Unseen = true;
     a.FiredAt = timeText;

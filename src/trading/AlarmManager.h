@@ -58,22 +58,26 @@ public:
     void SyncAlarms(TIPString body) override;
     // Appends the server records of a message 88 body; records beyond the capacity are dropped.
     void ReadServerAlarms(TIPString& body);
-    // Appends the local alarms of the login's file; records beyond the capacity are dropped.
+    // Appends the local alarms of the login's file; records beyond the capacity are kept aside (Unlisted),
+    // not watched, and written back by every save.
     void LoadFromFile();
     // Login complete: the local alarms in the list (a previous login's) make room for the login's file,
     // so that a second login does not list and fire them twice.
     void LoadLoginAlarms();
-    // Writes the local alarms of the list to the login's file (whole).
+    // Writes the local alarms of the list, then the file's records the list does not hold, to the login's
+    // file (whole).
     void SaveToFile();
     // Appends a local alarm and saves the file; false, with nothing changed, when the list is full.
     bool AddAlarm(unsigned char market, const AnsiString& symbol, const AnsiString& condText, Currency level,
                   bool useBid);
     void EditAlarm(int index, unsigned char market, const AnsiString& symbol, const AnsiString& condText,
                    Currency level, bool useBid, const AnsiString& message);
-    // A local alarm goes at once; a server alarm is asked off with message 89 and stays until message 88.
+    // A local alarm goes at once (the first record the list did not hold takes its room); a server alarm is
+    // asked off with message 89 and stays until message 88.
     void DeleteAlarm(int index);
     // Tests the local alarms against the snapshot; true when at least one fired.
     bool CheckQuote(const TQuote& quote) override;
+    bool FiredAnew() const override { return FiredFirst; }
     void FireAlarm(int index, const AnsiString& timeText);
     // Byte kind, Byte market, String symbol, String condition text, String level text, Byte bid flag,
     // String message.
@@ -95,12 +99,20 @@ public:
     void SetEnv(TTradingEnv* env);
 
     bool Fired = false;
+    // An alarm that had not fired since it was set, loaded or edited fired during the last CheckQuote.
+    bool FiredFirst = false;
     int LastIndex = -1;
     std::array<TAlarmBuf, Capacity> Items;
     // Called after every message 88 (the alarm editor waits on it).
     std::function<void()> OnChange;
+    // Whole records of the login's file that did not fit the list, as the file holds them: they are not
+    // watched, yet no save may lose them, since the user never deleted them.
+    AnsiString Unlisted;
+    int UnlistedCount = 0;
 
 private:
+    // One record of the alarm file; false when it is cut short or unreadable.
+    static bool ReadFileRecord(TIPString& body, TAlarmBuf& record);
     // The next free record for a read, or nullptr (and one log line per read) when the list is full.
     TAlarmBuf* NextForRead(bool& dropped);
 

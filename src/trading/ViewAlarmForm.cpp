@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
 
@@ -24,6 +25,10 @@ TViewAlarmForm::TViewAlarmForm(unsigned char kind, TAlarmManager* alarms, TLanMa
 {
     setObjectName(QStringLiteral("ViewAlarmForm"));
     StatusRows = 0;
+    // The status bar holds nothing but the line about alarms the list could not hold.
+    Unwatched = new QLabel(StatusBar());
+    Unwatched->setObjectName(QStringLiteral("Unwatched"));
+    StatusBar()->addWidget(Unwatched, 1);
     StatusBar()->hide();
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -125,7 +130,20 @@ void TViewAlarmForm::FillGrid(int mode)
             grid->SetRow(at + 1);
     }
     FMarked = MarkOf(SelectedIndex());
+    ShowUnwatched();
     grid->viewport()->update();
+}
+
+void TViewAlarmForm::ShowUnwatched()
+{
+    const int count = FAlarms ? FAlarms->UnlistedCount : 0;
+    if (count > 0)
+        Unwatched->setText(SlotText(1064, "Local alarms not watched: %1 (the list is full)").arg(count));
+    if (StatusBar()->isHidden() != (count <= 0)) {
+        StatusBar()->setVisible(count > 0);
+        // The line takes its height from the grid: the window keeps a row in sight all the same.
+        HoldARow();
+    }
 }
 
 TViewAlarmForm::TMarked TViewAlarmForm::MarkOf(int index) const

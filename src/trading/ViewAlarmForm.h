@@ -6,6 +6,7 @@
 #include <functional>
 
 class QAction;
+class QLabel;
 class QMenu;
 class TAlarmManager;
 class TLanManager;
@@ -41,6 +42,8 @@ public:
     QAction* Edit1;
     QAction* Delete1;
     QAction* Properties2;
+    // Shown while local alarms of the file did not fit the list and are not watched.
+    QLabel* Unwatched;
 
 protected:
     void MeasureColumns(const QFont& font, int* widths) override;
@@ -49,6 +52,7 @@ protected:
 
 private:
     QString Txt(int slot) const;
+    void ShowUnwatched();
     TCellColors CellColors(int col, int row) const;
     // The alarm of the grid's selected row, -1 when none.
     int SelectedIndex() const;

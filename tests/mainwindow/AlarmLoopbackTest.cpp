@@ -12,6 +12,7 @@
 #include "mainwindow/StationAlarms.h"
 #include "mainwindow/support/BrokerStation.h"
 #include "market/QuoteManager.h"
+#include "platform/Codepage.h"
 #include "platform/FileUtil.h"
 #include "platform/Sound.h"
 #include "support/TempHome.h"
@@ -35,6 +36,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -187,6 +189,73 @@ TEST_F(AlarmLoopback, AnAlarmFiringOverAndOverLeavesTheKeyboardWhereTheUserTypes
     EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), AlarmList()->SubWindow());
     EXPECT_EQ(area->activeSubWindow(), ticket->SubWindow());
     EXPECT_EQ(QApplication::focusWidget(), ticket->Price);
+}
+
+// Two pages: the alarm list on the first, the user on the second. An alarm the list already shows firing
+// fires again at every quote of the stream, with the sound and its row marked each time, yet the user stays
+// on the page they chose, an empty one or one with a maximised window, which stays maximised and active.
+TEST_F(AlarmLoopback, AnAlarmFiringAgainLeavesTheUserOnTheirPage)
+{
+    Station->show();
+    Station->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Station.get()));
+    ASSERT_TRUE(AlarmManager->AddAlarm(1, "EURUSD", ">", 10900, true));
+    ResetSoundRequests();
+    SendEurUsd(10901);
+    ASSERT_TRUE(WaitFor([] { return SoundRequestCount() > 0; }, WaitMs));
+    TViewAlarmForm* list = AlarmList();
+    ASSERT_TRUE(list) << "the first hit opens the list";
+    TUserDesktop& desktop = Station->Desktop();
+    const int listPage = desktop.GetCurrent();
+    ASSERT_EQ(desktop.FindPageOfKind(wkAlarms), listPage);
+
+    // Edit Desktop > New "Trading", and its tab clicked.
+    desktop.AddPage("Trading");
+    Station->Forms().RebuildPageTabs();
+    QTabBar* tabs = Station->Forms().PageTabs();
+    ASSERT_TRUE(tabs);
+    const int trading = tabs->count() - 1;
+    Station->Forms().SelectPage(trading);
+    ASSERT_EQ(desktop.GetCurrent(), trading);
+    ASSERT_TRUE(list->SubWindow()->isHidden());
+
+    QMdiSubWindow* maximised = nullptr;
+    int quote = 0;
+    for (const bool withWindow : {false, true}) {
+        SCOPED_TRACE(withWindow ? "a maximised window on the page" : "an empty page");
+        if (withWindow) {
+            Station->Forms().OpenForm(wkOpenPositions, true);
+            TChildForm* positions = Station->Forms().FirstForm(wkOpenPositions);
+            ASSERT_TRUE(positions);
+            maximised = positions->SubWindow();
+            maximised->showMaximized();
+            ASSERT_EQ(Station->Forms().Area()->activeSubWindow(), maximised);
+        }
+        for (int round = 0; round < 4; ++round, ++quote) {
+            SCOPED_TRACE(round);
+            ResetSoundRequests();
+            AlarmManager->Items[0].Unseen = false;
+            SendEurUsd(10902 + quote);
+            ASSERT_TRUE(WaitFor([] { return SoundRequestCount() > 0; }, WaitMs)) << "the sound at every hit";
+            // The stream goes on while the user looks at their page.
+            QTest::qWait(20);
+            EXPECT_EQ(desktop.GetCurrent(), trading);
+            EXPECT_EQ(tabs->currentIndex(), trading);
+            EXPECT_TRUE(list->SubWindow()->isHidden()) << "the list stays on its page";
+            EXPECT_TRUE(AlarmManager->Items[0].Triggered);
+            EXPECT_FALSE(AlarmManager->Items[0].Unseen) << "the list's row was made again for the hit";
+            if (maximised) {
+                EXPECT_TRUE(maximised->isMaximized());
+                EXPECT_TRUE(maximised->isVisible());
+                EXPECT_EQ(Station->Forms().Area()->activeSubWindow(), maximised);
+            }
+        }
+    }
+    // The user goes back to the list: its row shows the alarm firing.
+    Station->Forms().SelectPage(listPage);
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(list->Grid()->CellColors(1, 1).Font, ColorToQt(list->ActivationColor));
+    EXPECT_EQ(list->Grid()->Cell(3, 1), AnsiToQt(AlarmManager->Items[0].FiredAt));
 }
 
 TEST_F(AlarmLoopback, EmailAlarmIsConfirmedByTheServerOrReportedUnsent)

@@ -1,10 +1,12 @@
 // The album's rows of the alarms: the editor set for an e-mail alarm and for a voice alarm being edited,
-// and the alarm list with a server alarm, a fired voice alarm and one still waiting.
+// the alarm list with a server alarm, a fired voice alarm and one still waiting, and the list when the
+// file holds more local alarms than it can list (the line that says how many are not watched).
 #include "mainwindow/Album.h"
 
 #include "forms/WindowKind.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationAlarms.h"
+#include "platform/FileUtil.h"
 #include "testbroker/BrokerAlarms.h"
 #include "testbroker/TestBroker.h"
 #include "trading/AlarmManager.h"
@@ -55,6 +57,49 @@ void HideEditor(TAlbumContext&, QWidget* window)
 TAlbumRegistration AlarmListRow({"AlarmList", [](TAlbumContext& c) -> QWidget* {
                                      return EnsureAlarms(c) ? AlbumOpenForm(c, wkAlarms) : nullptr;
                                  }});
+
+// The login's file as it was before the row added to it.
+QByteArray& SavedAlarmFile()
+{
+    static QByteArray bytes;
+    return bytes;
+}
+
+// The server lists its alarms again, and the list shows what the store holds after that.
+bool ResyncAlarms(TAlbumContext& c, int expectedLast)
+{
+    c.Broker->Send(TBrokerAlarms::Of(*c.Broker)->ListMessage());
+    return WaitFor([expectedLast] { return AlarmManager->LastIndex == expectedLast; }, 10000);
+}
+
+TAlbumRegistration AlarmListFullRow({"AlarmListFull",
+                                     [](TAlbumContext& c) -> QWidget* {
+                                         if (!EnsureAlarms(c))
+                                             return nullptr;
+                                         const QString file = AlarmManager->FileName();
+                                         if (!ReadFileWhole(file, SavedAlarmFile()))
+                                             return nullptr;
+                                         // 99 more voice alarms: with the server's one, two are left out.
+                                         TIPString more;
+                                         for (int i = 0; i < 99; ++i) {
+                                             more.AddByte(0);
+                                             more.AddByte(1);
+                                             more.AddString("USDJPY");
+                                             more.AddByte(acLess);
+                                             more.AddByte(1);
+                                             more.AddCurr(1010000 + i * 10000);
+                                         }
+                                         if (!WriteFileWhole(file, SavedAlarmFile() + more.Body()) ||
+                                             !ResyncAlarms(c, TAlarmManager::Capacity - 1) || AlarmManager->UnlistedCount != 2)
+                                             return nullptr;
+                                         return AlbumOpenForm(c, wkAlarms);
+                                     },
+                                     [](TAlbumContext& c, QWidget* window) {
+                                         window->close();
+                                         WriteFileWhole(AlarmManager->FileName(), SavedAlarmFile());
+                                         if (ResyncAlarms(c, 2))
+                                             AlarmManager->FireAlarm(1, "14:32:05");
+                                     }});
 
 TAlbumRegistration AlarmEditorRow({"AlarmEditor",
                                    [](TAlbumContext& c) -> QWidget* {

@@ -30,6 +30,7 @@ public:
         CallLog().push_back("Alarms.CheckQuote " + quote.Symbol.toStdString());
         return quote.Symbol == HitSymbol;
     }
+    bool FiredAnew() const override { return true; }
     void SyncAlarms(TIPString msg) override { CallLog().push_back("Alarms.Sync " + std::to_string(msg.Length())); }
 };
 

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -216,16 +217,53 @@ TEST_F(AlarmManagerTest, MessageEightyEightListsServerAlarmsThenTheFilesUntrigge
     EXPECT_FALSE(Store.Items[2].UseBid);
     for (int i = 0; i <= 2; ++i)
         EXPECT_FALSE(Store.Items[i].Triggered);
-    // An empty message 88 leaves the file's alarms; one cut short inside a record still lists them.
+    // An empty message 88 leaves the file's alarms.
     Store.SyncAlarms(TIPString());
     EXPECT_EQ(Store.LastIndex, 1);
-    TIPString cut;
-    AddServerRecord(cut, 42, akSms, "GBPUSD", acLess, C(1.5), true);
-    cut = TIPString(cut.Body().left(8)); // inside the symbol
-    Store.SyncAlarms(cut);
-    EXPECT_EQ(Store.LastIndex, 1);
-    EXPECT_EQ(Store.Items[0].Symbol, "EURUSD");
-    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(changes, 2);
+}
+
+// Message 88 cut inside its last record lists the whole records before it and the file's alarms, drops the
+// torn one and says so in one log line, wherever the cut falls.
+TEST_F(AlarmManagerTest, AMessageCutInsideItsLastRecordListsTheWholeOnes)
+{
+    ASSERT_TRUE(Store.AddAlarm(1, "EURUSD", ">", C(1.2), true));
+    TIPString two;
+    AddServerRecord(two, 41, akEmail, "GBPUSD", acGreaterEqual, C(1.5), true);
+    AddServerRecord(two, 42, akSms, "EURUSD", acLess, C(1.1), false);
+    TIPString third;
+    AddServerRecord(third, 43, akSms, "USDJPY", acLess, C(140), false);
+    const int size = third.Body().size();
+    struct TCase
+    {
+        const char* Name;
+        int Cut; // bytes of the third record that came
+    } cases[] = {
+        {"inside the number", 2},
+        {"inside the symbol", 8},
+        {"inside the level", size - 3},
+        {"without the bid flag", size - 1},
+    };
+    int changes = 0;
+    Store.OnChange = [&changes] { ++changes; };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Env.Logs.clear();
+        Store.SyncAlarms(TIPString(two.Body() + third.Body().left(c.Cut)));
+        ASSERT_EQ(Store.LastIndex, 2);
+        EXPECT_EQ(Store.Items[0].Id, 41);
+        EXPECT_EQ(Store.Items[1].Id, 42);
+        EXPECT_EQ(Store.Items[1].Level, C(1.1));
+        EXPECT_EQ(Store.Items[2].Symbol, "EURUSD");
+        EXPECT_EQ(Store.Items[2].AlertKind, akVoice);
+        ASSERT_EQ(Env.Logs.size(), 1u);
+        EXPECT_TRUE(Env.Logs[0].contains("ends inside a record")) << Env.Logs[0].constData();
+    }
+    EXPECT_EQ(changes, 4);
+    // Whole, the third is listed too.
+    Store.SyncAlarms(TIPString(two.Body() + third.Body()));
+    EXPECT_EQ(Store.LastIndex, 3);
+    EXPECT_EQ(Store.Items[2].Level, C(140));
 }
 
 TEST_F(AlarmManagerTest, DeleteTakesLocalAlarmsAtOnceAndAsksTheServerForItsOwn)
@@ -325,27 +363,124 @@ TEST_F(AlarmManagerTest, AFileCutShortKeepsTheAlarmsThatCameWhole)
     SetDamagedFileLog(nullptr);
 }
 
-TEST_F(AlarmManagerTest, AFileLongerThanTheListIsReadOnlyAsFarAsItHolds)
+// The file's alarms that do not fit the list beside the server's are not watched, yet no save loses them:
+// an add, an edit or a delete of a local alarm writes them back after the list's own, and the room a
+// delete frees goes to the next of them. The two ways a user meets it: the server's list grows after a
+// second terminal added alarms, and a file that holds more than the list.
+TEST_F(AlarmManagerTest, LocalAlarmsTheListCannotHoldAreNeverLostFromTheFile)
+{
+    struct TCase
+    {
+        const char* Name;
+        int FileAlarms;
+        std::vector<int> ServerLists; // the server alarms of each message 88, in turn
+        int Unwatched;                // after the last message 88
+    } cases[] = {
+        {"98 local, the server's list grows from 1 to 3", 98, {1, 3}, 1},
+        {"101 in the file, one server alarm", 101, {1}, 2},
+        {"the server's list alone fills the list", 5, {100}, 5},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // The file as another terminal or an older one left it: USDJPY < 101, < 102, ...
+        TIPString file;
+        for (int i = 0; i < c.FileAlarms; ++i) {
+            file.AddByte(0);
+            file.AddByte(1);
+            file.AddString("USDJPY");
+            file.AddByte(acLess);
+            file.AddByte(1);
+            file.AddCurr(C(101 + i));
+        }
+        ASSERT_TRUE(WriteFileWhole(Store.FileName(), file.Body()));
+        TAlarmManager store;
+        store.SetEnv(&Env);
+        store.LoadLoginAlarms();
+        Env.Logs.clear();
+        for (const int servers : c.ServerLists) {
+            TIPString body;
+            for (int i = 0; i < servers; ++i)
+                AddServerRecord(body, 700 + i, akEmail, "EURUSD", acGreater, C(1.5), true);
+            store.SyncAlarms(body);
+        }
+        const int servers = c.ServerLists.back();
+        ASSERT_EQ(store.LastIndex, std::min(servers + c.FileAlarms, 100) - 1);
+        EXPECT_EQ(store.UnlistedCount, c.Unwatched);
+        EXPECT_EQ(Env.Logs.size(), 1u) << "one line for the message 88 that left alarms out";
+        EXPECT_EQ(FileBytes(), file.Body()) << "reading changes nothing";
+
+        // The user deletes the first local alarm: the file loses that one alone, and the next record of the
+        // file takes its room in the list.
+        if (servers < 100) {
+            store.DeleteAlarm(servers);
+            TAlarmManager next;
+            next.SetEnv(&Env);
+            next.LoadFromFile();
+            ASSERT_EQ(next.LastIndex + 1 + next.UnlistedCount, c.FileAlarms - 1);
+            TIPString rest;
+            for (int i = 1; i < c.FileAlarms; ++i) {
+                rest.AddByte(0);
+                rest.AddByte(1);
+                rest.AddString("USDJPY");
+                rest.AddByte(acLess);
+                rest.AddByte(1);
+                rest.AddCurr(C(101 + i));
+            }
+            EXPECT_EQ(FileBytes(), rest.Body()) << "the others, in their order";
+            EXPECT_EQ(store.LastIndex, std::min(servers + c.FileAlarms - 1, 100) - 1);
+            EXPECT_EQ(store.UnlistedCount, c.Unwatched - 1);
+            EXPECT_EQ(store.Items[store.LastIndex].Level, C(101 + store.LastIndex - servers + 1)) << "watched now";
+            // An edit keeps them all too.
+            store.EditAlarm(servers, 1, "USDJPY", ">", C(90), true, "");
+            next.LastIndex = -1;
+            next.LoadFromFile();
+            EXPECT_EQ(next.LastIndex + 1 + next.UnlistedCount, c.FileAlarms - 1);
+            EXPECT_EQ(next.Items[0].Cond, acGreater);
+        } else {
+            // No local alarm in the list: a save (another login's list gone) still writes the file whole.
+            store.SaveToFile();
+            EXPECT_EQ(FileBytes(), file.Body());
+        }
+    }
+}
+
+// Beyond the list's hundred the file goes on with a record cut inside its symbol: the whole records are
+// kept, the file is told damaged, and a save writes the whole ones back.
+TEST_F(AlarmManagerTest, AFileLongerThanTheListKeepsItsWholeRecords)
 {
     for (int i = 0; i < TAlarmManager::Capacity; ++i)
         ASSERT_TRUE(Store.AddAlarm(1, "S" + AnsiString::number(i), ">", C(1.0), true)) << i;
-    // After the hundredth record the file goes on with what can never be read: a record cut inside its
-    // symbol. Reading stops at the capacity, so the file is not read that far.
     QByteArray file = FileBytes();
+    TIPString more;
+    more.AddByte(0);
+    more.AddByte(1);
+    more.AddString("S100");
+    more.AddByte(0);
+    more.AddByte(1);
+    more.AddCurr(C(1.0));
+    file += more.Body();
+    const QByteArray whole = file;
     TIPString tail;
     tail.AddByte(0);
     tail.AddByte(1);
     tail.AddString("CUT SYMBOL");
     file += tail.Body().left(6);
     ASSERT_TRUE(WriteFileWhole(Store.FileName(), file));
+    std::vector<int> reported;
+    SetDamagedFileLog([&reported](const QString&, int kept, const QString&) { reported.push_back(kept); });
     Env.Logs.clear();
     TAlarmManager reader;
     reader.SetEnv(&Env);
     reader.LoadFromFile();
+    SetDamagedFileLog(nullptr);
     EXPECT_EQ(reader.LastIndex, TAlarmManager::Capacity - 1);
     EXPECT_EQ(reader.Items[99].Symbol, "S99");
+    EXPECT_EQ(reader.UnlistedCount, 1);
+    EXPECT_EQ(reported, std::vector<int> {101});
     ASSERT_EQ(Env.Logs.size(), 1u);
-    EXPECT_TRUE(Env.Logs[0].contains("the rest is dropped")) << Env.Logs[0].constData();
+    EXPECT_TRUE(Env.Logs[0].contains("not watched")) << Env.Logs[0].constData();
+    reader.EditAlarm(0, 1, "S0", ">", C(1.0), true, "");
+    EXPECT_EQ(FileBytes(), whole);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "trading/AlarmManager.h"
 #include "trading/ViewAlarmForm.h"
 
+#include <QLabel>
+#include <QStatusBar>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -113,6 +115,47 @@ TEST(ViewAlarmForm, TheMarkFollowsItsAlarmAndGoesWithIt)
     EXPECT_EQ(edited.size(), 1u);
     EXPECT_EQ(store.LastIndex, 0) << "the local alarm that moved into the row is kept";
     EXPECT_TRUE(env.Sent.empty());
+}
+
+// Local alarms of the file that the list cannot hold beside the server's are not watched: the window says
+// so on a line of its own while they are left out, and the line goes once they fit again.
+TEST(ViewAlarmForm, ALineTellsOfLocalAlarmsTheListDoesNotWatch)
+{
+    TTempHome home;
+    TTradingTestEnv env;
+    env.Home = home.Path();
+    TAlarmManager store;
+    store.SetEnv(&env);
+    for (int i = 0; i < TAlarmManager::Capacity; ++i)
+        ASSERT_TRUE(store.AddAlarm(1, "USDJPY", "<", 1010000 + i * 10000, true));
+    TTradingHostDouble host;
+    TViewAlarmForm form(0, &store, nullptr, &host);
+    EXPECT_TRUE(form.StatusBar()->isHidden());
+    auto serverAlarms = [](int count) {
+        TIPString m;
+        for (int id = 1; id <= count; ++id) {
+            m.AddInt(id);
+            m.AddByte(akSms);
+            m.AddByte(1);
+            m.AddString("EURUSD");
+            m.AddByte(acLess);
+            m.AddCurr(11000);
+            m.AddByte(1);
+        }
+        return m;
+    };
+    store.SyncAlarms(serverAlarms(3));
+    form.RefreshContents();
+    EXPECT_FALSE(form.StatusBar()->isHidden());
+    EXPECT_TRUE(form.Unwatched->isVisibleTo(&form));
+    EXPECT_EQ(form.Unwatched->text(), "Local alarms not watched: 3 (the list is full)");
+    store.SyncAlarms(serverAlarms(1));
+    form.RefreshContents();
+    EXPECT_EQ(form.Unwatched->text(), "Local alarms not watched: 1 (the list is full)");
+    store.SyncAlarms(serverAlarms(0));
+    form.RefreshContents();
+    EXPECT_TRUE(form.StatusBar()->isHidden());
+    EXPECT_EQ(form.Grid()->RowCount(), 101);
 }
 
 } // namespace

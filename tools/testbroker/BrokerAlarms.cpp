@@ -3,6 +3,8 @@
 #include "connection/MsgCodes.h"
 #include "testbroker/TestBroker.h"
 
+#include <algorithm>
+
 TBrokerAlarms::TBrokerAlarms(TTestBroker* broker) : QObject(broker), FBroker(broker)
 {
     broker->OnMessage(MsgSetAlarm, [this](TBrokerSession& session, unsigned char, TIPString& m) {
@@ -27,7 +29,7 @@ TBrokerAlarms::TBrokerAlarms(TTestBroker* broker) : QObject(broker), FBroker(bro
             Alarms.append(a);
         }
         if (Answer)
-            session.Send(ListMessage());
+            SendList(session);
     });
     broker->OnMessage(MsgDeleteAlarm, [this](TBrokerSession& session, unsigned char, TIPString& m) {
         m.ReadString(); // login
@@ -36,7 +38,7 @@ TBrokerAlarms::TBrokerAlarms(TTestBroker* broker) : QObject(broker), FBroker(bro
             if (Alarms[i].Id == id)
                 Alarms.removeAt(i);
         if (Answer)
-            session.Send(ListMessage());
+            SendList(session);
     });
     broker->AfterLogin.push_back([this](TBrokerSession& session) {
         TIPString contacts;
@@ -66,6 +68,20 @@ TIPString TBrokerAlarms::ListMessage() const
         m.AddByte(a.UseBid ? 1 : 0);
     }
     return m;
+}
+
+void TBrokerAlarms::SendList(TBrokerSession& session) const
+{
+    TIPString m = ListMessage();
+    if (CutBytes > 0)
+        m = TIPString(m.Body().left(std::max<qsizetype>(1, m.Body().size() - CutBytes)));
+    if (!ToEverySession) {
+        session.Send(m);
+        return;
+    }
+    for (TBrokerSession* other : FBroker->findChildren<TBrokerSession*>())
+        if (other->IsConnected())
+            other->Send(m);
 }
 
 void RegisterAlarmHandlers(TTestBroker& broker)

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 
+class TBrokerSession;
 class TTestBroker;
 
 class TBrokerAlarms : public QObject
@@ -39,8 +40,15 @@ public:
 
     // Message 88 with every alarm of the list.
     TIPString ListMessage() const;
+    // For trying the terminal by hand: the list after a change goes to every connection, as a server
+    // tells every terminal of the login; and every list sent loses this many bytes at its end (a message
+    // cut inside its last record).
+    bool ToEverySession = false;
+    int CutBytes = 0;
 
 private:
+    void SendList(TBrokerSession& session) const;
+
     TTestBroker* FBroker;
 };
 

@@ -1,5 +1,6 @@
 // testbroker --port N: the local test broker on its own, so that a person can try the terminal.
 #include "connection/MsgCodes.h"
+#include "testbroker/BrokerAlarms.h"
 #include "testbroker/BrokerFlood.h"
 #include "testbroker/BrokerLogin.h"
 #include "testbroker/BrokerMarket.h"
@@ -43,6 +44,12 @@ int main(int argc, char* argv[])
     parser.addOption(pingOption);
     QCommandLineOption dropOption("drop-every", "Seconds between the hostile stream's link drops (0: none).", "S", "45");
     parser.addOption(dropOption);
+    QCommandLineOption alarmsAllOption("alarms-to-all", "The alarm list (message 88) after a change goes to every "
+                                       "connection, as after another terminal of the login changed it.");
+    parser.addOption(alarmsAllOption);
+    QCommandLineOption alarmCutOption("alarm-cut", "Every alarm list (message 88) loses this many bytes at its end.",
+                                      "N", "0");
+    parser.addOption(alarmCutOption);
     parser.process(app);
 
     bool ok = false;
@@ -72,6 +79,14 @@ int main(int argc, char* argv[])
     if (!ok || pricesEvery < 0) {
         err << "testbroker: --prices-every wants a number from 0 on\n";
         return 2;
+    }
+    if (TBrokerAlarms* alarms = TBrokerAlarms::Of(broker)) {
+        alarms->ToEverySession = parser.isSet(alarmsAllOption);
+        alarms->CutBytes = parser.value(alarmCutOption).toInt(&ok);
+        if (!ok || alarms->CutBytes < 0) {
+            err << "testbroker: --alarm-cut wants a number from 0 on\n";
+            return 2;
+        }
     }
     TBrokerSubscriptions subscriptions(&broker);
     TBrokerStream stream(&broker, AllBrokerSymbols());
