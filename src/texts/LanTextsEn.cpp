@@ -843,5 +843,8 @@ const TLanText EnglishTexts[] = {
     // The local alarms the alarm list cannot hold.
     {1063, "Alarms: the list holds %1 alarms; %2 local alarms of the file are not watched"},
     {1064, "Local alarms not watched: %1 (the list is full)"},
+    // The trade report's average time: hours and minutes.
+    {1065, "h"},
+    {1066, "min"},
 };
 const int EnglishTextCount = sizeof(EnglishTexts) / sizeof(EnglishTexts[0]);

@@ -880,5 +880,8 @@ const TLanText RussianTexts[] = {
     // The local alarms the alarm list cannot hold.
     {1063, "Сигналы: список вмещает %1 сигналов; %2 локальных сигналов из файла не отслеживаются"},
     {1064, "Не отслеживаются локальные сигналы: %1 (список полон)"},
+    // The trade report's average time: hours and minutes.
+    {1065, "ч"},
+    {1066, "мин"},
 };
 const int RussianTextCount = sizeof(RussianTexts) / sizeof(RussianTexts[0]);

@@ -9,7 +9,6 @@
 #include "trading/OrdManager.h"
 #include "trading/TradeManager.h"
 
-#include <QString>
 
 #include <algorithm>
 
@@ -158,8 +157,9 @@ void TReportWriter::Summary(Currency base)
     Page.Line("</tr>").Line("<tr>");
     Cell(NowrapCell, AnsiString::number(trades));
     Cell(NowrapCell, CurrToGrouped(volume, 2));
-    Cell(NowrapCell, AnsiString::number(minutes / 60) + QtToAnsi(QStringLiteral(" ч ")) +
-                         AnsiString::number(minutes % 60) + QtToAnsi(QStringLiteral("мит ")));
+    // The units in the interface language, like every other word of the page.
+    Cell(NowrapCell, AnsiString::number(minutes / 60) + " " + Slot(1065) + " " + AnsiString::number(minutes % 60) + " " +
+                         Slot(1066));
     Cell(NowrapCell, CurrToGrouped(profit, 1));
     Cell(NowrapCell, AnsiString::number(risk));
     Cell(NowrapCell, AnsiString::number(marginCalls));

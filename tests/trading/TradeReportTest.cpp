@@ -41,6 +41,12 @@ public:
     std::array<AnsiString, 5> ReportTexts() const override { return Texts; }
 };
 
+// A summary cell's bytes as the page writes them.
+AnsiString NowrapCellText(const QString& text)
+{
+    return "<font size=\"1\" face=\"Arial\">" + QtToAnsi(text) + "</font></td>";
+}
+
 // A reply with every part: two symbols, one operation, one trade, three orders.
 TIPString SmallReply()
 {
@@ -151,11 +157,33 @@ TEST_F(TradeReport, SmallReplyGivesTheGoldenPage)
     EXPECT_NE(page.indexOf("&lt;b&gt;joe&lt;/b&gt;"), -1);
     EXPECT_NE(page.indexOf("href=\"mailto:help@example.com\""), -1);
     EXPECT_EQ(page.indexOf("href=\"http://"), -1) << "a web address with a quote is no link";
-    EXPECT_NE(page.indexOf(QtToAnsi(QStringLiteral("2 ч 15мит "))), -1);
     EXPECT_NE(page.indexOf(">75<"), -1) << "EURUSD made 3 of 4 trades";
     EXPECT_NE(page.indexOf(">-0.25<"), -1) << "-25 of a base of 10,000 in percent";
     EXPECT_NE(page.indexOf(">10 125.00<"), -1) << "the operation's balance after";
     EXPECT_EQ(page.count("\n"), page.count("\r\n"));
+}
+
+// The average time's units follow the interface language; the dates keep the terminal's own month
+// abbreviations in every language.
+TEST_F(TradeReport, AverageTimeUnitsSpeakTheInterfaceLanguage)
+{
+    const struct
+    {
+        unsigned char Language;
+        const char* AvgTime;
+    } cases[] = {
+        {TLanManager::English, "2 h 15 min"},
+        {TLanManager::Russian, "2 ч 15 мин"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.Language));
+        Lang.SetLanguage(c.Language);
+        const AnsiString page = BuildTradeReportPage(SmallReply(), Context());
+        EXPECT_NE(page.indexOf(NowrapCellText(QString::fromUtf8(c.AvgTime))), -1) << c.AvgTime;
+        for (const char* date : {"10 Dec 2026", "3 Dec 2026"})
+            EXPECT_NE(page.indexOf(date), -1) << date;
+    }
+    Lang.SetLanguage(TLanManager::English);
 }
 
 // The footer writes its heading and every contact line, with an empty value where the broker sent none,
