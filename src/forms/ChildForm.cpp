@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
+#include <QTableView>
 
 #include <algorithm>
 #include <cmath>
@@ -230,6 +231,33 @@ void TChildForm::StreamLayout(unsigned char mode, TIPString& msg, int /*version*
         WriteNormalRect(msg);
     else if (mode == 1)
         ReadNormalRect(msg);
+}
+
+TFormLayout TChildForm::TakeLayout() const
+{
+    TFormLayout layout;
+    if (WindowStateByte() == 0)
+        layout.Frame = Frame()->geometry();
+    for (QTableView* grid : findChildren<QTableView*>()) {
+        std::vector<int> widths;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            widths.push_back(grid->columnWidth(c));
+        layout.Columns.emplace_back(grid, std::move(widths));
+    }
+    return layout;
+}
+
+void TChildForm::PutBackLayout(const TFormLayout& layout)
+{
+    QWidget* frame = Frame();
+    if (!layout.Frame.isEmpty() && WindowStateByte() == 0 && frame->geometry() != layout.Frame)
+        frame->setGeometry(layout.Frame);
+    for (const auto& [grid, widths] : layout.Columns) {
+        if (!grid)
+            continue;
+        for (int c = 0; c < static_cast<int>(widths.size()) && c < grid->model()->columnCount(); ++c)
+            grid->setColumnWidth(c, widths[static_cast<size_t>(c)]);
+    }
 }
 
 int TChildForm::WindowStateByte() const

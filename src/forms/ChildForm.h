@@ -5,10 +5,25 @@
 #include "connection/IPString.h"
 #include "forms/WindowKind.h"
 
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
+#include <utility>
+#include <vector>
+
 class QMdiSubWindow;
+class QTableView;
+
+// What a window's look moves of its layout: its frame's place and size in the normal state and every
+// grid's column widths. A larger font widens a window and its columns, and the old font alone does not
+// narrow them again: a window keeps this while its kind's Properties dialog is open and puts it back when
+// the dialog gives the old look back (Cancel).
+struct TFormLayout
+{
+    QRect Frame; // empty: the window was minimised or maximised, its frame is left alone
+    std::vector<std::pair<QPointer<QTableView>, std::vector<int>>> Columns;
+};
 
 // Scale of the configuration being read: rectangles saved at another screen size are stretched by it.
 struct TLayoutScale
@@ -93,6 +108,9 @@ public:
     // the size a kind keeps for its next window. SetClientSize gives the form that size inside its skin.
     QSize ClientSize() const;
     void SetClientSize(const QSize& client);
+
+    TFormLayout TakeLayout() const;
+    void PutBackLayout(const TFormLayout& layout);
 
     // The rectangle the window has in the normal state, also while minimised or maximised, on the desktop:
     // where it stands with the MDI area scrolled to its start.

@@ -600,6 +600,28 @@ void TGridForm::ApplyProperties()
     FGrid->viewport()->update();
 }
 
+std::function<void()> TGridForm::PropertiesChanged()
+{
+    const TWindowProps kept = Props();
+    const TFormLayout layout = TakeLayout();
+    QPointer<TGridForm> self(this);
+    return [self, kept, layout] {
+        if (!self)
+            return;
+        if (!SameLook(self->Props(), kept)) {
+            self->ApplyProperties();
+            return;
+        }
+        // No proportional fit while the old layout goes back: it is the one the old look was fitted to.
+        self->Ready = false;
+        self->ApplyProperties();
+        self->PutBackLayout(layout);
+        self->Props() = kept;
+        self->Ready = true;
+        self->ApplyStatusWidths();
+    };
+}
+
 void TGridForm::resizeEvent(QResizeEvent* event)
 {
     TChildForm::resizeEvent(event);

@@ -112,6 +112,9 @@ public:
     QSize ReadableSize() const override;
     // The properties changed: font, row height, grid lines again, then a full refill.
     virtual void ApplyProperties();
+    // The callback of the kind's Properties dialog: every change shown at once, and the window as it stood
+    // when the dialog opened, with its size and columns, once the look is back to the one it had (Cancel).
+    std::function<void()> PropertiesChanged();
     virtual void FillGrid(int mode) = 0;
 
 protected:

@@ -42,6 +42,11 @@ std::array<TWindowProps, WindowPropsCount>& WindowProps()
     return table;
 }
 
+bool SameLook(const TWindowProps& a, const TWindowProps& b)
+{
+    return a.Font == b.Font && a.Colors == b.Colors && a.ShowNet == b.ShowNet;
+}
+
 void ResetWindowProps()
 {
     for (int kind = 0; kind < WindowPropsCount; ++kind)

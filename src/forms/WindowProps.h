@@ -25,6 +25,9 @@ struct TWindowProps
 
 constexpr int WindowPropsCount = 40;
 
+// The part of a record the Properties dialog edits: the font, the colours and the grid lines.
+bool SameLook(const TWindowProps& a, const TWindowProps& b);
+
 // The table of the running terminal.
 std::array<TWindowProps, WindowPropsCount>& WindowProps();
 // Every record back to its defaults.

@@ -467,6 +467,6 @@ void TOptionForm::Preview1Click(int tag)
 void TOptionForm::Properties1Click()
 {
     if (FHost)
-        FHost->ShowProperties(Kind, [this] { ApplyProperties(); });
+        FHost->ShowProperties(Kind, PropertiesChanged());
 }
 

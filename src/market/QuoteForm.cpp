@@ -815,14 +815,35 @@ void TQuoteForm::Properties2Click()
         return;
     // The dialog edits the kind's record; the table's own copy is put there first and follows every change.
     QuoteTableLookToKind(*FProps, WindowProps()[Tag]);
+    // The table as it stands: a look given back (Cancel) gives it back whole, size and columns too.
+    const TWindowProps look = WindowProps()[Tag];
+    const TQuoteTableProps props = *FProps;
+    const TFormLayout layout = TakeLayout();
+    const std::vector<int> base = FBaseWidths;
+    const int kindWidth = look.Width, kindHeight = look.Height;
     QPointer<TQuoteForm> self(this);
-    FHost->ShowProperties(Tag, [self] {
+    FHost->ShowProperties(Tag, [self, look, props, layout, base, kindWidth, kindHeight] {
         if (!self)
             return;
-        QuoteTableLookFromKind(WindowProps()[self->Tag], *self->FProps);
+        TWindowProps& kind = WindowProps()[self->Tag];
+        if (!SameLook(kind, look)) {
+            QuoteTableLookFromKind(kind, *self->FProps);
+            self->ApplyProps();
+            self->FillGrid();
+            self->FollowFont();
+            return;
+        }
+        // No fit while the old layout goes back: it is the one the old look was fitted to.
+        self->FReady = false;
+        *self->FProps = props;
         self->ApplyProps();
         self->FillGrid();
-        self->FollowFont();
+        self->MeasureNeededWidths();
+        self->PutBackLayout(layout);
+        self->FBaseWidths = base;
+        kind.Width = kindWidth;
+        kind.Height = kindHeight;
+        self->FReady = true;
     });
 }
 

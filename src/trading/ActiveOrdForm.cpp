@@ -486,7 +486,7 @@ void TActiveOrdForm::OpenGraphic1Click()
 void TActiveOrdForm::Properties1Click()
 {
     if (FHost)
-        FHost->ShowProperties(Kind, [this] { ApplyProperties(); });
+        FHost->ShowProperties(Kind, PropertiesChanged());
 }
 
 void TActiveOrdForm::LayoutPanes()

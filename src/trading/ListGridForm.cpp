@@ -148,6 +148,6 @@ void TListGridForm::Preview1Click(int tag)
 void TListGridForm::Properties1Click()
 {
     TPropForm dialog(this);
-    dialog.Setup(Kind, [this] { ApplyProperties(); });
+    dialog.Setup(Kind, PropertiesChanged());
     dialog.exec();
 }

@@ -306,7 +306,7 @@ void TOpenPosForm::Graph1Click()
 void TOpenPosForm::Properties1Click()
 {
     if (FHost)
-        FHost->ShowProperties(Kind, [this] { ApplyProperties(); });
+        FHost->ShowProperties(Kind, PropertiesChanged());
 }
 
 void TOpenPosForm::ApplyProperties()

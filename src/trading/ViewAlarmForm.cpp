@@ -201,7 +201,7 @@ void TViewAlarmForm::Delete1Click()
 void TViewAlarmForm::Properties2Click()
 {
     if (FHost)
-        FHost->ShowProperties(Kind, [this] { ApplyProperties(); });
+        FHost->ShowProperties(Kind, PropertiesChanged());
 }
 
 void TViewAlarmForm::ApplyProperties()

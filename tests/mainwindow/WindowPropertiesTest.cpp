@@ -14,8 +14,10 @@
 #include "platform/Color.h"
 #include "support/TestEnv.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -23,6 +25,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -66,6 +70,22 @@ protected:
     // The window's Properties command, answered as the user would: a 14 point font and a new first colour.
     bool ChangeProperties(TChildForm* form, bool italic = false)
     {
+        return AnswerProperties(form, [italic](TPropForm* dialog) {
+            dialog->AskFont = [italic](QFont& font) {
+                font.setPointSize(Points);
+                font.setItalic(italic);
+                return true;
+            };
+            dialog->AskColor = [](const QColor&) { return Chosen; };
+            dialog->BtnChangeFontClick();
+            dialog->Items()->setCurrentIndex(0);
+            dialog->BtnChangeColorClick();
+            dialog->BtnOKClick();
+        });
+    }
+    // The window's Properties command with the dialog answered by `answer`.
+    bool AnswerProperties(TChildForm* form, const std::function<void(TPropForm*)>& answer)
+    {
         QAction* command = nullptr;
         for (QAction* action : form->findChildren<QAction*>())
             if (!command && action->text() == QLatin1String("Properties"))
@@ -81,16 +101,7 @@ protected:
                 if (done || !dialog || !dialog->isVisible())
                     continue;
                 done = true;
-                dialog->AskFont = [italic](QFont& font) {
-                    font.setPointSize(Points);
-                    font.setItalic(italic);
-                    return true;
-                };
-                dialog->AskColor = [](const QColor&) { return Chosen; };
-                dialog->BtnChangeFontClick();
-                dialog->Items()->setCurrentIndex(0);
-                dialog->BtnChangeColorClick();
-                dialog->BtnOKClick();
+                answer(dialog);
             }
         });
         poll.start(5);
@@ -209,5 +220,110 @@ TEST_F(WindowProperties, AQuoteTableComesBackAsItWasSaved)
     {
         SCOPED_TRACE("after a restart");
         expectSame(look(), saved);
+    }
+}
+
+// A look of a window as the user sees it: where its frame stands and how large, and for every grid and text
+// of it the font, the colours, the grid lines and the column widths; and what its kind's record keeps of it.
+std::vector<std::string> LookOf(TChildForm* form)
+{
+    std::vector<std::string> look;
+    const auto add = [&look](const QString& line) { look.push_back(line.toStdString()); };
+    const QRect frame = form->Frame()->geometry();
+    add(QStringLiteral("frame %1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height()));
+    int n = 0;
+    for (QAbstractScrollArea* view : form->findChildren<QAbstractScrollArea*>()) {
+        const QPalette palette = view->viewport()->palette();
+        QString line = QStringLiteral("%1 %2 font %3 base %4 text %5")
+                           .arg(n++)
+                           .arg(QLatin1String(view->metaObject()->className()), view->font().toString(),
+                                palette.color(QPalette::Base).name(), palette.color(QPalette::Text).name());
+        if (auto* table = qobject_cast<QTableView*>(view)) {
+            line += QStringLiteral(" grid %1 rows %2 header %3 columns")
+                        .arg(table->showGrid())
+                        .arg(table->verticalHeader()->defaultSectionSize())
+                        .arg(table->horizontalHeader()->font().toString());
+            for (int c = 0; c < table->horizontalHeader()->count(); ++c)
+                line += QStringLiteral(" %1").arg(table->columnWidth(c));
+        }
+        add(line);
+    }
+    const TWindowProps& props = WindowProps()[form->Tag];
+    QString record = QStringLiteral("record %1x%2 row %3 columns").arg(props.Width).arg(props.Height).arg(props.RowHeight);
+    for (int w : props.ColWidths)
+        record += QStringLiteral(" %1").arg(w);
+    add(record);
+    return look;
+}
+
+// A quote table grew from 752 to 826 px for a 14 point font and stayed so, with its wider columns, after
+// Cancel had put the font back. Cancel leaves every window as it was before the dialog: its font, colours,
+// grid lines, column widths and size, whatever was changed in the dialog.
+TEST_F(WindowProperties, CancelLeavesTheWindowAsItWas)
+{
+    // Large enough to widen the quote table on every platform's fonts.
+    constexpr int Large = 28;
+    const struct
+    {
+        const char* Name;
+        bool ShowsEverywhere; // every kind shows the change in its grids or texts
+        std::function<void(TPropForm*)> Change;
+    } changes[] = {
+        {"font", true,
+         [](TPropForm* dialog) {
+             dialog->AskFont = [](QFont& font) {
+                 font.setPointSize(Large);
+                 return true;
+             };
+             dialog->BtnChangeFontClick();
+         }},
+        {"colour", false,
+         [](TPropForm* dialog) {
+             dialog->AskColor = [](const QColor&) { return Chosen; };
+             dialog->Items()->setCurrentIndex(0);
+             dialog->BtnChangeColorClick();
+         }},
+        {"grid lines", false,
+         [](TPropForm* dialog) {
+             dialog->ShowNet()->setChecked(!dialog->ShowNet()->isChecked());
+             dialog->ChBShowNetClick();
+         }},
+        {"font, colour and grid lines", true,
+         [](TPropForm* dialog) {
+             dialog->AskFont = [](QFont& font) {
+                 font.setPointSize(Large);
+                 font.setBold(true);
+                 return true;
+             };
+             dialog->AskColor = [](const QColor&) { return Chosen; };
+             dialog->BtnChangeFontClick();
+             dialog->Items()->setCurrentIndex(0);
+             dialog->BtnChangeColorClick();
+             dialog->ShowNet()->setChecked(!dialog->ShowNet()->isChecked());
+             dialog->ChBShowNetClick();
+         }},
+    };
+    for (int kind : Kinds) {
+        SCOPED_TRACE(kind);
+        TChildForm* form = Window(kind);
+        ASSERT_TRUE(form);
+        QApplication::processEvents();
+        for (const auto& change : changes) {
+            SCOPED_TRACE(change.Name);
+            const std::vector<std::string> before = LookOf(form);
+            bool changedLook = false;
+            ASSERT_TRUE(AnswerProperties(form, [&](TPropForm* dialog) {
+                change.Change(dialog);
+                QApplication::processEvents();
+                changedLook = LookOf(form) != before;
+                dialog->BtnCancelClick();
+            }));
+            ASSERT_TRUE(WaitFor([] { return !QApplication::activeModalWidget(); }, WaitMs));
+            QApplication::processEvents();
+            if (change.ShowsEverywhere) {
+                EXPECT_TRUE(changedLook) << "the change showed while the dialog was open";
+            }
+            EXPECT_EQ(LookOf(form), before);
+        }
     }
 }
