@@ -237,6 +237,12 @@ void TPropForm::ChBShowNetClick()
 
 void TPropForm::BtnCancelClick()
 {
+    reject();
+}
+
+void TPropForm::reject()
+{
+    // Escape and the caption's close button cancel as the button does.
     TWindowProps& props = WindowProps()[FKind];
     // Everything the dialog may have changed goes back, the grid lines too.
     const bool netChanged = props.ShowNet != FBackup.ShowNet;
@@ -247,7 +253,7 @@ void TPropForm::BtnCancelClick()
         if (FOnChange)
             FOnChange();
     }
-    reject();
+    QDialog::reject();
 }
 
 void TPropForm::BtnOKClick()

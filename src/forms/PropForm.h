@@ -37,6 +37,7 @@ public:
     void ChBShowNetClick();
     void BtnOKClick();
     void BtnCancelClick();
+    void reject() override;
 
     // The colour and font dialogs; tests answer them. An invalid colour or false means cancelled.
     std::function<QColor(const QColor& start)> AskColor;

@@ -5,7 +5,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QRadioButton>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -71,6 +74,40 @@ TEST_F(PropForm, CancelPutsBackFontColoursAndGridLines)
     dialog.Setup(9, [&] { ++changes; });
     dialog.BtnChangeColorClick();
     EXPECT_EQ(changes, 4);
+}
+
+// Escape and the caption's close button kept the new font: they cancel as the button does.
+TEST_F(PropForm, EscapeAndCloseCancelLikeTheButton)
+{
+    const struct
+    {
+        const char* Name;
+        std::function<void(TPropForm&)> Leave;
+    } ways[] = {
+        {"cancel button", [](TPropForm& dialog) { dialog.BtnCancelClick(); }},
+        {"Escape", [](TPropForm& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); }},
+        {"close", [](TPropForm& dialog) { dialog.close(); }},
+    };
+    TWindowProps& table = WindowProps()[9];
+    table.Font.setPointSize(8);
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.Name);
+        int changes = 0;
+        TPropForm dialog;
+        dialog.AskFont = [](QFont& font) {
+            font.setPointSize(14);
+            return true;
+        };
+        dialog.Setup(9, [&] { ++changes; });
+        dialog.show();
+        dialog.BtnChangeFontClick();
+        ASSERT_EQ(table.Font.pointSize(), 14);
+        way.Leave(dialog);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_EQ(table.Font.pointSize(), 8);
+        EXPECT_EQ(changes, 2); // the change, then the window shown as before
+    }
 }
 
 TEST_F(PropForm, NewsWindowOffersTheBodyPlace)
