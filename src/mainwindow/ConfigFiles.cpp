@@ -135,6 +135,10 @@ bool TQuoteStation::LoadConfig(const AnsiString& fileName)
         if (body.ReadFailed())
             throw EIPStringError("configuration cut short");
         if (version < 801) {
+            // Refused as a whole, the workspace is left as Close leaves it: its one standard page, before the
+            // box, whose own event loop takes the messages arriving meanwhile (a chat line opens its window).
+            SavedImage.Clear();
+            ResetDesktop();
             MessageBox(Text(123, "This desktop is not provided by current version of Brinvaldex"), Text(90, "Error"),
                        QMessageBox::Critical, QMessageBox::Ok);
             return false;
@@ -233,6 +237,9 @@ bool TQuoteStation::ApplyConfig(TIPString& body, int version)
         }
     if (!Desktop().Load(body, version, &Forms()))
         throw EIPStringError("pages cut short");
+    // A workspace saved without pages has nowhere to put a window: it opens on the standard page.
+    if (Desktop().PageCount() == 0)
+        ResetDesktop();
     RebuildPageTabs();
     Forms().SelectPage(Desktop().GetCurrent());
     return true;

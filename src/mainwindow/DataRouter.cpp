@@ -410,12 +410,9 @@ void TDataRouter::UpdateSubscriptions()
     for (TChartFormSeam* chart : Forms->SeamsOf<TChartFormSeam>(wkChart))
         for (const auto& [market, id] : chart->GetChartInfs())
             collected.emplace_back(market, static_cast<unsigned char>(id & 0xFF));
-    const TUserDesktop* desktop = Forms->Desktop();
-    for (const TUserForm& entry : desktop->PageForms(desktop->GetCurrent())) {
-        if (!entry.Form)
-            continue;
-        if (IsQuoteTableKind(entry.Kind)) {
-            if (auto* table = dynamic_cast<TQuoteFormSeam*>(entry.Form.data())) {
+    const auto collect = [&](int kind, TChildForm* form) {
+        if (IsQuoteTableKind(kind)) {
+            if (auto* table = dynamic_cast<TQuoteFormSeam*>(form)) {
                 table->WriteSubscription(scratch);
                 while (!scratch.IsEmpty()) {
                     const unsigned char market = scratch.ReadByte();
@@ -423,14 +420,21 @@ void TDataRouter::UpdateSubscriptions()
                     collected.emplace_back(market, id);
                 }
             }
-        } else if (entry.Kind == wkOpenPositions && Positions) {
+        } else if (kind == wkOpenPositions && Positions) {
             for (int i = 0; i <= Positions->LastIndex && i < TPosManager::Capacity; ++i) {
                 const TPosManager::TPosBuf& pos = Positions->Items[i];
                 const unsigned char id = Quotes ? Quotes->GetId(pos.Market, pos.Symbol) : 0;
                 collected.emplace_back(pos.Market, id);
             }
         }
-    }
+    };
+    const TUserDesktop* desktop = Forms->Desktop();
+    for (const TUserForm& entry : desktop->PageForms(desktop->GetCurrent()))
+        if (entry.Form)
+            collect(entry.Kind, entry.Form);
+    // A window on no page is hidden by no page switch: its quotes come like those of the current page's.
+    for (TChildForm* form : Forms->FormsOnNoPage())
+        collect(form->Tag, form);
     // First appearance fixes a pair's place.
     std::bitset<256 * 256> seen;
     std::vector<std::pair<unsigned char, unsigned char>> distinct;

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTabBar>
 
@@ -120,7 +121,8 @@ bool TFormRegistry::OpenForm(int kind, bool show)
     }
     FDesktop->AddForm(static_cast<unsigned char>(kind), form, 0);
     const TWindowKindInfo* info = WindowKindInfo(kind);
-    if (FDesktop->HasCurrentPage() && info && info->Subscribes && OnSubscriptionsChanged)
+    // Also a window that found no current page to join: it shows its quotes all the same.
+    if (info && info->Subscribes && OnSubscriptionsChanged)
         OnSubscriptionsChanged();
     CurrentKind = wkNone;
     WindowListChanged();
@@ -231,6 +233,8 @@ void TFormRegistry::AddChildForm(TChildForm* form, bool show)
 
 void TFormRegistry::ChildClosed(TChildForm* form)
 {
+    // Still in the MDI area until its close ends, the window is on no page once forgotten.
+    const QScopedValueRollback<TChildForm*> closing(FClosing, form);
     ForgetForm(form);
     // A quote table or the open positions window counts in the quote subscription while it is on its
     // page: once off the page, the subscription goes out again without its pairs. A chart counts while
@@ -366,6 +370,16 @@ void TFormRegistry::ResetDesktop()
     FDesktop->Clear();
     FDesktop->AddPage("Standard", DefaultPageColor);
     FDesktop->SetCurrent(FTabs ? FTabs->currentIndex() : 0);
+}
+
+std::vector<TChildForm*> TFormRegistry::FormsOnNoPage() const
+{
+    std::vector<TChildForm*> out;
+    ForEachForm([&](TChildForm* form) {
+        if (form != FClosing && FDesktop->FindPageOfForm(form) == -1)
+            out.push_back(form);
+    });
+    return out;
 }
 
 std::vector<TChildForm*> TFormRegistry::WindowList() const

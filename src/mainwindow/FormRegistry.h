@@ -118,6 +118,9 @@ public:
     void AddPageTab(const AnsiString& name);
     // The current page's windows, in page order (the Window menu's list).
     std::vector<TChildForm*> WindowList() const;
+    // Windows that no page holds (opened while no page was current): no page switch hides them, so they
+    // take their data whichever page is shown. A window being closed is not listed.
+    std::vector<TChildForm*> FormsOnNoPage() const;
 
 protected:
     // Windows coming into or leaving the MDI area: the list that Forms walks is taken again.
@@ -139,4 +142,5 @@ private:
     std::array<TCreator, WindowKindCount> FCreators;
     std::unique_ptr<TUserDesktop> FOwnDesktop;
     bool FChangingTabs = false;
+    TChildForm* FClosing = nullptr;
 };

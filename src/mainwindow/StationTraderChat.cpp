@@ -84,26 +84,25 @@ void TStationTraderChat::OnTraderMessage(unsigned char code, TIPString& message)
         if (code != MsgTraderSupport)
             if (TTraderChatForm* form = Window())
                 form->ConfirmationArrived();
-        TFormRegistry& forms = FStation->Forms();
-        if (forms.Desktop()->HasCurrentPage()) {
-            if (open) {
-                if (TTraderChatForm* form = Window()) {
-                    form->ShowFrame();
-                    BringToFront(form);
-                } else {
-                    FStation->OpenForm(wkTraderChat, true);
-                }
-            } else {
-                TraderChatManager->MissedMessages = !forms.Desktop()->IsKindOnCurrentPage(wkTraderChat);
-            }
+        // Whatever the desktop's pages are, the window shows every line as it comes: the pages decide only
+        // whether a line that does not open the window leaves the chat unread.
+        if (open) {
             if (TTraderChatForm* form = Window()) {
-                if (priv) {
-                    if (code == MsgTraderSupport)
-                        form->SetRoomAdminMode();
-                    form->RenderPrivateChatLater();
-                } else {
-                    form->RenderCommonChatLater();
-                }
+                form->ShowFrame();
+                BringToFront(form);
+            } else {
+                FStation->OpenForm(wkTraderChat, true);
+            }
+        } else {
+            TraderChatManager->MissedMessages = !FStation->Forms().Desktop()->IsKindOnCurrentPage(wkTraderChat);
+        }
+        if (TTraderChatForm* form = Window()) {
+            if (priv) {
+                if (code == MsgTraderSupport)
+                    form->SetRoomAdminMode();
+                form->RenderPrivateChatLater();
+            } else {
+                form->RenderCommonChatLater();
             }
         }
     }

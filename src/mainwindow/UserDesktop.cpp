@@ -106,7 +106,8 @@ int TUserDesktop::FindPageOfKind(int kind) const
 
 bool TUserDesktop::IsKindOnCurrentPage(int kind) const
 {
-    return FindPageOfKind(kind) == Current;
+    // Without a current page no window is on it (a kind on no page is not "on" page -1).
+    return ValidPage(Current) && FindPageOfKind(kind) == Current;
 }
 
 int TUserDesktop::FindPageOfForm(const TChildForm* form) const

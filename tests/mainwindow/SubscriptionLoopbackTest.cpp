@@ -13,7 +13,10 @@
 #include "mainwindow/PasswordDlg.h"
 #include "mainwindow/StationChartHost.h"
 #include "mainwindow/support/BrokerStation.h"
+#include "mainwindow/UserDesktop.h"
 #include "market/QuoteForm.h"
+#include "market/QuoteManager.h"
+#include "market/SymbTable.h"
 #include "platform/Codepage.h"
 #include "platform/CurrencyText.h"
 #include "platform/DateTime.h"
@@ -369,6 +372,64 @@ TEST_F(SubscriptionLoopbackTest, TwoOfFourSymbolsAnotherAccountLacksHoldBackNoth
     ASSERT_NO_FATAL_FAILURE(InstallDemoWorkspace());
     ExpectLackingHoldBackNothing({QStringLiteral("GDUSD"), QStringLiteral("USDJPY"), QStringLiteral("MSFT")},
                                  {QStringLiteral("GDUSD"), QStringLiteral("MSFT")}, true);
+}
+
+// A workspace whose current page names none (its current byte past its one page) leaves a quote table opened
+// then on no page. No page switch hides it, yet it was never subscribed and showed no quote; its pairs go out
+// with the current page's, and leave the subscription when it is closed.
+TEST_F(SubscriptionLoopbackTest, ATableOnNoPageTakesItsQuotesAndGivesThemUpWhenClosed)
+{
+    const QString file = Home.File("DefDesktop.bv");
+    QByteArray demo;
+    ASSERT_TRUE(ReadFileWhole(file, demo));
+    TIPString zero, five;
+    zero.AddByte(0);
+    five.AddByte(5);
+    const QByteArray pages = TIP::EncodeInt(0) + zero.Body() + TIP::EncodeString("Standard");
+    ASSERT_EQ(demo.count(pages), 1);
+    ASSERT_TRUE(WriteFileWhole(file, demo.replace(pages, TIP::EncodeInt(0) + five.Body() + TIP::EncodeString("Standard"))));
+    OpenStation();
+    ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
+    ASSERT_TRUE(WaitFor([this] { return Chart() != nullptr && QuoteManager; }, WaitMs)) << "the workspace did not open";
+    ASSERT_EQ(Station->Desktop().GetCurrent(), 5);
+
+    const TBrokerSymbol& usdjpy = Named(QStringLiteral("USDJPY"));
+    const QPair<unsigned char, unsigned char> pair(usdjpy.Market, usdjpy.Id);
+    TSymbTable* table = Station->SymbTables->Add();
+    ASSERT_TRUE(table);
+    TIPString rows, fields, settings;
+    rows.AddInt(0);
+    rows.AddByte(usdjpy.Market);
+    rows.AddString(usdjpy.Name);
+    fields.AddInt(1);
+    fields.AddString("Symbol");
+    fields.AddString("Bid");
+    settings.AddString("Yen");
+    settings.AddByte(1);
+    settings.AddCurr(2000);
+    settings.AddByte(0);
+    table->Apply(rows, fields, settings);
+    const int kind = wkQuoteTable + Station->SymbTables->LastIndex();
+    ASSERT_TRUE(Station->OpenForm(kind, true));
+    auto* form = dynamic_cast<TQuoteForm*>(Station->Forms().FirstForm(kind));
+    ASSERT_TRUE(form);
+    ASSERT_EQ(Station->Desktop().FindPageOfForm(form), -1);
+    ASSERT_TRUE(WaitFor([&] { return Subscriptions->LastQuotes().contains(pair); }, WaitMs)) << "the table was not subscribed";
+    const int step = Stream->Steps();
+    Stream->Step(EncodeDateTime(2026, 12, 10, 10, 2, 30));
+    Currency bid = 0;
+    for (const TBrokerQuote& q : Stream->Items(step))
+        if (q.Market == usdjpy.Market && q.Id == usdjpy.Id)
+            bid = q.Bid;
+    ASSERT_NE(bid, 0) << "the broker streamed no USDJPY";
+    const QString shown = AnsiToQt(CurrToFixed(bid, usdjpy.Digits));
+    ASSERT_TRUE(WaitFor([&] { return form->Model()->data(form->Model()->index(0, 1), Qt::DisplayRole).toString() == shown; }, WaitMs))
+        << "the table shows " << form->Model()->data(form->Model()->index(0, 1), Qt::DisplayRole).toString().toStdString();
+
+    form->Frame()->close();
+    ASSERT_TRUE(WaitFor([&] { return !Station->Forms().HasFormOfKind(kind); }, WaitMs));
+    EXPECT_TRUE(WaitFor([&] { return !Subscriptions->LastQuotes().contains(pair); }, WaitMs))
+        << "the closed table's pair is still subscribed";
 }
 
 } // namespace

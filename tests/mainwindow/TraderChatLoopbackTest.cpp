@@ -16,6 +16,7 @@
 #include "newschat/SlimBrowserForm.h"
 #include "newschat/TraderChatForm.h"
 #include "newschat/TraderChatManager.h"
+#include "platform/Codepage.h"
 #include "platform/DateTime.h"
 #include "platform/FileUtil.h"
 #include "platform/IniFile.h"
@@ -38,6 +39,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -602,6 +604,128 @@ TEST_F(TraderChatLoopback, SupportLinesAtAMarkAtTheTopOfTheRange)
     for (int i = before + 1; i <= before + 2; ++i)
         EXPECT_EQ(TraderChatManager->Priv[static_cast<size_t>(i)].Id, 2147483647) << i;
     EXPECT_EQ(TraderChatManager->Priv[static_cast<size_t>(before + 1)].Text, "help please");
+}
+
+// A workspace refused at the login (written by an older version) left the terminal without a page tab, and
+// the chat window then showed no line as it came: not the user's own, though confirmed, nor a trader's nor
+// the desk's, in the window or in comchat.html, and a private line did not bring it forward. A refused
+// workspace leaves the standard page as Close does; with any workspace, also one whose current page names
+// none, every line shows as it comes, in this session and in the next one after Disconnect and Connect.
+class RefusedWorkspaceChat : public TraderChatLoopback
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(StartBroker(true)); }
+
+    // `text` on the view and in the page file of the program folder.
+    bool Shows(TWebView* view, const char* file, const QString& text) const
+    {
+        return WaitFor([&] {
+            QByteArray page;
+            return view->toPlainText().contains(text) && ReadFileWhole(Home.File(QString::fromLatin1(file)), page) &&
+                   page.contains(text.toLatin1());
+        }, WaitMs);
+    }
+
+    // The user's room line, a trader's room and private lines and the desk's line, each shown as it comes
+    // (`session` tells them from the histories, which hold the earlier ones).
+    void ExpectLinesShowLive(const QString& session)
+    {
+        Join();
+        Station->ChatMode = 0;
+        Station->Command("ChatItem")->trigger();
+        TTraderChatForm* form = Window();
+        ASSERT_TRUE(form);
+        const QString own = QStringLiteral("own line, ") + session;
+        form->RecipientBox()->setCurrentIndex(0);
+        form->Memo()->setPlainText(own);
+        form->BtnAllClick();
+        ASSERT_TRUE(WaitUnlocked(form));
+        EXPECT_TRUE(form->Memo()->toPlainText().isEmpty());
+        EXPECT_EQ(form->StatusText(0), QStringLiteral("OK"));
+        EXPECT_TRUE(Shows(form->RoomView(), "comchat.html", own)) << form->RoomView()->toPlainText().toStdString();
+
+        TBrokerChat& chat = BrokerChat(*Broker);
+        const QString room = QStringLiteral("room line, ") + session;
+        chat.Say("Anna", "", false, "Navy", "", QtToAnsi(room));
+        EXPECT_TRUE(Shows(form->RoomView(), "comchat.html", room)) << form->RoomView()->toPlainText().toStdString();
+
+        // Another window in front: a private line brings the chat forward.
+        Station->Forms().OpenForm(wkSysLog, true);
+        QMdiSubWindow* log = Station->Forms().FirstForm(wkSysLog)->SubWindow();
+        Station->MdiArea()->setActiveSubWindow(log);
+        ASSERT_EQ(Station->MdiArea()->activeSubWindow(), log);
+        QList<QMdiSubWindow*> activated;
+        const QMetaObject::Connection watch = QObject::connect(Station->MdiArea(), &QMdiArea::subWindowActivated,
+                                                               [&activated](QMdiSubWindow* sub) { activated << sub; });
+        const QString priv = QStringLiteral("private line, ") + session;
+        chat.Say("Anna", "demo", true, "Navy", "", QtToAnsi(priv));
+        EXPECT_TRUE(Shows(form->PrivateView(), "privchat.html", priv)) << form->PrivateView()->toPlainText().toStdString();
+        QObject::disconnect(watch);
+        EXPECT_TRUE(activated.contains(form->SubWindow())) << "the private line left the chat behind";
+
+        const QString desk = QStringLiteral("desk line, ") + session;
+        chat.DeskSays("demo", QtToAnsi(desk));
+        EXPECT_TRUE(Shows(form->PrivateView(), "privchat.html", desk)) << form->PrivateView()->toPlainText().toStdString();
+    }
+};
+
+TEST_F(RefusedWorkspaceChat, EveryLineShowsAsItComesOnTheStandardPage)
+{
+    ASSERT_NO_FATAL_FAILURE(InstallDemoWorkspace());
+    const QString file = Home.File("DefDesktop.bv");
+    QByteArray demo;
+    ASSERT_TRUE(ReadFileWhole(file, demo));
+    TIPString zero, five;
+    zero.AddByte(0);
+    five.AddByte(5);
+    // The desktop: one page "Standard", the current one.
+    const QByteArray pages = TIP::EncodeInt(0) + zero.Body() + TIP::EncodeString("Standard");
+    ASSERT_EQ(demo.count(pages), 1);
+    TIPString version(demo);
+    version.ReadInt();
+    const struct
+    {
+        const char* Name;
+        QByteArray Bytes;
+        const char* Box; // the box at the login, if any
+        bool Current; // the one page is current
+    } cases[] = {
+        {"an older version", TIP::EncodeInt(800) + version.AsString(), "This desktop is not provided by current version", true},
+        {"cut short", demo.left(demo.size() / 2), "The file is damaged or cut short and was not opened:", true},
+        {"saved without pages", demo.left(demo.indexOf(pages)) + TIP::EncodeInt(4294967295LL) + zero.Body(), nullptr, true},
+        {"current page naming none", QByteArray(demo).replace(pages, TIP::EncodeInt(0) + five.Body() + TIP::EncodeString("Standard")),
+         nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(WriteFileWhole(file, c.Bytes));
+        QFile::remove(file + ".damaged");
+        QStringList asked;
+        OpenStation([&asked](const QString& text, const QString&, int, int) {
+            asked << text;
+            return int(QMessageBox::Ok);
+        });
+        ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
+        if (c.Box) {
+            ASSERT_TRUE(WaitFor([&] { return !asked.isEmpty(); }, WaitMs)) << "the workspace was not refused";
+            EXPECT_TRUE(asked[0].startsWith(QString::fromLatin1(c.Box))) << asked[0].toStdString();
+        }
+        QTabBar* tabs = Station->Forms().PageTabs();
+        ASSERT_TRUE(tabs);
+        ASSERT_TRUE(WaitFor([&] { return Station->Desktop().PageCount() == 1 && tabs->count() == 1; }, WaitMs))
+            << Station->Desktop().PageCount() << " pages, " << tabs->count() << " tabs";
+        EXPECT_EQ(tabs->tabText(0), QStringLiteral("Standard"));
+        EXPECT_EQ(Station->Desktop().PageName(0), "Standard");
+        EXPECT_EQ(Station->Desktop().GetCurrent() == 0, c.Current);
+        ASSERT_NO_FATAL_FAILURE(ExpectLinesShowLive(QString::fromLatin1(c.Name) + QStringLiteral(", first session")));
+
+        Station->Command("Disconnect")->trigger();
+        ASSERT_TRUE(WaitFor([this] { return Station->Session().ConnectionState != csOnline; }, WaitMs));
+        ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
+        ASSERT_NO_FATAL_FAILURE(ExpectLinesShowLive(QString::fromLatin1(c.Name) + QStringLiteral(", next session")));
+        EXPECT_EQ(asked.size(), c.Box ? 1 : 0) << asked.join(" | ").toStdString();
+        Station.reset();
+    }
 }
 
 } // namespace

@@ -218,6 +218,8 @@ TEST(UserDesktop, PageOperations)
     TRecordingForm form(wkAlarms);
     d.AddForm(wkAlarms, &form, 0);
     EXPECT_EQ(d.FindPageOfKind(wkAlarms), -1);
+    // Nor is any kind on a current page that is none (a chat line is then unread, not seen).
+    EXPECT_FALSE(d.IsKindOnCurrentPage(wkAlarms));
 }
 
 TEST(UserDesktop, NextWindowCyclesPastAChartHeldBackForServiceRights)
