@@ -606,6 +606,26 @@ TEST_F(TraderChatLoopback, SupportLinesAtAMarkAtTheTopOfTheRange)
     EXPECT_EQ(TraderChatManager->Priv[static_cast<size_t>(before + 1)].Text, "help please");
 }
 
+// With no page at all the window still shows every line as it comes; the chat then counts as unread.
+TEST_F(TraderChatLoopback, LinesShowAsTheyComeWithoutAnyPage)
+{
+    Station->ChatMode = 0;
+    Station->Command("ChatItem")->trigger();
+    TTraderChatForm* form = Window();
+    ASSERT_TRUE(form);
+    Station->Desktop().Clear();
+    ASSERT_FALSE(Station->Desktop().HasCurrentPage());
+    TBrokerChat& chat = BrokerChat(*Broker);
+    chat.Say("Anna", "", false, "Navy", "", "room line without a page");
+    chat.Say("Anna", "demo", true, "Navy", "", "private line without a page");
+    EXPECT_TRUE(WaitFor([form] { return form->RoomView()->toPlainText().contains(QStringLiteral("room line without a page")); }, WaitMs));
+    EXPECT_TRUE(WaitFor([form] { return form->PrivateView()->toPlainText().contains(QStringLiteral("private line without a page")); },
+                        WaitMs));
+    // No window is on a current page that is none.
+    chat.Say("Anna", "", false, "Navy", "", "unread");
+    EXPECT_TRUE(WaitFor([] { return TraderChatManager->MissedMessages; }, WaitMs));
+}
+
 // A workspace refused at the login (written by an older version) left the terminal without a page tab, and
 // the chat window then showed no line as it came: not the user's own, though confirmed, nor a trader's nor
 // the desk's, in the window or in comchat.html, and a private line did not bring it forward. A refused
