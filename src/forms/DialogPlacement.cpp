@@ -253,9 +253,16 @@ void TDialogPlacement::Settling(QWidget* dialog, QEvent* event)
             FSettlingPlace = dialog->pos();
             return;
         }
-        if (event->type() == QEvent::Resize)
+        // A new size from the window system is no placement: the window manager maximised, sized or gave the
+        // dialog the full screen on the user's word, and that is not undone.
+        if (event->type() == QEvent::Resize) {
+            FSettling = nullptr;
             return;
+        }
         break;
+    case QEvent::WindowStateChange:
+        FSettling = nullptr;
+        return;
     case QEvent::Expose:
     case QEvent::WindowActivate:
         if (!FSettlingEnd) {

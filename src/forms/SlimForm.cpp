@@ -1,5 +1,7 @@
 #include "forms/SlimForm.h"
 
+#include "forms/WindowManagerOffer.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
@@ -575,12 +577,14 @@ void TSlimForm::ShowTitlebar(unsigned char mode)
     BtnMaximize->hide();
     BtnClose->hide();
     FTopHeight = 0;
-    // A window of its own keeps its native window when minimised (a dialog goes along with the window it is
-    // kept over): a frame of the window manager's would re-create it, and a modal dialog re-created while
-    // minimised never came back, while the terminal stayed deaf to the mouse.
+    // A window of its own keeps its native window in every state the window manager gives it (a dialog goes
+    // along with the window it is kept over when that is minimised, and a window manager maximises it on the
+    // user's word): a frame of the window manager's would re-create it. Re-creating hides the dialog, which
+    // ends a modal dialog's loop while the dialog shows again; its modality then ends while it is shown, and
+    // Qt keeps every window it blocked blocked for good: the terminal deaf to the mouse.
     const QWidget* w = OwnerWindow();
     const bool ownWindow = w && w->isWindow();
-    if (!SystemCaption() && mode <= 2 && !(mode == 1 && ownWindow))
+    if (!SystemCaption() && mode <= 2 && !ownWindow)
         SetFrameless(false);
     PlaceChildren();
     update();
@@ -769,6 +773,11 @@ void TSlimForm::OwnerEvent(QWidget* /*window*/, QEvent* event)
         // MDI area's own handling of the same change.
         QMetaObject::invokeMethod(this, &TSlimForm::FollowWindowState, Qt::QueuedConnection);
         break;
+    case QEvent::Show:
+        // Before the window is mapped: the window manager reads what it may offer as it takes the window on.
+        if (OwnerWindow()->isWindow())
+            OfferWindowManager();
+        break;
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate:
         // Every window of the MDI area hears the main window's activation: their captions follow the area.
@@ -779,6 +788,74 @@ void TSlimForm::OwnerEvent(QWidget* /*window*/, QEvent* event)
         break;
     default:
         break;
+    }
+    QWidget* w = OwnerWindow();
+    if (!w->isWindow())
+        return;
+    const QEvent::Type type = event->type();
+    const bool geometry = type == QEvent::Resize || type == QEvent::Move;
+    // The place and size the terminal gives a window of its own, which a window manager's doings are measured by:
+    // each from the event that gives it (a move of a window the window manager sized keeps the terminal's size).
+    if (geometry && !event->spontaneous() && !(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        if (!FGivenRect.isValid())
+            FGivenRect = w->geometry();
+        else if (type == QEvent::Move)
+            FGivenRect.moveTopLeft(w->pos());
+        else
+            FGivenRect.setSize(w->size());
+    }
+    // What the window system did to it (a window manager's maximise, full screen or sizing, another program's
+    // request) is looked at once it has settled.
+    if ((geometry || type == QEvent::WindowStateChange) && event->spontaneous() && !FWholePending) {
+        FWholePending = true;
+        QMetaObject::invokeMethod(this, &TSlimForm::KeepWhole, Qt::QueuedConnection);
+    }
+}
+
+void TSlimForm::OfferWindowManager()
+{
+    // Its size is the terminal's: a window manager's maximise, full screen or sizing would only be taken back.
+    if (!FSizable)
+        OfferNoSizing(OwnerWindow());
+}
+
+void TSlimForm::KeepWhole()
+{
+    FWholePending = false;
+    QWidget* w = OwnerWindow();
+    if (!w || !w->isWindow() || !w->isVisible() || w->isMinimized())
+        return;
+    const Qt::WindowStates wide = Qt::WindowMaximized | Qt::WindowFullScreen;
+    const bool wasWide = w->windowState() & wide;
+    // A window the user does not size keeps the place and size the terminal gave it, whatever a window manager
+    // made of it (one that honours a maximise or full screen it was not offered, or another program's sizing).
+    if (!FSizable && wasWide)
+        w->setWindowState(w->windowState() & ~wide);
+    if (w->windowState() & wide)
+        return; // sized by the user and given the screen: whole there
+    QRect r = !FSizable && wasWide && FGivenRect.isValid() ? FGivenRect : w->geometry();
+    if (!FSizable && FGivenRect.isValid())
+        r.setSize(FGivenRect.size());
+    // Whole on the screen: a window sized past the screen shrinks to it, one off its edge comes back onto it.
+    if (const QScreen* screen = w->screen()) {
+        const QRect area = screen->availableGeometry();
+        r.setSize(r.size().boundedTo(area.size()).expandedTo(w->minimumSize()));
+        r.moveLeft(std::max(area.left(), std::min(r.left(), area.right() + 1 - r.width())));
+        r.moveTop(std::max(area.top(), std::min(r.top(), area.bottom() + 1 - r.height())));
+    }
+    if (r == w->geometry() && !wasWide)
+        return;
+    // A window manager that gives the same rectangle back again and again insists: it is not fought.
+    FWholeTries = w->geometry() == FWholeRefused ? FWholeTries + 1 : 1;
+    FWholeRefused = w->geometry();
+    if (FWholeTries > 3)
+        return;
+    const bool active = w->isActiveWindow() || w == QApplication::activeModalWidget();
+    w->setGeometry(r);
+    // In front with the keyboard, as before.
+    if (active) {
+        w->raise();
+        w->activateWindow();
     }
 }
 
@@ -809,6 +886,13 @@ void TSlimForm::FollowWindowState()
         w->setUpdatesEnabled(false);
         ShowTitlebar(1);
         w->setUpdatesEnabled(true);
+    } else if (w->isWindow()) {
+        // A window of its own keeps the skin's caption, maximised or full screen too: its close button and its
+        // caption to move it by are the only ones it has.
+        if (FTitleState == 2 || FTitleState == 3 || SystemCaption()) {
+            FTitleState = 1;
+            HideTitlebar();
+        }
     } else if (s & Qt::WindowMaximized) {
         if (FTitleState != 2) {
             FTitleState = 2;

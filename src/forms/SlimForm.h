@@ -194,6 +194,12 @@ private:
     void HookWindow(QWidget* window);
     void OwnerEvent(QWidget* window, QEvent* event);
     void FollowWindowState();
+    // A window of its own back whole on the screen after the window system changed it, in front with the
+    // keyboard when it had it; one the user does not size at the size the terminal gave it.
+    void KeepWhole();
+    // What a window of its own lets the window manager offer: no maximise, full screen or sizing where the
+    // user does not size it.
+    void OfferWindowManager();
     // An MDI window's caption shows whether it is the active child.
     void FollowActivation();
     void ShowMaximizedButtons();
@@ -238,6 +244,10 @@ private:
     bool FFollowTitle = false;
     bool FLimitedOwner = false; // the owner form carries the skin's size limits
     QSize FDressedSize; // the dressed form's size: its maker's size and the skin around it
+    QRect FGivenRect; // a window of its own: the rectangle the terminal gave it last
+    bool FWholePending = false;
+    QRect FWholeRefused; // the last rectangle of the window system's that was corrected, and how often in a row
+    int FWholeTries = 0;
     int FTopHeight = 14;
 
     // Mouse drag in progress: moving by the caption or sizing by an edge.
