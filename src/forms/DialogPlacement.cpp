@@ -253,9 +253,12 @@ void TDialogPlacement::Settling(QWidget* dialog, QEvent* event)
             FSettlingPlace = dialog->pos();
             return;
         }
-        // A new size from the window system is no placement: the window manager maximised, sized or gave the
-        // dialog the full screen on the user's word, and that is not undone.
-        if (event->type() == QEvent::Resize) {
+        if (event->type() == QEvent::Resize)
+            return;
+        // A dialog given the whole screen is no placement: the window manager maximised it or gave it the full
+        // screen on the user's word, and that is not undone.
+        if (const QScreen* screen = dialog->screen(); screen && dialog->width() >= screen->availableGeometry().width() &&
+                                                      dialog->height() >= screen->availableGeometry().height()) {
             FSettling = nullptr;
             return;
         }

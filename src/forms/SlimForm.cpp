@@ -814,7 +814,7 @@ void TSlimForm::OwnerEvent(QWidget* /*window*/, QEvent* event)
 
 void TSlimForm::OfferWindowManager()
 {
-    // Its size is the terminal's: a window manager's maximise, full screen or sizing would only be taken back.
+    // Its size is the terminal's: a window manager's maximise or sizing would only be taken back.
     if (!FSizable)
         OfferNoSizing(OwnerWindow());
 }

@@ -197,8 +197,8 @@ private:
     // A window of its own back whole on the screen after the window system changed it, in front with the
     // keyboard when it had it; one the user does not size at the size the terminal gave it.
     void KeepWhole();
-    // What a window of its own lets the window manager offer: no maximise, full screen or sizing where the
-    // user does not size it.
+    // What a window of its own lets the window manager offer: no maximise or sizing where the user does not
+    // size it.
     void OfferWindowManager();
     // An MDI window's caption shows whether it is the active child.
     void FollowActivation();

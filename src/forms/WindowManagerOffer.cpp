@@ -28,13 +28,10 @@ void OfferNoSizing(QWidget* window)
     if (!c || !window || !window->isWindow() || !window->internalWinId())
         return;
     const auto id = static_cast<xcb_window_t>(window->internalWinId());
-    // The types in order of preference: a window manager takes the first it knows. Qt reads them back when it
-    // sets the window's flags again and keeps the utility type first.
-    const xcb_atom_t types[] = {Atom(c, "_NET_WM_WINDOW_TYPE_UTILITY"), Atom(c, "_NET_WM_WINDOW_TYPE_DIALOG"),
-                                Atom(c, "_NET_WM_WINDOW_TYPE_NORMAL")};
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, Atom(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 3, types);
-    // The Motif hints: functions move, minimise and close (no resize, no maximise), no decorations (the skin
-    // draws its own caption).
+    // The Motif hints: functions move, minimise and close (no resize, and so no maximise), no decorations (the
+    // skin draws its own caption). The window keeps its dialog type: openbox hands the keyboard back to a dialog
+    // when one over it closes, not to a utility window, and so still offers it full screen, which the skin takes
+    // back.
     enum : uint32_t { HintFunctions = 1, HintDecorations = 2, FuncMove = 4, FuncMinimize = 8, FuncClose = 32 };
     const uint32_t motif[5] = {HintFunctions | HintDecorations, FuncMove | FuncMinimize | FuncClose, 0, 0, 0};
     const xcb_atom_t hints = Atom(c, "_MOTIF_WM_HINTS");

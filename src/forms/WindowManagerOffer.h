@@ -5,6 +5,6 @@
 // another platform, or before the window exists, nothing is done.
 class QWidget;
 
-// No maximise, full screen or sizing by the window manager for `window`, a dialog the user does not size: it
-// is told apart as a utility window, and its functions leave sizing out. The terminal itself still sizes it.
+// No maximise or sizing by the window manager for `window`, a dialog the user does not size: its functions
+// leave sizing out. The terminal itself still sizes it.
 void OfferNoSizing(QWidget* window);
