@@ -1,6 +1,7 @@
 #pragma once
 // The terminal logged in to the test broker on a real X display (tests/scripts/real-display.sh): the main
 // window shown at 1,280 x 800 as a user has it, in the language of the test's parameter.
+#include "display/DialogWatch.h"
 #include "display/DisplaySync.h"
 #include "mainwindow/support/BrokerStation.h"
 #include "support/TestEnv.h"
@@ -13,6 +14,7 @@
 #include "platform/Sound.h"
 
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
@@ -139,6 +141,29 @@ protected:
             Station->MessageBoxHook = AnswerWith(QMessageBox::No);
         TBrokerStationTest::TearDown();
         SetSoundPlayback(true);
+    }
+
+    // A click on the main window's File reaches it, as the user's click does: its menu opens.
+    bool AnswersTheMouse()
+    {
+        QMenuBar* bar = Station->menuBar();
+        if (!bar || bar->actions().isEmpty())
+            return false;
+        const QPoint at = bar->mapTo(Station.get(), bar->actionGeometry(bar->actions().first()).center());
+        QTest::mouseClick(Station->windowHandle(), Qt::LeftButton, {}, at);
+        const bool opened = WaitFor([] { return QApplication::activePopupWidget() != nullptr; }, DisplayWaitMs);
+        if (QWidget* menu = QApplication::activePopupWidget())
+            menu->close();
+        return opened;
+    }
+
+    // The dialogs are gone, the main window has the keyboard and answers the mouse.
+    void ExpectTerminalAnswers()
+    {
+        EXPECT_TRUE(WaitFor([] { return ShownDialogs().isEmpty(); }, DisplayWaitMs)) << "left: " << WindowTitles(ShownDialogs());
+        EXPECT_TRUE(WaitFor([this] { return Station->isActiveWindow(); }, DisplayWaitMs)) << "no keyboard";
+        EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
+        EXPECT_TRUE(AnswersTheMouse()) << "a click on File opened nothing";
     }
 };
 

@@ -195,28 +195,6 @@ protected:
                                  << (QApplication::activeWindow() ? WindowTitles({QApplication::activeWindow()}) : "nothing");
     }
 
-    // A click on the main window's File reaches it, as the user's click does: its menu opens.
-    bool AnswersTheMouse()
-    {
-        QMenuBar* bar = Station->menuBar();
-        if (!bar || bar->actions().isEmpty())
-            return false;
-        const QPoint at = bar->mapTo(Station.get(), bar->actionGeometry(bar->actions().first()).center());
-        QTest::mouseClick(Station->windowHandle(), Qt::LeftButton, {}, at);
-        const bool opened = WaitFor([] { return QApplication::activePopupWidget() != nullptr; }, DisplayWaitMs);
-        if (QWidget* menu = QApplication::activePopupWidget())
-            menu->close();
-        return opened;
-    }
-
-    void ExpectTerminalAnswers()
-    {
-        EXPECT_TRUE(WaitFor([] { return ShownDialogs().isEmpty(); }, DisplayWaitMs)) << "left: " << WindowTitles(ShownDialogs());
-        EXPECT_TRUE(WaitFor([this] { return Station->isActiveWindow(); }, DisplayWaitMs)) << "no keyboard";
-        EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
-        EXPECT_TRUE(AnswersTheMouse()) << "a click on File opened nothing";
-    }
-
     // The page tabs' popup > Edit Desktop; `inside` runs while it is up.
     void WithDesktopManager(const std::function<void(TDesktopManager*)>& inside)
     {

@@ -382,12 +382,8 @@ TEST_F(SubscriptionLoopbackTest, ATableOnNoPageTakesItsQuotesAndGivesThemUpWhenC
     const QString file = Home.File("DefDesktop.bv");
     QByteArray demo;
     ASSERT_TRUE(ReadFileWhole(file, demo));
-    TIPString zero, five;
-    zero.AddByte(0);
-    five.AddByte(5);
-    const QByteArray pages = TIP::EncodeInt(0) + zero.Body() + TIP::EncodeString("Standard");
-    ASSERT_EQ(demo.count(pages), 1);
-    ASSERT_TRUE(WriteFileWhole(file, demo.replace(pages, TIP::EncodeInt(0) + five.Body() + TIP::EncodeString("Standard"))));
+    ASSERT_EQ(demo.count(DemoPageList(0)), 1);
+    ASSERT_TRUE(WriteFileWhole(file, demo.replace(DemoPageList(0), DemoPageList(5))));
     OpenStation();
     ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
     ASSERT_TRUE(WaitFor([this] { return Chart() != nullptr && QuoteManager; }, WaitMs)) << "the workspace did not open";

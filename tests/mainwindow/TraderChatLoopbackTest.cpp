@@ -695,11 +695,10 @@ TEST_F(RefusedWorkspaceChat, EveryLineShowsAsItComesOnTheStandardPage)
     const QString file = Home.File("DefDesktop.bv");
     QByteArray demo;
     ASSERT_TRUE(ReadFileWhole(file, demo));
-    TIPString zero, five;
+    TIPString zero;
     zero.AddByte(0);
-    five.AddByte(5);
     // The desktop: one page "Standard", the current one.
-    const QByteArray pages = TIP::EncodeInt(0) + zero.Body() + TIP::EncodeString("Standard");
+    const QByteArray pages = DemoPageList(0);
     ASSERT_EQ(demo.count(pages), 1);
     TIPString version(demo);
     version.ReadInt();
@@ -713,7 +712,7 @@ TEST_F(RefusedWorkspaceChat, EveryLineShowsAsItComesOnTheStandardPage)
         {"an older version", TIP::EncodeInt(800) + version.AsString(), "This desktop is not provided by current version", true},
         {"cut short", demo.left(demo.size() / 2), "The file is damaged or cut short and was not opened:", true},
         {"saved without pages", demo.left(demo.indexOf(pages)) + TIP::EncodeInt(4294967295LL) + zero.Body(), nullptr, true},
-        {"current page naming none", QByteArray(demo).replace(pages, TIP::EncodeInt(0) + five.Body() + TIP::EncodeString("Standard")),
+        {"current page naming none", QByteArray(demo).replace(pages, DemoPageList(5)),
          nullptr, false},
     };
     for (const auto& c : cases) {

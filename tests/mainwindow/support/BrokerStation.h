@@ -1,6 +1,7 @@
 #pragma once
 // A test of the whole terminal against the local test broker: the broker serving the demo account on a free
 // port, a home whose settings name it, and the main window on that home.
+#include "connection/IPString.h"
 #include "connection/SessionTimer.h"
 #include "charts/GraphForm.h"
 #include "forms/WindowKind.h"
@@ -21,6 +22,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+// The demo workspace's page list as its file holds it: one page "Standard", `current` the current page's index
+// (past the one page, it names none).
+inline QByteArray DemoPageList(unsigned char current)
+{
+    TIPString index;
+    index.AddByte(current);
+    return TIP::EncodeInt(0) + index.Body() + TIP::EncodeString("Standard");
+}
 
 class TBrokerStationTest : public ::testing::Test
 {
