@@ -24,8 +24,8 @@
 namespace {
 
 // The slots of the table's log lines: the terminal's own lines about the sound, files, the connection,
-// the trading lists, news, chat, browsers, options, holidays and charts.
-constexpr std::pair<int, int> LogSlots[] = {{967, 980}, {1000, 1062}};
+// the trading lists, news, chat, browsers, options, holidays and charts, and the alarms and the report.
+constexpr std::pair<int, int> LogSlots[] = {{967, 980}, {1000, 1066}};
 
 QString English(int slot)
 {
