@@ -237,8 +237,12 @@ TEST_F(AlarmLoopback, AnAlarmFiringAgainLeavesTheUserOnTheirPage)
             AlarmManager->Items[0].Unseen = false;
             SendEurUsd(10902 + quote);
             ASSERT_TRUE(WaitFor([] { return SoundRequestCount() > 0; }, WaitMs)) << "the sound at every hit";
-            // The stream goes on while the user looks at their page.
-            QTest::qWait(20);
+            // Whatever the hit left queued (a page switch, an activation) has run before the page is looked at.
+            bool settled = false;
+            QMetaObject::invokeMethod(
+                qApp, [&settled] { QMetaObject::invokeMethod(qApp, [&settled] { settled = true; }, Qt::QueuedConnection); },
+                Qt::QueuedConnection);
+            ASSERT_TRUE(WaitFor([&settled] { return settled; }, WaitMs));
             EXPECT_EQ(desktop.GetCurrent(), trading);
             EXPECT_EQ(tabs->currentIndex(), trading);
             EXPECT_TRUE(list->SubWindow()->isHidden()) << "the list stays on its page";
