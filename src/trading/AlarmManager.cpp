@@ -1,5 +1,6 @@
 #include "trading/AlarmManager.h"
 
+#include "connection/IPRecordBytes.h"
 #include "connection/MsgCodes.h"
 #include "platform/Codepage.h"
 #include "platform/CurrencyText.h"
@@ -106,21 +107,19 @@ void TAlarmManager::LoadFromFile()
     const bool zero = bytes.contains('\0');
     TIPString body(bytes);
     int kept = 0;
-    int unlistedFrom = -1;
-    int wholeTo = 0;
     try {
         while (!body.IsEmpty()) {
-            const int start = body.Position();
             TAlarmBuf record;
-            if (!ReadFileRecord(body, record))
+            bool whole = false;
+            // A record the list cannot hold goes aside as the file holds it.
+            const AnsiString raw = ReadRecordBytes(body, [&](TIPString& b) { whole = ReadFileRecord(b, record); });
+            if (!whole)
                 throw EIPStringError("alarm cut short");
             ++kept;
-            wholeTo = body.Position();
             if (LastIndex + 1 < Capacity) {
                 Items[++LastIndex] = record;
             } else {
-                if (unlistedFrom < 0)
-                    unlistedFrom = start;
+                Unlisted += raw;
                 ++UnlistedCount;
             }
         }
@@ -131,12 +130,10 @@ void TAlarmManager::LoadFromFile()
         // A file cut short keeps the alarms that came whole.
         ReportDamagedFile(FileName(), kept);
     }
-    if (unlistedFrom >= 0) {
-        Unlisted = body.Body().mid(unlistedFrom, wholeTo - unlistedFrom);
+    if (UnlistedCount > 0)
         Env->Log(QtToAnsi(SlotText(1063, "Alarms: the list holds %1 alarms; %2 local alarms of the file are not watched")
                               .arg(Capacity)
                               .arg(UnlistedCount)));
-    }
 }
 
 void TAlarmManager::LoadLoginAlarms()

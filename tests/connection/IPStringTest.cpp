@@ -1,4 +1,5 @@
 #include "connection/IPString.h"
+#include "connection/IPRecordBytes.h"
 
 #include "platform/DateTime.h"
 #include "support/TempHome.h"
@@ -8,6 +9,7 @@
 
 #include <functional>
 #include <limits>
+#include <vector>
 #include <random>
 
 namespace {
@@ -521,6 +523,53 @@ TEST(IPStringReading, CompactsAfterTwoThousandBytes)
     EXPECT_EQ(s.Length(), 999);
     EXPECT_EQ(s.ReadByte(), 0);
     EXPECT_EQ(s.ReadByte(), 1);
+}
+
+// A record's bytes come out as the body held them wherever its reads pass the 2,000 bytes after which a
+// read erases what was read: records much shorter than that, about as long, and longer than it in one
+// String. Its fields read right across it, and the reads still erase, so a long body read record by
+// record stays bounded.
+TEST(IPStringReading, ARecordsBytesStayWholeAcrossTheErasing)
+{
+    struct TCase
+    {
+        const char* Name;
+        int Records;
+        int TextLength;
+    } cases[] = {
+        {"short records", 400, 6},
+        {"records of 1,990 bytes", 6, 1975},
+        {"records longer than 2,000 bytes", 5, 2500},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<AnsiString> records;
+        AnsiString all;
+        for (int i = 0; i < c.Records; ++i) {
+            TIPString r;
+            r.AddByte(static_cast<unsigned char>(i % 250));
+            r.AddString(AnsiString(c.TextLength, static_cast<char>('A' + i % 26)));
+            r.AddCurr(1010000 + i);
+            r.AddDateTime(EncodeDateTime(2026, 1 + i % 12, 1 + i % 28, i % 24, i % 60, (i * 7) % 60));
+            records.push_back(r.Body());
+            all += r.Body();
+        }
+        TIPString body(all);
+        for (int i = 0; i < c.Records; ++i) {
+            const AnsiString bytes = ReadRecordBytes(body, [&](TIPString& b) {
+                EXPECT_EQ(b.ReadByte(), i % 250);
+                EXPECT_EQ(b.ReadString(), AnsiString(c.TextLength, static_cast<char>('A' + i % 26)));
+                EXPECT_EQ(b.ReadCurr(), 1010000 + i);
+                EXPECT_EQ(b.ReadDateTime(), EncodeDateTime(2026, 1 + i % 12, 1 + i % 28, i % 24, i % 60, (i * 7) % 60));
+            });
+            const bool whole = bytes == records[static_cast<std::size_t>(i)];
+            EXPECT_TRUE(whole) << "record " << i << " came out as " << ToHex(bytes.left(40));
+            EXPECT_LE(body.Position(), TIPCursor::CompactThreshold) << "what was read is erased";
+            if (!whole)
+                break;
+        }
+        EXPECT_TRUE(body.IsEmpty());
+    }
 }
 
 TEST(IPStringReading, CopyKeepsTheReadPosition)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -481,6 +482,134 @@ TEST_F(AlarmManagerTest, AFileLongerThanTheListKeepsItsWholeRecords)
     EXPECT_TRUE(Env.Logs[0].contains("not watched")) << Env.Logs[0].constData();
     reader.EditAlarm(0, 1, "S0", ">", C(1.0), true, "");
     EXPECT_EQ(FileBytes(), whole);
+}
+
+
+// The file's bytes as the format defines them, written here apart from the codec: a Byte is its value plus
+// one; a number is its decimal text in digit pairs (a leading 0 evens it out), after a count of the pairs,
+// the first digit of a pair in the low nibble plus one and the second in the high nibble, the point being
+// digit 10; a String is the Int of its length, then its bytes inverted.
+QByteArray PackedText(const std::string& text)
+{
+    std::string t = text.size() % 2 ? "0" + text : text;
+    QByteArray out(1, static_cast<char>(t.size() / 2));
+    for (std::size_t i = 0; i < t.size(); i += 2) {
+        const auto code = [](char c) { return c == '.' ? 10 : c - '0'; };
+        out.append(static_cast<char>(code(t[i]) + 1 + 16 * code(t[i + 1])));
+    }
+    return out;
+}
+
+struct TFileAlarm
+{
+    std::string Symbol;
+    unsigned char Cond;
+    std::string Level; // as decimal text
+};
+
+QByteArray FileRecord(const TFileAlarm& a)
+{
+    QByteArray out;
+    out.append(char(1));     // kind 0
+    out.append(char(1 + 1)); // market 1
+    out.append(PackedText(std::to_string(a.Symbol.size())));
+    for (const char c : a.Symbol)
+        out.append(static_cast<char>(~static_cast<unsigned char>(c)));
+    out.append(static_cast<char>(a.Cond + 1));
+    out.append(char(1 + 1)); // the bid
+    out.append(PackedText(a.Level));
+    return out;
+}
+
+QByteArray FileOf(const std::vector<TFileAlarm>& alarms)
+{
+    QByteArray out;
+    for (const TFileAlarm& a : alarms)
+        out += FileRecord(a);
+    return out;
+}
+
+// Files of every size against the list's hundred and the reader's erasing of what it read (past 2,000
+// bytes, also inside one record): beside one server alarm the list watches 99 of the file's alarms, and a
+// delete, an add and an edit leave every alarm the user did not delete on the disk, in its order, byte
+// for byte; the room a delete frees goes to the next alarm of the file, and the count of those not
+// watched stays true. The next start reads the file whole.
+TEST_F(AlarmManagerTest, EveryAlarmTheUserKeepsStaysInTheFileAtEverySize)
+{
+    struct TCase
+    {
+        int Records;
+        int SymbolLength; // 6: USDJPY; longer: USDJPY and letters
+    } cases[] = {
+        {0, 6},     {1, 6},     {99, 6},    {100, 6},   {101, 6},   {150, 6},  {2000, 6}, {20000, 6},
+        {1, 120},   {99, 120},  {100, 120}, {101, 120}, {150, 120}, {2000, 120},
+        {1, 2500},  {100, 2500}, {101, 2500}, {150, 2500},
+    };
+    std::vector<int> damaged;
+    SetDamagedFileLog([&damaged](const QString&, int kept, const QString&) { damaged.push_back(kept); });
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Records) + " records, symbols of " + std::to_string(c.SymbolLength));
+        std::string symbol = "USDJPY";
+        for (int i = 6; i < c.SymbolLength; ++i)
+            symbol += static_cast<char>('A' + i % 26);
+        // USDJPY Bid < 101, < 102, ...
+        std::vector<TFileAlarm> file;
+        for (int i = 0; i < c.Records; ++i)
+            file.push_back({symbol, acLess, std::to_string(101 + i)});
+        ASSERT_TRUE(WriteFileWhole(Store.FileName(), FileOf(file)));
+        damaged.clear();
+
+        TAlarmManager store;
+        store.SetEnv(&Env);
+        store.LoadLoginAlarms();
+        TIPString body;
+        AddServerRecord(body, 700, akEmail, "EURUSD", acGreater, C(1.5), true);
+        store.SyncAlarms(body);
+        const int watched = std::min(c.Records, 99);
+        ASSERT_EQ(store.LastIndex, watched);
+        EXPECT_EQ(store.UnlistedCount, c.Records - watched);
+        if (watched > 0) {
+            EXPECT_EQ(store.Items[watched].Level, C(101 + watched - 1));
+        }
+        EXPECT_EQ(FileBytes(), FileOf(file)) << "reading changes nothing";
+
+        // Delete "USDJPY Bid < 104" (the first local alarm of a shorter file).
+        if (c.Records > 0) {
+            const int local = std::min(3, c.Records - 1);
+            store.DeleteAlarm(1 + local);
+            file.erase(file.begin() + local);
+            EXPECT_EQ(FileBytes(), FileOf(file)) << "after the delete";
+            const int nowWatched = std::min(c.Records - 1, 99);
+            EXPECT_EQ(store.LastIndex, nowWatched);
+            EXPECT_EQ(store.UnlistedCount, c.Records - 1 - nowWatched) << "the line in the list";
+            std::vector<Currency> listed, expected;
+            for (int i = 0; i < nowWatched; ++i) {
+                listed.push_back(store.Items[static_cast<std::size_t>(1 + i)].Level);
+                expected.push_back(C(std::stoi(file[static_cast<std::size_t>(i)].Level)));
+            }
+            EXPECT_EQ(listed, expected) << "the list, the freed row taken by the next of the file";
+        }
+
+        // Add: the list takes it while it has room; a full list refuses it and the file stays.
+        const bool room = !store.IsFull();
+        EXPECT_EQ(store.AddAlarm(1, "EURUSD", ">=", C(1.2345), true), room);
+        if (room)
+            file.push_back({"EURUSD", acGreaterEqual, "1.2345"});
+        EXPECT_EQ(FileBytes(), FileOf(file)) << "after the add";
+
+        // Edit the first local alarm.
+        store.EditAlarm(1, 1, "GBPUSD", "<=", C(0.5), true, "note");
+        file.front() = {"GBPUSD", acLessEqual, "0.5"};
+        EXPECT_EQ(FileBytes(), FileOf(file)) << "after the edit";
+
+        // The next start: every alarm of the file, none of it called damaged.
+        TAlarmManager next;
+        next.SetEnv(&Env);
+        next.LoadFromFile();
+        EXPECT_EQ(next.LastIndex + 1 + next.UnlistedCount, static_cast<int>(file.size()));
+        EXPECT_TRUE(damaged.empty());
+    }
+    SetDamagedFileLog(nullptr);
 }
 
 } // namespace

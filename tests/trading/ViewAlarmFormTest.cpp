@@ -158,4 +158,53 @@ TEST(ViewAlarmForm, ALineTellsOfLocalAlarmsTheListDoesNotWatch)
     EXPECT_EQ(form.Grid()->RowCount(), 101);
 }
 
+
+// A file longer than the reader keeps in memory at once (150 alarms, 2,250 bytes) beside one server alarm:
+// deleting a watched alarm in the list lets the next of the file take its row, and the line counts one less.
+TEST(ViewAlarmForm, ADeleteGivesTheFreedRowToTheNextAlarmOfALongFile)
+{
+    TTempHome home;
+    TTradingTestEnv env;
+    env.Home = home.Path();
+    TIPString file;
+    for (int i = 0; i < 150; ++i) {
+        file.AddByte(0);
+        file.AddByte(1);
+        file.AddString("USDJPY");
+        file.AddByte(acLess);
+        file.AddByte(1);
+        file.AddCurr((101 + i) * 10000LL);
+    }
+    ASSERT_EQ(file.Body().size(), 2250);
+    ASSERT_TRUE(file.SaveToFile(home.File("alarm_demo.dat")));
+    TAlarmManager store;
+    store.SetEnv(&env);
+    store.LoadLoginAlarms();
+    TIPString server;
+    server.AddInt(1);
+    server.AddByte(akEmail);
+    server.AddByte(1);
+    server.AddString("EURUSD");
+    server.AddByte(acGreater);
+    server.AddCurr(11000);
+    server.AddByte(1);
+    store.SyncAlarms(server);
+    TTradingHostDouble host;
+    TViewAlarmForm form(0, &store, nullptr, &host);
+    ASSERT_EQ(form.Grid()->RowCount(), 101);
+    EXPECT_EQ(form.Unwatched->text(), "Local alarms not watched: 51 (the list is full)");
+    ASSERT_EQ(form.Grid()->Cell(2, 5), "Bid < 104");
+    form.Grid()->SetRow(5);
+    form.Delete1Click();
+    EXPECT_EQ(form.Grid()->Cell(2, 5), "Bid < 105");
+    ASSERT_EQ(form.Grid()->RowCount(), 101);
+    EXPECT_EQ(form.Grid()->Cell(2, 100), "Bid < 200");
+    EXPECT_EQ(form.Unwatched->text(), "Local alarms not watched: 50 (the list is full)");
+    TAlarmManager next;
+    next.SetEnv(&env);
+    next.LoadFromFile();
+    EXPECT_EQ(next.LastIndex + 1 + next.UnlistedCount, 149);
+    EXPECT_EQ(next.Items[98].Level, 2000000);
+}
+
 } // namespace
