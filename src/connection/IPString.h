@@ -176,7 +176,9 @@ public:
             FCursor.SetFailed(true);
             return false;
         }
-        const auto* b = Data() + pos;
+        // Copied before the advance, which may erase the bytes read so far.
+        unsigned char b[6];
+        std::memcpy(b, Data() + pos, sizeof b);
         AdvanceTo(pos + 6);
         // Month, day, hour and minute in their ranges (2..13, 2..32, 1..24, 1..60 as stored) tested together,
         // one byte lane each: a lane's top bit is set by a byte below its lowest value, above its highest, or
