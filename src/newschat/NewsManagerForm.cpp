@@ -105,9 +105,7 @@ TNewsManagerForm::TNewsManagerForm(TNewsHost* host, TMsgReceiver* receiver, TNew
     FGrid->horizontalHeader()->setStretchLastSection(true);
     FGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     FGrid->setItemDelegate(new THeadlineDelegate(news, FTabs, FGrid));
-    const QFontMetrics metrics(FGrid->font());
-    FGrid->setColumnWidth(0, metrics.horizontalAdvance(QStringLiteral("88/88 88:88XXXX")));
-    FGrid->verticalHeader()->setDefaultSectionSize(metrics.height() + 3);
+    FGrid->verticalHeader()->setMinimumSectionSize(1);
     topLayout->addWidget(FGrid, 1);
 
     // The headlines keep the height the user dragged them to; the body takes the rest of the window.
@@ -419,7 +417,7 @@ QString TNewsManagerForm::SelectedTitle() const
 
 void TNewsManagerForm::ApplyProps()
 {
-    const TWindowProps& props = WindowProps()[wkNewsManager];
+    TWindowProps& props = WindowProps()[wkNewsManager];
     auto paint = [](QWidget* widget, TColor background, TColor text) {
         QPalette palette = widget->palette();
         palette.setColor(QPalette::Base, QColor(background & 0xFF, (background >> 8) & 0xFF, (background >> 16) & 0xFF));
@@ -430,6 +428,12 @@ void TNewsManagerForm::ApplyProps()
     paint(FGrid, props.Colors[2], props.Colors[3]);
     FGrid->setFont(props.Font);
     FGrid->setShowGrid(false);
+    // The time column and the rows measured in the kind's font: measured once in the grid's own font, a
+    // larger one cut the times and the letters' tails and drew the rows over one another.
+    TNewsManager::MeasureColumns(props.Font, props.ColWidths.data());
+    props.RowHeight = TNewsManager::MeasureRowHeight(props.Font);
+    FGrid->setColumnWidth(0, props.ColWidths[0]);
+    FGrid->verticalHeader()->setDefaultSectionSize(props.RowHeight);
     FBodyWin->setFont(props.Font);
     FSplitter->ApplyKept();
 }
