@@ -419,12 +419,6 @@ void TGridForm::InitLayout()
         FGrid->SetColWidth(i, p.ColWidths[i]);
     ApplyStatusWidths();
     HoldARow();
-    // A size kept from a smaller font still holds the header, a whole row and the status bar of this one.
-    const int least = SlimForm->Constraints().MinHeight;
-    if (FClientWanted.height() < least) {
-        FClientWanted.setHeight(least);
-        resize(FClientWanted);
-    }
 }
 
 int TGridForm::RowsHeight(int rows) const
