@@ -158,6 +158,15 @@ void TStringGrid::SetGridLineWidth(int width)
     setShowGrid(width > 0);
 }
 
+void TStringGrid::changeEvent(QEvent* event)
+{
+    QTableWidget::changeEvent(event);
+    // The header row is a row of the grid: it takes the grid's font outright. Left to inherit it, a
+    // header built before a window's font was read (a reopen, a configuration) stayed in the small font.
+    if (event->type() == QEvent::FontChange)
+        horizontalHeader()->setFont(font());
+}
+
 void TStringGrid::mousePressEvent(QMouseEvent* event)
 {
     const int index = IndexAt(event->position().toPoint().y());
@@ -384,17 +393,17 @@ void TGridForm::InitLayout()
     if (p.Height == 0) {
         const int last = DataCount() - 1;
         if (last > 20) {
-            p.Height = 21 * p.RowHeight + 19 * StatusRows + 44;
+            p.Height = std::max(21 * p.RowHeight + 19 * StatusRows + 44, RowsHeight(21));
             p.Width += 16;
         } else {
             const int rows = last + 2;
-            p.Height = (p.RowHeight + 1) * rows + 19 * StatusRows + 23;
+            p.Height = std::max((p.RowHeight + 1) * rows + 19 * StatusRows + 23, RowsHeight(rows - 1));
         }
     }
     if (!HasKeptSize()) {
         // Room for a row, and the buttons' texts may need more than the columns (in Russian they do): a new
         // window opens with its whole tool bar in sight, on one row.
-        p.Height = std::max(p.Height, (p.RowHeight + 1) * 2 + 19 * StatusRows + 23);
+        p.Height = std::max(p.Height, std::max((p.RowHeight + 1) * 2 + 19 * StatusRows + 23, RowsHeight(1)));
         p.Width = std::max(p.Width, ToolBarsWidth());
     }
     // A size the user left comes back to the pixel: the tool bar wraps at that width as it did when the
@@ -410,6 +419,15 @@ void TGridForm::InitLayout()
         FGrid->SetColWidth(i, p.ColWidths[i]);
     ApplyStatusWidths();
     HoldARow();
+}
+
+int TGridForm::RowsHeight(int rows) const
+{
+    // The header and the rows with their grid lines, the grid's frame and the status bar, in the fonts
+    // they are drawn in.
+    const int status = StatusRows > 0 ? std::max(19 * StatusRows, FStatusBar->sizeHint().height()) : 0;
+    return FGrid->horizontalHeader()->sizeHint().height() + rows * (Props().RowHeight + 1) +
+           2 * FGrid->frameWidth() + status;
 }
 
 int TGridForm::OneRowHeight(const TStringGrid* grid) const
@@ -475,7 +493,8 @@ void TGridForm::FormResize()
     TWindowProps& p = Props();
     int available = ClientWidth() - (LastCol + 13);
     const int last = DataCount() - 1;
-    if (ClientHeight() - BarsHeight() < (p.RowHeight + 1) * (last + 2) + 19 * StatusRows + 23 && last > 0)
+    if (ClientHeight() - BarsHeight() < std::max((p.RowHeight + 1) * (last + 2) + 19 * StatusRows + 23, RowsHeight(last + 1)) &&
+        last > 0)
         available -= 16;
     long long sum = 0;
     for (int i = 0; i <= LastCol; ++i)
@@ -550,7 +569,8 @@ QSize TGridForm::ReadableSize() const
     int client = LastCol + 13;
     for (int i = 0; i <= LastCol; ++i)
         client += FMeasuredWidths[static_cast<size_t>(i)];
-    if (ClientHeight() - BarsHeight() < (p.RowHeight + 1) * (last + 2) + 19 * StatusRows + 23 && last > 0)
+    if (ClientHeight() - BarsHeight() < std::max((p.RowHeight + 1) * (last + 2) + 19 * StatusRows + 23, RowsHeight(last + 1)) &&
+        last > 0)
         client += 16;
     return QSize(client + SlimForm->FrameSize().width(), height());
 }
@@ -588,16 +608,38 @@ void TGridForm::ApplyProperties()
 {
     TWindowProps& p = Props();
     FGrid->setFont(p.Font);
-    // Another font needs other widths for the same texts.
-    MeasureColumns(p.Font, FMeasuredWidths.data());
     p.RowHeight = MeasureRowHeight(p.Font);
     FGrid->SetDefaultRowHeight(p.RowHeight);
     FGrid->SetGridLineWidth(p.ShowNet ? 1 : 0);
-    HoldARow();
     FillGrid(0);
+    // Another font needs other widths for the same texts, the columns a first layout keeps as they were
+    // too: the columns take them, then fit the window's width again. Measured once, at the first layout,
+    // a larger font cut every text until the window was opened again.
+    std::array<int, 30> measured {};
+    MeasureColumns(p.Font, measured.data());
+    FMeasuredWidths = measured;
+    for (int i = 0; i <= LastCol; ++i) {
+        p.ColWidths[i] = measured[i];
+        FGrid->SetColWidth(i, measured[i]);
+    }
+    HoldARow();
+    GrowToHoldARow();
+    FormResize();
     // The refill sets the same texts again, which repaints nothing: the new colours show now, not at the
     // next click.
     FGrid->viewport()->update();
+}
+
+void TGridForm::GrowToHoldARow()
+{
+    // The window the user sees grows where it is smaller than its header, a whole row and its status bar
+    // in the new font: squeezed below that, the layout drew the scroll bar over the status bar and the
+    // status texts over the row. A minimised or maximised window keeps its state.
+    QWidget* frame = Frame();
+    const int more = SlimForm->Constraints().MinHeight - height();
+    if (more <= 0 || (frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+        return;
+    frame->resize(frame->width(), frame->height() + more);
 }
 
 std::function<void()> TGridForm::PropertiesChanged()

@@ -71,6 +71,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     bool FNoRow = false;
@@ -148,6 +149,11 @@ protected:
     void HoldToolBars();
     // The header and one whole row are the least the window shows, however it is sized, tiled or scaled.
     void HoldARow();
+    // A shown window in the normal state smaller than that grows to it (a larger font).
+    void GrowToHoldARow();
+    // The client height that shows the header and `rows` data rows whole, with the status bar, in the
+    // fonts they are drawn in.
+    int RowsHeight(int rows) const;
     // A grid's header and one whole row of the kind's font, with room for the scroll bar of a grid narrower
     // than its columns.
     int OneRowHeight(const TStringGrid* grid) const;

@@ -1,6 +1,8 @@
 #include "newschat/NewsBodyForm.h"
 
 #include "forms/WebView.h"
+#include "forms/WindowKind.h"
+#include "forms/WindowProps.h"
 #include "newschat/NewsHost.h"
 #include "newschat/NewsManager.h"
 #include "platform/Codepage.h"
@@ -78,12 +80,12 @@ TNewsBodyForm::TNewsBodyForm(TNewsHost* host, TNewsManager* news, int kind, QWid
     FWebView->SetServerPages();
     FBodyWin = new QTextEdit(this);
     FBodyWin->setReadOnly(true);
-    FBodyWin->setFont(QFont(QStringLiteral("Courier New"), 10));
     layout->addWidget(FWebView);
     layout->addWidget(FBodyWin);
     FWebView->setVisible(false);
     FPopup = new QMenu(this);
     ApplyTexts();
+    ApplyProps();
     FBodyWin->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FBodyWin, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { FPopup->popup(FBodyWin->mapToGlobal(at)); });
@@ -106,6 +108,25 @@ void TNewsBodyForm::ApplyTexts()
     FPopup->addSeparator();
     FPopup->addAction(SlotText(97, "Save"), this, &TNewsBodyForm::Save1Click);
     FPopup->addAction(SlotText(88, "Print"), this, [this] { Print1Click(); });
+    FPopup->addSeparator();
+    FPopup->addAction(SlotText(83, "Properties"), this, &TNewsBodyForm::Properties1Click)
+        ->setObjectName(QStringLiteral("Properties1"));
+}
+
+void TNewsBodyForm::ApplyProps()
+{
+    const TWindowProps& props = WindowProps()[wkNewsBody];
+    QPalette palette = FBodyWin->palette();
+    palette.setColor(QPalette::Base, ColorToQt(props.Colors[0]));
+    palette.setColor(QPalette::Text, ColorToQt(props.Colors[1]));
+    FBodyWin->setPalette(palette);
+    FBodyWin->setFont(props.Font);
+}
+
+void TNewsBodyForm::Properties1Click()
+{
+    if (FHost)
+        FHost->ShowProperties(wkNewsBody, [this] { ApplyProps(); });
 }
 
 bool TNewsBodyForm::event(QEvent* event)

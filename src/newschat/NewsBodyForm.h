@@ -43,6 +43,9 @@ public:
     void Save1Click();
     // Prints the body; without a printer the print dialog asks for one.
     void Print1Click(QPrinter* printer = nullptr);
+    // The body's font and its two colours from the kind's properties; the Properties command.
+    void ApplyProps();
+    void Properties1Click();
 
 protected:
     bool event(QEvent* event) override;

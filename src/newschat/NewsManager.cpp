@@ -5,6 +5,8 @@
 #include "texts/LanManager.h"
 #include "platform/Codepage.h"
 
+#include <QFontMetrics>
+
 #include <algorithm>
 #include <utility>
 
@@ -235,6 +237,18 @@ int TNewsManager::FindHeadline(int section, int id) const
         if (Headline(section, i).Id == id)
             return i;
     return -1;
+}
+
+void TNewsManager::MeasureColumns(const QFont& font, int* widths)
+{
+    const QFontMetrics metrics(font);
+    widths[0] = metrics.horizontalAdvance(QStringLiteral("88/88 88:88XXXX"));
+    widths[1] = 1000;
+}
+
+int TNewsManager::MeasureRowHeight(const QFont& font)
+{
+    return QFontMetrics(font).height() + 3;
 }
 
 void TNewsManager::ShowBody(int section, int index)

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+class QFont;
+
 #include <array>
 #include <functional>
 #include <memory>
@@ -52,6 +54,11 @@ public:
     int FindHeadline(int section, int id) const;
     // Calls OnShowBody with the slot's fields.
     void ShowBody(int section, int index);
+
+    // The news window's headline grid measured in its kind's font: the time column wide enough for a date
+    // and a time, the title column, and the row height.
+    static void MeasureColumns(const QFont& font, int* widths);
+    static int MeasureRowHeight(const QFont& font);
 
     const TNewsBuf& Headline(int section, int index) const
     {

@@ -23,6 +23,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QStatusBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableWidget>
@@ -102,12 +103,11 @@ TNewsManagerForm::TNewsManagerForm(TNewsHost* host, TMsgReceiver* receiver, TNew
     FGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     FGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FGrid->setShowGrid(false);
-    FGrid->horizontalHeader()->setStretchLastSection(true);
     FGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     FGrid->setItemDelegate(new THeadlineDelegate(news, FTabs, FGrid));
-    const QFontMetrics metrics(FGrid->font());
-    FGrid->setColumnWidth(0, metrics.horizontalAdvance(QStringLiteral("88/88 88:88XXXX")));
-    FGrid->verticalHeader()->setDefaultSectionSize(metrics.height() + 3);
+    FGrid->verticalHeader()->setMinimumSectionSize(1);
+    // The titles fill the grid's width; a title longer than that widens its column (FitTitleColumn).
+    FGrid->viewport()->installEventFilter(this);
     topLayout->addWidget(FGrid, 1);
 
     // The headlines keep the height the user dragged them to; the body takes the rest of the window.
@@ -309,9 +309,34 @@ void TNewsManagerForm::FillHeadlines()
         FGrid->setItem(i, 0, new QTableWidgetItem(AnsiToQt(TimeToText(style, item.Time, offset))));
         FGrid->setItem(i, 1, new QTableWidgetItem(AnsiToQt(item.Title)));
     }
+    FitTitleColumn();
     FGrid->selectRow(FGrid->rowCount() - 1);
     FGrid->scrollToBottom();
     SGHeadlinesClick();
+}
+
+void TNewsManagerForm::FitTitleColumn()
+{
+    // The title column fills the grid's width, and where a title needs more, it takes that and the grid
+    // scrolls sideways: stretched to the width alone, a larger font cut the titles' ends. Measured bold,
+    // as an unread headline is drawn.
+    QFont bold = FGrid->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    int widest = 0;
+    for (int r = 0; r < FGrid->rowCount(); ++r)
+        if (const QTableWidgetItem* title = FGrid->item(r, 1))
+            widest = std::max(widest, metrics.horizontalAdvance(title->text()));
+    const int margin = 2 * (FGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, FGrid) + 1);
+    const int fill = FGrid->viewport()->width() - FGrid->columnWidth(0);
+    FGrid->setColumnWidth(1, std::max(fill, widest + margin));
+}
+
+bool TNewsManagerForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FGrid->viewport() && event->type() == QEvent::Resize)
+        FitTitleColumn();
+    return TChildForm::eventFilter(watched, event);
 }
 
 void TNewsManagerForm::SGHeadlinesClick()
@@ -419,7 +444,7 @@ QString TNewsManagerForm::SelectedTitle() const
 
 void TNewsManagerForm::ApplyProps()
 {
-    const TWindowProps& props = WindowProps()[wkNewsManager];
+    TWindowProps& props = WindowProps()[wkNewsManager];
     auto paint = [](QWidget* widget, TColor background, TColor text) {
         QPalette palette = widget->palette();
         palette.setColor(QPalette::Base, QColor(background & 0xFF, (background >> 8) & 0xFF, (background >> 16) & 0xFF));
@@ -430,6 +455,13 @@ void TNewsManagerForm::ApplyProps()
     paint(FGrid, props.Colors[2], props.Colors[3]);
     FGrid->setFont(props.Font);
     FGrid->setShowGrid(false);
+    // The time column and the rows measured in the kind's font: measured once in the grid's own font, a
+    // larger one cut the times and the letters' tails and drew the rows over one another.
+    TNewsManager::MeasureColumns(props.Font, props.ColWidths.data());
+    props.RowHeight = TNewsManager::MeasureRowHeight(props.Font);
+    FGrid->setColumnWidth(0, props.ColWidths[0]);
+    FGrid->verticalHeader()->setDefaultSectionSize(props.RowHeight);
+    FitTitleColumn();
     FBodyWin->setFont(props.Font);
     FSplitter->ApplyKept();
 }

@@ -60,12 +60,14 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Each activation of the MDI window shows the main window's normal news picture again.
     void FrameAttached() override;
 
 private:
     void FormActivate();
     void ApplyTexts();
+    void FitTitleColumn();
     void UpdateTabColors();
     int SelectedSection() const;
 

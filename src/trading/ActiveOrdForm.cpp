@@ -625,8 +625,14 @@ void TActiveOrdForm::ApplyProperties()
 {
     std::copy_n(Props().Colors.begin(), Colors.size(), Colors.begin());
     SGIfDoneOrd->setFont(Props().Font);
-    TGridForm::ApplyProperties();
+    Props().RowHeight = MeasureRowHeight(Props().Font);
     SGIfDoneOrd->SetDefaultRowHeight(Props().RowHeight);
     SGIfDoneOrd->SetGridLineWidth(Props().ShowNet ? 1 : 0);
+    // The lower pane holds its header and a whole if-done row in the new font too, before the window
+    // grows to hold both panes.
+    const int oneRow = OneRowHeight(SGIfDoneOrd);
+    SGIfDoneOrd->setMinimumHeight(oneRow);
+    Panel2->setMinimumHeight(TBToolbar2->sizeHint().height() + oneRow);
+    TGridForm::ApplyProperties();
     SGIfDoneOrd->viewport()->update();
 }

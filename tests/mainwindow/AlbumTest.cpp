@@ -18,6 +18,9 @@
 #include "testbroker/TestBroker.h"
 
 #include "forms/GridForm.h"
+#include "forms/PropForm.h"
+#include "forms/WindowKind.h"
+#include "platform/Codepage.h"
 #include "market/QuoteForm.h"
 #include "forms/SlimForm.h"
 #include "texts/LanManager.h"
@@ -51,10 +54,12 @@
 #include <QScrollBar>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -62,6 +67,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 std::vector<TAlbumRow>& AlbumRows()
@@ -763,6 +769,180 @@ TEST_P(Album, EveryWindowIsPhotographed)
         QApplication::processEvents();
     }
     std::printf("album: %s\n", qPrintable(folder));
+}
+
+// ---- The windows at the fonts their users choose ---------------------------------------------------
+
+// What a larger font may do to a window beyond texts cut short sideways: rows and header rows lower than
+// their font's line, a header left in another font than its rows, and parts of the window drawn over one
+// another (a grid's scroll bar over the status bar, the status texts over a row).
+QStringList FontFaults(QWidget* window)
+{
+    QStringList faults;
+    QList<QWidget*> parts;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || w->width() <= 0 || w->height() <= 0)
+            continue;
+        if (auto* table = qobject_cast<QTableView*>(w)) {
+            const int line = QFontMetrics(table->font()).height();
+            QHeaderView* header = table->horizontalHeader();
+            if (header->isVisibleTo(table)) {
+                if (header->font() != table->font())
+                    faults << QStringLiteral("%1: header in %2, rows in %3")
+                                  .arg(AlbumWidgetName(table), header->font().toString(), table->font().toString());
+                if (header->height() < header->fontMetrics().height())
+                    faults << QStringLiteral("%1: header %2 pixels high for a %3 pixel line")
+                                  .arg(AlbumWidgetName(table))
+                                  .arg(header->height())
+                                  .arg(header->fontMetrics().height());
+            }
+            const int first = table->rowAt(0);
+            if (first >= 0 && table->rowHeight(first) < line)
+                faults << QStringLiteral("%1: rows %2 pixels high for a %3 pixel line")
+                              .arg(AlbumWidgetName(table))
+                              .arg(table->rowHeight(first))
+                              .arg(line);
+        }
+        if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty() && !label->wordWrap() &&
+                                                    label->height() < label->fontMetrics().height())
+            faults << QStringLiteral("%1 is cut at the bottom: %2 pixels for a %3 pixel line")
+                          .arg(AlbumWidgetName(label))
+                          .arg(label->height())
+                          .arg(label->fontMetrics().height());
+        bool inner = false;
+        for (QWidget* p = w->parentWidget(); p && p != window && !inner; p = p->parentWidget())
+            inner = qobject_cast<QAbstractScrollArea*>(p) || qobject_cast<QStatusBar*>(p) || qobject_cast<QToolBar*>(p);
+        if (!inner && (qobject_cast<QAbstractScrollArea*>(w) || qobject_cast<QStatusBar*>(w) || qobject_cast<QToolBar*>(w)))
+            parts << w;
+    }
+    for (int a = 0; a < parts.size(); ++a)
+        for (int b = a + 1; b < parts.size(); ++b) {
+            const QRect one(parts[a]->mapTo(window, QPoint(0, 0)), parts[a]->size());
+            const QRect two(parts[b]->mapTo(window, QPoint(0, 0)), parts[b]->size());
+            if (one.intersects(two))
+                faults << QStringLiteral("%1 and %2 are drawn over each other")
+                              .arg(AlbumWidgetName(parts[a]), AlbumWidgetName(parts[b]));
+        }
+    return faults;
+}
+
+// The rows of the windows whose kind has a Properties command with a font.
+const char* const FontRows[] = {"AlarmList", "ActiveOrders", "OrdStat",     "Trades",      "AccountOps",
+                                "OpenPositions", "NewsManager", "NewsBody", "QuoteTable_FX", "OptionTable",
+                                "OptionTableAll", "AdminChat"};
+
+// The window's Properties command, with the dialog answered by `answer` where it shows (some kinds show it
+// in a loop of its own, others without one).
+bool AnswerProperties(TChildForm* form, const std::function<void(TPropForm*)>& answer)
+{
+    QAction* command = nullptr;
+    for (QAction* action : form->findChildren<QAction*>())
+        if (!command && action->text() == SlotText(83, "Properties"))
+            command = action;
+    if (!command)
+        return false;
+    bool done = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<TPropForm*>(top);
+            if (done || !dialog || !dialog->isVisible())
+                continue;
+            done = true;
+            answer(dialog);
+        }
+    });
+    poll.start(5);
+    command->trigger();
+    return WaitFor([&] { return done; }, WaitMs) && WaitFor([] { return !QApplication::activeModalWidget(); }, WaitMs);
+}
+
+bool ChooseFont(TChildForm* form, int points, bool ok)
+{
+    return AnswerProperties(form, [points, ok](TPropForm* dialog) {
+        dialog->AskFont = [points](QFont& font) {
+            font.setPointSize(points);
+            return true;
+        };
+        dialog->BtnChangeFontClick();
+        if (ok)
+            dialog->BtnOKClick();
+        else
+            dialog->BtnCancelClick();
+    });
+}
+
+TChildForm* FormIn(QWidget* window)
+{
+    if (auto* form = qobject_cast<TChildForm*>(window))
+        return form;
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(window))
+        return qobject_cast<TChildForm*>(frame->widget());
+    return nullptr;
+}
+
+// A larger font once cut the news window's times and rows, kept every list's columns at the small font's
+// widths, drew the open positions' scroll bar over its status bar and left the headers small after a
+// reopen. Every window with a font of its own reads whole at 8, 14 and 20 points: after the Properties'
+// OK, after a Cancel that gives the chosen font back, when it is opened again and when a configuration
+// holding the font is read.
+TEST_P(Album, EveryWindowReadsAtTheFontItsUserChose)
+{
+    const unsigned char language = GetParam();
+    LogIn(language);
+    if (HasFatalFailure())
+        return;
+    TAlbumContext context {Station.get(), Broker.get(), Feed.get(), language};
+    const auto expectWhole = [](QWidget* window, const char* when) {
+        QApplication::processEvents();
+        QStringList faults = AlbumFaults(window) + FontFaults(window);
+        EXPECT_TRUE(faults.isEmpty()) << when << ": " << qPrintable(faults.join(QStringLiteral("\n    ")));
+    };
+    for (const char* name : FontRows) {
+        SCOPED_TRACE(name);
+        const auto row = std::find_if(AlbumRows().begin(), AlbumRows().end(),
+                                      [name](const TAlbumRow& r) { return qstrcmp(r.Name, name) == 0; });
+        ASSERT_NE(row, AlbumRows().end());
+        for (int points : {8, 14, 20}) {
+            SCOPED_TRACE(points);
+            QWidget* window = row->Open(context);
+            TChildForm* form = FormIn(window);
+            ASSERT_TRUE(form) << "the window could not be opened";
+            const int kind = form->Tag;
+            ASSERT_TRUE(ChooseFont(form, points, true));
+            ASSERT_EQ(WindowProps()[kind].Font.pointSize(), points);
+            expectWhole(window, "after OK");
+            // Another size tried and cancelled: the chosen one back, whole.
+            ASSERT_TRUE(ChooseFont(form, points == 20 ? 8 : 20, false));
+            ASSERT_EQ(WindowProps()[kind].Font.pointSize(), points);
+            expectWhole(window, "after Cancel");
+            // Closed and opened again at the size it was left at.
+            window->close();
+            QApplication::processEvents();
+            const TWindowKindInfo* info = WindowKindInfo(kind);
+            window = info && info->ByFactory ? AlbumOpenForm(context, kind) : row->Open(context);
+            ASSERT_TRUE(FormIn(window)) << "the window could not be opened again";
+            expectWhole(window, "opened again");
+            ASSERT_TRUE(ChooseFont(FormIn(window), points == 20 ? 8 : 20, false));
+            expectWhole(window, "opened again, after Cancel");
+            if (info && info->InDesktops && info->ByFactory) {
+                const AnsiString file = QtToAnsi(Home.File("Fonts.bv"));
+                ASSERT_TRUE(Station->SaveConfig(file));
+                ASSERT_TRUE(Station->LoadConfig(file));
+                QApplication::processEvents();
+                TChildForm* read = Station->Forms().FirstForm(kind);
+                ASSERT_TRUE(read) << "the window came back with its configuration";
+                ASSERT_EQ(WindowProps()[kind].Font.pointSize(), points);
+                window = read->Frame();
+                expectWhole(window, "after File > Open");
+            }
+            if (row->Close)
+                row->Close(context, window);
+            else
+                window->close();
+            QApplication::processEvents();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, Album, ::testing::Values<unsigned char>(0, 1),

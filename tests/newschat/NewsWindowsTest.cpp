@@ -1,5 +1,7 @@
 // The news windows and the browser window on real widgets, with the main window's side recorded.
 #include "forms/WebView.h"
+#include "forms/WindowKind.h"
+#include "forms/WindowProps.h"
 #include "newschat/BrowserLinks.h"
 #include "newschat/NewsBodyForm.h"
 #include "newschat/NewsHost.h"
@@ -14,7 +16,10 @@
 #include "support/TempHome.h"
 #include "support/TestEnv.h"
 
+#include <QAction>
 #include <QFile>
+#include <QFontMetrics>
+#include <QMenu>
 #include <QImage>
 #include <QPrinter>
 #include <QTabBar>
@@ -225,6 +230,57 @@ TEST_F(NewsWindows, DoubleClickRulesAndTheBodyWindow)
     // The same body window is reused.
     form.SGHeadlinesDblClick(0);
     EXPECT_EQ(Host.BodyWindowsOpened, 2);
+}
+
+// At 14 points the headline rows stayed 18 pixels high and the times lost their ends ("15/12 ..."): the
+// grid was measured once, in its own font. The time column and the rows follow the kind's font.
+TEST_F(NewsWindows, TheHeadlinesAreMeasuredInTheKindsFont)
+{
+    const QFont kept = WindowProps()[wkNewsManager].Font;
+    TNewsManagerForm form(&Host, nullptr, News.get(), 6);
+    for (int points : {8, 14, 20}) {
+        SCOPED_TRACE(points);
+        WindowProps()[wkNewsManager].Font.setPointSize(points);
+        form.Prop1Click();
+        ASSERT_EQ(Host.PropertiesOf, wkNewsManager);
+        const QFontMetrics metrics(form.Grid()->font());
+        ASSERT_EQ(form.Grid()->font().pointSize(), points);
+        QFont bold = form.Grid()->font();
+        bold.setBold(true);
+        // An unread headline's time is drawn bold.
+        EXPECT_GE(form.Grid()->columnWidth(0), QFontMetrics(bold).horizontalAdvance(QStringLiteral("15/12 16:08")) + 8);
+        EXPECT_GE(form.Grid()->rowHeight(0), metrics.height() + 3);
+        EXPECT_EQ(WindowProps()[wkNewsManager].RowHeight, form.Grid()->rowHeight(0));
+        EXPECT_EQ(WindowProps()[wkNewsManager].ColWidths[0], form.Grid()->columnWidth(0));
+    }
+    WindowProps()[wkNewsManager].Font = kept;
+}
+
+// The body window had no Properties: its font stayed at 10 points and its colours could not be changed.
+// Its popup menu holds Copy, Select All, Save, Print and Properties, which sets the body's font and colours.
+TEST_F(NewsWindows, TheBodyWindowHasItsProperties)
+{
+    const TWindowProps kept = WindowProps()[wkNewsBody];
+    TNewsBodyForm body(&Host, News.get(), wkNewsBody);
+    QStringList items;
+    QAction* properties = nullptr;
+    for (QAction* action : body.PopupMenu()->actions()) {
+        if (!action->isSeparator())
+            items << action->text();
+        if (action->text() == QLatin1String("Properties"))
+            properties = action;
+    }
+    EXPECT_EQ(items, QStringList({"Copy", "Select All", "Save", "Print", "Properties"}));
+    ASSERT_TRUE(properties);
+    WindowProps()[wkNewsBody].Font.setPointSize(20);
+    WindowProps()[wkNewsBody].Colors[0] = 0x00FFFF; // yellow
+    WindowProps()[wkNewsBody].Colors[1] = 0x800000; // navy
+    properties->trigger();
+    EXPECT_EQ(Host.PropertiesOf, wkNewsBody);
+    EXPECT_EQ(body.BodyWin()->font().pointSize(), 20);
+    EXPECT_EQ(body.BodyWin()->palette().color(QPalette::Base), QColor(255, 255, 0));
+    EXPECT_EQ(body.BodyWin()->palette().color(QPalette::Text), QColor(0, 0, 128));
+    WindowProps()[wkNewsBody] = kept;
 }
 
 TEST_F(NewsWindows, ProgressAndTimeOut)
