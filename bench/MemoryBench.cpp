@@ -479,7 +479,8 @@ void BM_MemoryUnderFlood(benchmark::State& state)
     station.reset();
     SetSoundPlayback(true);
 }
-BENCHMARK(BM_MemoryUnderFlood)->Arg(240)->Unit(benchmark::kSecond)->Iterations(1);
+// Ten seconds past the early reading in a brief run.
+BENCHMARK(BM_MemoryUnderFlood)->Arg(bench::Brief() ? 10 : 240)->Unit(benchmark::kSecond)->Iterations(bench::Iters(1));
 
 } // namespace
 
