@@ -66,7 +66,8 @@ namespace {
 
 // The flood's kinds go out this many times as often as the broker's usual plan; the link drops every
 // DropSeconds. Stores not at their bounds after FillLimitSeconds fail the run.
-constexpr int Pace = 8;
+// Four times that in a brief run, so that the stores reach their bounds sooner.
+const int Pace = bench::Brief() ? 32 : 8;
 constexpr int DropSeconds = 10;
 constexpr int FillLimitSeconds = 360;
 constexpr int WaitMs = bench::TerminalWaitMs;
