@@ -4,6 +4,7 @@
 #include "connection/IPString.h"
 #include "platform/DateTime.h"
 
+#include <QtGlobal>
 #include <QTcpSocket>
 
 #include <benchmark/benchmark.h>
@@ -20,7 +21,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -327,14 +330,46 @@ void MeasureRatioFaster(benchmark::State& state, const std::string& name, int ro
 }
 
 // The body of main() once the program's Qt application object exists.
+// The test command runs every benchmark program once, briefly (TL_BENCH_BRIEF set): each benchmark runs one
+// iteration, so that its checks run and its goals of time are not judged.
+inline bool Brief()
+{
+    static const bool brief = !qEnvironmentVariableIsEmpty("TL_BENCH_BRIEF");
+    return brief;
+}
+
+// The iterations of a benchmark: `n`, one in a brief run.
+inline int Iters(int n)
+{
+    return Brief() ? 1 : n;
+}
+
+// The console's report, counting the benchmarks that failed their checks (SkipWithError).
+class TCheckedReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            Failed += run.error_occurred;
+        ConsoleReporter::ReportRuns(runs);
+    }
+    int Failed = 0;
+};
+
+// Runs the benchmarks asked for; the program fails when one of them failed its checks, so that a run of it is
+// a test too.
 inline int RunBenchmarks(int& argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    TCheckedReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    if (reporter.Failed > 0)
+        std::fprintf(stderr, "%d benchmark(s) failed their checks\n", reporter.Failed);
+    return reporter.Failed > 0 ? 1 : 0;
 }
 
 // The same decode by the project's own codec, field by field as the handler reads it, keeping nothing.

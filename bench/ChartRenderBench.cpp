@@ -4,6 +4,7 @@
 // ratio_scale: the redraw of a 1,000,000-bar series scrolled to its end against that of a 10,000-bar one
 //   (goal: at most 1.2; the cost follows the visible records only).
 // repaint_share: the share of the control a live tick of the last bar repaints (column and scale only).
+#include "BenchSupport.h"
 #include "charts/ChartControlRender.h"
 #include "charts/ChartControlWidget.h"
 
@@ -124,7 +125,7 @@ void BM_RedrawRatio(benchmark::State& state)
     state.counters["ratio_redraw"] = rt > 0 ? pt / rt : 0;
     state.counters["redraw_ms"] = pt * 1000 / (3.0 * static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_RedrawRatio)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_RedrawRatio)->Unit(benchmark::kMillisecond)->Iterations(bench::Iters(20));
 
 void BM_ScaleRatio(benchmark::State& state)
 {
@@ -147,7 +148,7 @@ void BM_ScaleRatio(benchmark::State& state)
     }
     state.counters["ratio_scale"] = st > 0 ? bt / st : 0;
 }
-BENCHMARK(BM_ScaleRatio)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ScaleRatio)->Unit(benchmark::kMillisecond)->Iterations(bench::Iters(20));
 
 // A live tick on the real control: only the last bar's column and the scale are painted again.
 void BM_LiveTickRepaint(benchmark::State& state)
@@ -172,7 +173,7 @@ void BM_LiveTickRepaint(benchmark::State& state)
     state.counters["repaint_share"] =
         static_cast<double>(painted) / (static_cast<double>(state.iterations()) * Width * Height);
 }
-BENCHMARK(BM_LiveTickRepaint)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_LiveTickRepaint)->Unit(benchmark::kMicrosecond)->Iterations(bench::Iters(200));
 
 } // namespace
 
@@ -180,10 +181,5 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv);
 }

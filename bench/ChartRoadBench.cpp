@@ -64,13 +64,13 @@ void BM_QuoteRoadCharts(benchmark::State& state)
 {
     RoadCharts(state, "ratio_road_charts", 10, 5);
 }
-BENCHMARK(BM_QuoteRoadCharts)->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(BM_QuoteRoadCharts)->Unit(benchmark::kMicrosecond)->Iterations(bench::Iters(300));
 
 void BM_QuoteRoadCharts50(benchmark::State& state)
 {
     RoadCharts(state, "ratio_road_charts50", 50, 50);
 }
-BENCHMARK(BM_QuoteRoadCharts50)->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(BM_QuoteRoadCharts50)->Unit(benchmark::kMicrosecond)->Iterations(bench::Iters(300));
 
 // A bar opened on a long series costs what it costs on a short one. The real main window holds one M1 chart
 // and nothing else, shown at one size, of 50,000 bars or of 500. Each batch carries one quote of the chart's
@@ -200,7 +200,7 @@ void BM_BarOpenScale(benchmark::State& state)
     state.counters["redraws_per_batch"] = batches > 0 ? redraws / batches : 0;
     SetAppClock(nullptr);
 }
-BENCHMARK(BM_BarOpenScale)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BarOpenScale)->Unit(benchmark::kMillisecond)->Iterations(bench::Iters(10));
 
 } // namespace
 

@@ -10,7 +10,8 @@
 // ratio_room_long_word (BM_ChatRoomMessage_LongWord): one room message on a room page of 40 rows whose
 //   middle row is one word of 60,000 characters, against the same page with ordinary words in that row.
 // markup_line_ms, markup_page_ms, support_line_ms (BM_ChatMarkupLines): a room line of 60 KB of markup
-//   characters arriving on a room page, a private page of 50 such lines rebuilt whole by a history, and
+//   characters arriving on a room page, a private page of 50 such lines (of which it keeps the newest within
+//   its bound of characters) rebuilt whole by a history, and
 //   such a line of the support desk arriving on that page (goal: each within 1 s).
 // admin_line_ms, admin_page_ms, admin_crossing_ms (BM_AdminChatBulkyLines): a line of 60 KB of the same
 //   characters from the administrator (plain text) arriving in the chat window; 15 such lines arriving at once,
@@ -242,6 +243,10 @@ public:
     int PageRows() const { return Form->PrivateView()->document()->blockCount(); }
     int RoomRows() const { return Form->RoomView()->document()->blockCount(); }
     bool Shows(const QString& text) const { return Form->PrivateView()->toPlainText().contains(text); }
+    bool PageWithinBound() const
+    {
+        return Form->PrivateView()->document()->characterCount() <= TTraderChatManager::PageChars;
+    }
 
     bench::TRoadStation Road;
     TTraderChatForm* Form = nullptr;
@@ -341,7 +346,7 @@ void BM_ChatMessage_FullPrivatePage(benchmark::State& state)
         state.counters["small_ms"] = small * 1000 / n;
     });
 }
-BENCHMARK(BM_ChatMessage_FullPrivatePage)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ChatMessage_FullPrivatePage)->Unit(benchmark::kMillisecond)->Iterations(bench::Iters(20));
 
 // The history a server sends again at every join after a reconnection: the page shows its entries already,
 // one ring slot further on, and one more is new. Measured: the page taking the history.
@@ -365,7 +370,7 @@ void BM_ChatHistoryAfterReconnection(benchmark::State& state)
         state.counters["history_ms"] = std::chrono::duration<double>(time).count() * 1000 / static_cast<double>(state.iterations());
     });
 }
-BENCHMARK(BM_ChatHistoryAfterReconnection)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ChatHistoryAfterReconnection)->Unit(benchmark::kMillisecond)->Iterations(bench::Iters(10));
 
 void BM_ChatRoomMessage_LongWord(benchmark::State& state)
 {
@@ -389,7 +394,7 @@ void BM_ChatRoomMessage_LongWord(benchmark::State& state)
         state.counters["long_ms"] = hostile * 1000 / static_cast<double>(state.iterations());
     });
 }
-BENCHMARK(BM_ChatRoomMessage_LongWord)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ChatRoomMessage_LongWord)->Unit(benchmark::kMillisecond)->Iterations(bench::Iters(20));
 
 void BM_ChatMarkupLines(benchmark::State& state)
 {
@@ -408,11 +413,14 @@ void BM_ChatMarkupLines(benchmark::State& state)
             pageTime += TimeMessage(chat, clock, [&chat, &line, first] {
                 chat.Road.Dispatch(MsgTraderPrivateHistory, PrivateHistoryOf(MarkupPageLines, first, line));
             });
-            ok = ok && chat.PageRows() == MarkupPageLines &&
+            // The page keeps the newest lines within its characters: of lines of 60 KB of markup, a few.
+            const int rows = chat.PageRows();
+            ok = ok && rows >= 1 && rows <= MarkupPageLines && chat.PageWithinBound() &&
                  chat.Form->PrivateView()->toPlainText().contains(QStringLiteral("%1 ").arg(first + MarkupPageLines - 1));
             // The support desk's line on that page.
             supportTime += TimeMessage(chat, clock, [&chat, &line, first] { chat.Support(first, line); });
-            ok = ok && chat.PageRows() == MarkupPageLines + 1 && chat.Shows(QStringLiteral("Support line %1 ").arg(first));
+            ok = ok && chat.PageRows() >= 1 && chat.PageRows() <= rows + 1 && chat.PageWithinBound() &&
+                 chat.Shows(QStringLiteral("Support line %1 ").arg(first));
         }
         if (!ok)
             Fail(state, chat, "the private page does not hold the lines of the history and the desk");
@@ -424,7 +432,7 @@ void BM_ChatMarkupLines(benchmark::State& state)
         state.counters["page_rows"] = chat.PageRows();
     });
 }
-BENCHMARK(BM_ChatMarkupLines)->DenseRange(0, std::size(MarkupKinds) - 1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ChatMarkupLines)->DenseRange(0, std::size(MarkupKinds) - 1)->Unit(benchmark::kMillisecond)->Iterations(bench::Iters(3));
 
 // A widget's page as the user waits for it: what is due in the event loop taken, the view painted and its
 // document laid out whole.
@@ -447,7 +455,8 @@ int Painted(QAbstractScrollArea* view, QTextDocument* document, TPaintCount* cou
 // The conversation keeps its newest lines within TChatForm::ConversationChars characters: 15 lines of 60 KB
 // stay within it, 50 cross it.
 constexpr int AdminPageLines = 15;
-constexpr int AdminCrossingLines = 50;
+// 22 cross the bound too, in a brief run.
+const int AdminCrossingLines = bench::Brief() ? 22 : 50;
 
 void BM_AdminChatBulkyLines(benchmark::State& state)
 {
@@ -534,7 +543,7 @@ void BM_AdminChatBulkyLines(benchmark::State& state)
     // The rows the crossing page kept: a page that dropped everything, or nothing, shows here.
     state.counters["crossing_rows"] = crossingRows;
 }
-BENCHMARK(BM_AdminChatBulkyLines)->DenseRange(0, std::size(MarkupKinds) - 1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AdminChatBulkyLines)->DenseRange(0, std::size(MarkupKinds) - 1)->Unit(benchmark::kMillisecond)->Iterations(bench::Iters(3));
 
 // The real main window with its news body window, the bodies coming through the dispatcher (message 65).
 void BM_NewsBulkyBodies(benchmark::State& state)
@@ -601,12 +610,13 @@ void BM_NewsBulkyBodies(benchmark::State& state)
     state.counters["paints"] = paints;
     state.counters["bodies"] = n;
 }
-BENCHMARK(BM_NewsBulkyBodies)->DenseRange(0, std::size(MarkupKinds) - 1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_NewsBulkyBodies)->DenseRange(0, std::size(MarkupKinds) - 1)->Unit(benchmark::kMillisecond)->Iterations(bench::Iters(3));
 
 void BM_ChatSupportFlood(benchmark::State& state)
 {
     constexpr int PerSecond = 120;
-    constexpr qint64 RunMs = 10000;
+    // Two seconds of it in a brief run.
+    const qint64 RunMs = bench::Brief() ? 2000 : 10000;
     TChatStation chat;
     if (!chat.Form || *chat.Road.Missing()) {
         state.SkipWithError("the chat window did not open");
@@ -663,7 +673,7 @@ void BM_ChatSupportFlood(benchmark::State& state)
     state.counters["messages"] = desk.Handled;
     state.counters["page_paints"] = paints;
 }
-BENCHMARK(BM_ChatSupportFlood)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ChatSupportFlood)->Unit(benchmark::kMillisecond)->Iterations(bench::Iters(1));
 
 void BM_ChatEvenSupportFlood(benchmark::State& state)
 {
@@ -801,7 +811,7 @@ void BM_ChatEvenSupportFlood(benchmark::State& state)
     session.Client().CloseConnection();
     QCoreApplication::processEvents();
 }
-BENCHMARK(BM_ChatEvenSupportFlood)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ChatEvenSupportFlood)->Unit(benchmark::kMillisecond)->Iterations(bench::Iters(3));
 
 } // namespace
 

@@ -156,7 +156,7 @@ void BM_FlowPaint(benchmark::State& state)
     state.counters["window_w"] = window.width();
     state.counters["window_h"] = window.height();
 }
-BENCHMARK(BM_FlowPaint)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FlowPaint)->Unit(benchmark::kMillisecond)->Iterations(bench::Iters(3));
 
 void BM_FlowIdle(benchmark::State& state)
 {
@@ -207,7 +207,7 @@ void BM_FlowIdle(benchmark::State& state)
     state.counters["decode_ns"] = runs ? decode / runs * 1e9 : 0;
     state.counters["loop_us"] = runs ? loop / runs * 1e6 : 0;
 }
-BENCHMARK(BM_FlowIdle)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FlowIdle)->Unit(benchmark::kMillisecond)->Iterations(bench::Iters(3));
 
 } // namespace
 

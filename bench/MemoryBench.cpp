@@ -66,7 +66,8 @@ namespace {
 
 // The flood's kinds go out this many times as often as the broker's usual plan; the link drops every
 // DropSeconds. Stores not at their bounds after FillLimitSeconds fail the run.
-constexpr int Pace = 8;
+// Four times that in a brief run, so that the stores reach their bounds sooner.
+const int Pace = bench::Brief() ? 32 : 8;
 constexpr int DropSeconds = 10;
 constexpr int FillLimitSeconds = 360;
 constexpr int WaitMs = bench::TerminalWaitMs;
@@ -479,7 +480,8 @@ void BM_MemoryUnderFlood(benchmark::State& state)
     station.reset();
     SetSoundPlayback(true);
 }
-BENCHMARK(BM_MemoryUnderFlood)->Arg(240)->Unit(benchmark::kSecond)->Iterations(1);
+// Ten seconds past the early reading in a brief run.
+BENCHMARK(BM_MemoryUnderFlood)->Arg(bench::Brief() ? 10 : 240)->Unit(benchmark::kSecond)->Iterations(bench::Iters(1));
 
 } // namespace
 

@@ -251,7 +251,7 @@ void BM_QuoteTableRatio(benchmark::State& state)
         state.counters["exchange_compares"] = RowsPerTable * (RowsPerTable - 1) / 2.0;
     }
 }
-BENCHMARK(BM_QuoteTableRatio)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(64);
+BENCHMARK(BM_QuoteTableRatio)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(bench::Iters(64));
 
 } // namespace
 

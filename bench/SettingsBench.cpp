@@ -105,7 +105,7 @@ void BM_SettingsReadLinear(benchmark::State& state)
     state.counters["ns_per_line_500k"] = perLine[2] * 1e9;
     state.counters["ratio_ini_linear"] = perLine[0] > 0 ? perLine[2] / perLine[0] : 0;
 }
-BENCHMARK(BM_SettingsReadLinear)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SettingsReadLinear)->Unit(benchmark::kMillisecond)->Iterations(bench::Iters(3));
 
 } // namespace
 

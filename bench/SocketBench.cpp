@@ -360,7 +360,7 @@ void BM_SocketIdle(benchmark::State& state)
     state.counters["messages"] = work.Messages;
     state.counters["bytes"] = static_cast<double>(work.Bytes);
 }
-BENCHMARK(BM_SocketIdle)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SocketIdle)->Unit(benchmark::kMillisecond)->Iterations(bench::Iters(5));
 
 } // namespace
 

@@ -147,13 +147,13 @@ void BM_StartupRatio(benchmark::State& state)
 {
     MeasureStartup(state, false);
 }
-BENCHMARK(BM_StartupRatio)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartupRatio)->Unit(benchmark::kMillisecond)->Iterations(bench::Iters(10));
 
 void BM_StartupRatioFresh(benchmark::State& state)
 {
     MeasureStartup(state, true);
 }
-BENCHMARK(BM_StartupRatioFresh)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartupRatioFresh)->Unit(benchmark::kMillisecond)->Iterations(bench::Iters(10));
 
 // Peak memory up to 2 s after the first paint (the shipped files of a fresh home are copied by then), on a
 // home a user has filled (the symbol tables of 100 symbols and a default configuration of 10 charts, after a
@@ -195,13 +195,13 @@ void BM_MemoryAfterPaint(benchmark::State& state)
 {
     MeasureMemoryAfterPaint(state, false);
 }
-BENCHMARK(BM_MemoryAfterPaint)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MemoryAfterPaint)->Unit(benchmark::kMillisecond)->Iterations(bench::Iters(3));
 
 void BM_MemoryAfterPaintFresh(benchmark::State& state)
 {
     MeasureMemoryAfterPaint(state, true);
 }
-BENCHMARK(BM_MemoryAfterPaintFresh)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MemoryAfterPaintFresh)->Unit(benchmark::kMillisecond)->Iterations(bench::Iters(3));
 
 } // namespace
 

@@ -86,13 +86,13 @@ void BM_WebViewLayout_NestedTables(benchmark::State& state)
 {
     Measure(state, NestedTablesPage());
 }
-BENCHMARK(BM_WebViewLayout_NestedTables)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_WebViewLayout_NestedTables)->Unit(benchmark::kMillisecond)->Iterations(bench::Iters(20));
 
 void BM_WebViewLayout_LongWord(benchmark::State& state)
 {
     Measure(state, LongWordPage());
 }
-BENCHMARK(BM_WebViewLayout_LongWord)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_WebViewLayout_LongWord)->Unit(benchmark::kMillisecond)->Iterations(bench::Iters(20));
 
 } // namespace
 

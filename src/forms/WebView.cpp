@@ -22,17 +22,11 @@
 #include <QTextFormat>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <memory>
 
 namespace {
-
-// Past its first MaxWordChars characters a long word may break before any character but the second half of a
-// surrogate pair or a combining mark: its rows then end at the page's width, wherever that falls. A break
-// every MaxWordChars characters alone left a short row before each one that did not fit the row's rest.
-bool BreaksBefore(QChar c)
-{
-    return !c.isLowSurrogate() && !c.isMark();
-}
 
 // The charset named in a Content-Type value or a meta tag's text; empty when none is named.
 QByteArray CharsetIn(const QString& text)
@@ -253,8 +247,8 @@ private:
 TWebView::TWebView(QWidget* parent) : QTextBrowser(parent)
 {
     document()->documentLayout()->registerHandler(QTextFormat::ImageObject, new TPagePictures(this));
-    // A word longer than the line is broken where it reaches the edge: an unbroken word of tens of
-    // thousands of characters would otherwise cost every later layout of its page dearly.
+    // A word longer than the line is broken where it reaches the edge; a page of very long words wraps
+    // anywhere (ShowText).
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     // Every click comes through LinkClicked: the view decides where an address may go.
     setOpenLinks(false);
@@ -326,14 +320,15 @@ QString TWebView::EndOutsideTags(const QString& text)
     return text.left(end);
 }
 
-QString TWebView::BoundLayout(const QString& html)
+QString TWebView::BoundLayout(const QString& html, int* longestWord)
 {
     static const QSet<QString> tableParts = {QStringLiteral("tr"),    QStringLiteral("td"),    QStringLiteral("th"),
                                              QStringLiteral("thead"), QStringLiteral("tbody"), QStringLiteral("tfoot"),
                                              QStringLiteral("caption"), QStringLiteral("col"), QStringLiteral("colgroup")};
     QString out;
-    out.reserve(html.size() + html.size() / MaxWordChars);
+    out.reserve(html.size());
     const qsizetype n = html.size();
+    int longest = 0;
     int depth = 0;      // tables open here
     TNesting nesting;
     int word = 0;       // characters of the word being copied
@@ -342,9 +337,8 @@ QString TWebView::BoundLayout(const QString& html)
     while (i < n) {
         const QChar c = html.at(i);
         if (c != QLatin1Char('<')) {
-            // The text up to the next tag goes in as runs, split only where a break goes in: a page of
-            // megabytes copied character by character spent a tenth of its time here.
-            qsizetype run = i;
+            // The text up to the next tag goes in as one run.
+            const qsizetype run = i;
             while (i < n && html.at(i) != QLatin1Char('<')) {
                 const QChar t = html.at(i);
                 // An entity is one character of the word; a blank ends it.
@@ -354,13 +348,10 @@ QString TWebView::BoundLayout(const QString& html)
                     if (semicolon > 0)
                         next = i + semicolon + 1;
                 }
-                if (t.isSpace() || inCode) {
+                if (t.isSpace() || inCode)
                     word = 0;
-                } else if (++word > MaxWordChars && BreaksBefore(t)) {
-                    out += QStringView(html).mid(run, i - run);
-                    out += QChar(ZeroWidthSpace);
-                    run = i;
-                }
+                else if (!t.isLowSurrogate())
+                    longest = std::max(longest, ++word);
                 i = next;
             }
             out += QStringView(html).mid(run, i - run);
@@ -433,31 +424,93 @@ QString TWebView::BoundLayout(const QString& html)
         }
         i = end;
     }
+    if (longestWord)
+        *longestWord = longest;
     return out;
 }
 
-QString TWebView::BreakLongWords(const QString& text)
+int TWebView::LongestWord(QStringView text)
 {
-    QString out;
-    out.reserve(text.size());
-    int word = 0;
+    int longest = 0, word = 0;
     for (const QChar c : text) {
         if (c.isSpace())
             word = 0;
-        else if (++word > MaxWordChars && BreaksBefore(c))
-            out += QChar(ZeroWidthSpace);
-        out += c;
+        else if (!c.isLowSurrogate())
+            longest = std::max(longest, ++word);
     }
-    return out;
+    return longest;
+}
+
+namespace {
+
+// Markdown of plain text: each line a paragraph, every ASCII punctuation character escaped, so that none reads
+// as markup, and the blanks that begin a line written as entities, so that none reads as an indent.
+QByteArray PlainMarkdown(const QString& plain)
+{
+    QString text;
+    text.reserve(plain.size() + plain.size() / 8);
+    const QStringList lines = plain.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            text += QStringLiteral("\n\n");
+        bool leading = true;
+        for (const QChar c : lines[i]) {
+            leading = leading && c == QLatin1Char(' ');
+            if (leading) {
+                text += QStringLiteral("&#32;");
+            } else {
+                if (c.unicode() < 128 && std::ispunct(c.unicode()))
+                    text += QLatin1Char('\\');
+                text += c;
+            }
+        }
+    }
+    return text.toUtf8();
+}
+
+// The view's copy, each flavour made when a program asks for it, the markdown of the plain text.
+class TWholeLinesMimeData : public QMimeData
+{
+public:
+    explicit TWholeLinesMimeData(QMimeData* made) : FMade(made) {}
+
+    QStringList formats() const override { return FMade->formats(); }
+    bool hasFormat(const QString& format) const override { return FMade->hasFormat(format); }
+
+protected:
+    QVariant retrieveData(const QString& format, QMetaType) const override
+    {
+        if (format != QLatin1String("text/markdown") || !FMade->hasFormat(format))
+            return FMade->data(format);
+        if (FMarkdown.isNull())
+            FMarkdown = PlainMarkdown(FMade->text());
+        return FMarkdown;
+    }
+
+private:
+    std::unique_ptr<QMimeData> FMade;
+    mutable QByteArray FMarkdown;
+};
+
+} // namespace
+
+QMimeData* TWebView::WholeLinesCopy(QMimeData* data)
+{
+    return data ? new TWholeLinesMimeData(data) : nullptr;
 }
 
 QMimeData* TWebView::createMimeDataFromSelection() const
 {
-    // The breaks put into long words are no part of what the user copies.
-    QMimeData* data = QTextBrowser::createMimeDataFromSelection();
-    if (data && data->hasText())
-        data->setText(data->text().remove(QChar(ZeroWidthSpace)));
-    return data;
+    return WholeLinesCopy(QTextBrowser::createMimeDataFromSelection());
+}
+
+void TWebView::FitWrap(QTextEdit* view, int longestWord)
+{
+    const QTextOption::WrapMode mode =
+        longestWord > MaxWordChars ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    // A change lays the whole view out again.
+    if (view->wordWrapMode() != mode)
+        view->setWordWrapMode(mode);
 }
 
 QString TWebView::CutNote(qint64 limit)
@@ -669,10 +722,21 @@ void TWebView::ShowText(const QUrl& base, const QString& text)
     const QRegularExpressionMatch color = bodyText.match(FPageText);
     document()->setDefaultStyleSheet(color.hasMatch() ? QStringLiteral("body { color: %1; }").arg(color.captured(1))
                                                       : QString());
-    if (Qt::mightBeRichText(FPageText))
-        setHtml(BoundLayout(FPageText));
-    else
+    // A page of a very long word is taken wrapping anywhere, and a page without one wraps at its words once
+    // it is in: the view never lays out such a word row by row at its boundaries.
+    int longest = 0;
+    if (Qt::mightBeRichText(FPageText)) {
+        const QString laid = BoundLayout(FPageText, &longest);
+        if (longest > MaxWordChars)
+            FitWrap(this, longest);
+        setHtml(laid);
+    } else {
+        longest = LongestWord(FPageText);
+        if (longest > MaxWordChars)
+            FitWrap(this, longest);
         setPlainText(FPageText);
+    }
+    FitWrap(this, longest);
     FitTopLine();
 }
 

@@ -37,6 +37,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TChatForm* CurrentChatForm = nullptr;
 
 // The status line under the buttons: two panels drawn by the window, 4/5 and 1/5 of the width, the
@@ -70,7 +72,7 @@ protected:
 
 namespace {
 
-// The conversation: the server's lines with breaks in their long words, which a copy leaves out.
+// The conversation: a copy's markdown holds its lines unwrapped.
 class TConversationView : public QTextEdit
 {
 public:
@@ -79,10 +81,7 @@ public:
 protected:
     QMimeData* createMimeDataFromSelection() const override
     {
-        QMimeData* data = QTextEdit::createMimeDataFromSelection();
-        if (data && data->hasText())
-            data->setText(data->text().remove(QChar(TWebView::ZeroWidthSpace)));
-        return data;
+        return TWebView::WholeLinesCopy(QTextEdit::createMimeDataFromSelection());
     }
 };
 
@@ -358,9 +357,13 @@ void TChatForm::AddLine(const QString& who, const QString& text)
 {
     const TDateTime now = FHost ? FHost->ServerTime() : 0;
     const QString shown = who + QLatin1Char('[') + TimeText(now, false) + QStringLiteral("]: ") + text;
-    // A word of tens of thousands of characters is laid out again for every line it wraps to: a 60 KB line
-    // held the window for half a second, fifty of them for twenty.
-    AppendTextLine(FDialogWin, TWebView::BreakLongWords(shown));
+    // A word of tens of thousands of characters is laid out again for every row it wraps to: a 60 KB line
+    // held the window for half a second, fifty of them for twenty. The conversation wraps anywhere while it
+    // shows such a word, from before the word comes in.
+    const int longest = TWebView::LongestWord(shown);
+    if (longest > TWebView::MaxWordChars)
+        TWebView::FitWrap(FDialogWin, longest);
+    AppendTextLine(FDialogWin, shown);
     TrimConversation();
     ScrollDialogToEnd();
     if (!FHost)
@@ -386,6 +389,14 @@ void TChatForm::TrimConversation()
     QTextCursor cursor(document);
     cursor.setPosition(keep.position(), QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
+    // The long words may have left with the oldest lines.
+    if (FDialogWin->wordWrapMode() == QTextOption::WrapAnywhere) {
+        int longest = 0;
+        for (QTextBlock block = document->firstBlock(); block.isValid() && longest <= TWebView::MaxWordChars;
+             block = block.next())
+            longest = std::max(longest, TWebView::LongestWord(block.text()));
+        TWebView::FitWrap(FDialogWin, longest);
+    }
 }
 
 void TChatForm::OnMessageSent()
@@ -430,6 +441,7 @@ void TChatForm::OnAdminMessage(TIPString msg)
 void TChatForm::ForgetAccount()
 {
     FDialogWin->clear();
+    TWebView::FitWrap(FDialogWin, 0);
     FEditWin->clear();
     // An echo still owed would be shown and logged as the new account's line.
     FSentText.clear();

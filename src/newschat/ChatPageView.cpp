@@ -8,6 +8,8 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 
+#include <algorithm>
+
 TChatPageView::TChatPageView(TWebView* view) : FView(view)
 {
     // The rows put in and taken out are no user's edits: nothing to undo, and no history that grows with
@@ -63,6 +65,16 @@ void TChatPageView::Show(const QString& file, const std::vector<TPageRow>& rows,
         ShowWhole(file, rows, order);
         return;
     }
+    // The longest word of each row, to wrap the page as its longest wants: anywhere from before a row of a
+    // very long word comes in, at the words once the last such row has left.
+    std::vector<int> words(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        words[i] = i < kept ? FRowWords[gone + i] : LongestWord(rows[i]);
+    for (size_t i : changed)
+        words[i] = LongestWord(rows[i]);
+    const int longest = words.empty() ? 0 : *std::max_element(words.begin(), words.end());
+    if (longest > TWebView::MaxWordChars)
+        TWebView::FitWrap(FView, longest);
     // Places in the view: the oldest row is at the bottom with order 0, at the top with 1.
     int count = static_cast<int>(FRows.size());
     auto place = [order](int index, int n) { return order == 1 ? index : n - 1 - index; };
@@ -102,7 +114,16 @@ void TChatPageView::Show(const QString& file, const std::vector<TPageRow>& rows,
         ++count;
     }
     edit.endEditBlock();
+    TWebView::FitWrap(FView, longest);
     FRows = rows;
+    FRowWords = std::move(words);
+}
+
+int TChatPageView::LongestWord(const TPageRow& row)
+{
+    int longest = 0;
+    TWebView::BoundLayout(RowBlock(row), &longest);
+    return longest;
 }
 
 void TChatPageView::ShowWhole(const QString& file, const std::vector<TPageRow>& rows, int order)
@@ -120,6 +141,9 @@ void TChatPageView::ShowWhole(const QString& file, const std::vector<TPageRow>& 
     FFile = file;
     FOrder = order;
     FRows = rows;
+    FRowWords.clear();
+    for (const TPageRow& row : rows)
+        FRowWords.push_back(LongestWord(row));
 }
 
 void TChatPageView::InsertRow(int at, int count, const TPageRow& row)

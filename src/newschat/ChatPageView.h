@@ -40,5 +40,9 @@ private:
     bool FShown = false;
     QString FFile;
     int FOrder = 0;
+    // The longest word of a row's text.
+    static int LongestWord(const TPageRow& row);
+
     std::vector<TPageRow> FRows; // as shown, oldest first
+    std::vector<int> FRowWords;  // the longest word of each
 };

@@ -575,36 +575,58 @@ const TTraderChatManager::TPageRow& TTraderChatManager::BuiltRow(std::vector<TBu
     return b.Row;
 }
 
-std::vector<TTraderChatManager::TPageRow> TTraderChatManager::RoomPageRows() const
+namespace {
+
+qsizetype RowChars(const TTraderChatManager::TPageRow& row)
+{
+    return row.Style.size() + row.Cell.size();
+}
+
+} // namespace
+
+std::vector<TTraderChatManager::TPageRow> TTraderChatManager::PageRowsOf(const TMsg* ring, int capacity, int last,
+                                                                         std::vector<TBuiltRow>& built,
+                                                                         const std::function<int(int)>& shown) const
 {
     KeepLook();
-    FRoomBuilt.resize(RoomCapacity);
+    built.resize(static_cast<size_t>(capacity));
+    // Newest first, until the rows fill the page's characters; the rows of the older entries are not kept.
+    const std::vector<int> order = RingOrder(ring, capacity, last);
     std::vector<TPageRow> rows;
-    for (int slot : RingOrder(Room.data(), RoomCapacity, RoomLast))
-        rows.push_back(BuiltRow(FRoomBuilt, slot, Room[static_cast<size_t>(slot)], false));
+    qsizetype chars = 0;
+    auto slot = order.rbegin();
+    for (; slot != order.rend(); ++slot) {
+        const int look = shown(*slot);
+        if (look < 0)
+            continue;
+        const TPageRow& row = BuiltRow(built, *slot, ring[*slot], look > 0);
+        if (!rows.empty() && chars + RowChars(row) > PageChars)
+            break;
+        chars += RowChars(row);
+        rows.push_back(row);
+    }
+    for (; slot != order.rend(); ++slot)
+        built[static_cast<size_t>(*slot)] = TBuiltRow();
+    std::reverse(rows.begin(), rows.end());
     return rows;
+}
+
+std::vector<TTraderChatManager::TPageRow> TTraderChatManager::RoomPageRows() const
+{
+    return PageRowsOf(Room.data(), RoomCapacity, RoomLast, FRoomBuilt, [](int) { return 0; });
 }
 
 std::vector<TTraderChatManager::TPageRow> TTraderChatManager::PrivatePageRows(bool support) const
 {
-    KeepLook();
-    FPrivBuilt.resize(PrivCapacity);
-    std::vector<TPageRow> rows;
-    rows.reserve(PrivCapacity);
-    for (int slot : RingOrder(Priv.data(), PrivCapacity, PrivLast)) {
+    // -1: not shown; 0: shown; 1: shown highlighted.
+    return PageRowsOf(Priv.data(), PrivCapacity, PrivLast, FPrivBuilt, [this, support](int slot) {
         const TMsg& m = Priv[static_cast<size_t>(slot)];
-        bool highlight = false;
-        if (support) {
-            if (m.Type > cmtAdminOther)
-                continue;
-        } else {
-            if (m.Id <= LastPrivID)
-                continue;
-            highlight = slot == PrivLast && (m.Type == cmtFromAdmin || m.Type == cmtPrivate) && m.From != Nick;
-        }
-        rows.push_back(BuiltRow(FPrivBuilt, slot, m, highlight));
-    }
-    return rows;
+        if (support)
+            return m.Type > cmtAdminOther ? -1 : 0;
+        if (m.Id <= LastPrivID)
+            return -1;
+        return slot == PrivLast && (m.Type == cmtFromAdmin || m.Type == cmtPrivate) && m.From != Nick ? 1 : 0;
+    });
 }
 
 // ---------------------------------------------------------------------------------------------------

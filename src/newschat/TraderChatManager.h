@@ -37,6 +37,10 @@ public:
     static constexpr int LoginCapacity = 500;
     // The id of a text line (type 6): a filled slot that no message of the server matches.
     static constexpr int TextLineId = -1;
+    // A page shows the newest rows of its ring whose markup fits in this many characters (the newest row
+    // always): a thousand private lines of 30,000 characters took gigabytes in the view and held the window
+    // for seconds.
+    static constexpr qsizetype PageChars = 500000;
 
     struct TMsg
     {
@@ -101,7 +105,7 @@ public:
     // The page rows (markup in ChatPages.cpp).
     TPageRow PageRow(const TMsg& entry, bool highlight) const;
     AnsiString MessageRow(const TMsg& entry, bool highlight) const;
-    // The rows of the room page and of the private or support page, oldest first.
+    // The rows of the room page and of the private or support page, oldest first, within PageChars.
     std::vector<TPageRow> RoomPageRows() const;
     std::vector<TPageRow> PrivatePageRows(bool support) const;
     // The rows' markup in the sort order: newest first (0) or last (1); no rows for any other order.
@@ -166,6 +170,10 @@ private:
     // Drops the rows built for another look.
     void KeepLook() const;
     const TPageRow& BuiltRow(std::vector<TBuiltRow>& built, int slot, const TMsg& entry, bool highlight) const;
+    // The rows of a ring's entries that `shown` takes (-1 not shown, 0 shown, 1 highlighted), oldest first,
+    // the newest within PageChars.
+    std::vector<TPageRow> PageRowsOf(const TMsg* ring, int capacity, int last, std::vector<TBuiltRow>& built,
+                                     const std::function<int(int)>& shown) const;
 
     void ReadHistory(TIPString& message, TMsg* ring, int capacity, int& last, bool priv);
     static void Advance(int& last, int capacity);

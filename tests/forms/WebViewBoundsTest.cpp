@@ -281,8 +281,8 @@ TEST(WebViewBounds, AServerPageCostsABoundedLayout)
         SCOPED_TRACE(page);
         view.Navigate2(home.File(page));
         view.grab();
-        // The word is all there: the breaks are invisible and stay out of a copy.
-        EXPECT_TRUE(view.toPlainText().remove(QChar(TWebView::ZeroWidthSpace)).contains(QString::fromLatin1(word)));
+        // The word is all there, and whole in a copy.
+        EXPECT_TRUE(view.toPlainText().contains(QString::fromLatin1(word)));
         view.selectAll();
         std::unique_ptr<QMimeData> copied(view.createMimeDataFromSelection());
         EXPECT_TRUE(copied->text().contains(QString::fromLatin1(word)));

@@ -7,6 +7,7 @@
 #include "platform/DateTime.h"
 #include "platform/Sound.h"
 #include "platform/Codepage.h"
+#include "support/CopiedFlavours.h"
 #include "support/HostileLines.h"
 #include "support/LongWordRows.h"
 #include "support/TempHome.h"
@@ -171,15 +172,16 @@ TEST_F(ChatFormTest, TheConversationKeepsItsNewestLinesWithinItsBounds)
 
 TEST_F(ChatFormTest, ALineOfOneLongWordWrapsAndCopiesWhole)
 {
-    // A word of 60,000 characters wraps at the breaks the view puts in; the user's copy holds none of them.
+    // A word of 60,000 characters wraps into rows of the conversation's width; the document holds it as it came.
     const QString word(60000, QLatin1Char('W'));
     Form->OnAdminMessage(AdminLine("x" + QtToAnsi(word)));
     Form->grab();
     const QString line = QStringLiteral("Admin[10:15:30]: ") + word;
     const QTextBlock block = Form->DialogWin()->document()->firstBlock();
     ASSERT_TRUE(block.layout());
-    EXPECT_GT(block.layout()->lineCount(), 60000 / (TWebView::MaxWordChars + 1));
-    EXPECT_EQ(block.text().remove(QChar(TWebView::ZeroWidthSpace)), line);
+    const int perRow = Form->DialogWin()->viewport()->width() / QFontMetrics(Form->DialogWin()->font()).horizontalAdvance(QLatin1Char('W'));
+    EXPECT_GE(block.layout()->lineCount(), 60000 / (perRow + 1));
+    EXPECT_EQ(block.text(), line);
     Form->DialogWin()->selectAll();
     Form->DialogWin()->copy();
     EXPECT_EQ(QApplication::clipboard()->text(), line);
@@ -214,6 +216,59 @@ TEST_F(ChatFormTest, ALongWordWrapsAtTheConversationsWidthOnly)
             EXPECT_TRUE(WrapsAtPageWidthOnly(Form->DialogWin()->document(), line.Word));
         }
     }
+}
+
+// Hexadecimal characters, a different run for each seed.
+QString HexWord(int length, int seed)
+{
+    QString hex;
+    hex.reserve(length);
+    for (int i = 0; i < length; ++i)
+        hex += QLatin1Char("0123456789abcdef"[(i * 7 + i / 16 + seed * 5) % 16]);
+    return hex;
+}
+
+// The breaks that wrapped long words were characters of the conversation: the HTML, markdown and word
+// processor's flavours of a copy carried one before every character of a token past its 64th.
+TEST_F(ChatFormTest, ACopyHoldsTheLineAsItCameInEveryFlavour)
+{
+    const QString token = HexWord(150, 1);
+    const QString word(30000, QLatin1Char('x'));
+    const struct
+    {
+        const char* Name;
+        QString Line;
+        QString Token;
+    } lines[] = {
+        {"a reference token", QStringLiteral("Ref: ") + token, token},
+        {"a word of 30,000 characters", word, word},
+        {"words and a token", QStringLiteral("Pay to ") + token + QStringLiteral(" today, please"), token},
+    };
+    for (const auto& c : lines) {
+        SCOPED_TRACE(c.Name);
+        Form->ForgetAccount();
+        Host.Last.clear();
+        Form->OnAdminMessage(AdminLine("x" + QtToAnsi(c.Line)));
+        Form->grab();
+        EXPECT_TRUE(EveryFlavourHolds(Form->DialogWin(), QStringLiteral("Admin[10:15:30]: ") + c.Line, {c.Token}));
+    }
+}
+
+// The breaks counted against the conversation's bound: of twenty lines of 50,000 characters in one word
+// (Ref00 to Ref19) the conversation kept the newest ten, of the same lines with blanks all but the first.
+TEST_F(ChatFormTest, TheBoundCountsTheLinesAsTheyCame)
+{
+    constexpr int Lines = 20, Length = 50000;
+    const auto line = [](int i) { return QStringLiteral("Ref%1: ").arg(i, 2, 10, QLatin1Char('0')) + HexWord(Length, i); };
+    for (int i = 0; i < Lines; ++i)
+        Form->OnAdminMessage(AdminLine("x" + QtToAnsi(line(i))));
+    Form->grab();
+    QTextDocument* document = Form->DialogWin()->document();
+    // Twenty lines are 500 characters past the bound: the oldest goes, and no more.
+    EXPECT_EQ(document->firstBlock().text(), QStringLiteral("Admin[10:15:30]: ") + line(1));
+    EXPECT_EQ(document->blockCount(), Lines - 1);
+    EXPECT_LE(document->characterCount(), TChatForm::ConversationChars);
+    EXPECT_EQ(document->lastBlock().text(), QStringLiteral("Admin[10:15:30]: ") + line(Lines - 1));
 }
 
 TEST_F(ChatFormTest, EighthTickWithoutEchoShowsTheErrorAndKeepsTheText)
@@ -289,9 +344,9 @@ TEST_F(ChatFormTest, ServerLinesShowAsSentAndLoadNothing)
     Form->BtnSendClick();
     Form->OnMessageSent();
     shown.append(QStringLiteral("demo[10:15:30]: ") + hostile.Lines.last());
-    // Laid out and painted as the user sees it; the breaks put into long words show nothing.
+    // Laid out and painted as the user sees it.
     Form->grab();
-    EXPECT_EQ(Form->DialogWin()->toPlainText().remove(QChar(TWebView::ZeroWidthSpace)).toStdString(),
+    EXPECT_EQ(Form->DialogWin()->toPlainText().toStdString(),
               shown.join(QLatin1Char('\n')).toStdString());
     EXPECT_EQ(MarkupIn(Form->DialogWin()->document()).join(QLatin1Char('|')).toStdString(), "");
     EXPECT_EQ(hostile.Opened().join(QLatin1Char('|')).toStdString(), "");

@@ -14,6 +14,7 @@
 #include "platform/DateTime.h"
 #include "platform/FileUtil.h"
 #include "platform/PaintPacer.h"
+#include "support/CopiedFlavours.h"
 #include "support/LongWordRows.h"
 #include "support/TempHome.h"
 #include "texts/LanManager.h"
@@ -352,7 +353,7 @@ TEST_F(TraderChatWindow, AMessageOnAFullPageLaysOutOnlyTheRowsItMoves)
     auto shownRows = [](TWebView* view) {
         QStringList rows;
         for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next())
-            rows.append(b.text().remove(QChar(TWebView::ZeroWidthSpace)).replace(QChar::LineSeparator, QLatin1Char('\n')));
+            rows.append(b.text().replace(QChar::LineSeparator, QLatin1Char('\n')));
         return rows;
     };
     auto fileRows = [this](const char* name) {
@@ -774,6 +775,62 @@ TEST_F(TraderChatWindow, ALongWordInTheRoomWrapsAtThePagesWidthOnly)
     form.grab();
     EXPECT_TRUE(WrapsAtPageWidthOnly(form.RoomView()->document(), longWord)) << "row put in";
     EXPECT_TRUE(WrapsAtPageWidthOnly(form.RoomView()->document(), hex)) << "row kept";
+}
+
+} // namespace
+
+namespace {
+
+// The breaks that wrapped long words were characters of the pages, which a copy carried in its HTML, markdown
+// and word processor's flavours; and a partner's private lines of long words filled the page whatever their
+// length: a thousand of 30,000 characters took gigabytes and held the window for seconds.
+TEST_F(TraderChatWindow, APageCopiesTheTextAsItCameAndKeepsABoundOfCharacters)
+{
+    QString token;
+    for (int i = 0; i < 150; ++i)
+        token += QLatin1Char("0123456789abcdef"[(i * 3 + i / 16) % 16]);
+    TIPString history;
+    history.AddInt(1);
+    history.AddInt(1);
+    history.AddDateTime(EncodeDateTime(2026, 3, 10, 9, 0, 0));
+    for (const AnsiString& s : {AnsiString("bob"), AnsiString(), AnsiString("Navy"), AnsiString(), "Ref: " + QtToAnsi(token)})
+        history.AddString(s);
+    Chat.OnRoomHistory(history);
+    TTraderChatForm& form = Open();
+    form.RenderCommonChat();
+    form.grab();
+    EXPECT_TRUE(EveryFlavourHolds(form.RoomView(), QStringLiteral("bob: Ref: ") + token, {token}, false));
+
+    constexpr int Lines = 40, Length = 30000;
+    const auto text = [](int id) { return AnsiString::number(id) + " " + AnsiString(Length, static_cast<char>('a' + id % 26)); };
+    for (int id = 1; id <= Lines; ++id) {
+        TIPString m;
+        m.AddByte(cmtPrivate);
+        m.AddInt(0);
+        m.AddInt(id);
+        m.AddDateTime(EncodeDateTime(2026, 3, 10, 9, 1, 0));
+        for (const AnsiString& s : {AnsiString("bob"), AnsiString("me"), AnsiString("Navy"), AnsiString(), text(id)})
+            m.AddString(s);
+        Chat.OnNewMessage(m);
+    }
+    form.RenderPrivateChat();
+    form.grab();
+    QTextDocument* page = form.PrivateView()->document();
+    EXPECT_LE(page->characterCount(), TTraderChatManager::PageChars);
+    const QString shown = form.PrivateView()->toPlainText();
+    EXPECT_TRUE(shown.contains(AnsiToQt(text(Lines)))) << "the newest line is shown";
+    EXPECT_FALSE(shown.contains(AnsiToQt(text(1)))) << "the oldest lines leave the page";
+    EXPECT_GT(page->characterCount() + Length + 100, TTraderChatManager::PageChars) << "no more leave than the bound asks";
+    EXPECT_TRUE(EveryFlavourHolds(form.PrivateView(), AnsiToQt(text(Lines)), {AnsiToQt(text(Lines)).mid(3)}, false));
+    // The ring keeps every line as it came; the page file only the rows within the bound.
+    int kept = 0;
+    for (const TTraderChatManager::TMsg& m : Chat.Priv)
+        kept += m.Id >= 1 && m.Id <= Lines && m.Text == text(m.Id);
+    EXPECT_EQ(kept, Lines);
+    QByteArray file;
+    ASSERT_TRUE(ReadFileWhole(Home.File("privchat.html"), file));
+    EXPECT_LT(file.size(), TTraderChatManager::PageChars + 4096);
+    EXPECT_TRUE(file.contains(text(Lines)));
 }
 
 } // namespace

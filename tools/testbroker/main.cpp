@@ -5,11 +5,13 @@
 #include "testbroker/BrokerLogin.h"
 #include "testbroker/BrokerMarket.h"
 #include "testbroker/BrokerStream.h"
+#include "testbroker/BrokerTraderChat.h"
 #include "testbroker/TestBroker.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
+#include <QTimer>
 
 int main(int argc, char* argv[])
 {
@@ -50,6 +52,13 @@ int main(int argc, char* argv[])
     QCommandLineOption alarmCutOption("alarm-cut", "Every alarm list (message 88) loses this many bytes at its end.",
                                       "N", "0");
     parser.addOption(alarmCutOption);
+    QCommandLineOption longPrivateOption("long-private", "Once a terminal is in the traders' chat: this many private "
+                                         "lines from Anna, 5 a second, each one word of 30,000 characters.", "N", "0");
+    parser.addOption(longPrivateOption);
+    QCommandLineOption longAdminOption("long-admin", "Once a terminal is in the traders' chat: this many administrator lines, "
+                                       "one a second, each \"RefNN: \" and 50,000 hexadecimal characters; then "
+                                       "\"Ref: \" and a token of 150.", "N", "0");
+    parser.addOption(longAdminOption);
     parser.process(app);
 
     bool ok = false;
@@ -155,6 +164,53 @@ int main(int argc, char* argv[])
     TBrokerFlood steadyStream(&broker, steady, steadySeconds > 0 ? &out : nullptr);
     if (steadySeconds > 0)
         steadyStream.Start();
+
+    // Lines of long words, for trying the terminal's chat pages and conversation by hand.
+    const int longPrivate = parser.value(longPrivateOption).toInt(&ok);
+    const int longAdmin = ok ? parser.value(longAdminOption).toInt(&ok) : 0;
+    if (!ok || longPrivate < 0 || longAdmin < 0) {
+        err << "testbroker: --long-private and --long-admin want a number from 0 on\n";
+        return 2;
+    }
+    const auto hex = [](int length, int seed) {
+        AnsiString word(length, '0');
+        for (int i = 0; i < length; ++i)
+            word[i] = "0123456789abcdef"[(i * 7 + i / 16 + seed * 5) % 16];
+        return word;
+    };
+    int privateSent = 0, adminSent = 0;
+    QTimer longPrivateTimer, longAdminTimer;
+    QObject::connect(&longPrivateTimer, &QTimer::timeout, &broker, [&] {
+        for (const TBrokerTrader& trader : BrokerChat(broker).Traders)
+            if (trader.Terminal && trader.Session) {
+                ++privateSent;
+                BrokerChat(broker).Say("Anna", trader.Nick, true, "Navy", "",
+                                       AnsiString::number(privateSent) + " " +
+                                           AnsiString(30000, static_cast<char>('a' + privateSent % 26)));
+                break;
+            }
+        if (privateSent >= longPrivate)
+            longPrivateTimer.stop();
+    });
+    QObject::connect(&longAdminTimer, &QTimer::timeout, &broker, [&] {
+        // A terminal in the traders' chat has logged in.
+        TBrokerSession* session = nullptr;
+        for (const TBrokerTrader& trader : BrokerChat(broker).Traders)
+            if (trader.Terminal && trader.Session)
+                session = trader.Session;
+        if (!session)
+            return;
+        const AnsiString text = adminSent < longAdmin
+                                    ? "Ref" + AnsiString::number(adminSent).rightJustified(2, '0') + ": " + hex(50000, adminSent)
+                                    : "Ref: " + hex(150, 99);
+        session->Send(DeskLine(MsgAdminChat, text));
+        if (++adminSent > longAdmin)
+            longAdminTimer.stop();
+    });
+    if (longPrivate > 0)
+        longPrivateTimer.start(200);
+    if (longAdmin > 0)
+        longAdminTimer.start(1000);
 
     // The terminal's own count of what it has read, as every ping carries it: a terminal that stops reading
     // its connection shows here as a count that stands still while the broker sends on.
