@@ -883,5 +883,7 @@ const TLanText RussianTexts[] = {
     // The trade report's average time: hours and minutes.
     {1065, "ч"},
     {1066, "мин"},
+    // Online Help where no browser could be started.
+    {1067, "Не удалось запустить веб-браузер. Справка находится по адресу:\n%1"},
 };
 const int RussianTextCount = sizeof(RussianTexts) / sizeof(RussianTexts[0]);
