@@ -848,5 +848,7 @@ const TLanText EnglishTexts[] = {
     {1066, "min"},
     // Online Help where no browser could be started.
     {1067, "No web browser could be started. The online help is at:\n%1"},
+    // A history download's pair that the server answered without bars.
+    {1068, "History of \"%1\": the server sent no bars"},
 };
 const int EnglishTextCount = sizeof(EnglishTexts) / sizeof(EnglishTexts[0]);
