@@ -679,7 +679,9 @@ AnsiString TChartRenderer::HitSeries(const TChartModel& m, const TChartLayout& l
         return AnsiString();
     double max = 0, min = 0;
     PanelRange(m, panel, l, max, min);
-    for (const TChartSeries& s : m.Series()) {
+    // The series drawn last lies on top and takes the click: an indicator's line where it crosses a bar.
+    for (auto it = m.Series().rbegin(); it != m.Series().rend(); ++it) {
+        const TChartSeries& s = *it;
         if (s.Panel != panel || !s.Visible)
             continue;
         if (IsPrice(s)) {

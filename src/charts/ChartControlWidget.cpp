@@ -447,7 +447,8 @@ void TStockChartX::mousePressEvent(QMouseEvent* event)
         Update();
     } else if (const AnsiString s = TChartRenderer::HitSeries(*this, l, at); !s.isEmpty()) {
         SelectedKey = s;
-        SelectedType = SeriesType(s);
+        // The kind of item, as clicks report it: an indicator's line is no text object, though both are 504.
+        SelectedType = ItemKind(s);
     }
     if (SelectedKey != wasSelected) {
         MarkAll();

@@ -39,6 +39,9 @@ THistoryManager::THistoryManager(TQuoteManager* quoteManager, TMsgReceiver* msgR
     FProgress.Object = this;
     FProgress.Function = QByteArrayLiteral("history download");
     FProgress.Call = [this](int done, int total) { OnRequestProgress(done, total); };
+    FAnswerCheck.setSingleShot(true);
+    FAnswerCheck.setInterval(0);
+    QObject::connect(&FAnswerCheck, &QTimer::timeout, [this] { CheckAnswered(); });
     LoadSubscription();
 }
 
@@ -351,6 +354,7 @@ bool THistoryManager::SendRequest(const TSymb& entry, int periodIndex, TDateTime
     body.AddDateTime(from);
     FPending = TPending {entry.Market, entry.Symbol, periodIndex, from};
     FRunning = true;
+    ++FRequestSerial;
     if (MsgReceiver)
         MsgReceiver->AddRequest(MsgRequest, FProgress, body);
     Log(TimeText() + ": Request symbol \"" + entry.Symbol + "_" + period + "\"");
@@ -366,11 +370,38 @@ bool THistoryManager::SendRequest(const TSymb& entry, int periodIndex, TDateTime
 
 void THistoryManager::OnRequestProgress(int done, int total)
 {
-    if (done != -1 || total != -1 || !FRunning)
+    if (!FRunning)
         return;
+    if (done != -1 || total != -1) {
+        // A part of the reply: once its messages are dispatched, the chain has gone on unless none of them
+        // was the pair's.
+        FAnsweredSerial = FRequestSerial;
+        FAnswerCheck.start();
+        return;
+    }
     EndChain(TimeText() + ": "
              + QtToAnsi(SlotText(1058, "No reply for \"%1\", update stopped")
                             .arg(AnsiToQt(FPending.Symbol + "_" + PeriodCode(PeriodOfSlot(FPending.PeriodIndex))))));
+}
+
+AnsiString THistoryManager::NoBarsLine() const
+{
+    return QtToAnsi(SlotText(1068, "History of \"%1\": the server sent no bars")
+                        .arg(AnsiToQt(FPending.Symbol + "_" + PeriodCode(PeriodOfSlot(FPending.PeriodIndex)))));
+}
+
+void THistoryManager::CheckAnswered()
+{
+    // Still waiting for further parts, or a reply 28 already took the chain on (or ended it).
+    if (!FRunning || FAnsweredSerial != FRequestSerial || IsRunning())
+        return;
+    // Nothing to store: the pair's file stays as it was, and the download goes on with the next pair.
+    FEnv.Chart.WriteLog(NoBarsLine());
+    Log(TimeText() + ": " + NoBarsLine());
+    if (!RequestNext() && !FRefused)
+        EndChain(FinishLine());
+    else
+        NotifyChain();
 }
 
 void THistoryManager::ConnectionEnded()
@@ -441,6 +472,8 @@ bool THistoryManager::OnHistoryData(TIPString& body)
     }
     Log(TimeText() + ": Update symbol \"" + symbol + "\"   (" + GroupThousands(bytes) + "b, " +
         AnsiString::number(static_cast<qsizetype>(bars.size())) + " candles)" + note);
+    if (bars.empty())
+        FEnv.Chart.WriteLog(NoBarsLine());
     // Only this pair's file changed: the other files are not read again for every reply of a long chain,
     // but every pair's freshness is judged again, as time has passed for all of them.
     for (int i = 0; i <= LastIndex; ++i)

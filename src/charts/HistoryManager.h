@@ -8,6 +8,7 @@
 #include "platform/Candle.h"
 
 #include <QString>
+#include <QTimer>
 #include <array>
 #include <functional>
 
@@ -132,6 +133,10 @@ private:
     void Log(const AnsiString& text) const;
     AnsiString TimeText() const;
     void OnRequestProgress(int done, int total);
+    // The request under way was answered, and no reply 28 for it went on with the chain: the server sent
+    // nothing for the pair (a symbol it does not list answers with an empty reply).
+    void CheckAnswered();
+    AnsiString NoBarsLine() const;
     void EndChain(const AnsiString& line);
     void NotifyChain() const;
 
@@ -140,6 +145,11 @@ private:
     bool FRefused = false; // the last request found the queue full
     TPending FPending;
     TProgressClosure FProgress;
+    // Requests sent, and the one whose last part was seen when the check was armed.
+    unsigned FRequestSerial = 0;
+    unsigned FAnsweredSerial = 0;
+    // Armed by each part of the chain's reply; runs once the reply's messages have been dispatched.
+    QTimer FAnswerCheck;
 };
 
 extern THistoryManager* HistoryManager;

@@ -297,26 +297,37 @@ QString TQuoteStation::HelpFilePath() const
     return HomeFile(QStringLiteral("/BVHelp.pdf"));
 }
 
+namespace {
+
+// An address from the server or the settings never starts a local program.
+bool IsWebAddress(const QUrl& url)
+{
+    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+}
+
+// True when a browser took the address. The desktop's services fail where no browser can be started
+// (none installed, no desktop): they say so only on stderr.
+bool StartBrowser(const TQuoteStation* station, const QUrl& url)
+{
+    if (station && station->OpenExternal)
+        return station->OpenExternal(url);
+    return QDesktopServices::openUrl(url);
+}
+
+} // namespace
+
 bool TQuoteStation::OpenWebAddress(const QString& address)
 {
     const QUrl url(address);
-    // An address from the server or the settings never starts a local program.
-    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+    if (!IsWebAddress(url))
         return false;
-    if (QuoteStation && QuoteStation->OpenExternal)
-        QuoteStation->OpenExternal(url);
-    else
-        QDesktopServices::openUrl(url);
+    StartBrowser(QuoteStation, url);
     return true;
 }
 
 void TQuoteStation::OpenLocalFile(const QString& path)
 {
-    const QUrl url = QUrl::fromLocalFile(path);
-    if (OpenExternal)
-        OpenExternal(url);
-    else
-        QDesktopServices::openUrl(url);
+    StartBrowser(this, QUrl::fromLocalFile(path));
 }
 
 void TQuoteStation::AboutExecute()
@@ -328,7 +339,27 @@ void TQuoteStation::AboutExecute()
 
 void TQuoteStation::Contents1Click()
 {
-    OpenWebAddress(AnsiToQt(HelpURL.isEmpty() ? DefaultHelpURL() : HelpURL));
+    const QUrl url(AnsiToQt(HelpURL.isEmpty() ? DefaultHelpURL() : HelpURL));
+    if (IsWebAddress(url) && !StartBrowser(this, url))
+        ShowNoBrowserBox(url.toString());
+}
+
+QWidget* TQuoteStation::ShowNoBrowserBox(const QString& address)
+{
+    const QString text = Text(1067, "No web browser could be started. The online help is at:\n%1").arg(address);
+    const QString caption = Text(91, "Message");
+    if (MessageBoxHook) {
+        MessageBoxHook(text, caption, QMessageBox::Warning, QMessageBox::Ok);
+        return nullptr;
+    }
+    // No event loop of its own: the link goes on being read while the box is up. The address can be
+    // selected and copied.
+    auto* box = new QMessageBox(QMessageBox::Warning, caption, text, QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("NoBrowserBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box->open();
+    return box;
 }
 
 void TQuoteStation::Contents2Click()

@@ -302,12 +302,16 @@ public:
     void DemoRegClick();
     // The local help file "BVHelp.pdf" of the program folder.
     QString HelpFilePath() const;
-    // Opens an address from the server or the settings in the user's browser; only http and https.
+    // Opens an address from the server or the settings in the user's browser; only http and https. False
+    // when the address was refused.
     static bool OpenWebAddress(const QString& address);
     // Opens a local file (the help file) with the desktop's program for it.
     void OpenLocalFile(const QString& path);
     // Opens an address outside the terminal; the desktop's services when empty (tests record instead).
-    std::function<void(const QUrl&)> OpenExternal;
+    // True when a program took the address.
+    std::function<bool(const QUrl&)> OpenExternal;
+    // The box of Online Help when no browser could be started: it gives the address to open by hand.
+    QWidget* ShowNoBrowserBox(const QString& address);
     // Where "BVHelp.pdf" is downloaded from; a setting so that tests and other brokers point elsewhere.
     AnsiString HelpFileURL;
 

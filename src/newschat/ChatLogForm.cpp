@@ -59,7 +59,9 @@ AnsiString ChatLogPage(const QString& logFile, const TTraderChatManager& chat)
                   QtToAnsi(SlotText(969, "Earlier entries not shown: %1.").arg(earlier)), "</i></span><br>")
             .EndLine();
     for (const TEntry& entry : entries) {
-        page.Raw("<span style=\"font-size:10pt;color:#333\">").Text(TimeToText(2, entry.Time, hourOffset));
+        // Each entry's spans close within it: left open, they nest deeper with every entry, and past the web
+        // view's nesting bound the later entries lose their colours.
+        page.Wrap("<span style=\"font-size:10pt;color:#333\">", TimeToText(2, entry.Time, hourOffset), "</span>");
         if (entry.Type == cmtFromAdmin)
             page.Raw(" <span style=\"font-size:10pt;color:red\">Admin</span>: ");
         else if (entry.Type == cmtToAdmin)

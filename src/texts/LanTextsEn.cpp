@@ -846,5 +846,9 @@ const TLanText EnglishTexts[] = {
     // The trade report's average time: hours and minutes.
     {1065, "h"},
     {1066, "min"},
+    // Online Help where no browser could be started.
+    {1067, "No web browser could be started. The online help is at:\n%1"},
+    // A history download's pair that the server answered without bars.
+    {1068, "History of \"%1\": the server sent no bars"},
 };
 const int EnglishTextCount = sizeof(EnglishTexts) / sizeof(EnglishTexts[0]);

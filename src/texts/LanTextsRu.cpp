@@ -883,5 +883,9 @@ const TLanText RussianTexts[] = {
     // The trade report's average time: hours and minutes.
     {1065, "ч"},
     {1066, "мин"},
+    // Online Help where no browser could be started.
+    {1067, "Не удалось запустить веб-браузер. Справка находится по адресу:\n%1"},
+    // A history download's pair that the server answered without bars.
+    {1068, "История \"%1\": сервер не прислал баров"},
 };
 const int RussianTextCount = sizeof(RussianTexts) / sizeof(RussianTexts[0]);

@@ -5,12 +5,18 @@
 #include "charts/ChartControlWidget.h"
 #include "charts/ChartDialogs.h"
 #include "charts/GraphSettingForm.h"
+#include "charts/GraphObjectProp.h"
+#include "charts/HorLineForms.h"
 #include "charts/drawings/DrawingTools.h"
+#include "charts/StudyDB.h"
+#include "charts/indicators/EditIndicatorForm.h"
+#include "charts/indicators/IndicatorForm.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -159,6 +165,172 @@ TEST(ChartEvents, DoubleClicksOnPricesAndVolumeOpenTheChartSettings)
         EXPECT_EQ(w.Dialogs.Settings->GraphForm, w.Form.get());
         w.Dialogs.Settings->BtnOK->click();
         EXPECT_FALSE(w.Form->Busy);
+    }
+}
+
+// Every kind of item the user can pick on a chart: a double click opens that item's own editor, and a click
+// then Delete takes that item away. An indicator's line that crosses a candle lies on top of it and wins
+// the click; a selected indicator line once kept the kind of its raw series, which Delete took for a text.
+TEST(ChartEvents, EveryItemOpensItsOwnEditorAndDeleteRemovesIt)
+{
+    // The item made, the point on it, and what its editor and its deletion look like.
+    struct TItem
+    {
+        QPoint At;
+        AnsiString Key;
+        const char* Editor;
+    };
+    // An SMA of 5 bars added through the indicator list and its editor, as the user adds it; the record
+    // chosen is the first whose line value lies inside (over) or clear of (away) its candle's range.
+    const auto sma = [](TEventWindow& w, TIndicatorDialogs& dialogs, bool overBars) {
+        dialogs.Run = [](QDialog& d) {
+            d.show();
+            if (auto* list = dynamic_cast<TIndicatorForm*>(&d)) {
+                const auto found = list->LBAvailableIndicators->findItems(QStringLiteral("Simple Moving Average"), Qt::MatchExactly);
+                ASSERT_EQ(found.size(), 1);
+                list->LBAvailableIndicators->setCurrentItem(found.front());
+                list->BtnNew->click();
+            } else if (auto* editor = dynamic_cast<TEditIndicatorForm*>(&d)) {
+                for (auto& row : editor->Rows)
+                    if (row.Edit)
+                        row.Edit->setText(QStringLiteral("5"));
+                editor->BtnOK->click();
+            }
+            if (d.isVisible())
+                d.hide();
+        };
+        w.Form->ShowIndicators();
+        dialogs.Run = nullptr;
+        TItem item {{}, {}, "indicator"};
+        EXPECT_EQ(w.Form->IndicatorManager->Last, 0);
+        if (w.Form->IndicatorManager->Last != 0)
+            return item;
+        item.Key = w.Form->IndicatorManager->Items[0].Key;
+        const TChartSeries* line = nullptr;
+        for (const TChartSeries& s : w.C().Series())
+            if (s.Indicator >= 0 && s.Visible && !s.Name.endsWith(".line"))
+                line = &s;
+        EXPECT_NE(line, nullptr);
+        if (!line)
+            return item;
+        const TChartLayout l = w.W().CurrentLayout();
+        for (int r = l.First + 5; r < l.End - 1; ++r) {
+            const double v = w.C().Value(line->Name, r), high = w.C().Value("EURUSD.high", r),
+                         low = w.C().Value("EURUSD.low", r);
+            const QPoint at = w.AtPrice(0, r, v);
+            const bool inside = at.y() > w.AtPrice(0, r, high).y() + 3 && at.y() < w.AtPrice(0, r, low).y() - 3;
+            const bool clear = at.y() < w.AtPrice(0, r, high).y() - 8 || at.y() > w.AtPrice(0, r, low).y() + 8;
+            if (v != ChartEmptyValue && (overBars ? inside : clear)) {
+                item.At = at;
+                return item;
+            }
+        }
+        ADD_FAILURE() << "no record with the line " << (overBars ? "over" : "clear of") << " its bar";
+        return item;
+    };
+    const struct
+    {
+        const char* Name;
+        std::function<TItem(TEventWindow&, TIndicatorDialogs&)> Make;
+    } cases[] = {
+        {"IndicatorLineOverABar", [&sma](TEventWindow& w, TIndicatorDialogs& d) { return sma(w, d, true); }},
+        {"IndicatorLineClearOfTheBars", [&sma](TEventWindow& w, TIndicatorDialogs& d) { return sma(w, d, false); }},
+        {"TrendLine",
+         [](TEventWindow& w, TIndicatorDialogs&) {
+             w.Form->AddLineStudy(stTrendLine);
+             w.Drag(w.At(0, 10, 0.9), w.At(0, 30, 0.1));
+             return TItem {w.At(0, 20, 0.5), w.Form->StudyDB->Count() == 1 ? w.Form->StudyDB->Items().front()->Key : "", "object"};
+         }},
+        {"HorizontalLine",
+         [](TEventWindow& w, TIndicatorDialogs&) {
+             w.Form->BeginAddHorLine();
+             w.Drag(w.At(0, 20, 0.15), w.At(0, 20, 0.15));
+             return TItem {w.At(0, 26, 0.15), w.Form->StudyDB->Count() == 1 ? w.Form->StudyDB->Items().front()->Key : "",
+                           "horizontal line"};
+         }},
+        {"TextObject",
+         [](TEventWindow& w, TIndicatorDialogs&) {
+             w.Form->AddTextObject();
+             const QPoint at = w.At(0, 32, 0.85);
+             w.Click(Qt::LeftButton, at);
+             if (w.W().TextEditor()) {
+                 QTest::keyClicks(w.W().TextEditor(), "Breakout");
+                 QTest::keyClick(w.W().TextEditor(), Qt::Key_Return);
+             }
+             const TChartObject* o = w.Only(otTextObject);
+             return TItem {at + QPoint(4, 4), o ? o->Key : "", "object"};
+         }},
+        {"SymbolObject",
+         [](TEventWindow& w, TIndicatorDialogs&) {
+             w.Form->AddSymbolObject(1);
+             const QPoint at = w.At(0, 5, 0.85);
+             w.Click(Qt::LeftButton, at);
+             const TChartObject* o = w.Only(otSymbolObject);
+             return TItem {at + QPoint(0, 8), o ? o->Key : "", "object"};
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // The window goes before the indicator dialogs it used, as the main window's do.
+        QWidget main;
+        TIndicatorDialogs dialogs {&main};
+        TEventWindow w;
+        w.Fx.Host.Dialogs = &dialogs;
+        const TItem item = c.Make(w, dialogs);
+        ASSERT_FALSE(item.Key.isEmpty());
+        const auto present = [&w, &item] {
+            return w.Form->IndicatorManager->IndexOf(item.Key) >= 0 || w.Form->StudyDB->Find(item.Key) ||
+                   w.C().FindObject(otTextObject, item.Key) || w.C().FindObject(otSymbolObject, item.Key) ||
+                   w.C().FindObject(otLineStudy, item.Key);
+        };
+        ASSERT_TRUE(present());
+
+        // A double click as the mouse makes it; the editor opens once the control's event has returned.
+        AnsiString edited;
+        dialogs.Run = [&edited](QDialog& d) {
+            if (auto* editor = dynamic_cast<TEditIndicatorForm*>(&d))
+                edited = "indicator " + editor->IndicatorKey;
+        };
+        w.Mouse(QEvent::MouseButtonPress, Qt::LeftButton, item.At, Qt::LeftButton);
+        w.Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, item.At, Qt::NoButton);
+        w.Mouse(QEvent::MouseButtonDblClick, Qt::LeftButton, item.At, Qt::LeftButton);
+        w.Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, item.At, Qt::NoButton);
+        // The window's dialogs by their class (not every one has its own meta-object).
+        const auto dialog = [&w](auto* none) -> decltype(none) {
+            for (QDialog* d : w.Form->findChildren<QDialog*>())
+                if (auto* found = dynamic_cast<decltype(none)>(d))
+                    return found;
+            return nullptr;
+        };
+        const auto objectProp = [&dialog] { return dialog(static_cast<TGraphObjectProp*>(nullptr)); };
+        const auto horLine = [&dialog] { return dialog(static_cast<THorLineParamForm*>(nullptr)); };
+        ASSERT_TRUE(WaitFor([&] {
+            if (auto* d = objectProp(); d && d->isVisible())
+                edited = "object " + d->Key;
+            if (auto* d = horLine(); d && d->isVisible() && d->Line)
+                edited = "horizontal line " + d->Line->Key;
+            return !edited.isEmpty() || (w.Dialogs.Settings && w.Dialogs.Settings->isVisible());
+        }, 2000));
+        EXPECT_EQ(edited.toStdString(), item.Editor + (" " + item.Key.toStdString()));
+        EXPECT_FALSE(w.Dialogs.Settings && w.Dialogs.Settings->isVisible()) << "the chart settings opened";
+        for (QDialog* d : std::initializer_list<QDialog*> {objectProp(), horLine()})
+            if (d)
+                d->hide();
+        if (w.Dialogs.Settings)
+            w.Dialogs.Settings->hide();
+
+        // A click selects it; Delete takes it away, and nothing else.
+        const size_t objects = w.C().Objects().size();
+        const size_t series = w.C().Series().size();
+        w.Click(Qt::LeftButton, item.At);
+        QTest::keyClick(&w.W(), Qt::Key_Delete);
+        EXPECT_FALSE(present());
+        EXPECT_EQ(w.Form->ChartData.GetSymbols().size(), 1u) << "the symbol went instead";
+        EXPECT_TRUE(w.C().FindSeries("EURUSD.close"));
+        if (item.Editor == std::string("indicator"))
+            EXPECT_LT(w.C().Series().size(), series);
+        else
+            EXPECT_EQ(w.C().Objects().size(), objects - 1);
     }
 }
 

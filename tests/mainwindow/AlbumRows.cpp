@@ -20,6 +20,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <QUrl>
 
 namespace {
 
@@ -74,6 +75,20 @@ TAlbumRegistration DownloadFailedRow({"DownloadHelpFailed",
                                           return told ? box : nullptr;
                                       },
                                       [](TAlbumContext&, QWidget* box) { box->close(); }});
+
+// Help > Online Help where no browser takes the address: the box that gives it, as the terminal shows it.
+TAlbumRegistration NoBrowserRow({"NoBrowserBox",
+                                 [](TAlbumContext& c) -> QWidget* {
+                                     const auto hook = c.Station->MessageBoxHook;
+                                     const auto open = c.Station->OpenExternal;
+                                     c.Station->MessageBoxHook = nullptr;
+                                     c.Station->OpenExternal = [](const QUrl&) { return false; };
+                                     c.Station->Command("Contents1")->trigger();
+                                     c.Station->MessageBoxHook = hook;
+                                     c.Station->OpenExternal = open;
+                                     return c.Station->findChild<QMessageBox*>(QStringLiteral("NoBrowserBox"));
+                                 },
+                                 [](TAlbumContext&, QWidget* box) { box->close(); }});
 
 // As the order ticket shows it: its caption and one line.
 TAlbumRegistration HelpBoxRow({"HelpBoxForm",

@@ -7,6 +7,7 @@
 #include "mainwindow/StationTradingHost.h"
 #include "platform/Codepage.h"
 #include "platform/FileUtil.h"
+#include "texts/LanManager.h"
 #include "support/HttpFixture.h"
 #include "support/TempHome.h"
 #include "support/TestEnv.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTest>
 #include <QToolButton>
@@ -43,7 +45,10 @@ protected:
         Station = std::make_unique<TQuoteStation>(Home.Path());
         Station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Ok); };
         Station->FormShow();
-        Station->OpenExternal = [this](const QUrl& url) { Opened << url; };
+        Station->OpenExternal = [this](const QUrl& url) {
+            Opened << url;
+            return true;
+        };
         // Nothing of help is built while the terminal starts.
         EXPECT_FALSE(DownloadHelp);
         EXPECT_FALSE(AboutBox);
@@ -291,6 +296,69 @@ TEST_F(HelpWindowsTest, AddressesLeaveOnlyAsWebAddresses)
     Station->Command("Contents1")->trigger();
     ASSERT_EQ(Opened.size(), 1);
     EXPECT_EQ(Opened[0].toString(), AnsiToQt(TQuoteStation::DefaultHelpURL()));
+}
+
+// Online Help where no browser can be started: the desktop's own services are asked, with no program on
+// the path to start and none named, and a box gives the address in the interface's language. Once the
+// only trace was a line on stderr.
+TEST_F(HelpWindowsTest, OnlineHelpWithoutABrowserGivesTheAddressInABox)
+{
+    struct TNoBrowser
+    {
+        QTemporaryDir NoPrograms;
+        const QByteArray Path = qgetenv("PATH"), Browser = qgetenv("BROWSER"), Default = qgetenv("DEFAULT_BROWSER");
+        TNoBrowser()
+        {
+            qputenv("PATH", QFile::encodeName(NoPrograms.path()));
+            qunsetenv("BROWSER");
+            qunsetenv("DEFAULT_BROWSER");
+        }
+        ~TNoBrowser()
+        {
+            qputenv("PATH", Path);
+            for (const auto& [name, value] : {std::pair {"BROWSER", Browser}, std::pair {"DEFAULT_BROWSER", Default}})
+                if (!value.isNull())
+                    qputenv(name, value);
+            LanManager->SetLanguage(TLanManager::English);
+        }
+    };
+    auto none = std::make_unique<TNoBrowser>();
+    ASSERT_TRUE(none->NoPrograms.isValid());
+    Station->OpenExternal = nullptr;
+    Station->MessageBoxHook = nullptr;
+    const struct
+    {
+        unsigned char Language;
+        const char* Words;
+    } cases[] = {{TLanManager::English, "No web browser could be started"},
+                 {TLanManager::Russian, "Не удалось запустить веб-браузер"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.Language));
+        LanManager->SetLanguage(c.Language);
+        Station->HelpURL = c.Language == TLanManager::English ? "https://help.example.com/bv_doc/bv_doc.html" : "";
+        const QString address = AnsiToQt(Station->HelpURL.isEmpty() ? TQuoteStation::DefaultHelpURL() : Station->HelpURL);
+        Station->Command("Contents1")->trigger();
+        QPointer<QMessageBox> box = Station->findChild<QMessageBox*>(QStringLiteral("NoBrowserBox"));
+        ASSERT_TRUE(box);
+        ASSERT_TRUE(WaitFor([&box] { return box->isVisible(); }, WaitMs));
+        EXPECT_TRUE(box->text().startsWith(QString::fromUtf8(c.Words))) << box->text().toStdString();
+        EXPECT_TRUE(box->text().endsWith(QLatin1Char('\n') + address)) << box->text().toStdString();
+        EXPECT_EQ(box->windowTitle(), Station->Text(91, "Message"));
+        EXPECT_EQ(box->icon(), QMessageBox::Warning);
+        // The address is there to be copied into a browser by hand.
+        EXPECT_TRUE(box->textInteractionFlags() & Qt::TextSelectableByMouse);
+        box->button(QMessageBox::Ok)->click();
+        ASSERT_TRUE(WaitFor([&box] { return !box; }, WaitMs));
+    }
+    none.reset();
+    // A browser that starts brings no box.
+    Station->OpenExternal = [this](const QUrl& url) {
+        Opened << url;
+        return true;
+    };
+    Station->Command("Contents1")->trigger();
+    EXPECT_EQ(Opened.size(), 1);
+    EXPECT_FALSE(Station->findChild<QMessageBox*>(QStringLiteral("NoBrowserBox")));
 }
 
 // The order ticket's explanations open in the help box with their caption and lines, not in a message box.

@@ -252,6 +252,75 @@ TEST_F(HistoryLoopbackTest, ACutSubscriptionFileKeepsItsWholeEntries)
     EXPECT_TRUE(Boxes.isEmpty());
 }
 
+// A symbol the broker does not list (a contract since expired) is answered with an empty reply: the pair is
+// logged as sent without bars, in the window and the system log, and the download goes on with the next
+// pair to the end, where Load and Refresh come back. Once the chain waited there for good, saying nothing.
+TEST_F(HistoryLoopbackTest, APairAnsweredWithoutBarsIsLoggedAndTheNextPairFollows)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    struct TSymbol
+    {
+        unsigned char Market;
+        const char* Name;
+    };
+    const TSymbol expired {3, "CL0326"}, eur {1, "EURUSD"}, jpy {1, "USDJPY"}, gone {3, "NG0125"};
+    const struct
+    {
+        const char* Name;
+        std::vector<TSymbol> Symbols;
+    } cases[] = {
+        {"First", {expired, eur, jpy}},
+        {"Middle", {eur, expired, jpy}},
+        {"Last", {eur, jpy, expired}},
+        {"Several", {expired, eur, gone, jpy}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        HistoryManager->Clear();
+        for (const TSymbol& s : c.Symbols)
+            HistoryManager->Add(s.Market, s.Name);
+        HistoryManager->UseM1 = true;
+        HistoryManager->UseM5 = true;
+        HistoryManager->UseD1 = false;
+        HistoryManager->SaveSubscription();
+        BrokerHistory(*Broker)->Requests.clear();
+        if (HistoryManagerForm)
+            HistoryManagerForm->LogWin->clear();
+        const size_t logged = Station->WinSysLog.Lines().size();
+        ASSERT_NO_FATAL_FAILURE(Load());
+        ASSERT_TRUE(WaitFor([this] { return Finished(); }, WaitMs));
+        EXPECT_TRUE(HistoryManagerForm->BtnLoad->isEnabled());
+        EXPECT_TRUE(HistoryManagerForm->BtnReload->isEnabled());
+
+        QStringList asked, expected, told, toldSys;
+        for (const auto& r : BrokerHistory(*Broker)->Requests)
+            asked << QString::fromLatin1(r.Symbol + "_" + r.Period);
+        for (const char* period : {"M1", "M5"})
+            for (const TSymbol& s : c.Symbols) {
+                const QString pair = QString::fromLatin1(s.Name) + QLatin1Char('_') + QLatin1String(period);
+                expected << pair;
+                if (s.Name == expired.Name || s.Name == gone.Name)
+                    told << pair;
+            }
+        EXPECT_EQ(asked, expected);
+        for (size_t i = logged; i < Station->WinSysLog.Lines().size(); ++i)
+            if (const QString line = AnsiToQt(Station->WinSysLog.Lines()[i]); line.contains(QStringLiteral("the server sent no bars")))
+                toldSys << line.section(QLatin1Char('"'), 1, 1);
+        EXPECT_EQ(toldSys, told);
+        const QString window = HistoryManagerForm->LogWin->toPlainText();
+        for (const QString& pair : told)
+            EXPECT_TRUE(window.contains(QStringLiteral("History of \"%1\": the server sent no bars").arg(pair))) << window.toStdString();
+        // The pairs the broker lists are all stored, those behind the unlisted ones too.
+        for (const TSymbol& s : c.Symbols)
+            if (s.Market == 1) {
+                EXPECT_EQ(window.count(QStringLiteral(": Update symbol \"%1\"").arg(QLatin1String(s.Name))), 2) << s.Name;
+                EXPECT_FALSE(FileBars(s.Market, s.Name, itM1).empty()) << s.Name;
+                EXPECT_FALSE(FileBars(s.Market, s.Name, itM5).empty()) << s.Name;
+            }
+    }
+    EXPECT_TRUE(Boxes.isEmpty());
+}
+
 TEST_F(HistoryLoopbackTest, ADownloadCutByTheLinksEndIsNotTakenUpByALaterReply)
 {
     ASSERT_NO_FATAL_FAILURE(Start());

@@ -241,6 +241,10 @@ void RegisterHistoryHandlers(TTestBroker& broker)
                 r.Count = static_cast<int>(fields.ReadInt());
             r.From = fields.ReadDateTime();
             history->Requests.append(r);
+            // A symbol the broker does not list (a contract since expired) gets an empty reply, as a
+            // server answers it: no message at all.
+            if (!FindSymbol(history, r.Market, r.Symbol))
+                return QList<TIPString>{};
             return QList<TIPString>{history->Reply(r)};
         });
     }

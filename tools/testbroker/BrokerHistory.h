@@ -1,7 +1,7 @@
 #pragma once
 // The chart side of the test broker: history requests 24 and 28 answered with bars of the scripted
-// symbols (plain or compact bodies) over each symbol's trading time, and the chart subscription (message
-// 10) recorded.
+// symbols (plain or compact bodies) over each symbol's trading time, a symbol it does not list with an
+// empty reply, and the chart subscription (message 10) recorded.
 #include "connection/IPString.h"
 #include "platform/BreakTime.h"
 #include "platform/Types.h"
