@@ -707,13 +707,11 @@ TEST_F(RefusedWorkspaceChat, EveryLineShowsAsItComesOnTheStandardPage)
         const char* Name;
         QByteArray Bytes;
         const char* Box; // the box at the login, if any
-        bool Current; // the one page is current
     } cases[] = {
-        {"an older version", TIP::EncodeInt(800) + version.AsString(), "This desktop is not provided by current version", true},
-        {"cut short", demo.left(demo.size() / 2), "The file is damaged or cut short and was not opened:", true},
-        {"saved without pages", demo.left(demo.indexOf(pages)) + TIP::EncodeInt(4294967295LL) + zero.Body(), nullptr, true},
-        {"current page naming none", QByteArray(demo).replace(pages, DemoPageList(5)),
-         nullptr, false},
+        {"an older version", TIP::EncodeInt(800) + version.AsString(), "This desktop is not provided by current version"},
+        {"cut short", demo.left(demo.size() / 2), "The file is damaged or cut short and was not opened:"},
+        {"saved without pages", demo.left(demo.indexOf(pages)) + TIP::EncodeInt(4294967295LL) + zero.Body(), nullptr},
+        {"current page naming none (the first page)", QByteArray(demo).replace(pages, DemoPageList(5)), nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -735,7 +733,7 @@ TEST_F(RefusedWorkspaceChat, EveryLineShowsAsItComesOnTheStandardPage)
             << Station->Desktop().PageCount() << " pages, " << tabs->count() << " tabs";
         EXPECT_EQ(tabs->tabText(0), QStringLiteral("Standard"));
         EXPECT_EQ(Station->Desktop().PageName(0), "Standard");
-        EXPECT_EQ(Station->Desktop().GetCurrent() == 0, c.Current);
+        EXPECT_EQ(Station->Desktop().GetCurrent(), 0);
         ASSERT_NO_FATAL_FAILURE(ExpectLinesShowLive(QString::fromLatin1(c.Name) + QStringLiteral(", first session")));
 
         Station->Command("Disconnect")->trigger();
