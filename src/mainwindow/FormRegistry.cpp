@@ -103,6 +103,19 @@ void TFormRegistry::ShowFormsOfKind(int kind)
     }
 }
 
+bool TFormRegistry::ShowOnItsPage(TChildForm* form, bool front)
+{
+    if (!form)
+        return false;
+    const int page = FDesktop->FindPageOfForm(form);
+    if (page != -1 && page != FDesktop->GetCurrent())
+        return false;
+    form->ShowFrame();
+    if (front)
+        BringToFront(form);
+    return true;
+}
+
 bool TFormRegistry::OpenForm(int kind, bool show)
 {
     CurrentKind = static_cast<unsigned char>(kind);
@@ -233,6 +246,9 @@ void TFormRegistry::AddChildForm(TChildForm* form, bool show)
 
 void TFormRegistry::ChildClosed(TChildForm* form)
 {
+    // Before the window hides: hidden with the keyboard, it would hand it on to the next window in creation
+    // order (the first quote table), and the MDI area would activate and raise that one.
+    GiveFrontBack(form);
     // Still in the MDI area until its close ends, the window is on no page once forgotten.
     const QScopedValueRollback<TChildForm*> closing(FClosing, form);
     ForgetForm(form);
@@ -242,6 +258,37 @@ void TFormRegistry::ChildClosed(TChildForm* form)
     const TWindowKindInfo* info = form ? WindowKindInfo(form->Tag) : nullptr;
     if (info && info->Subscribes && form->Tag != wkChart && OnSubscriptionsChanged)
         OnSubscriptionsChanged();
+}
+
+TChildForm* TFormRegistry::CameFrom(const TChildForm* leaving) const
+{
+    // The MDI area's activation history: the window activated last before the leaving one, of the windows
+    // the user sees (on the current page, or on none).
+    const int current = FDesktop->GetCurrent();
+    const QList<QMdiSubWindow*> history = FArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = history.crbegin(); it != history.crend(); ++it) {
+        auto* form = qobject_cast<TChildForm*>((*it)->widget());
+        if (!form || form == leaving || form == FClosing || (*it)->isHidden() || (*it)->isMinimized())
+            continue;
+        const int page = FDesktop->FindPageOfForm(form);
+        if (page == -1 || page == current)
+            return form;
+    }
+    return nullptr;
+}
+
+void TFormRegistry::GiveFrontBack(TChildForm* leaving)
+{
+    QMdiSubWindow* sub = leaving ? leaving->SubWindow() : nullptr;
+    if (!sub)
+        return;
+    // Only the window the user is in hands anything on; one closed behind it leaves the front as it is.
+    const QWidget* focus = FArea->window()->focusWidget();
+    const bool holdsKeyboard = focus && (focus == sub || sub->isAncestorOf(focus));
+    if (FArea->activeSubWindow() != sub && !holdsKeyboard)
+        return;
+    if (TChildForm* back = CameFrom(leaving))
+        BringToFront(back);
 }
 
 void TFormRegistry::ForgetForm(TChildForm* form)

@@ -93,6 +93,9 @@ public:
     TChildForm* FirstForm(int kind) const;
     bool HasFormOfKind(int kind) const;
     void ShowFormsOfKind(int kind);
+    // Shows the window, in front when `front`, where the user can see it: on the current page or on none.
+    // A window of another page is never shown over the current one: false, and it stays hidden on its page.
+    bool ShowOnItsPage(TChildForm* form, bool front);
     // Seams of the windows of one kind, for the fan-out helpers.
     template <class Seam>
     std::vector<Seam*> SeamsOf(int kind) const
@@ -131,6 +134,9 @@ private:
     void WindowListChanged();
     // The window leaves its page and the request queue.
     void ForgetForm(TChildForm* form);
+    // The window the user was in before `leaving`, to take the front and the keyboard back when it goes.
+    TChildForm* CameFrom(const TChildForm* leaving) const;
+    void GiveFrontBack(TChildForm* leaving);
 
     QMdiArea* FArea;
     // Every quote batch asks for the windows: they are listed once per change of the area, not per call.

@@ -88,8 +88,7 @@ void TStationTraderChat::OnTraderMessage(unsigned char code, TIPString& message)
         // whether a line that does not open the window leaves the chat unread.
         if (open) {
             if (TTraderChatForm* form = Window()) {
-                form->ShowFrame();
-                BringToFront(form);
+                ShowOnItsPage(form, true);
             } else {
                 FStation->OpenForm(wkTraderChat, true);
             }
@@ -247,6 +246,21 @@ bool TStationTraderChat::Confirm(const QString& text, const QString& caption)
 }
 
 void TStationTraderChat::LogLine(const AnsiString& line) { FStation->AddSysLog(line); }
+
+void TStationTraderChat::ShowForLine()
+{
+    if (TTraderChatForm* form = Window())
+        ShowOnItsPage(form, false);
+}
+
+void TStationTraderChat::ShowOnItsPage(TTraderChatForm* form, bool front)
+{
+    if (FStation->Forms().ShowOnItsPage(form, front))
+        return;
+    // Shown over the current page, it stood there under the other page's tab and left with the next switch.
+    if (TraderChatManager)
+        TraderChatManager->MissedMessages = true;
+}
 
 TStationTraderChat& TQuoteStation::TraderChat()
 {

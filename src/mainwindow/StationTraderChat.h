@@ -64,8 +64,13 @@ public:
     int Language() const override;
     bool Confirm(const QString& text, const QString& caption) override;
     void LogLine(const AnsiString& line) override;
+    void ShowForLine() override;
 
 private:
+    // The window shown, in front when `front`, unless it belongs to another page: then it stays there and
+    // the chat counts as unread.
+    void ShowOnItsPage(TTraderChatForm* form, bool front);
+
     void SetImage(int image);
 
     TQuoteStation* FStation;

@@ -440,7 +440,10 @@ bool TUserDesktop::Load(TIPString& msg, int version, TDesktopHost* host)
         else
             whole = LoadPage(msg, version, host);
     }
-    Current = static_cast<signed char>(current);
+    // A current page that names none would leave every window hidden under a tab drawn as selected, and a
+    // window opened then would join no page and be lost at the next save: the first page is current.
+    const int named = static_cast<signed char>(current);
+    Current = ValidPage(named) ? named : (PageCount() > 0 ? 0 : -1);
     return whole;
 }
 

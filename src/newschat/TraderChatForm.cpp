@@ -635,9 +635,9 @@ void TTraderChatForm::RenderPrivateChat()
     TakeConfirmation();
     ShowPage(Mode == 1 ? *FSupportPage : *FPrivatePage, HomeFile("privchat.html"), FChat->PrivatePageRows(Mode == 1),
              false);
-    // A private or support message brings a hidden window back.
-    if (FCreated && FChat->PrivLast != -1 && !IsShown())
-        ShowFrame();
+    // A private or support message brings a hidden window back (the history's too, at every login).
+    if (FCreated && FChat->PrivLast != -1 && !IsShown() && FHost)
+        FHost->ShowForLine();
     FocusMemo();
 }
 

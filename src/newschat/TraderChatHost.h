@@ -55,4 +55,7 @@ public:
     // A Yes/No box; true for Yes. Tests answer it.
     virtual bool Confirm(const QString& text, const QString& caption) = 0;
     virtual void LogLine(const AnsiString& line) = 0;
+    // A private or support line came for the hidden window: it shows where the user works (its page is the
+    // current one, or it is on none); a window of another page stays there and the chat counts as unread.
+    virtual void ShowForLine() = 0;
 };

@@ -29,6 +29,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -374,10 +375,11 @@ TEST_F(SubscriptionLoopbackTest, TwoOfFourSymbolsAnotherAccountLacksHoldBackNoth
                                  {QStringLiteral("GDUSD"), QStringLiteral("MSFT")}, true);
 }
 
-// A workspace whose current page names none (its current byte past its one page) leaves a quote table opened
-// then on no page. No page switch hides it, yet it was never subscribed and showed no quote; its pairs go out
-// with the current page's, and leave the subscription when it is closed.
-TEST_F(SubscriptionLoopbackTest, ATableOnNoPageTakesItsQuotesAndGivesThemUpWhenClosed)
+// A workspace whose current page names none (its current byte past its one page) opens on its first page: its
+// windows shown, and a quote table opened then joins that page (it was on none, shown over whatever page came,
+// and left out of File > Save, which wrote the bad byte back). The table's pairs go out with the page's, and
+// leave the subscription when it is closed.
+TEST_F(SubscriptionLoopbackTest, ACurrentPageNamingNoneIsTheFirstAndItsTableTakesItsQuotes)
 {
     const QString file = Home.File("DefDesktop.bv");
     QByteArray demo;
@@ -387,20 +389,23 @@ TEST_F(SubscriptionLoopbackTest, ATableOnNoPageTakesItsQuotesAndGivesThemUpWhenC
     OpenStation();
     ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
     ASSERT_TRUE(WaitFor([this] { return Chart() != nullptr && QuoteManager; }, WaitMs)) << "the workspace did not open";
-    ASSERT_EQ(Station->Desktop().GetCurrent(), 5);
+    ASSERT_EQ(Station->Desktop().GetCurrent(), 0);
+    EXPECT_EQ(Station->Forms().PageTabs()->currentIndex(), 0);
+    EXPECT_TRUE(Chart()->IsShown()) << "the file's windows stay hidden";
+    // A symbol of no window of the file (the FX table holds every FX symbol).
 
-    const TBrokerSymbol& usdjpy = Named(QStringLiteral("USDJPY"));
-    const QPair<unsigned char, unsigned char> pair(usdjpy.Market, usdjpy.Id);
+    const TBrokerSymbol& symbol = Named(QStringLiteral("MSFT"));
+    const QPair<unsigned char, unsigned char> pair(symbol.Market, symbol.Id);
     TSymbTable* table = Station->SymbTables->Add();
     ASSERT_TRUE(table);
     TIPString rows, fields, settings;
     rows.AddInt(0);
-    rows.AddByte(usdjpy.Market);
-    rows.AddString(usdjpy.Name);
+    rows.AddByte(symbol.Market);
+    rows.AddString(symbol.Name);
     fields.AddInt(1);
     fields.AddString("Symbol");
     fields.AddString("Bid");
-    settings.AddString("Yen");
+    settings.AddString("Shares");
     settings.AddByte(1);
     settings.AddCurr(2000);
     settings.AddByte(0);
@@ -409,18 +414,30 @@ TEST_F(SubscriptionLoopbackTest, ATableOnNoPageTakesItsQuotesAndGivesThemUpWhenC
     ASSERT_TRUE(Station->OpenForm(kind, true));
     auto* form = dynamic_cast<TQuoteForm*>(Station->Forms().FirstForm(kind));
     ASSERT_TRUE(form);
-    ASSERT_EQ(Station->Desktop().FindPageOfForm(form), -1);
+    ASSERT_EQ(Station->Desktop().FindPageOfForm(form), 0);
     ASSERT_TRUE(WaitFor([&] { return Subscriptions->LastQuotes().contains(pair); }, WaitMs)) << "the table was not subscribed";
     const int step = Stream->Steps();
     Stream->Step(EncodeDateTime(2026, 12, 10, 10, 2, 30));
     Currency bid = 0;
     for (const TBrokerQuote& q : Stream->Items(step))
-        if (q.Market == usdjpy.Market && q.Id == usdjpy.Id)
+        if (q.Market == symbol.Market && q.Id == symbol.Id)
             bid = q.Bid;
-    ASSERT_NE(bid, 0) << "the broker streamed no USDJPY";
-    const QString shown = AnsiToQt(CurrToFixed(bid, usdjpy.Digits));
+    ASSERT_NE(bid, 0) << "the broker streamed no MSFT";
+    const QString shown = AnsiToQt(CurrToFixed(bid, symbol.Digits));
     ASSERT_TRUE(WaitFor([&] { return form->Model()->data(form->Model()->index(0, 1), Qt::DisplayRole).toString() == shown; }, WaitMs))
         << "the table shows " << form->Model()->data(form->Model()->index(0, 1), Qt::DisplayRole).toString().toStdString();
+
+    // File > Save keeps the table and names the page.
+    Station->Command("Save1")->trigger();
+    QByteArray saved;
+    ASSERT_TRUE(ReadFileWhole(file, saved));
+    EXPECT_EQ(saved.count(DemoPageList(0)), 1);
+    EXPECT_EQ(saved.count(DemoPageList(5)), 0);
+    EXPECT_TRUE(Station->LoadConfig(QtToAnsi(file)));
+    ASSERT_EQ(Station->Desktop().PageCount(), 1);
+    EXPECT_EQ(Station->Desktop().PageForms(0).size(), 3u) << "the FX table, the chart and the new table";
+    form = dynamic_cast<TQuoteForm*>(Station->Forms().FirstForm(kind));
+    ASSERT_TRUE(form);
 
     form->Frame()->close();
     ASSERT_TRUE(WaitFor([&] { return !Station->Forms().HasFormOfKind(kind); }, WaitMs));

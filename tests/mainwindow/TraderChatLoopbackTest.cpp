@@ -39,6 +39,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTest>
 #include <QTextBlock>
@@ -47,6 +48,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -463,6 +465,92 @@ TEST_F(TraderChatLoopback, ChatButtonBlinksWhileUnreadAndAgainAfterReconnecting)
     EXPECT_EQ(side.ChatButtonImage(), TStationTraderChat::ChatNewImage);
 }
 
+// A private line for a chat on another page showed the chat over the current page, under the current page's
+// tab and missing from its Window menu, gone at the next switch; the same at every login, when the history
+// brought an old private line. The chat stays on its page, counted unread, or comes forward with its page.
+TEST_F(TraderChatLoopback, ALineForAChatOnAnotherPageNeverShowsItOverTheCurrentPage)
+{
+    TBrokerChat& chat = BrokerChat(*Broker);
+    QTabBar* tabs = Station->Forms().PageTabs();
+    ASSERT_TRUE(tabs);
+    // Edit Desktop > New "P2", its tab clicked, the chat opened there, then the "Standard" tab clicked.
+    const auto chatOnP2 = [&] {
+        if (Station->Desktop().PageCount() == 1) {
+            Station->Desktop().AddPage("P2");
+            // As the desktop manager leaves them: the current page's tab selected.
+            Station->Forms().RebuildPageTabs();
+            const QSignalBlocker block(tabs);
+            tabs->setCurrentIndex(Station->Desktop().GetCurrent());
+        }
+        tabs->setCurrentIndex(1);
+        ASSERT_EQ(Station->Desktop().GetCurrent(), 1);
+        Station->Command("ChatItem")->trigger();
+        ASSERT_TRUE(Window());
+        ASSERT_EQ(Station->Desktop().FindPageOfForm(Window()), 1);
+        tabs->setCurrentIndex(0);
+        ASSERT_EQ(Station->Desktop().GetCurrent(), 0);
+        ASSERT_FALSE(Window()->IsShown());
+        TraderChatManager->MissedMessages = false;
+    };
+    // Shown only with its own page current and its tab selected.
+    const auto neverOverAnotherPage = [&] {
+        TTraderChatForm* form = Window();
+        if (!form || !form->IsShown())
+            return true;
+        const int page = Station->Desktop().FindPageOfForm(form);
+        return page == Station->Desktop().GetCurrent() && page == tabs->currentIndex();
+    };
+    const struct
+    {
+        const char* Name;
+        int ChatMode;
+        std::function<void()> Line;
+        bool Unread; // else its page comes forward with it
+        bool Login = false; // the line comes with the history of a new login, unacknowledged
+    } cases[] = {
+        {"a private line, room mode", 0, [&] { chat.Say("Anna", "demo", true, "Navy", "", "private line"); }, true},
+        {"a private line, support mode", 1, [&] { chat.Say("Anna", "demo", true, "Navy", "", "private line"); }, true},
+        {"a room line", 0, [&] { chat.Say("Anna", "", false, "Navy", "", "room line"); }, true},
+        {"the desk's line", 0, [&] { chat.DeskSays("demo", "desk line"); }, false},
+        {"an old private line in the history at the login", 0, [&] {
+             Station->Command("Disconnect")->trigger();
+             ASSERT_TRUE(WaitFor([this] { return Station->Session().ConnectionState != csOnline; }, WaitMs));
+             ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
+             Join();
+         }, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_NO_FATAL_FAILURE(chatOnP2());
+        Station->ChatMode = static_cast<unsigned char>(c.ChatMode);
+        TTraderChatForm* form = Window();
+        const int acks = Received(MsgTraderAck);
+        QList<bool> seen;
+        const QMetaObject::Connection watch = QObject::connect(Station->MdiArea(), &QMdiArea::subWindowActivated,
+                                                               [&](QMdiSubWindow*) { seen << neverOverAnotherPage(); });
+        ASSERT_NO_FATAL_FAILURE(c.Line());
+        // The line is in (a live one acknowledged, the history read at the join), and its page was rendered.
+        ASSERT_TRUE(WaitFor([&] { return c.Login || Received(MsgTraderAck) > acks; }, WaitMs));
+        QApplication::processEvents();
+        ASSERT_TRUE(WaitFor([&] { return !form->RenderPacer()->Waiting(); }, WaitMs));
+        QApplication::processEvents();
+        QObject::disconnect(watch);
+        EXPECT_TRUE(neverOverAnotherPage()) << "shown over the page " << tabs->tabText(tabs->currentIndex()).toStdString();
+        EXPECT_FALSE(seen.contains(false)) << "shown over another page on the way";
+        if (c.Unread) {
+            EXPECT_EQ(tabs->currentIndex(), 0);
+            EXPECT_FALSE(form->IsShown());
+            EXPECT_TRUE(TraderChatManager->MissedMessages) << "not counted unread";
+        } else {
+            EXPECT_EQ(tabs->currentIndex(), 1);
+            EXPECT_TRUE(form->IsShown());
+        }
+        // Its page shown, it is there with its line.
+        tabs->setCurrentIndex(1);
+        EXPECT_TRUE(form->IsShown());
+    }
+}
+
 // The kinds of the current page's windows, in its order (the last activated last).
 std::vector<int> PageOrder(TQuoteStation& station)
 {
@@ -707,13 +795,11 @@ TEST_F(RefusedWorkspaceChat, EveryLineShowsAsItComesOnTheStandardPage)
         const char* Name;
         QByteArray Bytes;
         const char* Box; // the box at the login, if any
-        bool Current; // the one page is current
     } cases[] = {
-        {"an older version", TIP::EncodeInt(800) + version.AsString(), "This desktop is not provided by current version", true},
-        {"cut short", demo.left(demo.size() / 2), "The file is damaged or cut short and was not opened:", true},
-        {"saved without pages", demo.left(demo.indexOf(pages)) + TIP::EncodeInt(4294967295LL) + zero.Body(), nullptr, true},
-        {"current page naming none", QByteArray(demo).replace(pages, DemoPageList(5)),
-         nullptr, false},
+        {"an older version", TIP::EncodeInt(800) + version.AsString(), "This desktop is not provided by current version"},
+        {"cut short", demo.left(demo.size() / 2), "The file is damaged or cut short and was not opened:"},
+        {"saved without pages", demo.left(demo.indexOf(pages)) + TIP::EncodeInt(4294967295LL) + zero.Body(), nullptr},
+        {"current page naming none (the first page)", QByteArray(demo).replace(pages, DemoPageList(5)), nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -735,7 +821,7 @@ TEST_F(RefusedWorkspaceChat, EveryLineShowsAsItComesOnTheStandardPage)
             << Station->Desktop().PageCount() << " pages, " << tabs->count() << " tabs";
         EXPECT_EQ(tabs->tabText(0), QStringLiteral("Standard"));
         EXPECT_EQ(Station->Desktop().PageName(0), "Standard");
-        EXPECT_EQ(Station->Desktop().GetCurrent() == 0, c.Current);
+        EXPECT_EQ(Station->Desktop().GetCurrent(), 0);
         ASSERT_NO_FATAL_FAILURE(ExpectLinesShowLive(QString::fromLatin1(c.Name) + QStringLiteral(", first session")));
 
         Station->Command("Disconnect")->trigger();

@@ -94,6 +94,59 @@ TEST(UserDesktop, PagesBeforeColoursGetTheDefaultColour)
     EXPECT_EQ(desktop.GetCurrent(), 1);
 }
 
+// A current byte that names no page left every window hidden under a tab drawn as selected, and a window
+// opened then joined no page and was lost at the next save with the bad byte written again.
+TEST(UserDesktop, ACurrentByteNamingNoPageTakesTheFirstPage)
+{
+    const struct
+    {
+        const char* Name;
+        int Pages;
+        unsigned char Byte;
+        int Current;
+    } cases[] = {
+        {"the second of two", 2, 1, 1},     {"the first of two", 2, 0, 0},
+        {"past one page", 1, 5, 0},         {"just past two pages", 2, 2, 0},
+        {"negative (-1, 255)", 2, 255, 0},  {"past ten pages", 10, 127, 0},
+        {"no pages at all", 0, 5, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TIPString file;
+        file.AddInt(static_cast<qint64>(static_cast<quint32>(c.Pages - 1)));
+        file.AddByte(c.Byte);
+        for (int i = 0; i < c.Pages; ++i) {
+            file.AddString(AnsiString("P") + AnsiString::number(i));
+            file.AddInt(13160660);
+            // One alarm list on every page.
+            file.AddInt(0);
+            file.AddByte(wkAlarms);
+            file.AddByte(0);
+            file.AddInt(10);
+            file.AddInt(20);
+            file.AddInt(300);
+            file.AddInt(200);
+            file.AddString("");
+        }
+        TRegistryFixture other;
+        ASSERT_TRUE(other.Desktop.Load(file, 8430116, &other.Registry));
+        ASSERT_EQ(other.Desktop.PageCount(), c.Pages);
+        EXPECT_EQ(other.Desktop.GetCurrent(), c.Current);
+        EXPECT_EQ(other.Desktop.HasCurrentPage(), c.Pages > 0);
+        if (c.Pages == 0)
+            continue;
+        // Shown, the page shows its window; a window opened then joins it, and a save names the page.
+        other.Registry.SelectPage(other.Desktop.GetCurrent());
+        EXPECT_TRUE(other.Desktop.PageForms(c.Current)[0].Form->IsShown());
+        TRecordingForm* opened = other.Open(wkSysLog);
+        EXPECT_EQ(other.Desktop.FindPageOfForm(opened), c.Current);
+        TIPString saved;
+        other.Desktop.Save(saved, &other.Registry);
+        saved.ReadInt();
+        EXPECT_EQ(saved.ReadByte(), c.Current);
+    }
+}
+
 TEST(UserDesktop, TruncatedDesktopStopsWithoutEmptyPages)
 {
     TRegistryFixture fx;

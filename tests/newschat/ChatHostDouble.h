@@ -43,6 +43,7 @@ public:
     int Language() const override { return 0; }
     bool Confirm(const QString&, const QString&) override { return ConfirmAnswer; }
     void LogLine(const AnsiString& line) override { Log.append(line); }
+    void ShowForLine() override { ++ShowsAsked; }
 
     // The codes of the messages sent, in order.
     QList<int> SentCodes() const
@@ -64,6 +65,7 @@ public:
     bool Granted = true;
     int Split = 30;
     int LookWritten = 0;
+    int ShowsAsked = 0;
     AnsiString PrivLogin = "Admin";
     AnsiString Web = "broker.example.com";
     bool ConfirmAnswer = true;

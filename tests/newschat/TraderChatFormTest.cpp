@@ -228,13 +228,14 @@ TEST_F(TraderChatWindow, TimeOutComesOnTheEighthTickOfEverySend)
     EXPECT_TRUE(form.Memo()->isEnabled());
 }
 
-TEST_F(TraderChatWindow, APrivateOrSupportMessageBringsTheHiddenWindowBack)
+// The main window shows it where the user can see it (its page, Station tests); the window only asks.
+TEST_F(TraderChatWindow, APrivateOrSupportMessageAsksToBringTheHiddenWindowBack)
 {
     TTraderChatForm& form = Open();
     form.hide();
     // Nothing private yet, or only the room's page: the window stays hidden.
     form.RenderPrivateChat();
-    EXPECT_TRUE(form.isHidden());
+    EXPECT_EQ(Host.ShowsAsked, 0);
     TIPString support;
     support.AddByte(cmtFromAdmin);
     support.AddDateTime(Clock.NowValue);
@@ -243,9 +244,13 @@ TEST_F(TraderChatWindow, APrivateOrSupportMessageBringsTheHiddenWindowBack)
     support.AddString("Margin call");
     Chat.OnAdminMessage(support);
     form.RenderCommonChat();
-    EXPECT_TRUE(form.isHidden());
+    EXPECT_EQ(Host.ShowsAsked, 0);
     form.RenderPrivateChat();
-    EXPECT_FALSE(form.isHidden());
+    EXPECT_EQ(Host.ShowsAsked, 1);
+    // Shown, it asks nothing.
+    form.show();
+    form.RenderPrivateChat();
+    EXPECT_EQ(Host.ShowsAsked, 1);
 }
 
 TEST_F(TraderChatWindow, AFloodOfMessagesIsShownAtTheScreensPace)
