@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, only when some are missing.
 set -euo pipefail
 PKGS=(g++ clang libclang-rt-14-dev cmake ninja-build ccache qt6-base-dev qtkeychain-qt6-dev libgtest-dev googletest libbenchmark-dev
-      libgl-dev qt6-multimedia-dev qt6-svg-dev qt6-translations-l10n xvfb xauth gnome-keyring dbus dbus-user-session tinyproxy dante-server microsocks openbox libxcb1-dev iproute2)
+      libgl-dev qt6-multimedia-dev qt6-svg-dev qt6-translations-l10n xvfb xauth gnome-keyring dbus dbus-user-session tinyproxy dante-server microsocks openbox libxcb1-dev iproute2 zlib1g-dev)
 missing=()
 SUDO=""
 for p in "${PKGS[@]}"; do
