@@ -1,12 +1,14 @@
 #include "forms/DialogPlacement.h"
 
 #include "forms/SlimForm.h"
+#include "forms/WindowSystemPlace.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QLayout>
 #include <QMessageBox>
+#include <QMoveEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -118,15 +120,34 @@ void TDialogPlacement::BringBack()
 
 void TDialogPlacement::KeepInStep(QWidget* window)
 {
-    // Qt keeps a window's place twice: the widget's, which the terminal sets and the window system follows,
-    // and its native window's, which mapToGlobal reads, and with it every drop-down list and every box centred
-    // on the window. Under a window manager the second has been left at the screen's corner while the window
-    // showed centred: the lists and boxes of the window then opened there.
+    // Qt keeps a window's place twice, the widget's and its native window's, which mapToGlobal reads and with it
+    // every drop-down list and every box centred on the window. Both follow what the window system reports, and
+    // under a window manager a report can be out of date when Qt reads it: the window manager takes a window on
+    // inside a frame that it makes at the screen's corner and moves to the window's place after, and Qt reads
+    // the place of a change inside the frame from the X server when it handles the report, on a fast or a busy
+    // machine while the frame is still at the corner. The window manager never moved the window from its side
+    // and reports nothing more: Qt held the dialog at 0,0 while the screen showed it centred, and its lists and
+    // boxes opened at the corner. The server's own answer, once the window is on the screen, is the place.
     QWindow* handle = window ? window->windowHandle() : nullptr;
-    if (!handle || !window->isVisible() || window->isMinimized() || window->isMaximized() || window->isFullScreen())
+    if (!handle || !handle->isExposed() || !window->isVisible() || window->isMinimized() || window->isMaximized() ||
+        window->isFullScreen())
         return;
-    if (handle->geometry() != window->geometry())
-        handle->setGeometry(window->geometry());
+    // A move the terminal asked for is on its way: the server may not show it yet, and its answer is a report.
+    if (handle->position() != FReported.value(handle, handle->position()))
+        return;
+    const std::optional<QPoint> shown = WindowSystemPlace(window);
+    if (!shown || (*shown == handle->position() && *shown == window->geometry().topLeft()))
+        return;
+    // Asked for where it is, which the window system answers with a report of the same place. Not a place the
+    // terminal gives it: the settling dialog keeps the place it was opened at.
+    const QPointer<QWidget> settling = FSettling;
+    if (FSettling == window)
+        FSettling = nullptr;
+    if (window->geometry().topLeft() != *shown)
+        window->setGeometry(QRect(*shown, window->size()));
+    if (handle->position() != *shown)
+        handle->setPosition(*shown);
+    FSettling = settling;
 }
 
 bool TDialogPlacement::eventFilter(QObject* watched, QEvent* event)
@@ -143,9 +164,21 @@ bool TDialogPlacement::eventFilter(QObject* watched, QEvent* event)
         (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized) &&
         !FMainWindow->isMinimized())
         QMetaObject::invokeMethod(this, &TDialogPlacement::BringBack, Qt::QueuedConnection);
+    // What the window system reports of a dialog's native window: its answer to a move the terminal asked for, or
+    // a move of its own. A report read while a window manager's frame was elsewhere is out of date: once the
+    // window is on the screen, each report is held against the server's own answer.
+    if (type == QEvent::Move && event->spontaneous() && watched->isWindowType()) {
+        if (QWidget* dialog = DialogOf(watched); dialog && dialog->isVisible()) {
+            FReported.insert(static_cast<QWindow*>(watched), static_cast<QMoveEvent*>(event)->pos());
+            if (dialog != FSettling)
+                KeepInStep(dialog);
+        }
+    } else if (type == QEvent::Hide && watched->isWidgetType()) {
+        if (QWidget* dialog = DialogOf(watched); dialog && dialog->windowHandle())
+            FReported.remove(dialog->windowHandle());
+    }
     if (FSettling && (watched == FSettling || watched == FSettling->windowHandle()))
         Settling(FSettling, event);
-    // Not at a move of the native window: the widget takes its new place after this filter.
     if (type == QEvent::WindowActivate || type == QEvent::Expose)
         if (QWidget* dialog = DialogOf(watched); dialog && dialog != FSettling)
             KeepInStep(dialog);
@@ -230,6 +263,11 @@ void TDialogPlacement::Settling(QWidget* dialog, QEvent* event)
     // The place asked for before the mapping and the window manager's own placement may cross: a loaded
     // machine has seen the dialog at the screen's corner over the main window's menu. Once the window is on
     // the screen it is put back where it was opened, until the user takes it over or it has kept still a moment.
+    QWindow* handle = dialog->windowHandle();
+    // Until the window manager has put the window on the screen, what the window system reports answers the
+    // requests made while showing it or is a step of the window manager's taking it on: no place yet, and a
+    // request now would cross the window manager's placement.
+    const bool onScreen = handle && handle->isExposed();
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::KeyPress:
@@ -253,7 +291,7 @@ void TDialogPlacement::Settling(QWidget* dialog, QEvent* event)
             FSettlingPlace = dialog->pos();
             return;
         }
-        if (event->type() == QEvent::Resize)
+        if (event->type() == QEvent::Resize || !onScreen)
             return;
         // A dialog given the whole screen is no placement: the window manager maximised it or gave it the full
         // screen on the user's word, and that is not undone.
@@ -264,10 +302,15 @@ void TDialogPlacement::Settling(QWidget* dialog, QEvent* event)
         }
         break;
     case QEvent::WindowStateChange:
-        FSettling = nullptr;
+        // A maximise or full screen on the user's word is not undone either. Qt also tells of the native
+        // window's state at every mapping, which changes nothing.
+        if (dialog->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+            FSettling = nullptr;
         return;
     case QEvent::Expose:
     case QEvent::WindowActivate:
+        if (!onScreen)
+            return;
         if (!FSettlingEnd) {
             FSettlingEnd = true;
             QTimer::singleShot(1000, this, [this, d = QPointer<QWidget>(dialog)] {
@@ -281,15 +324,16 @@ void TDialogPlacement::Settling(QWidget* dialog, QEvent* event)
     default:
         return;
     }
-    // A few times at most: a window manager that insists on its own place is not fought.
-    if (dialog->isVisible() && dialog->pos() != FSettlingPlace && FSettlingMoves < 3) {
+    // Qt holds it where the screen shows it; then it goes back where it was opened, a few times at most: a
+    // window manager that insists on its own place is not fought.
+    KeepInStep(dialog);
+    if (dialog->isVisible() && handle->position() != FSettlingPlace && FSettlingMoves < 3) {
         ++FSettlingMoves;
         const QPoint place = FSettlingPlace;
         FSettling = nullptr;
         dialog->move(place);
-        KeepInStep(dialog);
+        if (handle->position() != dialog->geometry().topLeft())
+            handle->setPosition(dialog->geometry().topLeft());
         FSettling = dialog;
-    } else {
-        KeepInStep(dialog);
     }
 }

@@ -5,11 +5,13 @@
 // dialog of a manager that stays on top opened behind it. A dialog in the terminal's skin opens centred on
 // the main window at every opening, wherever it was when it closed; a message box, which wears the skin too,
 // centred on the window it was given.
+#include <QHash>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
 
 class QWidget;
+class QWindow;
 
 class TDialogPlacement : public QObject
 {
@@ -26,8 +28,9 @@ public:
     // Where `dialog` opens centred on the window `over`, caption and all, as every dialog of the skin does.
     static QPoint CentredOn(const QWidget* dialog, const QWidget* over);
 
-    // Brings the place Qt's native window holds for `window` in line with the widget's place.
-    static void KeepInStep(QWidget* window);
+    // Brings the place Qt holds for `window` in line with where the window system shows it, once the window is
+    // on the screen and no move the terminal asked for is on its way.
+    void KeepInStep(QWidget* window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -41,6 +44,9 @@ private:
     // The dialogs the main window took along when it was minimised, back in front of it.
     void BringBack();
 
+    // The place the window system last reported for the native window of each dialog shown: one its native
+    // window holds elsewhere has a move of the terminal's on its way.
+    QHash<const QWindow*, QPoint> FReported;
     QPointer<QWidget> FMainWindow;
     QPointer<QWidget> FLastInput;
     // The skinned dialog just opened, its place, and how often that place was given back to it.

@@ -805,8 +805,12 @@ void TSlimForm::OwnerEvent(QWidget* /*window*/, QEvent* event)
             FGivenRect.setSize(w->size());
     }
     // What the window system did to it (a window manager's maximise, full screen or sizing, another program's
-    // request) is looked at once it has settled.
-    if ((geometry || type == QEvent::WindowStateChange) && event->spontaneous() && !FWholePending) {
+    // request) is looked at once it has settled. Before the window manager has put the window on the screen what
+    // the window system reports are its answers to the requests made while showing it (a message box is made at
+    // a size of its own before it takes its size), and a request then would cross the window manager's placement.
+    const QWindow* handle = w->windowHandle();
+    if ((geometry || type == QEvent::WindowStateChange) && event->spontaneous() && !FWholePending && handle &&
+        handle->isExposed()) {
         FWholePending = true;
         QMetaObject::invokeMethod(this, &TSlimForm::KeepWhole, Qt::QueuedConnection);
     }
@@ -823,7 +827,8 @@ void TSlimForm::KeepWhole()
 {
     FWholePending = false;
     QWidget* w = OwnerWindow();
-    if (!w || !w->isWindow() || !w->isVisible() || w->isMinimized())
+    if (!w || !w->isWindow() || !w->isVisible() || w->isMinimized() || !w->windowHandle() ||
+        !w->windowHandle()->isExposed())
         return;
     const Qt::WindowStates wide = Qt::WindowMaximized | Qt::WindowFullScreen;
     const bool wasWide = w->windowState() & wide;

@@ -452,6 +452,74 @@ TEST_P(DialogPlacement, DialogsOfDialogsOpenInFrontOfThem)
     }
 }
 
+// A window manager takes a dialog on in a frame that it makes at the screen's corner and moves to the dialog's
+// place after, and Qt may read the place of its report while the frame is still there: Qt held the dialog at
+// 0,0 while the screen showed it centred, and its lists and boxes opened at the corner. Whatever the window
+// system reported, Qt holds each dialog where the screen shows it, its list opens at its combo, and a box over
+// it opens centred on it.
+TEST_P(DialogPlacement, DialogsStayWhereTheScreenShowsThemWhateverTheReport)
+{
+    const auto reportedAtTheCorner = [this](QWidget* dialog) {
+        ReportPlace(dialog, QPoint(0, 0));
+        ASSERT_TRUE(DisplayCaughtUp());
+        ExpectSeenInFront(dialog, false);
+    };
+    const auto command = [this](const char* name) {
+        return [this, name] {
+            QAction* action = Station->Command(name);
+            ASSERT_TRUE(action && action->isEnabled()) << name;
+            action->trigger();
+        };
+    };
+    struct TRow
+    {
+        const char* What;
+        std::function<void()> Open;
+        const char* InnerWhat;
+        std::function<void(QWidget* outer)> OpenInner;
+    };
+    const std::vector<TRow> rows = {
+        {"the hot key manager", command("HotKeys1"), "the delete question",
+         [](QWidget* outer) {
+             auto* form = dynamic_cast<THotKeyForm*>(outer);
+             ASSERT_TRUE(form);
+             form->Grid()->selectRow(0);
+             form->BtnDeleteClick();
+         }},
+        {"the hot key manager", command("HotKeys1"), "the hot key editor",
+         [](QWidget* outer) {
+             auto* form = dynamic_cast<THotKeyForm*>(outer);
+             ASSERT_TRUE(form);
+             form->BtnAddClick();
+         }},
+        {"the desktop manager", [this] { Station->findChild<QAction*>(QStringLiteral("EditDesktop1"))->trigger(); },
+         "the page name box",
+         [](QWidget* outer) {
+             auto* form = dynamic_cast<TDesktopManager*>(outer);
+             ASSERT_TRUE(form);
+             form->BtnNewClick();
+         }},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.InnerWhat);
+        ASSERT_TRUE(Activate(Station.get()));
+        ExpectInFront(row.What, row.Open, false, [&](QWidget* outer) {
+            reportedAtTheCorner(outer);
+            ASSERT_TRUE(Activate(outer));
+            ExpectInFront(row.InnerWhat, [&row, outer] { row.OpenInner(outer); }, false, [&](QWidget* dialog) {
+                // Qt's own boxes centred on the window they were given, the skin's dialogs on the main window.
+                const bool qts = QByteArray(dialog->metaObject()->className()).startsWith('Q');
+                QWidget* over = qts ? outer : Station.get();
+                const QPoint off = OffCentre(dialog, over);
+                EXPECT_TRUE(CentredOnIt(off)) << "off the centre of " << WindowTitles({over}) << " by " << off.x() << ","
+                                              << off.y();
+                reportedAtTheCorner(dialog);
+            });
+            ExpectKeyboardBackIn(outer);
+        });
+    }
+}
+
 // Every dialog of the stays-on-top managers, closed by its ok, Cancel and Close in turn: none leaves a window
 // behind, and the manager has the keyboard again for the next click.
 TEST_P(DialogPlacement, ManagerDialogsGiveTheKeyboardBackToTheManager)

@@ -283,6 +283,26 @@ inline void AskWindowManager(const QWidget* window, const char* type, uint32_t d
                              display_sync::InternAtom(c, type), data0, data1);
 }
 
+// Tells the program that `window` lies at `at` on the screen, as a window manager's report of a move does (a
+// synthetic ConfigureNotify, which Qt takes at its word), whatever the screen shows: a report read while the
+// window manager's frame was elsewhere.
+inline void ReportPlace(const QWidget* window, const QPoint& at)
+{
+    xcb_connection_t* c = display_sync::ProgramConnection();
+    if (!c || !window->internalWinId())
+        return;
+    xcb_configure_notify_event_t report;
+    std::memset(&report, 0, sizeof report);
+    report.response_type = XCB_CONFIGURE_NOTIFY;
+    report.event = report.window = static_cast<xcb_window_t>(window->internalWinId());
+    report.x = static_cast<int16_t>(at.x());
+    report.y = static_cast<int16_t>(at.y());
+    report.width = static_cast<uint16_t>(window->width());
+    report.height = static_cast<uint16_t>(window->height());
+    xcb_send_event(c, 0, report.window, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&report));
+    xcb_flush(c);
+}
+
 // Minimises `window` as the minimise button of the window manager's caption does.
 inline void MinimiseByWindowManager(const QWidget* window)
 {
