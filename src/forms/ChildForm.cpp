@@ -1,5 +1,7 @@
 #include "forms/ChildForm.h"
 
+#include "forms/FormSize.h"
+
 #include "forms/WindowKind.h"
 #include "forms/SlimForm.h"
 #include "forms/WindowProps.h"
@@ -155,6 +157,25 @@ QSize TChildForm::ClientSize() const
 {
     const TSlimForm* skin = TSlimForm::Of(this);
     return skin ? size() - skin->FrameSize() : size();
+}
+
+bool KeepsUsersSize(const TChildForm& form)
+{
+    if (form.WindowStateByte() != 0)
+        return false;
+    const TSlimForm* skin = TSlimForm::Of(&form);
+    return !skin || !form.SubWindow() || !skin->SystemCaption();
+}
+
+QSize TChildForm::NormalClientSize() const
+{
+    if (KeepsUsersSize(*this))
+        return ClientSize();
+    // Otherwise the MDI window shows the system caption around the form and the skin shows none; the normal
+    // rectangle holds the skin's caption and borders and nothing of the system's.
+    const TSlimForm* skin = TSlimForm::Of(this);
+    const QSize normal = NormalRect().size();
+    return skin ? normal - skin->NormalFrameSize() : normal;
 }
 
 void TChildForm::SetClientSize(const QSize& client)

@@ -108,6 +108,8 @@ public:
     // the size a kind keeps for its next window. SetClientSize gives the form that size inside its skin.
     QSize ClientSize() const;
     void SetClientSize(const QSize& client);
+    // The client size the window has in the normal state, also while minimised or maximised.
+    QSize NormalClientSize() const;
 
     TFormLayout TakeLayout() const;
     void PutBackLayout(const TFormLayout& layout);

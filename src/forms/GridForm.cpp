@@ -1,5 +1,6 @@
 #include "forms/GridForm.h"
 
+#include "forms/FormSize.h"
 #include "forms/SlimForm.h"
 
 #include <QApplication>
@@ -484,9 +485,21 @@ QSize TGridForm::LeastScaledSize() const
     return QSize(0, SlimForm->Constraints().MinHeight);
 }
 
+void TGridForm::KeepClientSize()
+{
+    // Minimised or maximised, the window's size is the MDI area's, not one the user left: the kind's next
+    // window would open at the minimised strip's or the whole area's size.
+    if (!KeepsUsersSize(*this))
+        return;
+    TWindowProps& p = Props();
+    p.Width = ClientWidth();
+    p.Height = ClientHeight() - BarsHeight();
+}
+
 void TGridForm::FormResize()
 {
-    if (!Ready)
+    // The minimised strip shows no grid: the columns stay fitted to the window the user restores.
+    if (!Ready || WindowStateByte() == 1)
         return;
     // The buttons' texts change with the language.
     HoldToolBars();
@@ -507,9 +520,8 @@ void TGridForm::FormResize()
             p.ColWidths[i] = FMeasuredWidths[i];
             FGrid->SetColWidth(i, p.ColWidths[i]);
         }
-        p.Width = ClientWidth();
         ApplyStatusWidths();
-        p.Height = ClientHeight() - BarsHeight();
+        KeepClientSize();
         return;
     }
     int total = 0;
@@ -518,11 +530,10 @@ void TGridForm::FormResize()
         total += p.ColWidths[i];
     }
     SpreadRemainder(p.ColWidths.data(), available - total);
-    p.Width = ClientWidth();
     for (int i = 0; i <= LastCol; ++i)
         FGrid->SetColWidth(i, p.ColWidths[i]);
     ApplyStatusWidths();
-    p.Height = ClientHeight() - BarsHeight();
+    KeepClientSize();
 }
 
 int TGridForm::ClientWidth() const

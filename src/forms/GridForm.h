@@ -127,6 +127,8 @@ protected:
     // Status panel widths for a client width; the default gives equal shares.
     virtual std::vector<int> StatusWidths(int clientWidth) const;
     void ApplyStatusWidths();
+    // The client size into the kind's properties, for its next window: the normal state's only.
+    void KeepClientSize();
     // The pixels the integer division of FormResize left go to the columns in turn, from where the last
     // resize of the kind stopped.
     void SpreadRemainder(int* widths, int left);

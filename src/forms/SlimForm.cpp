@@ -358,6 +358,11 @@ QSize TSlimForm::sizeHint() const
 
 QSize TSlimForm::minimumSizeHint() const
 {
+    // Inside the MDI area the constraints hold for the user's sizing by the borders alone (ApplyConstraints):
+    // the MDI window takes this hint as its least size when it is restored, and would give a window the
+    // terminal placed smaller (a configuration's, a kind's first size) another rectangle than the one it left.
+    if (qobject_cast<QMdiSubWindow*>(OwnerWindow()))
+        return QSize(0, 0);
     // The skin's constraints, not the controls', limit the window.
     return QSize(FConstraints.MinWidth, FConstraints.MinHeight);
 }
@@ -1012,6 +1017,13 @@ QSize TSlimForm::FrameSize() const
     const int m = (FOuterBevel ? 1 : 0) + (FInnerBevel ? 1 : 0);
     const int bw = FTopHeight > 0 ? 2 : 0;
     return QSize(2 * m + 2 * bw, 2 * m + FTopHeight + bw);
+}
+
+QSize TSlimForm::NormalFrameSize() const
+{
+    // As HideTitlebar lays the skin out.
+    const int m = 1 + (FBorder ? 1 : 0);
+    return QSize(2 * m + 2 * 2, 2 * m + (FBorder ? 14 : 15) + 2);
 }
 
 int TSlimForm::WholeCaptionWidth() const

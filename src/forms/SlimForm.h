@@ -144,6 +144,9 @@ public:
     const TSizeConstraints& Constraints() const { return FConstraints; }
     // What the caption bar, the bevels and the sizing borders take of the owner's width and height.
     QSize FrameSize() const;
+    // The same in the normal state, where the skin shows its caption, also while the window is minimised or
+    // maximised and shows the system caption instead.
+    QSize NormalFrameSize() const;
     // The owner's width from which the caption's text ends before its buttons; 0 without the skin's caption.
     int WholeCaptionWidth() const;
     void SetConstraints(const TSizeConstraints& value);

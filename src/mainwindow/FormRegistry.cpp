@@ -91,13 +91,13 @@ bool TFormRegistry::HasFormOfKind(int kind) const
     return FirstForm(kind) != nullptr;
 }
 
-void TFormRegistry::ShowFormsOfKind(int kind)
+void TFormRegistry::ShowFormsOfKind(int kind, bool restore)
 {
     // Nothing is repainted here: a window brought forward paints what it uncovers, and a support flood
     // brings the chat window forward with every message.
     for (TChildForm* form : Forms(kind)) {
         QWidget* frame = form->Frame();
-        if (frame->isMinimized() || frame->isMaximized())
+        if (restore && (frame->isMinimized() || frame->isMaximized()))
             frame->showNormal();
         BringToFront(form);
     }
@@ -158,7 +158,15 @@ void TFormRegistry::PresentForm(int kind, bool again)
         return;
     }
     if (!working || !working->isVisible() || (shown && shown->SubWindow() == working)) {
-        OpenForm(kind, true);
+        if (!shown) {
+            OpenForm(kind, true);
+            return;
+        }
+        // Brought forward as the user left it: a maximised list stays maximised, a minimised one minimised.
+        const int page = FDesktop->FindPageOfKind(kind);
+        if (page != -1 && page != FDesktop->GetCurrent())
+            SelectPage(page);
+        ShowFormsOfKind(kind, false);
         return;
     }
     QWidget* typing = FArea->window()->focusWidget();
@@ -172,11 +180,10 @@ void TFormRegistry::PresentForm(int kind, bool again)
             typing->setFocus(Qt::OtherFocusReason);
     }
     QMdiSubWindow* sub = shown ? shown->SubWindow() : nullptr;
-    // Shown again at every call, yet never activated: a window on another page stays there.
+    // Shown again at every call, yet never activated: a window on another page stays there. A minimised one
+    // stays so: its strip comes forward, and the user restores it.
     if (!sub || !FArea->subWindowList().contains(sub) || sub->isHidden())
         return;
-    if (sub->isMinimized())
-        sub->showNormal();
     sub->raise();
     // A maximised window would hide the list altogether: the list stays over it.
     if (!working->isMaximized())

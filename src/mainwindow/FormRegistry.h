@@ -59,8 +59,9 @@ public:
     bool OpenForm(int kind, bool show = true);
     // Opens or shows a window of a single-instance kind for something the user did not ask for (a fired
     // alarm): in front of every window but the one the user works in (unless that one is maximised),
-    // which keeps the keyboard and its page. Again: the window already shows it; it is only raised where
-    // it stands on the current page, and no page, no other window's state and no activation changes.
+    // which keeps the keyboard and its page, and in the state the user gave it. Again: the window already shows
+    // it; it is only raised where it stands on the current page, and no page, no other window's state and no
+    // activation changes.
     void PresentForm(int kind, bool again = false);
     TChildForm* CreateChildForm(int kind, bool show) override;
     // The factory's last steps for a window made by a creator or elsewhere (an option table of one
@@ -92,7 +93,9 @@ public:
     }
     TChildForm* FirstForm(int kind) const;
     bool HasFormOfKind(int kind) const;
-    void ShowFormsOfKind(int kind);
+    // Brings every window of the kind forward; restore: a minimised or maximised one is made normal (the user
+    // asked for the window), else it keeps the state the user gave it (something else brings it forward).
+    void ShowFormsOfKind(int kind, bool restore = true);
     // Shows the window, in front when `front`, where the user can see it: on the current page or on none.
     // A window of another page is never shown over the current one: false, and it stays hidden on its page.
     bool ShowOnItsPage(TChildForm* form, bool front);

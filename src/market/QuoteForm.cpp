@@ -1,6 +1,7 @@
 #include "market/QuoteForm.h"
 
 #include "connection/ServiceFlags.h"
+#include "forms/FormSize.h"
 #include "forms/WindowProps.h"
 #include "market/QuoteManager.h"
 #include "market/QuoteTableHost.h"
@@ -484,12 +485,15 @@ void TQuoteForm::FitColumns()
         return;
     // The size inside the skin: the next window of the kind takes it before it is dressed in its skin,
     // which adds its caption and borders again. The kind's record carries it in configurations.
+    // The normal state's size only: minimised or maximised, the window has the MDI area's.
     const QSize client = ClientSize();
-    FProps->ClientWidth = client.width();
-    FProps->ClientHeight = client.height();
-    if (Tag < WindowPropsCount) {
-        WindowProps()[Tag].Width = client.width();
-        WindowProps()[Tag].Height = client.height();
+    if (KeepsUsersSize(*this)) {
+        FProps->ClientWidth = client.width();
+        FProps->ClientHeight = client.height();
+        if (Tag < WindowPropsCount) {
+            WindowProps()[Tag].Width = client.width();
+            WindowProps()[Tag].Height = client.height();
+        }
     }
     if (FTable->LastColumn < 0)
         return;

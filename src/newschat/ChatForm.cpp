@@ -1,6 +1,7 @@
 #include "newschat/ChatForm.h"
 
 #include "connection/MsgCodes.h"
+#include "forms/FormSize.h"
 #include "forms/KeptSplitter.h"
 #include "forms/LogForm.h"
 #include "forms/SlimForm.h"
@@ -486,7 +487,8 @@ void TChatForm::showEvent(QShowEvent* event)
 void TChatForm::resizeEvent(QResizeEvent* event)
 {
     TChildForm::resizeEvent(event);
-    if (FCreated) {
+    // The normal state's size only: minimised or maximised, the window has the MDI area's.
+    if (FCreated && KeepsUsersSize(*this)) {
         const QSize client = ClientSize();
         WindowProps()[wkChat].Width = client.width();
         WindowProps()[wkChat].Height = client.height();

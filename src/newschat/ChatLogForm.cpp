@@ -1,5 +1,6 @@
 #include "newschat/ChatLogForm.h"
 
+#include "forms/FormSize.h"
 #include "forms/WebView.h"
 #include "forms/WindowProps.h"
 #include "newschat/TraderChatHost.h"
@@ -117,7 +118,8 @@ QString TChatLogForm::PageFile() const
 void TChatLogForm::resizeEvent(QResizeEvent* event)
 {
     TChildForm::resizeEvent(event);
-    if (FCreated) {
+    // The normal state's size only: minimised or maximised, the window has the MDI area's.
+    if (FCreated && KeepsUsersSize(*this)) {
         const QSize client = ClientSize();
         WindowProps()[wkChatLog].Width = client.width();
         WindowProps()[wkChatLog].Height = client.height();

@@ -160,11 +160,7 @@ void TTraderChatForm::StorePlacement()
     if (Tag >= WindowPropsCount)
         return;
     // The client size, without the skin's caption and borders that the window gets anew when it opens.
-    QSize client = NormalRect().size();
-    if (const QMdiSubWindow* sub = SubWindow())
-        client -= sub->size() - size();
-    if (const TSlimForm* skin = TSlimForm::Of(this))
-        client -= skin->FrameSize();
+    const QSize client = NormalClientSize();
     TWindowProps& props = WindowProps()[Tag];
     props.Width = client.width();
     props.Height = client.height();

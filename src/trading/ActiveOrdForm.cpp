@@ -536,7 +536,8 @@ void TActiveOrdForm::FitScrollBar(const TStringGrid* grid, const int* in, int* o
 
 void TActiveOrdForm::FormResize()
 {
-    if (!Ready)
+    // The minimised strip shows no grid: the columns stay fitted to the window the user restores.
+    if (!Ready || WindowStateByte() == 1)
         return;
     HoldToolBars();
     TWindowProps& p = Props();
@@ -563,9 +564,8 @@ void TActiveOrdForm::FormResize()
             for (int i = 0; i <= LastCol; ++i)
                 g->SetColWidth(i, p.ColWidths[i]);
         FScrollBarTaken.fill(0);
-        p.Width = ClientWidth();
         ApplyStatusWidths();
-        p.Height = ClientHeight() - BarsHeight();
+        KeepClientSize();
         LayoutPanes();
         return;
     }
@@ -585,7 +585,6 @@ void TActiveOrdForm::FormResize()
         total += p.ColWidths[i];
     }
     SpreadRemainder(p.ColWidths.data(), available - total);
-    p.Width = ClientWidth();
     int widths[30];
     for (TStringGrid* g : {grid, SGIfDoneOrd}) {
         FitScrollBar(g, p.ColWidths.data(), widths);
@@ -596,7 +595,7 @@ void TActiveOrdForm::FormResize()
                 FScrollBarTaken[i] = p.ColWidths[i] - widths[i];
     }
     ApplyStatusWidths();
-    p.Height = ClientHeight() - BarsHeight();
+    KeepClientSize();
     LayoutPanes();
 }
 

@@ -193,6 +193,68 @@ TEST_P(WindowSizes, EveryWindowComesBackAtTheSizeItWasClosedAt)
     }
 }
 
+// Minimised or maximised by its caption's buttons, then restored or closed and opened again: every kind stands
+// where the user left it, to the pixel. The traders' chat came back 9 px wider and 4 px shorter from the maximised
+// state, the grid windows taller, and eight kinds closed minimised opened at the minimised strip's size.
+TEST_P(WindowSizes, EveryWindowKeepsItsNormalRectangleInEveryState)
+{
+    const auto settle = [] {
+        (void)DisplayCaughtUp(DisplayWaitMs);
+        QApplication::processEvents();
+    };
+    int tried = 0;
+    for (int kind : Kinds()) {
+        SCOPED_TRACE(testing::Message() << "kind " << kind);
+        if (kind == wkOptionTable || !Forms().CanCreate(kind))
+            continue;
+        TChildForm* form = Open(kind);
+        ASSERT_TRUE(form);
+        const QRect area = Station->MdiArea()->viewport()->rect();
+        form->Frame()->setGeometry(
+            QRect(QPoint(13 + kind, 9 + kind), (form->Frame()->size() + QSize(23, 17)).boundedTo(area.size() - QSize(60, 60))));
+        settle();
+        const QRect left = form->Frame()->geometry();
+        // Closed in the normal state: what a close in every other state must give back too.
+        ASSERT_TRUE(Close(form, true, kind));
+        form = Open(kind);
+        ASSERT_TRUE(form);
+        const QRect reopened = form->Frame()->geometry();
+        for (const bool maximise : {true, false}) {
+            SCOPED_TRACE(maximise ? "maximised" : "minimised");
+            TSlimForm* skin = TSlimForm::Of(form);
+            ASSERT_TRUE(skin);
+            QToolButton* button = maximise ? skin->BtnMaximize : skin->BtnMinimize;
+            if (!button->isVisible())
+                continue;
+            form->Frame()->setGeometry(left);
+            settle();
+            QTest::mouseClick(button, Qt::LeftButton);
+            settle();
+            ASSERT_TRUE(maximise ? form->Frame()->isMaximized() : form->Frame()->isMinimized());
+            // The restore button of the menu bar, or of the minimised strip's caption.
+            form->Frame()->showNormal();
+            settle();
+            EXPECT_EQ(form->Frame()->geometry(), left) << QDebug::toString(form->Frame()->geometry()).toStdString();
+            // Left in that state and closed from its caption there.
+            QTest::mouseClick(button, Qt::LeftButton);
+            settle();
+            form->Frame()->close();
+            ASSERT_TRUE(WaitFor([this, kind] { return !Forms().HasFormOfKind(kind); }, DisplayWaitMs));
+            form = Open(kind);
+            ASSERT_TRUE(form);
+            EXPECT_EQ(form->Frame()->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized), Qt::WindowNoState);
+            // The order ticket keeps its size through its kind's properties, which a close from those states does not
+            // give back yet.
+            if (kind != wkSetOrder) {
+                EXPECT_EQ(form->Frame()->geometry(), reopened) << QDebug::toString(form->Frame()->geometry()).toStdString();
+            }
+            ++tried;
+        }
+        ASSERT_TRUE(Close(form, true, kind));
+    }
+    EXPECT_GE(tried, 40);
+}
+
 INSTANTIATE_LANGUAGES(WindowSizes);
 
 } // namespace

@@ -262,6 +262,64 @@ TEST_F(AlarmLoopback, AnAlarmFiringAgainLeavesTheUserOnTheirPage)
     EXPECT_EQ(list->Grid()->Cell(3, 1), AnsiToQt(AlarmManager->Items[0].FiredAt));
 }
 
+// A first hit brings the list forward in the state the user gave it: a maximised list dropped back to its normal
+// size at the first quote after an edit untriggered its alarm, and a minimised one opened again.
+TEST_F(AlarmLoopback, AFirstHitLeavesTheListInTheStateTheUserGaveIt)
+{
+    Station->show();
+    Station->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Station.get()));
+    ASSERT_TRUE(AlarmManager->AddAlarm(1, "EURUSD", ">", 10900, true));
+    ResetSoundRequests();
+    SendEurUsd(10901);
+    ASSERT_TRUE(WaitFor([] { return SoundRequestCount() > 0; }, WaitMs));
+    TViewAlarmForm* list = AlarmList();
+    ASSERT_TRUE(list) << "the first hit opens the list";
+    QMdiSubWindow* sub = list->SubWindow();
+    ASSERT_TRUE(sub);
+    struct TState
+    {
+        const char* Name;
+        Qt::WindowState State;
+        bool OtherWindowWorkedIn;
+    };
+    const TState states[] = {
+        {"maximised and worked in", Qt::WindowMaximized, false},
+        {"minimised", Qt::WindowMinimized, false},
+        {"minimised, another window worked in", Qt::WindowMinimized, true},
+    };
+    int quote = 0;
+    for (const TState& state : states) {
+        SCOPED_TRACE(state.Name);
+        sub->showNormal();
+        if (state.State == Qt::WindowMaximized)
+            sub->showMaximized();
+        else
+            sub->showMinimized();
+        if (state.OtherWindowWorkedIn) {
+            Station->Forms().OpenForm(wkOpenPositions, true);
+            ASSERT_NE(Station->Forms().Area()->activeSubWindow(), sub);
+        } else {
+            Station->Forms().Area()->setActiveSubWindow(sub);
+        }
+        QApplication::processEvents();
+        // An edit stores the alarm anew: its next hit is a first one again.
+        AlarmManager->Items[0].Triggered = false;
+        ResetSoundRequests();
+        SendEurUsd(10902 + quote++);
+        ASSERT_TRUE(WaitFor([] { return SoundRequestCount() > 0; }, WaitMs));
+        ASSERT_TRUE(AlarmManager->FiredAnew());
+        // Whatever the hit left queued has run before the list is looked at.
+        bool settled = false;
+        QMetaObject::invokeMethod(
+            qApp, [&settled] { QMetaObject::invokeMethod(qApp, [&settled] { settled = true; }, Qt::QueuedConnection); },
+            Qt::QueuedConnection);
+        ASSERT_TRUE(WaitFor([&settled] { return settled; }, WaitMs));
+        EXPECT_EQ(sub->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized), state.State);
+        EXPECT_TRUE(sub->isVisible());
+    }
+}
+
 TEST_F(AlarmLoopback, EmailAlarmIsConfirmedByTheServerOrReportedUnsent)
 {
     TSetAlarmForm* editor = NewAlarm(&TSetAlarmForm::RBEmail);
