@@ -79,7 +79,11 @@ bool TChildForm::eventFilter(QObject* watched, QEvent* event)
             // kept size put on a window as it is first shown is no place of the user's.
             if (frame->isVisible() && !FApplyingKeptSize)
                 WritePlaceToProps();
-            if (FKeptWidth && FKeptHeight && FKeptSizeApplied && frame->isVisible() && event->type() == QEvent::Resize) {
+            // Only the size the user left under the skin's own caption: the skin shows the system caption a
+            // moment before the window is minimised or maximised and after it is restored, and the MDI window
+            // then has another size than the one the user gave it.
+            if (FKeptWidth && FKeptHeight && FKeptSizeApplied && frame->isVisible() && event->type() == QEvent::Resize &&
+                KeepsUsersSize(*this)) {
                 *FKeptWidth = frame->width();
                 *FKeptHeight = frame->height();
             }

@@ -25,11 +25,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QToolButton>
@@ -984,9 +986,19 @@ void TSetOrdForm::WritePositionSettings()
 {
     if (!FHost)
         return;
+    // The place the user left the window at, where the next ticket opens: minimised or maximised, the frame
+    // stands at the strip's place or the area's corner.
+    QPoint place = Frame()->pos();
+    if (const QMdiSubWindow* sub = SubWindow(); sub && WindowStateByte() != 0) {
+        // The normal rectangle is the desktop's, the frame's place the scrolled area's.
+        const QMdiArea* area = sub->mdiArea();
+        const QPoint scrolled = area ? QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value())
+                                     : QPoint();
+        place = NormalRect().topLeft() - scrolled;
+    }
     TIniFile ini(FHost->SettingsPath());
-    ini.WriteInteger("OrtForm", "Top", Frame()->y());
-    ini.WriteInteger("OrdForm", "Left", Frame()->x());
+    ini.WriteInteger("OrtForm", "Top", place.y());
+    ini.WriteInteger("OrdForm", "Left", place.x());
 }
 
 void TSetOrdForm::StreamLayout(unsigned char mode, TIPString& msg, int version)

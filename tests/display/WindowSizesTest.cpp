@@ -243,11 +243,7 @@ TEST_P(WindowSizes, EveryWindowKeepsItsNormalRectangleInEveryState)
             form = Open(kind);
             ASSERT_TRUE(form);
             EXPECT_EQ(form->Frame()->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized), Qt::WindowNoState);
-            // The order ticket keeps its size through its kind's properties, which a close from those states does not
-            // give back yet.
-            if (kind != wkSetOrder) {
-                EXPECT_EQ(form->Frame()->geometry(), reopened) << QDebug::toString(form->Frame()->geometry()).toStdString();
-            }
+            EXPECT_EQ(form->Frame()->geometry(), reopened) << QDebug::toString(form->Frame()->geometry()).toStdString();
             ++tried;
         }
         ASSERT_TRUE(Close(form, true, kind));

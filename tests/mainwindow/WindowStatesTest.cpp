@@ -198,11 +198,7 @@ TEST_P(WindowStates, WindowsClosedInAnyStateComeBackAsLeft)
             form = Open(kind);
             ASSERT_TRUE(form);
             EXPECT_FALSE(form->Frame()->isMinimized() || form->Frame()->isMaximized());
-            // The order ticket keeps its size through its kind's properties, which a close from those states does
-            // not give back yet.
-            if (kind != wkSetOrder) {
-                EXPECT_EQ(form->Frame()->geometry(), normal) << QDebug::toString(form->Frame()->geometry()).toStdString();
-            }
+            EXPECT_EQ(form->Frame()->geometry(), normal) << QDebug::toString(form->Frame()->geometry()).toStdString();
             ++tried;
         }
         ASSERT_TRUE(Close(form, kind));
