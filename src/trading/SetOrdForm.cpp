@@ -978,7 +978,9 @@ void TSetOrdForm::ReadPositionSettings()
     const auto edge = [](int v) { return std::clamp(v, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX); };
     const int top = edge(ini.ReadInteger("OrtForm", "Top", 7));
     const int left = edge(ini.ReadInteger("OrdForm", "Left", 7));
-    if (top != 7 || left != 7)
+    // A ticket the MDI area shows maximised (the window before it was) stays so: a move would leave it at the
+    // whole area's size, off its place.
+    if ((top != 7 || left != 7) && WindowStateByte() == 0)
         Frame()->move(left, top);
 }
 
