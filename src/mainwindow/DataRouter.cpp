@@ -521,13 +521,20 @@ void TDataRouter::CreateOptionTable(const AnsiString& name, TIPString msg)
 void TDataRouter::OpenOptionTable(const AnsiString& symbol, bool refresh)
 {
     const AnsiString root = SymbolRoot(symbol);
-    bool found = false;
-    for (TChildForm* form : Forms->Forms(wkOptionTable)) {
-        auto* option = dynamic_cast<TOptionFormSeam*>(form);
-        if (!option || option->UnderlyingName() != root)
-            continue;
-        found = true;
+    std::vector<TChildForm*> tables;
+    for (TChildForm* form : Forms->Forms(wkOptionTable))
+        if (auto* option = dynamic_cast<TOptionFormSeam*>(form); option && option->UnderlyingName() == root)
+            tables.push_back(form);
+    const bool found = !tables.empty();
+    // The user asks for the table: one on the page they are on comes forward there; else the first one's
+    // page becomes the current one, its tab selected, rather than the table standing over this page.
+    const auto here = [this](const TChildForm* f) { return Forms->IsOnCurrentPage(f); };
+    if (found && std::none_of(tables.begin(), tables.end(), here))
+        Forms->SelectPageOf(tables.front());
+    for (TChildForm* form : tables) {
         form->update();
+        if (!here(form))
+            continue;
         QWidget* frame = form->Frame();
         if (frame->isMinimized() || frame->isMaximized())
             frame->showNormal();

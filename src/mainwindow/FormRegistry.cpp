@@ -96,6 +96,10 @@ void TFormRegistry::ShowFormsOfKind(int kind, bool restore)
     // Nothing is repainted here: a window brought forward paints what it uncovers, and a support flood
     // brings the chat window forward with every message.
     for (TChildForm* form : Forms(kind)) {
+        // A second window of the kind on another page stays there: shown, it would stand over this page
+        // under this page's tab.
+        if (!IsOnCurrentPage(form))
+            continue;
         QWidget* frame = form->Frame();
         if (restore && (frame->isMinimized() || frame->isMaximized()))
             frame->showNormal();
@@ -103,12 +107,23 @@ void TFormRegistry::ShowFormsOfKind(int kind, bool restore)
     }
 }
 
+bool TFormRegistry::IsOnCurrentPage(const TChildForm* form) const
+{
+    const int page = FDesktop->FindPageOfForm(form);
+    return page == -1 || page == FDesktop->GetCurrent();
+}
+
+bool TFormRegistry::SelectPageOf(const TChildForm* form)
+{
+    if (!form || IsOnCurrentPage(form))
+        return false;
+    SelectPage(FDesktop->FindPageOfForm(form));
+    return true;
+}
+
 bool TFormRegistry::ShowOnItsPage(TChildForm* form, bool front)
 {
-    if (!form)
-        return false;
-    const int page = FDesktop->FindPageOfForm(form);
-    if (page != -1 && page != FDesktop->GetCurrent())
+    if (!form || !IsOnCurrentPage(form))
         return false;
     form->ShowFrame();
     if (front)

@@ -99,6 +99,11 @@ public:
     // Shows the window, in front when `front`, where the user can see it: on the current page or on none.
     // A window of another page is never shown over the current one: false, and it stays hidden on its page.
     bool ShowOnItsPage(TChildForm* form, bool front);
+    // The window is where the user sees it: on the current page, or on none.
+    bool IsOnCurrentPage(const TChildForm* form) const;
+    // A window the user asks for comes forward on its own page: that page, when another, becomes the current
+    // one with its tab selected. True when the page changed.
+    bool SelectPageOf(const TChildForm* form);
     // Seams of the windows of one kind, for the fan-out helpers.
     template <class Seam>
     std::vector<Seam*> SeamsOf(int kind) const

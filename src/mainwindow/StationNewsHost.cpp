@@ -50,8 +50,14 @@ TNewsBodyForm* TStationNewsHost::OpenBodyWindow()
     if (!forms.HasFormOfKind(wkNewsBody))
         forms.OpenForm(wkNewsBody, true);
     auto* body = qobject_cast<TNewsBodyForm*>(forms.FirstForm(wkNewsBody));
-    if (body)
+    if (body) {
+        // Asked for from the news window: a body window of another page comes forward there, its tab
+        // selected, rather than over this page.
+        const bool moved = forms.SelectPageOf(body);
         body->ShowFrame();
+        if (moved)
+            BringToFront(body);
+    }
     return body;
 }
 
