@@ -164,8 +164,8 @@ bool AnyLabelFits(const TPanelFrame& f, double step, int half)
 TScaleStep ScaleStep(const TPanelFrame& f, int half)
 {
     const TChartModel& m = f.Model;
-    // A grid line every 40 rows, or every three lines of a larger text.
-    const int rows = std::max(40, 6 * half);
+    // A grid line every 40 rows, or every two and a half lines of a larger text.
+    const int rows = std::max(40, 5 * half);
     const double stepRaw = (f.Max - f.Min) / std::max(1, (m.PanelY2(f.Panel) - m.PanelY1(f.Panel)) / rows);
     const double mag = std::pow(10.0, std::floor(std::log10(std::max(stepRaw, 1e-12))));
     TScaleStep s;
@@ -439,7 +439,10 @@ void PaintTitles(const TPanelFrame& f, TPictureText& text, QPainter& p)
     const TChartModel& m = f.Model;
     const TChartLayout& l = f.Layout;
     const int y1 = m.PanelY1(f.Panel);
-    if (!m.DisplayTitles || !f.Area.intersects(QRect(0, y1 - 4, text.Width, l.TitleBand + 12)))
+    // A panel lower than its titles (a volume panel at a large text) shows none rather than text over the
+    // time labels or the panel below.
+    if (!m.DisplayTitles || m.PanelY2(f.Panel) - y1 < l.TitleBand ||
+        !f.Area.intersects(QRect(0, y1 - 4, text.Width, l.TitleBand + 12)))
         return;
     int x = l.Plot.left() + 4;
     for (const auto& [series, title] : TChartRenderer::PanelTitles(m, f.Panel)) {

@@ -122,18 +122,20 @@ QRegion TStockChartX::Refresh()
     SettleOwner();
     TChartLayout l = CurrentLayout();
     std::vector<TPanelDrawn> panels = PanelsNow(l);
-    // The price scale as wide as its widest label at the scales now; measured again only when that changes.
-    std::vector<std::pair<double, double>> ranges;
-    for (const TPanelDrawn& d : panels)
-        ranges.emplace_back(d.Max, d.Min);
-    // (At least 1: none kept would measure the scales at every layout.)
+    const auto rangesOf = [](const std::vector<TPanelDrawn>& drawn) {
+        std::vector<std::pair<double, double>> ranges;
+        for (const TPanelDrawn& d : drawn)
+            ranges.emplace_back(d.Max, d.Min);
+        return ranges;
+    };
+    std::vector<std::pair<double, double>> ranges = rangesOf(panels);
+    // The price scale as wide as its widest label at the scales now: the chart is laid out again when that
+    // changes (at least 1: none kept would measure the scales at every layout).
     if (const int widest = std::max(1, TChartRenderer::ScaleLabelWidth(*this, l, ranges, font())); widest != FLabelWidth) {
         FLabelWidth = widest;
         l = CurrentLayout();
         panels = PanelsNow(l);
-        ranges.clear();
-        for (const TPanelDrawn& d : panels)
-            ranges.emplace_back(d.Max, d.Min);
+        ranges = rangesOf(panels);
     }
     const QSize pixels = PicturePixels();
     std::vector<QRect> areas;

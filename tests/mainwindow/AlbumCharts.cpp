@@ -72,8 +72,10 @@ QStringList AlbumChartFaults(QWidget* window)
             if (!chart->PanelShown(panel))
                 continue;
             const int top = chart->PanelY1(panel) + 1, bottom = chart->PanelY2(panel) - 1;
-            // A panel lower than a line of text has no room for a figure.
-            if (bottom - top > QFontMetrics(TextAreaFont(*chart, chart->font())).height() + 2 &&
+            // A panel lower than a line of text has no room for a figure; a price marker shows one (at the
+            // largest text it leaves out the few labels a short panel has room for).
+            const bool marked = std::find(rows.Marker.begin() + top, rows.Marker.begin() + bottom, true) != rows.Marker.begin() + bottom;
+            if (bottom - top > QFontMetrics(TextAreaFont(*chart, chart->font())).height() + 2 && !marked &&
                 ChartScaleLabels(rows, top, bottom).empty())
                 faults << QStringLiteral("%1: panel %2 shows no figure on its scale").arg(AlbumWidgetName(chart)).arg(panel);
             for (const std::string& overlap : ChartScaleOverlaps(rows, top, bottom, TextAreaFont(*chart, chart->font())))
