@@ -58,10 +58,10 @@ std::vector<TDarvasBox> DarvasInView(const TChartModel& m, const TChartLayout& l
 
 // A Darvas box's top line is drawn whole and a title does not cover it: the scale rises until the highest
 // box top lies below the titles (bars reaching the top pass behind the titles instead).
-void BoxesBelowTitles(const TChartModel& m, int panel, double boxTop, double& max, double min)
+void BoxesBelowTitles(const TChartModel& m, const TChartLayout& l, int panel, double boxTop, double& max, double min)
 {
     // Rows from the scale's top (4 rows into the panel) to the first row below the titles.
-    const double rows = TChartRenderer::TitleBand + 1 - 4;
+    const double rows = l.TitleBand + 1 - 4;
     const double span = (m.PanelY2(panel) - 4) - (m.PanelY1(panel) + 4);
     if (!m.DisplayTitles || boxTop <= min || span <= 2 * rows)
         return;
@@ -95,7 +95,7 @@ void DrawTime(const TChartModel& m, const TChartLayout& l, QPainter& p, const QR
     if (n <= 0)
         return;
     TTextCache texts(p.font(), p.device());
-    const int labelWidth = texts.Advance(QStringLiteral("00/00 00:00")) + 12;
+    const int labelWidth = TChartRenderer::Metrics(p.font()).Time + 12;
     const int every = std::max(1, static_cast<int>(std::ceil(labelWidth / std::max(0.1, l.BarWidth))));
     p.setPen(Col(m.ChartForeColor));
     // The volume styles' boxes are as wide as their volumes: a label goes under its box's middle, where the
@@ -164,7 +164,9 @@ bool AnyLabelFits(const TPanelFrame& f, double step, int half)
 TScaleStep ScaleStep(const TPanelFrame& f, int half)
 {
     const TChartModel& m = f.Model;
-    const double stepRaw = (f.Max - f.Min) / std::max(1, (m.PanelY2(f.Panel) - m.PanelY1(f.Panel)) / 40);
+    // A grid line every 40 rows, or every two and a half lines of a larger text.
+    const int rows = std::max(40, 5 * half);
+    const double stepRaw = (f.Max - f.Min) / std::max(1, (m.PanelY2(f.Panel) - m.PanelY1(f.Panel)) / rows);
     const double mag = std::pow(10.0, std::floor(std::log10(std::max(stepRaw, 1e-12))));
     TScaleStep s;
     s.Step = stepRaw <= 0 ? 1 : (stepRaw / mag < 2 ? 2 : stepRaw / mag < 5 ? 5 : 10) * mag;
@@ -187,14 +189,14 @@ std::vector<std::pair<int, const TLastTick*>> Markers(const TPanelFrame& f)
         return rows; // bricks, columns and turns show no last price
     for (const TLastTick& t : f.Model.LastTicks())
         if (f.Model.GetPanelBySeriesName(t.Series) == f.Panel)
-            rows.emplace_back(f.Y(t.Price), &t);
+            rows.emplace_back(TChartRenderer::MarkerRow(f.Layout, f.Y(t.Price)), &t);
     return rows;
 }
 
-// Whether a marker would cover a label's text: its box is 16 rows high.
-bool Covered(int labelY, int markerY, int half)
+// Whether a marker would cover a label's text.
+bool Covered(const TChartLayout& l, int labelY, int markerY, int half)
 {
-    return std::abs(labelY - markerY) < TChartRenderer::MarkerHalf + half;
+    return std::abs(labelY - markerY) < l.MarkerHalf + half;
 }
 
 // Grid lines, the scale's ticks and labels, and the separator above the panel.
@@ -206,7 +208,7 @@ void PaintScale(const TPanelFrame& f, TPictureText& text, QPainter& p)
     const int y1 = m.PanelY1(f.Panel);
     const int y2 = m.PanelY2(f.Panel);
     // The labels reach half their height past the panel's rows.
-    if (f.Part && !area.intersects(QRect(0, y1 - 8, text.Width, y2 - y1 + 17)))
+    if (f.Part && !area.intersects(QRect(0, y1 - l.MarkerHalf, text.Width, y2 - y1 + 2 * l.MarkerHalf + 1)))
         return;
     const TScaleStep scale = ScaleStep(f, text.Half);
     const double step = scale.Step;
@@ -233,7 +235,8 @@ void PaintScale(const TPanelFrame& f, TPictureText& text, QPainter& p)
             p.setPen(text.Fore);
             p.drawLine(l.Scale.left(), yy, l.Scale.left() + 3, yy);
         }
-        const QRect labelRect(l.Scale.left() + 5, yy - 8, TChartRenderer::ScaleWidth - 6, 16);
+        const QRect labelRect(l.Scale.left() + TChartRenderer::LabelLeft, yy - l.MarkerHalf,
+                              l.Scale.width() - TChartRenderer::LabelLeft, 2 * l.MarkerHalf);
         // A label that would cross its panel's edge or the label below, or that a price marker would half
         // hide, keeps its tick only. Which labels stand clear of each other does not depend on the markers:
         // a marker then changes only the labels it covers.
@@ -241,14 +244,11 @@ void PaintScale(const TPanelFrame& f, TPictureText& text, QPainter& p)
             continue;
         lastLabel = yy;
         const bool covered = std::any_of(markers.begin(), markers.end(),
-                                         [&](const auto& marker) { return Covered(yy, marker.first, text.Half); });
+                                         [&](const auto& marker) { return Covered(l, yy, marker.first, text.Half); });
         if (area.intersects(labelRect) && !covered) {
-            // Fewer decimals rather than a label cut at the window's edge.
-            QString label = QString::number(v, 'f', scale.Digits);
-            for (int d = scale.Digits - 1; d >= 0 && text.Texts.Advance(label) > TChartRenderer::ScaleWidth - 6; --d)
-                label = QString::number(v, 'f', d);
+            // Every decimal: the layout made the scale as wide as its widest label.
             p.setPen(text.Fore);
-            text.Texts.Draw(p, labelRect, Qt::AlignLeft | Qt::AlignVCenter, label);
+            text.Texts.Draw(p, labelRect, Qt::AlignLeft | Qt::AlignVCenter, QString::number(v, 'f', scale.Digits));
         }
     }
     if (m.HorizontalSeparators && f.Panel > 0 && (!f.Part || area.intersects(QRect(0, y1, text.Width, 1)))) {
@@ -391,8 +391,8 @@ void PaintMarkers(const TPanelFrame& f, TPictureText& text, QPainter& p)
 {
     int digits = -1;
     for (const auto& [yy, tick] : Markers(f)) {
-        const QRect r(f.Layout.Scale.left() + 1, yy - TChartRenderer::MarkerHalf, TChartRenderer::ScaleWidth - 2,
-                      2 * TChartRenderer::MarkerHalf);
+        const QRect r(f.Layout.Scale.left() + 1, yy - f.Layout.MarkerHalf, f.Layout.Scale.width() - 2,
+                      2 * f.Layout.MarkerHalf);
         if (!f.Area.intersects(r))
             continue;
         if (digits < 0)
@@ -437,24 +437,37 @@ QColor ReadableOn(const QColor& colour, const QColor& back)
 void PaintTitles(const TPanelFrame& f, TPictureText& text, QPainter& p)
 {
     const TChartModel& m = f.Model;
+    const TChartLayout& l = f.Layout;
     const int y1 = m.PanelY1(f.Panel);
-    if (!m.DisplayTitles || !f.Area.intersects(QRect(0, y1 - 4, text.Width, 28)))
+    // A panel lower than its titles (a volume panel at a large text) shows none rather than text over the
+    // time labels or the panel below.
+    if (!m.DisplayTitles || m.PanelY2(f.Panel) - y1 < l.TitleBand ||
+        !f.Area.intersects(QRect(0, y1 - 4, text.Width, l.TitleBand + 12)))
         return;
-    int x = f.Layout.Plot.left() + 4;
+    int x = l.Plot.left() + 4;
     for (const auto& [series, title] : TChartRenderer::PanelTitles(m, f.Panel)) {
         const TChartSeries& s = *series;
-        const int width = text.Texts.Advance(title);
-        if (!f.Area.intersects(QRect(x - 4, y1 - 4, width + 8, 24))) {
+        // A title that would run past the plot ends in an ellipsis; none follows it.
+        const int room = l.Plot.right() - 2 - x;
+        int width = text.Texts.Advance(title);
+        QString shown = title;
+        if (width > room) {
+            shown = p.fontMetrics().elidedText(title, Qt::ElideRight, std::max(0, room));
+            if (shown.isEmpty())
+                break;
+            width = p.fontMetrics().horizontalAdvance(shown);
+        }
+        if (!f.Area.intersects(QRect(x - 4, y1 - 4, width + 8, l.TitleBand + 8))) {
             x += width + TChartRenderer::TitleGap;
             continue;
         }
         // On the chart's background, so that bars reaching the panel's top do not run through it.
-        p.fillRect(QRect(x - 1, y1 + 2, width + 2, 13), Col(m.ChartBackColor));
+        p.fillRect(QRect(x - 1, y1 + 2, width + 2, l.TextHeight), Col(m.ChartBackColor));
         // An indicator's title in its line's colour tells the lines of a panel apart.
         p.setPen(s.Indicator >= 0 ? ReadableOn(Col(s.Color), Col(m.ChartBackColor)) : text.Fore);
-        text.Texts.Draw(p, QPoint(x, y1 + 12), title);
+        text.Texts.Draw(p, QPoint(x, y1 + l.TitleBaseline), shown);
         if (m.DisplayTitleBorder)
-            p.drawRect(x - 2, y1 + 1, width + 4, 14);
+            p.drawRect(x - 2, y1 + 1, width + 4, l.TextHeight + 1);
         x += width + TChartRenderer::TitleGap;
     }
 }
@@ -492,12 +505,56 @@ QRect TChartLayout::Column(int record) const
     return QRect(x1, Plot.top(), x2 - x1, Plot.height());
 }
 
-TChartLayout TChartRenderer::Layout(TChartModel& model, const QSize& size)
+int TChartTextMetrics::NumberWidth(double value, int digits) const
+{
+    if (!std::isfinite(value))
+        return 0;
+    // The figures before the point, of the value as rounded to its decimals.
+    const double whole = std::floor(std::abs(value) + 0.5 * std::pow(10.0, -digits));
+    int figures = 1;
+    for (double v = whole; v >= 10 && figures < 24; v /= 10)
+        ++figures;
+    return (value < 0 ? Minus : 0) + (figures + digits) * Digit + (digits > 0 ? Point : 0);
+}
+
+TChartTextMetrics TChartRenderer::Metrics(const QFont& font)
+{
+    // A chart lays itself out at every drawing and every mouse move; its font changes only in its settings.
+    static std::vector<std::pair<QFont, TChartTextMetrics>> measured;
+    for (const auto& [f, metrics] : measured)
+        if (f == font)
+            return metrics;
+    const QFontMetrics fm(font);
+    TChartTextMetrics t;
+    t.Height = fm.height();
+    t.Ascent = fm.ascent();
+    for (char c = '0'; c <= '9'; ++c)
+        t.Digit = std::max(t.Digit, fm.horizontalAdvance(QChar(c)));
+    t.Point = fm.horizontalAdvance(QChar('.'));
+    t.Minus = fm.horizontalAdvance(QChar('-'));
+    t.Time = fm.horizontalAdvance(QStringLiteral("00/00 00:00"));
+    if (measured.size() >= 32)
+        measured.clear();
+    measured.emplace_back(font, t);
+    return t;
+}
+
+namespace {
+
+TChartLayout LayOut(TChartModel& model, const QSize& size, const TChartTextMetrics& t, int labelWidth)
 {
     TChartLayout l;
-    l.Plot = QRect(0, 0, std::max(10, size.width() - ScaleWidth), std::max(10, size.height() - AxisHeight));
-    l.Scale = QRect(l.Plot.right() + 1, 0, ScaleWidth, l.Plot.height());
-    l.TimeAxis = QRect(0, l.Plot.bottom() + 1, l.Plot.width(), AxisHeight);
+    l.TextHeight = t.Height;
+    l.MarkerHalf = std::max(8, (t.Height + 4) / 2);
+    l.TitleBand = std::max(16, t.Height + 3);
+    l.TitleBaseline = 2 + t.Ascent;
+    const int scaleWidth =
+        std::max(TChartRenderer::MinScaleWidth, TChartRenderer::LabelLeft + labelWidth + TChartRenderer::LabelRight);
+    // A tick of three rows and a gap above the time labels.
+    const int axisHeight = std::max(18, t.Height + 5);
+    l.Plot = QRect(0, 0, std::max(10, size.width() - scaleWidth), std::max(10, size.height() - axisHeight));
+    l.Scale = QRect(l.Plot.right() + 1, 0, scaleWidth, l.Plot.height());
+    l.TimeAxis = QRect(0, l.Plot.bottom() + 1, l.Plot.width(), axisHeight);
     model.PlotHeight = l.Plot.height();
     l.First = std::clamp(model.FirstVisibleRecord(), 0, std::max(0, model.RecordCount()));
     l.End = std::clamp(model.LastVisibleRecord(), l.First, model.RecordCount());
@@ -509,6 +566,45 @@ TChartLayout TChartRenderer::Layout(TChartModel& model, const QSize& size)
     const int w = std::max(10, l.Plot.width() - model.RightDrawingSpacePixels);
     l.BarWidth = static_cast<double>(w) / n;
     return l;
+}
+
+} // namespace
+
+TChartLayout TChartRenderer::Layout(TChartModel& model, const QSize& size, const QFont& base, int labelWidth)
+{
+    const TChartTextMetrics t = Metrics(TextAreaFont(model, base));
+    if (labelWidth > 0)
+        return LayOut(model, size, t, labelWidth);
+    // No width kept by the caller: the scales are measured now.
+    const TChartLayout first = LayOut(model, size, t, 0);
+    std::vector<std::pair<double, double>> ranges(static_cast<size_t>(model.PanelCount()));
+    for (int panel = 0; panel < model.PanelCount(); ++panel)
+        if (model.PanelShown(panel))
+            PanelRange(model, panel, first, ranges[static_cast<size_t>(panel)].first,
+                       ranges[static_cast<size_t>(panel)].second);
+    return LayOut(model, size, t, ScaleLabelWidth(model, first, ranges, base));
+}
+
+int TChartRenderer::ScaleLabelWidth(const TChartModel& m, const TChartLayout& l,
+                                    const std::vector<std::pair<double, double>>& ranges, const QFont& base)
+{
+    const TChartTextMetrics t = Metrics(TextAreaFont(m, base));
+    int widest = 0;
+    for (int panel = 0; panel < m.PanelCount() && panel < static_cast<int>(ranges.size()); ++panel) {
+        if (!m.PanelShown(panel))
+            continue;
+        const auto [max, min] = ranges[static_cast<size_t>(panel)];
+        const double top = m.PanelY1(panel) + 4;
+        const double span = (m.PanelY2(panel) - 4) - top;
+        const TPanelFrame f {m, l, panel, max, min, QRect(), false, l.First, l.End, 1, 0,
+                             top, span, max > min ? span / (max - min) : 0};
+        const int digits = ScaleStep(f, t.Height / 2).Digits;
+        // The labels lie between the scale's ends; a marker may stand anywhere on it.
+        widest = std::max({widest, t.NumberWidth(max, digits), t.NumberWidth(min, digits)});
+        for (const auto& marker : Markers(f))
+            widest = std::max(widest, t.NumberWidth(marker.second->Price, digits));
+    }
+    return widest;
 }
 
 int TChartRenderer::YOf(const TChartModel& m, int panel, double value, double max, double min)
@@ -571,10 +667,10 @@ void TChartRenderer::PanelRange(const TChartModel& m, int panel, const TChartLay
     if (p.FixedScale && p.YMax > p.YMin) {
         max = std::max(max, p.YMax);
         min = std::min(min, p.YMin);
-        BoxesBelowTitles(m, panel, boxTop, max, min);
+        BoxesBelowTitles(m, l, panel, boxTop, max, min);
         return;
     }
-    BoxesBelowTitles(m, panel, boxTop, max, min);
+    BoxesBelowTitles(m, l, panel, boxTop, max, min);
     if (max < min) {
         max = 1;
         min = 0;
@@ -640,12 +736,17 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
         DrawTime(m, l, p, area);
 }
 
-QRect TChartRenderer::MarkerArea(const TChartModel& model, const TChartLayout& layout, int y, const QFont& font)
+int TChartRenderer::MarkerRow(const TChartLayout& layout, int y)
 {
+    return std::clamp(y, layout.MarkerHalf, std::max(layout.MarkerHalf, layout.Plot.bottom() + 1 - layout.MarkerHalf));
+}
+
+QRect TChartRenderer::MarkerArea(const TChartLayout& layout, int yIn)
+{
+    const int y = MarkerRow(layout, yIn);
     // The labels it leaves out, from their tops to their bottoms, and a row more for rounding.
-    const int half = QFontMetrics(TextAreaFont(model, font)).height() / 2;
-    const int reach = 2 * MarkerHalf + half + 2;
-    return QRect(layout.Scale.left(), y - reach, ScaleWidth, 2 * reach + 1);
+    const int reach = 2 * layout.MarkerHalf + layout.TextHeight / 2 + 2;
+    return QRect(layout.Scale.left(), y - reach, layout.Scale.width(), 2 * reach + 1);
 }
 
 const TChartObject* TChartRenderer::HitObject(const TChartModel& m, const TChartLayout& l, const QPoint& at)

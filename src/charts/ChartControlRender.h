@@ -23,6 +23,12 @@ struct TChartLayout
     int First = 0;     // first record in view
     int End = 0;       // one past the last record in view
     double BarWidth = 1;
+    // Measured from the chart's text font: a line of text, a price marker's half height (its rows above and
+    // below its price), the band of a panel's titles from the panel's top, and the title's baseline in it.
+    int TextHeight = 13;
+    int MarkerHalf = 8;
+    int TitleBand = 16;
+    int TitleBaseline = 12;
 
     double XOf(int record) const { return Plot.left() + (record - First + 0.5) * BarWidth; }
     int RecordAt(int x) const;
@@ -30,15 +36,27 @@ struct TChartLayout
     QRect Column(int record) const;
 };
 
+// The figures of a font, measured once per font: a scale's labels are sized from them on every drawing.
+struct TChartTextMetrics
+{
+    int Height = 0;
+    int Ascent = 0;
+    int Digit = 0; // the widest of 0..9
+    int Point = 0;
+    int Minus = 0;
+    int Time = 0;  // a time label's width ("00/00 00:00")
+    // The width of a number as the scales write it, without laying it out.
+    int NumberWidth(double value, int digits) const;
+};
+
 class TChartRenderer
 {
 public:
-    static constexpr int ScaleWidth = 64;
-    static constexpr int AxisHeight = 18;
-    // A price marker on the scale stands this many rows above and below its price.
-    static constexpr int MarkerHalf = 8;
-    // The series' titles take a panel's rows from its top to this many rows below it.
-    static constexpr int TitleBand = 16;
+    // The price scale's least width, and its room around the widest label: the tick and a gap on its left,
+    // a margin on its right.
+    static constexpr int MinScaleWidth = 64;
+    static constexpr int LabelLeft = 5;
+    static constexpr int LabelRight = 4;
     // The titles a panel shows along its top, left to right, each TitleGap pixels after the one before.
     static constexpr int TitleGap = 12;
     struct TTitle
@@ -48,8 +66,15 @@ public:
     };
     static std::vector<TTitle> PanelTitles(const TChartModel& model, int panel);
 
-    // Lays the model out for a control of that size; sets the model's PlotHeight.
-    static TChartLayout Layout(TChartModel& model, const QSize& size);
+    static TChartTextMetrics Metrics(const QFont& font);
+    // Lays the model out for a control of that size; sets the model's PlotHeight. `base` is the font the
+    // text-area font falls back on; `labelWidth` the widest price label the scales show (ScaleLabelWidth),
+    // 0 for a guess from the panels' decimals.
+    static TChartLayout Layout(TChartModel& model, const QSize& size, const QFont& base = QFont(), int labelWidth = 0);
+    // The widest price label the panels show at these scales (each panel's max and min), with the price
+    // markers on them: every figure is shown, the scale is as wide as it takes.
+    static int ScaleLabelWidth(const TChartModel& model, const TChartLayout& layout,
+                               const std::vector<std::pair<double, double>>& ranges, const QFont& base = QFont());
     // Paints the model; area limits the records drawn to those under it (the whole control when empty).
     // `ranges`: each panel's scale (max, min) when the caller has worked them out already.
     static void Paint(const TChartModel& model, const TChartLayout& layout, QPainter& p, const QRect& area = QRect(),
@@ -63,6 +88,8 @@ public:
     // The time axis' label of a record: its time of day, or its date on daily and longer charts.
     static QString TimeLabel(const TChartModel& model, int record);
     static int YOf(const TChartModel& model, int panel, double value, double max, double min);
-    // What a price marker at row y changes on the scale: itself and the labels it leaves out.
-    static QRect MarkerArea(const TChartModel& model, const TChartLayout& layout, int y, const QFont& font);
+    // The row a price marker of a price at row y stands at: there, or as near as it stands whole on the scale.
+    static int MarkerRow(const TChartLayout& layout, int y);
+    // What a price marker of a price at row y changes on the scale: itself and the labels it leaves out.
+    static QRect MarkerArea(const TChartLayout& layout, int y);
 };

@@ -35,7 +35,7 @@ TStockChartX::TStockChartX(QWidget* parent) : QWidget(parent)
 
 TChartLayout TStockChartX::CurrentLayout()
 {
-    return TChartRenderer::Layout(*this, size());
+    return TChartRenderer::Layout(*this, size(), font(), FLabelWidth);
 }
 
 void TStockChartX::Update()
@@ -120,8 +120,23 @@ void MergeAreas(std::vector<QRect>& areas)
 QRegion TStockChartX::Refresh()
 {
     SettleOwner();
-    const TChartLayout l = CurrentLayout();
-    const std::vector<TPanelDrawn> panels = PanelsNow(l);
+    TChartLayout l = CurrentLayout();
+    std::vector<TPanelDrawn> panels = PanelsNow(l);
+    const auto rangesOf = [](const std::vector<TPanelDrawn>& drawn) {
+        std::vector<std::pair<double, double>> ranges;
+        for (const TPanelDrawn& d : drawn)
+            ranges.emplace_back(d.Max, d.Min);
+        return ranges;
+    };
+    std::vector<std::pair<double, double>> ranges = rangesOf(panels);
+    // The price scale as wide as its widest label at the scales now: the chart is laid out again when that
+    // changes (at least 1: none kept would measure the scales at every layout).
+    if (const int widest = std::max(1, TChartRenderer::ScaleLabelWidth(*this, l, ranges, font())); widest != FLabelWidth) {
+        FLabelWidth = widest;
+        l = CurrentLayout();
+        panels = PanelsNow(l);
+        ranges = rangesOf(panels);
+    }
     const QSize pixels = PicturePixels();
     std::vector<QRect> areas;
     if (FPicture.size() != pixels || !ChangedAreas(l, panels, areas)) {
@@ -148,9 +163,6 @@ QRegion TStockChartX::Refresh()
     // touch, as a price line's old and new strips and their markers, are drawn as one.
     MergeAreas(areas);
     // Each area is drawn whole, clipped to itself: it shows exactly what a drawing of the whole chart shows.
-    std::vector<std::pair<double, double>> ranges;
-    for (const TPanelDrawn& d : panels)
-        ranges.emplace_back(d.Max, d.Min);
     ++Redraws;
     QPainter p(&FPicture);
     for (auto it = areas.begin(); it != areas.end(); ++it) {
@@ -203,7 +215,8 @@ bool TStockChartX::ChangedAreas(const TChartLayout& l, const std::vector<TPanelD
         // A panel whose scale moved: its rows, and its scale with room for the markers reaching past them.
         if (b.Shown && (a.Max != b.Max || a.Min != b.Min)) {
             areas.emplace_back(0, b.Y1, l.Scale.left(), b.Y2 - b.Y1);
-            areas.emplace_back(l.Scale.left(), b.Y1 - 10, width() - l.Scale.left(), b.Y2 - b.Y1 + 21);
+            areas.emplace_back(l.Scale.left(), b.Y1 - l.MarkerHalf - 2, width() - l.Scale.left(),
+                               b.Y2 - b.Y1 + 2 * l.MarkerHalf + 5);
         }
     }
     // Changed records: from the line into the first of them to the plot's right edge, since the indicators
@@ -254,7 +267,7 @@ bool TStockChartX::ChangedAreas(const TChartLayout& l, const std::vector<TPanelD
         const int panel = GetPanelBySeriesName(t.Series);
         if (panel < 0 || panel >= static_cast<int>(in.size()))
             return QRect();
-        return TChartRenderer::MarkerArea(*this, l, y(in[static_cast<size_t>(panel)], t.Price), font());
+        return TChartRenderer::MarkerArea(l, y(in[static_cast<size_t>(panel)], t.Price));
     };
     const std::vector<TLastTick>& ticks = LastTicks();
     for (size_t i = 0; i < std::max(ticks.size(), FDrawn.Ticks.size()); ++i) {
@@ -319,8 +332,9 @@ void TStockChartX::PaintCrossHair(QPainter& p, const TChartLayout& l)
     const int panel = GetPanelByPixel(FMouse.y());
     if (panel < 0)
         return;
-    const QRect label(l.Scale.left() + 1, FMouse.y() - 8, TChartRenderer::ScaleWidth - 2, 16);
+    const QRect label(l.Scale.left() + 1, FMouse.y() - l.MarkerHalf, l.Scale.width() - 2, 2 * l.MarkerHalf);
     p.fillRect(label, ColorToQt(ChartForeColor));
+    p.setFont(TextAreaFont(*this, font()));
     p.setPen(ColorToQt(ChartBackColor));
     p.drawText(label.adjusted(3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                QString::number(ValueAtPixel(panel, FMouse.y()), 'f', Panels()[panel].Digits));
@@ -680,7 +694,8 @@ QImage TStockChartX::Picture()
     QImage image(size(), QImage::Format_RGB32);
     QPainter p(&image);
     p.setFont(font());
-    TChartRenderer::Paint(*this, CurrentLayout(), p);
+    // Measured at the scales now: a chart not on screen keeps no width of its own.
+    TChartRenderer::Paint(*this, TChartRenderer::Layout(*this, size(), font()), p);
     return image;
 }
 

@@ -162,4 +162,6 @@ private:
     bool FPainting = false;
     int FZoomStartX = -1;
     int FZoomX = -1;
+    // The widest price label of the scales as last drawn: the layout between drawings keeps their width.
+    int FLabelWidth = 0;
 };

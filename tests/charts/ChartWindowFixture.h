@@ -138,10 +138,10 @@ struct TChartFixture
         form->Rebuild();
         return form;
     }
-    // A shown EURUSD M5 window on the real control, drawn with 40 bars of history.
-    std::unique_ptr<TGraphForm> OpenShown()
+    // A shown M5 window of a symbol of market 1 (EURUSD) on the real control, drawn with 40 bars of history.
+    std::unique_ptr<TGraphForm> OpenShown(const AnsiString& symbol = "EURUSD")
     {
-        auto form = std::make_unique<TGraphForm>(&Host, &Quotes, nullptr, nullptr, Env, &Counter, 1, "EURUSD", itM5);
+        auto form = std::make_unique<TGraphForm>(&Host, &Quotes, nullptr, nullptr, Env, &Counter, 1, symbol, itM5);
         form->resize(900, 560);
         form->show();
         form->Rebuild();

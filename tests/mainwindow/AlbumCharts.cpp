@@ -44,8 +44,8 @@ QStringList ObjectTextOverTitleFaults(TStockChartX& chart)
         tool->Build(o, frame, shape);
         const AnsiString series = chart.PanelPriceSeries(o.Panel);
         const QString title = QString::fromLatin1(series.left(series.lastIndexOf('.')));
-        // The title's text: four pixels in, its baseline twelve rows below the panel's top.
-        const int baseline = chart.PanelY1(o.Panel) + 12;
+        // The title's text: four pixels in, its baseline where the layout puts it below the panel's top.
+        const int baseline = chart.PanelY1(o.Panel) + l.TitleBaseline;
         const QRectF titleBox(l.Plot.left() + 4, baseline - metrics.ascent(), metrics.horizontalAdvance(title),
                               metrics.ascent() + metrics.descent());
         for (const TDrawingLabel& label : shape.Labels) {
@@ -72,13 +72,20 @@ QStringList AlbumChartFaults(QWidget* window)
             if (!chart->PanelShown(panel))
                 continue;
             const int top = chart->PanelY1(panel) + 1, bottom = chart->PanelY2(panel) - 1;
-            // A panel lower than a line of text has no room for a figure.
-            if (bottom - top > chart->fontMetrics().height() + 2 && ChartScaleLabels(rows, top, bottom).empty())
+            // A panel lower than a line of text has no room for a figure; a price marker shows one (at the
+            // largest text it leaves out the few labels a short panel has room for).
+            const bool marked = std::find(rows.Marker.begin() + top, rows.Marker.begin() + bottom, true) != rows.Marker.begin() + bottom;
+            if (bottom - top > QFontMetrics(TextAreaFont(*chart, chart->font())).height() + 2 && !marked &&
+                ChartScaleLabels(rows, top, bottom).empty())
                 faults << QStringLiteral("%1: panel %2 shows no figure on its scale").arg(AlbumWidgetName(chart)).arg(panel);
             for (const std::string& overlap : ChartScaleOverlaps(rows, top, bottom, TextAreaFont(*chart, chart->font())))
                 faults << QStringLiteral("%1: panel %2 scale: %3").arg(AlbumWidgetName(chart)).arg(panel).arg(QString::fromStdString(overlap));
         }
         faults << ObjectTextOverTitleFaults(*chart);
+        // Every figure, time label and title whole where the chart's layout puts it.
+        const TChartLayout l = chart->CurrentLayout();
+        for (const std::string& cut : ChartCutTexts(*chart, l, chart->size(), ChartTexts(*chart, l, chart->font(), chart->size())))
+            faults << QStringLiteral("%1: %2").arg(AlbumWidgetName(chart), QString::fromStdString(cut));
     }
     return faults;
 }
@@ -181,6 +188,23 @@ TAlbumRegistration TradeItemsRow({"Chart_13_TradeItems", [](TAlbumContext& c) ->
                                       chart->Redraw(true);
                                       return chart->Frame();
                                   }});
+
+// The chart's text at the larger sizes its font dialog offers: the scales widen and heighten to hold every
+// figure of the prices and of the online price's marker, the time labels and the title.
+QWidget* LargeFontRow(TAlbumContext& c, int points)
+{
+    TGraphForm* chart = OpenChart(c, "EURUSD", itM5);
+    if (!chart)
+        return nullptr;
+    chart->Frame()->resize(760, 560);
+    chart->Chart().TextAreaFontSize = points * 10;
+    chart->Chart().MarkAll();
+    chart->Redraw(true);
+    return chart->Frame();
+}
+
+TAlbumRegistration Font20Row({"Chart_15_Font20", [](TAlbumContext& c) { return LargeFontRow(c, 20); }});
+TAlbumRegistration Font72Row({"Chart_16_Font72", [](TAlbumContext& c) { return LargeFontRow(c, 72); }});
 
 // Daily bars stand on the trading days: every date under the chart is a Monday to Friday.
 TAlbumRegistration DailyRow({"Chart_14_Daily", [](TAlbumContext& c) -> QWidget* {

@@ -208,7 +208,7 @@ QRectF LabelBox(const TDrawingLabel& label, const TDrawingFrame& f, const QFontM
     double titlesRight = f.Layout.Plot.left() + 4 - TChartRenderer::TitleGap;
     for (const TChartRenderer::TTitle& title : TChartRenderer::PanelTitles(f.Model, f.Panel))
         titlesRight += TChartRenderer::TitleGap + metrics.horizontalAdvance(title.Text);
-    const QRectF titles(QPointF(f.Layout.Plot.left() + 2, f.Top() + 1), QPointF(titlesRight + 2, f.Top() + TChartRenderer::TitleBand));
+    const QRectF titles(QPointF(f.Layout.Plot.left() + 2, f.Top() + 1), QPointF(titlesRight + 2, f.Top() + f.Layout.TitleBand));
     if (titlesRight <= f.Layout.Plot.left() + 4 - TChartRenderer::TitleGap || !box.intersects(titles))
         return box;
     if (titles.right() + 3 + box.width() <= plot.right() - 1)
