@@ -144,6 +144,8 @@ public:
     void OnHistoryProgress(int done, int total);
     void OnMinuteTick(const TCandleTime& now);
     void FlushCandleUpdates();
+    // The user moves an item or has its editor open: live changes wait for it (a selection alone does not).
+    bool ItemInHand() const;
     void ApplyCandleUpdates(TUpdateQueue& queue);
     void AppendBar(const TChartInf* symbol, const TCandle& candle);
     void UpdateBar(const TChartInf* symbol, int record, const TCandle& candle);
@@ -279,7 +281,6 @@ public:
     bool ShowDarvas = false;
     double LastPrice = 0;
     bool Busy = false;
-    bool SeriesSelected = false;
     unsigned char DrawingTool = 0;
     AnsiString ClickedKey;
     int ClickedType = 0;
