@@ -364,6 +364,8 @@ private:
     // shows it at, so the resizes before that (its design size, the normal size of a maximized window)
     // only take the width.
     bool FCountFromRecord = false;
+    // The page put the window back minimised: the count waits for the window's first size of its own.
+    bool FCountAwaitsRestore = false;
     void MakeIndicatorManager();
     TChartDialogs* Dialogs() const;
     void ShowSymbolAdder(unsigned char mode);

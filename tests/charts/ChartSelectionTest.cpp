@@ -121,7 +121,12 @@ struct ChartSelection : ::testing::Test
     QPoint Over(const AnsiString& key, bool series)
     {
         const TChartLayout l = Layout();
-        for (int y = l.Plot.top(); y < l.Plot.bottom(); y += 2)
+        const TChartObject* object = nullptr;
+        for (const TChartObject& o : C().Objects())
+            if (o.Key == key)
+                object = &o;
+        const int panel = series ? C().GetPanelBySeriesName(key) : object ? object->Panel : 0;
+        for (int y = C().PanelY1(panel) + 1; y < C().PanelY2(panel); y += 2)
             for (int x = l.Plot.left() + 10; x < l.Plot.right() - 10; x += 3) {
                 const QPoint at(x, y);
                 const TChartObject* o = TChartRenderer::HitObject(C(), l, at);
