@@ -92,6 +92,7 @@ void TChartModel::RemovePanel(int panel)
     for (TChartObject& o : FObjects)
         if (o.Panel > panel)
             --o.Panel;
+    DropGoneSelection();
     MarkAll();
 }
 
@@ -115,6 +116,7 @@ void TChartModel::RemoveSeries(const AnsiString& name)
     FIndicators.Remove(name);
     FSeries.erase(std::remove_if(FSeries.begin(), FSeries.end(), [&](const TChartSeries& s) { return s.Name == name; }),
                   FSeries.end());
+    DropGoneSelection();
     MarkAll();
 }
 
@@ -128,7 +130,20 @@ void TChartModel::RemoveAllSeries()
     FIndicators.Clear();
     FDataFrom = 0;
     ++DataVersion;
+    ClearSelection();
+}
+
+void TChartModel::ClearSelection()
+{
+    SelectedKey.clear();
+    SelectedType = 0;
     MarkAll();
+}
+
+void TChartModel::DropGoneSelection()
+{
+    if (!SelectedKey.isEmpty() && !FindObj(SelectedType, SelectedKey) && !Find(SelectedKey))
+        ClearSelection();
 }
 
 void TChartModel::ClearAllSeries()
@@ -589,6 +604,7 @@ void TChartModel::RemoveObject(int type, const AnsiString& key)
         if (it->Type == type && it->Key == key) {
             MarkLine(*it);
             FObjects.erase(it);
+            DropGoneSelection();
             return;
         }
 }
@@ -602,6 +618,7 @@ void TChartModel::ClearTradeItems()
         } else {
             ++it;
         }
+    DropGoneSelection();
 }
 
 void TChartModel::SetObjectColor(int type, const AnsiString& key, TColor color)

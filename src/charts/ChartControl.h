@@ -292,6 +292,8 @@ public:
     int Tag = 0;
     AnsiString SelectedKey;
     int SelectedType = 0;
+    // Nothing selected any more; the selection mark goes at the next paint.
+    void ClearSelection();
 
     int PanelCount() const { return static_cast<int>(FPanels.size()); }
     const std::vector<TChartPanel>& Panels() const { return FPanels; }
@@ -326,6 +328,8 @@ public:
     std::function<void(const AnsiString& name, int panel, int type)> OnEnumSeries;
 
 protected:
+    // A selection whose item is no longer on the chart is let go: no key is left to name a removed item.
+    void DropGoneSelection();
     TChartSeries* Find(const AnsiString& name);
     TChartObject* FindObj(int type, const AnsiString& key);
     void ResizeRecords(int count);

@@ -288,12 +288,39 @@ void PaintVolume(const TPanelFrame& f, const TChartSeries& s, const std::vector<
     p.setBrush(Qt::NoBrush);
 }
 
+// How a line series is drawn, shared by the painting and the hit test: whether at all, its value at a
+// record, and the radius of the dots drawn instead of a line.
+bool LineDrawn(const TChartModel& m, const TChartSeries& s, int panel)
+{
+    // The price line follows the time styles only.
+    return !(m.PriceStyle >= psPointFigure && m.PriceStyle <= psCandleVolume && s.Indicator == 0 && panel == 0);
+}
+
+double LineValue(const TChartModel& m, const TChartSeries& s, int record)
+{
+    return s.Indicator < 0 ? s.Values[record] : m.Value(s.Name, record);
+}
+
+double LineDotRadius(const TChartLayout& l)
+{
+    return std::clamp(l.BarWidth * 0.25, 1.0, 2.5);
+}
+
+double SegmentDistance(const QPointF& p, const QPointF& a, const QPointF& b)
+{
+    const QPointF d = b - a;
+    const double length = QPointF::dotProduct(d, d);
+    const double t = length > 0 ? std::clamp(QPointF::dotProduct(p - a, d) / length, 0.0, 1.0) : 0.0;
+    const QPointF near = a + t * d - p;
+    return std::hypot(near.x(), near.y());
+}
+
 void PaintLine(const TPanelFrame& f, const TChartSeries& s, QPainter& p)
 {
     const TChartModel& m = f.Model;
     const TChartLayout& l = f.Layout;
-    if (m.PriceStyle >= psPointFigure && m.PriceStyle <= psCandleVolume && s.Indicator == 0 && f.Panel == 0)
-        return; // the price line follows the time styles only
+    if (!LineDrawn(m, s, f.Panel))
+        return;
     QPolygonF line;
     line.reserve(f.To - f.From + 2);
     const int a = std::max(l.First, f.From - 1);
@@ -302,7 +329,7 @@ void PaintLine(const TPanelFrame& f, const TChartSeries& s, QPainter& p)
     if (s.Indicator == ParabolicSarIndicator) {
         // The stop-and-reverse points jump from one side of the prices to the other: dots, not a line.
         p.setBrush(Col(s.Color));
-        const double radius = std::clamp(l.BarWidth * 0.25, 1.0, 2.5);
+        const double radius = LineDotRadius(l);
         for (int r = a; r < b; ++r) {
             const double v = m.Value(s.Name, r);
             if (v != ChartEmptyValue)
@@ -317,7 +344,7 @@ void PaintLine(const TPanelFrame& f, const TChartSeries& s, QPainter& p)
         line.clear();
     };
     for (int r = a; r < b; ++r) {
-        const double v = s.Indicator < 0 ? s.Values[r] : m.Value(s.Name, r);
+        const double v = LineValue(m, s, r);
         if (v == ChartEmptyValue) {
             flush();
             continue;
@@ -790,11 +817,44 @@ AnsiString TChartRenderer::HitSeries(const TChartModel& m, const TChartLayout& l
             const double h = m.Value(sym + ".high", r), lo = m.Value(sym + ".low", r);
             if (h != ChartEmptyValue && at.y() >= YOf(m, panel, h, max, min) - 2 && at.y() <= YOf(m, panel, lo, max, min) + 2)
                 return s.Name;
-        } else {
-            const double v = m.Value(s.Name, r);
-            if (v != ChartEmptyValue && std::abs(YOf(m, panel, v, max, min) - at.y()) <= 3)
-                return s.Name;
+        } else if (LineTouches(m, l, s, panel, max, min, at)) {
+            return s.Name;
         }
     }
     return AnsiString();
+}
+
+bool TChartRenderer::LineTouches(const TChartModel& m, const TChartLayout& l, const TChartSeries& s, int panel,
+                                 double max, double min, const QPoint& at)
+{
+    if (!LineDrawn(m, s, panel))
+        return false;
+    // Half the pen and a little more around the line as it is drawn: the segments joining neighbouring
+    // bars, however steep, or the dots of a stop-and-reverse series.
+    const double reach = std::max(1, s.Weight) / 2.0 + 3;
+    const bool dots = s.Indicator == ParabolicSarIndicator;
+    const QPointF p(at);
+    auto point = [&](int r, QPointF& out) {
+        if (r < l.First || r >= l.End)
+            return false;
+        const double v = LineValue(m, s, r);
+        if (v == ChartEmptyValue)
+            return false;
+        out = QPointF(l.XOf(r), YOf(m, panel, v, max, min));
+        return true;
+    };
+    const int from = l.RecordAt(at.x() - static_cast<int>(std::ceil(reach))) - 1;
+    const int to = l.RecordAt(at.x() + static_cast<int>(std::ceil(reach))) + 1;
+    for (int r = from; r <= to; ++r) {
+        QPointF a, b;
+        if (!point(r, a))
+            continue;
+        if (dots) {
+            if (std::hypot(a.x() - p.x(), a.y() - p.y()) <= LineDotRadius(l) + reach - 1)
+                return true;
+        } else if (point(r + 1, b) && SegmentDistance(p, a, b) <= reach) {
+            return true;
+        }
+    }
+    return false;
 }

@@ -85,6 +85,9 @@ public:
     static const TChartObject* HitObject(const TChartModel& model, const TChartLayout& layout, const QPoint& at);
     // The series under a pixel; empty when none.
     static AnsiString HitSeries(const TChartModel& model, const TChartLayout& layout, const QPoint& at);
+    // A line series drawn through a pixel of its panel (scale max..min): within reach of its pen.
+    static bool LineTouches(const TChartModel& model, const TChartLayout& layout, const TChartSeries& series,
+                            int panel, double max, double min, const QPoint& at);
     // The time axis' label of a record: its time of day, or its date on daily and longer charts.
     static QString TimeLabel(const TChartModel& model, int record);
     static int YOf(const TChartModel& model, int panel, double value, double max, double min);

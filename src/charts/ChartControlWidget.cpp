@@ -317,6 +317,7 @@ void TStockChartX::paintEvent(QPaintEvent* event)
 void TStockChartX::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
+    EndGesture();
     // A hidden chart keeps no picture: it is drawn whole when it shows again.
     FPacer->Stop();
     DropPicture();
@@ -597,29 +598,15 @@ void TStockChartX::mouseMoveEvent(QMouseEvent* event)
 void TStockChartX::mouseReleaseEvent(QMouseEvent* event)
 {
     Settle();
+    // The drag ends before the owner hears of the release: what waited on it goes on from there.
+    std::optional<TDrag> drag;
+    if (event->button() == Qt::LeftButton)
+        drag.swap(FDrag);
     if (event->button() == Qt::LeftButton && OnLButtonUp)
         OnLButtonUp();
-    if (event->button() == Qt::LeftButton && FDrag) {
-        const TDrag d = *FDrag;
-        FDrag.reset();
-        if (d.Drawing) {
-            const TChartObject* o = FindObject(otLineStudy, d.Key);
-            // Two anchors on one bar make no study: the drawing goes on with the next press.
-            if (!o || o->Record1 == o->Record2) {
-                RemoveObject(otLineStudy, d.Key);
-                Update();
-                return;
-            }
-            const int type = DrawingStudyType();
-            EndLineStudy();
-            SelectedKey = d.Key;
-            SelectedType = otLineStudy;
-            if (OnUserDrawingComplete)
-                OnUserDrawingComplete(type, d.Key);
+    if (drag) {
+        if (!FinishDrag(*drag) || drag->Drawing)
             return;
-        }
-        if (OnItemLeftClick)
-            OnItemLeftClick(d.Key, otLineStudy);
     }
     if (FZoomStartX < 0) {
         if (event->button() == Qt::LeftButton && DrawingStudyType() < 0 && OnClick)
@@ -637,6 +624,44 @@ void TStockChartX::mouseReleaseEvent(QMouseEvent* event)
             OnZoom();
     }
     update();
+}
+
+bool TStockChartX::FinishDrag(const TDrag& d)
+{
+    if (d.Drawing) {
+        const TChartObject* o = FindObject(otLineStudy, d.Key);
+        // Two anchors on one bar make no study: the drawing goes on with the next press.
+        if (!o || o->Record1 == o->Record2) {
+            RemoveObject(otLineStudy, d.Key);
+            Update();
+            return false;
+        }
+        const int type = DrawingStudyType();
+        EndLineStudy();
+        SelectedKey = d.Key;
+        SelectedType = otLineStudy;
+        if (OnUserDrawingComplete)
+            OnUserDrawingComplete(type, d.Key);
+        return true;
+    }
+    if (OnItemLeftClick && FindObject(otLineStudy, d.Key))
+        OnItemLeftClick(d.Key, otLineStudy);
+    return true;
+}
+
+void TStockChartX::EndGesture()
+{
+    if (FZoomStartX >= 0) {
+        FZoomStartX = FZoomX = -1;
+        update();
+    }
+    if (!FDrag)
+        return;
+    std::optional<TDrag> drag;
+    drag.swap(FDrag);
+    if (OnLButtonUp)
+        OnLButtonUp();
+    FinishDrag(*drag);
 }
 
 namespace {
@@ -663,6 +688,14 @@ void TStockChartX::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Control)
         FControlKeys |= ControlSide(event);
+    if (event->key() == Qt::Key_Escape && (FDrag || !SelectedKey.isEmpty())) {
+        // Escape lets go of the item in hand and of the selection.
+        EndGesture();
+        ClearSelection();
+        Update();
+        event->accept();
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 
@@ -683,8 +716,9 @@ void TStockChartX::keyReleaseEvent(QKeyEvent* event)
 
 void TStockChartX::focusOutEvent(QFocusEvent* event)
 {
-    // Keys released while another widget has the focus are never seen here.
+    // Keys released while another widget has the focus are never seen here, nor may the button's release.
     FControlKeys = 0;
+    EndGesture();
     QWidget::focusOutEvent(event);
 }
 

@@ -82,6 +82,11 @@ public:
     int ItemKind(const AnsiString& series) const;
     // Where the cross hair is drawn while CrossHairs is on (the last mouse position).
     QPoint MousePos() const { return FMouse; }
+    // The left button holds an object: a line being moved or drawn.
+    bool Dragging() const { return FDrag.has_value(); }
+    // Ends what the mouse was doing as a release would (an object moved stays where it is and is
+    // reported), for a button whose release the control will not see: the window left or hidden, Escape.
+    void EndGesture();
     // The editor of a text being typed after AddUserDefinedText placed it; null when none.
     class QLineEdit* TextEditor() const { return FTextEditor; }
 
@@ -119,6 +124,9 @@ private:
             OnSettle();
     }
     void MoveDrag(const QPoint& at);
+    // The drag taken from the control at the button's release or its end: reports the object moved or
+    // the study drawn; false when a study drawn was dropped.
+    bool FinishDrag(const TDrag& d);
     // The Control keys seen going down on the control and not up yet: 1 the left one, 2 the right one.
     int FControlKeys = 0;
     void EditText(const AnsiString& key, const QPoint& at);

@@ -228,8 +228,12 @@ void TGraphForm::changeEvent(QEvent* event)
         if (SlimForm)
             SlimForm->SetCaptionColor(0x800000);
         Host->SetActiveChart(this, Period, PriceStyle);
-    } else if (event->type() == QEvent::ActivationChange && SlimForm) {
-        SlimForm->SetCaptionColor(0x80000001);
+    } else if (event->type() == QEvent::ActivationChange) {
+        if (SlimForm)
+            SlimForm->SetCaptionColor(0x80000001);
+        // A drag cannot outlive the window's activation: its release would go elsewhere.
+        if (FWidget)
+            FWidget->EndGesture();
     }
 }
 
@@ -516,6 +520,7 @@ void TGraphForm::ReplaceSymbol(char market, const AnsiString& symbol)
     // new symbol's bars are in. A block still waiting for bars stays the one to place.
     StoreTemplate(OwnTemplate, AnsiString(), true);
     HasOwnTemplate = true;
+    StockChartX1->ClearSelection();
     IndicatorBlock.Clear();
     IndicatorManager->Clear();
     const AnsiString oldSymbol = ChartData.GetSymbols().empty() ? AnsiString() : ChartData.GetSymbols().front().Symbol;
@@ -776,7 +781,7 @@ void TGraphForm::OnMinuteTick(const TCandleTime& now)
 
 void TGraphForm::FlushCandleUpdates()
 {
-    if (Busy || SeriesSelected)
+    if (Busy || ItemInHand())
         return;
     TUpdateQueue* q = ChartData.GetUpdates();
     if (!q || q->empty())
@@ -847,6 +852,8 @@ void TGraphForm::SetPeriod(TIntervType period)
     if (period == Period)
         return;
     Period = period;
+    // Other bars: nothing the user picked on the chart stays in hand.
+    StockChartX1->ClearSelection();
     StudyDB->RemoveAllFromChart();
     LoadStyleParams();
     SelectPeriod(period);

@@ -144,6 +144,8 @@ public:
     void OnHistoryProgress(int done, int total);
     void OnMinuteTick(const TCandleTime& now);
     void FlushCandleUpdates();
+    // The user moves an item or has its editor open: live changes wait for it (a selection alone does not).
+    bool ItemInHand() const;
     void ApplyCandleUpdates(TUpdateQueue& queue);
     void AppendBar(const TChartInf* symbol, const TCandle& candle);
     void UpdateBar(const TChartInf* symbol, int record, const TCandle& candle);
@@ -279,7 +281,6 @@ public:
     bool ShowDarvas = false;
     double LastPrice = 0;
     bool Busy = false;
-    bool SeriesSelected = false;
     unsigned char DrawingTool = 0;
     AnsiString ClickedKey;
     int ClickedType = 0;
@@ -363,6 +364,8 @@ private:
     // shows it at, so the resizes before that (its design size, the normal size of a maximized window)
     // only take the width.
     bool FCountFromRecord = false;
+    // The page put the window back minimised: the count waits for the window's first size of its own.
+    bool FCountAwaitsRestore = false;
     void MakeIndicatorManager();
     TChartDialogs* Dialogs() const;
     void ShowSymbolAdder(unsigned char mode);

@@ -24,6 +24,7 @@ std::function<void()> Release(TGraphForm* form)
             return;
         self->Busy = false;
         self->Redraw(false);
+        self->FlushCandleUpdates();
     };
 }
 

@@ -136,7 +136,6 @@ void TGraphForm::StockChartX1ItemLeftClick(const AnsiString& key, int)
         if (study == (FHorLineDialog ? FHorLineDialog->Line : nullptr))
             FHorLineDialog->ShowLine();
     }
-    SeriesSelected = true;
 }
 
 void TGraphForm::StockChartX1ObjectDoubleClick(const AnsiString& key, int type)
@@ -154,9 +153,6 @@ void TGraphForm::StockChartX1KeyUp(int key, Qt::KeyboardModifiers modifiers)
         ClickedKey = StockChartX1->SelectedKey;
         if (ClickedType == otLineStudy) {
             StudyDB->Remove(ClickedKey);
-            StockChartX1->SelectedKey.clear();
-            StockChartX1->SelectedType = 0;
-            StockChartX1->MarkAll();
             StockChartX1->Update();
             return;
         }
@@ -190,10 +186,19 @@ void TGraphForm::DeleteObject()
     StockChartX1->Update();
 }
 
+bool TGraphForm::ItemInHand() const
+{
+    return (FWidget && FWidget->Dragging()) || (FObjectProp && FObjectProp->isVisible()) ||
+           (FHorLineDialog && FHorLineDialog->isVisible());
+}
+
 THorLineParamForm* TGraphForm::HorLineDialog()
 {
-    if (!FHorLineDialog)
+    if (!FHorLineDialog) {
         FHorLineDialog = new THorLineParamForm(Host, this);
+        // The chart waited while the line was edited.
+        connect(FHorLineDialog, &QDialog::finished, this, [this] { FlushCandleUpdates(); });
+    }
     FHorLineDialog->OnGetSymbols = [this] { return ChartData.GetSymbols(); };
     return FHorLineDialog;
 }
@@ -214,6 +219,7 @@ TGraphObjectProp* TGraphForm::ObjectPropDialog()
             if (TStudy* study = StudyDB->Find(FObjectProp->Key))
                 study->ReadFromChart();
             Busy = false;
+            FlushCandleUpdates();
         });
     }
     return FObjectProp;

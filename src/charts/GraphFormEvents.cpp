@@ -91,8 +91,6 @@ void TGraphForm::StockChartX1MouseMove(const QPoint&)
         }
         c.DisplayInfoText = true;
     }
-    if (c.SelectedType != 0)
-        SeriesSelected = true;
 }
 
 void TGraphForm::StockChartX1LButtonDown()
@@ -107,12 +105,10 @@ void TGraphForm::StockChartX1LButtonDown()
 
 void TGraphForm::StockChartX1LButtonUp()
 {
-    if (StockChartX1->SelectedType == 0 && SeriesSelected) {
-        SeriesSelected = false;
-        FlushCandleUpdates();
-    }
     LeftDown = false;
     StockChartX1->DisplayInfoText = true;
+    // A drag ended: what came while it lasted shows at once.
+    FlushCandleUpdates();
 }
 
 void TGraphForm::StockChartX1MButtonDown()

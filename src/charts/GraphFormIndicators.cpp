@@ -170,6 +170,9 @@ void TGraphForm::DeleteSelectedSeries()
     } else if (ClickedKey.endsWith(".volume")) {
         ShowVolume = false;
         ApplyVolumePanel();
+        // The hidden volume is no item to act on.
+        if (StockChartX1->SelectedKey == ClickedKey)
+            StockChartX1->ClearSelection();
     } else if (ClickedType == stCandle || ClickedType == stStockBar) {
         RemoveSymbol();
     }

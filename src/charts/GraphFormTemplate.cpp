@@ -288,6 +288,8 @@ bool TGraphForm::ApplyTemplate(TIPString& image)
         image.Clear();
         return false;
     }
+    // Another look and other items: what the user had picked is let go of.
+    StockChartX1->ClearSelection();
     try {
         const int v = LowInt(image.ReadInt());
         TemplateVersion = v;

@@ -360,11 +360,18 @@ void TGraphForm::FormResize()
     Edit1->setGeometry(w - 52, 0, 37, 20);
     ScrollBar1->setGeometry(0, 2, std::max(10, w - 68), 16);
     Button1->setGeometry(w - 68, 0, 16, 20);
+    // A minimised window shows no bars: its count stands for the size it comes back at.
+    if (Frame() && Frame()->isMinimized())
+        return;
     FBarLaidOut = true;
-    if (FCountFromRecord)
+    if (FCountFromRecord) {
         ChartData.LastWidth = ScrollBar1->width();
-    else
+        // Put back minimised, the window's first size of its own is the one the count was left at.
+        if (FCountAwaitsRestore)
+            FCountFromRecord = FCountAwaitsRestore = false;
+    } else {
         ChartData.Resize(ScrollBar1->width(), FRecordBarWidth);
+    }
     FRecordBarWidth = false;
     UpdateScrollControls(true);
     Redraw(false);
@@ -375,6 +382,10 @@ void TGraphForm::RefreshOnShow()
     // The page has shown the window in its recorded state: from here on resizes scale the count.
     if (!FCountFromRecord)
         return;
+    if (Frame() && Frame()->isMinimized()) {
+        FCountAwaitsRestore = true;
+        return;
+    }
     FCountFromRecord = false;
     if (FBarLaidOut)
         ChartData.LastWidth = ScrollBar1->width();

@@ -63,6 +63,21 @@ void TStudy::RemoveFromChart()
     Chart->RemoveObject(otLineStudy, Key);
 }
 
+bool TStudy::TakeOffForRedraw()
+{
+    const bool selected = Chart->SelectedType == otLineStudy && Chart->SelectedKey == Key;
+    RemoveFromChart();
+    return selected;
+}
+
+void TStudy::Reselect(bool selected)
+{
+    if (!selected || !Chart->FindObject(otLineStudy, Key))
+        return;
+    Chart->SelectedKey = Key;
+    Chart->SelectedType = otLineStudy;
+}
+
 TStockStudy::TStockStudy(TChartModel* chart, int type, const AnsiString& key, const AnsiString& series)
     : TStudy(chart), Type(type)
 {
@@ -125,7 +140,7 @@ void TStockStudy::Draw()
     const int panel = Chart->GetPanelBySeriesName(Series);
     if (panel < 0)
         return;
-    RemoveFromChart();
+    const bool selected = TakeOffForRedraw();
     const int start = Chart->RecordOfDate(StartDate);
     const int end = Chart->RecordOfDate(EndDate);
     // Anchors on one bar, or between bars, leave the study off the chart; it stays stored.
@@ -135,6 +150,7 @@ void TStockStudy::Draw()
         Chart->SetObjectStyle(otLineStudy, Key, Style);
         Chart->SetObjectWeight(otLineStudy, Key, Weight);
     }
+    Reselect(selected);
     Chart->Update();
 }
 
@@ -185,12 +201,13 @@ void THorline::Draw()
     const int panel = Chart->GetPanelBySeriesName(Series);
     if (panel < 0)
         return;
-    RemoveFromChart();
+    const bool selected = TakeOffForRedraw();
     Chart->DrawTrendLine(panel, Price, -10000, Price, 10000, Key);
     Chart->SetObjectColor(otLineStudy, Key, Color);
     // A level line runs across the whole chart, whatever its stored bits.
     Chart->SetObjectStyle(otLineStudy, Key, Style | StyleExtendForward | StyleExtendBackward);
     Chart->SetObjectWeight(otLineStudy, Key, Weight);
+    Reselect(selected);
     Chart->Update();
 }
 

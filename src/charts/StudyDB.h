@@ -59,6 +59,10 @@ public:
     const AnsiString& GetSeries() const { return Series; }
     void SetSeries(const AnsiString& series) { Series = series; }
     void RemoveFromChart();
+    // Taken off the chart to be drawn anew; true when it was the selected object, which Reselect makes it
+    // again once drawn.
+    bool TakeOffForRedraw();
+    void Reselect(bool selected);
 
     TChartModel* Chart;
     AnsiString Series; // S + ".close": the object lies on the panel of that series

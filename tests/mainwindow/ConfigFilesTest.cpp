@@ -663,23 +663,33 @@ protected:
 
 // The count of visible bars is saved at the size the window has, maximized or not, and comes back at that
 // size: a maximized chart once came back with its count scaled from its normal width to the maximized one
-// (182 bars became 300), and the configuration, saved again unchanged, was no longer the file it read.
+// (182 bars became 300), and the configuration, saved again unchanged, was no longer the file it read. A
+// minimised chart keeps the count the user left and shows it again when it is restored.
 TEST_F(ChartConfig, ACountOfVisibleBarsComesBackAtTheSizeItWasSavedAt)
 {
-    for (const bool maximized : {true, false}) {
-        SCOPED_TRACE(maximized ? "maximized" : "normal");
+    enum TState { Normal, Maximized, Minimized };
+    for (const TState state : {Maximized, Normal, Minimized}) {
+        SCOPED_TRACE(state == Maximized ? "maximized" : state == Minimized ? "minimised" : "normal");
         const QString first = Home.File("first.bv"), second = Home.File("second.bv");
         Start(first);
         ASSERT_TRUE(LogInAsUser(*Station, 15000));
         TGraphForm* chart = Station->Charts().OpenChart(1, "EURUSD", itM5);
         ASSERT_TRUE(chart);
         ASSERT_TRUE(WaitFor([chart] { return chart->ChartData.IsComplete(); }, 15000));
-        if (maximized)
-            chart->ApplyWindowCommand(1);
         QApplication::processEvents();
-        ASSERT_EQ(chart->Frame()->isMaximized(), maximized);
+        const int normal = chart->ChartData.GetCount();
+        if (state == Maximized)
+            chart->ApplyWindowCommand(1);
+        if (state == Minimized)
+            chart->ApplyWindowCommand(0);
+        QApplication::processEvents();
+        ASSERT_EQ(chart->Frame()->isMaximized(), state == Maximized);
+        ASSERT_EQ(chart->Frame()->isMinimized(), state == Minimized);
         const int count = chart->ChartData.GetCount();
         ASSERT_LT(count, chart->ChartData.GetBarCount());
+        if (state == Minimized) {
+            ASSERT_EQ(count, normal);
+        }
         Station->Command("SaveAs1")->trigger();
         // The session's services are kept for the offline start.
         Station->Command("Disconnect")->trigger();
@@ -692,7 +702,8 @@ TEST_F(ChartConfig, ACountOfVisibleBarsComesBackAtTheSizeItWasSavedAt)
         ASSERT_TRUE(chart);
         ASSERT_TRUE(WaitFor([chart] { return chart->ChartData.IsComplete(); }, 15000));
         QApplication::processEvents();
-        EXPECT_EQ(chart->Frame()->isMaximized(), maximized);
+        EXPECT_EQ(chart->Frame()->isMaximized(), state == Maximized);
+        EXPECT_EQ(chart->Frame()->isMinimized(), state == Minimized);
         EXPECT_EQ(chart->ChartData.GetCount(), count);
         // Unchanged, it saves as it was read.
         Station->FileDialogHook = [second](bool) { return second; };
@@ -702,6 +713,12 @@ TEST_F(ChartConfig, ACountOfVisibleBarsComesBackAtTheSizeItWasSavedAt)
         ASSERT_TRUE(ReadFileWhole(second, b));
         const auto differs = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
         EXPECT_TRUE(a == b) << "the files part at byte " << (differs.first - a.begin()) << " of " << a.size();
+        if (state == Minimized) {
+            chart->ApplyWindowCommand(3);
+            QApplication::processEvents();
+            ASSERT_FALSE(chart->Frame()->isMinimized());
+            EXPECT_EQ(chart->ChartData.GetCount(), normal) << "restored after the restart";
+        }
         Station.reset();
     }
 }
