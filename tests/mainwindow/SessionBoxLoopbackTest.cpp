@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -144,9 +145,22 @@ TEST_F(SessionStartBoxes, TheLinkLivesWhileABoxOfTheSessionsStartIsUp)
         Station->MessageBoxHook = nullptr;
         Synchronizer->PingTimer().setInterval(200);
         DBCSignal->SetPort(c.PortTaken ? Taken.serverPort() : 0);
+        // A box whose own event loop runs inside the link's read pass holds the link: said, and closed so
+        // that the test goes on.
+        bool held = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (BoxesUp().isEmpty() || !Station->Session().Client().Reading())
+                return;
+            held = true;
+            for (QMessageBox* box : BoxesUp())
+                box->close();
+        });
+        watch.start(100);
         const int sessions = Broker->SessionCount();
         ASSERT_TRUE(LogIn());
-        ASSERT_TRUE(WaitFor([&] { return BoxesUp().size() == c.Boxes.size(); }, WaitMs)) << "boxes: " << BoxesUp().size();
+        ASSERT_TRUE(WaitFor([&] { return BoxesUp().size() == c.Boxes.size(); }, WaitMs))
+            << "boxes: " << BoxesUp().size() << (held ? ", one held the link" : "");
         QStringList texts;
         for (QMessageBox* box : BoxesUp())
             texts << box->text();
@@ -179,6 +193,7 @@ TEST_F(SessionStartBoxes, TheLinkLivesWhileABoxOfTheSessionsStartIsUp)
             EXPECT_TRUE(WaitFor([&] { return EurusdBidCell() == shown; }, WaitMs)) << EurusdBidCell().toStdString();
         }
         EXPECT_EQ(BoxesUp().size(), c.Boxes.size());
+        EXPECT_FALSE(held) << "a box held the link";
 
         // The server closes the link behind the box: the terminal sees it at once.
         Broker->IdleCloseMs = 0;
