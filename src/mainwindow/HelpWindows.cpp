@@ -2,10 +2,13 @@
 #include "mainwindow/HelpWindows.h"
 
 #include "forms/DialogPlacement.h"
+#include "forms/NoticeBox.h"
 #include "forms/SlimForm.h"
 #include "forms/WebView.h"
 #include "mainwindow/PasswordDlg.h"
 #include "mainwindow/QuoteStation.h"
+
+#include "forms/NoticeBox.h"
 #include "mainwindow/SettingsDlg.h"
 #include "platform/Codepage.h"
 #include "platform/FileUtil.h"
@@ -327,7 +330,8 @@ bool TQuoteStation::OpenWebAddress(const QString& address)
 
 void TQuoteStation::OpenLocalFile(const QString& path)
 {
-    StartBrowser(this, QUrl::fromLocalFile(path));
+    OpenFileOrTell(this, path, [this](const QUrl& url) { return StartBrowser(this, url); },
+                   [this](const QString& text, const QString& caption) { return OpenBox(text, caption, QMessageBox::Warning); });
 }
 
 void TQuoteStation::AboutExecute()
@@ -346,19 +350,10 @@ void TQuoteStation::Contents1Click()
 
 QWidget* TQuoteStation::ShowNoBrowserBox(const QString& address)
 {
-    const QString text = Text(1067, "No web browser could be started. The online help is at:\n%1").arg(address);
-    const QString caption = Text(91, "Message");
-    if (MessageBoxHook) {
-        MessageBoxHook(text, caption, QMessageBox::Warning, QMessageBox::Ok);
-        return nullptr;
-    }
-    // No event loop of its own: the link goes on being read while the box is up. The address can be
-    // selected and copied.
-    auto* box = new QMessageBox(QMessageBox::Warning, caption, text, QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("NoBrowserBox"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    box->open();
+    QMessageBox* box = OpenBox(Text(1067, "No web browser could be started. The online help is at:\n%1").arg(address),
+                               Text(91, "Message"), QMessageBox::Warning);
+    if (box)
+        box->setObjectName(QStringLiteral("NoBrowserBox"));
     return box;
 }
 

@@ -7,7 +7,12 @@
 #include "texts/KeyNames.h"
 
 #include <QApplication>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabBar>
@@ -55,11 +60,41 @@ bool THotKeyDispatch::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::ShortcutOverride) {
         FOverrideRan = true;
         FOverrideKey = key;
+        // A text box asks first: an edit key it takes (Ctrl+A, Ctrl+C, Ctrl+V, Home, a character) is its
+        // own, whatever hot key or menu key the user gave it. Its answer also keeps the menus' shortcuts off.
+        // Delivered here once: a second delivery would ask the box again and could take its answer back. The
+        // standard edit keys a box handles at the press without claiming them here (a text edit's
+        // Shift+Insert) are its own too.
+        if (IsTextBox(widget)) {
+            static_cast<QObject*>(widget)->event(event);
+            if (event->isAccepted() || IsEditKey(keyEvent)) {
+                event->accept();
+                return true;
+            }
+        }
     }
     AppShortCut(key);
     const Qt::KeyboardModifiers chord = Qt::ControlModifier | Qt::ShiftModifier;
     if (keyEvent->key() == Qt::Key_F12 && (keyEvent->modifiers() & chord) == chord && FastConnect)
         FastConnect();
+    return false;
+}
+
+bool THotKeyDispatch::IsTextBox(const QWidget* widget)
+{
+    if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+        qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget))
+        return true;
+    const auto* combo = qobject_cast<const QComboBox*>(widget);
+    return combo && combo->isEditable();
+}
+
+bool THotKeyDispatch::IsEditKey(const QKeyEvent* key)
+{
+    for (QKeySequence::StandardKey edit : {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Undo,
+                                           QKeySequence::Redo, QKeySequence::SelectAll})
+        if (key->matches(edit))
+            return true;
     return false;
 }
 

@@ -2,14 +2,16 @@
 // The user's key bindings at work: one application-wide event filter matches every key press against the
 // bindings of the hotkey store, in list order, and runs each matching action (a key bound twice runs twice).
 // They run when the key reaches the shortcut-override stage, before a menu shortcut of the same key can take
-// it (the menu's command then runs too). The key is never consumed, so menus and windows still see it. Ctrl+Shift+F12 connects with the stored
-// settings whatever the bindings say.
+// it (the menu's command then runs too). The key is never consumed, so menus and windows still see it; an edit
+// key that a focused text box takes stays the box's alone. Ctrl+Shift+F12 connects with the stored settings
+// whatever the bindings say.
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
 
 class QKeyEvent;
+class QWidget;
 class TQuoteStation;
 
 class THotKeyDispatch : public QObject
@@ -31,6 +33,11 @@ public:
     std::function<void(unsigned char id)> OnAction;
     // Ctrl+Shift+F12.
     std::function<void()> FastConnect;
+
+    // A box the user types in: a line or text edit, a spin box, an editable list.
+    static bool IsTextBox(const QWidget* widget);
+    // Copy, cut, paste, undo, redo and select all in any of their platform's keys.
+    static bool IsEditKey(const QKeyEvent* key);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

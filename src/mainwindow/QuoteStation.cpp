@@ -1,5 +1,6 @@
 #include "mainwindow/QuoteStation.h"
 
+#include "forms/NoticeBox.h"
 #include "forms/StationIcons.h"
 
 #include "market/SymbTable.h"
@@ -326,13 +327,13 @@ void TQuoteStation::CreateManagers()
         auto* item = findChild<QAction*>(QString::fromLatin1(items[action - 17]));
         if (!item)
             return;
-        QList<QKeySequence> keys {HotKeyToShortcut(key)};
-        // Connect and Disconnect are one action with the menu item here: it keeps its own key as well.
-        if (action >= 19) {
-            const QKeySequence own(action == 19 ? Qt::CTRL | Qt::Key_L : Qt::CTRL | Qt::Key_D);
-            if (own != keys.front())
-                keys << own;
-        }
+        // The menu's own keys (MainMenus); a key of the user's comes first. Connect and Disconnect are one
+        // action with the menu item here: it keeps its own key as well.
+        static const Qt::Key own[] = {Qt::Key_O, Qt::Key_S, Qt::Key_L, Qt::Key_D};
+        const QKeySequence ownKey(Qt::CTRL | own[action - 17]);
+        QList<QKeySequence> keys {key != 0 ? HotKeyToShortcut(key) : ownKey};
+        if (action >= 19 && ownKey != keys.front())
+            keys << ownKey;
         item->setShortcuts(keys);
     });
     FHotKeys = new THotKeyDispatch(this, this);
@@ -613,11 +614,30 @@ QString TQuoteStation::SettingsPath() const
 
 int TQuoteStation::MessageBox(const QString& text, const QString& caption, int icon, int buttons)
 {
+    if (FSession && FSession->Client().Reading()) {
+        // A box's event loop inside the link's read pass would hold the link for as long as the box is up:
+        // nothing read (no ping echo, no quote, a close unseen) and the rest of the handling (the session's
+        // start: the heartbeat, the loader) waiting. Only information is told there: the box comes once the
+        // handling is over. Should a question ever be asked there, it is answered as closed unread.
+        QTimer::singleShot(0, this, [this, text, caption, icon] { OpenBox(text, caption, icon); });
+        if (buttons & QMessageBox::Ok)
+            return QMessageBox::Ok;
+        return buttons & QMessageBox::Cancel ? QMessageBox::Cancel : QMessageBox::No;
+    }
     if (MessageBoxHook)
         return MessageBoxHook(text, caption, icon, buttons);
     QMessageBox box(static_cast<QMessageBox::Icon>(icon), caption, text,
                     static_cast<QMessageBox::StandardButtons>(buttons), this);
     return box.exec();
+}
+
+QMessageBox* TQuoteStation::OpenBox(const QString& text, const QString& caption, int icon)
+{
+    if (MessageBoxHook) {
+        MessageBoxHook(text, caption, icon, QMessageBox::Ok);
+        return nullptr;
+    }
+    return OpenNoticeBox(this, icon, caption, text);
 }
 
 QString TQuoteStation::Text(int slot, const char* english) const

@@ -32,6 +32,7 @@ class QLabel;
 class QLineEdit;
 class QToolBar;
 class QUrl;
+class QMessageBox;
 struct TCommandRow;
 class QMdiArea;
 class QMenu;
@@ -112,8 +113,13 @@ public:
     // ================================================================================================
     // Messages to the user (QuoteStation.cpp)
     // ================================================================================================
-    // A modal message box; icon and buttons are QMessageBox values, the result the button pressed.
+    // A modal message box; icon and buttons are QMessageBox values, the result the button pressed. Asked for
+    // while a message of the server is handled, it waits for nothing: it comes once the handling is over
+    // (OpenBox), and the answer is OK.
     int MessageBox(const QString& text, const QString& caption, int icon, int buttons);
+    // A box that only informs, without an event loop of its own (the link is read on while it is up); the
+    // hook answers it where set (then nullptr).
+    QMessageBox* OpenBox(const QString& text, const QString& caption, int icon);
     // Answers message boxes instead of the user when set (tests, the headless screenshot run).
     std::function<int(const QString& text, const QString& caption, int icon, int buttons)> MessageBoxHook;
     // The interface text of a slot; english is the slot's English text.
@@ -305,7 +311,8 @@ public:
     // Opens an address from the server or the settings in the user's browser; only http and https. False
     // when the address was refused.
     static bool OpenWebAddress(const QString& address);
-    // Opens a local file (the help file) with the desktop's program for it.
+    // Opens a file of the terminal (the help file, a report page) with the desktop's program for it; a box
+    // says where it is when no program could be started.
     void OpenLocalFile(const QString& path);
     // Opens an address outside the terminal; the desktop's services when empty (tests record instead).
     // True when a program took the address.

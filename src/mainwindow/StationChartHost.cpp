@@ -21,7 +21,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QToolBar>
 #include <QUrl>
@@ -448,7 +447,7 @@ void TStationChartHost::OpenDocument(const QString& file)
     if (OpenDocumentHook)
         OpenDocumentHook(file);
     else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+        FStation->OpenLocalFile(file);
 }
 
 void TStationChartHost::OpenChartWithTemplate(unsigned char market, const AnsiString& symbol, TIntervType period,

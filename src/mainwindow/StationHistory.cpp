@@ -46,14 +46,8 @@ void ShowRefusal(TQuoteStation& station, int slot)
         station.showNormal();
     station.raise();
     station.activateWindow();
-    if (station.MessageBoxHook) {
-        station.MessageBoxHook(text, caption, QMessageBox::Critical, QMessageBox::Ok);
-        return;
-    }
     // No event loop of its own: the request socket goes on being served while the box is up.
-    auto* box = new QMessageBox(QMessageBox::Critical, caption, text, QMessageBox::Ok, &station);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    station.OpenBox(text, caption, QMessageBox::Critical);
 }
 
 } // namespace

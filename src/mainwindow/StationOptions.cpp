@@ -70,7 +70,10 @@ void TStationOptionHost::SetupAlarm(const AnsiString& symbol)
 
 void TStationOptionHost::OpenExternal(const QUrl& url)
 {
-    if (FStation->OpenExternal)
+    // The table's page, written into the home folder.
+    if (url.isLocalFile())
+        FStation->OpenLocalFile(url.toLocalFile());
+    else if (FStation->OpenExternal)
         FStation->OpenExternal(url);
     else
         QDesktopServices::openUrl(url);

@@ -243,14 +243,7 @@ void TStationSessionHost::AttemptFailed(const QString& error)
 {
     CloseIdleReconnectBox();
     // The conversion error is shown without waiting: Connect runs inside dialogs and timer ticks.
-    const QString caption = QString::fromLatin1(ApplicationTitle);
-    if (FStation->MessageBoxHook) {
-        FStation->MessageBoxHook(error, caption, QMessageBox::Critical, QMessageBox::Ok);
-        return;
-    }
-    auto* box = new QMessageBox(QMessageBox::Critical, caption, error, QMessageBox::Ok, FStation);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    FStation->OpenBox(error, QString::fromLatin1(ApplicationTitle), QMessageBox::Critical);
 }
 
 void TStationSessionHost::Reconnect()

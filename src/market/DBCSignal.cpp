@@ -95,9 +95,14 @@ void TDBCSignal::Open()
         return;
     // Loopback only: the quotes are for programs on this machine.
     if (!FServer->listen(QHostAddress::LocalHost, FPort)) {
-        if (FHost)
+        // Tried at every session's start: told once, and again only after the port was free meanwhile, not
+        // at every reconnection.
+        if (FHost && !FRefusalTold)
             FHost->ShowErrorBox(127, 128);
+        FRefusalTold = true;
+        return;
     }
+    FRefusalTold = false;
 }
 
 void TDBCSignal::Close()

@@ -41,13 +41,15 @@ public:
 
     void SetHost(TMarketHost* host) { FHost = host; }
 
-    // Starts listening on the loopback address unless already listening; a port in use shows the error
-    // box (texts 127 and 128) and leaves the server inactive.
+    // Starts listening on the loopback address unless already listening; a port in use leaves the server
+    // inactive and shows the error box (texts 127 and 128) once, until a later call finds the port free.
     void Open();
     // Stops listening and closes every connection.
     void Close();
     bool IsActive() const;
     quint16 Port() const;
+    // The port the next Open listens on (tests take one of their own; 0: any free port).
+    void SetPort(quint16 port) { FPort = port; }
 
     // One packet per registered client.
     void SendQuote(const AnsiString& symbol, int digits, Currency last, Currency bid, Currency ask, Currency high,
@@ -98,6 +100,7 @@ private:
     TMarketHost* FHost;
     QTcpServer* FServer;
     quint16 FPort;
+    bool FRefusalTold = false; // the port's refusal was told and the port has not been free since
     int FNextHandle = 1;
     std::vector<std::unique_ptr<TConnection>> FConnections;
 };

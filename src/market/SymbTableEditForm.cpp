@@ -1,5 +1,7 @@
 #include "market/SymbTableEditForm.h"
 
+#include "forms/NumericKeys.h"
+
 #include "forms/SlimForm.h"
 #include "market/QuoteManager.h"
 #include "market/SymbTable.h"
@@ -253,21 +255,9 @@ TSymbTableEditForm::TSymbTableEditForm(TQuoteManager* manager, TSymbTableList* t
 bool TSymbTableEditForm::eventFilter(QObject* watched, QEvent* event)
 {
     // The saturation takes digits, a sign and the decimal separator; any other character beeps.
-    if (watched == SaturationAt && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const QString typed = key->text();
-        if (!typed.isEmpty() && typed.at(0).isPrint()) {
-            char c = typed.at(0).toLatin1();
-            if (!FilterNumericKey(c)) {
-                QApplication::beep();
-                return true;
-            }
-            if (typed.at(0) != QChar::fromLatin1(c)) {
-                SaturationAt->insert(QString(QChar::fromLatin1(c)));
-                return true;
-            }
-        }
-    }
+    if (watched == SaturationAt && event->type() == QEvent::KeyPress &&
+        FilterNumericBoxKey(SaturationAt, static_cast<QKeyEvent*>(event)))
+        return true;
     return QDialog::eventFilter(watched, event);
 }
 

@@ -97,7 +97,6 @@ void THotKeyInfer::Load()
             break;
         }
         Add(action, key);
-        ApplyToMainActions(action, key);
     }
     if (damaged)
         ReportDamagedFile(FilePath(), static_cast<int>(HotKeys.size()));
@@ -123,12 +122,23 @@ void THotKeyInfer::SetDefaults()
 void THotKeyInfer::Add(unsigned char action, int key)
 {
     HotKeys.push_back({action, key});
+    // A key the user adds works at once, as the file's keys do from the start: the last one of the list.
+    ApplyToMainActions(action, key);
 }
 
 void THotKeyInfer::Delete(unsigned int index)
 {
-    if (index < HotKeys.size())
-        HotKeys.erase(HotKeys.begin() + index);
+    if (index >= HotKeys.size())
+        return;
+    const unsigned char action = HotKeys[index].Action;
+    HotKeys.erase(HotKeys.begin() + index);
+    // The menu item takes the key of the action's last binding left, as at the next start; 0 gives it back
+    // its own key.
+    int key = 0;
+    for (const TAppHotKey& binding : HotKeys)
+        if (binding.Action == action)
+            key = binding.Key;
+    ApplyToMainActions(action, key);
 }
 
 const TAppActionInfo* THotKeyInfer::FindAction(unsigned char id) const

@@ -53,7 +53,8 @@ public:
     // The action with this id, nullptr when none.
     const TAppActionInfo* FindAction(unsigned char id) const;
     const std::vector<TAppActionInfo>& GetActions() const { return Actions; }
-    // Actions 17-20 (open and save a configuration, connect, disconnect) give their key to the menu items.
+    // Actions 17-20 (open and save a configuration, connect, disconnect) give their key to the menu items,
+    // on loading, adding and deleting; key 0: the action has no binding left, the item takes its own key.
     void ApplyToMainActions(unsigned char action, int key);
 
     QString FilePath() const { return FHomePath + "/hotkey.dat"; }

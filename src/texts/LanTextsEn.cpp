@@ -850,5 +850,7 @@ const TLanText EnglishTexts[] = {
     {1067, "No web browser could be started. The online help is at:\n%1"},
     // A history download's pair that the server answered without bars.
     {1068, "History of \"%1\": the server sent no bars"},
+    // A report page or the help file where no program could be started to open it.
+    {1069, "No program could be started to open the file. It is at:\n%1"},
 };
 const int EnglishTextCount = sizeof(EnglishTexts) / sizeof(EnglishTexts[0]);

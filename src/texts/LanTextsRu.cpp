@@ -887,5 +887,7 @@ const TLanText RussianTexts[] = {
     {1067, "Не удалось запустить веб-браузер. Справка находится по адресу:\n%1"},
     // A history download's pair that the server answered without bars.
     {1068, "История \"%1\": сервер не прислал баров"},
+    // A report page or the help file where no program could be started to open it.
+    {1069, "Не удалось запустить программу, чтобы открыть файл. Он находится здесь:\n%1"},
 };
 const int RussianTextCount = sizeof(RussianTexts) / sizeof(RussianTexts[0]);

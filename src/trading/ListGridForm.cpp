@@ -1,5 +1,6 @@
 #include "trading/ListGridForm.h"
 
+#include "forms/NoticeBox.h"
 #include "forms/PropForm.h"
 #include "platform/Codepage.h"
 #include "platform/Helpers.h"
@@ -8,7 +9,6 @@
 #include "trading/TradingHost.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -17,17 +17,12 @@
 #include <QPrinter>
 #include <QStatusBar>
 #include <QTextDocument>
-#include <QUrl>
 
 namespace {
 
-void OpenOrPrint(const QString& path, bool print)
+// No shell print verb here: the page goes to the printer the user picks.
+void PrintPage(const QString& path)
 {
-    if (!print) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-        return;
-    }
-    // No shell print verb here: the page goes to the printer the user picks.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
@@ -42,7 +37,7 @@ void OpenOrPrint(const QString& path, bool print)
 
 } // namespace
 
-std::function<void(const QString&, bool)> TListGridForm::PageHandler = OpenOrPrint;
+std::function<void(const QString&, bool)> TListGridForm::PageHandler;
 
 unsigned char NextSortKey(unsigned char key, int ascendingKey)
 {
@@ -143,6 +138,10 @@ void TListGridForm::Preview1Click(int tag)
     }
     if (PageHandler)
         PageHandler(path, tag != 1);
+    else if (tag != 1)
+        PrintPage(path);
+    else
+        OpenFileOrTell(this, path);
 }
 
 void TListGridForm::Properties1Click()

@@ -36,7 +36,8 @@ public:
     virtual TListPage ListPage() = 0;
     QString PagePath() const;
 
-    // Opens (print false) or prints a page file; tests put a recorder here.
+    // Where set, takes the page file to open (print false) or print instead of the desktop's program or
+    // the printer; tests put a recorder here.
     static std::function<void(const QString& path, bool print)> PageHandler;
 
     unsigned char SortKey = 0;

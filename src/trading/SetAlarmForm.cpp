@@ -1,4 +1,6 @@
 #include "trading/SetAlarmForm.h"
+
+#include "forms/NumericKeys.h"
 #include "trading/SymbolTreeFill.h"
 
 #include "connection/MsgCodes.h"
@@ -593,23 +595,9 @@ void TSetAlarmForm::hideEvent(QHideEvent* event)
 
 bool TSetAlarmForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Price && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->text().isEmpty()) {
-            char c = key->text().at(0).toLatin1();
-            if (key->key() == Qt::Key_Backspace)
-                c = '\b';
-            const char typed = c;
-            if (!FilterNumericKey(c)) {
-                QApplication::beep();
-                return true;
-            }
-            if (c != typed && c != '\b') {
-                Price->insert(QString(QChar::fromLatin1(c)));
-                return true;
-            }
-        }
-    }
+    if (watched == Price && event->type() == QEvent::KeyPress &&
+        FilterNumericBoxKey(Price, static_cast<QKeyEvent*>(event)))
+        return true;
     return QDialog::eventFilter(watched, event);
 }
 

@@ -1,5 +1,7 @@
 #include "trading/SetOrdForm.h"
 
+#include "forms/NumericKeys.h"
+
 #include "connection/ServiceFlags.h"
 #include "forms/SlimForm.h"
 #include "forms/StationIcons.h"
@@ -714,25 +716,15 @@ bool TSetOrdForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        // Lots change only through the up-down or a set-up.
-        if (watched == Lots)
-            return true;
-        if ((watched == Price || watched == DPrice) && !key->text().isEmpty()) {
-            const QString typed = key->text();
-            char c = typed.at(0).toLatin1();
-            if (key->key() == Qt::Key_Backspace)
-                c = '\b';
-            if (c == ',' )
-                c = DecimalSeparator;
-            if (!FilterNumericKey(c)) {
-                QApplication::beep();
-                return true;
-            }
-            if (typed.at(0) != QChar::fromLatin1(c) && c != '\b') {
-                static_cast<QLineEdit*>(watched)->insert(QString(QChar::fromLatin1(c)));
-                return true;
-            }
+        // Lots change only through the up-down or a set-up; the keys that change nothing stay the box's.
+        if (watched == Lots) {
+            const bool reads = key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll) ||
+                               key->key() == Qt::Key_Left || key->key() == Qt::Key_Right ||
+                               key->key() == Qt::Key_Home || key->key() == Qt::Key_End;
+            return !reads;
         }
+        if ((watched == Price || watched == DPrice) && FilterNumericBoxKey(static_cast<QLineEdit*>(watched), key))
+            return true;
     }
     return TChildForm::eventFilter(watched, event);
 }

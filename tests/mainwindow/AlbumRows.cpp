@@ -90,6 +90,20 @@ TAlbumRegistration NoBrowserRow({"NoBrowserBox",
                                  },
                                  [](TAlbumContext&, QWidget* box) { box->close(); }});
 
+// A report page no program could open: the box that says where it is.
+TAlbumRegistration NoProgramRow({"NoProgramBox",
+                                 [](TAlbumContext& c) -> QWidget* {
+                                     const auto hook = c.Station->MessageBoxHook;
+                                     const auto open = c.Station->OpenExternal;
+                                     c.Station->MessageBoxHook = nullptr;
+                                     c.Station->OpenExternal = [](const QUrl&) { return false; };
+                                     c.Station->OpenLocalFile(c.Station->HomeFile(QStringLiteral("/AccountOp.html")));
+                                     c.Station->MessageBoxHook = hook;
+                                     c.Station->OpenExternal = open;
+                                     return c.Station->findChild<QMessageBox*>(QStringLiteral("NoProgramBox"));
+                                 },
+                                 [](TAlbumContext&, QWidget* box) { box->close(); }});
+
 // As the order ticket shows it: its caption and one line.
 TAlbumRegistration HelpBoxRow({"HelpBoxForm",
                                [](TAlbumContext& c) -> QWidget* {

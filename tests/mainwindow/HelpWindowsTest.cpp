@@ -4,7 +4,11 @@
 #include "mainwindow/HelpWindows.h"
 #include "forms/SlimForm.h"
 #include "mainwindow/QuoteStation.h"
+#include "forms/WindowKind.h"
+#include "mainwindow/FormRegistry.h"
+#include "mainwindow/StationChartHost.h"
 #include "mainwindow/StationTradingHost.h"
+#include "trading/ListGridForm.h"
 #include "platform/Codepage.h"
 #include "platform/FileUtil.h"
 #include "texts/LanManager.h"
@@ -13,7 +17,9 @@
 #include "support/TestEnv.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -35,6 +41,27 @@
 namespace {
 
 constexpr int WaitMs = 10000;
+
+// A machine where the desktop's services can start no program: none on the path, none named.
+struct TNoBrowser
+{
+    QTemporaryDir NoPrograms;
+    const QByteArray Path = qgetenv("PATH"), Browser = qgetenv("BROWSER"), Default = qgetenv("DEFAULT_BROWSER");
+    TNoBrowser()
+    {
+        qputenv("PATH", QFile::encodeName(NoPrograms.path()));
+        qunsetenv("BROWSER");
+        qunsetenv("DEFAULT_BROWSER");
+    }
+    ~TNoBrowser()
+    {
+        qputenv("PATH", Path);
+        for (const auto& [name, value] : {std::pair {"BROWSER", Browser}, std::pair {"DEFAULT_BROWSER", Default}})
+            if (!value.isNull())
+                qputenv(name, value);
+        LanManager->SetLanguage(TLanManager::English);
+    }
+};
 
 class HelpWindowsTest : public ::testing::Test
 {
@@ -303,25 +330,6 @@ TEST_F(HelpWindowsTest, AddressesLeaveOnlyAsWebAddresses)
 // only trace was a line on stderr.
 TEST_F(HelpWindowsTest, OnlineHelpWithoutABrowserGivesTheAddressInABox)
 {
-    struct TNoBrowser
-    {
-        QTemporaryDir NoPrograms;
-        const QByteArray Path = qgetenv("PATH"), Browser = qgetenv("BROWSER"), Default = qgetenv("DEFAULT_BROWSER");
-        TNoBrowser()
-        {
-            qputenv("PATH", QFile::encodeName(NoPrograms.path()));
-            qunsetenv("BROWSER");
-            qunsetenv("DEFAULT_BROWSER");
-        }
-        ~TNoBrowser()
-        {
-            qputenv("PATH", Path);
-            for (const auto& [name, value] : {std::pair {"BROWSER", Browser}, std::pair {"DEFAULT_BROWSER", Default}})
-                if (!value.isNull())
-                    qputenv(name, value);
-            LanManager->SetLanguage(TLanManager::English);
-        }
-    };
     auto none = std::make_unique<TNoBrowser>();
     ASSERT_TRUE(none->NoPrograms.isValid());
     Station->OpenExternal = nullptr;
@@ -359,6 +367,65 @@ TEST_F(HelpWindowsTest, OnlineHelpWithoutABrowserGivesTheAddressInABox)
     Station->Command("Contents1")->trigger();
     EXPECT_EQ(Opened.size(), 1);
     EXPECT_FALSE(Station->findChild<QMessageBox*>(QStringLiteral("NoBrowserBox")));
+}
+
+// A file of the terminal that no program could open (the local help file, a list window's page, the chart's
+// data page): the box says so and where the file is, in the interface's language. Once nothing was said.
+TEST_F(HelpWindowsTest, AFileNoProgramOpensIsNamedInABox)
+{
+    auto none = std::make_unique<TNoBrowser>();
+    ASSERT_TRUE(none->NoPrograms.isValid());
+    Station->OpenExternal = nullptr;
+    Station->MessageBoxHook = nullptr;
+    ASSERT_TRUE(WriteFileWhole(Station->HelpFilePath(), "%PDF-1.4\n%%EOF\n"));
+    struct TOpener
+    {
+        const char* Name;
+        QString File;
+        std::function<void()> Open;
+    };
+    const TOpener openers[] = {
+        {"Help > Local help", Station->HelpFilePath(), [this] { Station->Command("Contents2")->trigger(); }},
+        {"Account Statistic > Preview", Home.File("AccountOp.html"),
+         [this] {
+             Station->Forms().OpenForm(wkAccountOps, true);
+             auto* list = qobject_cast<TListGridForm*>(Station->Forms().FirstForm(wkAccountOps));
+             ASSERT_TRUE(list);
+             list->Preview1->trigger();
+         }},
+        {"the chart's data page", Home.File("ChartData.html"),
+         [this] {
+             ASSERT_TRUE(WriteFileWhole(Home.File("ChartData.html"), "<html></html>"));
+             Station->Charts().OpenDocument(Home.File("ChartData.html"));
+         }},
+    };
+    const struct
+    {
+        unsigned char Language;
+        const char* Words;
+    } languages[] = {{TLanManager::English, "No program could be started to open the file"},
+                     {TLanManager::Russian, "Не удалось запустить программу, чтобы открыть файл"}};
+    for (const auto& language : languages) {
+        LanManager->SetLanguage(language.Language);
+        for (const TOpener& opener : openers) {
+            SCOPED_TRACE(std::string(opener.Name) + " " + std::to_string(language.Language));
+            ASSERT_NO_FATAL_FAILURE(opener.Open());
+            QPointer<QMessageBox> box;
+            ASSERT_TRUE(WaitFor([&box] {
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (top->objectName() == QLatin1String("NoProgramBox") && top->isVisible())
+                        box = qobject_cast<QMessageBox*>(top);
+                return !box.isNull();
+            }, WaitMs)) << "nothing was said";
+            EXPECT_TRUE(QFileInfo::exists(opener.File));
+            EXPECT_TRUE(box->text().startsWith(QString::fromUtf8(language.Words))) << box->text().toStdString();
+            EXPECT_TRUE(box->text().endsWith(QLatin1Char('\n') + QDir::toNativeSeparators(opener.File)))
+                << box->text().toStdString();
+            EXPECT_TRUE(box->textInteractionFlags() & Qt::TextSelectableByMouse);
+            box->button(QMessageBox::Ok)->click();
+            ASSERT_TRUE(WaitFor([&box] { return !box; }, WaitMs));
+        }
+    }
 }
 
 // The order ticket's explanations open in the help box with their caption and lines, not in a message box.

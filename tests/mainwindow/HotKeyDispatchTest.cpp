@@ -24,8 +24,10 @@ protected:
         Dispatch = std::make_unique<THotKeyDispatch>(nullptr);
         Dispatch->OnAction = [this](unsigned char id) { Ran.push_back(id); };
         Dispatch->FastConnect = [this] { ++FastConnects; };
-        // A field inside a window: an ignored key climbs to the window, and is still one press.
-        Field = new QLineEdit(&Window);
+        // A widget inside a window that takes the keyboard but no edit keys (as a chart does): an ignored key
+        // climbs to the window, and is still one press.
+        Field = new QWidget(&Window);
+        Field->setFocusPolicy(Qt::StrongFocus);
         Window.show();
         Field->setFocus();
     }
@@ -39,7 +41,7 @@ protected:
     std::unique_ptr<THotKeyInfer> Store;
     std::unique_ptr<THotKeyDispatch> Dispatch;
     QWidget Window;
-    QLineEdit* Field = nullptr;
+    QWidget* Field = nullptr;
     std::vector<int> Ran;
     int FastConnects = 0;
 };

@@ -206,17 +206,13 @@ TEST_F(LoginBoxLoopback, AfterOkOnABoxOfTheLoginTheQuotesAndTheHistoryArrive)
         // Real boxes, pressed as the user presses them.
         Station->MessageBoxHook = nullptr;
         // The broker streams quotes all the while, as a real one does: from before the login, while the box is
-        // up (it is pressed once they wait in the terminal's socket) and after OK.
+        // up (it is pressed once some have come meanwhile) and after OK.
         QTimer streaming;
         QObject::connect(&streaming, &QTimer::timeout, [this] { Stream->Step(EncodeDateTime(2026, 12, 10, 10, 2, 10)); });
         streaming.start(5);
         TBoxPresser presser([this] {
-            QTcpSocket& socket = Station->Session().Client().Socket();
-            if (socket.state() != QAbstractSocket::ConnectedState)
-                return;
-            EXPECT_TRUE(WaitFor([&socket] { return socket.bytesAvailable() > 0; }, WaitMs));
-            for (int round = 0; round < 5; ++round)
-                QApplication::processEvents();
+            const int steps = Stream->Steps() + 20;
+            EXPECT_TRUE(WaitFor([&] { return Stream->Steps() >= steps; }, WaitMs));
         });
         ASSERT_NO_FATAL_FAILURE(TypeLogin(QString::fromLatin1(c.Password)));
         ASSERT_TRUE(WaitFor([&] { return !presser.Texts.isEmpty() && TBoxPresser::NoneUp(); }, WaitMs)) << "no box came";
@@ -284,11 +280,10 @@ TEST_F(LoginBoxLoopback, AfterOkTheSessionReadsABrokerThatNeverStopped)
         ASSERT_TRUE(WriteFileWhole(file, c.Configuration));
         OpenStation();
         Station->MessageBoxHook = nullptr;
+        // The broker process streams on while the box is up, and the terminal reads it.
         TBoxPresser presser([this] {
-            QTcpSocket& socket = Station->Session().Client().Socket();
-            if (socket.state() == QAbstractSocket::ConnectedState) {
-                EXPECT_TRUE(WaitFor([&socket] { return socket.bytesAvailable() > 0; }, WaitMs));
-            }
+            const int traffic = Station->Session().TrafficBytes;
+            EXPECT_TRUE(WaitFor([&] { return Station->Session().TrafficBytes > traffic; }, WaitMs));
         });
         ASSERT_NO_FATAL_FAILURE(TypeLogin(QStringLiteral("demo123")));
         ASSERT_TRUE(WaitFor([&] { return !presser.Texts.isEmpty() && TBoxPresser::NoneUp(); }, WaitMs)) << "no box came";

@@ -144,10 +144,10 @@ protected:
             return "unbuildable";
         return NewOrderMessage(body).Body().toHex().toStdString();
     }
-    // A market buy of one standard lot of EURUSD from the ticket; the id of the position it opened.
-    int BuyPosition()
+    // A market buy of one standard lot of the symbol from the ticket; the id of the position it opened.
+    int BuyPosition(const AnsiString& symbol = "EURUSD")
     {
-        OpenOrderTicket(*Station, 2, 1, "EURUSD", 0, 0);
+        OpenOrderTicket(*Station, 2, 1, symbol, 0, 0);
         TSetOrdForm* ticket = Ticket();
         if (!ticket)
             return 0;
@@ -316,6 +316,35 @@ TEST_F(TradingLoopback, AMarketOrderFillsAtTheQuoteTheTerminalShows)
     ASSERT_NE(ask, tableAsk) << "the stream moved the quote off the table price";
     ASSERT_GT(BuyPosition(), 0);
     EXPECT_EQ(PosManager->Items[0].OpenPrice, ask) << "a buy fills at the ask on the screen";
+}
+
+// A yen pair's profit is yen: the broker tells the terminal to take it into the dollar account at the pair's
+// own bid, and the position and the status bar's "$P/L" read dollars, as the quotes move.
+TEST_F(TradingLoopback, AYenPairsProfitReadsInDollars)
+{
+    ASSERT_GT(BuyPosition("USDJPY"), 0);
+    const Currency open = PosManager->Items[0].OpenPrice;
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        const Currency bid = QuoteManager->GetBid(1, "USDJPY");
+        ASSERT_GT(bid, 0);
+        ASSERT_TRUE(WaitFor([&] { return PosManager->Items[0].ClosePrice == bid; }, WaitMs));
+        // One standard lot: 100,000 dollars bought; the price's move is yen per dollar.
+        const double dollars = (double(bid - open) / CurrencyScale) * 100000.0 / (double(bid) / CurrencyScale);
+        ASSERT_NE(bid, open);
+        EXPECT_NEAR(double(PosManager->Items[0].Profit) / CurrencyScale, dollars, 0.01);
+        // What the status bar says, as the user reads it.
+        ASSERT_TRUE(WaitFor([&] {
+            Station->ShowBalance();
+            QString panel = AnsiToQt(Station->StatusPanel(4));
+            panel = panel.mid(panel.indexOf(QLatin1Char(':')) + 1).remove(QLatin1Char(' ')).remove(QChar(0xA0));
+            bool ok = false;
+            const double shown = panel.toDouble(&ok);
+            return ok && std::abs(shown - dollars) < 0.011;
+        }, WaitMs)) << AnsiToQt(Station->StatusPanel(4)).toStdString() << " for " << dollars;
+        Feed->Step(TradingDay);
+        (void)WaitFor([&] { return QuoteManager->GetBid(1, "USDJPY") != bid; }, 2000);
+    }
 }
 
 // The offset order of the positions window closes the position it was opened on.

@@ -410,9 +410,23 @@ TEST_F(DBCSignalTest, OpenTwiceAndAPortInUse)
     second.Open();
     EXPECT_FALSE(second.IsActive());
     EXPECT_EQ(Host.ErrorBoxes, (QList<QPair<int, int>>{{127, 128}}));
+    // Every session's start tries again: the port still taken is told once, not at every reconnection.
+    second.Open();
+    second.Open();
+    EXPECT_FALSE(second.IsActive());
+    EXPECT_EQ(Host.ErrorBoxes.size(), 1);
 
     Server.Close();
     EXPECT_FALSE(Server.IsActive());
+    // Free now: the next start listens; taken again after that, it is told again.
+    second.Open();
+    EXPECT_TRUE(second.IsActive());
+    second.Close();
+    QTcpServer another;
+    ASSERT_TRUE(another.listen(QHostAddress::LocalHost, port));
+    second.Open();
+    EXPECT_FALSE(second.IsActive());
+    EXPECT_EQ(Host.ErrorBoxes.size(), 2);
 }
 
 TEST_F(DBCSignalTest, QuotesOfTheTablesReachTheClientsWhileTheServiceIsGranted)

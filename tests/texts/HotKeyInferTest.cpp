@@ -117,7 +117,8 @@ TEST(HotKeyInfer, FileBytesAndRoundTrip)
         EXPECT_EQ(one.HotKeys[0].Key, 0x44F);
         one.Delete(0);
     }
-    EXPECT_EQ(applied, (std::vector<std::pair<int, int>>{{17, 0x44F}}));
+    // The deleted binding leaves the item its own key (0) at once.
+    EXPECT_EQ(applied, (std::vector<std::pair<int, int>>{{17, 0x44F}, {17, 0}}));
     // Every binding deleted writes an empty file, which gives the defaults again.
     THotKeyInfer defaults(nullptr, home.Path());
     EXPECT_EQ(defaults.Count(), 40);

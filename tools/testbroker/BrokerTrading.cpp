@@ -17,6 +17,21 @@ Currency PointValueOf(const TWirePosition& p)
     return (p.Standard ? 100000 : 10000) * CurrencyScale;
 }
 
+// How a position's profit, in the symbol's quote currency, reaches the dollar account, as the broker tells it
+// in message 48: a pair quoted in dollars needs nothing; a dollar pair (USDJPY) is divided by its own bid; a
+// cross (EURJPY) by the bid of the dollar pair of its quote currency.
+void SetConversion(TWirePosition& p)
+{
+    p.ConvKind = 0;
+    p.ConvSymbol.clear();
+    p.ConvUseBid = false;
+    if (p.Market != 1 || p.Symbol.size() != 6 || p.Symbol.endsWith("USD"))
+        return;
+    p.ConvKind = 2;
+    p.ConvSymbol = p.Symbol.startsWith("USD") ? p.Symbol : "USD" + p.Symbol.mid(3, 3);
+    p.ConvUseBid = true;
+}
+
 TTradeManager::TTradeBuf SampleTrade(int id, unsigned char market, const char* symbol, int digits, unsigned char side,
                                      Currency open, Currency close, Currency profit, TDateTime openTime)
 {
@@ -369,7 +384,14 @@ void TBrokerTrading::ApplyToPositions(const TOrder& order, Currency price)
             continue;
         const int closed = qMin(lots, p.Lots);
         const Currency diff = p.Side == sdBuy ? price - p.OpenPrice : p.OpenPrice - price;
-        Balance += static_cast<Currency>(static_cast<__int128>(diff) * PointValueOf(p) / CurrencyScale * closed);
+        Currency amount = static_cast<Currency>(static_cast<__int128>(diff) * PointValueOf(p) / CurrencyScale * closed);
+        if (p.ConvKind == 2) {
+            // The profit in the quote currency, taken into dollars at the conversion pair's bid.
+            const TPrice* conversion = PriceOf(1, p.ConvSymbol);
+            const Currency rate = p.ConvSymbol == p.Symbol ? price : conversion ? conversion->Bid : 0;
+            amount = rate > 0 ? static_cast<Currency>(static_cast<__int128>(amount) * CurrencyScale / rate) : 0;
+        }
+        Balance += amount;
         p.Lots -= closed;
         lots -= closed;
         if (p.Lots == 0)
@@ -388,6 +410,7 @@ void TBrokerTrading::ApplyToPositions(const TOrder& order, Currency price)
     p.Standard = order.Standard;
     p.OpenPrice = price;
     p.OpenTime = AppClock().Now();
+    SetConversion(p);
     Positions.append(p);
 }
 

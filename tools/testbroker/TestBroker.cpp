@@ -7,6 +7,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <sys/socket.h>
 
@@ -25,6 +26,12 @@ TBrokerSession::TBrokerSession(TTestBroker* broker, QTcpSocket* socket, int numb
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(socket, &QTcpSocket::readyRead, this, &TBrokerSession::OnReadyRead);
     connect(socket, &QTcpSocket::disconnected, this, [this] { FBroker->SessionGone(this); });
+    if (broker->IdleCloseMs > 0) {
+        FIdle = new QTimer(this);
+        FIdle->setSingleShot(true);
+        connect(FIdle, &QTimer::timeout, this, &TBrokerSession::Close);
+        FIdle->start(broker->IdleCloseMs);
+    }
 }
 
 TBrokerSession::~TBrokerSession() = default;
@@ -106,7 +113,10 @@ void TBrokerSession::Close()
 
 void TBrokerSession::OnReadyRead()
 {
-    Take(FSocket->readAll());
+    AnsiString data = FSocket->readAll();
+    if (FIdle && !data.isEmpty())
+        FIdle->start();
+    Take(std::move(data));
 }
 
 void TBrokerSession::Take(AnsiString data)

@@ -20,6 +20,7 @@
 
 class QTcpServer;
 class QTcpSocket;
+class QTimer;
 class TTestBroker;
 
 // One message of the terminal, as the broker took it.
@@ -77,6 +78,7 @@ private:
     void Take(AnsiString data);
 
     TTestBroker* FBroker;
+    QTimer* FIdle = nullptr; // the silence after which the connection is closed (TTestBroker::IdleCloseMs)
     QPointer<QTcpSocket> FSocket;
     int FNumber;
     unsigned char FSequence = 0;
@@ -125,6 +127,9 @@ public:
     void ResetLink();                 // resets every connection, as a crashed server or a firewall does
     void CloseLink();                 // closes every connection in order (TBrokerSession::Close)
     bool Silent = false;              // takes and records, answers nothing
+    // A connection on which the terminal sent nothing for this long is closed in order, as a server closes a
+    // silent link (0: never). Taken by the connections made after it is set.
+    int IdleCloseMs = 0;
     AnsiString GarbledFrame() const;  // garbage in front of a valid ping echo
     AnsiString WrongEndFrame() const; // a whole frame whose end byte is 0xAB
     AnsiString OversizedFrame() const; // length bytes past the largest frame (high byte 0x00)

@@ -44,6 +44,12 @@ int main(int argc, char* argv[])
     QCommandLineOption pingOption("report-pings", "One line per ping of the terminal: the messages it says it has "
                                   "read and lost.");
     parser.addOption(pingOption);
+    QCommandLineOption grantOption("grant", "Services the demo account is granted besides its own, in the services "
+                                   "text's form (\"DBCSignal;\").", "TEXT", "");
+    parser.addOption(grantOption);
+    QCommandLineOption idleOption("idle-close", "Closes a connection on which the terminal sent nothing (not even a "
+                                  "ping) for this many seconds, as a server closes a silent link (0: never).", "S", "0");
+    parser.addOption(idleOption);
     QCommandLineOption dropOption("drop-every", "Seconds between the hostile stream's link drops (0: none).", "S", "45");
     parser.addOption(dropOption);
     QCommandLineOption alarmsAllOption("alarms-to-all", "The alarm list (message 88) after a change goes to every "
@@ -70,8 +76,15 @@ int main(int argc, char* argv[])
         return 2;
     }
     TTestBroker broker;
+    const int idleClose = parser.value(idleOption).toInt(&ok);
+    if (!ok || idleClose < 0 || idleClose > 24 * 3600) {
+        err << "testbroker: --idle-close wants seconds from 0 to 86400\n";
+        return 2;
+    }
+    broker.IdleCloseMs = idleClose * 1000;
     // The demo account the README gives a newcomer.
     BrokerLogin(broker).Accounts.append(TBrokerLogin::DemoAccount());
+    BrokerLogin(broker).Accounts.front().Services += parser.value(grantOption).toLatin1();
     if (!broker.Listen(static_cast<quint16>(port))) {
         err << "testbroker: cannot listen on 127.0.0.1:" << port << "\n";
         return 1;
