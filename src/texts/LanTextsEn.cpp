@@ -850,5 +850,17 @@ const TLanText EnglishTexts[] = {
     {1067, "No web browser could be started. The online help is at:\n%1"},
     // A history download's pair that the server answered without bars.
     {1068, "History of \"%1\": the server sent no bars"},
+    // A trader's profile page (Trader's info).
+    {1091, "No information about this trader"},
+    {1092, "Registered:"},
+    {1093, "Country:"},
+    {1094, "City:"},
+    {1095, "Sex:"},
+    {1096, "male"},
+    {1097, "female"},
+    {1098, "Birthday:"},
+    {1099, "Interests:"},
+    // The line at the oldest end of a traders' chat page whose bound of characters leaves older lines out.
+    {1100, "%1 earlier lines are not shown on this page."},
 };
 const int EnglishTextCount = sizeof(EnglishTexts) / sizeof(EnglishTexts[0]);

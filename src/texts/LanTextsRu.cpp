@@ -887,5 +887,17 @@ const TLanText RussianTexts[] = {
     {1067, "Не удалось запустить веб-браузер. Справка находится по адресу:\n%1"},
     // A history download's pair that the server answered without bars.
     {1068, "История \"%1\": сервер не прислал баров"},
+    // A trader's profile page (Trader's info).
+    {1091, "Информация о трейдере отсутствует"},
+    {1092, "Зарегистрирован:"},
+    {1093, "Страна:"},
+    {1094, "Город:"},
+    {1095, "Пол:"},
+    {1096, "муж."},
+    {1097, "жен."},
+    {1098, "День рождения:"},
+    {1099, "Интересы:"},
+    // The line at the oldest end of a traders' chat page whose bound of characters leaves older lines out.
+    {1100, "Более ранние строки (%1) на этой странице не показаны."},
 };
 const int RussianTextCount = sizeof(RussianTexts) / sizeof(RussianTexts[0]);

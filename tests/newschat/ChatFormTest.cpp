@@ -271,6 +271,45 @@ TEST_F(ChatFormTest, TheBoundCountsTheLinesAsTheyCame)
     EXPECT_EQ(document->lastBlock().text(), QStringLiteral("Admin[10:15:30]: ") + line(Lines - 1));
 }
 
+// While the conversation held a word of over 1,000 characters it wrapped anywhere: every later line broke
+// inside its words ("sentence of pl" / "ain words", "переносить" / "ся") for the rest of the session.
+TEST_F(ChatFormTest, OrdinaryWordsWrapWholeWhateverLongWordTheConversationHolds)
+{
+    const QString word = HexWord(2000, 7);
+    int sent = 0;
+    for (const int width : {0, 517}) {
+        if (width > 0)
+            Form->resize(width, Form->height());
+        for (const TLongWordCase& place : LongWordCases()) {
+            for (const TPlainSentence& sentence : PlainSentences()) {
+                SCOPED_TRACE(std::string(place.Name) + ", " + sentence.Name + " at width " + std::to_string(Form->width()));
+                Form->ForgetAccount();
+                QStringList lines;
+                if (place.Place == TLongWordPlace::OwnLine)
+                    lines << QStringLiteral("Ref: ") + word;
+                lines << (place.Place == TLongWordPlace::InTheLine ? QStringLiteral("Ref: ") + word + QLatin1Char(' ')
+                                                                   : QString()) +
+                             sentence.Text;
+                lines << QString::number(++sent) + QLatin1Char(' ') + sentence.Text;
+                QStringList shown;
+                for (const QString& line : lines) {
+                    Host.Last.clear();
+                    Form->OnAdminMessage(AdminLine("x" + QtToAnsi(line)));
+                    shown << QStringLiteral("Admin[10:15:30]: ") + line;
+                }
+                Form->grab();
+                QTextDocument* document = Form->DialogWin()->document();
+                EXPECT_TRUE(WordsStayWhole(document, sentence.Text));
+                if (place.Place != TLongWordPlace::None) {
+                    EXPECT_TRUE(WrapsAtPageWidthOnly(document, word));
+                }
+                EXPECT_TRUE(EveryFlavourHolds(Form->DialogWin(), shown.join(QLatin1Char('\n')),
+                                              place.Place == TLongWordPlace::None ? QStringList() : QStringList {word}));
+            }
+        }
+    }
+}
+
 TEST_F(ChatFormTest, EighthTickWithoutEchoShowsTheErrorAndKeepsTheText)
 {
     Type(QStringLiteral("are you there?"));
