@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -300,6 +301,7 @@ TEST_F(ChatFormTest, OrdinaryWordsWrapWholeWhateverLongWordTheConversationHolds)
                 Form->grab();
                 QTextDocument* document = Form->DialogWin()->document();
                 EXPECT_TRUE(WordsStayWhole(document, sentence.Text));
+                EXPECT_EQ(Form->DialogWin()->horizontalScrollBar()->maximum(), 0) << "nothing reaches past the width";
                 if (place.Place != TLongWordPlace::None) {
                     EXPECT_TRUE(WrapsAtPageWidthOnly(document, word));
                 }

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QImage>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
@@ -248,6 +249,7 @@ TEST_F(NewsWindows, BodiesWrapAtWordsAndCopyAsTheyCameWhateverLongWordTheyHold)
                     ASSERT_TRUE(view->isVisible());
                     view->window()->grab();
                     EXPECT_TRUE(WordsStayWhole(view->document(), sentence.Text));
+                    EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0) << "nothing reaches past the view's width";
                     if (place.Place != TLongWordPlace::None) {
                         EXPECT_TRUE(WrapsAtPageWidthOnly(view->document(), word));
                     }

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QClipboard>
 #include <QApplication>
 #include <QListWidget>
@@ -887,6 +888,7 @@ TEST_F(TraderChatWindow, OrdinaryWordsWrapWholeWhateverLongWordAPageShows)
                 TWebView* view = room ? form.RoomView() : form.PrivateView();
                 form.grab();
                 EXPECT_TRUE(WordsStayWhole(view->document(), sentence.Text));
+                EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0) << "nothing reaches past the page's width";
                 if (place.Place != TLongWordPlace::None) {
                     EXPECT_TRUE(WrapsAtPageWidthOnly(view->document(), word));
                 }
@@ -949,6 +951,7 @@ TEST_F(TraderChatWindow, APrivatePageKeepsAThousandRowsOfWordsAndSaysWhereItsBou
                                  : QStringLiteral("Более ранние строки (%1) на этой странице не показаны.").arg(hidden);
         // Newest first: the cut is the page's last row.
         EXPECT_EQ(page->lastBlock().text().trimmed(), note);
+        EXPECT_EQ(form.PrivateView()->horizontalScrollBar()->maximum(), 0) << "nothing reaches past the page's width";
         // The newest lines are the short ones of this loop; the long ones follow back to the cut.
         const int shortLines = language == TLanManager::English ? 1 : 2;
         const int oldestShown = Rows + Long - (shown - shortLines) + 1;
