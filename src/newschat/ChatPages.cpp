@@ -617,7 +617,7 @@ std::vector<TTraderChatManager::TPageRow> TTraderChatManager::PageRowsOf(const T
         cut.Slot = CutSlot;
         cut.Entry = qHash(QByteArrayView("page cut"));
         cut.Style = "color:#777;font-style:italic;";
-        cut.Cell = Esc(QtToAnsi(SlotText(1100, "%1 earlier lines are not shown on this page.").arg(hidden))) +
+        cut.Cell = Esc(QtToAnsi(SlotText(1078, "%1 earlier lines are not shown on this page.").arg(hidden))) +
                    "<br>" + CrLf;
         rows.push_back(std::move(cut));
     }
@@ -677,7 +677,7 @@ bool IsWebLink(const AnsiString& address)
 
 AnsiString NoTraderInfoFragment()
 {
-    return "<span style=\"font-size:12pt;\">" + Label(1091, "No information about this trader") + "</span><br>";
+    return "<span style=\"font-size:12pt;\">" + Label(1069, "No information about this trader") + "</span><br>";
 }
 
 AnsiString TraderProfileFragment(TIPString message, int hourOffset)
@@ -701,15 +701,15 @@ AnsiString TraderProfileFragment(TIPString message, int hourOffset)
     AnsiString s = "<span style=\"color:#9e0b0e\"><b>" + Label(640, "Trader's info") +
                    "</b></span><br><br><span style=\"color:#777\">Nick:</span> <span style=\"color:blue\"><b>" +
                    Esc(nick) + "</b></span><br>";
-    s += Field(Label(1092, "Registered:"), Esc(TimeToText(8, registered, hourOffset)));
-    s += Field(Label(1093, "Country:"), Esc(country));
-    s += Field(Label(1094, "City:"), Esc(city));
+    s += Field(Label(1070, "Registered:"), Esc(TimeToText(8, registered, hourOffset)));
+    s += Field(Label(1071, "Country:"), Esc(country));
+    s += Field(Label(1072, "City:"), Esc(city));
     if (sex == 2)
-        s += Field(Label(1095, "Sex:"), Label(1096, "male"));
+        s += Field(Label(1073, "Sex:"), Label(1074, "male"));
     else if (sex == 1)
-        s += Field(Label(1095, "Sex:"), Label(1097, "female"));
+        s += Field(Label(1073, "Sex:"), Label(1075, "female"));
     if (day != 0 && month != 0 && year != 0)
-        s += Field(Label(1098, "Birthday:"), TwoDigits(day) + "/" + TwoDigits(month) + "/" + AnsiString::number(year));
+        s += Field(Label(1076, "Birthday:"), TwoDigits(day) + "/" + TwoDigits(month) + "/" + AnsiString::number(year));
     if (email.size() > 2)
         s += Field("E-mail:", Esc(email));
     if (icq.size() > 2)
@@ -717,7 +717,7 @@ AnsiString TraderProfileFragment(TIPString message, int hourOffset)
     if (web.size() > 2)
         s += Field("WEB:", IsWebLink(web) ? "<a href=\"" + Esc(web) + "\">" + Esc(web) + "</a>" : Esc(web));
     if (interests.size() > 2)
-        s += Field(Label(1099, "Interests:"), Esc(interests));
+        s += Field(Label(1077, "Interests:"), Esc(interests));
     if (about.size() > 2)
         s += "<br><span style=\"width:300;color:black\"><b>" + Esc(about) + "</b></span><br>";
     return s;

@@ -851,16 +851,16 @@ const TLanText EnglishTexts[] = {
     // A history download's pair that the server answered without bars.
     {1068, "History of \"%1\": the server sent no bars"},
     // A trader's profile page (Trader's info).
-    {1091, "No information about this trader"},
-    {1092, "Registered:"},
-    {1093, "Country:"},
-    {1094, "City:"},
-    {1095, "Sex:"},
-    {1096, "male"},
-    {1097, "female"},
-    {1098, "Birthday:"},
-    {1099, "Interests:"},
+    {1069, "No information about this trader"},
+    {1070, "Registered:"},
+    {1071, "Country:"},
+    {1072, "City:"},
+    {1073, "Sex:"},
+    {1074, "male"},
+    {1075, "female"},
+    {1076, "Birthday:"},
+    {1077, "Interests:"},
     // The line at the oldest end of a traders' chat page whose bound of characters leaves older lines out.
-    {1100, "%1 earlier lines are not shown on this page."},
+    {1078, "%1 earlier lines are not shown on this page."},
 };
 const int EnglishTextCount = sizeof(EnglishTexts) / sizeof(EnglishTexts[0]);

@@ -30,8 +30,15 @@ inline ::testing::AssertionResult WrapsAtPageWidthOnly(QTextDocument* document, 
         const int lastRow = layout->lineForTextPosition(static_cast<int>(start + word.size() - 1)).lineNumber();
         if (lastRow <= firstRow)
             return ::testing::AssertionFailure() << "the word stands in one row";
+        // The row the page gives a paragraph: its width less the page's and the paragraph's margins.
+        const QTextBlockFormat format = block.blockFormat();
+        const qreal room = document->textWidth() - 2 * document->documentMargin() - format.leftMargin() -
+                           format.rightMargin() - format.textIndent();
         for (int row = firstRow; row < lastRow; ++row) {
             const QTextLine line = layout->lineAt(row);
+            if (line.width() < room - 1)
+                return ::testing::AssertionFailure() << "row " << row - firstRow << " is given " << line.width()
+                                                     << " px of the page's " << room;
             const int next = line.textStart() + line.textLength();
             if (next >= text.size())
                 return ::testing::AssertionFailure() << "row " << row << " ends the paragraph";
