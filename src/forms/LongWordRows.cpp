@@ -13,6 +13,7 @@
 #include <QTextEdit>
 #include <QTextFrame>
 #include <QTextLayout>
+#include <QTimer>
 
 #include <cctype>
 #include <cmath>
@@ -216,7 +217,7 @@ void TLongWordRows::MarkBlocks(QTextEdit* view)
             nested = std::max(nested, longest);
             continue;
         }
-        const bool marked = IsMarked(block);
+        const bool marked = IsMarked(block) && block.blockFormat().nonBreakableLines();
         if (marked == (longest > TWebView::MaxWordChars))
             continue;
         if (!editing)
@@ -236,6 +237,13 @@ void TLongWordRows::MarkBlocks(QTextEdit* view)
         edit.endEditBlock();
     TWebView::FitWrap(view, nested);
     Fit(view);
+    bool plain = false, any = false;
+    for (QTextBlock block = document->begin(); block.isValid() && !plain; block = block.next()) {
+        any = any || IsMarked(block);
+        plain = !IsMarked(block);
+    }
+    if (any && !plain)
+        WrapAnywhere(view);
 }
 
 void TLongWordRows::Fit(QTextEdit* view)
@@ -244,11 +252,21 @@ void TLongWordRows::Fit(QTextEdit* view)
     TLongWordRows* rows = view->findChild<TLongWordRows*>(QStringLiteral("LongWordRows"), Qt::FindDirectChildrenOnly);
     if (!rows || rows->FFitting || document->pageSize().width() <= 0)
         return;
-    bool any = false;
-    for (QTextBlock block = document->begin(); block.isValid() && !any; block = block.next())
-        any = IsMarked(block);
+    bool any = false, plain = false, loose = false;
+    for (QTextBlock block = document->begin(); block.isValid() && !(any && plain && loose); block = block.next()) {
+        const bool marked = IsMarked(block);
+        any = any || marked;
+        plain = plain || !marked;
+        loose = loose || (marked && !block.blockFormat().nonBreakableLines());
+    }
     if (!any)
         return;
+    if (loose && plain) {
+        // A view that wrapped anywhere for its paragraphs of long words took an ordinary one: they take their
+        // own rows again.
+        QTimer::singleShot(0, rows, [view] { MarkBlocks(view); });
+        return;
+    }
     rows->FFitting = true;
     // The rows of the paragraphs after one laid out here move by the rows it gained: the document lays out the
     // paragraph that follows it and moves the rest, keeping these rows. A marked paragraph that follows at once
@@ -265,9 +283,37 @@ void TLongWordRows::Fit(QTextEdit* view)
         }
         if (moved < 0)
             break;
+        if (moved >= document->characterCount()) {
+            // The last paragraph: the document measures itself again only from a paragraph laid out before it.
+            QTextBlock plain = document->lastBlock().previous();
+            while (plain.isValid() && IsMarked(plain))
+                plain = plain.previous();
+            if (!plain.isValid()) {
+                // Every paragraph holds a long word: the view wraps anywhere, as a page of such words needs.
+                QTimer::singleShot(0, rows, [view] { WrapAnywhere(view); });
+                break;
+            }
+            moved = plain.position() + plain.length() - 1;
+        }
         document->markContentsDirty(moved, 0);
     }
     rows->FFitting = false;
+}
+
+void TLongWordRows::WrapAnywhere(QTextEdit* view)
+{
+    QTextDocument* document = view->document();
+    TWebView::FitWrap(view, TWebView::MaxWordChars + 1);
+    QTextCursor edit(document);
+    edit.beginEditBlock();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (!IsMarked(block) || !block.blockFormat().nonBreakableLines())
+            continue;
+        QTextBlockFormat format = block.blockFormat();
+        format.clearProperty(QTextFormat::BlockNonBreakableLines);
+        QTextCursor(block).setBlockFormat(format);
+    }
+    edit.endEditBlock();
 }
 
 QMimeData* TLongWordRows::Copy(const QTextCursor& selection)

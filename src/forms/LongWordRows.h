@@ -36,6 +36,9 @@ public:
 
 private:
     explicit TLongWordRows(QTextEdit* view);
+    // A view of long words only: the document measures itself again only from an ordinary paragraph, so
+    // such a view wraps anywhere until one comes (MarkBlocks then marks its paragraphs again).
+    static void WrapAnywhere(QTextEdit* view);
     QTextEdit* FView;
     bool FFitting = false;
 };

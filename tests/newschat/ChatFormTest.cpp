@@ -12,6 +12,7 @@
 #include "support/LongWordRows.h"
 #include "support/TempHome.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QPushButton>
@@ -297,6 +298,15 @@ TEST_F(ChatFormTest, OrdinaryWordsWrapWholeWhateverLongWordTheConversationHolds)
                     Host.Last.clear();
                     Form->OnAdminMessage(AdminLine("x" + QtToAnsi(line)));
                     shown << QStringLiteral("Admin[10:15:30]: ") + line;
+                    // The newest line takes its rows in the conversation's height, and nothing is wider.
+                    QTextDocument* document = Form->DialogWin()->document();
+                    const auto measured = [document] {
+                        const QRectF last = document->documentLayout()->blockBoundingRect(document->lastBlock());
+                        return last.bottom() <= document->size().height() + 0.5 &&
+                               document->size().width() <= document->textWidth() + 0.5;
+                    };
+                    EXPECT_TRUE(QTest::qWaitFor(measured, 5000)) << "the document measures " << document->size().width()
+                                                                 << " x " << document->size().height();
                 }
                 Form->grab();
                 QTextDocument* document = Form->DialogWin()->document();
