@@ -237,13 +237,22 @@ void TLongWordRows::MarkBlocks(QTextEdit* view)
         edit.endEditBlock();
     TWebView::FitWrap(view, nested);
     Fit(view);
-    bool plain = false, any = false;
-    for (QTextBlock block = document->begin(); block.isValid() && !plain; block = block.next()) {
-        any = any || IsMarked(block);
-        plain = !IsMarked(block);
+    Settle(view);
+}
+
+void TLongWordRows::Settle(QTextEdit* view)
+{
+    bool any = false, plain = false, loose = false;
+    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+        const bool marked = IsMarked(block);
+        any = any || marked;
+        plain = plain || !marked;
+        loose = loose || (marked && !block.blockFormat().nonBreakableLines());
     }
-    if (any && !plain)
+    if (any && !plain && !loose)
         WrapAnywhere(view);
+    else if (loose && plain)
+        MarkBlocks(view);
 }
 
 void TLongWordRows::Fit(QTextEdit* view)

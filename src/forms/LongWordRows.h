@@ -27,6 +27,9 @@ public:
     static void MarkBlocks(QTextEdit* view);
     // Lays out the rows of the marked paragraphs the document laid out as one line.
     static void Fit(QTextEdit* view);
+    // After the view's text changed: a view of long words only wraps anywhere, one that took an ordinary
+    // paragraph besides marks its paragraphs again (see WrapAnywhere).
+    static void Settle(QTextEdit* view);
     // A copy of the selection in every flavour the view offers (plain text, HTML, markdown, the word processor's
     // document), without the marks: a pasted paragraph wraps as any other. The markdown holds the text's lines
     // unwrapped (the document's own markdown cuts lines at 80 characters, inside a token too).

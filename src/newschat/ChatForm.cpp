@@ -348,6 +348,7 @@ void TChatForm::AddLine(const QString& who, const QString& text)
         TLongWordRows::Mark(format);
     AppendTextLine(FDialogWin, shown, format);
     TrimConversation();
+    TLongWordRows::Settle(FDialogWin);
     ScrollDialogToEnd();
     if (!FHost)
         return;

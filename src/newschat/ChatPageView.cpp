@@ -122,6 +122,7 @@ void TChatPageView::Show(const QString& file, const std::vector<TPageRow>& all, 
         RemoveRow(cutAt, count + 1);
     if (cut && (!FCutShown || !FCut.SameLook(all.front())))
         InsertRow(cutAt, count, all.front(), 0);
+    TLongWordRows::Settle(FView);
     FCutShown = cut;
     FCut = cut ? all.front() : TPageRow();
     FRows = rows;
