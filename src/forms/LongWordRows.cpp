@@ -15,6 +15,7 @@
 #include <QTextLayout>
 #include <QTimer>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <memory>
@@ -101,6 +102,15 @@ void LayOutRows(QTextDocument* document, const QTextBlock& block)
     layout->endLayout();
     // Not the document's one-line mode: these rows are laid out.
     layout->setTextOption(atWords);
+}
+
+// Whether any paragraph format of the document carries the marks: a page of a thousand rows without one is
+// not walked for every edit of a flood.
+bool MayHoldMarks(const QTextDocument* document)
+{
+    const QList<QTextFormat> formats = document->allFormats();
+    return std::any_of(formats.begin(), formats.end(),
+                       [](const QTextFormat& f) { return f.isBlockFormat() && f.boolProperty(LongWordProperty); });
 }
 
 bool NeedsRows(const QTextBlock& block)
@@ -242,6 +252,8 @@ void TLongWordRows::MarkBlocks(QTextEdit* view)
 
 void TLongWordRows::Settle(QTextEdit* view)
 {
+    if (!MayHoldMarks(view->document()))
+        return;
     bool any = false, plain = false, loose = false;
     for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
         const bool marked = IsMarked(block);
@@ -259,7 +271,7 @@ void TLongWordRows::Fit(QTextEdit* view)
 {
     QTextDocument* document = view->document();
     TLongWordRows* rows = view->findChild<TLongWordRows*>(QStringLiteral("LongWordRows"), Qt::FindDirectChildrenOnly);
-    if (!rows || rows->FFitting || document->pageSize().width() <= 0)
+    if (!rows || rows->FFitting || document->pageSize().width() <= 0 || !MayHoldMarks(document))
         return;
     bool any = false, plain = false, loose = false;
     for (QTextBlock block = document->begin(); block.isValid() && !(any && plain && loose); block = block.next()) {
@@ -283,15 +295,25 @@ void TLongWordRows::Fit(QTextEdit* view)
     for (int round = 0; round <= document->blockCount(); ++round) {
         document->documentLayout()->documentSize();
         int moved = -1;
+        QTextBlock first;
         for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
             if (!NeedsRows(block))
                 continue;
             LayOutRows(document, block);
-            if (moved < 0)
+            if (moved < 0) {
                 moved = block.position() + block.length();
+                first = block;
+            }
         }
         if (moved < 0)
             break;
+        // An ordinary paragraph before the first laid out here: laid out again, it moves all that follows in one
+        // round, where a paragraph of a long word that follows at once would take a round of its own.
+        QTextBlock before = first.previous();
+        while (before.isValid() && IsMarked(before))
+            before = before.previous();
+        if (before.isValid())
+            moved = before.position() + before.length() - 1;
         if (moved >= document->characterCount()) {
             // The last paragraph: the document measures itself again only from a paragraph laid out before it.
             QTextBlock plain = document->lastBlock().previous();
