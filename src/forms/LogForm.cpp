@@ -11,13 +11,18 @@
 #include <algorithm>
 #include <cmath>
 
-void AppendTextLine(QTextEdit* view, const QString& line)
+void AppendTextLine(QTextEdit* view, const QString& line, const QTextBlockFormat& format)
 {
     QTextCursor cursor(view->document());
     cursor.movePosition(QTextCursor::End);
+    // One edit: the line is laid out once, in its own format.
+    cursor.beginEditBlock();
     if (!view->document()->isEmpty())
-        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        cursor.insertBlock(format, QTextCharFormat());
+    else
+        cursor.setBlockFormat(format);
     cursor.insertText(line, QTextCharFormat());
+    cursor.endEditBlock();
 }
 
 TLogView::TLogView(QWidget* focusTarget, QWidget* parent) : QTextEdit(parent), FFocusTarget(focusTarget)

@@ -2,11 +2,13 @@
 // The base of the log windows: a read-only text view that hands the focus back to its window, so that
 // the window's hotkeys keep working while the user reads or selects log lines.
 #include <QTextEdit>
+#include <QTextFormat>
 
 // Adds one line at the end of a view as text: the server's words never become markup, so nothing in a
 // line names a picture, a file or a link that the view would load or follow (QTextEdit::append would
-// take a line that looks like HTML as HTML). The line takes the view's own font and colours.
-void AppendTextLine(QTextEdit* view, const QString& line);
+// take a line that looks like HTML as HTML). The line takes the view's own font and colours, and the paragraph
+// format given.
+void AppendTextLine(QTextEdit* view, const QString& line, const QTextBlockFormat& format = QTextBlockFormat());
 
 class TLogView : public QTextEdit
 {

@@ -1,5 +1,7 @@
 #include "forms/WebView.h"
 
+#include "forms/LongWordRows.h"
+
 #include "platform/Codepage.h"
 #include "texts/LanManager.h"
 
@@ -247,9 +249,10 @@ private:
 TWebView::TWebView(QWidget* parent) : QTextBrowser(parent)
 {
     document()->documentLayout()->registerHandler(QTextFormat::ImageObject, new TPagePictures(this));
-    // A word longer than the line is broken where it reaches the edge; a page of very long words wraps
-    // anywhere (ShowText).
+    // A word longer than the line is broken where it reaches the edge; a paragraph of a very long word takes
+    // its own rows (ShowText).
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    TLongWordRows::Attach(this);
     // Every click comes through LinkClicked: the view decides where an address may go.
     setOpenLinks(false);
     setOpenExternalLinks(false);
@@ -441,67 +444,9 @@ int TWebView::LongestWord(QStringView text)
     return longest;
 }
 
-namespace {
-
-// Markdown of plain text: each line a paragraph, every ASCII punctuation character escaped, so that none reads
-// as markup, and the blanks that begin a line written as entities, so that none reads as an indent.
-QByteArray PlainMarkdown(const QString& plain)
-{
-    QString text;
-    text.reserve(plain.size() + plain.size() / 8);
-    const QStringList lines = plain.split(QLatin1Char('\n'));
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (i > 0)
-            text += QStringLiteral("\n\n");
-        bool leading = true;
-        for (const QChar c : lines[i]) {
-            leading = leading && c == QLatin1Char(' ');
-            if (leading) {
-                text += QStringLiteral("&#32;");
-            } else {
-                if (c.unicode() < 128 && std::ispunct(c.unicode()))
-                    text += QLatin1Char('\\');
-                text += c;
-            }
-        }
-    }
-    return text.toUtf8();
-}
-
-// The view's copy, each flavour made when a program asks for it, the markdown of the plain text.
-class TWholeLinesMimeData : public QMimeData
-{
-public:
-    explicit TWholeLinesMimeData(QMimeData* made) : FMade(made) {}
-
-    QStringList formats() const override { return FMade->formats(); }
-    bool hasFormat(const QString& format) const override { return FMade->hasFormat(format); }
-
-protected:
-    QVariant retrieveData(const QString& format, QMetaType) const override
-    {
-        if (format != QLatin1String("text/markdown") || !FMade->hasFormat(format))
-            return FMade->data(format);
-        if (FMarkdown.isNull())
-            FMarkdown = PlainMarkdown(FMade->text());
-        return FMarkdown;
-    }
-
-private:
-    std::unique_ptr<QMimeData> FMade;
-    mutable QByteArray FMarkdown;
-};
-
-} // namespace
-
-QMimeData* TWebView::WholeLinesCopy(QMimeData* data)
-{
-    return data ? new TWholeLinesMimeData(data) : nullptr;
-}
-
 QMimeData* TWebView::createMimeDataFromSelection() const
 {
-    return WholeLinesCopy(QTextBrowser::createMimeDataFromSelection());
+    return TLongWordRows::Copy(textCursor());
 }
 
 void TWebView::FitWrap(QTextEdit* view, int longestWord)
@@ -722,21 +667,21 @@ void TWebView::ShowText(const QUrl& base, const QString& text)
     const QRegularExpressionMatch color = bodyText.match(FPageText);
     document()->setDefaultStyleSheet(color.hasMatch() ? QStringLiteral("body { color: %1; }").arg(color.captured(1))
                                                       : QString());
-    // A page of a very long word is taken wrapping anywhere, and a page without one wraps at its words once
-    // it is in: the view never lays out such a word row by row at its boundaries.
-    int longest = 0;
+    // A page of a very long word is taken wrapping anywhere, so that no layout reads the word again for each
+    // of its rows; its paragraphs of such words then take their own rows and the page wraps at its words.
     if (Qt::mightBeRichText(FPageText)) {
+        int longest = 0;
         const QString laid = BoundLayout(FPageText, &longest);
         if (longest > MaxWordChars)
             FitWrap(this, longest);
         setHtml(laid);
-    } else {
-        longest = LongestWord(FPageText);
         if (longest > MaxWordChars)
-            FitWrap(this, longest);
-        setPlainText(FPageText);
+            TLongWordRows::MarkBlocks(this);
+        else
+            FitWrap(this, 0);
+    } else {
+        TLongWordRows::SetPlainText(this, FPageText);
     }
-    FitWrap(this, longest);
     FitTopLine();
 }
 

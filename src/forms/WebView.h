@@ -6,8 +6,8 @@
 // page never reaches a local file. No script runs. A page is read with a cap and never from a device; a
 // longer one is cut with a note, unless it is one of the terminal's own pages, which its stores bound. What a
 // page may cost to lay out is bounded too: tables nested past a few levels are laid flat, elements nested
-// past a bound are left out and a page with a very long word wraps anywhere (the breaks are the layout's,
-// never characters of the page). A view that shows the server's pages
+// past a bound are left out and a paragraph of a very long word cuts that word at the row's width (the breaks
+// are the layout's, never characters of the page). A view that shows the server's pages
 // (news, chat, report, profile) reaches no local file through a page but the pictures of the folder it names.
 // A link clicked in a page is offered to OnBeforeNavigate first (chat links are the terminal's own); an
 // http or https link is then opened in the desktop's browser, a link to a local page in the view itself,
@@ -96,10 +96,10 @@ public:
 
     // Tables nested deeper than this are laid flat: each level more doubles what a page costs to lay out.
     static constexpr int MaxTableDepth = 4;
-    // A view whose text holds a word longer than this wraps anywhere, ordinary words too; below it words
-    // wrap at their boundaries and a word too long for a row at the row's width. Found by the boundary
-    // wrap, each row of a long word costs the rest of the word: a word of tens of thousands of characters
-    // made every layout of its page cost seconds, and its rows found anywhere cost the word once.
+    // A paragraph holding a word longer than this takes its own rows (TLongWordRows); below it words wrap
+    // at their boundaries and a word too long for a row at the row's width. Found by the boundary wrap,
+    // each row of a long word costs the rest of the word: a word of tens of thousands of characters made
+    // every layout of its page cost seconds, and its rows found anywhere cost the word once.
     static constexpr int MaxWordChars = 1000;
     // Elements nested deeper than this are left out (their text stays): the rich-text parser pays for each
     // element by its depth, and a line of thousands of "<b>" held the window for seconds.
@@ -112,12 +112,8 @@ public:
     static QString BoundLayout(const QString& html, int* longestWord = nullptr);
     // The length of the longest word of plain text.
     static int LongestWord(QStringView text);
-    // A copy's flavours as the view made them, but for its markdown, which holds the text's lines unwrapped:
-    // the view's own markdown cuts every line at 80 characters, inside a word too, so that a token pasted
-    // from it no longer matches. Takes `data`.
-    static QMimeData* WholeLinesCopy(QMimeData* data);
-    // Wraps `view` as a page whose longest word is `longestWord` characters long wants (see MaxWordChars).
-    // A view that goes on to wrap anywhere does so before it takes the page, one that leaves it after.
+    // Wraps the whole of `view` anywhere when `longestWord` is over MaxWordChars, at the words otherwise: a page
+    // wraps anywhere while it takes a long word in, and for good where a table cell holds one.
     static void FitWrap(QTextEdit* view, int longestWord);
     // A path or an address as a URL: a path without a scheme is a local file.
     static QUrl ToUrl(const QString& address);

@@ -5,6 +5,8 @@
 #include "forms/KeptSplitter.h"
 #include "forms/LogForm.h"
 #include "forms/SlimForm.h"
+#include "forms/EditMenu.h"
+#include "forms/LongWordRows.h"
 #include "forms/WebView.h"
 #include "forms/WindowProps.h"
 #include "newschat/AdminChatHost.h"
@@ -17,7 +19,6 @@
 #include "texts/LanManager.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QFileInfo>
@@ -26,7 +27,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -72,19 +72,6 @@ protected:
 };
 
 namespace {
-
-// The conversation: a copy's markdown holds its lines unwrapped.
-class TConversationView : public QTextEdit
-{
-public:
-    using QTextEdit::QTextEdit;
-
-protected:
-    QMimeData* createMimeDataFromSelection() const override
-    {
-        return TWebView::WholeLinesCopy(QTextEdit::createMimeDataFromSelection());
-    }
-};
 
 QString TimeText(TDateTime value, bool withDate)
 {
@@ -151,7 +138,7 @@ TChatForm::TChatForm(TAdminChatHost* host, int kind, QWidget* parent)
         if (FCreated)
             WindowProps()[wkChat].ColWidths[0] = size;
     };
-    FDialogWin = new TConversationView(FSplitter);
+    FDialogWin = new TServerTextView(FSplitter);
     FDialogWin->setObjectName(QStringLiteral("DialogWin"));
     FDialogWin->setReadOnly(true);
     FDialogWin->setAcceptRichText(false);
@@ -226,12 +213,7 @@ void TChatForm::ApplyProps()
     FErrorText = SlotText(237, "Error");
 
     FPopupEdit->clear();
-    FPopupEdit->addAction(SlotText(92, "Cut"), FEditWin, &QTextEdit::cut)->setObjectName(QStringLiteral("EditWinCut"));
-    FPopupEdit->addAction(SlotText(93, "Copy"), FEditWin, &QTextEdit::copy)->setObjectName(QStringLiteral("EditWinCopy"));
-    FPopupEdit->addAction(SlotText(94, "Paste"), FEditWin, &QTextEdit::paste)->setObjectName(QStringLiteral("EditWinPaste"));
-    FPopupEdit->addSeparator();
-    FPopupEdit->addAction(SlotText(95, "Clear"), FEditWin, &QTextEdit::clear)->setObjectName(QStringLiteral("EditWinClear"));
-    FPopupEdit->addAction(SlotText(96, "Select All"), FEditWin, &QTextEdit::selectAll)->setObjectName(QStringLiteral("EditWinSelAll"));
+    AddEditActions(FPopupEdit, FEditWin);
     FPopupEdit->addSeparator();
     FPopupEdit->addAction(SlotText(83, "Properties"), this, &TChatForm::ShowProperties)->setObjectName(QStringLiteral("Properties2"));
 
@@ -359,13 +341,14 @@ void TChatForm::AddLine(const QString& who, const QString& text)
     const TDateTime now = FHost ? FHost->ServerTime() : 0;
     const QString shown = who + QLatin1Char('[') + TimeText(now, false) + QStringLiteral("]: ") + text;
     // A word of tens of thousands of characters is laid out again for every row it wraps to: a 60 KB line
-    // held the window for half a second, fifty of them for twenty. The conversation wraps anywhere while it
-    // shows such a word, from before the word comes in.
-    const int longest = TWebView::LongestWord(shown);
-    if (longest > TWebView::MaxWordChars)
-        TWebView::FitWrap(FDialogWin, longest);
-    AppendTextLine(FDialogWin, shown);
+    // held the window for half a second, fifty of them for twenty. A line of such a word comes in marked and
+    // takes its own rows; the other lines wrap at their words.
+    QTextBlockFormat format;
+    if (TWebView::LongestWord(shown) > TWebView::MaxWordChars)
+        TLongWordRows::Mark(format);
+    AppendTextLine(FDialogWin, shown, format);
     TrimConversation();
+    TLongWordRows::Settle(FDialogWin);
     ScrollDialogToEnd();
     if (!FHost)
         return;
@@ -390,14 +373,6 @@ void TChatForm::TrimConversation()
     QTextCursor cursor(document);
     cursor.setPosition(keep.position(), QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
-    // The long words may have left with the oldest lines.
-    if (FDialogWin->wordWrapMode() == QTextOption::WrapAnywhere) {
-        int longest = 0;
-        for (QTextBlock block = document->firstBlock(); block.isValid() && longest <= TWebView::MaxWordChars;
-             block = block.next())
-            longest = std::max(longest, TWebView::LongestWord(block.text()));
-        TWebView::FitWrap(FDialogWin, longest);
-    }
 }
 
 void TChatForm::OnMessageSent()
@@ -442,7 +417,6 @@ void TChatForm::OnAdminMessage(TIPString msg)
 void TChatForm::ForgetAccount()
 {
     FDialogWin->clear();
-    TWebView::FitWrap(FDialogWin, 0);
     FEditWin->clear();
     // An echo still owed would be shown and logged as the new account's line.
     FSentText.clear();
@@ -497,20 +471,7 @@ void TChatForm::resizeEvent(QResizeEvent* event)
 
 void TChatForm::UpdateEditMenu()
 {
-    const bool hasText = !FEditWin->document()->isEmpty();
-    const bool selected = FEditWin->textCursor().hasSelection();
-    const QMimeData* clip = QApplication::clipboard()->mimeData();
-    for (QAction* a : FPopupEdit->actions()) {
-        const QString name = a->objectName();
-        bool on = true;
-        if (name == QLatin1String("EditWinCut") || name == QLatin1String("EditWinCopy"))
-            on = hasText && selected;
-        else if (name == QLatin1String("EditWinClear") || name == QLatin1String("EditWinSelAll"))
-            on = hasText;
-        else if (name == QLatin1String("EditWinPaste"))
-            on = clip && clip->hasText() && FEditWin->isEnabled();
-        a->setEnabled(on);
-    }
+    UpdateEditActions(FPopupEdit, FEditWin);
 }
 
 void TChatForm::UpdateDialogMenu()

@@ -1,5 +1,6 @@
 #include "newschat/ChatPageView.h"
 
+#include "forms/LongWordRows.h"
 #include "forms/WebView.h"
 #include "platform/Codepage.h"
 
@@ -29,14 +30,18 @@ QString TChatPageView::RowBlock(const TPageRow& row)
            AnsiToQt(row.Style) + QStringLiteral("\">") + AnsiToQt(row.Cell) + QStringLiteral("</p>");
 }
 
-void TChatPageView::Show(const QString& file, const std::vector<TPageRow>& rows, int order)
+void TChatPageView::Show(const QString& file, const std::vector<TPageRow>& all, int order)
 {
     if (order != 0 && order != 1) {
         ShowWhole(file, {}, order);
         return;
     }
+    // The row at the cut (older rows left out by the page's bound) stays at the oldest end: the rows line up
+    // without it, and it is redone when its count changes.
+    const bool cut = !all.empty() && all.front().Slot == TTraderChatManager::CutSlot;
+    const std::vector<TPageRow> rows(all.begin() + (cut ? 1 : 0), all.end());
     if (!FShown || file != FFile || order != FOrder || rows.empty() || FRows.empty()) {
-        ShowWhole(file, rows, order);
+        ShowWhole(file, all, order);
         return;
     }
     // The rows shown line up with the new ones by their entries, not by their ring slots: a history after a
@@ -52,7 +57,7 @@ void TChatPageView::Show(const QString& file, const std::vector<TPageRow>& rows,
         ++kept;
     if (gone + kept != FRows.size()) {
         // Rows left from the middle (the private page cleared, the ring refilled by a history).
-        ShowWhole(file, rows, order);
+        ShowWhole(file, all, order);
         return;
     }
     std::vector<size_t> changed;
@@ -62,29 +67,27 @@ void TChatPageView::Show(const QString& file, const std::vector<TPageRow>& rows,
     const size_t edits = gone + changed.size() + (rows.size() - kept);
     if (edits * 2 > rows.size()) {
         // A new font size or mode changes every row: one whole page is cheaper than row by row.
-        ShowWhole(file, rows, order);
+        ShowWhole(file, all, order);
         return;
     }
-    // The longest word of each row, to wrap the page as its longest wants: anywhere from before a row of a
-    // very long word comes in, at the words once the last such row has left.
+    // The longest word of each row: a row of a very long word takes its own rows in the view.
     std::vector<int> words(rows.size());
     for (size_t i = 0; i < rows.size(); ++i)
         words[i] = i < kept ? FRowWords[gone + i] : LongestWord(rows[i]);
     for (size_t i : changed)
         words[i] = LongestWord(rows[i]);
-    const int longest = words.empty() ? 0 : *std::max_element(words.begin(), words.end());
-    if (longest > TWebView::MaxWordChars)
-        TWebView::FitWrap(FView, longest);
-    // Places in the view: the oldest row is at the bottom with order 0, at the top with 1.
+    // Places in the view: the oldest row is at the bottom with order 0, at the top with 1, the row at the cut
+    // beyond it. `count` is the rows, `total` the paragraphs.
     int count = static_cast<int>(FRows.size());
-    auto place = [order](int index, int n) { return order == 1 ? index : n - 1 - index; };
+    const int shift = FCutShown ? 1 : 0;
+    auto place = [order, shift](int index, int n) { return order == 1 ? index + shift : n - 1 - index; };
     // The rows that left the ring lie together at one end: they go as one edit, so that a beat of a flood
     // moves the page once for them, not once for each.
     if (gone > 0) {
         QTextCursor drop(FView->document());
         drop.beginEditBlock();
         for (size_t i = 0; i < gone; ++i) {
-            RemoveRow(place(0, count), count);
+            RemoveRow(place(0, count), count + shift);
             --count;
         }
         drop.endEditBlock();
@@ -103,18 +106,25 @@ void TChatPageView::Show(const QString& file, const std::vector<TPageRow>& rows,
     };
     for (size_t i : changed) {
         const int at = place(static_cast<int>(i), count);
-        if ((order == 1 ? count - 1 - at : at) < NearNewest)
+        if (count - 1 - static_cast<int>(i) < NearNewest)
             group();
-        RemoveRow(at, count);
-        InsertRow(at, count - 1, rows[i]);
+        RemoveRow(at, count + shift);
+        InsertRow(at, count + shift - 1, rows[i], words[i]);
     }
     group();
     for (size_t i = kept; i < rows.size(); ++i) {
-        InsertRow(order == 1 ? count : 0, count, rows[i]);
+        InsertRow(order == 1 ? count + shift : 0, count + shift, rows[i], words[i]);
         ++count;
     }
     edit.endEditBlock();
-    TWebView::FitWrap(FView, longest);
+    const int cutAt = order == 1 ? 0 : count;
+    if (FCutShown && (!cut || !FCut.SameLook(all.front())))
+        RemoveRow(cutAt, count + 1);
+    if (cut && (!FCutShown || !FCut.SameLook(all.front())))
+        InsertRow(cutAt, count, all.front(), 0);
+    TLongWordRows::Settle(FView);
+    FCutShown = cut;
+    FCut = cut ? all.front() : TPageRow();
     FRows = rows;
     FRowWords = std::move(words);
 }
@@ -140,13 +150,15 @@ void TChatPageView::ShowWhole(const QString& file, const std::vector<TPageRow>& 
     FShown = true;
     FFile = file;
     FOrder = order;
-    FRows = rows;
+    FCutShown = !rows.empty() && rows.front().Slot == TTraderChatManager::CutSlot;
+    FCut = FCutShown ? rows.front() : TPageRow();
+    FRows.assign(rows.begin() + (FCutShown ? 1 : 0), rows.end());
     FRowWords.clear();
-    for (const TPageRow& row : rows)
+    for (const TPageRow& row : FRows)
         FRowWords.push_back(LongestWord(row));
 }
 
-void TChatPageView::InsertRow(int at, int count, const TPageRow& row)
+void TChatPageView::InsertRow(int at, int count, const TPageRow& row, int longestWord)
 {
     // Read as the whole page reads it, then put in with the paragraph's own format: a fragment that goes
     // into a paragraph takes that paragraph's format and does not bring its own.
@@ -168,7 +180,11 @@ void TChatPageView::InsertRow(int at, int count, const TPageRow& row)
         c.movePosition(QTextCursor::End);
         c.insertBlock();
     }
-    c.setBlockFormat(source.blockFormat());
+    // A row of a very long word comes in marked, so that no layout reads the word row by row.
+    QTextBlockFormat format = source.blockFormat();
+    if (longestWord > TWebView::MaxWordChars)
+        TLongWordRows::Mark(format);
+    c.setBlockFormat(format);
     c.setBlockCharFormat(source.charFormat());
     c.insertFragment(all.selection());
     c.endEditBlock();

@@ -20,8 +20,9 @@ public:
 
     explicit TChatPageView(TWebView* view);
 
-    // The page just written to `file`, from its rows oldest first; the newest row at the top with sort
-    // order 0, at the bottom with 1; any other order shows no rows, as the page holds none.
+    // The page just written to `file`, from its rows oldest first (the first may be the row at the cut,
+    // TTraderChatManager::CutSlot); the newest row at the top with sort order 0, at the bottom with 1; any
+    // other order shows no rows, as the page holds none.
     void Show(const QString& file, const std::vector<TPageRow>& rows, int order);
     // Something else was shown in the view (the loading page): the next page is shown whole.
     void Forget() { FShown = false; }
@@ -33,7 +34,7 @@ public:
 private:
     void ShowWhole(const QString& file, const std::vector<TPageRow>& rows, int order);
     // Rows by their place in the view, from the top.
-    void InsertRow(int at, int count, const TPageRow& row);
+    void InsertRow(int at, int count, const TPageRow& row, int longestWord);
     void RemoveRow(int at, int count);
 
     TWebView* FView;
@@ -43,6 +44,8 @@ private:
     // The longest word of a row's text.
     static int LongestWord(const TPageRow& row);
 
-    std::vector<TPageRow> FRows; // as shown, oldest first
+    std::vector<TPageRow> FRows; // as shown, oldest first, without the row at the cut
+    bool FCutShown = false;
+    TPageRow FCut;
     std::vector<int> FRowWords;  // the longest word of each
 };

@@ -6,6 +6,7 @@
 #include "platform/FileUtil.h"
 #include "platform/Helpers.h"
 #include "platform/HtmlPage.h"
+#include "texts/LanManager.h"
 #include "texts/SmileyNames.h"
 
 #include <QBuffer>
@@ -605,8 +606,21 @@ std::vector<TTraderChatManager::TPageRow> TTraderChatManager::PageRowsOf(const T
         chars += RowChars(row);
         rows.push_back(row);
     }
-    for (; slot != order.rend(); ++slot)
+    int hidden = 0;
+    for (; slot != order.rend(); ++slot) {
+        hidden += shown(*slot) >= 0;
         built[static_cast<size_t>(*slot)] = TBuiltRow();
+    }
+    // The lines the bound leaves out are still in the ring and the chat log: the page says so at its cut.
+    if (hidden > 0) {
+        TPageRow cut;
+        cut.Slot = CutSlot;
+        cut.Entry = qHash(QByteArrayView("page cut"));
+        cut.Style = "color:#777;font-style:italic;";
+        cut.Cell = Esc(QtToAnsi(SlotText(1079, "%1 earlier lines are not shown on this page.").arg(hidden))) +
+                   "<br>" + CrLf;
+        rows.push_back(std::move(cut));
+    }
     std::reverse(rows.begin(), rows.end());
     return rows;
 }
@@ -635,14 +649,15 @@ std::vector<TTraderChatManager::TPageRow> TTraderChatManager::PrivatePageRows(bo
 
 namespace {
 
-AnsiString Ru(const char* utf8)
+// A label in the interface language: the page's charset is windows-1251, which holds both.
+AnsiString Label(int slot, const char* english)
 {
-    return QtToAnsi(QString::fromUtf8(utf8));
+    return Esc(QtToAnsi(SlotText(slot, english)));
 }
 
-AnsiString Field(const char* label, const AnsiString& valueMarkup)
+AnsiString Field(const AnsiString& label, const AnsiString& valueMarkup)
 {
-    return "<span style=\"color:#777\">" + Ru(label) + "</span> <span style=\"color:black\"><b>" + valueMarkup +
+    return "<span style=\"color:#777\">" + label + "</span> <span style=\"color:black\"><b>" + valueMarkup +
            "</b></span><br>";
 }
 
@@ -662,7 +677,7 @@ bool IsWebLink(const AnsiString& address)
 
 AnsiString NoTraderInfoFragment()
 {
-    return "<span style=\"font-size:12pt;\">" + Ru("Информация о трейдере отсутствует") + "</span><br>";
+    return "<span style=\"font-size:12pt;\">" + Label(1070, "No information about this trader") + "</span><br>";
 }
 
 AnsiString TraderProfileFragment(TIPString message, int hourOffset)
@@ -683,18 +698,18 @@ AnsiString TraderProfileFragment(TIPString message, int hourOffset)
     const AnsiString interests = message.ReadString();
     const AnsiString about = message.ReadString();
 
-    AnsiString s = "<span style=\"color:#9e0b0e\"><b>" + Ru("Информация о трейдере") +
+    AnsiString s = "<span style=\"color:#9e0b0e\"><b>" + Label(640, "Trader's info") +
                    "</b></span><br><br><span style=\"color:#777\">Nick:</span> <span style=\"color:blue\"><b>" +
                    Esc(nick) + "</b></span><br>";
-    s += Field("Зарегистрирован:", Esc(TimeToText(8, registered, hourOffset)));
-    s += Field("Страна:", Esc(country));
-    s += Field("Город:", Esc(city));
+    s += Field(Label(1071, "Registered:"), Esc(TimeToText(8, registered, hourOffset)));
+    s += Field(Label(1072, "Country:"), Esc(country));
+    s += Field(Label(1073, "City:"), Esc(city));
     if (sex == 2)
-        s += Field("Пол:", Ru("муж."));
+        s += Field(Label(1074, "Sex:"), Label(1075, "male"));
     else if (sex == 1)
-        s += Field("Пол:", Ru("жен."));
+        s += Field(Label(1074, "Sex:"), Label(1076, "female"));
     if (day != 0 && month != 0 && year != 0)
-        s += Field("День рождения:", TwoDigits(day) + "/" + TwoDigits(month) + "/" + AnsiString::number(year));
+        s += Field(Label(1077, "Birthday:"), TwoDigits(day) + "/" + TwoDigits(month) + "/" + AnsiString::number(year));
     if (email.size() > 2)
         s += Field("E-mail:", Esc(email));
     if (icq.size() > 2)
@@ -702,7 +717,7 @@ AnsiString TraderProfileFragment(TIPString message, int hourOffset)
     if (web.size() > 2)
         s += Field("WEB:", IsWebLink(web) ? "<a href=\"" + Esc(web) + "\">" + Esc(web) + "</a>" : Esc(web));
     if (interests.size() > 2)
-        s += Field("Интересы:", Esc(interests));
+        s += Field(Label(1078, "Interests:"), Esc(interests));
     if (about.size() > 2)
         s += "<br><span style=\"width:300;color:black\"><b>" + Esc(about) + "</b></span><br>";
     return s;

@@ -1,5 +1,6 @@
 #include "newschat/NewsBodyForm.h"
 
+#include "forms/LongWordRows.h"
 #include "forms/WebView.h"
 #include "forms/WindowKind.h"
 #include "forms/WindowProps.h"
@@ -78,7 +79,7 @@ TNewsBodyForm::TNewsBodyForm(TNewsHost* host, TNewsManager* news, int kind, QWid
     layout->setContentsMargins(0, 0, 0, 0);
     FWebView = new TWebView(this);
     FWebView->SetServerPages();
-    FBodyWin = new QTextEdit(this);
+    FBodyWin = new TServerTextView(this);
     FBodyWin->setReadOnly(true);
     layout->addWidget(FWebView);
     layout->addWidget(FBodyWin);
@@ -161,7 +162,7 @@ void TNewsBodyForm::ShowNewsBody(int id, const AnsiString& title, bool isHtml, c
     }
     FBodyWin->clear();
     if (bodyLoaded) {
-        FBodyWin->setPlainText(NewsPlainText(body));
+        TLongWordRows::SetPlainText(FBodyWin, NewsPlainText(body));
         setWindowTitle(caption);
     }
     FBodyWin->moveCursor(QTextCursor::Start);

@@ -3,6 +3,7 @@
 #include "connection/MsgCodes.h"
 #include "connection/MsgReceiver.h"
 #include "forms/KeptSplitter.h"
+#include "forms/LongWordRows.h"
 #include "forms/WebView.h"
 #include "forms/WindowKind.h"
 #include "forms/WindowProps.h"
@@ -121,7 +122,7 @@ TNewsManagerForm::TNewsManagerForm(TNewsHost* host, TMsgReceiver* receiver, TNew
     paneLayout->setContentsMargins(0, 0, 0, 0);
     FWebView = new TWebView(pane);
     FWebView->SetServerPages();
-    FBodyWin = new QTextEdit(pane);
+    FBodyWin = new TServerTextView(pane);
     FBodyWin->setReadOnly(true);
     FBodyWin->setFont(QFont(QStringLiteral("Courier New"), 10));
     FBodyWin->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -361,8 +362,8 @@ void TNewsManagerForm::SGHeadlinesClick()
     if (item.BodyLoaded) {
         const int offset = FHost ? FHost->HourOffset() : 0;
         // Plain text as it stands: a body that looks like markup is not read as markup.
-        FBodyWin->setPlainText(QStringLiteral("---") + AnsiToQt(TimeToText(2, item.Time, offset)) +
-                               QStringLiteral("---\n") + NewsPlainText(item.Body));
+        TLongWordRows::SetPlainText(FBodyWin, QStringLiteral("---") + AnsiToQt(TimeToText(2, item.Time, offset)) +
+                                                  QStringLiteral("---\n") + NewsPlainText(item.Body));
         FBodyWin->moveCursor(QTextCursor::Start);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "connection/MsgCodes.h"
 #include "forms/ColorCombo.h"
+#include "forms/EditMenu.h"
 #include "forms/KeptSplitter.h"
 #include "forms/SlimForm.h"
 #include "forms/WebView.h"
@@ -351,6 +352,15 @@ void TTraderChatForm::BuildControls()
     WinMsg->setFixedHeight(58);
     WinMsg->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     WinMsg->installEventFilter(this);
+    // The terminal's own edit menu, in the interface language of the moment it opens.
+    FMemoMenu = new QMenu(this);
+    WinMsg->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(WinMsg, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        FMemoMenu->clear();
+        AddEditActions(FMemoMenu, WinMsg);
+        UpdateEditActions(FMemoMenu, WinMsg);
+        FMemoMenu->popup(WinMsg->mapToGlobal(at));
+    });
     auto* buttons = new QVBoxLayout();
     buttons->setSpacing(2);
     BtnAll = new QPushButton(Panel8);

@@ -123,6 +123,8 @@ public:
     TKeptSplitter* Splitter() const { return Splitter1; }
     QListWidget* LoginList() const { return LBLogins; }
     QPlainTextEdit* Memo() const { return WinMsg; }
+    // The memo's edit menu as it last opened.
+    QMenu* MemoMenu() const { return FMemoMenu; }
     QComboBox* RecipientBox() const { return CbPrivLogin; }
     QComboBox* SmileyBox() const { return CBSmiley; }
     TColorCombo* ColorBox() const { return CBColor; }
@@ -231,6 +233,7 @@ private:
     QComboBox* CBSmiley = nullptr;
     QToolButton* Panel6 = nullptr;
     QPlainTextEdit* WinMsg = nullptr;
+    QMenu* FMemoMenu = nullptr;
     QPushButton* BtnAll = nullptr;
     QPushButton* BtnPrivate = nullptr;
     QPushButton* BtnSend = nullptr;

@@ -39,8 +39,10 @@ public:
     static constexpr int TextLineId = -1;
     // A page shows the newest rows of its ring whose markup fits in this many characters (the newest row
     // always): a thousand private lines of 30,000 characters took gigabytes in the view and held the window
-    // for seconds.
-    static constexpr qsizetype PageChars = 500000;
+    // for seconds. A full ring of the longest lines a trader can send (1,000 characters of words) fits; where
+    // the bound leaves older rows out, a row at the cut (CutSlot) says how many.
+    static constexpr qsizetype PageChars = 2000000;
+    static constexpr int CutSlot = -2;
 
     struct TMsg
     {

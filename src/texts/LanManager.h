@@ -9,7 +9,7 @@
 class TLanManager
 {
 public:
-    static constexpr int SlotCount = 1070;
+    static constexpr int SlotCount = 1080;
     // Slots 668..767 describe the bindable hotkey actions; only 668..703 are used.
     static constexpr int HotKeyTextFirst = 668;
     static constexpr int HotKeyTextLast = 767;

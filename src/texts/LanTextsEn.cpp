@@ -852,5 +852,17 @@ const TLanText EnglishTexts[] = {
     {1068, "History of \"%1\": the server sent no bars"},
     // A report page or the help file where no program could be started to open it.
     {1069, "No program could be started to open the file. It is at:\n%1"},
+    // A trader's profile page (Trader's info).
+    {1070, "No information about this trader"},
+    {1071, "Registered:"},
+    {1072, "Country:"},
+    {1073, "City:"},
+    {1074, "Sex:"},
+    {1075, "male"},
+    {1076, "female"},
+    {1077, "Birthday:"},
+    {1078, "Interests:"},
+    // The line at the oldest end of a traders' chat page whose bound of characters leaves older lines out.
+    {1079, "%1 earlier lines are not shown on this page."},
 };
 const int EnglishTextCount = sizeof(EnglishTexts) / sizeof(EnglishTexts[0]);

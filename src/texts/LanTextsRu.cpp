@@ -889,5 +889,17 @@ const TLanText RussianTexts[] = {
     {1068, "История \"%1\": сервер не прислал баров"},
     // A report page or the help file where no program could be started to open it.
     {1069, "Не удалось запустить программу, чтобы открыть файл. Он находится здесь:\n%1"},
+    // A trader's profile page (Trader's info).
+    {1070, "Информация о трейдере отсутствует"},
+    {1071, "Зарегистрирован:"},
+    {1072, "Страна:"},
+    {1073, "Город:"},
+    {1074, "Пол:"},
+    {1075, "муж."},
+    {1076, "жен."},
+    {1077, "День рождения:"},
+    {1078, "Интересы:"},
+    // The line at the oldest end of a traders' chat page whose bound of characters leaves older lines out.
+    {1079, "Более ранние строки (%1) на этой странице не показаны."},
 };
 const int RussianTextCount = sizeof(RussianTexts) / sizeof(RussianTexts[0]);

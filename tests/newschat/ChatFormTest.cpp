@@ -12,9 +12,11 @@
 #include "support/LongWordRows.h"
 #include "support/TempHome.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -269,6 +271,55 @@ TEST_F(ChatFormTest, TheBoundCountsTheLinesAsTheyCame)
     EXPECT_EQ(document->blockCount(), Lines - 1);
     EXPECT_LE(document->characterCount(), TChatForm::ConversationChars);
     EXPECT_EQ(document->lastBlock().text(), QStringLiteral("Admin[10:15:30]: ") + line(Lines - 1));
+}
+
+// While the conversation held a word of over 1,000 characters it wrapped anywhere: every later line broke
+// inside its words ("sentence of pl" / "ain words", "переносить" / "ся") for the rest of the session.
+TEST_F(ChatFormTest, OrdinaryWordsWrapWholeWhateverLongWordTheConversationHolds)
+{
+    const QString word = HexWord(2000, 7);
+    int sent = 0;
+    for (const int width : {0, 517}) {
+        if (width > 0)
+            Form->resize(width, Form->height());
+        for (const TLongWordCase& place : LongWordCases()) {
+            for (const TPlainSentence& sentence : PlainSentences()) {
+                SCOPED_TRACE(std::string(place.Name) + ", " + sentence.Name + " at width " + std::to_string(Form->width()));
+                Form->ForgetAccount();
+                QStringList lines;
+                if (place.Place == TLongWordPlace::OwnLine)
+                    lines << QStringLiteral("Ref: ") + word;
+                lines << (place.Place == TLongWordPlace::InTheLine ? QStringLiteral("Ref: ") + word + QLatin1Char(' ')
+                                                                   : QString()) +
+                             sentence.Text;
+                lines << QString::number(++sent) + QLatin1Char(' ') + sentence.Text;
+                QStringList shown;
+                for (const QString& line : lines) {
+                    Host.Last.clear();
+                    Form->OnAdminMessage(AdminLine("x" + QtToAnsi(line)));
+                    shown << QStringLiteral("Admin[10:15:30]: ") + line;
+                    // The newest line takes its rows in the conversation's height, and nothing is wider.
+                    QTextDocument* document = Form->DialogWin()->document();
+                    const auto measured = [document] {
+                        const QRectF last = document->documentLayout()->blockBoundingRect(document->lastBlock());
+                        return last.bottom() <= document->size().height() + 0.5 &&
+                               document->size().width() <= document->textWidth() + 0.5;
+                    };
+                    EXPECT_TRUE(QTest::qWaitFor(measured, 5000)) << "the document measures " << document->size().width()
+                                                                 << " x " << document->size().height();
+                }
+                Form->grab();
+                QTextDocument* document = Form->DialogWin()->document();
+                EXPECT_TRUE(WordsStayWhole(document, sentence.Text));
+                EXPECT_EQ(Form->DialogWin()->horizontalScrollBar()->maximum(), 0) << "nothing reaches past the width";
+                if (place.Place != TLongWordPlace::None) {
+                    EXPECT_TRUE(WrapsAtPageWidthOnly(document, word));
+                }
+                EXPECT_TRUE(EveryFlavourHolds(Form->DialogWin(), shown.join(QLatin1Char('\n')),
+                                              place.Place == TLongWordPlace::None ? QStringList() : QStringList {word}));
+            }
+        }
+    }
 }
 
 TEST_F(ChatFormTest, EighthTickWithoutEchoShowsTheErrorAndKeepsTheText)

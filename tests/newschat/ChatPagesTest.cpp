@@ -8,7 +8,9 @@
 #include "platform/Codepage.h"
 #include "platform/DateTime.h"
 #include "platform/Helpers.h"
+#include "platform/HtmlPage.h"
 #include "support/TempHome.h"
+#include "texts/LanManager.h"
 #include "texts/SmileyNames.h"
 
 #include <QTextBlock>
@@ -418,27 +420,50 @@ TIPString Profile(unsigned char found, int year, int month, int day, const char*
     return m;
 }
 
-TEST(TraderProfile, FragmentRowsFollowTheirRules)
+// The profile's labels were Russian in the English interface too ("Информация о трейдере отсутствует",
+// "Страна:", "Город:"): they speak the interface's language.
+TEST(TraderProfile, FragmentRowsFollowTheirRulesInTheInterfacesLanguage)
 {
-    const AnsiString label = "<span style=\"color:#777\">";
-    const AnsiString full = TraderProfileFragment(Profile(1, 1970, 3, 5, "a@b.c"), 0);
-    EXPECT_EQ(full,
-              "<span style=\"color:#9e0b0e\"><b>" + Ru("Информация о трейдере") + "</b></span><br><br>" + label +
-                  "Nick:</span> <span style=\"color:blue\"><b>Anna</b></span><br>" + label + Ru("Зарегистрирован:") +
-                  "</span> <span style=\"color:black\"><b>01/02/24</b></span><br>" + label + Ru("Страна:") +
-                  "</span> <span style=\"color:black\"><b>Latvia</b></span><br>" + label + Ru("Город:") +
-                  "</span> <span style=\"color:black\"><b>Riga</b></span><br>" + label + Ru("Пол:") +
-                  "</span> <span style=\"color:black\"><b>" + Ru("жен.") + "</b></span><br>" + label +
-                  Ru("День рождения:") + "</span> <span style=\"color:black\"><b>05/03/1970</b></span><br>" + label +
-                  "E-mail:</span> <span style=\"color:black\"><b>a@b.c</b></span><br>" + label +
-                  "WEB:</span> <span style=\"color:black\"><b><a href=\"http://t.example\">http://t.example</a></b></span><br>"
-                  "<br><span style=\"width:300;color:black\"><b>About me</b></span><br>");
-    // No birthday without a year, no e-mail of two characters.
-    const AnsiString partial = TraderProfileFragment(Profile(1, 0, 3, 5, "ab"), 0);
-    EXPECT_FALSE(partial.contains(Ru("День рождения:")));
-    EXPECT_FALSE(partial.contains("E-mail:"));
-    EXPECT_EQ(TraderProfileFragment(Profile(0, 0, 0, 0, ""), 0),
-              "<span style=\"font-size:12pt;\">" + Ru("Информация о трейдере отсутствует") + "</span><br>");
+    TTempHome home;
+    const struct
+    {
+        const char* Name;
+        unsigned char Language;
+        const char *Heading, *Registered, *Country, *City, *Sex, *Female, *Birthday, *None;
+    } languages[] = {
+        {"English", TLanManager::English, "Trader's info", "Registered:", "Country:", "City:", "Sex:", "female",
+         "Birthday:", "No information about this trader"},
+        {"Russian", TLanManager::Russian, "Информация о трейдере", "Зарегистрирован:", "Страна:", "Город:", "Пол:",
+         "жен.", "День рождения:", "Информация о трейдере отсутствует"},
+    };
+    TLanManager lan(home.Path());
+    TLanManager* const before = LanManager;
+    LanManager = &lan;
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.Name);
+        lan.SetLanguage(l.Language);
+        const AnsiString label = "<span style=\"color:#777\">";
+        const AnsiString full = TraderProfileFragment(Profile(1, 1970, 3, 5, "a@b.c"), 0);
+        const AnsiString heading = THtmlPage::Escape(Ru(l.Heading));
+        EXPECT_EQ(full,
+                  "<span style=\"color:#9e0b0e\"><b>" + heading + "</b></span><br><br>" + label +
+                      "Nick:</span> <span style=\"color:blue\"><b>Anna</b></span><br>" + label + Ru(l.Registered) +
+                      "</span> <span style=\"color:black\"><b>01/02/24</b></span><br>" + label + Ru(l.Country) +
+                      "</span> <span style=\"color:black\"><b>Latvia</b></span><br>" + label + Ru(l.City) +
+                      "</span> <span style=\"color:black\"><b>Riga</b></span><br>" + label + Ru(l.Sex) +
+                      "</span> <span style=\"color:black\"><b>" + Ru(l.Female) + "</b></span><br>" + label +
+                      Ru(l.Birthday) + "</span> <span style=\"color:black\"><b>05/03/1970</b></span><br>" + label +
+                      "E-mail:</span> <span style=\"color:black\"><b>a@b.c</b></span><br>" + label +
+                      "WEB:</span> <span style=\"color:black\"><b><a href=\"http://t.example\">http://t.example</a></b></span><br>"
+                      "<br><span style=\"width:300;color:black\"><b>About me</b></span><br>");
+        // No birthday without a year, no e-mail of two characters.
+        const AnsiString partial = TraderProfileFragment(Profile(1, 0, 3, 5, "ab"), 0);
+        EXPECT_FALSE(partial.contains(Ru(l.Birthday)));
+        EXPECT_FALSE(partial.contains("E-mail:"));
+        EXPECT_EQ(TraderProfileFragment(Profile(0, 0, 0, 0, ""), 0),
+                  "<span style=\"font-size:12pt;\">" + Ru(l.None) + "</span><br>");
+    }
+    LanManager = before;
     // A web address that is no http or https address is text.
     const AnsiString hostile = TraderProfileFragment(Profile(1, 0, 0, 0, "<img src=x onerror=alert(1)>", "javascript:alert(1)"), 0);
     EXPECT_FALSE(hostile.contains("<img"));

@@ -12,7 +12,9 @@
 #include "platform/FileUtil.h"
 #include "platform/Codepage.h"
 #include "platform/RtfWriter.h"
+#include "support/CopiedFlavours.h"
 #include "support/HttpFixture.h"
+#include "support/LongWordRows.h"
 #include "support/TempHome.h"
 #include "support/TestEnv.h"
 
@@ -22,6 +24,7 @@
 #include <QMenu>
 #include <QImage>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
@@ -203,6 +206,62 @@ TEST_F(NewsWindows, PlainBodiesAreShownAsTextAndBounded)
         EXPECT_FALSE(body->toPlainText().contains("tail"));
         EXPECT_TRUE(body->toPlainText().endsWith(TWebView::CutNote()));
         Host.Body.reset();
+    }
+}
+
+// A news body's views broke ordinary words while the body held a word of over 1,000 characters (HTML bodies),
+// and the markdown of a plain body's copy held a line feed after the 80th character of a token and lost the
+// 81st: every word of a sentence stays in one row, a long word is cut at the row's width only, and every
+// flavour of a copy holds the body as it came, in the news window's pane and the body window, plain and HTML.
+TEST_F(NewsWindows, BodiesWrapAtWordsAndCopyAsTheyCameWhateverLongWordTheyHold)
+{
+    QString token, word;
+    for (int i = 0; i < 150; ++i)
+        token += QLatin1Char("0123456789abcdef"[(i * 3 + i / 16) % 16]);
+    for (int i = 0; i < 2000; ++i)
+        word += QLatin1Char("0123456789abcdef"[(i * 7 + i / 16) % 16]);
+    for (const bool html : {false, true}) {
+        for (const int type : {0, 1}) {
+            for (const TLongWordCase& place : LongWordCases()) {
+                for (const TPlainSentence& sentence : PlainSentences()) {
+                    SCOPED_TRACE(std::string(html ? "HTML" : "plain") + (type == 0 ? " body in the pane, " : " body window, ") +
+                                 place.Name + ", " + sentence.Name);
+                    Host.BodyType = type;
+                    TNewsManagerForm pane(&Host, nullptr, News.get(), 6);
+                    pane.show();
+                    QStringList lines {QStringLiteral("Ref: ") + token};
+                    if (place.Place == TLongWordPlace::OwnLine)
+                        lines << word;
+                    lines << (place.Place == TLongWordPlace::InTheLine ? word + QLatin1Char(' ') : QString()) + sentence.Text;
+                    lines << sentence.Text;
+                    QString body;
+                    for (const QString& line : lines)
+                        body += html ? QStringLiteral("<p>") + line + QStringLiteral("</p>") : line + QLatin1Char('\n');
+                    TNewsBodyForm* window = type == 1 ? Host.OpenBodyWindow() : nullptr;
+                    if (window)
+                        window->show();
+                    GiveBody(0, 2, html, QtToAnsi(body));
+                    QTextEdit* view = nullptr;
+                    if (window)
+                        view = html ? static_cast<QTextEdit*>(window->WebView()) : window->BodyWin();
+                    else
+                        view = html ? static_cast<QTextEdit*>(pane.WebView()) : pane.BodyWin();
+                    ASSERT_TRUE(view->isVisible());
+                    view->window()->grab();
+                    EXPECT_TRUE(WordsStayWhole(view->document(), sentence.Text));
+                    EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0) << "nothing reaches past the view's width";
+                    if (place.Place != TLongWordPlace::None) {
+                        EXPECT_TRUE(WrapsAtPageWidthOnly(view->document(), word));
+                    }
+                    const QStringList tokens = place.Place == TLongWordPlace::None ? QStringList {token}
+                                                                                   : QStringList {token, word};
+                    for (const QString& line : lines) {
+                        EXPECT_TRUE(EveryFlavourHolds(view, line, tokens, false));
+                    }
+                    Host.Body.reset();
+                }
+            }
+        }
     }
 }
 

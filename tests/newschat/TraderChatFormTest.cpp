@@ -26,6 +26,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QClipboard>
+#include <QApplication>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -806,7 +810,7 @@ TEST_F(TraderChatWindow, APageCopiesTheTextAsItCameAndKeepsABoundOfCharacters)
     form.grab();
     EXPECT_TRUE(EveryFlavourHolds(form.RoomView(), QStringLiteral("bob: Ref: ") + token, {token}, false));
 
-    constexpr int Lines = 40, Length = 30000;
+    constexpr int Lines = 80, Length = 30000;
     const auto text = [](int id) { return AnsiString::number(id) + " " + AnsiString(Length, static_cast<char>('a' + id % 26)); };
     for (int id = 1; id <= Lines; ++id) {
         TIPString m;
@@ -836,6 +840,169 @@ TEST_F(TraderChatWindow, APageCopiesTheTextAsItCameAndKeepsABoundOfCharacters)
     ASSERT_TRUE(ReadFileWhole(Home.File("privchat.html"), file));
     EXPECT_LT(file.size(), TTraderChatManager::PageChars + 4096);
     EXPECT_TRUE(file.contains(text(Lines)));
+}
+
+} // namespace
+
+namespace {
+
+// A line from bob: to the room, or to me.
+TIPString ChatLine(unsigned char type, int id, const QString& text)
+{
+    TIPString m;
+    m.AddByte(type);
+    m.AddInt(0);
+    m.AddInt(id);
+    m.AddDateTime(EncodeDateTime(2026, 3, 10, 9, 1, 0));
+    for (const AnsiString& s : {AnsiString("bob"), AnsiString(type == cmtPrivate ? "me" : ""), AnsiString("Navy"),
+                                AnsiString(), QtToAnsi(text)})
+        m.AddString(s);
+    return m;
+}
+
+// While a page held a word of over 1,000 characters it wrapped anywhere: the ordinary words of its other lines
+// broke ("sentence of pl" / "ain words", "переносить" / "ся"), in the room and on the private page, whether the
+// page was shown whole or took the line as a row.
+TEST_F(TraderChatWindow, OrdinaryWordsWrapWholeWhateverLongWordAPageShows)
+{
+    QString word;
+    for (int i = 0; i < 2000; ++i)
+        word += QLatin1Char("0123456789abcdef"[(i * 7 + i / 16) % 16]);
+    TTraderChatForm& form = Open();
+    int id = 0;
+    for (const bool room : {true, false}) {
+        for (const TLongWordCase& place : LongWordCases()) {
+            for (const TPlainSentence& sentence : PlainSentences()) {
+                SCOPED_TRACE(std::string(room ? "room, " : "private page, ") + place.Name + ", " + sentence.Name);
+                QStringList lines;
+                if (place.Place == TLongWordPlace::OwnLine)
+                    lines << QStringLiteral("Ref: ") + word;
+                lines << (place.Place == TLongWordPlace::InTheLine ? QStringLiteral("Ref: ") + word + QLatin1Char(' ')
+                                                                   : QString()) +
+                             sentence.Text;
+                lines << sentence.Text;
+                for (const QString& line : lines) {
+                    Chat.OnNewMessage(ChatLine(room ? cmtRoom : cmtPrivate, ++id, line));
+                    room ? form.RenderCommonChat() : form.RenderPrivateChat();
+                }
+                TWebView* view = room ? form.RoomView() : form.PrivateView();
+                form.grab();
+                EXPECT_TRUE(WordsStayWhole(view->document(), sentence.Text));
+                EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0) << "nothing reaches past the page's width";
+                if (place.Place != TLongWordPlace::None) {
+                    EXPECT_TRUE(WrapsAtPageWidthOnly(view->document(), word));
+                }
+                for (const QString& line : lines) {
+                    EXPECT_TRUE(EveryFlavourHolds(view, line, place.Place == TLongWordPlace::None ? QStringList() : QStringList {word}, false));
+                }
+            }
+        }
+        // The page shown whole (a new width lays it out again, a history builds it anew).
+        form.resize(form.width() - 60, form.height());
+        form.Rebuild();
+        room ? form.RenderCommonChat() : form.RenderPrivateChat();
+        form.grab();
+        TWebView* view = room ? form.RoomView() : form.PrivateView();
+        for (const TPlainSentence& sentence : PlainSentences())
+            EXPECT_TRUE(WordsStayWhole(view->document(), sentence.Text)) << sentence.Name << ", page rebuilt";
+        EXPECT_TRUE(WrapsAtPageWidthOnly(view->document(), word)) << "page rebuilt";
+    }
+}
+
+// A thousand private lines of a thousand characters of words (the longest a trader sends) showed 406 rows; the
+// 594 older ones were in the ring and nowhere to be seen, and nothing said so.
+TEST_F(TraderChatWindow, APrivatePageKeepsAThousandRowsOfWordsAndSaysWhereItsBoundCutsLines)
+{
+    TTraderChatForm& form = Open();
+    const QString words = PlainSentences().front().Text;
+    const auto text = [&words](int id, int length) {
+        QString t = QString::number(id) + QLatin1Char(' ');
+        while (t.size() < length)
+            t += words + QLatin1Char(' ');
+        return t.left(length);
+    };
+    constexpr int Rows = TTraderChatManager::PrivCapacity;
+    for (int id = 1; id <= Rows; ++id)
+        Chat.OnNewMessage(ChatLine(cmtPrivate, id, text(id, 1000)));
+    form.RenderPrivateChat();
+    QTextDocument* page = form.PrivateView()->document();
+    EXPECT_EQ(page->blockCount(), Rows);
+    EXPECT_TRUE(page->toPlainText().contains(text(1, 1000))) << "the oldest line is shown";
+    EXPECT_FALSE(page->toPlainText().contains(QStringLiteral("not shown")));
+
+    // Lines of 30,000 characters: the page holds the newest within its bound, and its last row says how many
+    // older lines it leaves out, in the interface's language.
+    constexpr int Long = 120;
+    for (int id = Rows + 1; id <= Rows + Long; ++id)
+        Chat.OnNewMessage(ChatLine(cmtPrivate, id, text(id, 30000)));
+    for (const unsigned char language : {TLanManager::English, TLanManager::Russian}) {
+        SCOPED_TRACE(language == TLanManager::English ? "English" : "Russian");
+        TLanManager* const before = LanManager;
+        Lan->SetLanguage(language);
+        LanManager = Lan.get();
+        Chat.OnNewMessage(ChatLine(cmtPrivate, Rows + Long + 1 + language, text(Rows + Long + 1 + language, 100)));
+        form.RenderPrivateChat();
+        LanManager = before;
+        const int shown = page->blockCount() - 1;
+        EXPECT_LT(shown, Long);
+        const int hidden = Rows - shown;
+        const QString note = language == TLanManager::English
+                                 ? QStringLiteral("%1 earlier lines are not shown on this page.").arg(hidden)
+                                 : QStringLiteral("Более ранние строки (%1) на этой странице не показаны.").arg(hidden);
+        // Newest first: the cut is the page's last row.
+        EXPECT_EQ(page->lastBlock().text().trimmed(), note);
+        EXPECT_EQ(form.PrivateView()->horizontalScrollBar()->maximum(), 0) << "nothing reaches past the page's width";
+        // The newest lines are the short ones of this loop; the long ones follow back to the cut.
+        const int shortLines = language == TLanManager::English ? 1 : 2;
+        const int oldestShown = Rows + Long - (shown - shortLines) + 1;
+        EXPECT_TRUE(page->toPlainText().contains(text(oldestShown, 30000)));
+        EXPECT_FALSE(page->toPlainText().contains(text(oldestShown - 1, 30000)));
+    }
+}
+
+// The memo showed Qt's own edit menu (Undo, Redo, Cut, Copy, Paste, Delete, Select All in Qt's words).
+TEST_F(TraderChatWindow, TheMemosEditMenuIsTheTerminalsOwnInItsLanguage)
+{
+    TTraderChatForm& form = Open();
+    const struct
+    {
+        unsigned char Language;
+        QStringList Texts;
+    } languages[] = {
+        {TLanManager::English, {"Cut", "Copy", "Paste", "", "Clear", "Select All"}},
+        {TLanManager::Russian, {"Вырезать", "Копировать", "Вставить", "", "Очистить", "Выделить все"}},
+    };
+    TLanManager* const before = LanManager;
+    LanManager = Lan.get();
+    QApplication::clipboard()->setText(QStringLiteral("1.0850"));
+    for (const auto& l : languages) {
+        Lan->SetLanguage(l.Language);
+        form.Memo()->setPlainText(QStringLiteral("1.08501234"));
+        form.Memo()->selectAll();
+        emit form.Memo()->customContextMenuRequested(QPoint(4, 4));
+        ASSERT_TRUE(form.MemoMenu());
+        QStringList texts;
+        for (QAction* a : form.MemoMenu()->actions())
+            texts << a->text();
+        EXPECT_EQ(texts.join(QLatin1Char('|')), l.Texts.join(QLatin1Char('|')));
+        for (QAction* a : form.MemoMenu()->actions()) {
+            if (!a->isSeparator()) {
+                EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+            }
+        }
+        form.MemoMenu()->hide();
+        // Clear empties the memo; with nothing in it, only Paste is left.
+        form.MemoMenu()->actions().at(4)->trigger();
+        EXPECT_TRUE(form.Memo()->toPlainText().isEmpty());
+        emit form.Memo()->customContextMenuRequested(QPoint(4, 4));
+        for (QAction* a : form.MemoMenu()->actions()) {
+            if (!a->isSeparator() && a->objectName() != QLatin1String("EditWinPaste")) {
+                EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+            }
+        }
+        form.MemoMenu()->hide();
+    }
+    LanManager = before;
 }
 
 } // namespace

@@ -8,8 +8,12 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextLayout>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 inline ::testing::AssertionResult WrapsAtPageWidthOnly(QTextDocument* document, const QString& word)
 {
@@ -27,8 +31,16 @@ inline ::testing::AssertionResult WrapsAtPageWidthOnly(QTextDocument* document, 
         const int lastRow = layout->lineForTextPosition(static_cast<int>(start + word.size() - 1)).lineNumber();
         if (lastRow <= firstRow)
             return ::testing::AssertionFailure() << "the word stands in one row";
+        // The row the page gives a paragraph: its width less the page's and the paragraph's margins (a table
+        // cell's row is the cell's).
+        const QTextBlockFormat format = block.blockFormat();
+        const qreal room = document->textWidth() - 2 * document->documentMargin() - format.leftMargin() -
+                           format.rightMargin() - format.textIndent();
         for (int row = firstRow; row < lastRow; ++row) {
             const QTextLine line = layout->lineAt(row);
+            if (document->frameAt(block.position()) == document->rootFrame() && line.width() < room - 1)
+                return ::testing::AssertionFailure() << "row " << row - firstRow << " is given " << line.width()
+                                                     << " px of the page's " << room;
             const int next = line.textStart() + line.textLength();
             if (next >= text.size())
                 return ::testing::AssertionFailure() << "row " << row << " ends the paragraph";
@@ -36,8 +48,12 @@ inline ::testing::AssertionResult WrapsAtPageWidthOnly(QTextDocument* document, 
             QTextCursor cursor(block);
             cursor.setPosition(block.position() + next + 1);
             const QFont font = cursor.charFormat().font().resolve(document->defaultFont());
-            const qreal advance = QFontMetricsF(font).horizontalAdvance(text.at(next));
-            if (line.naturalTextWidth() + advance <= line.width())
+            // The layout reserves a glyph's overhang past its advance (a negative right bearing) at a row's end.
+            const QFontMetricsF metrics(font);
+            const qreal overhang = -std::min<qreal>(0, metrics.rightBearing(text.at(next)));
+            const qreal lastOverhang = -std::min<qreal>(0, metrics.rightBearing(text.at(next - 1)));
+            const qreal advance = metrics.horizontalAdvance(text.at(next));
+            if (line.naturalTextWidth() - lastOverhang + advance + overhang <= line.width())
                 return ::testing::AssertionFailure()
                        << "row " << row - firstRow << " of the word is " << line.naturalTextWidth() << " px of "
                        << line.width() << " (" << (lastRow - firstRow + 1) << " rows)";
@@ -45,4 +61,72 @@ inline ::testing::AssertionResult WrapsAtPageWidthOnly(QTextDocument* document, 
         return ::testing::AssertionSuccess();
     }
     return ::testing::AssertionFailure() << "the word is not shown whole";
+}
+
+// Wherever `sentence` stands in the view, every word of it lies in one row of its paragraph (the view wraps at
+// the words), and no row of it is wider than the row the view gives it.
+inline ::testing::AssertionResult WordsStayWhole(QTextDocument* document, const QString& sentence)
+{
+    int found = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        QTextLayout* layout = block.layout();
+        for (qsizetype start = text.indexOf(sentence); start >= 0; start = text.indexOf(sentence, start + 1)) {
+            ++found;
+            if (!layout || layout->lineCount() == 0)
+                return ::testing::AssertionFailure() << "the sentence's paragraph is not laid out";
+            const qsizetype end = start + sentence.size();
+            for (qsizetype word = start; word < end;) {
+                qsizetype next = text.indexOf(QLatin1Char(' '), word);
+                if (next < 0 || next > end)
+                    next = end;
+                if (next > word) {
+                    const QTextLine first = layout->lineForTextPosition(static_cast<int>(word));
+                    const QTextLine last = layout->lineForTextPosition(static_cast<int>(next - 1));
+                    if (first.lineNumber() != last.lineNumber())
+                        return ::testing::AssertionFailure()
+                               << "\"" << text.mid(word, next - word).toStdString() << "\" is broken: \""
+                               << text.mid(word, first.textStart() + first.textLength() - word).toStdString()
+                               << "\" / \"" << text.mid(last.textStart(), next - last.textStart()).toStdString() << "\"";
+                    if (first.naturalTextWidth() > first.width() + 0.5)
+                        return ::testing::AssertionFailure() << "a row of the sentence runs past the view's width";
+                }
+                word = next + 1;
+            }
+        }
+    }
+    if (found == 0)
+        return ::testing::AssertionFailure() << "the sentence is not shown";
+    return ::testing::AssertionSuccess() << found << " shown";
+}
+
+// Sentences of ordinary words, English and Russian, as a trader writes them; each wraps over a few rows.
+struct TPlainSentence
+{
+    const char* Name;
+    QString Text;
+};
+inline std::vector<TPlainSentence> PlainSentences()
+{
+    const QString english = QStringLiteral(
+        "An ordinary sentence of plain words that should wrap at its word boundaries like any other text here.");
+    const QString russian = QStringLiteral("Обычное предложение из простых слов, которое должно переноситься по "
+                                           "границам слов, как любой другой текст здесь.");
+    return {{"English words", english + QLatin1Char(' ') + english + QLatin1Char(' ') + english},
+            {"Russian words", russian + QLatin1Char(' ') + russian + QLatin1Char(' ') + russian}};
+}
+
+// Where the long word stands: none in the view, a line of its own before the sentence, or inside the sentence's
+// own line between two of its words.
+enum class TLongWordPlace { None, OwnLine, InTheLine };
+struct TLongWordCase
+{
+    const char* Name;
+    TLongWordPlace Place;
+};
+inline std::vector<TLongWordCase> LongWordCases()
+{
+    return {{"no long word", TLongWordPlace::None},
+            {"a long word on a line before", TLongWordPlace::OwnLine},
+            {"a long word inside the line", TLongWordPlace::InTheLine}};
 }
