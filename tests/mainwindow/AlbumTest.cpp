@@ -961,6 +961,17 @@ TEST_P(Album, EveryWindowReadsAtTheFontItsUserChose)
             return;
         }
         QStringList faults = AlbumFaults(window) + FontFaults(window) + ColumnFaults(window);
+        // Grown for the font, it stays in sight: a window that grew past the area's foot scrolled its status
+        // bar out of view.
+        if (frame && frame->mdiArea() && !frame->isMinimized() &&
+            !frame->mdiArea()->viewport()->rect().contains(frame->geometry()))
+            faults << QStringLiteral("the window runs past the area: %1,%2 %3x%4 in %5x%6")
+                          .arg(frame->x())
+                          .arg(frame->y())
+                          .arg(frame->width())
+                          .arg(frame->height())
+                          .arg(frame->mdiArea()->viewport()->width())
+                          .arg(frame->mdiArea()->viewport()->height());
         EXPECT_TRUE(faults.isEmpty()) << when << ": " << qPrintable(faults.join(QStringLiteral("\n    ")));
     };
     for (const char* name : FontRows) {
@@ -975,8 +986,11 @@ TEST_P(Album, EveryWindowReadsAtTheFontItsUserChose)
             ASSERT_TRUE(form) << "the window could not be opened";
             const int kind = form->Tag;
             // At the foot of the area, where a window that grows for its font has no room below.
-            if (auto* frame = qobject_cast<QMdiSubWindow*>(window); frame && frame->mdiArea())
-                frame->move(frame->x(), frame->mdiArea()->viewport()->height() - frame->height());
+            if (auto* frame = qobject_cast<QMdiSubWindow*>(window); frame && frame->mdiArea()) {
+                const QSize area = frame->mdiArea()->viewport()->size();
+                frame->move(std::max(0, std::min(frame->x(), area.width() - frame->width())), area.height() - frame->height());
+                QApplication::processEvents();
+            }
             ASSERT_TRUE(ChooseFont(form, points, true));
             ASSERT_EQ(WindowProps()[kind].Font.pointSize(), points);
             expectWhole(window, "after OK");
