@@ -692,6 +692,8 @@ protected:
         Feed.reset();
         Broker.reset();
         TSessionTimer::RealTime = true;
+        // The kinds' fonts and sizes chosen here are the process's: the next tests start from the defaults.
+        ResetWindowProps();
     }
 
     // The demo account against the broker, in the language of the run, logged in by hand.
