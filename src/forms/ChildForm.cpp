@@ -487,6 +487,18 @@ void BringInStrays(const QList<QWidget*>& frames, const QRect& area)
     }
 }
 
+void TChildForm::GrowToHold(const QSize& least)
+{
+    QWidget* frame = Frame();
+    const QSize more = (least - size()).expandedTo(QSize(0, 0));
+    if (more.isNull() || (frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+        return;
+    frame->resize(frame->size() + more);
+    // Grown at the foot or the right of the area, it moves in rather than hide its status line past the edge.
+    if (QMdiSubWindow* sub = SubWindow(); sub && sub->mdiArea())
+        FitIntoArea(sub, sub->mdiArea()->viewport()->rect());
+}
+
 void TChildForm::ShowFrame(bool fitIntoDesktop)
 {
     Frame()->show();

@@ -146,6 +146,10 @@ protected:
     virtual void FrameAttached() {}
     // The least size a layout scaled to a smaller desktop leaves the window; none by default.
     virtual QSize LeastScaledSize() const { return {}; }
+    // The window grows where the form is smaller than `least` (what a larger font needs to show whole),
+    // and moves and, where the area is smaller, shrinks back inside its MDI area; a minimised or maximised
+    // window keeps its state.
+    void GrowToHold(const QSize& least);
     // Called where a kind sizes its new window: from a kept size or a size of its own.
     void SetHasKeptSize(bool kept) { FHasKeptSize = kept; }
     void closeEvent(QCloseEvent* event) override;

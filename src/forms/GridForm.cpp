@@ -449,6 +449,10 @@ void TGridForm::HoldARow()
 {
     // A window that shows no row looks as if it held none.
     FGrid->setMinimumHeight(OneRowHeight(FGrid));
+    // A centre of panes (a splitter) tells the layout of its panes' new least heights only at its next
+    // layout request: the window's least size is read from them now.
+    if (FCenter != FGrid)
+        FCenter->updateGeometry();
     TSizeConstraints limits = SlimForm->Constraints();
     limits.MinHeight = FLayout->minimumSize().height() + SlimForm->FrameSize().height();
     SlimForm->SetConstraints(limits);
@@ -645,12 +649,8 @@ void TGridForm::GrowToHoldARow()
 {
     // The window the user sees grows where it is smaller than its header, a whole row and its status bar
     // in the new font: squeezed below that, the layout drew the scroll bar over the status bar and the
-    // status texts over the row. A minimised or maximised window keeps its state.
-    QWidget* frame = Frame();
-    const int more = SlimForm->Constraints().MinHeight - height();
-    if (more <= 0 || (frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
-        return;
-    frame->resize(frame->width(), frame->height() + more);
+    // status texts over the row.
+    GrowToHold(QSize(0, SlimForm->Constraints().MinHeight));
 }
 
 std::function<void()> TGridForm::PropertiesChanged()

@@ -517,7 +517,10 @@ void TSlimForm::ApplyConstraints()
 
 QSize TSlimForm::MinTrackSize() const
 {
-    return QSize(FConstraints.MinWidth, FConstraints.MinHeight);
+    // A form may ask for less than the skin's own least size (a list without a tool bar asks for no width),
+    // never for a window whose caption has no room for its title and buttons.
+    const TSizeConstraints skin;
+    return QSize(std::max(FConstraints.MinWidth, skin.MinWidth), std::max(FConstraints.MinHeight, skin.MinHeight));
 }
 
 QSize TSlimForm::MaxTrackSize() const

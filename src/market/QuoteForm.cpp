@@ -15,7 +15,6 @@
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
@@ -400,6 +399,7 @@ void TQuoteForm::MeasureColumns()
         FProps->ColWidths[static_cast<size_t>(c)] = FNeededWidths[static_cast<size_t>(c)];
         SGMain->setColumnWidth(c, FNeededWidths[static_cast<size_t>(c)]);
     }
+    FMeasuredColumns.assign(FTable->Columns, FTable->Columns + FTable->LastColumn + 1);
     // The measured widths are the next fit's base, also where a column already had its width (the grid
     // then says nothing of a resize).
     FBaseWidths.clear();
@@ -421,22 +421,29 @@ void TQuoteForm::MeasureNeededWidths()
     }
 }
 
-void TQuoteForm::FollowFont()
+int TQuoteForm::NeededWidth() const
 {
-    // Another font needs other widths for the same figures and titles, as a configuration read later
-    // measures them: the window widens to hold them where its desktop lets it, and shows now what comes back.
-    MeasureNeededWidths();
     int need = FTable->LastColumn + 13;
     for (const int w : FNeededWidths)
         need += w;
     if (height() < (FProps->RowHeight + 1) * (FTable->LastRow + 2) + 23 && FTable->LastRow > 0)
         need += 16;
-    QWidget* frame = Frame();
-    if (need > width() && !(frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
-        frame->resize(frame->width() + need - width(), frame->height());
-        if (const QMdiSubWindow* sub = SubWindow(); sub && sub->mdiArea())
-            FitIntoArea(frame, sub->mdiArea()->viewport()->rect());
-    }
+    return need;
+}
+
+int TQuoteForm::NeededHeight() const
+{
+    return height() - SGMain->height() + SGMain->horizontalHeader()->sizeHint().height() +
+           SGMain->verticalHeader()->defaultSectionSize() + 2 * SGMain->frameWidth() +
+           SGMain->horizontalScrollBar()->sizeHint().height();
+}
+
+void TQuoteForm::FollowFont()
+{
+    // Another font needs other widths for the same figures and titles, as a configuration read later
+    // measures them: the window widens to hold them where its desktop lets it, and shows now what comes back.
+    MeasureNeededWidths();
+    GrowToHold(QSize(NeededWidth(), NeededHeight()));
     FitColumns();
 }
 
@@ -469,8 +476,13 @@ void TQuoteForm::RefreshContents()
     FReady = false;
     ApplyProps();
     FillGrid();
+    const bool otherColumns = !std::equal(FMeasuredColumns.begin(), FMeasuredColumns.end(), FTable->Columns,
+                                          FTable->Columns + FTable->LastColumn + 1);
     MeasureColumns();
     FReady = true;
+    // Columns the editor added show whole: the window widens for them as far as its desktop lets it.
+    if (otherColumns)
+        GrowToHold(QSize(NeededWidth(), 0));
     FitColumns();
 }
 

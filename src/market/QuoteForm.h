@@ -141,6 +141,10 @@ private:
     void MeasureNeededWidths();
     // After a change of font: the least widths measured again, the window widened to hold them.
     void FollowFont();
+    // The form's width that shows every column at its least width, and its height that shows the header,
+    // a whole row and the scroll bar under them.
+    int NeededWidth() const;
+    int NeededHeight() const;
     // Column widths and row height from the font; the client size when the kind has none yet.
     void InitLayout();
     void StartBlink();
@@ -173,4 +177,6 @@ private:
     bool FFitting = false;
     // What each column's widest figure needs: scaled to the window, no column gets less (the grid scrolls).
     std::vector<int> FNeededWidths;
+    // The columns measured last: the editor's change of them widens the window.
+    std::vector<unsigned char> FMeasuredColumns;
 };

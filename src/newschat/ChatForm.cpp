@@ -39,6 +39,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 TChatForm* CurrentChatForm = nullptr;
 
@@ -250,8 +251,24 @@ void TChatForm::ApplyProps()
     paint(FEditWin, 2, 3);
     if (props.Width > 0 && props.Height > 0)
         SetClientSize(QSize(props.Width, props.Height));
+    HoldTheInputLine();
     FSplitter->ApplyKept();
     FStatus->update();
+}
+
+void TChatForm::HoldTheInputLine()
+{
+    // The input box shows a whole line of its font, however large the font: the conversation gives up its
+    // share, and the window grows where it cannot.
+    const int line = QFontMetrics(FEditWin->font()).lineSpacing() +
+                     2 * static_cast<int>(std::ceil(FEditWin->document()->documentMargin())) + 2 * FEditWin->frameWidth();
+    FEditWin->setMinimumHeight(line);
+    FSplitter->setCollapsible(1, false);
+    const TSlimForm* skin = TSlimForm::Of(this);
+    if (!FCreated || !skin || !skin->Client()->layout())
+        return;
+    skin->Client()->layout()->activate();
+    GrowToHold(skin->Client()->layout()->minimumSize() + skin->FrameSize());
 }
 
 void TChatForm::ShowProperties()

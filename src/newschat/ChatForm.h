@@ -87,6 +87,7 @@ private:
     void UpdateEditMenu();
     void UpdateDialogMenu();
     void ShowProperties();
+    void HoldTheInputLine();
 
     TAdminChatHost* FHost;
     TKeptSplitter* FSplitter;

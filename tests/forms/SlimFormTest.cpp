@@ -281,6 +281,72 @@ TEST_F(SlimFormWidget, MaximisedChildHandsTheCaptionBackAndPageCommandsWork)
     EXPECT_TRUE(area.subWindowList().isEmpty());
 }
 
+// A window of the MDI area dragged by every border and corner far past its other side stops at the skin's
+// least size, 100 x 18, or at the form's own where that is larger: a list without a tool bar asks for no
+// width of its own, and the drag once left it 12 pixels wide without a caption or buttons. The side not
+// dragged stays where it was.
+TEST_F(SlimFormWidget, ABorderDragStopsAtTheLeastSize)
+{
+    struct Grip
+    {
+        const char* Name;
+        QWidget* (*Part)(TSlimForm*);
+        // Where the press lands on the part, from the part's size.
+        QPoint (*At)(QSize);
+        bool Left, Right, Top, Bottom;
+    };
+    const Grip grips[] = {
+        {"left", [](TSlimForm* s) -> QWidget* { return s->LeftBorder; }, [](QSize z) { return QPoint(1, z.height() / 2); },
+         true, false, false, false},
+        {"right", [](TSlimForm* s) -> QWidget* { return s->RightBorder; }, [](QSize z) { return QPoint(1, z.height() / 2); },
+         false, true, false, false},
+        {"bottom", [](TSlimForm* s) -> QWidget* { return s->BottomBorder; }, [](QSize z) { return QPoint(z.width() / 2, 1); },
+         false, false, false, true},
+        {"top", [](TSlimForm* s) -> QWidget* { return s; }, [](QSize z) { return QPoint(z.width() / 2, 2); },
+         false, false, true, false},
+        {"top left", [](TSlimForm* s) -> QWidget* { return s->LeftBorder; }, [](QSize) { return QPoint(1, 2); },
+         true, false, true, false},
+        {"top right", [](TSlimForm* s) -> QWidget* { return s->RightBorder; }, [](QSize) { return QPoint(1, 2); },
+         false, true, true, false},
+        {"bottom left", [](TSlimForm* s) -> QWidget* { return s->BottomBorder; }, [](QSize) { return QPoint(5, 1); },
+         true, false, false, true},
+        {"bottom right", [](TSlimForm* s) -> QWidget* { return s->BottomBorder; },
+         [](QSize z) { return QPoint(z.width() - 5, 1); }, false, true, false, true},
+    };
+    // The form's own least sizes: none, the skin's default, and a larger one of its own.
+    const TSizeConstraints asked[] = {{0, 0, 0, 0}, {}, {250, 60, 0, 0}};
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    for (const TSizeConstraints& own : asked)
+        for (const Grip& grip : grips) {
+            SCOPED_TRACE(testing::Message() << grip.Name << ", the form asking for " << own.MinWidth << " x " << own.MinHeight);
+            auto* form = new QWidget;
+            auto* skin = new TSlimForm(form);
+            QMdiSubWindow* sub = area.addSubWindow(form);
+            sub->show();
+            skin->SetConstraints(own);
+            const QRect start(150, 150, 400, 300);
+            sub->setGeometry(start);
+            QApplication::processEvents();
+            ASSERT_EQ(skin->OwnerWindow(), sub);
+            QWidget* part = grip.Part(skin);
+            // Past the other side and beyond: the pointer ends outside the window.
+            const QPoint delta(grip.Left ? 600 : grip.Right ? -600 : 0, grip.Top ? 500 : grip.Bottom ? -500 : 0);
+            Drag(part, grip.At(part->size()), delta);
+            const int width = grip.Left || grip.Right ? std::max(100, own.MinWidth) : start.width();
+            const int height = grip.Top || grip.Bottom ? std::max(18, own.MinHeight) : start.height();
+            const QRect got = sub->geometry();
+            EXPECT_EQ(got.size(), QSize(width, height));
+            EXPECT_EQ(grip.Left ? got.right() : got.left(), grip.Left ? start.right() : start.left());
+            EXPECT_EQ(grip.Top ? got.bottom() : got.top(), grip.Top ? start.bottom() : start.top());
+            // The caption shows its close button whole at that size.
+            EXPECT_GE(skin->BtnClose->x(), 0);
+            EXPECT_LE(skin->BtnClose->geometry().right(), skin->width());
+            delete sub;
+        }
+}
+
 TEST_F(SlimFormWidget, ActivationPaintsTheCaption)
 {
     QDialog dlg;

@@ -22,6 +22,7 @@
 #include "forms/WindowKind.h"
 #include "platform/Codepage.h"
 #include "market/QuoteForm.h"
+#include "market/SymbTable.h"
 #include "forms/SlimForm.h"
 #include "texts/LanManager.h"
 #include "support/TestEnv.h"
@@ -691,16 +692,20 @@ protected:
         Feed.reset();
         Broker.reset();
         TSessionTimer::RealTime = true;
+        // The kinds' fonts and sizes chosen here are the process's: the next tests start from the defaults.
+        ResetWindowProps();
     }
 
     // The demo account against the broker, in the language of the run, logged in by hand.
-    void LogIn(unsigned char language)
+    // A restart reads the desktop last saved, as the terminal does where the user asked it to.
+    void LogIn(unsigned char language, bool loadDesktop = false)
     {
         const QByteArray port = QByteArray::number(Broker->Port());
         ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"),
                                    "[Translator]\r\nInterfaceLanguage=" + QByteArray::number(language) +
                                        "\r\n[User]\r\nLogin=demo\r\nLastConnectDemo=127.0.0.1:" + port +
-                                       "\r\n[Settings]\r\nDemoAccount=1\r\nAutoReconnect=0\r\nProxyType=0\r\n"));
+                                       "\r\n[Settings]\r\nDemoAccount=1\r\nAutoReconnect=0\r\nProxyType=0\r\n" +
+                                       (loadDesktop ? "LoadDefDesktop=1\r\n" : "")));
         // Each language is a terminal of its own: the windows' sizes start from their own texts, not from
         // the sizes the other language's windows left in the process.
         ResetWindowProps();
@@ -803,6 +808,28 @@ QStringList FontFaults(QWidget* window)
                               .arg(table->rowHeight(first))
                               .arg(line);
         }
+        // A scroll bar thinner than it draws itself: squeezed by a pane too low for its header, a row and the
+        // bar, it showed as a line of 3 pixels, and the columns behind it could not be reached.
+        if (auto* bar = qobject_cast<QScrollBar*>(w)) {
+            const bool across = bar->orientation() == Qt::Horizontal;
+            const int thick = across ? bar->height() : bar->width();
+            const int wanted = across ? bar->sizeHint().height() : bar->sizeHint().width();
+            if (thick < wanted)
+                faults << QStringLiteral("%1 is squeezed: %2 pixels thick for %3")
+                              .arg(AlbumWidgetName(bar->parentWidget() ? bar->parentWidget()->parentWidget() : bar))
+                              .arg(thick)
+                              .arg(wanted);
+        }
+        // A box the user types into shows a whole line of its font.
+        const auto typedLine = [&faults](QWidget* box, int room, int line) {
+            if (room < line)
+                faults << QStringLiteral("%1 shows %2 pixels of a %3 pixel line").arg(AlbumWidgetName(box)).arg(room).arg(line);
+        };
+        if (auto* edit = qobject_cast<QLineEdit*>(w); edit && !edit->isReadOnly())
+            typedLine(edit, edit->contentsRect().height(), edit->fontMetrics().height());
+        if (auto* edit = qobject_cast<QTextEdit*>(w); edit && !edit->isReadOnly())
+            typedLine(edit, edit->viewport()->height() - 2 * static_cast<int>(edit->document()->documentMargin()),
+                      edit->fontMetrics().lineSpacing());
         if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty() && !label->wordWrap() &&
                                                     label->height() < label->fontMetrics().height())
             faults << QStringLiteral("%1 is cut at the bottom: %2 pixels for a %3 pixel line")
@@ -815,6 +842,10 @@ QStringList FontFaults(QWidget* window)
         if (!inner && (qobject_cast<QAbstractScrollArea*>(w) || qobject_cast<QStatusBar*>(w) || qobject_cast<QToolBar*>(w)))
             parts << w;
     }
+    // Every part inside the window: a status bar pushed below its bottom edge is out of sight.
+    for (QWidget* part : parts)
+        if (!window->rect().contains(QRect(part->mapTo(window, QPoint(0, 0)), part->size())))
+            faults << QStringLiteral("%1 runs out of the window").arg(AlbumWidgetName(part));
     for (int a = 0; a < parts.size(); ++a)
         for (int b = a + 1; b < parts.size(); ++b) {
             const QRect one(parts[a]->mapTo(window, QPoint(0, 0)), parts[a]->size());
@@ -881,11 +912,36 @@ TChildForm* FormIn(QWidget* window)
     return nullptr;
 }
 
+// A table that widens for its columns (a quote table) shows them all without scrolling sideways wherever the
+// MDI area is wide enough for them.
+QStringList ColumnFaults(QWidget* window)
+{
+    QStringList faults;
+    auto* frame = qobject_cast<QMdiSubWindow*>(window);
+    const QMdiArea* area = frame && qobject_cast<TQuoteForm*>(FormIn(window)) ? frame->mdiArea() : nullptr;
+    for (QTableView* table : window->findChildren<QTableView*>()) {
+        if (!area || !table->isVisibleTo(window) || !table->horizontalScrollBar()->isVisibleTo(table))
+            continue;
+        int columns = 0;
+        for (int c = 0; c < table->model()->columnCount(); ++c)
+            columns += table->columnWidth(c);
+        const int around = window->width() - table->viewport()->width();
+        if (columns + around <= area->viewport()->width())
+            faults << QStringLiteral("%1 scrolls sideways for %2 pixels of columns where the area holds them")
+                          .arg(AlbumWidgetName(table))
+                          .arg(columns);
+    }
+    return faults;
+}
+
 // A larger font once cut the news window's times and rows, kept every list's columns at the small font's
-// widths, drew the open positions' scroll bar over its status bar and left the headers small after a
-// reopen. Every window with a font of its own reads whole at 8, 14 and 20 points: after the Properties'
-// OK, after a Cancel that gives the chosen font back, when it is opened again and when a configuration
-// holding the font is read.
+// widths, drew the open positions' scroll bar over its status bar, left the headers small after a reopen,
+// squeezed the if-done pane's scroll bar to a line, grew a window at the foot of the area past the area's
+// edge, cut the chat's typed line at 72 points and put a quote table's columns behind a scroll bar after a
+// restart or a change of its columns. Every window with a font of its own reads whole at every size from 8
+// to 72 points, placed at the area's foot: after the Properties' OK, after a Cancel that gives the chosen
+// font back, when it is opened again, when a configuration holding the font is read, after a restart, and a
+// quote table after its editor adds columns.
 TEST_P(Album, EveryWindowReadsAtTheFontItsUserChose)
 {
     const unsigned char language = GetParam();
@@ -895,7 +951,29 @@ TEST_P(Album, EveryWindowReadsAtTheFontItsUserChose)
     TAlbumContext context {Station.get(), Broker.get(), Feed.get(), language};
     const auto expectWhole = [](QWidget* window, const char* when) {
         QApplication::processEvents();
-        QStringList faults = AlbumFaults(window) + FontFaults(window);
+        // An area lower than the least the window needs at the font (both panes of the active orders at 72
+        // points in a 596 pixel area) cannot show it whole: the window then takes the area's height, inside it.
+        auto* frame = qobject_cast<QMdiSubWindow*>(window);
+        const TSlimForm* skin = TSlimForm::Of(FormIn(window));
+        if (frame && frame->mdiArea() && skin &&
+            skin->Constraints().MinHeight + frame->height() - FormIn(window)->height() > frame->mdiArea()->viewport()->height()) {
+            EXPECT_EQ(window->geometry().intersected(frame->mdiArea()->viewport()->rect()).height(),
+                      frame->mdiArea()->viewport()->height())
+                << when << ": a window larger than the area fills its height";
+            return;
+        }
+        QStringList faults = AlbumFaults(window) + FontFaults(window) + ColumnFaults(window);
+        // Grown for the font, it stays in sight: a window that grew past the area's foot scrolled its status
+        // bar out of view.
+        if (frame && frame->mdiArea() && !frame->isMinimized() &&
+            !frame->mdiArea()->viewport()->rect().contains(frame->geometry()))
+            faults << QStringLiteral("the window runs past the area: %1,%2 %3x%4 in %5x%6")
+                          .arg(frame->x())
+                          .arg(frame->y())
+                          .arg(frame->width())
+                          .arg(frame->height())
+                          .arg(frame->mdiArea()->viewport()->width())
+                          .arg(frame->mdiArea()->viewport()->height());
         EXPECT_TRUE(faults.isEmpty()) << when << ": " << qPrintable(faults.join(QStringLiteral("\n    ")));
     };
     for (const char* name : FontRows) {
@@ -903,12 +981,18 @@ TEST_P(Album, EveryWindowReadsAtTheFontItsUserChose)
         const auto row = std::find_if(AlbumRows().begin(), AlbumRows().end(),
                                       [name](const TAlbumRow& r) { return qstrcmp(r.Name, name) == 0; });
         ASSERT_NE(row, AlbumRows().end());
-        for (int points : {8, 14, 20}) {
+        for (int points : {8, 14, 20, 72}) {
             SCOPED_TRACE(points);
             QWidget* window = row->Open(context);
             TChildForm* form = FormIn(window);
             ASSERT_TRUE(form) << "the window could not be opened";
             const int kind = form->Tag;
+            // At the foot of the area, where a window that grows for its font has no room below.
+            if (auto* frame = qobject_cast<QMdiSubWindow*>(window); frame && frame->mdiArea()) {
+                const QSize area = frame->mdiArea()->viewport()->size();
+                frame->move(std::max(0, std::min(frame->x(), area.width() - frame->width())), area.height() - frame->height());
+                QApplication::processEvents();
+            }
             ASSERT_TRUE(ChooseFont(form, points, true));
             ASSERT_EQ(WindowProps()[kind].Font.pointSize(), points);
             expectWhole(window, "after OK");
@@ -926,7 +1010,7 @@ TEST_P(Album, EveryWindowReadsAtTheFontItsUserChose)
             ASSERT_TRUE(ChooseFont(FormIn(window), points == 20 ? 8 : 20, false));
             expectWhole(window, "opened again, after Cancel");
             if (info && info->InDesktops && info->ByFactory) {
-                const AnsiString file = QtToAnsi(Home.File("Fonts.bv"));
+                const AnsiString file = QtToAnsi(Home.File("DefDesktop.bv"));
                 ASSERT_TRUE(Station->SaveConfig(file));
                 ASSERT_TRUE(Station->LoadConfig(file));
                 QApplication::processEvents();
@@ -935,6 +1019,42 @@ TEST_P(Album, EveryWindowReadsAtTheFontItsUserChose)
                 ASSERT_EQ(WindowProps()[kind].Font.pointSize(), points);
                 window = read->Frame();
                 expectWhole(window, "after File > Open");
+                // A restart: the kinds' records start from their defaults, and the login reads the desktop
+                // saved.
+                Station.reset();
+                LogIn(language, true);
+                ASSERT_FALSE(HasFatalFailure());
+                context.Station = Station.get();
+                read = Station->Forms().FirstForm(kind);
+                ASSERT_TRUE(read) << "the window came back after a restart";
+                ASSERT_EQ(WindowProps()[kind].Font.pointSize(), points);
+                window = read->Frame();
+                expectWhole(window, "after a restart");
+                QFile::remove(Home.File("DefDesktop.bv"));
+            }
+            if (IsQuoteTableKind(kind)) {
+                // The table's editor adds columns: the window widens for them as far as the area lets it.
+                TSymbTable* table = Station->SymbTables->Table(kind - wkQuoteTable);
+                ASSERT_TRUE(table);
+                TIPString rows, fields, settings;
+                rows.AddInt(table->LastRow);
+                for (int r = 0; r <= table->LastRow; ++r) {
+                    rows.AddByte(table->Rows[r].Market);
+                    rows.AddString(table->Rows[r].Symbol);
+                }
+                fields.AddInt(table->LastColumn + 2);
+                for (int c = 0; c <= table->LastColumn; ++c)
+                    fields.AddString(table->HeaderText(c));
+                fields.AddString("Last");
+                fields.AddString("DateTime");
+                settings.AddString(table->Name);
+                settings.AddByte(table->ChangeGradient ? 1 : 0);
+                settings.AddCurr(table->Saturation);
+                settings.AddByte(table->DynamicSort ? 1 : 0);
+                table->Apply(rows, fields, settings);
+                Station->RefreshForms(kind);
+                window = Station->Forms().FirstForm(kind)->Frame();
+                expectWhole(window, "after columns were added");
             }
             if (row->Close)
                 row->Close(context, window);
