@@ -7,6 +7,7 @@
 #include "connection/MsgCodes.h"
 #include "connection/Session.h"
 #include "forms/WindowKind.h"
+#include "forms/WindowProps.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationAlarms.h"
@@ -56,6 +57,7 @@ class EventKeyboard : public TBrokerStationTest
 protected:
     void SetUp() override
     {
+        ResetWindowProps();
         ASSERT_TRUE(StartBroker());
         OpenStation(AnswerWith(QMessageBox::Ok));
         Station->resize(1200, 800);
@@ -74,6 +76,8 @@ protected:
     {
         Flood.reset();
         TBrokerStationTest::TearDown();
+        // The windows opened here leave their sizes to the kinds' next windows.
+        ResetWindowProps();
     }
 
     // The terminal in the traders' chat, as the session's loading timer takes it there.
