@@ -102,6 +102,19 @@ bool SizedByTheUser(const QWidget* dialog)
 
 } // namespace
 
+void TDialogPlacement::RaiseWithDialogs(QWidget* window)
+{
+    if (!window)
+        return;
+    window->raise();
+    QWidget* modal = QApplication::activeModalWidget();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != window && w != modal && w->isVisible() && w->windowType() == Qt::Dialog && !w->isMinimized())
+            w->raise();
+    if (modal && modal != window && modal->isVisible())
+        modal->raise();
+}
+
 void TDialogPlacement::BringBack()
 {
     if (!FMainWindow || !FMainWindow->isVisible() || FMainWindow->isMinimized())

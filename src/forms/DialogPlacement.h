@@ -28,6 +28,11 @@ public:
     // Where `dialog` opens centred on the window `over`, caption and all, as every dialog of the skin does.
     static QPoint CentredOn(const QWidget* dialog, const QWidget* over);
 
+    // Raises `window` (the main window) with the dialogs and boxes kept over it: without a window manager a
+    // window raised goes over everything, and a modal box left under its window can be neither seen nor
+    // clicked. The modal one goes in front of them all. Nothing is activated.
+    static void RaiseWithDialogs(QWidget* window);
+
     // Brings the place Qt holds for `window` in line with where the window system shows it, once the window is
     // on the screen and no move the terminal asked for is on its way.
     void KeepInStep(QWidget* window);

@@ -475,7 +475,7 @@ void TDataRouter::OnOptionData(TIPString& msg)
     // unasked still opens, while the option windows are few.
     if (awaited || static_cast<int>(Forms->Forms(wkOptionTable).size()) >= MostUnaskedOptionWindows)
         return;
-    CreateOptionTable("", msg);
+    CreateOptionTable("", msg, false);
 }
 
 void TDataRouter::AskOptionTables()
@@ -503,7 +503,7 @@ void TDataRouter::SendOptionRequest(const AnsiString& root)
     SendMessage(request);
 }
 
-void TDataRouter::CreateOptionTable(const AnsiString& name, TIPString msg)
+void TDataRouter::CreateOptionTable(const AnsiString& name, TIPString msg, bool asked)
 {
     if (!OptionTableCreator)
         return;
@@ -511,7 +511,10 @@ void TDataRouter::CreateOptionTable(const AnsiString& name, TIPString msg)
     if (!form)
         return;
     form->Tag = wkOptionTable;
-    Forms->AddChildForm(form, true);
+    if (asked)
+        Forms->AddChildForm(form, true);
+    else
+        Forms->PresentNewForm(form);
     Forms->Desktop()->AddForm(wkOptionTable, form, 0);
     // The Window menu lists it like a window opened from a menu.
     if (Forms->OnWindowListChanged)

@@ -84,7 +84,8 @@ public:
     void SubscribeCharts();
     void UpdateSubscriptions();
     void OpenOptionTable(const AnsiString& symbol, bool refresh);
-    void CreateOptionTable(const AnsiString& name, TIPString msg);
+    // A table the server sent unasked comes forward behind the window the user works in, without the keyboard.
+    void CreateOptionTable(const AnsiString& name, TIPString msg, bool asked = true);
     // At the start of a session: every open option table is asked for again.
     void AskOptionTables();
 

@@ -5,7 +5,9 @@
 
 #include "platform/Codepage.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScopedValueRollback>
@@ -91,7 +93,7 @@ bool TFormRegistry::HasFormOfKind(int kind) const
     return FirstForm(kind) != nullptr;
 }
 
-void TFormRegistry::ShowFormsOfKind(int kind, bool restore)
+void TFormRegistry::ShowFormsOfKind(int kind)
 {
     // Nothing is repainted here: a window brought forward paints what it uncovers, and a support flood
     // brings the chat window forward with every message.
@@ -101,7 +103,7 @@ void TFormRegistry::ShowFormsOfKind(int kind, bool restore)
         if (!IsOnCurrentPage(form))
             continue;
         QWidget* frame = form->Frame();
-        if (restore && (frame->isMinimized() || frame->isMaximized()))
+        if (frame->isMinimized() || frame->isMaximized())
             frame->showNormal();
         BringToFront(form);
     }
@@ -118,16 +120,6 @@ bool TFormRegistry::SelectPageOf(const TChildForm* form)
     if (!form || IsOnCurrentPage(form))
         return false;
     SelectPage(FDesktop->FindPageOfForm(form));
-    return true;
-}
-
-bool TFormRegistry::ShowOnItsPage(TChildForm* form, bool front)
-{
-    if (!form || !IsOnCurrentPage(form))
-        return false;
-    form->ShowFrame();
-    if (front)
-        BringToFront(form);
     return true;
 }
 
@@ -157,9 +149,70 @@ bool TFormRegistry::OpenForm(int kind, bool show)
     return true;
 }
 
-void TFormRegistry::PresentForm(int kind, bool again)
+namespace {
+
+// The window the user works in and the control that has the keyboard in it, taken before a window the user did
+// not ask for comes forward and given back after: that one stands right behind the user's window, which keeps
+// the keyboard and the front. The MDI area's current window is the user's one also while a dialog or another
+// program has the keyboard, when no window of the area counts as active.
+class TUsersWindow
 {
-    QMdiSubWindow* working = FArea->activeSubWindow();
+public:
+    explicit TUsersWindow(QMdiArea* area)
+        : FArea(area), FWorking(area->currentSubWindow()), FTyping(area->window()->focusWidget()),
+          FActive(QApplication::activeWindow())
+    {
+        if (FWorking && (FWorking->isHidden() || FWorking->isMinimized()))
+            FWorking = nullptr;
+    }
+
+    QMdiSubWindow* Working() const { return FWorking; }
+
+    // `presented` came forward: the user's window goes back in front of it (a maximised one too: it stays over
+    // its page), active, with the keyboard where it was.
+    void GiveBack(QMdiSubWindow* presented) const
+    {
+        if (presented && FArea->subWindowList().contains(presented) && !presented->isHidden())
+            presented->raise();
+        // A dialog the user types in keeps the keyboard: the MDI area activates the main window for a window
+        // shown beside a maximised one.
+        if (FActive && FActive != FArea->window() && FActive->isVisible() && QApplication::activeWindow() != FActive)
+            FActive->activateWindow();
+        if (FWorking && !FWorking->isHidden()) {
+            FWorking->raise();
+            if (FArea->currentSubWindow() != FWorking || (FArea->activeSubWindow() && FArea->activeSubWindow() != FWorking))
+                FArea->setActiveSubWindow(FWorking);
+            if (FTyping && FTyping->isVisible() && FTyping != FArea->window()->focusWidget())
+                FTyping->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        const bool presentedActive = presented && FArea->activeSubWindow() == presented;
+        if (FWorking) {
+            // The user's window went with its page: the keys typed next reach no input of the page that came.
+            if (presentedActive)
+                FArea->setActiveSubWindow(nullptr);
+            FArea->setFocus(Qt::OtherFocusReason);
+        } else if (presentedActive && FTyping && FTyping->isVisible() && !FArea->isAncestorOf(FTyping)) {
+            // A control outside the area (a toolbar's box) keeps the keyboard.
+            FArea->setActiveSubWindow(nullptr);
+            FTyping->setFocus(Qt::OtherFocusReason);
+        }
+    }
+
+private:
+    QMdiArea* FArea;
+    QPointer<QMdiSubWindow> FWorking;
+    QPointer<QWidget> FTyping;
+    QPointer<QWidget> FActive;
+};
+
+} // namespace
+
+void TFormRegistry::PresentForm(int kind, bool again, bool toItsPage)
+{
+    const TUsersWindow user(FArea);
+    const QScopedValueRollback<bool> presenting(FPresenting, true);
+    QMdiSubWindow* working = user.Working();
     TChildForm* shown = FirstForm(kind);
     if (again && shown) {
         // No active window (the terminal in the background, an empty page) must not mean "open it": that
@@ -167,42 +220,40 @@ void TFormRegistry::PresentForm(int kind, bool again)
         QMdiSubWindow* sub = shown->SubWindow();
         if (!sub || sub->isHidden() || sub->isMinimized() || sub == working)
             return;
-        sub->raise();
-        if (working && working->isVisible() && !working->isMaximized())
-            working->raise();
+        user.GiveBack(sub);
         return;
     }
-    if (!working || !working->isVisible() || (shown && shown->SubWindow() == working)) {
-        if (!shown) {
-            OpenForm(kind, true);
-            return;
-        }
-        // Brought forward as the user left it: a maximised list stays maximised, a minimised one minimised.
-        const int page = FDesktop->FindPageOfKind(kind);
-        if (page != -1 && page != FDesktop->GetCurrent())
-            SelectPage(page);
-        ShowFormsOfKind(kind, false);
-        return;
-    }
-    QWidget* typing = FArea->window()->focusWidget();
     if (!shown) {
-        // A new window opens active where new windows open; the user's window takes both back at once.
+        // A new window opens where new windows open, in front of every window but the user's.
         OpenForm(kind, true);
         shown = FirstForm(kind);
-        if (shown && shown->SubWindow() == FArea->activeSubWindow())
-            FArea->setActiveSubWindow(working);
-        if (typing && working->isAncestorOf(typing))
-            typing->setFocus(Qt::OtherFocusReason);
-    }
-    QMdiSubWindow* sub = shown ? shown->SubWindow() : nullptr;
-    // Shown again at every call, yet never activated: a window on another page stays there. A minimised one
-    // stays so: its strip comes forward, and the user restores it.
-    if (!sub || !FArea->subWindowList().contains(sub) || sub->isHidden())
+        user.GiveBack(shown ? shown->SubWindow() : nullptr);
         return;
-    sub->raise();
-    // A maximised window would hide the list altogether: the list stays over it.
-    if (!working->isMaximized())
-        working->raise();
+    }
+    // On another page it comes forward there with its page when the caller says so (an administrator's line),
+    // or when the user works in no window; else it stays on its page.
+    const int page = FDesktop->FindPageOfKind(kind);
+    if (page != -1 && page != FDesktop->GetCurrent() && (toItsPage || !working))
+        SelectPage(page);
+    // Shown again at every call, yet never activated: a window on another page stays there. Brought forward as
+    // the user left it: a maximised window stays maximised, a minimised one minimised (its strip comes forward,
+    // and the user restores it).
+    for (TChildForm* form : Forms(kind)) {
+        QMdiSubWindow* sub = form->SubWindow();
+        if (!IsOnCurrentPage(form) || !sub || !FArea->subWindowList().contains(sub))
+            continue;
+        if (sub->isHidden())
+            form->ShowFrame();
+        user.GiveBack(sub);
+    }
+}
+
+void TFormRegistry::PresentNewForm(TChildForm* form)
+{
+    const TUsersWindow user(FArea);
+    const QScopedValueRollback<bool> presenting(FPresenting, true);
+    AddChildForm(form, true);
+    user.GiveBack(form->SubWindow());
 }
 
 TChildForm* TFormRegistry::CreateChildForm(int kind, bool show)
@@ -249,7 +300,12 @@ void TFormRegistry::AddChildForm(TChildForm* form, bool show)
         OpenInFreeRoom(sub, others, FArea->viewport()->rect());
         // The place it opened at is the one a configuration saves, moved or not.
         form->WritePlaceToProps();
-        BringToFront(form);
+        // One the user did not ask for is not activated: beside a maximised window it would take the
+        // maximised state from it.
+        if (FPresenting)
+            sub->raise();
+        else
+            BringToFront(form);
     } else {
         // Shown in its MDI window for a moment, the form activates that window, which gives one of its
         // controls the focus; hidden again, the window hands the focus on to its next control (the chart's

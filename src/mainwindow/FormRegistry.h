@@ -58,11 +58,15 @@ public:
     // to its page). True when a new window was created.
     bool OpenForm(int kind, bool show = true);
     // Opens or shows a window of a single-instance kind for something the user did not ask for (a fired
-    // alarm): in front of every window but the one the user works in (unless that one is maximised),
-    // which keeps the keyboard and its page, and in the state the user gave it. Again: the window already shows
-    // it; it is only raised where it stands on the current page, and no page, no other window's state and no
-    // activation changes.
-    void PresentForm(int kind, bool again = false);
+    // alarm, a chat line): in front of every window but the one the user works in, which keeps the keyboard,
+    // the front (also when maximised) and its page, and in the state the user gave it. A window of another page
+    // comes forward there with its page when `toItsPage` (an administrator's line) or when the user works in
+    // no window; else it stays hidden on its page. Again: the window already shows it; it is only raised where
+    // it stands on the current page, and no page, no other window's state and no activation changes.
+    void PresentForm(int kind, bool again = false, bool toItsPage = false);
+    // A new window the user did not ask for (a table the server sends unasked): added as AddChildForm adds it,
+    // in front of every window but the user's, which keeps the keyboard.
+    void PresentNewForm(TChildForm* form);
     TChildForm* CreateChildForm(int kind, bool show) override;
     // The factory's last steps for a window made by a creator or elsewhere (an option table of one
     // underlying): the skin, the MDI window, the desktop settings of the skin, shown or hidden.
@@ -93,12 +97,9 @@ public:
     }
     TChildForm* FirstForm(int kind) const;
     bool HasFormOfKind(int kind) const;
-    // Brings every window of the kind forward; restore: a minimised or maximised one is made normal (the user
-    // asked for the window), else it keeps the state the user gave it (something else brings it forward).
-    void ShowFormsOfKind(int kind, bool restore = true);
-    // Shows the window, in front when `front`, where the user can see it: on the current page or on none.
-    // A window of another page is never shown over the current one: false, and it stays hidden on its page.
-    bool ShowOnItsPage(TChildForm* form, bool front);
+    // Brings every window of the kind forward, the user asked for it: a minimised or maximised one is made
+    // normal.
+    void ShowFormsOfKind(int kind);
     // The window is where the user sees it: on the current page, or on none.
     bool IsOnCurrentPage(const TChildForm* form) const;
     // A window the user asks for comes forward on its own page: that page, when another, becomes the current
@@ -156,5 +157,7 @@ private:
     std::array<TCreator, WindowKindCount> FCreators;
     std::unique_ptr<TUserDesktop> FOwnDesktop;
     bool FChangingTabs = false;
+    // A window comes forward for something the user did not ask for: it is raised, never activated.
+    bool FPresenting = false;
     TChildForm* FClosing = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "mainwindow/QuoteStation.h"
 
+#include "forms/DialogPlacement.h"
 #include "forms/NoticeBox.h"
 #include "forms/StationIcons.h"
 
@@ -459,7 +460,7 @@ void TQuoteStation::Dispatch(int message, qintptr wParam, qintptr lParam)
         // The platform asked while we are minimised or behind it: come to the front before the box.
         if (isMinimized())
             setWindowState(windowState() & ~Qt::WindowMinimized);
-        raise();
+        TDialogPlacement::RaiseWithDialogs(this);
         activateWindow();
         if (message == WM_OmegaOffline)
             MessageBox(Text(129, "To import data into ZeviriRezodi set Offline mode, please"), Text(91, "Message"),

@@ -3,6 +3,7 @@
 #include "connection/MsgCodes.h"
 #include "connection/MsgDispatcher.h"
 #include "connection/Session.h"
+#include "forms/DialogPlacement.h"
 #include "forms/PropForm.h"
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/QuoteStation.h"
@@ -26,10 +27,11 @@ public:
     bool AdminChatYell() const override { return FStation->AdminChatYell; }
     void BringToFront() override
     {
+        // The terminal comes to the front, its boxes over it, without the keyboard: the user may be typing in
+        // one of its windows or boxes, or in another program.
         if (FStation->isMinimized())
             FStation->showNormal();
-        FStation->raise();
-        FStation->activateWindow();
+        TDialogPlacement::RaiseWithDialogs(FStation);
     }
     void AddSysLog(const AnsiString& line) override { FStation->AddSysLog(line); }
     void ShowProperties(int kind, std::function<void()> onChange) override
@@ -43,10 +45,11 @@ private:
     TQuoteStation* FStation;
 };
 
-// Opens the window (or brings it forward) and answers the one that is open.
+// Opens the window, or brings it forward with its page as the user left it, without the keyboard; answers the
+// one that is open.
 TChatForm* OpenChatWindow(TQuoteStation& station)
 {
-    station.OpenForm(wkChat, true);
+    station.Forms().PresentForm(wkChat, false, true);
     return CurrentChatForm;
 }
 

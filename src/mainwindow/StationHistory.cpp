@@ -7,6 +7,7 @@
 #include "charts/QuoteManagerBreaks.h"
 #include "connection/ServiceFlags.h"
 #include "connection/Session.h"
+#include "forms/DialogPlacement.h"
 #include "mainwindow/DataRouter.h"
 #include "mainwindow/QuoteStation.h"
 #include "market/DBCSignal.h"
@@ -44,7 +45,7 @@ void ShowRefusal(TQuoteStation& station, int slot)
     const QString caption = station.Text(91, "Message");
     if (station.isMinimized())
         station.showNormal();
-    station.raise();
+    TDialogPlacement::RaiseWithDialogs(&station);
     station.activateWindow();
     // No event loop of its own: the request socket goes on being served while the box is up.
     station.OpenBox(text, caption, QMessageBox::Critical);

@@ -76,8 +76,8 @@ void TStationTraderChat::OnTraderMessage(unsigned char code, TIPString& message)
             TraderChatManager->OnOwnMessageConfirmed(message);
         } else {
             TraderChatManager->OnAdminMessage(message);
-            FStation->OpenForm(wkTraderChat, true);
-            open = true;
+            // The desk's line brings the chat forward with its page, as the user left it, without the keyboard.
+            FStation->Forms().PresentForm(wkTraderChat, false, true);
         }
         // The confirmation is taken as it comes: the page is shown at the screen's pace, and the desk's
         // answer or another trader's line in the same read would have replaced it by then.
@@ -87,12 +87,14 @@ void TStationTraderChat::OnTraderMessage(unsigned char code, TIPString& message)
         // Whatever the desktop's pages are, the window shows every line as it comes: the pages decide only
         // whether a line that does not open the window leaves the chat unread.
         if (open) {
-            if (TTraderChatForm* form = Window()) {
-                ShowOnItsPage(form, true);
-            } else {
-                FStation->OpenForm(wkTraderChat, true);
-            }
-        } else {
+            // In front of the user's windows but behind the one the user works in: a line never takes the
+            // keyboard, and one for a chat on another page leaves it there, unread.
+            TTraderChatForm* form = Window();
+            if (form && !FStation->Forms().IsOnCurrentPage(form))
+                TraderChatManager->MissedMessages = true;
+            else
+                FStation->Forms().PresentForm(wkTraderChat);
+        } else if (code != MsgTraderSupport) {
             TraderChatManager->MissedMessages = !FStation->Forms().Desktop()->IsKindOnCurrentPage(wkTraderChat);
         }
         if (TTraderChatForm* form = Window()) {
@@ -249,17 +251,16 @@ void TStationTraderChat::LogLine(const AnsiString& line) { FStation->AddSysLog(l
 
 void TStationTraderChat::ShowForLine()
 {
-    if (TTraderChatForm* form = Window())
-        ShowOnItsPage(form, false);
-}
-
-void TStationTraderChat::ShowOnItsPage(TTraderChatForm* form, bool front)
-{
-    if (FStation->Forms().ShowOnItsPage(form, front))
+    TTraderChatForm* form = Window();
+    if (!form || form->IsShown())
         return;
     // Shown over the current page, it stood there under the other page's tab and left with the next switch.
-    if (TraderChatManager)
-        TraderChatManager->MissedMessages = true;
+    if (!FStation->Forms().IsOnCurrentPage(form)) {
+        if (TraderChatManager)
+            TraderChatManager->MissedMessages = true;
+        return;
+    }
+    FStation->Forms().PresentForm(wkTraderChat);
 }
 
 TStationTraderChat& TQuoteStation::TraderChat()

@@ -67,10 +67,6 @@ public:
     void ShowForLine() override;
 
 private:
-    // The window shown, in front when `front`, unless it belongs to another page: then it stays there and
-    // the chat counts as unread.
-    void ShowOnItsPage(TTraderChatForm* form, bool front);
-
     void SetImage(int image);
 
     TQuoteStation* FStation;

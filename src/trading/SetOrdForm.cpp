@@ -475,22 +475,18 @@ void TSetOrdForm::UpdateTypeControls()
         SelectEntry(CBOrdID, QStringLiteral("-"));
         CBOrdIDChange(CBOrdID);
     }
-    for (QWidget* w : {static_cast<QWidget*>(Price), static_cast<QWidget*>(Label5), static_cast<QWidget*>(ChBOCO),
-                       static_cast<QWidget*>(Label1), static_cast<QWidget*>(CBOrdID)})
-        w->setEnabled(false);
-    const QList<QWidget*> secondLeg = {Label6, Label7, DLots, DPrice, UpDown2, RBDLimit, RBDStop, RBDBuy, RBDSell};
-    for (QWidget* w : secondLeg)
-        w->setEnabled(false);
-    if (!market) {
-        Price->setEnabled(true);
-        Label5->setEnabled(true);
-        ChBOCO->setEnabled(true);
-        for (QWidget* w : secondLeg)
-            w->setEnabled(ChBOCO->isChecked());
-        const bool parentAllowed = CBOpenPosID->currentText() == QLatin1String("-") && EditOrderId == 0;
-        Label1->setEnabled(parentAllowed);
-        CBOrdID->setEnabled(parentAllowed);
-    }
+    // Each control takes its state once: one disabled on the way to being enabled again hands the keyboard on
+    // to the next control, and a fill that updates the position list took a price being typed away.
+    const bool priced = !market;
+    for (QWidget* w : {static_cast<QWidget*>(Price), static_cast<QWidget*>(Label5), static_cast<QWidget*>(ChBOCO)})
+        w->setEnabled(priced);
+    for (QWidget* w : {static_cast<QWidget*>(Label6), static_cast<QWidget*>(Label7), static_cast<QWidget*>(DLots),
+                       static_cast<QWidget*>(DPrice), static_cast<QWidget*>(UpDown2), static_cast<QWidget*>(RBDLimit),
+                       static_cast<QWidget*>(RBDStop), static_cast<QWidget*>(RBDBuy), static_cast<QWidget*>(RBDSell)})
+        w->setEnabled(priced && ChBOCO->isChecked());
+    const bool parentAllowed = priced && CBOpenPosID->currentText() == QLatin1String("-") && EditOrderId == 0;
+    Label1->setEnabled(parentAllowed);
+    CBOrdID->setEnabled(parentAllowed);
     CBOrdIDChange(CBOrdID);
 }
 

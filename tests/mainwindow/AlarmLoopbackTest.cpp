@@ -180,15 +180,18 @@ TEST_F(AlarmLoopback, AnAlarmFiringOverAndOverLeavesTheKeyboardWhereTheUserTypes
     }
     EXPECT_EQ(ticket->Price->text(), digits);
     EXPECT_TRUE(AlarmManager->Items[0].Triggered);
-    // Over a maximised ticket the list shows on top, and the keyboard still stays in the ticket.
+    // A ticket the user maximised stays over its page: the list, which keeps firing, stays behind it.
     ticket->SubWindow()->showMaximized();
     ticket->Price->setFocus();
-    ResetSoundRequests();
-    SendEurUsd(10950);
-    ASSERT_TRUE(WaitFor([] { return SoundRequestCount() > 0; }, WaitMs));
-    EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), AlarmList()->SubWindow());
-    EXPECT_EQ(area->activeSubWindow(), ticket->SubWindow());
-    EXPECT_EQ(QApplication::focusWidget(), ticket->Price);
+    for (int round = 0; round < 2; ++round) {
+        ResetSoundRequests();
+        SendEurUsd(10950 + round);
+        ASSERT_TRUE(WaitFor([] { return SoundRequestCount() > 0; }, WaitMs));
+        EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), ticket->SubWindow());
+        EXPECT_TRUE(ticket->SubWindow()->isMaximized());
+        EXPECT_EQ(area->activeSubWindow(), ticket->SubWindow());
+        EXPECT_EQ(QApplication::focusWidget(), ticket->Price);
+    }
 }
 
 // Two pages: the alarm list on the first, the user on the second. An alarm the list already shows firing

@@ -757,7 +757,8 @@ protected:
         chat.Say("Anna", "", false, "Navy", "", QtToAnsi(room));
         EXPECT_TRUE(Shows(form->RoomView(), "comchat.html", room)) << form->RoomView()->toPlainText().toStdString();
 
-        // Another window in front: a private line brings the chat forward.
+        // Another window in front, the user's: a private line brings the chat forward right behind it, and the
+        // user's window keeps the keyboard.
         Station->Forms().OpenForm(wkSysLog, true);
         QMdiSubWindow* log = Station->Forms().FirstForm(wkSysLog)->SubWindow();
         Station->MdiArea()->setActiveSubWindow(log);
@@ -769,7 +770,11 @@ protected:
         chat.Say("Anna", "demo", true, "Navy", "", QtToAnsi(priv));
         EXPECT_TRUE(Shows(form->PrivateView(), "privchat.html", priv)) << form->PrivateView()->toPlainText().toStdString();
         QObject::disconnect(watch);
-        EXPECT_TRUE(activated.contains(form->SubWindow())) << "the private line left the chat behind";
+        EXPECT_FALSE(activated.contains(form->SubWindow())) << "the private line took the user's window";
+        const QList<QMdiSubWindow*> stack = Station->MdiArea()->subWindowList(QMdiArea::StackingOrder);
+        ASSERT_GE(stack.size(), 2);
+        EXPECT_EQ(stack.last(), log);
+        EXPECT_EQ(stack.at(stack.size() - 2), form->SubWindow()) << "the private line left the chat behind";
 
         const QString desk = QStringLiteral("desk line, ") + session;
         chat.DeskSays("demo", QtToAnsi(desk));

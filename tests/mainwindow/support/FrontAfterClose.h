@@ -37,6 +37,8 @@ struct TFrontCase
     // How the user opens it: a command of the menus, else this.
     const char* Command;
     std::function<void()> Open;
+    // A server line opens it: behind the user's window, which keeps the keyboard, until the user clicks it.
+    bool FromServer = false;
 };
 
 // Every kind a user opens from the menus or that a server line opens, closed by its caption's X and by its
@@ -62,7 +64,7 @@ inline std::vector<TFrontCase> FrontCases(TQuoteStation& station, TTestBroker& b
          [&broker] {
              static int lines = 0;
              broker.Send(DeskLine(MsgAdminChat, QtToAnsi(QStringLiteral("Desk line %1").arg(++lines))));
-         }},
+         }, true},
         {"chart", wkChart, nullptr, nullptr, [&station] { station.Charts().OpenChart(1, "EURUSD", itM1); }},
     };
 }
@@ -97,8 +99,16 @@ inline void ExpectFrontGoesBack(TQuoteStation& station, const TFrontCase& c, boo
         for (TChildForm* f : forms.Forms(c.Kind))
             if (std::find(before.begin(), before.end(), f) == before.end())
                 form = f;
-        return form && form->SubWindow() && form->Frame()->isVisible() && area->activeSubWindow() == form->SubWindow();
+        return form && form->SubWindow() && form->Frame()->isVisible() &&
+               (c.FromServer || area->activeSubWindow() == form->SubWindow());
     }, waitMs)) << "did not open active";
+    if (c.FromServer) {
+        QApplication::processEvents();
+        EXPECT_EQ(area->activeSubWindow(), userSub) << "the line took the user's window";
+        // The user clicks into it.
+        area->setActiveSubWindow(form->SubWindow());
+        ASSERT_TRUE(WaitFor([&] { return area->activeSubWindow() == form->SubWindow(); }, waitMs));
+    }
     QApplication::processEvents();
     QPointer<QMdiSubWindow> sub = form->SubWindow();
 
