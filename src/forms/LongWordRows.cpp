@@ -219,49 +219,83 @@ void TLongWordRows::MarkBlocks(QTextEdit* view)
     Attach(view);
     QTextDocument* document = view->document();
     int nested = 0;
-    QTextCursor edit(document);
-    bool editing = false;
+    bool ordinary = false;
+    std::vector<bool> longWords;
+    longWords.reserve(document->blockCount());
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         const int longest = TWebView::LongestWord(block.text());
-        if (!InRootFrame(document, block)) {
+        const bool root = InRootFrame(document, block);
+        if (!root)
             nested = std::max(nested, longest);
-            continue;
-        }
-        const bool marked = IsMarked(block) && block.blockFormat().nonBreakableLines();
-        if (marked == (longest > TWebView::MaxWordChars))
+        longWords.push_back(root && longest > TWebView::MaxWordChars);
+        ordinary = ordinary || !longWords.back();
+    }
+    // A view of long words only wraps anywhere with its paragraphs marked but laid out by the document: none is
+    // laid out as one line only to be laid out again.
+    if (!ordinary)
+        TWebView::FitWrap(view, TWebView::MaxWordChars + 1);
+    QTextCursor edit(document);
+    bool editing = false;
+    size_t i = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next(), ++i) {
+        const bool marked = IsMarked(block), oneLine = block.blockFormat().nonBreakableLines();
+        if (marked == longWords[i] && (!marked || oneLine == ordinary))
             continue;
         if (!editing)
             edit.beginEditBlock();
         editing = true;
         QTextBlockFormat format = block.blockFormat();
-        if (marked) {
-            format.clearProperty(LongWordProperty);
-            format.clearProperty(QTextFormat::BlockNonBreakableLines);
-        } else {
-            Mark(format);
+        format.clearProperty(LongWordProperty);
+        format.clearProperty(QTextFormat::BlockNonBreakableLines);
+        if (longWords[i]) {
+            format.setProperty(LongWordProperty, true);
+            if (ordinary)
+                format.setNonBreakableLines(true);
         }
         QTextCursor at(block);
         at.setBlockFormat(format);
     }
     if (editing)
         edit.endEditBlock();
-    TWebView::FitWrap(view, nested);
-    Fit(view);
-    Settle(view);
+    // Marked while the view still wrapped anywhere: the new wrap lays the marked paragraphs out as one line.
+    if (ordinary) {
+        TWebView::FitWrap(view, nested);
+        Fit(view);
+    }
+}
+
+void TLongWordRows::MarkNew(QTextEdit* view, QTextBlockFormat& format)
+{
+    format.setProperty(LongWordProperty, true);
+    const QTextDocument* document = view->document();
+    bool longOnly = document->isEmpty();
+    if (!longOnly && view->wordWrapMode() == QTextOption::WrapAnywhere && MayHoldMarks(document)) {
+        longOnly = true;
+        for (QTextBlock block = document->begin(); block.isValid() && longOnly; block = block.next())
+            longOnly = IsMarked(block) && !block.blockFormat().nonBreakableLines();
+    }
+    if (longOnly)
+        TWebView::FitWrap(view, TWebView::MaxWordChars + 1);
+    else
+        format.setNonBreakableLines(true);
 }
 
 void TLongWordRows::Settle(QTextEdit* view)
 {
-    if (!MayHoldMarks(view->document()))
+    if (!MayHoldMarks(view->document())) {
+        // A view cleared of its long words that wrapped anywhere for them wraps at words again.
+        if (view->wordWrapMode() == QTextOption::WrapAnywhere && view->document()->rootFrame()->childFrames().isEmpty())
+            TWebView::FitWrap(view, 0);
         return;
-    bool any = false, plain = false, loose = false;
+    }
+    bool oneLine = false, plain = false, loose = false;
     for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
         const bool marked = IsMarked(block);
-        any = any || marked;
         plain = plain || !marked;
         loose = loose || (marked && !block.blockFormat().nonBreakableLines());
+        oneLine = oneLine || (marked && block.blockFormat().nonBreakableLines());
     }
-    if (any && !plain && !loose)
+    if (oneLine && !plain)
         WrapAnywhere(view);
     else if (loose && plain)
         MarkBlocks(view);

@@ -22,6 +22,9 @@ public:
     // The marks of a paragraph that holds a long word, added to its format.
     static void Mark(QTextBlockFormat& format);
     static bool IsMarked(const QTextBlock& block);
+    // The marks of a paragraph of a long word about to come into the view: laid out as one line among ordinary
+    // paragraphs; in an empty view or one of long words only, marked but wrapped anywhere with the rest.
+    static void MarkNew(QTextEdit* view, QTextBlockFormat& format);
     // Marks every paragraph of the view that holds a long word and unmarks the others. A long word inside a
     // table cell is laid out by the table: the view then wraps anywhere (see TWebView::FitWrap).
     static void MarkBlocks(QTextEdit* view);

@@ -362,7 +362,7 @@ void TChatForm::AddLine(const QString& who, const QString& text)
     // takes its own rows; the other lines wrap at their words.
     QTextBlockFormat format;
     if (TWebView::LongestWord(shown) > TWebView::MaxWordChars)
-        TLongWordRows::Mark(format);
+        TLongWordRows::MarkNew(FDialogWin, format);
     AppendTextLine(FDialogWin, shown, format);
     TrimConversation();
     TLongWordRows::Settle(FDialogWin);

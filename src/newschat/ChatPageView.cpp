@@ -183,7 +183,7 @@ void TChatPageView::InsertRow(int at, int count, const TPageRow& row, int longes
     // A row of a very long word comes in marked, so that no layout reads the word row by row.
     QTextBlockFormat format = source.blockFormat();
     if (longestWord > TWebView::MaxWordChars)
-        TLongWordRows::Mark(format);
+        TLongWordRows::MarkNew(FView, format);
     c.setBlockFormat(format);
     c.setBlockCharFormat(source.charFormat());
     c.insertFragment(all.selection());
