@@ -13,6 +13,7 @@
 #include <QTextEdit>
 #include <QTextFrame>
 #include <QTextLayout>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -119,6 +120,26 @@ bool NeedsRows(const QTextBlock& block)
     return TLongWordRows::IsMarked(block) && layout && layout->lineCount() > 0 &&
            layout->textOption().wrapMode() == QTextOption::ManualWrap;
 }
+
+// The property that tells a scroll bar shown here from one the view's owner asked for.
+const char* const HeldBarProperty = "longWordRowsHeldBar";
+
+} // namespace
+
+void TLongWordRows::HoldScrollBar(QTextEdit* view, bool hold)
+{
+    const bool held = view->property(HeldBarProperty).toBool();
+    if (hold && !held && view->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded) {
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        view->setProperty(HeldBarProperty, true);
+    } else if (!hold && held) {
+        view->setProperty(HeldBarProperty, QVariant());
+        if (view->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+            view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+}
+
+namespace {
 
 // Markdown of plain text: each line a paragraph, every ASCII punctuation character escaped, so that none reads
 // as markup, and the blanks that begin a line written as entities, so that none reads as an indent.
@@ -230,6 +251,9 @@ void TLongWordRows::MarkBlocks(QTextEdit* view)
         longWords.push_back(root && longest > TWebView::MaxWordChars);
         ordinary = ordinary || !longWords.back();
     }
+    // A paragraph laid out as one line shortens the page until its rows are laid out: a scroll bar shown and
+    // hidden by turns would change the view's width and lay the page out again each time.
+    HoldScrollBar(view, ordinary && std::find(longWords.begin(), longWords.end(), true) != longWords.end());
     // A view of long words only wraps anywhere with its paragraphs marked but laid out by the document: none is
     // laid out as one line only to be laid out again.
     if (!ordinary)
@@ -283,6 +307,7 @@ void TLongWordRows::MarkNew(QTextEdit* view, QTextBlockFormat& format)
 void TLongWordRows::Settle(QTextEdit* view)
 {
     if (!MayHoldMarks(view->document())) {
+        HoldScrollBar(view, false);
         // A view cleared of its long words that wrapped anywhere for them wraps at words again.
         if (view->wordWrapMode() == QTextOption::WrapAnywhere && view->document()->rootFrame()->childFrames().isEmpty())
             TWebView::FitWrap(view, 0);
@@ -368,6 +393,7 @@ void TLongWordRows::Fit(QTextEdit* view)
 void TLongWordRows::WrapAnywhere(QTextEdit* view)
 {
     QTextDocument* document = view->document();
+    HoldScrollBar(view, false);
     TWebView::FitWrap(view, TWebView::MaxWordChars + 1);
     QTextCursor edit(document);
     edit.beginEditBlock();
@@ -423,8 +449,10 @@ void TLongWordRows::SetPlainText(QTextEdit* view, const QString& text)
     view->setPlainText(text);
     if (longest > TWebView::MaxWordChars)
         MarkBlocks(view);
-    else
+    else {
+        HoldScrollBar(view, false);
         TWebView::FitWrap(view, 0);
+    }
 }
 
 TServerTextView::TServerTextView(QWidget* parent) : QTextEdit(parent)

@@ -33,6 +33,9 @@ public:
     // After the view's text changed: a view of long words only wraps anywhere, one that took an ordinary
     // paragraph besides marks its paragraphs again (see WrapAnywhere).
     static void Settle(QTextEdit* view);
+    // Keeps the view's vertical scroll bar shown while it lays paragraphs out as one line among ordinary ones
+    // (a scroll bar the view's owner set is left as it is).
+    static void HoldScrollBar(QTextEdit* view, bool hold);
     // A copy of the selection in every flavour the view offers (plain text, HTML, markdown, the word processor's
     // document), without the marks: a pasted paragraph wraps as any other. The markdown holds the text's lines
     // unwrapped (the document's own markdown cuts lines at 80 characters, inside a token too).

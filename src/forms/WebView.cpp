@@ -677,8 +677,10 @@ void TWebView::ShowText(const QUrl& base, const QString& text)
         setHtml(laid);
         if (longest > MaxWordChars)
             TLongWordRows::MarkBlocks(this);
-        else
+        else {
+            TLongWordRows::HoldScrollBar(this, false);
             FitWrap(this, 0);
+        }
     } else {
         TLongWordRows::SetPlainText(this, FPageText);
     }
