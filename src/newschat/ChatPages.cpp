@@ -1,5 +1,7 @@
 #include "newschat/ChatPages.h"
 
+#include "forms/WebView.h"
+
 #include "newschat/TraderChatHost.h"
 #include "newschat/TraderChatManager.h"
 #include "platform/Codepage.h"
@@ -583,6 +585,20 @@ qsizetype RowChars(const TTraderChatManager::TPageRow& row)
     return row.Style.size() + row.Cell.size();
 }
 
+// A row whose markup holds a run of characters without a space longer than a view's row can wrap.
+bool HoldsLongWord(const TTraderChatManager::TPageRow& row)
+{
+    if (row.Cell.size() <= TWebView::MaxWordChars)
+        return false;
+    qsizetype run = 0;
+    for (const char c : row.Cell) {
+        run = (c == ' ' || c == '\n' || c == '\r' || c == '\t') ? 0 : run + 1;
+        if (run > TWebView::MaxWordChars)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::vector<TTraderChatManager::TPageRow> TTraderChatManager::PageRowsOf(const TMsg* ring, int capacity, int last,
@@ -594,16 +610,19 @@ std::vector<TTraderChatManager::TPageRow> TTraderChatManager::PageRowsOf(const T
     // Newest first, until the rows fill the page's characters; the rows of the older entries are not kept.
     const std::vector<int> order = RingOrder(ring, capacity, last);
     std::vector<TPageRow> rows;
-    qsizetype chars = 0;
+    qsizetype chars = 0, unbroken = 0;
     auto slot = order.rbegin();
     for (; slot != order.rend(); ++slot) {
         const int look = shown(*slot);
         if (look < 0)
             continue;
         const TPageRow& row = BuiltRow(built, *slot, ring[*slot], look > 0);
-        if (!rows.empty() && chars + RowChars(row) > PageChars)
+        const qsizetype size = RowChars(row);
+        const qsizetype longWord = HoldsLongWord(row) ? size : 0;
+        if (!rows.empty() && (chars + size > PageChars || unbroken + longWord > PageLongWordChars))
             break;
-        chars += RowChars(row);
+        chars += size;
+        unbroken += longWord;
         rows.push_back(row);
     }
     int hidden = 0;

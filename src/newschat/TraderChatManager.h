@@ -42,6 +42,10 @@ public:
     // for seconds. A full ring of the longest lines a trader can send (1,000 characters of words) fits; where
     // the bound leaves older rows out, a row at the cut (CutSlot) says how many.
     static constexpr qsizetype PageChars = 2000000;
+    // Rows that hold a word too long to wrap cost a view far more to lay out than rows of words: such rows
+    // fill at most this many of the page's characters (a line of tens of thousands of characters of one word
+    // is a server's flood, not a trader's line).
+    static constexpr qsizetype PageLongWordChars = 500000;
     static constexpr int CutSlot = -2;
 
     struct TMsg

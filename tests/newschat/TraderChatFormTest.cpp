@@ -825,11 +825,12 @@ TEST_F(TraderChatWindow, APageCopiesTheTextAsItCameAndKeepsABoundOfCharacters)
     form.RenderPrivateChat();
     form.grab();
     QTextDocument* page = form.PrivateView()->document();
-    EXPECT_LE(page->characterCount(), TTraderChatManager::PageChars);
+    // Lines of one long word fill only their own bound of the page's characters.
+    EXPECT_LE(page->characterCount(), TTraderChatManager::PageLongWordChars);
     const QString shown = form.PrivateView()->toPlainText();
     EXPECT_TRUE(shown.contains(AnsiToQt(text(Lines)))) << "the newest line is shown";
     EXPECT_FALSE(shown.contains(AnsiToQt(text(1)))) << "the oldest lines leave the page";
-    EXPECT_GT(page->characterCount() + Length + 100, TTraderChatManager::PageChars) << "no more leave than the bound asks";
+    EXPECT_GT(page->characterCount() + Length + 100, TTraderChatManager::PageLongWordChars) << "no more leave than the bound asks";
     EXPECT_TRUE(EveryFlavourHolds(form.PrivateView(), AnsiToQt(text(Lines)), {AnsiToQt(text(Lines)).mid(3)}, false));
     // The ring keeps every line as it came; the page file only the rows within the bound.
     int kept = 0;
