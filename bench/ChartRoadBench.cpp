@@ -19,7 +19,6 @@ namespace {
 
 void RoadCharts(benchmark::State& state, const char* counter, int charts, int quoted)
 {
-    constexpr int Rounds = 20;
     bench::TRoadStation::TOptions options;
     options.Charts = charts;
     options.QuotedCharts = quoted;
@@ -33,26 +32,8 @@ void RoadCharts(benchmark::State& state, const char* counter, int charts, int qu
     for (; n < bench::RoadSeeds; ++n)
         road.Dispatch(MsgQuoteBatch, bench::RoadBatch(n, 1.0, {}));
 
-    std::vector<TIPString> round;
-    size_t next = 0, nextRaw = 0, nextCodec = 0;
-    Currency check = 0;
-    const auto prepare = [&] {
-        round.clear();
-        for (int i = 0; i < Rounds; ++i)
-            round.push_back(bench::RoadBatch(n++, 1.0, {}));
-        next = nextRaw = nextCodec = 0;
-    };
-    const auto project = [&] { road.Dispatch(MsgQuoteBatch, round[next++]); };
-    const auto reader = [&] {
-        check += bench::RawDecode(round[nextRaw++]);
-        benchmark::DoNotOptimize(check);
-    };
-    const auto codec = [&] {
-        check += bench::CodecDecode(round[nextCodec++]);
-        benchmark::DoNotOptimize(check);
-    };
     const int barsBefore = road.Charts.front()->ChartData.GetBarCount();
-    bench::MeasureRatioFaster(state, counter, Rounds, prepare, project, reader, codec);
+    bench::MeasureRoad(state, counter, road, n);
     int bars = 0;
     for (TGraphForm* chart : road.Charts)
         bars += chart->ChartData.GetBarCount();
