@@ -137,6 +137,9 @@ void BM_BarOpenScale(benchmark::State& state)
         r.Opened = chart->ChartData.GetBarCount() - before;
         r.Paints = control->Paints - paintsBefore;
         r.Redraws = control->Redraws - redrawsBefore;
+        // Every timed batch opens a bar, draws the picture once and paints it, or the time is of something else.
+        if (r.Opened != Rounds || r.Redraws != Rounds || r.Paints < Rounds)
+            r.Fault = "a timed batch did not open a bar, draw the picture once and paint it";
         window.hide();
         return r;
     };
@@ -175,7 +178,7 @@ void BM_BarOpenScale(benchmark::State& state)
     state.counters["ratio_bar_open_scale"] = s > 0 ? l / s : 0;
     state.counters["long_us"] = batches > 0 ? l * 2e6 / batches : 0;
     state.counters["short_us"] = batches > 0 ? s * 2e6 / batches : 0;
-    // Every timed batch must have opened a bar and painted it, or the figure measured something else.
+    // One each: the runs fail otherwise.
     state.counters["bars_per_batch"] = batches > 0 ? opened / batches : 0;
     state.counters["paints_per_batch"] = batches > 0 ? paints / batches : 0;
     state.counters["redraws_per_batch"] = batches > 0 ? redraws / batches : 0;
