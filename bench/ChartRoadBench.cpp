@@ -23,15 +23,9 @@ void RoadCharts(benchmark::State& state, const char* counter, int charts, int qu
     options.Charts = charts;
     options.QuotedCharts = quoted;
     bench::TRoadStation road(options);
-    if (const char* missing = road.Missing(); *missing) {
-        state.SkipWithError(missing);
-        return;
-    }
     long n = 0;
-    // The charts' first quotes open their live bars: the steady road is what is measured.
-    for (; n < bench::RoadSeeds; ++n)
-        road.Dispatch(MsgQuoteBatch, bench::RoadBatch(n, 1.0, {}));
-
+    if (!bench::SteadyRoad(state, road, n))
+        return;
     const int barsBefore = road.Charts.front()->ChartData.GetBarCount();
     bench::MeasureRoad(state, counter, road, n);
     int bars = 0;

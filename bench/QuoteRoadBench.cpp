@@ -76,13 +76,9 @@ BENCHMARK(BM_QuoteRoad)
 void BM_QuoteRoadRatio(benchmark::State& state)
 {
     bench::TRoadStation road(RoadOptions(10, 200));
-    if (const char* missing = road.Missing(); *missing) {
-        state.SkipWithError(missing);
-        return;
-    }
     long n = 0;
-    for (; n < bench::RoadSeeds; ++n)
-        road.Dispatch(MsgQuoteBatch, bench::RoadBatch(n, 1.0, {}));
+    if (!bench::SteadyRoad(state, road, n))
+        return;
     bench::MeasureRoad(state, "ratio_road", road, n, 50);
     state.counters["position_profit"] = static_cast<double>(PosManager->ProfitLoss) / CurrencyScale;
 }

@@ -286,6 +286,19 @@ inline Currency RawDecode(const TIPString& batch)
     return check;
 }
 
+// The road of `road` in its steady state: the charts' first quotes (RoadBatch batches from 0, `n` on return)
+// open their live bars. False, with the benchmark failed, when a part of the window is missing.
+inline bool SteadyRoad(benchmark::State& state, TRoadStation& road, long& n)
+{
+    if (const char* missing = road.Missing(); *missing) {
+        state.SkipWithError(missing);
+        return false;
+    }
+    for (n = 0; n < RoadSeeds; ++n)
+        road.Dispatch(MsgQuoteBatch, RoadBatch(n, 1.0, {}));
+    return true;
+}
+
 // The quote road of `road`: RoadBatch batches a second apart from `n` on, `rounds` a block, through the
 // window's dispatcher into its stores and windows, against the faster of two bare decodes of the same bytes
 // (MeasureRatioFaster; counter `name`). `batches` counts the batches the dispatcher handled to the end; a run
