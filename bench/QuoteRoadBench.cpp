@@ -71,7 +71,9 @@ void BM_QuoteRoad(benchmark::State& state)
 BENCHMARK(BM_QuoteRoad)
     ->ArgsProduct({{1, 10, 50}, {0, 10, 50}})
     ->ArgNames({"items", "charts"})
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    // A fixed count: each run builds the window once.
+    ->Iterations(bench::Iters(20000));
 
 void BM_QuoteRoadRatio(benchmark::State& state)
 {
@@ -82,7 +84,8 @@ void BM_QuoteRoadRatio(benchmark::State& state)
     bench::MeasureRoad(state, "ratio_road", road, n, 50);
     state.counters["position_profit"] = static_cast<double>(PosManager->ProfitLoss) / CurrencyScale;
 }
-BENCHMARK(BM_QuoteRoadRatio)->Unit(benchmark::kMicrosecond);
+// A fixed count: 10,000 batches a second apart stay within the symbols' trading day, where the charts take them.
+BENCHMARK(BM_QuoteRoadRatio)->Unit(benchmark::kMicrosecond)->Iterations(bench::Iters(200));
 
 } // namespace
 

@@ -303,7 +303,8 @@ inline bool SteadyRoad(benchmark::State& state, TRoadStation& road, long& n)
 // window's dispatcher into its stores and windows, against the faster of two bare decodes of the same bytes
 // (MeasureRatioFaster; counter `name`). `batches` counts the batches the dispatcher handled to the end; a run
 // that handled fewer than it was given, or after which the store and the quoted charts do not hold the last
-// block's bids, fails.
+// block's bids, fails. The batches must stay within the symbols' trading day (00:15 to 22:00 from 10:00 on),
+// where the charts take them: at most 43,000 in all.
 inline void MeasureRoad(benchmark::State& state, const std::string& name, TRoadStation& road, long& n, int rounds = 20)
 {
     std::vector<TIPString> round;
