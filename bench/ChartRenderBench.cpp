@@ -3,12 +3,14 @@
 //   QPainter loop drawing the same rectangles, wicks and polylines (goal: at most 2).
 // ratio_scale: the redraw of a 1,000,000-bar series scrolled to its end against that of a 10,000-bar one
 //   (goal: at most 1.2; the cost follows the visible records only).
-// repaint_share: the share of the control a live tick of the last bar repaints (column and scale only).
+// repaint_share: the share of the control a live tick of the last bar repaints (column and scale only), each
+//   tick painted before the next; paints_per_tick counts the paints.
 #include "BenchSupport.h"
 #include "charts/ChartControlRender.h"
 #include "charts/ChartControlWidget.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QPainter>
 
@@ -76,6 +78,10 @@ void BM_RedrawRatio(benchmark::State& state)
     Fill(m, Visible);
     QImage image(Width, Height, QImage::Format_RGB32);
     const TChartLayout l = TChartRenderer::Layout(m, image.size());
+    if (l.End - l.First != Visible) {
+        state.SkipWithError("the chart does not lay out every visible bar");
+        return;
+    }
 
     // The same shapes, placed once: what a bare loop would draw.
     std::vector<QRect> bodies, volumes;
@@ -135,6 +141,10 @@ void BM_ScaleRatio(benchmark::State& state)
     QImage image(Width, Height, QImage::Format_RGB32);
     const TChartLayout lb = TChartRenderer::Layout(big, image.size());
     const TChartLayout ls = TChartRenderer::Layout(small, image.size());
+    if (lb.End - lb.First != Visible || ls.End - ls.First != Visible) {
+        state.SkipWithError("a chart does not lay out every visible bar");
+        return;
+    }
     double bt = 0, st = 0;
     for (auto _ : state) {
         bt += Seconds([&] {
@@ -160,18 +170,30 @@ void BM_LiveTickRepaint(benchmark::State& state)
     chart.Update();
     chart.repaint();
     QApplication::processEvents();
-    qint64 painted = 0;
+    qint64 painted = 0, paints = 0;
     double close = 1.08;
     for (auto _ : state) {
         chart.PaintedArea = 0;
+        const qint64 paintsBefore = chart.Paints;
         close = close > 1.0805 ? 1.0795 : close + 0.0001;
         chart.EditCandleByRecord("EURUSD", Visible - 1, 1.08, 1.081, 1.079, close, 30);
         chart.Update();
-        QApplication::processEvents();
+        // Until the tick is painted, however many turns of the event loop that takes: a tick not yet painted
+        // would count as nothing repainted.
+        const QDeadlineTimer deadline(bench::TerminalWaitMs);
+        do
+            QApplication::processEvents();
+        while (chart.Paints == paintsBefore && !deadline.hasExpired());
+        if (chart.Paints == paintsBefore) {
+            state.SkipWithError("a live tick was not painted");
+            break;
+        }
+        paints += chart.Paints - paintsBefore;
         painted += chart.PaintedArea;
     }
-    state.counters["repaint_share"] =
-        static_cast<double>(painted) / (static_cast<double>(state.iterations()) * Width * Height);
+    const double ticks = static_cast<double>(state.iterations());
+    state.counters["repaint_share"] = static_cast<double>(painted) / (ticks * Width * Height);
+    state.counters["paints_per_tick"] = static_cast<double>(paints) / ticks;
 }
 BENCHMARK(BM_LiveTickRepaint)->Unit(benchmark::kMicrosecond)->Iterations(bench::Iters(200));
 

@@ -19,40 +19,15 @@ namespace {
 
 void RoadCharts(benchmark::State& state, const char* counter, int charts, int quoted)
 {
-    constexpr int Rounds = 20;
     bench::TRoadStation::TOptions options;
     options.Charts = charts;
     options.QuotedCharts = quoted;
     bench::TRoadStation road(options);
-    if (const char* missing = road.Missing(); *missing) {
-        state.SkipWithError(missing);
-        return;
-    }
     long n = 0;
-    // The charts' first quotes open their live bars: the steady road is what is measured.
-    for (; n < bench::RoadSeeds; ++n)
-        road.Dispatch(MsgQuoteBatch, bench::RoadBatch(n, 1.0, {}));
-
-    std::vector<TIPString> round;
-    size_t next = 0, nextRaw = 0, nextCodec = 0;
-    Currency check = 0;
-    const auto prepare = [&] {
-        round.clear();
-        for (int i = 0; i < Rounds; ++i)
-            round.push_back(bench::RoadBatch(n++, 1.0, {}));
-        next = nextRaw = nextCodec = 0;
-    };
-    const auto project = [&] { road.Dispatch(MsgQuoteBatch, round[next++]); };
-    const auto reader = [&] {
-        check += bench::RawDecode(round[nextRaw++]);
-        benchmark::DoNotOptimize(check);
-    };
-    const auto codec = [&] {
-        check += bench::CodecDecode(round[nextCodec++]);
-        benchmark::DoNotOptimize(check);
-    };
+    if (!bench::SteadyRoad(state, road, n))
+        return;
     const int barsBefore = road.Charts.front()->ChartData.GetBarCount();
-    bench::MeasureRatioFaster(state, counter, Rounds, prepare, project, reader, codec);
+    bench::MeasureRoad(state, counter, road, n);
     int bars = 0;
     for (TGraphForm* chart : road.Charts)
         bars += chart->ChartData.GetBarCount();
@@ -156,6 +131,9 @@ void BM_BarOpenScale(benchmark::State& state)
         r.Opened = chart->ChartData.GetBarCount() - before;
         r.Paints = control->Paints - paintsBefore;
         r.Redraws = control->Redraws - redrawsBefore;
+        // Every timed batch opens a bar, draws the picture once and paints it, or the time is of something else.
+        if (r.Opened != Rounds || r.Redraws != Rounds || r.Paints < Rounds)
+            r.Fault = "a timed batch did not open a bar, draw the picture once and paint it";
         window.hide();
         return r;
     };
@@ -194,7 +172,7 @@ void BM_BarOpenScale(benchmark::State& state)
     state.counters["ratio_bar_open_scale"] = s > 0 ? l / s : 0;
     state.counters["long_us"] = batches > 0 ? l * 2e6 / batches : 0;
     state.counters["short_us"] = batches > 0 ? s * 2e6 / batches : 0;
-    // Every timed batch must have opened a bar and painted it, or the figure measured something else.
+    // One each: the runs fail otherwise.
     state.counters["bars_per_batch"] = batches > 0 ? opened / batches : 0;
     state.counters["paints_per_batch"] = batches > 0 ? paints / batches : 0;
     state.counters["redraws_per_batch"] = batches > 0 ? redraws / batches : 0;

@@ -243,6 +243,11 @@ public:
     int PageRows() const { return Form->PrivateView()->document()->blockCount(); }
     int RoomRows() const { return Form->RoomView()->document()->blockCount(); }
     bool Shows(const QString& text) const { return Form->PrivateView()->toPlainText().contains(text); }
+    bool RoomShows(const QString& text) const { return Form->RoomView()->toPlainText().contains(text); }
+    // The text that the last message from bob (Private, Room without a text) begins with.
+    QString LastNews() const { return QStringLiteral("news %1 ").arg(FNextId); }
+    // Edits made to the room page so far: a message that reached the page made one.
+    int RoomRevision() const { return Form->RoomView()->document()->revision(); }
     bool PageWithinBound() const
     {
         return Form->PrivateView()->document()->characterCount() <= TTraderChatManager::PageChars;
@@ -329,15 +334,16 @@ void BM_ChatMessage_FullPrivatePage(benchmark::State& state)
             chat.LaidOut();
             message(); // the first message after a history: the page is in its steady state from here on
             fullTime += message();
-            ok = ok && chat.PageRows() == FullPage;
+            // A full page keeps its row count whether or not the message came: the message itself must show.
+            ok = ok && chat.PageRows() == FullPage && chat.Shows(chat.LastNews());
             chat.Fill(SmallPage);
             chat.LaidOut();
             message();
             smallTime += message();
-            ok = ok && chat.PageRows() == SmallPage + 2;
+            ok = ok && chat.PageRows() == SmallPage + 2 && chat.Shows(chat.LastNews());
         }
         if (!ok)
-            Fail(state, chat, "the page does not hold the rows of the ring");
+            Fail(state, chat, "the page does not hold the rows of the ring and the message");
         const double full = std::chrono::duration<double>(fullTime).count();
         const double small = std::chrono::duration<double>(smallTime).count();
         const double n = static_cast<double>(state.iterations());
@@ -383,11 +389,11 @@ void BM_ChatRoomMessage_LongWord(benchmark::State& state)
                 chat.FillRoom(longWord);
                 message();
                 (longWord ? longTime : plainTime) += message();
-                ok = ok && chat.RoomRows() == TTraderChatManager::RoomCapacity;
+                ok = ok && chat.RoomRows() == TTraderChatManager::RoomCapacity && chat.RoomShows(chat.LastNews());
             }
         }
         if (!ok)
-            Fail(state, chat, "the room page does not hold the rows of the ring");
+            Fail(state, chat, "the room page does not hold the rows of the ring and the message");
         const double hostile = std::chrono::duration<double>(longTime).count();
         const double plain = std::chrono::duration<double>(plainTime).count();
         state.counters["ratio_room_long_word"] = plain > 0 ? hostile / plain : 0;
@@ -407,7 +413,10 @@ void BM_ChatMarkupLines(benchmark::State& state)
         int first = 1;
         chat.FillRoom(false);
         for (auto _ : state) {
+            // The room keeps its 40 rows whether or not the line came: the line must have edited its page.
+            const int roomBefore = chat.RoomRevision();
             lineTime += TimeMessage(chat, clock, [&chat, &line] { chat.Room(line); });
+            ok = ok && chat.RoomRevision() != roomBefore;
             // A history of other entries each time: the page is built whole.
             first += MarkupPageLines;
             pageTime += TimeMessage(chat, clock, [&chat, &line, first] {
@@ -423,7 +432,7 @@ void BM_ChatMarkupLines(benchmark::State& state)
                  chat.Shows(QStringLiteral("Support line %1 ").arg(first));
         }
         if (!ok)
-            Fail(state, chat, "the private page does not hold the lines of the history and the desk");
+            Fail(state, chat, "the room or private page does not hold the lines of the room, the history and the desk");
         const double n = static_cast<double>(state.iterations());
         state.counters["markup_line_ms"] = std::chrono::duration<double>(lineTime).count() * 1000 / n;
         state.counters["markup_page_ms"] = std::chrono::duration<double>(pageTime).count() * 1000 / n;
@@ -436,9 +445,8 @@ BENCHMARK(BM_ChatMarkupLines)->DenseRange(0, std::size(MarkupKinds) - 1)->Unit(b
 
 // A widget's page as the user waits for it: what is due in the event loop taken, the view painted and its
 // document laid out whole.
-// 1 when the viewport painted a picture: the rows count their paints, so a loop that showed nothing tells.
 // `count`, when given, counts the paints the event loop gave the viewport, and not the grabbed picture's.
-int Painted(QAbstractScrollArea* view, QTextDocument* document, TPaintCount* count = nullptr)
+void Painted(QAbstractScrollArea* view, QTextDocument* document, TPaintCount* count = nullptr)
 {
     QCoreApplication::processEvents();
     if (count)
@@ -446,9 +454,9 @@ int Painted(QAbstractScrollArea* view, QTextDocument* document, TPaintCount* cou
     const QPixmap picture = view->viewport()->grab();
     if (count)
         count->Grabbing = false;
+    benchmark::DoNotOptimize(picture);
     benchmark::DoNotOptimize(document->documentLayout()->documentSize());
     QCoreApplication::processEvents();
-    return picture.isNull() ? 0 : 1;
 }
 
 // The real main window, its administrator chat window opened by the dispatcher with the first line.
@@ -584,26 +592,33 @@ void BM_NewsBulkyBodies(benchmark::State& state)
     for (int i = 0; i < MarkupPageLines; ++i)
         page += "<p>" + line + "</p>";
     bench::TThreadClock::duration bodyTime {}, pageTime {};
+    // The paints the shown window's event loop gave the body for the timed bodies, not the grabbed pictures:
+    // each timed body must have been painted there, as the user sees it.
+    TPaintCount viewPaints(view->viewport());
     int paints = 0;
-    bool ok = true;
+    bool ok = true, painted = true;
+    const auto timed = [&](const AnsiString& text) {
+        body(2, "small");
+        Painted(view, view->document(), &viewPaints);
+        const int paintsBefore = viewPaints.Paints;
+        const auto start = bench::TThreadClock::now();
+        body(1, text);
+        Painted(view, view->document(), &viewPaints);
+        const auto time = bench::TThreadClock::now() - start;
+        paints += viewPaints.Paints - paintsBefore;
+        painted = painted && viewPaints.Paints > paintsBefore;
+        return time;
+    };
     for (auto _ : state) {
-        body(2, "small");
-        Painted(view, view->document());
-        auto start = bench::TThreadClock::now();
-        body(1, line);
-        paints += Painted(view, view->document());
-        bodyTime += bench::TThreadClock::now() - start;
+        bodyTime += timed(line);
         ok = ok && view->isVisible() && view->toPlainText().startsWith(QStringLiteral("%1 ").arg(n));
-        body(2, "small");
-        Painted(view, view->document());
-        start = bench::TThreadClock::now();
-        body(1, page);
-        paints += Painted(view, view->document());
-        pageTime += bench::TThreadClock::now() - start;
+        pageTime += timed(page);
         ok = ok && view->toPlainText().startsWith(QStringLiteral("%1 ").arg(n));
     }
     if (!ok)
         state.SkipWithError("the news body window does not show the body");
+    else if (!painted)
+        state.SkipWithError("the news body window was not painted for every timed body");
     const double iterations = static_cast<double>(state.iterations());
     state.counters["news_body_ms"] = std::chrono::duration<double>(bodyTime).count() * 1000 / iterations;
     state.counters["news_page_ms"] = std::chrono::duration<double>(pageTime).count() * 1000 / iterations;

@@ -14,6 +14,8 @@
 //   message). The reference is a bare decode of the same messages, the faster of the hand-written reader
 //   and the project's codec. `loop_us` beside it is the same replay with nothing dispatched: what one
 //   wake-up of the event loop costs on this machine, which every message pays.
+// `messages` counts the batches the window's dispatcher handled in the measured replays; a run that handled
+// fewer than it was given, or (ratio_flow_paint) in which a chart was not painted, fails.
 // Left out: the socket and the frame cutting before the dispatcher, and the flush of the window's backing
 // store to a display (the offscreen platform keeps it in memory).
 #include "RoadStation.h"
@@ -26,6 +28,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <string>
 #include <vector>
 
 namespace {
@@ -103,7 +106,7 @@ void BM_FlowPaint(benchmark::State& state)
     QImage screen(window.size(), QImage::Format_ARGB32_Premultiplied);
     double perMessage = 0, repaint = 0, repaintKept = 0;
     qint64 paints = 0, drawn = 0;
-    int runs = 0;
+    int runs = 0, handled = 0, unpainted = 0;
     for (auto _ : state) {
         // The reference: every chart draws its whole picture, as after a change of its view; a few repaints,
         // since one is short enough for the machine's noise to move it by half.
@@ -132,17 +135,32 @@ void BM_FlowPaint(benchmark::State& state)
         repaintKept += ProcessSeconds() - start;
         // Half a second before the next minute.
         n = (n / MinuteOfMessages + 1) * MinuteOfMessages - Rate / 2;
+        std::vector<qint64> chartPaints;
         for (TGraphForm* chart : road.Charts) {
-            paints -= chart->ChartWidget()->Paints;
+            chartPaints.push_back(chart->ChartWidget()->Paints);
             drawn -= chart->ChartWidget()->DrawnArea;
         }
-        perMessage += Replay(road, n, road.ChartSymbols);
-        for (TGraphForm* chart : road.Charts) {
-            paints += chart->ChartWidget()->Paints;
-            drawn += chart->ChartWidget()->DrawnArea;
+        {
+            bench::TRowCount batches(window.Session().Dispatcher(), MsgQuoteBatch);
+            perMessage += Replay(road, n, road.ChartSymbols);
+            handled += batches.Handled;
+        }
+        for (size_t c = 0; c < road.Charts.size(); ++c) {
+            const qint64 chartPainted = road.Charts[c]->ChartWidget()->Paints - chartPaints[c];
+            paints += chartPainted;
+            unpainted += chartPainted == 0;
+            drawn += road.Charts[c]->ChartWidget()->DrawnArea;
         }
         ++runs;
     }
+    // Every message handled and every chart, each quoted by every message, painted in every run: a run where
+    // nothing was handled or drawn would read fast.
+    if (handled != runs * Messages)
+        state.SkipWithError(("the window handled " + std::to_string(handled) + " of " + std::to_string(runs * Messages) +
+                             " messages").c_str());
+    else if (unpainted > 0)
+        state.SkipWithError("a chart was not painted while its quotes came");
+    state.counters["messages"] = handled;
     state.counters["ratio_flow_paint"] = perMessage > 0 ? repaint / perMessage : 0;
     state.counters["message_us"] = runs ? perMessage / runs * 1e6 : 0;
     state.counters["repaint_ms"] = runs ? repaint / runs * 1e3 : 0;
@@ -176,11 +194,15 @@ void BM_FlowIdle(benchmark::State& state)
     long n = MinuteOfMessages - Rate / 2;
     Replay(road, n, {});
     double perMessage = 0, decode = 0, loop = 0;
-    int runs = 0;
+    int runs = 0, handled = 0;
     Currency check = 0;
     for (auto _ : state) {
         const long first = n;
-        perMessage += Replay(road, n, {});
+        {
+            bench::TRowCount batches(road.Station->Session().Dispatcher(), MsgQuoteBatch);
+            perMessage += Replay(road, n, {});
+            handled += batches.Handled;
+        }
         long bare = n;
         loop += Replay(road, bare, {}, Messages, false);
         // The bare decodes of the same messages, each of them many times over on the thread's clock.
@@ -202,6 +224,10 @@ void BM_FlowIdle(benchmark::State& state)
         decode += best;
         ++runs;
     }
+    if (handled != runs * Messages)
+        state.SkipWithError(("the window handled " + std::to_string(handled) + " of " + std::to_string(runs * Messages) +
+                             " messages").c_str());
+    state.counters["messages"] = handled;
     state.counters["ratio_flow_idle"] = perMessage > 0 ? decode / perMessage : 0;
     state.counters["message_us"] = runs ? perMessage / runs * 1e6 : 0;
     state.counters["decode_ns"] = runs ? decode / runs * 1e9 : 0;

@@ -151,6 +151,9 @@ void BM_HistoryRatio(benchmark::State& state)
     };
     bench::MeasureRatio(state, "ratio_history", 1, project, reference);
     state.counters["bars"] = static_cast<double>(bars) / static_cast<double>(state.iterations());
+    // A decoder that gave nothing would read fast.
+    if (bars == 0)
+        state.SkipWithError("the decoder gave no bars");
 }
 BENCHMARK(BM_HistoryRatio)->Unit(benchmark::kMicrosecond);
 
@@ -196,6 +199,8 @@ void BM_HistoryCompactRatio(benchmark::State& state)
     state.counters["bars"] = static_cast<double>(bars) / static_cast<double>(state.iterations());
     // Both sides read the same last close.
     state.counters["same_close"] = lastClose == bareClose && lastClose != 0 ? 1 : 0;
+    if (bars == 0 || lastClose != bareClose || lastClose == 0)
+        state.SkipWithError("the decoder and the bare read do not end on the same close");
 }
 BENCHMARK(BM_HistoryCompactRatio)->Unit(benchmark::kMicrosecond);
 

@@ -16,7 +16,7 @@
 // ratio_memory (BM_MemoryUnderFlood): the resident size of the late reading against the early one (goal: at
 //   most 1.1).
 // ratio_heap: the same of the heap in use, which leaves out what the allocator keeps back.
-#include "BenchSupport.h"
+#include "RoadStation.h"
 #include "charts/GraphForm.h"
 #include "connection/ConnectionState.h"
 #include "connection/Session.h"
@@ -380,8 +380,12 @@ void BM_MemoryUnderFlood(benchmark::State& state)
     }
     TPaintCount paints(chart->Frame(), table->Frame());
     TKeepInView inView({table->Frame(), chart->Frame()});
-    // The paints from the early reading on: the windows must paint through the time the growth is read.
-    int chartPaintsAtFull = 0, tablePaintsAtFull = 0;
+    // The quote batches the terminal handled: a terminal that stopped taking the flood after the early reading
+    // would keep its memory flat.
+    auto quotes = std::make_unique<bench::TRowCount>(s->Session().Dispatcher(), MsgQuoteBatch);
+    // The paints and quote batches from the early reading on: the windows must paint, and the terminal take
+    // the flood, through the time the growth is read.
+    int chartPaintsAtFull = 0, tablePaintsAtFull = 0, quotesAtFull = 0;
     std::vector<TStore> stores = FloodedStores(*s);
     double early = 0, late = 0, earlyHeap = 0, lateHeap = 0, fullAt = -1;
     std::string unfilled;
@@ -409,6 +413,7 @@ void BM_MemoryUnderFlood(benchmark::State& state)
                     fullAt = second;
                     chartPaintsAtFull = paints.ChartPaints;
                     tablePaintsAtFull = paints.TablePaints;
+                    quotesAtFull = quotes->Handled;
                     for (TStore& store : stores)
                         store.EarlyFill = store.Fill();
                 } else if (second >= FillLimitSeconds) {
@@ -450,6 +455,8 @@ void BM_MemoryUnderFlood(benchmark::State& state)
         state.SkipWithError("the flood did not reach the terminal's windows");
     else if (paints.ChartPaints == chartPaintsAtFull || paints.TablePaints == tablePaintsAtFull)
         state.SkipWithError("the chart or the quote table was not painted between the early and the late reading");
+    else if (quotes->Handled == quotesAtFull)
+        state.SkipWithError("the terminal took no quotes between the early and the late reading");
     state.counters["rss_early_mb"] = early;
     state.counters["rss_late_mb"] = late;
     state.counters["ratio_memory"] = early > 0 ? late / early : 0;
@@ -475,8 +482,11 @@ void BM_MemoryUnderFlood(benchmark::State& state)
     state.counters["table_paints"] = paints.TablePaints;
     state.counters["chart_paints_after_full"] = paints.ChartPaints - chartPaintsAtFull;
     state.counters["table_paints_after_full"] = paints.TablePaints - tablePaintsAtFull;
+    state.counters["quote_batches"] = quotes->Handled;
+    state.counters["quote_batches_after_full"] = quotes->Handled - quotesAtFull;
     // How often the watched windows were covered and brought back.
     state.counters["raises"] = inView.Raises;
+    quotes.reset();
     station.reset();
     SetSoundPlayback(true);
 }

@@ -24,8 +24,10 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -116,8 +118,8 @@ public:
         if (static_cast<int>(Charts.size()) != Options.Charts)
             return "a chart window did not take its history";
         size_t tables = 0;
-        for (int t = 0; t < 3; ++t)
-            tables += Station->Forms().Forms(static_cast<unsigned char>(wkQuoteTable + t)).size();
+        for (int kind = wkQuoteTable; kind <= wkQuoteTableLast; ++kind)
+            tables += Station->Forms().Forms(static_cast<unsigned char>(kind)).size();
         if (static_cast<int>(tables) != Options.QuoteTables)
             return "a quote table did not open";
         if (PosManager->LastIndex + 1 != Options.Positions)
@@ -193,6 +195,40 @@ public:
         }
     }
 
+    // Whether the quote store and the charts of the quoted symbols hold the last bid each symbol took from
+    // `batches`, read from their bytes: an empty text when they do, else the first that does not.
+    std::string Unquoted(const std::vector<TIPString>& batches) const
+    {
+        std::map<std::pair<int, int>, Currency> last;
+        for (const TIPString& batch : batches) {
+            const AnsiString& bytes = batch.Body();
+            const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+            TRawReader m {data, data + bytes.size()};
+            m.DateTime();
+            while (!m.AtEnd()) {
+                const int market = m.Byte(), index = m.Byte();
+                last[{market, index}] = m.Curr();
+                m.Curr();
+                m.Curr();
+                m.Byte();
+            }
+        }
+        for (const auto& [symbol, bid] : last) {
+            const AnsiString name = RoadSymbol(symbol.first, symbol.second);
+            if (QuoteManager->GetBid(static_cast<unsigned char>(symbol.first), name) != bid)
+                return "the quote store does not hold the last bid of " + name.toStdString();
+        }
+        for (size_t c = 0; c < Charts.size(); ++c) {
+            const auto [market, index] = ChartSymbols[c];
+            const auto bid = last.find({market, index});
+            const AnsiString name = RoadSymbol(market, index);
+            if (bid != last.end() &&
+                Charts[c]->ChartData.GetLastCandle(static_cast<unsigned char>(market), name).Close != bid->second)
+                return "the chart of " + name.toStdString() + " does not show its last bid";
+        }
+        return {};
+    }
+
     TOptions Options;
     QTemporaryDir Home;
     std::unique_ptr<TQuoteStation> Station;
@@ -248,6 +284,60 @@ inline Currency RawDecode(const TIPString& batch)
         check += m.Byte();
     }
     return check;
+}
+
+// The road of `road` in its steady state: the charts' first quotes (RoadBatch batches from 0, `n` on return)
+// open their live bars. False, with the benchmark failed, when a part of the window is missing.
+inline bool SteadyRoad(benchmark::State& state, TRoadStation& road, long& n)
+{
+    if (const char* missing = road.Missing(); *missing) {
+        state.SkipWithError(missing);
+        return false;
+    }
+    for (n = 0; n < RoadSeeds; ++n)
+        road.Dispatch(MsgQuoteBatch, RoadBatch(n, 1.0, {}));
+    return true;
+}
+
+// The quote road of `road`: RoadBatch batches a second apart from `n` on, `rounds` a block, through the
+// window's dispatcher into its stores and windows, against the faster of two bare decodes of the same bytes
+// (MeasureRatioFaster; counter `name`). `batches` counts the batches the dispatcher handled to the end; a run
+// that handled fewer than it was given, or after which the store and the quoted charts do not hold the last
+// block's bids, fails. The batches must stay within the symbols' trading day (00:15 to 22:00 from 10:00 on),
+// where the charts take them: at most 43,000 in all.
+inline void MeasureRoad(benchmark::State& state, const std::string& name, TRoadStation& road, long& n, int rounds = 20)
+{
+    std::vector<TIPString> round;
+    size_t next = 0, nextRaw = 0, nextCodec = 0;
+    Currency check = 0;
+    const auto prepare = [&] {
+        round.clear();
+        for (int i = 0; i < rounds; ++i)
+            round.push_back(RoadBatch(n++, 1.0, {}));
+        next = nextRaw = nextCodec = 0;
+    };
+    const auto project = [&] { road.Dispatch(MsgQuoteBatch, round[next++]); };
+    const auto reader = [&] {
+        check += RawDecode(round[nextRaw++]);
+        benchmark::DoNotOptimize(check);
+    };
+    const auto codec = [&] {
+        check += CodecDecode(round[nextCodec++]);
+        benchmark::DoNotOptimize(check);
+    };
+    int handled = 0;
+    {
+        TRowCount batches(road.Station->Session().Dispatcher(), MsgQuoteBatch);
+        MeasureRatioFaster(state, name, rounds, prepare, project, reader, codec);
+        handled = batches.Handled;
+    }
+    state.counters["batches"] = handled;
+    const long given = static_cast<long>(state.iterations()) * rounds;
+    if (handled != given)
+        state.SkipWithError(("the dispatcher handled " + std::to_string(handled) + " of " + std::to_string(given) +
+                             " batches").c_str());
+    else if (const std::string unquoted = road.Unquoted(round); !unquoted.empty())
+        state.SkipWithError(unquoted.c_str());
 }
 
 } // namespace bench

@@ -19,6 +19,7 @@ struct TSettingsFile
     QString Path;
     std::vector<std::pair<AnsiString, AnsiString>> Keys; // section, key: every key of the file
     int Lines = 0;
+    qint64 ValueBytes = 0; // of every key's value
 };
 
 // The terminal's own sections first, then what a damaged or grown file holds: sections of a few keys,
@@ -37,6 +38,7 @@ TSettingsFile MakeFile(const QString& folder, int lines)
     };
     add("[Translator]");
     add("InterfaceLanguage=0");
+    file.ValueBytes += 1;
     section = "Translator";
     file.Keys.push_back({section, "InterfaceLanguage"});
     int n = 0;
@@ -52,8 +54,10 @@ TSettingsFile MakeFile(const QString& folder, int lines)
             add("");
         } else {
             const AnsiString key = (n % 2 ? "Key" : "kEY") + AnsiString::number(n);
-            add(key + " = value " + AnsiString::number(n * 7));
+            const AnsiString value = "value " + AnsiString::number(n * 7);
+            add(key + " = " + value);
             file.Keys.push_back({section, key});
+            file.ValueBytes += value.size();
         }
     }
     WriteFileWhole(file.Path, text);
@@ -70,7 +74,8 @@ void Renew(const TSettingsFile& file)
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
 }
 
-double SecondsToReadAll(const TSettingsFile& file)
+// `read`: the bytes of the values read.
+double SecondsToReadAll(const TSettingsFile& file, qint64& read)
 {
     using Clock = bench::TThreadClock;
     const auto start = Clock::now();
@@ -79,7 +84,9 @@ double SecondsToReadAll(const TSettingsFile& file)
     for (const auto& [section, key] : file.Keys)
         total += ini.ReadString(section, key, AnsiString()).size();
     benchmark::DoNotOptimize(total);
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    const auto took = Clock::now() - start;
+    read = total;
+    return std::chrono::duration<double>(took).count();
 }
 
 void BM_SettingsReadLinear(benchmark::State& state)
@@ -90,12 +97,18 @@ void BM_SettingsReadLinear(benchmark::State& state)
     for (int lines : sizes)
         files.push_back(MakeFile(folder.path(), lines));
     double seconds[3] = {0, 0, 0};
+    // A reader that gave up on a large file would read it fast: every value must come back whole.
+    bool whole = true;
     for (auto _ : state) {
         for (size_t i = 0; i < files.size(); ++i) {
             Renew(files[i]);
-            seconds[i] += SecondsToReadAll(files[i]);
+            qint64 read = 0;
+            seconds[i] += SecondsToReadAll(files[i], read);
+            whole = whole && read == files[i].ValueBytes;
         }
     }
+    if (!whole)
+        state.SkipWithError("the reader did not give every value of a file");
     const double iterations = static_cast<double>(state.iterations());
     double perLine[3];
     for (size_t i = 0; i < files.size(); ++i)

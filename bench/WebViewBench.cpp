@@ -46,7 +46,8 @@ QByteArray PlainPage(const QByteArray& like)
     return head + QByteArray("plain news words ").repeated(words / 17 + 1).left(words) + tail;
 }
 
-void Measure(benchmark::State& state, const QByteArray& hostile)
+// `shown`: a text the hostile page shows once it is read; the plain page shows its words.
+void Measure(benchmark::State& state, const QByteArray& hostile, const QString& shown)
 {
     QTemporaryDir dir;
     const QString hostileFile = dir.filePath(QStringLiteral("hostile.html"));
@@ -72,10 +73,17 @@ void Measure(benchmark::State& state, const QByteArray& hostile)
         return bench::TThreadClock::now() - start;
     };
     bench::TThreadClock::duration hostileTime {}, plainTime {};
+    // A page that was not read costs next to nothing on either side: each opening must show its page.
+    const QString plainWords = QStringLiteral("plain news words");
+    bool shows = true;
     for (auto _ : state) {
         hostileTime += open(hostileFile);
+        shows = shows && view.toPlainText().contains(shown) && !view.toPlainText().contains(plainWords);
         plainTime += open(plainFile);
+        shows = shows && view.toPlainText().contains(plainWords);
     }
+    if (!shows)
+        state.SkipWithError("the view does not show the page it opened");
     const double h = std::chrono::duration<double>(hostileTime).count();
     const double p = std::chrono::duration<double>(plainTime).count();
     state.counters["ratio"] = p > 0 ? h / p : 0;
@@ -84,13 +92,13 @@ void Measure(benchmark::State& state, const QByteArray& hostile)
 
 void BM_WebViewLayout_NestedTables(benchmark::State& state)
 {
-    Measure(state, NestedTablesPage());
+    Measure(state, NestedTablesPage(), QStringLiteral("news"));
 }
 BENCHMARK(BM_WebViewLayout_NestedTables)->Unit(benchmark::kMillisecond)->Iterations(bench::Iters(20));
 
 void BM_WebViewLayout_LongWord(benchmark::State& state)
 {
-    Measure(state, LongWordPage());
+    Measure(state, LongWordPage(), QString(60000, QLatin1Char('W')));
 }
 BENCHMARK(BM_WebViewLayout_LongWord)->Unit(benchmark::kMillisecond)->Iterations(bench::Iters(20));
 
