@@ -908,6 +908,19 @@ TEST_P(NewSessionInLanguage, OptionTablesShowTheNewSessionsTables)
     auto* table = dynamic_cast<TOptionForm*>(Station->Forms().FirstForm(wkOptionTable));
     ASSERT_TRUE(table);
     ASSERT_TRUE(WaitFor([&] { return table->Table()->LastIndex == chain - 1; }, WaitMs));
+    // A table the server sent unasked, of an underlying no account is served: every new session answers it
+    // with no rows, at the same time as the table asked for.
+    const TDateTime pushed = EncodeDateTime(2026, 12, 9, 11, 0, 0);
+    const QList<TBrokerOptionRow> pushedRows = BrokerOptionChain("ES", pushed);
+    ASSERT_FALSE(pushedRows.isEmpty());
+    Broker->Send(OptionTableMessage("OQA", pushed, "OQA", pushedRows));
+    TOptionForm* unasked = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (TChildForm* form : Station->Forms().Forms(wkOptionTable))
+            if (auto* option = dynamic_cast<TOptionForm*>(form); option && option->UnderlyingName() == "OQA")
+                unasked = option;
+        return unasked && unasked->Table()->LastIndex == pushedRows.size() - 1;
+    }, WaitMs));
     Station->Forms().OpenForm(wkActiveOptionTable, true);
     auto* every = dynamic_cast<TOptionForm*>(Station->Forms().FirstForm(wkActiveOptionTable));
     ASSERT_TRUE(every);
@@ -960,8 +973,11 @@ TEST_P(NewSessionInLanguage, OptionTablesShowTheNewSessionsTables)
             EXPECT_TRUE(table->windowTitle().startsWith(title + QStringLiteral(" (0),   "))) << table->windowTitle().toStdString();
             EXPECT_FALSE(table->windowTitle().contains(loading)) << table->windowTitle().toStdString();
         }
-        EXPECT_EQ(options.Requests.size(), asked + 1) << "the table is asked for once";
-        EXPECT_EQ(Station->Forms().Forms(wkOptionTable).size(), 1u);
+        EXPECT_TRUE(WaitFor([&] { return unasked->Table()->TableTime == tableTime; }, WaitMs)) << unasked->windowTitle().toStdString();
+        EXPECT_EQ(unasked->Table()->LastIndex, -1);
+        EXPECT_EQ(unasked->Grid()->Cell(0, 1), QString());
+        EXPECT_EQ(options.Requests.size(), asked + 2) << "each table is asked for once";
+        EXPECT_EQ(Station->Forms().Forms(wkOptionTable).size(), 2u);
         EXPECT_EQ(every->windowTitle(), all + (row.Served ? QStringLiteral(" (3)") : QStringLiteral(" (0)")));
         EXPECT_EQ(every->Grid()->Cell(0, 1), row.Served ? QStringLiteral("@ES0305C6000") : QString());
         // The quote table takes the new session's quotes.

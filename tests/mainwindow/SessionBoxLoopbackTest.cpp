@@ -1,6 +1,7 @@
 // Every box the session's start can show, against the local test broker, with the box left up: the start
 // finishes its handling (the heartbeat runs), pings and quotes go on while the user reads, a broker that closes
-// a silent link keeps it, prices shown are the newest, and a close of the link behind the box is seen at once.
+// a silent link keeps it, prices shown are the newest, an automatic reconnection behind the box brings no box
+// again and a link that lives as well, and a close of the link behind the box is seen at once.
 #include "connection/MsgCodes.h"
 #include "connection/Session.h"
 #include "connection/Synchronizer.h"
@@ -66,6 +67,12 @@ protected:
         ASSERT_TRUE(StartBroker());
         ServeHistory(80);
         ASSERT_NO_FATAL_FAILURE(InstallDemoWorkspace());
+        // The first server choice after a lost session is the broker too, as in the demo's settings.
+        QByteArray settings;
+        ASSERT_TRUE(ReadFileWhole(Home.File("KL_setup.ini"), settings));
+        const QByteArray port = "Port1=:" + QByteArray::number(Broker->Port()) + "\r\n";
+        ASSERT_TRUE(settings.contains(port));
+        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), settings.replace(port, port + "Port3=" + port.mid(6))));
         BrokerLogin(*Broker).Accounts.front().Services += "DBCSignal;";
         Stream = new TBrokerStream(Broker.get(), AllBrokerSymbols());
         ASSERT_TRUE(ReadFileWhole(Home.File("DefDesktop.bv"), Demo));
@@ -172,28 +179,42 @@ TEST_F(SessionStartBoxes, TheLinkLivesWhileABoxOfTheSessionsStartIsUp)
         EXPECT_TRUE(Synchronizer->PingTimer().isActive());
         EXPECT_EQ(Station->Session().ConnectionState, csOnline);
         // Pings go on, each telling of what the terminal read since, while quotes come; the broker's watch of
-        // silence keeps the link for twice its time.
-        const int pings = Broker->ReceivedWithCode(MsgPing).size();
-        const qint64 readBefore = std::max<qint64>(LastPingCount(*Broker), 0);
-        Currency bid = 0;
+        // silence keeps the link for twice its time. The newest price is the one handled, the box still up.
         int second = 0;
-        QElapsedTimer up;
-        up.start();
-        ASSERT_TRUE(WaitFor([&] {
-            bid = StepEurusd(++second);
-            return up.elapsed() > 4500 && Broker->ReceivedWithCode(MsgPing).size() >= pings + 5 &&
-                   LastPingCount(*Broker) > readBefore;
-        }, WaitMs)) << "pings " << Broker->ReceivedWithCode(MsgPing).size() - pings << ", read " << LastPingCount(*Broker);
+        auto linkLives = [&] {
+            const int pings = Broker->ReceivedWithCode(MsgPing).size();
+            const qint64 readBefore = std::max<qint64>(LastPingCount(*Broker), 0);
+            Currency bid = 0;
+            QElapsedTimer up;
+            up.start();
+            ASSERT_TRUE(WaitFor([&] {
+                bid = StepEurusd(++second);
+                return up.elapsed() > 4500 && Broker->ReceivedWithCode(MsgPing).size() >= pings + 5 &&
+                       LastPingCount(*Broker) > readBefore;
+            }, WaitMs)) << "pings " << Broker->ReceivedWithCode(MsgPing).size() - pings << ", read " << LastPingCount(*Broker);
+            ASSERT_EQ(Station->Session().ConnectionState, csOnline);
+            ASSERT_TRUE(WaitFor([&] { return QuoteManager->GetBid(1, "EURUSD") == bid; }, WaitMs));
+            if (Table()) {
+                const QString shown = AnsiToQt(CurrToFixed(bid, 4));
+                EXPECT_TRUE(WaitFor([&] { return EurusdBidCell() == shown; }, WaitMs)) << EurusdBidCell().toStdString();
+            }
+            EXPECT_EQ(BoxesUp().size(), c.Boxes.size());
+        };
+        ASSERT_NO_FATAL_FAILURE(linkLives());
         EXPECT_EQ(Broker->SessionCount(), sessions + 1);
-        ASSERT_EQ(Station->Session().ConnectionState, csOnline);
-        // The newest price is the one handled, while the box is still up.
-        ASSERT_TRUE(WaitFor([&] { return QuoteManager->GetBid(1, "EURUSD") == bid; }, WaitMs));
-        if (Table()) {
-            const QString shown = AnsiToQt(CurrToFixed(bid, 4));
-            EXPECT_TRUE(WaitFor([&] { return EurusdBidCell() == shown; }, WaitMs)) << EurusdBidCell().toStdString();
-        }
-        EXPECT_EQ(BoxesUp().size(), c.Boxes.size());
         EXPECT_FALSE(held) << "a box held the link";
+
+        // The link drops behind the box and the terminal reconnects on its own, the box still up: the new
+        // session's start shows no box again and its link lives as the first one's did.
+        Station->Session().AutoReconnect = true;
+        Broker->DropLink();
+        ASSERT_TRUE(WaitFor([&] { return Station->Session().ReconnectTimer.Enabled(); }, WaitMs));
+        Station->Session().ReconnectTimerTimer();
+        ASSERT_TRUE(WaitFor([&] { return Station->Session().ConnectionState == csOnline; }, WaitMs));
+        EXPECT_EQ(Broker->SessionCount(), sessions + 2);
+        ASSERT_NO_FATAL_FAILURE(linkLives());
+        EXPECT_FALSE(held) << "a box held the link of the new session";
+        Station->Session().AutoReconnect = false;
 
         // The server closes the link behind the box: the terminal sees it at once.
         Broker->IdleCloseMs = 0;

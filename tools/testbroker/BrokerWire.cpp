@@ -55,6 +55,11 @@ void SendNextPushPart(TBrokerSession& session)
         return;
     const int part = push.NextPart++;
     session.Send(PushPart(push.Code, push.Id, part, static_cast<int>(push.Parts.size()) - 1, push.Parts[part]));
+    // The last part is out: the next push follows it whole on the wire, never inside it.
+    if (push.NextPart == push.Parts.size() && !session.PushesWaiting.isEmpty()) {
+        push = session.PushesWaiting.takeFirst();
+        SendNextPushPart(session);
+    }
 }
 
 } // namespace
@@ -108,9 +113,15 @@ void TTestBroker::SendPush(unsigned char code, int pushId, const QList<TIPString
     TBrokerSession* session = Session();
     if (!session)
         return;
-    session->Push.Code = code;
-    session->Push.Id = pushId;
-    session->Push.Parts = SplitBody(NestedBody(messages), parts);
-    session->Push.NextPart = 0;
+    TBrokerSession::TPush push;
+    push.Code = code;
+    push.Id = pushId;
+    push.Parts = SplitBody(NestedBody(messages), parts);
+    // A push whose parts are still going out is finished first.
+    if (session->Push.NextPart < session->Push.Parts.size()) {
+        session->PushesWaiting.append(push);
+        return;
+    }
+    session->Push = push;
     SendNextPushPart(*session);
 }

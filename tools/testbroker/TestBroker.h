@@ -64,7 +64,8 @@ public:
 
     // Replies being answered part by part: request id -> whole reply body.
     QMap<int, AnsiString> Replies;
-    // The push under way.
+    // The push under way, and those waiting for it: a server sends its pushes one after another, each
+    // part after the terminal acknowledged the one before.
     struct TPush
     {
         unsigned char Code = 37;
@@ -72,6 +73,7 @@ public:
         QList<AnsiString> Parts;
         int NextPart = 0;
     } Push;
+    QList<TPush> PushesWaiting;
 
 private:
     void OnReadyRead();
