@@ -69,6 +69,15 @@ void BoxesBelowTitles(const TChartModel& m, const TChartLayout& l, int panel, do
     max = std::max(max, (boxTop - k * min) / (1 - k));
 }
 
+// Titles in a text larger than the default would hide whole bars (at 72 points a run of the highest ones):
+// the scale then rises until the panel's highest value lies below them. At the default text and smaller a
+// bar reaching the top still passes behind its titles by a wick's tip, as it always did.
+void HighestBelowTitles(const TChartModel& m, const TChartLayout& l, int panel, double& max, double min)
+{
+    if (m.TextAreaFontSize > TChartModel::DefaultTextAreaFontSize)
+        BoxesBelowTitles(m, l, panel, max, max, min);
+}
+
 // The columns of the chart's symbol where its style places them (bricks, boxes of the volume styles);
 // empty where each record stands at its time.
 std::vector<TSlot> StyleSlots(const TChartModel& m, const TChartLayout& l)
@@ -695,9 +704,11 @@ void TChartRenderer::PanelRange(const TChartModel& m, int panel, const TChartLay
         max = std::max(max, p.YMax);
         min = std::min(min, p.YMin);
         BoxesBelowTitles(m, l, panel, boxTop, max, min);
+        HighestBelowTitles(m, l, panel, max, min);
         return;
     }
     BoxesBelowTitles(m, l, panel, boxTop, max, min);
+    HighestBelowTitles(m, l, panel, max, min);
     if (max < min) {
         max = 1;
         min = 0;

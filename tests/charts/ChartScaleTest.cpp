@@ -259,3 +259,46 @@ TEST(ChartScale, EveryPriceShowsAllItsDigitsWholeAtEveryFontSize)
 }
 
 } // namespace
+
+namespace {
+
+// A title drawn in a larger text covers more of its panel's top: at 72 points a whole run of the highest bars
+// stood behind "EURUSD". At every size the font dialog offers, the highest bar in view passes behind the
+// titles no deeper than at the default text, wherever along the panel it stands.
+TEST(ChartScale, ALargerTextHidesNoMoreOfTheHighestBarBehindTheTitles)
+{
+    TChartFixture fx;
+    auto form = fx.OpenShown();
+    form->resize(1100, 760);
+    QApplication::processEvents();
+    TStockChartX& chart = *form->ChartWidget();
+    const double high = chart.GetVisibleMaxValue("EURUSD.high");
+    // How far into the titles the highest bar's top reaches, in rows, at a size in tenths of the dialog's points.
+    const auto depth = [&](int size) {
+        chart.TextAreaFontSize = size;
+        chart.MarkAll();
+        form->Redraw(true);
+        const TChartLayout l = chart.CurrentLayout();
+        // The price panel's title as painted: the lowest row of its letters.
+        int titleBottom = -1;
+        for (const TChartText& t : ChartTexts(chart, l, chart.font(), chart.size()))
+            if (t.Text == QLatin1String("EURUSD") && t.Baseline.x() < l.Scale.left() && t.Baseline.y() < chart.PanelY2(0))
+                titleBottom = static_cast<int>(std::ceil(t.Baseline.y())) + QFontMetrics(t.Font).descent();
+        EXPECT_GE(titleBottom, chart.PanelY1(0)) << "the price panel shows its title";
+        double max = 0, min = 0;
+        TChartRenderer::PanelRange(chart, 0, l, max, min);
+        const int top = TChartRenderer::YOf(chart, 0, high, max, min);
+        EXPECT_GT(top, chart.PanelY1(0)) << "the highest bar is in its panel";
+        return std::max(0, titleBottom - top);
+    };
+    for (const char* family : {"Arial", "DejaVu Serif"}) {
+        chart.TextAreaFontName = family;
+        const int atDefault = depth(TChartModel::DefaultTextAreaFontSize);
+        for (const int points : {8, 14, 20, 72}) {
+            SCOPED_TRACE(std::string(family) + " " + std::to_string(points));
+            EXPECT_LE(depth(points * 10), atDefault);
+        }
+    }
+}
+
+} // namespace
