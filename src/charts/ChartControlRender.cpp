@@ -196,9 +196,10 @@ std::vector<std::pair<int, const TLastTick*>> Markers(const TPanelFrame& f)
     std::vector<std::pair<int, const TLastTick*>> rows;
     if (IsBrickStyle(f.Model.PriceStyle))
         return rows; // bricks, columns and turns show no last price
+    const int top = f.Model.PanelY1(f.Panel), bottom = f.Model.PanelY2(f.Panel);
     for (const TLastTick& t : f.Model.LastTicks())
         if (f.Model.GetPanelBySeriesName(t.Series) == f.Panel)
-            rows.emplace_back(TChartRenderer::MarkerRow(f.Layout, f.Y(t.Price)), &t);
+            rows.emplace_back(TChartRenderer::MarkerRow(f.Layout, f.Y(t.Price), top, bottom), &t);
     return rows;
 }
 
@@ -774,14 +775,15 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
         DrawTime(m, l, p, area);
 }
 
-int TChartRenderer::MarkerRow(const TChartLayout& layout, int y)
+int TChartRenderer::MarkerRow(const TChartLayout& layout, int y, int top, int bottom)
 {
-    return std::clamp(y, layout.MarkerHalf, std::max(layout.MarkerHalf, layout.Plot.bottom() + 1 - layout.MarkerHalf));
+    const int inPanel = std::clamp(y, top, std::max(top, bottom));
+    return std::clamp(inPanel, layout.MarkerHalf, std::max(layout.MarkerHalf, layout.Plot.bottom() + 1 - layout.MarkerHalf));
 }
 
-QRect TChartRenderer::MarkerArea(const TChartLayout& layout, int yIn)
+QRect TChartRenderer::MarkerArea(const TChartLayout& layout, int yIn, int top, int bottom)
 {
-    const int y = MarkerRow(layout, yIn);
+    const int y = MarkerRow(layout, yIn, top, bottom);
     // The labels it leaves out, from their tops to their bottoms, and a row more for rounding.
     const int reach = 2 * layout.MarkerHalf + layout.TextHeight / 2 + 2;
     return QRect(layout.Scale.left(), y - reach, layout.Scale.width(), 2 * reach + 1);

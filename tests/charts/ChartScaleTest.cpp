@@ -302,3 +302,59 @@ TEST(ChartScale, ALargerTextHidesNoMoreOfTheHighestBarBehindTheTitles)
 }
 
 } // namespace
+
+namespace {
+
+// A horizontal line's price outside the range its panel shows (the chart scrolled away from it, or the line
+// carried over to another symbol): its marker stood at the foot of the whole chart, on the volume panel's
+// scale, reading a price that panel does not hold. Above, below and just below the price panel's range, the
+// marker stands at that panel's edge and reads the line's price.
+TEST(ChartScale, AMarkerOfAPricePastItsPanelStandsOnThatPanelsScale)
+{
+    TChartFixture fx;
+    auto form = fx.OpenShown();
+    TStockChartX& chart = *form->ChartWidget();
+    ASSERT_EQ(chart.GetPanelBySeriesName("EURUSD.volume"), 1);
+    const double high = chart.GetVisibleMaxValue("EURUSD.high");
+    const double low = chart.GetVisibleMinValue("EURUSD.low");
+    ASSERT_GT(high, low);
+    const double span = high - low;
+    struct TCase
+    {
+        const char* Where;
+        double Price;
+    };
+    for (const TCase c : {TCase {"far above", high + 50 * span}, {"far below", low - 50 * span},
+                          {"just below", low - span / 4}}) {
+        SCOPED_TRACE(c.Where);
+        THorline* line = form->StudyDB->AddHorLine("EURUSD.close", 4, c.Price);
+        line->ShowPrice = true;
+        line->Draw();
+        form->Redraw(true);
+        const TChartLayout l = chart.CurrentLayout();
+        const QRgb colour = ColorToQt(line->Color).rgb();
+        ASSERT_NE(colour & 0xFFFFFF, ColorToQt(form->OnlinePriceColor).rgb() & 0xFFFFFF) << "the markers told apart";
+        // The marker's rows, by its fill left of its figures.
+        const QImage picture = chart.grab().toImage();
+        int first = -1, last = -1;
+        for (int y = 0; y < picture.height(); ++y)
+            if ((picture.pixel(l.Scale.left() + 2, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) {
+                first = first < 0 ? y : first;
+                last = y;
+            }
+        ASSERT_GE(first, 0) << "the marker is shown";
+        const int middle = (first + last) / 2;
+        EXPECT_GE(middle, chart.PanelY1(0));
+        EXPECT_LE(middle, chart.PanelY2(0)) << "the marker's rows " << first << "-" << last
+                                            << " stand on the scale of the panel below, rows "
+                                            << chart.PanelY1(1) << "-" << chart.PanelY2(1);
+        bool read = false;
+        for (const TChartText& t : ChartTexts(chart, l, chart.font(), chart.size()))
+            read = read || (t.Text == QString::number(c.Price, 'f', 4) && t.Baseline.x() >= l.Scale.left());
+        EXPECT_TRUE(read) << "the marker reads " << QString::number(c.Price, 'f', 4).toStdString();
+        form->StudyDB->Clear();
+        form->Redraw(true);
+    }
+}
+
+} // namespace
