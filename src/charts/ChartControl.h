@@ -284,7 +284,8 @@ public:
     bool DarvasBoxes = false;
     double DarvasStopPercent = 0.002;
     int ScaleAlignment = 2;
-    int TextAreaFontSize = 100;   // tenths of a point
+    static constexpr int DefaultTextAreaFontSize = 100;
+    int TextAreaFontSize = DefaultTextAreaFontSize; // tenths of a point
     AnsiString TextAreaFontName = "Arial"; // empty: the widget's own font
     int RightDrawingSpacePixels = 0;
     bool UserEditing = false;

@@ -69,6 +69,15 @@ void BoxesBelowTitles(const TChartModel& m, const TChartLayout& l, int panel, do
     max = std::max(max, (boxTop - k * min) / (1 - k));
 }
 
+// Titles in a text larger than the default would hide whole bars (at 72 points a run of the highest ones):
+// the scale then rises until the panel's highest value lies below them. At the default text and smaller a
+// bar reaching the top still passes behind its titles by a wick's tip, as it always did.
+void HighestBelowTitles(const TChartModel& m, const TChartLayout& l, int panel, double& max, double min)
+{
+    if (m.TextAreaFontSize > TChartModel::DefaultTextAreaFontSize)
+        BoxesBelowTitles(m, l, panel, max, max, min);
+}
+
 // The columns of the chart's symbol where its style places them (bricks, boxes of the volume styles);
 // empty where each record stands at its time.
 std::vector<TSlot> StyleSlots(const TChartModel& m, const TChartLayout& l)
@@ -187,9 +196,10 @@ std::vector<std::pair<int, const TLastTick*>> Markers(const TPanelFrame& f)
     std::vector<std::pair<int, const TLastTick*>> rows;
     if (IsBrickStyle(f.Model.PriceStyle))
         return rows; // bricks, columns and turns show no last price
+    const int top = f.Model.PanelY1(f.Panel), bottom = f.Model.PanelY2(f.Panel);
     for (const TLastTick& t : f.Model.LastTicks())
         if (f.Model.GetPanelBySeriesName(t.Series) == f.Panel)
-            rows.emplace_back(TChartRenderer::MarkerRow(f.Layout, f.Y(t.Price)), &t);
+            rows.emplace_back(TChartRenderer::MarkerRow(f.Layout, f.Y(t.Price), top, bottom), &t);
     return rows;
 }
 
@@ -695,9 +705,11 @@ void TChartRenderer::PanelRange(const TChartModel& m, int panel, const TChartLay
         max = std::max(max, p.YMax);
         min = std::min(min, p.YMin);
         BoxesBelowTitles(m, l, panel, boxTop, max, min);
+        HighestBelowTitles(m, l, panel, max, min);
         return;
     }
     BoxesBelowTitles(m, l, panel, boxTop, max, min);
+    HighestBelowTitles(m, l, panel, max, min);
     if (max < min) {
         max = 1;
         min = 0;
@@ -763,14 +775,15 @@ void TChartRenderer::Paint(const TChartModel& m, const TChartLayout& l, QPainter
         DrawTime(m, l, p, area);
 }
 
-int TChartRenderer::MarkerRow(const TChartLayout& layout, int y)
+int TChartRenderer::MarkerRow(const TChartLayout& layout, int y, int top, int bottom)
 {
-    return std::clamp(y, layout.MarkerHalf, std::max(layout.MarkerHalf, layout.Plot.bottom() + 1 - layout.MarkerHalf));
+    const int inPanel = std::clamp(y, top, std::max(top, bottom));
+    return std::clamp(inPanel, layout.MarkerHalf, std::max(layout.MarkerHalf, layout.Plot.bottom() + 1 - layout.MarkerHalf));
 }
 
-QRect TChartRenderer::MarkerArea(const TChartLayout& layout, int yIn)
+QRect TChartRenderer::MarkerArea(const TChartLayout& layout, int yIn, int top, int bottom)
 {
-    const int y = MarkerRow(layout, yIn);
+    const int y = MarkerRow(layout, yIn, top, bottom);
     // The labels it leaves out, from their tops to their bottoms, and a row more for rounding.
     const int reach = 2 * layout.MarkerHalf + layout.TextHeight / 2 + 2;
     return QRect(layout.Scale.left(), y - reach, layout.Scale.width(), 2 * reach + 1);

@@ -91,8 +91,10 @@ public:
     // The time axis' label of a record: its time of day, or its date on daily and longer charts.
     static QString TimeLabel(const TChartModel& model, int record);
     static int YOf(const TChartModel& model, int panel, double value, double max, double min);
-    // The row a price marker of a price at row y stands at: there, or as near as it stands whole on the scale.
-    static int MarkerRow(const TChartLayout& layout, int y);
+    // The row a price marker of a price at row y stands at, on the scale of the panel of rows top to bottom:
+    // there, or as near as it stands whole on the scale; a price past its panel stands at the panel's edge,
+    // never on the scale of another panel.
+    static int MarkerRow(const TChartLayout& layout, int y, int top, int bottom);
     // What a price marker of a price at row y changes on the scale: itself and the labels it leaves out.
-    static QRect MarkerArea(const TChartLayout& layout, int y);
+    static QRect MarkerArea(const TChartLayout& layout, int y, int top, int bottom);
 };

@@ -267,7 +267,8 @@ bool TStockChartX::ChangedAreas(const TChartLayout& l, const std::vector<TPanelD
         const int panel = GetPanelBySeriesName(t.Series);
         if (panel < 0 || panel >= static_cast<int>(in.size()))
             return QRect();
-        return TChartRenderer::MarkerArea(l, y(in[static_cast<size_t>(panel)], t.Price));
+        const TPanelDrawn& d = in[static_cast<size_t>(panel)];
+        return TChartRenderer::MarkerArea(l, y(d, t.Price), d.Y1, d.Y2);
     };
     const std::vector<TLastTick>& ticks = LastTicks();
     for (size_t i = 0; i < std::max(ticks.size(), FDrawn.Ticks.size()); ++i) {

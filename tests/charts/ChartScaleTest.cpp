@@ -259,3 +259,102 @@ TEST(ChartScale, EveryPriceShowsAllItsDigitsWholeAtEveryFontSize)
 }
 
 } // namespace
+
+namespace {
+
+// A title drawn in a larger text covers more of its panel's top: at 72 points a whole run of the highest bars
+// stood behind "EURUSD". At every size the font dialog offers, the highest bar in view passes behind the
+// titles no deeper than at the default text, wherever along the panel it stands.
+TEST(ChartScale, ALargerTextHidesNoMoreOfTheHighestBarBehindTheTitles)
+{
+    TChartFixture fx;
+    auto form = fx.OpenShown();
+    form->resize(1100, 760);
+    QApplication::processEvents();
+    TStockChartX& chart = *form->ChartWidget();
+    const double high = chart.GetVisibleMaxValue("EURUSD.high");
+    // How far into the titles the highest bar's top reaches, in rows, at a size in tenths of the dialog's points.
+    const auto depth = [&](int size) {
+        chart.TextAreaFontSize = size;
+        chart.MarkAll();
+        form->Redraw(true);
+        const TChartLayout l = chart.CurrentLayout();
+        // The price panel's title as painted: the lowest row of its letters.
+        int titleBottom = -1;
+        for (const TChartText& t : ChartTexts(chart, l, chart.font(), chart.size()))
+            if (t.Text == QLatin1String("EURUSD") && t.Baseline.x() < l.Scale.left() && t.Baseline.y() < chart.PanelY2(0))
+                titleBottom = static_cast<int>(std::ceil(t.Baseline.y())) + QFontMetrics(t.Font).descent();
+        EXPECT_GE(titleBottom, chart.PanelY1(0)) << "the price panel shows its title";
+        double max = 0, min = 0;
+        TChartRenderer::PanelRange(chart, 0, l, max, min);
+        const int top = TChartRenderer::YOf(chart, 0, high, max, min);
+        EXPECT_GT(top, chart.PanelY1(0)) << "the highest bar is in its panel";
+        return std::max(0, titleBottom - top);
+    };
+    for (const char* family : {"Arial", "DejaVu Serif"}) {
+        chart.TextAreaFontName = family;
+        const int atDefault = depth(TChartModel::DefaultTextAreaFontSize);
+        for (const int points : {8, 14, 20, 72}) {
+            SCOPED_TRACE(std::string(family) + " " + std::to_string(points));
+            EXPECT_LE(depth(points * 10), atDefault);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A horizontal line's price outside the range its panel shows (the chart scrolled away from it, or the line
+// carried over to another symbol): its marker stood at the foot of the whole chart, on the volume panel's
+// scale, reading a price that panel does not hold. Above, below and just below the price panel's range, the
+// marker stands at that panel's edge and reads the line's price.
+TEST(ChartScale, AMarkerOfAPricePastItsPanelStandsOnThatPanelsScale)
+{
+    TChartFixture fx;
+    auto form = fx.OpenShown();
+    TStockChartX& chart = *form->ChartWidget();
+    ASSERT_EQ(chart.GetPanelBySeriesName("EURUSD.volume"), 1);
+    const double high = chart.GetVisibleMaxValue("EURUSD.high");
+    const double low = chart.GetVisibleMinValue("EURUSD.low");
+    ASSERT_GT(high, low);
+    const double span = high - low;
+    struct TCase
+    {
+        const char* Where;
+        double Price;
+    };
+    for (const TCase c : {TCase {"far above", high + 50 * span}, {"far below", low - 50 * span},
+                          {"just below", low - span / 4}}) {
+        SCOPED_TRACE(c.Where);
+        THorline* line = form->StudyDB->AddHorLine("EURUSD.close", 4, c.Price);
+        line->ShowPrice = true;
+        line->Draw();
+        form->Redraw(true);
+        const TChartLayout l = chart.CurrentLayout();
+        const QRgb colour = ColorToQt(line->Color).rgb();
+        ASSERT_NE(colour & 0xFFFFFF, ColorToQt(form->OnlinePriceColor).rgb() & 0xFFFFFF) << "the markers told apart";
+        // The marker's rows, by its fill left of its figures.
+        const QImage picture = chart.grab().toImage();
+        int first = -1, last = -1;
+        for (int y = 0; y < picture.height(); ++y)
+            if ((picture.pixel(l.Scale.left() + 2, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) {
+                first = first < 0 ? y : first;
+                last = y;
+            }
+        ASSERT_GE(first, 0) << "the marker is shown";
+        const int middle = (first + last) / 2;
+        EXPECT_GE(middle, chart.PanelY1(0));
+        EXPECT_LE(middle, chart.PanelY2(0)) << "the marker's rows " << first << "-" << last
+                                            << " stand on the scale of the panel below, rows "
+                                            << chart.PanelY1(1) << "-" << chart.PanelY2(1);
+        bool read = false;
+        for (const TChartText& t : ChartTexts(chart, l, chart.font(), chart.size()))
+            read = read || (t.Text == QString::number(c.Price, 'f', 4) && t.Baseline.x() >= l.Scale.left());
+        EXPECT_TRUE(read) << "the marker reads " << QString::number(c.Price, 'f', 4).toStdString();
+        form->StudyDB->Clear();
+        form->Redraw(true);
+    }
+}
+
+} // namespace
