@@ -295,9 +295,12 @@ void TLongWordRows::MarkBlocks(QTextEdit* view)
         at.setBlockFormat(format);
     }
     if (editing) {
-        // The new wrap below lays the marked paragraphs out as one line again: their rows wait for it.
+        // The new wrap, taken before the marks are laid out, lays the marked paragraphs out as one line at once;
+        // their rows wait for it.
         TLongWordRows* rows = view->findChild<TLongWordRows*>(QStringLiteral("LongWordRows"), Qt::FindDirectChildrenOnly);
         const bool fitting = std::exchange(rows->FFitting, ordinary);
+        if (ordinary)
+            TWebView::FitWrap(view, nested);
         edit.endEditBlock();
         rows->FFitting = fitting;
     }
