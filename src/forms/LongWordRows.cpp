@@ -105,6 +105,21 @@ void LayOutRows(QTextDocument* document, const QTextBlock& block)
     layout->setTextOption(atWords);
 }
 
+// Tells the page that `block`, whose rows were laid out here, changed its height, `block` not being the last
+// paragraph: the paragraphs after it are moved, none laid out again. A change of contents, however short, lays
+// out again the paragraph it touches, here the next: one of a long word would cost its word once more and need
+// its rows again, and the next after it, and so on down the page. The change given is one of no characters that
+// ends before it begins, between `block` and the next, so that it touches no paragraph; the layout measures the
+// page from the last point it noted before `block`.
+void MoveAfter(QAbstractTextDocumentLayout* layout, const QTextBlock& block)
+{
+    struct TChanges : QAbstractTextDocumentLayout
+    {
+        using QAbstractTextDocumentLayout::documentChanged;
+    };
+    (layout->*&TChanges::documentChanged)(block.next().position(), 0, -1);
+}
+
 // Whether any paragraph format of the document carries the marks: a page of a thousand rows without one is
 // not walked for every edit of a flood.
 bool MayHoldMarks(const QTextDocument* document)
@@ -279,8 +294,16 @@ void TLongWordRows::MarkBlocks(QTextEdit* view)
         QTextCursor at(block);
         at.setBlockFormat(format);
     }
-    if (editing)
+    if (editing) {
+        // The new wrap, taken before the marks are laid out, lays the marked paragraphs out as one line at once;
+        // their rows wait for it.
+        TLongWordRows* rows = view->findChild<TLongWordRows*>(QStringLiteral("LongWordRows"), Qt::FindDirectChildrenOnly);
+        const bool fitting = std::exchange(rows->FFitting, ordinary);
+        if (ordinary)
+            TWebView::FitWrap(view, nested);
         edit.endEditBlock();
+        rows->FFitting = fitting;
+    }
     // Marked while the view still wrapped anywhere: the new wrap lays the marked paragraphs out as one line.
     if (ordinary) {
         TWebView::FitWrap(view, nested);
@@ -298,10 +321,13 @@ void TLongWordRows::MarkNew(QTextEdit* view, QTextBlockFormat& format)
         for (QTextBlock block = document->begin(); block.isValid() && longOnly; block = block.next())
             longOnly = IsMarked(block) && !block.blockFormat().nonBreakableLines();
     }
-    if (longOnly)
+    if (longOnly) {
         TWebView::FitWrap(view, TWebView::MaxWordChars + 1);
-    else
+    } else {
         format.setNonBreakableLines(true);
+        // Laid out as one line, then in its rows: the page's height changes by turns (see MarkBlocks).
+        HoldScrollBar(view, true);
+    }
 }
 
 void TLongWordRows::Settle(QTextEdit* view)
@@ -344,50 +370,44 @@ void TLongWordRows::Fit(QTextEdit* view)
     if (loose && plain) {
         // A view that wrapped anywhere for its paragraphs of long words took an ordinary one: they take their
         // own rows again.
-        QTimer::singleShot(0, rows, [view] { MarkBlocks(view); });
+        QTimer::singleShot(0, rows, [view] { Settle(view); });
         return;
     }
     rows->FFitting = true;
-    // The rows of the paragraphs after one laid out here move by the rows it gained: the document lays out the
-    // paragraph that follows it and moves the rest, keeping these rows. A marked paragraph that follows at once
-    // is laid out as one line again and taken in the next round.
+    // The rows of every paragraph the document laid out as one line; the page then moves what follows the first
+    // of them in one pass, laying out none again. A page that took a scroll bar for its new height was laid out
+    // again at its new width: its paragraphs of long words take their rows in another round.
+    QAbstractTextDocumentLayout* layout = document->documentLayout();
+    bool laid = false;
     for (int round = 0; round <= document->blockCount(); ++round) {
-        document->documentLayout()->documentSize();
-        int moved = -1;
+        layout->documentSize();
         QTextBlock first;
         for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
             if (!NeedsRows(block))
                 continue;
             LayOutRows(document, block);
-            if (moved < 0) {
-                moved = block.position() + block.length();
+            if (!first.isValid())
                 first = block;
-            }
         }
-        if (moved < 0)
+        if (!first.isValid())
             break;
-        // An ordinary paragraph before the first laid out here: laid out again, it moves all that follows in one
-        // round, where a paragraph of a long word that follows at once would take a round of its own.
+        laid = true;
+        if (first.next().isValid()) {
+            MoveAfter(layout, first);
+            continue;
+        }
+        // The last paragraph: an ordinary paragraph before it, laid out again, moves it and measures the page.
         QTextBlock before = first.previous();
         while (before.isValid() && IsMarked(before))
             before = before.previous();
-        if (before.isValid())
-            moved = before.position() + before.length() - 1;
-        if (moved >= document->characterCount()) {
-            // The last paragraph: the document measures itself again only from a paragraph laid out before it.
-            QTextBlock plain = document->lastBlock().previous();
-            while (plain.isValid() && IsMarked(plain))
-                plain = plain.previous();
-            if (!plain.isValid()) {
-                // Every paragraph holds a long word: the view wraps anywhere, as a page of such words needs.
-                QTimer::singleShot(0, rows, [view] { WrapAnywhere(view); });
-                break;
-            }
-            moved = plain.position() + plain.length() - 1;
-        }
-        document->markContentsDirty(moved, 0);
+        if (!before.isValid())
+            break;
+        document->markContentsDirty(before.position() + before.length() - 1, 0);
     }
     rows->FFitting = false;
+    // Every paragraph holds a long word: the view wraps anywhere, as a page of such words needs.
+    if (laid && !plain)
+        QTimer::singleShot(0, rows, [view] { Settle(view); });
 }
 
 void TLongWordRows::WrapAnywhere(QTextEdit* view)

@@ -186,7 +186,10 @@ void TChatPageView::InsertRow(int at, int count, const TPageRow& row, int longes
         TLongWordRows::MarkNew(FView, format);
     c.setBlockFormat(format);
     c.setBlockCharFormat(source.charFormat());
+    const int start = c.position();
     c.insertFragment(all.selection());
+    // A fragment put in at the page's very start brings its first paragraph's format along: the mark would go.
+    QTextCursor(doc->findBlock(start)).setBlockFormat(format);
     c.endEditBlock();
 }
 

@@ -753,37 +753,47 @@ TEST_F(TraderChatWindow, LoadingPageUntilTheFirstHistory)
 }
 
 // A long word in the room was shown with a short row before each break put in every 64 characters: its rows
-// end at the page's width only, in a page shown whole (a history) and in a row put in (a message).
+// end at the page's width only, in a page shown whole (a history) and in a row put in (a message), at either
+// end of the page; a row of a long word that comes next to it leaves its rows as they are.
 TEST_F(TraderChatWindow, ALongWordInTheRoomWrapsAtThePagesWidthOnly)
 {
     QString hex;
     for (int i = 0; i < 150; ++i)
         hex += QLatin1Char("0123456789abcdef"[(i * 5 + i / 16) % 16]);
-    const QString longWord(30000, QLatin1Char('q'));
-    TIPString history;
-    history.AddInt(1);
-    history.AddInt(1);
-    history.AddDateTime(EncodeDateTime(2026, 3, 10, 9, 0, 0));
-    for (const AnsiString& s : {AnsiString("bob"), AnsiString(), AnsiString("Navy"), AnsiString(), "Ref: " + QtToAnsi(hex)})
-        history.AddString(s);
-    Chat.OnRoomHistory(history);
-    TTraderChatForm& form = Open();
-    form.RenderCommonChat();
-    form.grab();
-    EXPECT_TRUE(WrapsAtPageWidthOnly(form.RoomView()->document(), hex)) << "page shown whole";
+    const QString longWords[] = {QString(30000, QLatin1Char('q')), QString(20000, QLatin1Char('p'))};
+    for (const int order : {0, 1}) {
+        SCOPED_TRACE(order == 0 ? "newest at the top" : "newest at the bottom");
+        Form.reset();
+        Host.SortBy = order;
+        TIPString history;
+        history.AddInt(1);
+        history.AddInt(1);
+        history.AddDateTime(EncodeDateTime(2026, 3, 10, 9, 0, 0));
+        for (const AnsiString& s : {AnsiString("bob"), AnsiString(), AnsiString("Navy"), AnsiString(), "Ref: " + QtToAnsi(hex)})
+            history.AddString(s);
+        Chat.OnRoomHistory(history);
+        TTraderChatForm& form = Open();
+        form.RenderCommonChat();
+        form.grab();
+        EXPECT_TRUE(WrapsAtPageWidthOnly(form.RoomView()->document(), hex)) << "page shown whole";
 
-    TIPString message;
-    message.AddByte(4);
-    message.AddInt(0);
-    message.AddInt(2);
-    message.AddDateTime(EncodeDateTime(2026, 3, 10, 9, 1, 0));
-    for (const AnsiString& s : {AnsiString("bob"), AnsiString(), AnsiString("Navy"), AnsiString(), QtToAnsi(longWord)})
-        message.AddString(s);
-    Chat.OnNewMessage(message);
-    form.RenderCommonChat();
-    form.grab();
-    EXPECT_TRUE(WrapsAtPageWidthOnly(form.RoomView()->document(), longWord)) << "row put in";
-    EXPECT_TRUE(WrapsAtPageWidthOnly(form.RoomView()->document(), hex)) << "row kept";
+        for (int id = 2; id <= 3; ++id) {
+            TIPString message;
+            message.AddByte(4);
+            message.AddInt(0);
+            message.AddInt(id);
+            message.AddDateTime(EncodeDateTime(2026, 3, 10, 9, id, 0));
+            for (const AnsiString& s :
+                 {AnsiString("bob"), AnsiString(), AnsiString("Navy"), AnsiString(), QtToAnsi(longWords[id - 2])})
+                message.AddString(s);
+            Chat.OnNewMessage(message);
+            form.RenderCommonChat();
+            form.grab();
+            for (int word = 0; word <= id - 2; ++word)
+                EXPECT_TRUE(WrapsAtPageWidthOnly(form.RoomView()->document(), longWords[word])) << "rows put in: " << id - 1;
+            EXPECT_TRUE(WrapsAtPageWidthOnly(form.RoomView()->document(), hex)) << "row kept";
+        }
+    }
 }
 
 } // namespace
