@@ -574,6 +574,12 @@ const TTraderChatManager::TPageRow& TTraderChatManager::BuiltRow(std::vector<TBu
         b.Row = PageRow(entry, highlight);
         b.Row.Slot = slot;
         b.Row.Entry = EntryKey(entry);
+        // A word too long for a view to wrap at its words, measured as the view measures it: in the characters
+        // it shows (an entity is one, markup none), not in the markup's.
+        int longest = 0;
+        if (b.Row.Cell.size() > TWebView::MaxWordChars)
+            TWebView::BoundLayout(AnsiToQt(b.Row.Cell), &longest);
+        b.LongWord = longest > TWebView::MaxWordChars;
     }
     return b.Row;
 }
@@ -583,20 +589,6 @@ namespace {
 qsizetype RowChars(const TTraderChatManager::TPageRow& row)
 {
     return row.Style.size() + row.Cell.size();
-}
-
-// A row whose markup holds a run of characters without a space longer than a view's row can wrap.
-bool HoldsLongWord(const TTraderChatManager::TPageRow& row)
-{
-    if (row.Cell.size() <= TWebView::MaxWordChars)
-        return false;
-    qsizetype run = 0;
-    for (const char c : row.Cell) {
-        run = (c == ' ' || c == '\n' || c == '\r' || c == '\t') ? 0 : run + 1;
-        if (run > TWebView::MaxWordChars)
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -618,7 +610,7 @@ std::vector<TTraderChatManager::TPageRow> TTraderChatManager::PageRowsOf(const T
             continue;
         const TPageRow& row = BuiltRow(built, *slot, ring[*slot], look > 0);
         const qsizetype size = RowChars(row);
-        const qsizetype longWord = HoldsLongWord(row) ? size : 0;
+        const qsizetype longWord = built[static_cast<size_t>(*slot)].LongWord ? size : 0;
         if (!rows.empty() && (chars + size > PageChars || unbroken + longWord > PageLongWordChars))
             break;
         chars += size;

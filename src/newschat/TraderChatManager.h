@@ -161,6 +161,7 @@ private:
         TMsg Entry;
         bool Highlight = false;
         TPageRow Row;
+        bool LongWord = false; // the row holds a word a view cannot wrap at its words
     };
     // What every row's markup depends on beside its entry.
     struct TRowLook

@@ -12,6 +12,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <string>
+
 namespace {
 
 struct PositionCase
@@ -281,7 +284,7 @@ TEST_F(SlimFormWidget, MaximisedChildHandsTheCaptionBackAndPageCommandsWork)
     EXPECT_TRUE(area.subWindowList().isEmpty());
 }
 
-// A window of the MDI area dragged by every border and corner far past its other side stops at the skin's
+// A window of the MDI area dragged by every border and corner to its least size and past it stops at the skin's
 // least size, 100 x 18, or at the form's own where that is larger: a list without a tool bar asks for no
 // width of its own, and the drag once left it 12 pixels wide without a caption or buttons. The side not
 // dragged stays where it was.
@@ -318,33 +321,43 @@ TEST_F(SlimFormWidget, ABorderDragStopsAtTheLeastSize)
     QMdiArea area;
     area.resize(800, 600);
     area.show();
+    // Where the drag leaves the dragged sides: one pixel above the least size, at it, one below, and far past
+    // the other side, the pointer outside the window.
+    constexpr int FarPast = INT_MIN;
     for (const TSizeConstraints& own : asked)
-        for (const Grip& grip : grips) {
-            SCOPED_TRACE(testing::Message() << grip.Name << ", the form asking for " << own.MinWidth << " x " << own.MinHeight);
-            auto* form = new QWidget;
-            auto* skin = new TSlimForm(form);
-            QMdiSubWindow* sub = area.addSubWindow(form);
-            sub->show();
-            skin->SetConstraints(own);
-            const QRect start(150, 150, 400, 300);
-            sub->setGeometry(start);
-            QApplication::processEvents();
-            ASSERT_EQ(skin->OwnerWindow(), sub);
-            QWidget* part = grip.Part(skin);
-            // Past the other side and beyond: the pointer ends outside the window.
-            const QPoint delta(grip.Left ? 600 : grip.Right ? -600 : 0, grip.Top ? 500 : grip.Bottom ? -500 : 0);
-            Drag(part, grip.At(part->size()), delta);
-            const int width = grip.Left || grip.Right ? std::max(100, own.MinWidth) : start.width();
-            const int height = grip.Top || grip.Bottom ? std::max(18, own.MinHeight) : start.height();
-            const QRect got = sub->geometry();
-            EXPECT_EQ(got.size(), QSize(width, height));
-            EXPECT_EQ(grip.Left ? got.right() : got.left(), grip.Left ? start.right() : start.left());
-            EXPECT_EQ(grip.Top ? got.bottom() : got.top(), grip.Top ? start.bottom() : start.top());
-            // The caption shows its close button whole at that size.
-            EXPECT_GE(skin->BtnClose->x(), 0);
-            EXPECT_LE(skin->BtnClose->geometry().right(), skin->width());
-            delete sub;
-        }
+        for (const Grip& grip : grips)
+            for (const int past : {1, 0, -1, FarPast}) {
+                SCOPED_TRACE(testing::Message() << grip.Name << ", the form asking for " << own.MinWidth << " x " << own.MinHeight
+                                                << ", " << (past == FarPast ? "far past" : std::to_string(past).c_str())
+                                                << " from the least size");
+                auto* form = new QWidget;
+                auto* skin = new TSlimForm(form);
+                QMdiSubWindow* sub = area.addSubWindow(form);
+                sub->show();
+                skin->SetConstraints(own);
+                const QRect start(150, 150, 400, 300);
+                sub->setGeometry(start);
+                QApplication::processEvents();
+                ASSERT_EQ(skin->OwnerWindow(), sub);
+                QWidget* part = grip.Part(skin);
+                const int leastWidth = std::max(100, own.MinWidth), leastHeight = std::max(18, own.MinHeight);
+                // The width and height the pointer asks for.
+                const int toWidth = past == FarPast ? start.width() - 600 : leastWidth + past;
+                const int toHeight = past == FarPast ? start.height() - 500 : leastHeight + past;
+                const QPoint delta(grip.Left ? start.width() - toWidth : grip.Right ? toWidth - start.width() : 0,
+                                   grip.Top ? start.height() - toHeight : grip.Bottom ? toHeight - start.height() : 0);
+                Drag(part, grip.At(part->size()), delta);
+                const int width = grip.Left || grip.Right ? std::max(leastWidth, toWidth) : start.width();
+                const int height = grip.Top || grip.Bottom ? std::max(leastHeight, toHeight) : start.height();
+                const QRect got = sub->geometry();
+                EXPECT_EQ(got.size(), QSize(width, height));
+                EXPECT_EQ(grip.Left ? got.right() : got.left(), grip.Left ? start.right() : start.left());
+                EXPECT_EQ(grip.Top ? got.bottom() : got.top(), grip.Top ? start.bottom() : start.top());
+                // The caption shows its close button whole at that size.
+                EXPECT_GE(skin->BtnClose->x(), 0);
+                EXPECT_LE(skin->BtnClose->geometry().right(), skin->width());
+                delete sub;
+            }
 }
 
 TEST_F(SlimFormWidget, ActivationPaintsTheCaption)

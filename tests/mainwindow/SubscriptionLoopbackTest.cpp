@@ -378,7 +378,8 @@ TEST_F(SubscriptionLoopbackTest, TwoOfFourSymbolsAnotherAccountLacksHoldBackNoth
 // A workspace whose current page names none (its current byte past its one page) opens on its first page: its
 // windows shown, and a quote table opened then joins that page (it was on none, shown over whatever page came,
 // and left out of File > Save, which wrote the bad byte back). The table's pairs go out with the page's, and
-// leave the subscription when it is closed.
+// leave the subscription when it is closed. With no page at all a table opened belongs to none: no page switch
+// hides it, so its pairs go out as well (it once showed no quote), and leave when it closes.
 TEST_F(SubscriptionLoopbackTest, ACurrentPageNamingNoneIsTheFirstAndItsTableTakesItsQuotes)
 {
     const QString file = Home.File("DefDesktop.bv");
@@ -411,21 +412,33 @@ TEST_F(SubscriptionLoopbackTest, ACurrentPageNamingNoneIsTheFirstAndItsTableTake
     settings.AddByte(0);
     table->Apply(rows, fields, settings);
     const int kind = wkQuoteTable + Station->SymbTables->LastIndex();
-    ASSERT_TRUE(Station->OpenForm(kind, true));
-    auto* form = dynamic_cast<TQuoteForm*>(Station->Forms().FirstForm(kind));
-    ASSERT_TRUE(form);
-    ASSERT_EQ(Station->Desktop().FindPageOfForm(form), 0);
-    ASSERT_TRUE(WaitFor([&] { return Subscriptions->LastQuotes().contains(pair); }, WaitMs)) << "the table was not subscribed";
-    const int step = Stream->Steps();
-    Stream->Step(EncodeDateTime(2026, 12, 10, 10, 2, 30));
-    Currency bid = 0;
-    for (const TBrokerQuote& q : Stream->Items(step))
-        if (q.Market == symbol.Market && q.Id == symbol.Id)
-            bid = q.Bid;
-    ASSERT_NE(bid, 0) << "the broker streamed no MSFT";
-    const QString shown = AnsiToQt(CurrToFixed(bid, symbol.Digits));
-    ASSERT_TRUE(WaitFor([&] { return form->Model()->data(form->Model()->index(0, 1), Qt::DisplayRole).toString() == shown; }, WaitMs))
-        << "the table shows " << form->Model()->data(form->Model()->index(0, 1), Qt::DisplayRole).toString().toStdString();
+    // The table opened on `page`, subscribed and showing the broker's next bid.
+    const auto openShowingQuotes = [&](int page) {
+        ASSERT_TRUE(Station->OpenForm(kind, true));
+        auto* form = dynamic_cast<TQuoteForm*>(Station->Forms().FirstForm(kind));
+        ASSERT_TRUE(form);
+        ASSERT_EQ(Station->Desktop().FindPageOfForm(form), page);
+        ASSERT_TRUE(WaitFor([&] { return Subscriptions->LastQuotes().contains(pair); }, WaitMs)) << "the table was not subscribed";
+        const int step = Stream->Steps();
+        Stream->Step(EncodeDateTime(2026, 12, 10, 10, 2, (30 + step) % 60));
+        Currency bid = 0;
+        for (const TBrokerQuote& q : Stream->Items(step))
+            if (q.Market == symbol.Market && q.Id == symbol.Id)
+                bid = q.Bid;
+        ASSERT_NE(bid, 0) << "the broker streamed no MSFT";
+        const QString shown = AnsiToQt(CurrToFixed(bid, symbol.Digits));
+        ASSERT_TRUE(WaitFor([&] { return form->Model()->data(form->Model()->index(0, 1), Qt::DisplayRole).toString() == shown; }, WaitMs))
+            << "the table shows " << form->Model()->data(form->Model()->index(0, 1), Qt::DisplayRole).toString().toStdString();
+    };
+    const auto closeGivingUpQuotes = [&] {
+        auto* form = dynamic_cast<TQuoteForm*>(Station->Forms().FirstForm(kind));
+        ASSERT_TRUE(form);
+        form->Frame()->close();
+        ASSERT_TRUE(WaitFor([&] { return !Station->Forms().HasFormOfKind(kind); }, WaitMs));
+        EXPECT_TRUE(WaitFor([&] { return !Subscriptions->LastQuotes().contains(pair); }, WaitMs))
+            << "the closed table's pair is still subscribed";
+    };
+    ASSERT_NO_FATAL_FAILURE(openShowingQuotes(0));
 
     // File > Save keeps the table and names the page.
     Station->Command("Save1")->trigger();
@@ -436,13 +449,13 @@ TEST_F(SubscriptionLoopbackTest, ACurrentPageNamingNoneIsTheFirstAndItsTableTake
     EXPECT_TRUE(Station->LoadConfig(QtToAnsi(file)));
     ASSERT_EQ(Station->Desktop().PageCount(), 1);
     EXPECT_EQ(Station->Desktop().PageForms(0).size(), 3u) << "the FX table, the chart and the new table";
-    form = dynamic_cast<TQuoteForm*>(Station->Forms().FirstForm(kind));
-    ASSERT_TRUE(form);
+    ASSERT_NO_FATAL_FAILURE(closeGivingUpQuotes());
 
-    form->Frame()->close();
-    ASSERT_TRUE(WaitFor([&] { return !Station->Forms().HasFormOfKind(kind); }, WaitMs));
-    EXPECT_TRUE(WaitFor([&] { return !Subscriptions->LastQuotes().contains(pair); }, WaitMs))
-        << "the closed table's pair is still subscribed";
+    SCOPED_TRACE("no page at all");
+    Station->Desktop().Clear();
+    ASSERT_FALSE(Station->Desktop().HasCurrentPage());
+    ASSERT_NO_FATAL_FAILURE(openShowingQuotes(-1));
+    ASSERT_NO_FATAL_FAILURE(closeGivingUpQuotes());
 }
 
 } // namespace

@@ -277,14 +277,15 @@ TEST_F(ChatFormTest, TheBoundCountsTheLinesAsTheyCame)
 // inside its words ("sentence of pl" / "ain words", "переносить" / "ся") for the rest of the session.
 TEST_F(ChatFormTest, OrdinaryWordsWrapWholeWhateverLongWordTheConversationHolds)
 {
-    const QString word = HexWord(2000, 7);
     int sent = 0;
     for (const int width : {0, 517}) {
         if (width > 0)
             Form->resize(width, Form->height());
         for (const TLongWordCase& place : LongWordCases()) {
             for (const TPlainSentence& sentence : PlainSentences()) {
-                SCOPED_TRACE(std::string(place.Name) + ", " + sentence.Name + " at width " + std::to_string(Form->width()));
+                SCOPED_TRACE(std::string(place.Name) + " of " + std::to_string(place.Length) + ", " + sentence.Name +
+                             " at width " + std::to_string(Form->width()));
+                const QString word = place.Word();
                 Form->ForgetAccount();
                 QStringList lines;
                 if (place.Place == TLongWordPlace::OwnLine)

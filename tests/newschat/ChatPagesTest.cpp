@@ -386,6 +386,122 @@ TEST_F(ChatPages, RowsFollowEveryChangeOfTheirEntryOrLook)
     }
 }
 
+// A page keeps the newest rows whose markup fits its bound of characters, and rows holding a word too long to
+// wrap (longer than a view wraps at its words) only within their own, smaller bound: each bound admits rows up
+// to exactly its size, and a row one character past it goes, with the row at the cut counting what went.
+TEST_F(ChatPages, EachBoundOfAPageHoldsRowsUpToItsSizeExactly)
+{
+    const auto words = [](qsizetype length) {
+        AnsiString t;
+        while (t.size() < length)
+            t += "plain words ";
+        return t.left(length);
+    };
+    const auto rowChars = [](const std::vector<TTraderChatManager::TPageRow>& rows) {
+        qsizetype chars = 0;
+        for (const auto& row : rows)
+            chars += row.Style.size() + row.Cell.size();
+        return chars;
+    };
+    // The private page of `texts`, oldest first.
+    const auto fill = [this](const std::vector<AnsiString>& texts) {
+        Chat.Reset();
+        for (size_t i = 0; i < texts.size(); ++i) {
+            Chat.Priv[i] = Entry(static_cast<int>(i) + 1, cmtPrivate, "bob", "me");
+            Chat.Priv[i].Text = texts[i];
+        }
+        Chat.PrivLast = static_cast<int>(texts.size()) - 1;
+        return Chat.PrivatePageRows(false);
+    };
+    const auto cutCounts = [](const std::vector<TTraderChatManager::TPageRow>& rows, int hidden) {
+        return !rows.empty() && rows.front().Slot == TTraderChatManager::CutSlot &&
+               rows.front().Cell.startsWith(AnsiString::number(hidden) + " earlier lines");
+    };
+    const AnsiString longWord(TWebView::MaxWordChars + 1, 'q');
+    const struct
+    {
+        const char* Name;
+        qsizetype Bound;
+        // The page's texts, oldest first, with the oldest's length still to fit.
+        std::function<std::vector<AnsiString>(qsizetype)> Texts;
+    } bounds[] = {
+        {"characters", TTraderChatManager::PageChars,
+         [&](qsizetype oldest) { return std::vector<AnsiString> {words(oldest), words(3000), "newest"}; }},
+        // The row of words between them counts in no bound of long words.
+        {"characters of long words", TTraderChatManager::PageLongWordChars,
+         [&](qsizetype oldest) {
+             return std::vector<AnsiString> {longWord + " " + words(oldest), words(3000), longWord};
+         }},
+    };
+    for (const auto& b : bounds) {
+        SCOPED_TRACE(b.Name);
+        // The rows' markup grows one character with each of the oldest text's: measured at one length, the
+        // length that fills the bound follows.
+        const qsizetype start = 10000;
+        std::vector<TTraderChatManager::TPageRow> rows = fill(b.Texts(start));
+        ASSERT_EQ(rows.size(), 3u);
+        qsizetype counted = rowChars(rows);
+        if (b.Bound == TTraderChatManager::PageLongWordChars)
+            counted -= rows[1].Style.size() + rows[1].Cell.size();
+        const qsizetype fits = start + b.Bound - counted;
+        for (const int past : {-1, 0, 1}) {
+            SCOPED_TRACE(testing::Message() << past << " past the bound");
+            rows = fill(b.Texts(fits + past));
+            if (past <= 0) {
+                ASSERT_EQ(rows.size(), 3u) << "the bound leaves out a row that fits";
+                EXPECT_FALSE(cutCounts(rows, 1));
+                qsizetype chars = rowChars(rows);
+                if (b.Bound == TTraderChatManager::PageLongWordChars)
+                    chars -= rows[1].Style.size() + rows[1].Cell.size();
+                EXPECT_EQ(chars, b.Bound + past);
+            } else {
+                ASSERT_EQ(rows.size(), 3u) << "the cut and the two newest rows";
+                EXPECT_TRUE(cutCounts(rows, 1)) << rows.front().Cell.constData();
+                EXPECT_EQ(rows[2].Slot, 2);
+            }
+        }
+    }
+    // The newest row shows however long it is, alone past either bound.
+    for (const AnsiString& text : {words(TTraderChatManager::PageChars + 1), AnsiString(TTraderChatManager::PageLongWordChars + 1, 'q')}) {
+        const std::vector<TTraderChatManager::TPageRow> rows = fill({"older", text});
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_TRUE(cutCounts(rows, 1));
+        EXPECT_EQ(rows[1].Slot, 1);
+    }
+
+    // What a long word is: a word a view cannot wrap whole, counted in the characters the view shows (an
+    // escaped "&" is one), not in the markup's. Each case's rows fill more than the bound of long words and
+    // less than the page's.
+    const struct
+    {
+        const char* Name;
+        AnsiString Text;
+        int Rows;
+        bool Long;
+    } cases[] = {
+        {"a word of the most characters a view wraps whole", AnsiString(TWebView::MaxWordChars, 'q'), 600, false},
+        {"a word of one more", AnsiString(TWebView::MaxWordChars + 1, 'q'), 600, true},
+        {"that word, its last letter after a blank", AnsiString(TWebView::MaxWordChars, 'q') + " q", 600, false},
+        {"a word of the most ampersands", AnsiString(TWebView::MaxWordChars, '&'), 200, false},
+        {"a word of one more ampersand", AnsiString(TWebView::MaxWordChars + 1, '&'), 200, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::vector<TTraderChatManager::TPageRow> rows = fill(std::vector<AnsiString>(static_cast<size_t>(c.Rows), c.Text));
+        ASSERT_LT(rowChars(rows), TTraderChatManager::PageChars);
+        if (c.Long) {
+            ASSERT_LT(rows.size(), static_cast<size_t>(c.Rows));
+            EXPECT_TRUE(cutCounts(rows, c.Rows - static_cast<int>(rows.size()) + 1));
+            EXPECT_LE(rowChars(rows) - rows.front().Style.size() - rows.front().Cell.size(), TTraderChatManager::PageLongWordChars);
+        } else {
+            EXPECT_EQ(rows.size(), static_cast<size_t>(c.Rows)) << "rows of words a view wraps whole are cut by the bound of long words";
+            if (rows.size() == static_cast<size_t>(c.Rows)) {
+                EXPECT_GT(rowChars(rows), TTraderChatManager::PageLongWordChars) << "the rows do not reach that bound";
+            }
+        }
+    }
+}
+
 TEST_F(ChatPages, PrivNickLinksRoundTrip)
 {
     for (const AnsiString& nick : {AnsiString("bob"), AnsiString("old man"), AnsiString("\xc0\xed\xff & \"q\"#")}) {

@@ -215,17 +215,16 @@ TEST_F(NewsWindows, PlainBodiesAreShownAsTextAndBounded)
 // flavour of a copy holds the body as it came, in the news window's pane and the body window, plain and HTML.
 TEST_F(NewsWindows, BodiesWrapAtWordsAndCopyAsTheyCameWhateverLongWordTheyHold)
 {
-    QString token, word;
+    QString token;
     for (int i = 0; i < 150; ++i)
         token += QLatin1Char("0123456789abcdef"[(i * 3 + i / 16) % 16]);
-    for (int i = 0; i < 2000; ++i)
-        word += QLatin1Char("0123456789abcdef"[(i * 7 + i / 16) % 16]);
     for (const bool html : {false, true}) {
         for (const int type : {0, 1}) {
             for (const TLongWordCase& place : LongWordCases()) {
                 for (const TPlainSentence& sentence : PlainSentences()) {
                     SCOPED_TRACE(std::string(html ? "HTML" : "plain") + (type == 0 ? " body in the pane, " : " body window, ") +
-                                 place.Name + ", " + sentence.Name);
+                                 place.Name + " of " + std::to_string(place.Length) + ", " + sentence.Name);
+                    const QString word = place.Word();
                     Host.BodyType = type;
                     TNewsManagerForm pane(&Host, nullptr, News.get(), 6);
                     pane.show();

@@ -876,15 +876,14 @@ TIPString ChatLine(unsigned char type, int id, const QString& text)
 // page was shown whole or took the line as a row.
 TEST_F(TraderChatWindow, OrdinaryWordsWrapWholeWhateverLongWordAPageShows)
 {
-    QString word;
-    for (int i = 0; i < 2000; ++i)
-        word += QLatin1Char("0123456789abcdef"[(i * 7 + i / 16) % 16]);
     TTraderChatForm& form = Open();
     int id = 0;
     for (const bool room : {true, false}) {
         for (const TLongWordCase& place : LongWordCases()) {
             for (const TPlainSentence& sentence : PlainSentences()) {
-                SCOPED_TRACE(std::string(room ? "room, " : "private page, ") + place.Name + ", " + sentence.Name);
+                SCOPED_TRACE(std::string(room ? "room, " : "private page, ") + place.Name + " of " +
+                             std::to_string(place.Length) + ", " + sentence.Name);
+                const QString word = place.Word();
                 QStringList lines;
                 if (place.Place == TLongWordPlace::OwnLine)
                     lines << QStringLiteral("Ref: ") + word;
@@ -916,7 +915,15 @@ TEST_F(TraderChatWindow, OrdinaryWordsWrapWholeWhateverLongWordAPageShows)
         TWebView* view = room ? form.RoomView() : form.PrivateView();
         for (const TPlainSentence& sentence : PlainSentences())
             EXPECT_TRUE(WordsStayWhole(view->document(), sentence.Text)) << sentence.Name << ", page rebuilt";
-        EXPECT_TRUE(WrapsAtPageWidthOnly(view->document(), word)) << "page rebuilt";
+        // Each long word the page still holds (the room keeps its 40 newest lines).
+        int held = 0;
+        for (const TLongWordCase& place : LongWordCases()) {
+            if (place.Place != TLongWordPlace::None && view->toPlainText().contains(place.Word())) {
+                ++held;
+                EXPECT_TRUE(WrapsAtPageWidthOnly(view->document(), place.Word())) << place.Length << ", page rebuilt";
+            }
+        }
+        EXPECT_GT(held, 0);
     }
 }
 

@@ -3,6 +3,9 @@
 // A word wraps at the page's width only when every row it fills but its last reaches that width (its next
 // character would not fit in the row), and the document holds the word whole and in order: the breaks of its
 // rows are the layout's, no characters of the text.
+#include "forms/WebView.h"
+
+#include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QString>
 #include <QTextBlock>
@@ -24,6 +27,7 @@ inline ::testing::AssertionResult WrapsAtPageWidthOnly(QTextDocument* document, 
             continue;
         if (text.indexOf(word, start + 1) >= 0)
             return ::testing::AssertionFailure() << "the word is shown twice";
+        document->documentLayout()->blockBoundingRect(block); // laid out now, were it not in view yet
         QTextLayout* layout = block.layout();
         if (!layout || layout->lineCount() == 0)
             return ::testing::AssertionFailure() << "the word's paragraph is not laid out";
@@ -70,6 +74,9 @@ inline ::testing::AssertionResult WordsStayWhole(QTextDocument* document, const 
     int found = 0;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         const QString text = block.text();
+        // A large document is laid out a part at a time, as it is scrolled into view: this paragraph now.
+        if (text.contains(sentence))
+            document->documentLayout()->blockBoundingRect(block);
         QTextLayout* layout = block.layout();
         for (qsizetype start = text.indexOf(sentence); start >= 0; start = text.indexOf(sentence, start + 1)) {
             ++found;
@@ -117,16 +124,32 @@ inline std::vector<TPlainSentence> PlainSentences()
 }
 
 // Where the long word stands: none in the view, a line of its own before the sentence, or inside the sentence's
-// own line between two of its words.
+// own line between two of its words; and how long it is: the longest word a view still wraps as a word (cut at
+// the row's width by the layout's own wrap), one character more (laid out in rows of the view's own), the 2,000
+// a room line once held, and ten times that.
 enum class TLongWordPlace { None, OwnLine, InTheLine };
 struct TLongWordCase
 {
     const char* Name;
     TLongWordPlace Place;
+    int Length = 0;
+    // A run of hexadecimal digits of that length, no smiley token or word in it, after a letter of its length's
+    // own (no word of another length is found inside it).
+    QString Word() const
+    {
+        QString word(1, QLatin1Char('g' + Length % 13));
+        word.reserve(Length);
+        for (int i = 1; i < Length; ++i)
+            word += QLatin1Char("0123456789abcdef"[(i * 7 + i / 16) % 16]);
+        return word;
+    }
 };
 inline std::vector<TLongWordCase> LongWordCases()
 {
-    return {{"no long word", TLongWordPlace::None},
-            {"a long word on a line before", TLongWordPlace::OwnLine},
-            {"a long word inside the line", TLongWordPlace::InTheLine}};
+    std::vector<TLongWordCase> cases {{"no long word", TLongWordPlace::None}};
+    for (const int length : {TWebView::MaxWordChars, TWebView::MaxWordChars + 1, 2000, 20000}) {
+        cases.push_back({"a long word on a line before", TLongWordPlace::OwnLine, length});
+        cases.push_back({"a long word inside the line", TLongWordPlace::InTheLine, length});
+    }
+    return cases;
 }
