@@ -474,6 +474,7 @@ void TQuoteForm::Rebind(unsigned char kind, TSymbTable* table, TQuoteTableProps*
 void TQuoteForm::RefreshContents()
 {
     FReady = false;
+    const bool scrolledSideways = SGMain->horizontalScrollBar()->isVisibleTo(SGMain);
     ApplyProps();
     FillGrid();
     const bool otherColumns = !std::equal(FMeasuredColumns.begin(), FMeasuredColumns.end(), FTable->Columns,
@@ -484,6 +485,11 @@ void TQuoteForm::RefreshContents()
     if (otherColumns)
         GrowToHold(QSize(NeededWidth(), 0));
     FitColumns();
+    // Past the width the area lets it take, the table scrolls sideways: the window grows by the scroll bar,
+    // which would otherwise cover the last row it showed whole.
+    if (otherColumns && !scrolledSideways && SGMain->isVisible() &&
+        SGMain->horizontalHeader()->length() > SGMain->viewport()->width())
+        GrowToHold(QSize(0, height() + SGMain->horizontalScrollBar()->sizeHint().height()));
 }
 
 int TQuoteForm::NextExtraColumn()

@@ -16,6 +16,7 @@
 #include "support/MarketHostDouble.h"
 #include "support/PaceClock.h"
 #include "support/TempHome.h"
+#include "support/TestEnv.h"
 #include "testbroker/BrokerMarket.h"
 #include "texts/LanManager.h"
 
@@ -32,6 +33,8 @@
 #include <QPainter>
 #include <QPicture>
 #include <QStyleOptionViewItem>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
@@ -858,6 +861,58 @@ TEST_F(QuoteFormTest, PropertiesRepaintTheGridAndCancelPutsEverythingBack)
     EXPECT_EQ(form.Grid()->palette().color(QPalette::Base), QColor(255, 255, 255));
     EXPECT_TRUE(form.Grid()->showGrid());
     ResetWindowProps();
+}
+
+// Columns the editor adds past what the area lets the window widen to scroll sideways. The scroll bar that comes
+// with them once covered the last row the window showed whole; the window now grows by the bar, moving up at the
+// area's foot, and stays inside the area.
+TEST_F(QuoteFormTest, ColumnsAddedPastTheAreasWidthLeaveTheRowsShownWhole)
+{
+    const QList<QPair<int, const char*>> symbols = {{1, "EURUSD"}, {1, "USDJPY"}, {1, "GDUSD"}};
+    QList<const char*> every;
+    QList<AnsiString> titles;
+    for (unsigned char code = 0; code < SymbColumnCount; ++code)
+        titles << TSymbTable::ColumnTitle(code);
+    for (const AnsiString& title : titles)
+        every << title.constData();
+    QMdiArea area;
+    area.resize(760, 420);
+    area.show();
+    for (const int points : {8, 20})
+        for (const bool atFoot : {false, true}) {
+            SCOPED_TRACE(QString("%1 points, %2").arg(points).arg(atFoot ? "at the foot" : "at the top").toStdString());
+            TSymbTable t(&Qm);
+            Fill(t, symbols, {"Symbol", "Bid", "Ask"});
+            TQuoteTableProps props;
+            props.FontSize = points;
+            auto* form = new TQuoteForm(wkQuoteTable, &Qm, &t, &props, &TableHost);
+            QMdiSubWindow* frame = area.addSubWindow(form);
+            frame->show();
+            QTableView* grid = form->Grid();
+            const auto wholeRows = [grid] {
+                int whole = 0;
+                for (int r = 0; r < grid->model()->rowCount(); ++r)
+                    whole += grid->viewport()->rect().contains(grid->visualRect(grid->model()->index(r, 0))) ? 1 : 0;
+                return whole;
+            };
+            // Every row whole, no scroll bar, at the top or at the foot of the area.
+            const int rowsHeight = 3 * grid->verticalHeader()->defaultSectionSize() + 2;
+            frame->resize(std::min(std::max(frame->width(), grid->horizontalHeader()->length() + 40), area.width()),
+                          frame->height() + rowsHeight - grid->viewport()->height());
+            QApplication::processEvents();
+            frame->resize(frame->width(), frame->height() + rowsHeight - grid->viewport()->height());
+            frame->move(0, atFoot ? area.viewport()->height() - frame->height() : 0);
+            ASSERT_TRUE(WaitFor([&] { return wholeRows() == 3 && !grid->horizontalScrollBar()->isVisible(); }));
+
+            Fill(t, symbols, every);
+            form->RefreshContents();
+            ASSERT_TRUE(WaitFor([&] { return grid->horizontalScrollBar()->isVisible(); }))
+                << "the columns fit the area: no scroll bar to try";
+            EXPECT_EQ(wholeRows(), 3);
+            EXPECT_TRUE(area.viewport()->rect().contains(frame->geometry()))
+                << frame->y() << " + " << frame->height() << " in " << area.viewport()->height();
+            delete frame;
+        }
 }
 
 } // namespace
