@@ -316,15 +316,6 @@ double LineDotRadius(const TChartLayout& l)
     return std::clamp(l.BarWidth * 0.25, 1.0, 2.5);
 }
 
-double SegmentDistance(const QPointF& p, const QPointF& a, const QPointF& b)
-{
-    const QPointF d = b - a;
-    const double length = QPointF::dotProduct(d, d);
-    const double t = length > 0 ? std::clamp(QPointF::dotProduct(p - a, d) / length, 0.0, 1.0) : 0.0;
-    const QPointF near = a + t * d - p;
-    return std::hypot(near.x(), near.y());
-}
-
 void PaintLine(const TPanelFrame& f, const TChartSeries& s, QPainter& p)
 {
     const TChartModel& m = f.Model;

@@ -149,9 +149,7 @@ TEST_F(AlarmLoopback, VoiceAlarmFromTheMenuFiresOnTheQuoteThatMeetsIt)
 // while the order ticket the user types a price into keeps the keyboard and stays in front.
 TEST_F(AlarmLoopback, AnAlarmFiringOverAndOverLeavesTheKeyboardWhereTheUserTypes)
 {
-    Station->show();
-    Station->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Station.get()));
+    ASSERT_TRUE(ShowActive());
     AlarmManager->AddAlarm(1, "EURUSD", ">", 10900, true);
     Station->Forms().OpenForm(wkSetOrder, true);
     auto* ticket = qobject_cast<TSetOrdForm*>(Station->Forms().FirstForm(wkSetOrder));
@@ -199,9 +197,7 @@ TEST_F(AlarmLoopback, AnAlarmFiringOverAndOverLeavesTheKeyboardWhereTheUserTypes
 // on the page they chose, an empty one or one with a maximised window, which stays maximised and active.
 TEST_F(AlarmLoopback, AnAlarmFiringAgainLeavesTheUserOnTheirPage)
 {
-    Station->show();
-    Station->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Station.get()));
+    ASSERT_TRUE(ShowActive());
     ASSERT_TRUE(AlarmManager->AddAlarm(1, "EURUSD", ">", 10900, true));
     ResetSoundRequests();
     SendEurUsd(10901);
@@ -269,9 +265,7 @@ TEST_F(AlarmLoopback, AnAlarmFiringAgainLeavesTheUserOnTheirPage)
 // size at the first quote after an edit untriggered its alarm, and a minimised one opened again.
 TEST_F(AlarmLoopback, AFirstHitLeavesTheListInTheStateTheUserGaveIt)
 {
-    Station->show();
-    Station->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Station.get()));
+    ASSERT_TRUE(ShowActive());
     ASSERT_TRUE(AlarmManager->AddAlarm(1, "EURUSD", ">", 10900, true));
     ResetSoundRequests();
     SendEurUsd(10901);

@@ -22,6 +22,8 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <functional>
+
 namespace {
 
 TAlbumRegistration MainWindowRow({"MainWindow", [](TAlbumContext& c) -> QWidget* { return c.Station; }});
@@ -76,31 +78,33 @@ TAlbumRegistration DownloadFailedRow({"DownloadHelpFailed",
                                       },
                                       [](TAlbumContext&, QWidget* box) { box->close(); }});
 
-// Help > Online Help where no browser takes the address: the box that gives it, as the terminal shows it.
+// The box `name` that `open` brings where no program takes an address, as the terminal shows it.
+QWidget* BoxWithoutPrograms(TAlbumContext& c, const std::function<void()>& open, const char* name)
+{
+    const auto hook = c.Station->MessageBoxHook;
+    const auto external = c.Station->OpenExternal;
+    c.Station->MessageBoxHook = nullptr;
+    c.Station->OpenExternal = [](const QUrl&) { return false; };
+    open();
+    c.Station->MessageBoxHook = hook;
+    c.Station->OpenExternal = external;
+    return c.Station->findChild<QMessageBox*>(QLatin1String(name));
+}
+
+// Help > Online Help where no browser takes the address: the box that gives it.
 TAlbumRegistration NoBrowserRow({"NoBrowserBox",
-                                 [](TAlbumContext& c) -> QWidget* {
-                                     const auto hook = c.Station->MessageBoxHook;
-                                     const auto open = c.Station->OpenExternal;
-                                     c.Station->MessageBoxHook = nullptr;
-                                     c.Station->OpenExternal = [](const QUrl&) { return false; };
-                                     c.Station->Command("Contents1")->trigger();
-                                     c.Station->MessageBoxHook = hook;
-                                     c.Station->OpenExternal = open;
-                                     return c.Station->findChild<QMessageBox*>(QStringLiteral("NoBrowserBox"));
+                                 [](TAlbumContext& c) {
+                                     return BoxWithoutPrograms(c, [&c] { c.Station->Command("Contents1")->trigger(); },
+                                                               "NoBrowserBox");
                                  },
                                  [](TAlbumContext&, QWidget* box) { box->close(); }});
 
 // A report page no program could open: the box that says where it is.
 TAlbumRegistration NoProgramRow({"NoProgramBox",
-                                 [](TAlbumContext& c) -> QWidget* {
-                                     const auto hook = c.Station->MessageBoxHook;
-                                     const auto open = c.Station->OpenExternal;
-                                     c.Station->MessageBoxHook = nullptr;
-                                     c.Station->OpenExternal = [](const QUrl&) { return false; };
-                                     c.Station->OpenLocalFile(c.Station->HomeFile(QStringLiteral("/AccountOp.html")));
-                                     c.Station->MessageBoxHook = hook;
-                                     c.Station->OpenExternal = open;
-                                     return c.Station->findChild<QMessageBox*>(QStringLiteral("NoProgramBox"));
+                                 [](TAlbumContext& c) {
+                                     return BoxWithoutPrograms(c, [&c] {
+                                         c.Station->OpenLocalFile(c.Station->HomeFile(QStringLiteral("/AccountOp.html")));
+                                     }, "NoProgramBox");
                                  },
                                  [](TAlbumContext&, QWidget* box) { box->close(); }});
 

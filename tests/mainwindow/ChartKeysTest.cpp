@@ -48,9 +48,7 @@ protected:
         OpenStation();
         ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
         // The keys reach the window that has the focus: the main window, once the login dialog is gone.
-        Station->show();
-        Station->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Station.get()));
+        ASSERT_TRUE(ShowActive());
     }
     TGraphForm* OpenChart(const char* symbol, TIntervType period)
     {

@@ -54,21 +54,6 @@ protected:
         TBrokerStationTest::TearDown();
     }
 
-    // The loader's sixth step joins the traders' chat; the broker's support desk writes only to members.
-    void JoinChat()
-    {
-        TSession& s = Station->Session();
-        s.LoadingTimer.Tag = 6;
-        s.LoadingTimerTimer();
-        ASSERT_TRUE(WaitFor([this] {
-            if (!TraderChatManager || !TraderChatManager->HistoryLoaded)
-                return false;
-            for (const TBrokerTrader& t : BrokerChat(*Broker).Traders)
-                if (t.Nick == "demo" && t.Session && t.Session == Broker->Session())
-                    return true;
-            return false;
-        }, WaitMs));
-    }
     int Received(unsigned char code) const { return static_cast<int>(Broker->ReceivedWithCode(code).size()); }
 
     void SendAdminBurst(int lines)
@@ -76,6 +61,7 @@ protected:
         for (int i = 0; i < lines; ++i)
             Broker->Send(DeskLine(MsgAdminChat, "Desk line " + AnsiString::number(i)));
     }
+    // The broker's support desk writes only to members of the traders' chat (JoinTraderChat).
     void SendSupportBurst(int lines)
     {
         for (int i = 0; i < lines; ++i)
@@ -124,7 +110,7 @@ TEST_F(ChatFloodLoopback, ServerGoingAwayDuringABurstIsSeenAndTheTerminalLogsInA
 {
     // The acknowledgements the terminal writes while it reads the burst meet a connection the server has
     // closed or reset; the terminal must not stay "online" on a socket the system has closed.
-    JoinChat();
+    JoinTraderChat(WaitMs);
     struct Case
     {
         const char* Name;
@@ -150,13 +136,13 @@ TEST_F(ChatFloodLoopback, ServerGoingAwayDuringABurstIsSeenAndTheTerminalLogsInA
         Station->Session().ReconnectTimerTimer();
         ASSERT_TRUE(WaitFor([this] { return Station->Session().ConnectionState == csOnline; }, WaitMs));
         EXPECT_EQ(BrokerLogin(*Broker).Seen.size(), ++logins);
-        JoinChat();
+        JoinTraderChat(WaitMs);
     }
 }
 
 TEST_F(ChatFloodLoopback, TwoThousandSupportMessagesAreShownAcknowledgedAndRarelyBuiltWhole)
 {
-    JoinChat();
+    JoinTraderChat(WaitMs);
     BrokerChat(*Broker).DeskSays("demo", "Support line first");
     ASSERT_TRUE(WaitFor([this] { return Received(MsgTraderAck) == 1; }, WaitMs));
     TTraderChatForm* form = Station->TraderChat().Window();
@@ -221,7 +207,7 @@ TEST_F(ChatFloodLoopback, BulkyMarkupLinesReachEveryChatWindow)
     }, WaitMs));
     Station->Session().ReconnectTimerTimer();
     ASSERT_TRUE(WaitFor([this] { return Station->Session().ConnectionState == csOnline; }, WaitMs));
-    JoinChat();
+    JoinTraderChat(WaitMs);
     for (int i = 0; i < 4; ++i)
         flood.SendBulkyLine();
     EXPECT_EQ(flood.Counts.Bulky, 4);
@@ -262,7 +248,7 @@ TEST_F(ChatFloodLoopback, DropAfterGarbageOfEveryKindIsSeenAndTheTerminalLogsInA
         Station->Session().ReconnectTimerTimer();
         ASSERT_TRUE(WaitFor([this] { return Station->Session().ConnectionState == csOnline; }, WaitMs));
         EXPECT_EQ(BrokerLogin(*Broker).Seen.size(), ++logins);
-        JoinChat();
+        JoinTraderChat(WaitMs);
     };
     // The flood follows the session that logs in after it started.
     Broker->CloseLink();
@@ -315,7 +301,7 @@ TEST_F(ChatFloodLoopback, AHistoryAfterAReconnectionAddsOnlyItsNewRowsToThePriva
     // The server sends the private history again at every join; its entries land in other ring slots than the
     // ones shown (here a desk line held the first one), and a page of a thousand rows built whole for it held
     // the window for seconds after every reconnection.
-    JoinChat();
+    JoinTraderChat(WaitMs);
     Station->OpenForm(wkTraderChat, true);
     TTraderChatForm* form = Station->TraderChat().Window();
     ASSERT_TRUE(form);
@@ -333,7 +319,7 @@ TEST_F(ChatFloodLoopback, AHistoryAfterAReconnectionAddsOnlyItsNewRowsToThePriva
     ASSERT_TRUE(WaitFor([this] { return !Station->Session().IsSocketActive(); }, WaitMs));
     Station->Session().ReconnectTimerTimer();
     ASSERT_TRUE(WaitFor([this] { return Station->Session().ConnectionState == csOnline; }, WaitMs));
-    JoinChat();
+    JoinTraderChat(WaitMs);
     BrokerChat(*Broker).Say("Anna", "demo", true, "Navy", "", "Private line after");
     ASSERT_TRUE(WaitFor([&shows] { return shows("Private line after"); }, WaitMs));
     EXPECT_EQ(builds, 0);

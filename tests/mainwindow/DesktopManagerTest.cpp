@@ -7,6 +7,7 @@
 #include "mainwindow/HotKeyForm.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/UserDesktop.h"
+#include "mainwindow/support/BrokerStation.h"
 #include "platform/FileUtil.h"
 #include "support/TempHome.h"
 #include "texts/HotKeyInfer.h"
@@ -24,15 +25,13 @@
 
 namespace {
 
-class DesktopManager : public ::testing::Test
+class DesktopManager : public TStationTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), "[Translator]\r\nInterfaceLanguage=0\r\n"));
-        Station = std::make_unique<TQuoteStation>(Home.Path());
-        Station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Ok); };
-        Station->FormShow();
+        ASSERT_TRUE(WriteLanguageSettings());
+        OpenStation();
         Dialog = std::make_unique<TDesktopManager>(Station.get());
         Dialog->Ask = [this](const QString& text, int) {
             Asked.append(text);
@@ -46,12 +45,10 @@ protected:
     void TearDown() override
     {
         Dialog.reset();
-        Station.reset();
+        TStationTest::TearDown();
     }
     QTabBar* Tabs() { return Station->Forms().PageTabs(); }
 
-    TTempHome Home;
-    std::unique_ptr<TQuoteStation> Station;
     std::unique_ptr<TDesktopManager> Dialog;
     QStringList Asked;
     int Answer = QMessageBox::Yes;

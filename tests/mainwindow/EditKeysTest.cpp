@@ -7,6 +7,7 @@
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/StationAlarms.h"
 #include "mainwindow/StationTradingHost.h"
+#include "mainwindow/support/BrokerStation.h"
 #include "platform/FileUtil.h"
 #include "support/TempHome.h"
 #include "support/TestEnv.h"
@@ -83,15 +84,13 @@ struct TBox
     }
 };
 
-class EditKeys : public ::testing::Test
+class EditKeys : public TStationTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), "[Translator]\r\nInterfaceLanguage=0\r\n"));
-        Station = std::make_unique<TQuoteStation>(Home.Path());
-        Station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Ok); };
-        Station->FormShow();
+        ASSERT_TRUE(WriteLanguageSettings());
+        OpenStation();
         Station->HotKeys()->OnAction = [this](unsigned char id) { Ran << id; };
         // File > Open records instead of asking for a file.
         Station->SetCommandHandler("Open1", [this](int) { Ran << -17; });
@@ -102,11 +101,9 @@ protected:
             PasswordDlg->reject();
         if (Station)
             Station->HotKeys()->OnAction = nullptr;
-        Station.reset();
+        TStationTest::TearDown();
     }
 
-    TTempHome Home;
-    std::unique_ptr<TQuoteStation> Station;
     QList<int> Ran;
 };
 

@@ -61,11 +61,9 @@ protected:
         ASSERT_TRUE(StartBroker());
         OpenStation(AnswerWith(QMessageBox::Ok));
         Station->resize(1200, 800);
-        Station->show();
-        Station->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Station.get()));
+        ASSERT_TRUE(ShowActive());
         ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
-        ASSERT_NO_FATAL_FAILURE(Join());
+        ASSERT_NO_FATAL_FAILURE(JoinTraderChat(WaitMs));
         // Private lines open the chat.
         Station->ChatMode = 0;
         Flood = std::make_unique<TBrokerFlood>(Broker.get(), TFloodPlan{});
@@ -78,22 +76,6 @@ protected:
         TBrokerStationTest::TearDown();
         // The windows opened here leave their sizes to the kinds' next windows.
         ResetWindowProps();
-    }
-
-    // The terminal in the traders' chat, as the session's loading timer takes it there.
-    void Join()
-    {
-        TSession& s = Station->Session();
-        s.LoadingTimer.Tag = 6;
-        s.LoadingTimerTimer();
-        ASSERT_TRUE(WaitFor([this] {
-            if (!TraderChatManager || !TraderChatManager->HistoryLoaded)
-                return false;
-            for (const TBrokerTrader& t : BrokerChat(*Broker).Traders)
-                if (t.Nick == "demo" && t.Session && t.Session == Broker->Session())
-                    return true;
-            return false;
-        }, WaitMs));
     }
 
     int Received(unsigned char code) const { return static_cast<int>(Broker->ReceivedWithCode(code).size()); }

@@ -8,6 +8,7 @@
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/StationChartHost.h"
 #include "mainwindow/StationTradingHost.h"
+#include "mainwindow/support/BrokerStation.h"
 #include "trading/ListGridForm.h"
 #include "platform/Codepage.h"
 #include "platform/FileUtil.h"
@@ -63,15 +64,13 @@ struct TNoBrowser
     }
 };
 
-class HelpWindowsTest : public ::testing::Test
+class HelpWindowsTest : public TStationTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), "[Translator]\r\nInterfaceLanguage=0\r\n"));
-        Station = std::make_unique<TQuoteStation>(Home.Path());
-        Station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Ok); };
-        Station->FormShow();
+        ASSERT_TRUE(WriteLanguageSettings());
+        OpenStation();
         Station->OpenExternal = [this](const QUrl& url) {
             Opened << url;
             return true;
@@ -95,8 +94,6 @@ protected:
         EXPECT_TRUE(Station->StatusPanel(6).isEmpty());
     }
 
-    TTempHome Home;
-    std::unique_ptr<TQuoteStation> Station;
     QList<QUrl> Opened;
 };
 

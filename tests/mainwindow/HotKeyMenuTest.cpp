@@ -2,6 +2,7 @@
 // in the hot key editor at once, as every other binding does, and give it up at once when it is deleted.
 #include "mainwindow/HotKeyForm.h"
 #include "mainwindow/QuoteStation.h"
+#include "mainwindow/support/BrokerStation.h"
 #include "platform/FileUtil.h"
 #include "support/TempHome.h"
 #include "support/TestEnv.h"
@@ -20,15 +21,13 @@
 
 namespace {
 
-class HotKeyMenu : public ::testing::Test
+class HotKeyMenu : public TStationTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), "[Translator]\r\nInterfaceLanguage=0\r\n"));
-        Station = std::make_unique<TQuoteStation>(Home.Path());
-        Station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Ok); };
-        Station->FormShow();
+        ASSERT_TRUE(WriteLanguageSettings());
+        OpenStation();
         // Each command records instead of opening its dialog or its connection.
         for (const char* name : {"Open1", "Save1", "Connect", "Disconnect"}) {
             QAction* action = Station->findChild<QAction*>(QString::fromLatin1(name));
@@ -37,14 +36,10 @@ protected:
             action->setEnabled(true);
             QObject::connect(action, &QAction::triggered, [this, name] { Ran << QString::fromLatin1(name); });
         }
-        Station->show();
-        Station->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Station.get()));
+        ASSERT_TRUE(ShowActive());
         Station->MdiArea()->setFocus();
     }
 
-    TTempHome Home;
-    std::unique_ptr<TQuoteStation> Station;
     QStringList Ran;
 };
 

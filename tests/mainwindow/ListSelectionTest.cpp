@@ -6,6 +6,7 @@
 #include "mainwindow/HotKeyForm.h"
 #include "mainwindow/QuoteStation.h"
 #include "mainwindow/UserDesktop.h"
+#include "mainwindow/support/BrokerStation.h"
 #include "market/QuoteManager.h"
 #include "market/SymbTable.h"
 #include "market/SymbTableEditForm.h"
@@ -44,27 +45,21 @@ QStringList Lines(const QListWidget* list)
     return lines;
 }
 
-class ListSelection : public ::testing::Test
+class ListSelection : public TStationTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), "[Translator]\r\nInterfaceLanguage=0\r\n"));
-        Station = std::make_unique<TQuoteStation>(Home.Path());
-        Station->MessageBoxHook = [](const QString&, const QString&, int, int) { return int(QMessageBox::Ok); };
-        Station->FormShow();
+        ASSERT_TRUE(WriteLanguageSettings());
+        OpenStation();
         Station->show();
     }
-    void TearDown() override { Station.reset(); }
     // Shown and activated as the terminal shows it: the focus goes where it goes for a user.
     static bool ShowActive(QDialog& dialog)
     {
         dialog.show();
         return QTest::qWaitForWindowActive(&dialog);
     }
-
-    TTempHome Home;
-    std::unique_ptr<TQuoteStation> Station;
 };
 
 // A list dialog with three lines "One", "Two", "Three", and what its Edit and Delete did.

@@ -178,7 +178,7 @@ class StatusBarWindow : public TBrokerStationTest
 
 TEST_F(StatusBarWindow, TheLastPanelShowsWholeAtEveryWidth)
 {
-    ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), "[Translator]\r\nInterfaceLanguage=0\r\n"));
+    ASSERT_TRUE(WriteLanguageSettings());
     OpenStation();
     Station->show();
     auto* bar = qobject_cast<TStatusBar2*>(Station->statusBar());

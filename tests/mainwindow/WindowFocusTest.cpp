@@ -37,9 +37,7 @@ protected:
         // Shown and active before the login, as the user meets it.
         OpenStation();
         Station->resize(1000, 700);
-        Station->show();
-        Station->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Station.get()));
+        ASSERT_TRUE(ShowActive());
         ASSERT_TRUE(LogInAsUser(*Station, WaitMs));
         ASSERT_TRUE(WaitFor([this] { return Station->Forms().HasFormOfKind(wkChart); }, WaitMs));
         QApplication::processEvents();

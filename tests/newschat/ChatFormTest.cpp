@@ -287,12 +287,7 @@ TEST_F(ChatFormTest, OrdinaryWordsWrapWholeWhateverLongWordTheConversationHolds)
                              " at width " + std::to_string(Form->width()));
                 const QString word = place.Word();
                 Form->ForgetAccount();
-                QStringList lines;
-                if (place.Place == TLongWordPlace::OwnLine)
-                    lines << QStringLiteral("Ref: ") + word;
-                lines << (place.Place == TLongWordPlace::InTheLine ? QStringLiteral("Ref: ") + word + QLatin1Char(' ')
-                                                                   : QString()) +
-                             sentence.Text;
+                QStringList lines = LongWordLines(place, QStringLiteral("Ref: ") + word, sentence.Text);
                 lines << QString::number(++sent) + QLatin1Char(' ') + sentence.Text;
                 QStringList shown;
                 for (const QString& line : lines) {

@@ -229,9 +229,7 @@ TEST_F(NewsWindows, BodiesWrapAtWordsAndCopyAsTheyCameWhateverLongWordTheyHold)
                     TNewsManagerForm pane(&Host, nullptr, News.get(), 6);
                     pane.show();
                     QStringList lines {QStringLiteral("Ref: ") + token};
-                    if (place.Place == TLongWordPlace::OwnLine)
-                        lines << word;
-                    lines << (place.Place == TLongWordPlace::InTheLine ? word + QLatin1Char(' ') : QString()) + sentence.Text;
+                    lines << LongWordLines(place, word, sentence.Text);
                     lines << sentence.Text;
                     QString body;
                     for (const QString& line : lines)

@@ -884,12 +884,7 @@ TEST_F(TraderChatWindow, OrdinaryWordsWrapWholeWhateverLongWordAPageShows)
                 SCOPED_TRACE(std::string(room ? "room, " : "private page, ") + place.Name + " of " +
                              std::to_string(place.Length) + ", " + sentence.Name);
                 const QString word = place.Word();
-                QStringList lines;
-                if (place.Place == TLongWordPlace::OwnLine)
-                    lines << QStringLiteral("Ref: ") + word;
-                lines << (place.Place == TLongWordPlace::InTheLine ? QStringLiteral("Ref: ") + word + QLatin1Char(' ')
-                                                                   : QString()) +
-                             sentence.Text;
+                QStringList lines = LongWordLines(place, QStringLiteral("Ref: ") + word, sentence.Text);
                 lines << sentence.Text;
                 for (const QString& line : lines) {
                     Chat.OnNewMessage(ChatLine(room ? cmtRoom : cmtPrivate, ++id, line));

@@ -8,6 +8,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QString>
+#include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -152,4 +153,15 @@ inline std::vector<TLongWordCase> LongWordCases()
         cases.push_back({"a long word inside the line", TLongWordPlace::InTheLine, length});
     }
     return cases;
+}
+
+// The lines a case sends before a sentence's plain line: `wordLine` (the long word as its line shows it) on a
+// line of its own, then the sentence's line, with `wordLine` at its start where the word stands inside it.
+inline QStringList LongWordLines(const TLongWordCase& place, const QString& wordLine, const QString& sentence)
+{
+    QStringList lines;
+    if (place.Place == TLongWordPlace::OwnLine)
+        lines << wordLine;
+    lines << (place.Place == TLongWordPlace::InTheLine ? wordLine + QLatin1Char(' ') : QString()) + sentence;
+    return lines;
 }

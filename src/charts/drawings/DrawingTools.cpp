@@ -21,7 +21,9 @@ const TDrawingTool* const Tools[] = {
     &ErrorChannelTool,
 };
 
-double Distance(const QPointF& p, const QPointF& a, const QPointF& b)
+} // namespace
+
+double SegmentDistance(const QPointF& p, const QPointF& a, const QPointF& b)
 {
     const QPointF d = b - a;
     const double len2 = QPointF::dotProduct(d, d);
@@ -29,8 +31,6 @@ double Distance(const QPointF& p, const QPointF& a, const QPointF& b)
     const QPointF near = a + d * t - p;
     return std::hypot(near.x(), near.y());
 }
-
-} // namespace
 
 double TDrawingFrame::ValueAt(double y) const
 {
@@ -275,7 +275,7 @@ bool ObjectTouches(const TChartObject& o, const TDrawingFrame& f, const QPointF&
     const double near = std::max(3.0, o.Weight / 2.0 + 2.0);
     for (const QPolygonF& line : shape.Lines)
         for (int i = 1; i < line.size(); ++i)
-            if (Distance(at, line[i - 1], line[i]) <= near)
+            if (SegmentDistance(at, line[i - 1], line[i]) <= near)
                 return true;
     return false;
 }

@@ -68,6 +68,8 @@ void PaintObjectLabels(const TChartObject& object, const TDrawingFrame& frame, Q
 QRectF LabelBox(const TDrawingLabel& label, const TDrawingFrame& frame, const QFontMetrics& metrics);
 // Within a few pixels of what PaintObject drew.
 bool ObjectTouches(const TChartObject& object, const TDrawingFrame& frame, const QPointF& at);
+// The distance from a point to the segment a-b: the hit test of drawn lines, objects' and series' alike.
+double SegmentDistance(const QPointF& point, const QPointF& a, const QPointF& b);
 // The pixel of anchor 1 or 2 of an object; false for the level lines, which have none to hold.
 bool AnchorPoint(const TChartObject& object, const TDrawingFrame& frame, int which, QPointF& at);
 

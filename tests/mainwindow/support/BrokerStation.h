@@ -1,6 +1,6 @@
 #pragma once
-// A test of the whole terminal against the local test broker: the broker serving the demo account on a free
-// port, a home whose settings name it, and the main window on that home.
+// A test of the whole terminal: the main window on a home of the test's own, alone or against the local test
+// broker (the broker serving the demo account on a free port, and settings that name it).
 #include "connection/IPString.h"
 #include "connection/SessionTimer.h"
 #include "charts/GraphForm.h"
@@ -9,16 +9,19 @@
 #include "mainwindow/FormRegistry.h"
 #include "mainwindow/QuoteStation.h"
 #include "market/QuoteForm.h"
+#include "newschat/TraderChatManager.h"
 #include "platform/DateTime.h"
 #include "platform/FileUtil.h"
 #include "support/TempHome.h"
 #include "testbroker/BrokerHistory.h"
 #include "testbroker/BrokerLogin.h"
+#include "testbroker/BrokerTraderChat.h"
 #include "testbroker/TestBroker.h"
 
 #include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -32,7 +35,7 @@ inline QByteArray DemoPageList(unsigned char current)
     return TIP::EncodeInt(0) + index.Body() + TIP::EncodeString("Standard");
 }
 
-class TBrokerStationTest : public ::testing::Test
+class TStationTest : public ::testing::Test
 {
 protected:
     using TBoxHook = decltype(TQuoteStation::MessageBoxHook);
@@ -42,6 +45,42 @@ protected:
     {
         return [button](const QString&, const QString&, int, int) { return button; };
     }
+
+    // A settings file that names the interface language and nothing else: no server, the defaults.
+    [[nodiscard]] bool WriteLanguageSettings()
+    {
+        return WriteFileWhole(Home.File("KL_setup.ini"), "[Translator]\r\nInterfaceLanguage=" + QByteArray::number(Language) + "\r\n");
+    }
+
+    // The main window on the home, shown as the program shows it.
+    void OpenStation(TBoxHook boxes = AnswerWith(QMessageBox::Ok))
+    {
+        Station = std::make_unique<TQuoteStation>(Home.Path());
+        Station->MessageBoxHook = std::move(boxes);
+        Station->FormShow();
+    }
+
+    // The main window on the screen and active, as the user has it: the keys typed reach it.
+    [[nodiscard]] bool ShowActive()
+    {
+        Station->show();
+        Station->activateWindow();
+        return QTest::qWaitForWindowActive(Station.get());
+    }
+
+    void TearDown() override { Station.reset(); }
+
+    // The interface language the settings file names.
+    int Language = 0;
+    TTempHome Home;
+    std::unique_ptr<TQuoteStation> Station;
+};
+
+class TBrokerStationTest : public TStationTest
+{
+protected:
+    // The main window goes before the broker it may still be reading from, however the test ends.
+    ~TBrokerStationTest() override { Station.reset(); }
 
     // The broker listening with the demo account, and the settings file that names it. The session's timers
     // tick only when the test ticks them, unless `realTimers`.
@@ -79,19 +118,28 @@ protected:
         ASSERT_TRUE(WriteFileWhole(Home.File("KL_setup.ini"), settings + "LoadDefDesktop=1\r\n"));
     }
 
-    // The main window on the home, shown as the program shows it.
-    void OpenStation(TBoxHook boxes = AnswerWith(QMessageBox::Ok))
-    {
-        Station = std::make_unique<TQuoteStation>(Home.Path());
-        Station->MessageBoxHook = std::move(boxes);
-        Station->FormShow();
-    }
-
     void TearDown() override
     {
-        Station.reset();
+        TStationTest::TearDown();
         Broker.reset();
         TSessionTimer::RealTime = true;
+    }
+
+    // The loader's sixth step, which joins the traders' chat; done once the chat's history is in and the broker
+    // lists the terminal's user among the chat's members in this session.
+    void JoinTraderChat(int waitMs)
+    {
+        TSession& s = Station->Session();
+        s.LoadingTimer.Tag = 6;
+        s.LoadingTimerTimer();
+        ASSERT_TRUE(WaitFor([this] {
+            if (!TraderChatManager || !TraderChatManager->HistoryLoaded)
+                return false;
+            for (const TBrokerTrader& t : BrokerChat(*Broker).Traders)
+                if (t.Nick == "demo" && t.Session && t.Session == Broker->Session())
+                    return true;
+            return false;
+        }, waitMs));
     }
 
     // The first chart and the first quote table of the workspace, if any.
@@ -117,9 +165,5 @@ protected:
         return QString();
     }
 
-    // The interface language the settings file names.
-    int Language = 0;
-    TTempHome Home;
     std::unique_ptr<TTestBroker> Broker;
-    std::unique_ptr<TQuoteStation> Station;
 };
