@@ -294,16 +294,10 @@ void TLongWordRows::MarkBlocks(QTextEdit* view)
         QTextCursor at(block);
         at.setBlockFormat(format);
     }
-    if (editing) {
-        // The new wrap, taken before the marks are laid out, lays the marked paragraphs out as one line at once;
-        // their rows wait for it.
-        TLongWordRows* rows = view->findChild<TLongWordRows*>(QStringLiteral("LongWordRows"), Qt::FindDirectChildrenOnly);
-        const bool fitting = std::exchange(rows->FFitting, ordinary);
-        if (ordinary)
-            TWebView::FitWrap(view, nested);
+    // The new wrap is taken after the edit: taken inside it, the layout moved paragraphs it had not laid out yet
+    // and left them blank.
+    if (editing)
         edit.endEditBlock();
-        rows->FFitting = fitting;
-    }
     // Marked while the view still wrapped anywhere: the new wrap lays the marked paragraphs out as one line.
     if (ordinary) {
         TWebView::FitWrap(view, nested);
